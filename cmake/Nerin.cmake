@@ -7,11 +7,21 @@ if(NERIN_SANITIZE)
   add_link_options(-fsanitize=${NERIN_SANITIZE})
 endif()
 
-# nerin_add_library(<name> DIRS <dir>... [EXCLUDE <regex>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
-# Globs the .cpp/.c files of the listed source folders (not recursive) into one static library.
+# nerin_add_library(<name> [DIRS <dir>...] [RECURSE_DIRS <dir>...] [GLOBS <pattern>...] [SOURCES <file>...]
+#                   [EXCLUDE <regex>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
+# Collects the .cpp/.c files of the listed folders (DIRS: that folder only), the glob patterns and the
+# listed files (all relative to the source root) into one static library. Folders shared by several
+# subsystems are split with GLOBS and EXCLUDE.
 function(nerin_add_library name)
-  cmake_parse_arguments(A "" "" "DIRS;RECURSE_DIRS;SOURCES;EXCLUDE;DEPS;PUBLIC_DEPS" ${ARGN})
-  set(srcs ${A_SOURCES})
+  cmake_parse_arguments(A "" "" "DIRS;RECURSE_DIRS;GLOBS;SOURCES;EXCLUDE;DEPS;PUBLIC_DEPS" ${ARGN})
+  set(srcs)
+  foreach(f IN LISTS A_SOURCES)
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/${f})
+  endforeach()
+  foreach(g IN LISTS A_GLOBS)
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${g})
+    list(APPEND srcs ${s})
+  endforeach()
   foreach(d IN LISTS A_DIRS)
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
     list(APPEND srcs ${s})
