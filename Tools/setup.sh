@@ -12,7 +12,7 @@ PACKAGES=(
   # images
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libimath-dev libstb-dev libsquish-dev imagemagick
   # graphics
-  libegl-dev libgl-dev libgl1-mesa-dri libsdl2-dev
+  libegl-dev libgl-dev libgl1-mesa-dri libsdl2-dev xvfb
 )
 
 missing=()

@@ -3,6 +3,8 @@
 // line; the mode bits decide the log type handed to callbacks and the writer used.
 
 #include <cstdarg>
+#include <cstdio>
+#include <string>
 
 enum LogType
 {
@@ -50,6 +52,64 @@ void printf_console(const char* format, ...)
     ;
 void printf_consolev(LogType logType, const char* format, va_list args);
 void printf_console_log(const char* format, va_list args);
+
+// Hooks. Each is one plain pointer set on the main thread during start-up or shutdown; null unregisters.
+typedef void (*LogCallback)(const char* message, const char* strippedStacktrace, LogType logType);
+typedef void (*LogPreprocessor)(const char* message, std::string& strippedStacktrace, std::string& stacktrace,
+                                int errorNum, std::string& file, int* line, int mode, int instanceID);
+typedef void (*LogToConsoleFunc)(const char* text, int errorNum, const char* file, int line, int mode,
+                                 int instanceID, int identifier);
+typedef void (*RemoveLogFunc)(int identifier);
+typedef void (*ShowLogFunc)(int identifier);
+typedef void (*LogEntryHandler)(LogType logType, const char* format, va_list args);
+typedef void (*CleanLogEntryHandler)(LogType logType, const char* format, va_list args);
+
+// The callback runs on the main thread only, unless it was registered as thread-safe.
+void RegisterLogCallback(LogCallback callback, bool threadSafe);
+void RegisterLogPreprocessor(LogPreprocessor preprocessor);
+void RegisterLogToConsole(LogToConsoleFunc func);
+void RegisterRemoveImportErrorFromConsole(RemoveLogFunc func);
+void RegisterShowErrorWithMode(ShowLogFunc func);
+void SetLogEntryHandler(LogEntryHandler handler);
+void RemoveErrorWithIdentifierFromConsole(int identifier);
+void ShowErrorWithMode(int identifier);
+
+// Clean-log handlers receive only the bare message text, in the order they were added.
+void AddCleanLogEntryHandler(CleanLogEntryHandler handler);
+// Makes `file` the cleaned log (a null stream writes nothing) and adds the default handler writing to it.
+void InitializeCleanedLogFile(FILE* file);
+void DefaultCleanLogHandlerv(LogType logType, const char* format, va_list args);
+void ReleaseLogHandlers();
+
+// The player's log settings, reached through a hook until the player settings exist. kPlayerLogUnknown
+// (also the answer without a hook) means no settings yet: output goes to standard output and the next
+// message decides again.
+enum PlayerLogSetting
+{
+    kPlayerLogUnknown = 0,
+    kPlayerLogDisabled = 1,
+    kPlayerLogEnabled = 2
+};
+typedef PlayerLogSetting (*PlayerLogSettingFunc)();
+void RegisterPlayerLogSettingFunc(PlayerLogSettingFunc func);
+
+// Opens the player log on first use and returns the stream to write to (null: drop this message).
+FILE* OpenConsole();
+// Writes the log into `path` from now on (an empty path keeps standard output) and redirects stdout/stderr.
+void LogOutputToSpecificFile(const char* path);
+// Points standard output back at the descriptor it had before redirection.
+void ResetStdout();
+// The path chosen by OpenConsole; empty when the log was never opened that way.
+std::string GetConsoleLogPath();
+// Environment values: set and not empty, else "".
+std::string GetStringFromEnv(const char* name);
+std::string GetCustomLogFile();
+std::string GetCleanedLogFile();
+
+// Writes `text` as separate log lines; longer lines are split at maxLength (-1: 1023 characters).
+void DebugTextLineByLine(const char* text, int maxLength = -1);
+void DumpCallstackConsole(const char* prefix, const char* file, int line);
+extern "C" void __msl_assertion_failed(const char* expression, const char* file, const char* function, int line);
 
 #define NERIN_LOG_AT(message, mode, instanceID) DebugStringToFile(message, 0, __FILE__, __LINE__, mode, instanceID)
 

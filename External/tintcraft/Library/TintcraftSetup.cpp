@@ -1,0 +1,40 @@
+#include "External/tintcraft/Library/TintcraftSetup.h"
+
+#include <climits>
+
+#include "External/tintcraft/Library/FastPropertyName.h"
+#include "External/tintcraft/Library/ParserContext.h"
+#include "External/tintcraft/Library/ShaderParser.h"
+#include "External/tintcraft/Library/ShaderTagIDs.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace Tintcraft
+{
+int g_GlobalMaximumShaderLOD = INT_MAX;
+int g_GlobalFogMode = 0;
+
+namespace
+{
+bool s_TintcraftInitialized = false;
+}
+
+void InitTintcraft()
+{
+    if (s_TintcraftInitialized)
+        return;
+    s_TintcraftInitialized = true;
+    g_GlobalMaximumShaderLOD = INT_MAX;
+    // The global property sheet and the default texture environments join here once property sheets
+    // and texture environments exist.
+}
+
+void CleanupTintcraft()
+{
+    CleanupFastPropertyNames();
+    ClearShaderTagIDs();
+    keywords::Cleanup();
+    g_LastParsedShaderName.clear();
+    g_StateStack.clear();
+    g_StateStack.shrink_to_fit();
+}
+}  // namespace Tintcraft

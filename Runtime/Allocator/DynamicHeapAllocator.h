@@ -1,0 +1,457 @@
+#pragma once
+// The heap behind almost all engine memory. It grows by pools of a fixed size, each managed by a TLSF
+// heap, and sends requests of a quarter of the pool size or more straight to the system as large
+// blocks. Requests whose needed size is below the split limit get pools of their own (0: one list).
+// The pool that last served is tried first; an empty pool goes back to the system at once.
+// With locking on every operation holds the heap's mutex. With locking off only the owning thread uses
+// the heap, except Contains, which any thread may call: structural changes of the pool and large-block
+// lists are therefore always made under the mutex.
+// LowLevel supplies Malloc, Realloc and Free for the pools, large blocks and bookkeeping.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/TLSFHeap.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+template<class LowLevel>
+class DynamicHeapAllocator : public BaseAllocator
+{
+public:
+    DynamicHeapAllocator(size_t poolIncrementSize, size_t splitLimit, bool useLocking, const char* name)
+        : BaseAllocator(name)
+        , m_SplitLimit(splitLimit)
+        , m_UseLocking(useLocking)
+        , m_RequestedPoolSize(poolIncrementSize)
+        , m_FirstLargeAllocation(nullptr)
+    {
+        m_SmallTLSFPools.InitEmpty();
+        m_LargeTLSFPools.InitEmpty();
+    }
+
+    ~DynamicHeapAllocator() override
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        ReleaseList(m_SmallTLSFPools);
+        ReleaseList(m_LargeTLSFPools);
+    }
+
+    void* Allocate(size_t size, int align) override
+    {
+        if (size > AllocationHeader::kMaxRequestedSize)
+            return nullptr;
+        LockIf lock(*this, m_UseLocking);
+        size_t needed = RoundedNeededSize(size, align);
+        PoolList& list = needed < m_SplitLimit ? m_SmallTLSFPools : m_LargeTLSFPools;
+
+        PoolElement* served = nullptr;
+        void* start = nullptr;
+        if (!list.IsEmpty())
+        {
+            served = list.First();
+            start = tlsf_malloc(served->tlsfPool, needed);
+        }
+        if (start == nullptr && size < m_RequestedPoolSize / 4)
+        {
+            for (PoolElement* e = list.First(); e != list.End(); e = e->next)
+            {
+                if (e == served)
+                    continue;
+                start = tlsf_malloc(e->tlsfPool, needed);
+                if (start != nullptr)
+                {
+                    Mutex::AutoLock structural(m_DHAMutex);
+                    list.MoveToFront(e);
+                    served = e;
+                    break;
+                }
+            }
+            if (start == nullptr)
+            {
+                served = CreatePool(list, size, needed);
+                if (served != nullptr)
+                {
+                    start = tlsf_malloc(served->tlsfPool, needed);
+                    if (start == nullptr)
+                    {
+                        ReleasePool(list, served);
+                        served = nullptr;
+                    }
+                }
+            }
+        }
+        else if (start == nullptr)
+        {
+            served = nullptr;
+        }
+
+        LargeAllocation* large = nullptr;
+        if (start == nullptr)
+        {
+            large = static_cast<LargeAllocation*>(LowLevel::Malloc(sizeof(LargeAllocation)));
+            start = large ? LowLevel::Malloc(needed) : nullptr;
+            if (start == nullptr)
+            {
+                if (large)
+                    LowLevel::Free(large);
+                printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation\n");
+                return nullptr;
+            }
+            large->allocation = start;
+            large->size = size;
+            m_TotalReservedMemory += size;
+        }
+        else
+        {
+            served->allocationCount++;
+            served->allocationSize += (uint32_t)size;
+        }
+
+        size_t padding = AllocationHeader::GetRequiredPadding(start, align);
+        char* p = (char*)start + padding + 8;
+        AllocationHeader::Set(p, m_AllocatorIdentifier, size, padding, align);
+        RegisterAllocationData(size, AllocationHeader::GetOverheadSize(p));
+        if (large)
+        {
+            large->returnedPtr = p;
+            Mutex::AutoLock structural(m_DHAMutex);
+            large->next = m_FirstLargeAllocation;
+            m_FirstLargeAllocation = large;
+        }
+        return p;
+    }
+
+    void Deallocate(void* p) override
+    {
+        if (p == nullptr)
+            return;
+        bool missing = false;
+        {
+            LockIf lock(*this, m_UseLocking);
+            size_t size = AllocationHeader::GetRequestedSize(p);
+            void* start = AllocationHeader::GetRealPointer(p);
+            PoolList* list = nullptr;
+            PoolElement* pool = FindPool(start, &list);
+            if (pool != nullptr)
+            {
+                RegisterDeallocationData(size, AllocationHeader::GetOverheadSize(p));
+                pool->allocationCount--;
+                pool->allocationSize -= (uint32_t)size;
+                tlsf_free(pool->tlsfPool, start);
+                if (pool->allocationCount == 0)
+                    ReleasePool(*list, pool);
+            }
+            else
+            {
+                Mutex::AutoLock structural(m_DHAMutex);
+                LargeAllocation** link = &m_FirstLargeAllocation;
+                while (*link != nullptr && (*link)->allocation != start)
+                    link = &(*link)->next;
+                if (*link != nullptr)
+                {
+                    LargeAllocation* node = *link;
+                    RegisterDeallocationData(size, AllocationHeader::GetOverheadSize(p));
+                    *link = node->next;
+                    m_TotalReservedMemory -= node->size;
+                    LowLevel::Free(node->allocation);
+                    LowLevel::Free(node);
+                }
+                else
+                {
+                    missing = true;
+                }
+            }
+        }
+        if (missing)
+            DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, __FILE__, __LINE__, kError);
+    }
+
+    // A block that has to leave its pool (or is large) moves to a new block; when none can be had the
+    // old block stays valid and registered, and null is returned.
+    void* Reallocate(void* p, size_t size, int align) override
+    {
+        if (p == nullptr)
+            return Allocate(size, align);
+        if (size > AllocationHeader::kMaxRequestedSize)
+            return nullptr;
+        {
+            LockIf lock(*this, m_UseLocking);
+            size_t oldSize = AllocationHeader::GetRequestedSize(p);
+            size_t oldPadding = AllocationHeader::GetPadding(p);
+            void* start = AllocationHeader::GetRealPointer(p);
+            size_t copyLength = oldSize < size ? oldSize : size;
+            size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, align);
+            // The contents must survive the pool's own copy, which starts at the memory start.
+            if (needed < oldPadding + 8 + copyLength)
+                needed = oldPadding + 8 + copyLength;
+            PoolList* list = nullptr;
+            PoolElement* pool = FindPool(start, &list);
+            if (pool != nullptr)
+            {
+                size_t oldOverhead = AllocationHeader::GetOverheadSize(p);
+                void* newStart = tlsf_realloc(pool->tlsfPool, start, needed);
+                if (newStart != nullptr)
+                {
+                    RegisterDeallocationData(oldSize, oldOverhead);
+                    size_t newPadding = AllocationHeader::GetRequiredPadding(newStart, align);
+                    if (newPadding != oldPadding)
+                        std::memmove((char*)newStart + newPadding + 8, (char*)newStart + oldPadding + 8, copyLength);
+                    char* q = (char*)newStart + newPadding + 8;
+                    AllocationHeader::Set(q, m_AllocatorIdentifier, size, newPadding, align);
+                    RegisterAllocationData(size, AllocationHeader::GetOverheadSize(q));
+                    pool->allocationSize += (uint32_t)size - (uint32_t)oldSize;
+                    return q;
+                }
+            }
+        }
+        void* q = Allocate(size, align);
+        if (q == nullptr)
+            return nullptr;
+        size_t oldSize = AllocationHeader::GetRequestedSize(p);
+        std::memcpy(q, p, oldSize < size ? oldSize : size);
+        Deallocate(p);
+        return q;
+    }
+
+    bool Contains(const void* p) override
+    {
+        bool lock = m_UseLocking || !Thread::EqualsCurrentThreadID(Thread::mainThreadId);
+        if (lock)
+            m_DHAMutex.Lock();
+        bool found = ContainsUnlocked(p);
+        if (lock)
+            m_DHAMutex.Unlock();
+        return found;
+    }
+
+    bool CheckIntegrity() override
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        bool healthy = true;
+        for (PoolList* list : {&m_SmallTLSFPools, &m_LargeTLSFPools})
+            for (PoolElement* e = list->First(); e != list->End(); e = e->next)
+                if (tlsf_check_heap(e->tlsfPool) != 0)
+                    healthy = false;
+        return healthy;
+    }
+
+    void GetUsedBlockCount(int* usedCount, int size) override { CountBlocks(usedCount, size, true); }
+    void GetFreeBlockCount(int* freeCount, int size) override
+    {
+        for (int i = 0; i < size; ++i)
+            freeCount[i] = 0;
+        CountBlocks(freeCount, size, false);
+    }
+
+    size_t GetPtrSize(const void* p) const override { return AllocationHeader::GetRequestedSize(p); }
+    void* GetProfilerHeader(const void* p) const override { return (void*)p; }
+
+    // Inspection for tests and statistics.
+    int GetPoolCount(bool small)
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        int n = 0;
+        PoolList& list = small ? m_SmallTLSFPools : m_LargeTLSFPools;
+        for (PoolElement* e = list.First(); e != list.End(); e = e->next)
+            ++n;
+        return n;
+    }
+    int GetLargeAllocationCount()
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        int n = 0;
+        for (LargeAllocation* l = m_FirstLargeAllocation; l != nullptr; l = l->next)
+            ++n;
+        return n;
+    }
+
+private:
+    struct PoolElement
+    {
+        PoolElement* next;
+        PoolElement* prev;
+        tlsf_t tlsfPool;
+        void* memory;
+        uint32_t memorySize;
+        uint32_t allocationCount;
+        uint32_t allocationSize;
+    };
+
+    // Circular doubly linked list with a sentinel; the first element is tried first.
+    struct PoolList
+    {
+        PoolElement* head;
+        PoolElement* tail;
+
+        PoolElement* End() { return reinterpret_cast<PoolElement*>(this); }
+        void InitEmpty() { head = tail = End(); }
+        bool IsEmpty() { return head == End(); }
+        PoolElement* First() { return head; }
+        void Unlink(PoolElement* e)
+        {
+            e->prev->next = e->next;
+            e->next->prev = e->prev;
+        }
+        void PushFront(PoolElement* e)
+        {
+            e->next = head;
+            e->prev = End();
+            head->prev = e;
+            head = e;
+        }
+        void MoveToFront(PoolElement* e)
+        {
+            Unlink(e);
+            PushFront(e);
+        }
+    };
+    static_assert(offsetof(PoolElement, next) == offsetof(PoolList, head) && offsetof(PoolElement, prev) == offsetof(PoolList, tail),
+                  "the list sentinel doubles as an element");
+
+    struct LargeAllocation
+    {
+        LargeAllocation* next;
+        void* allocation;
+        void* returnedPtr;
+        size_t size;
+    };
+
+    struct LockIf
+    {
+        LockIf(DynamicHeapAllocator& heap, bool take) : m_Heap(heap), m_Taken(take) { if (m_Taken) m_Heap.m_DHAMutex.Lock(); }
+        ~LockIf() { if (m_Taken) m_Heap.m_DHAMutex.Unlock(); }
+        DynamicHeapAllocator& m_Heap;
+        bool m_Taken;
+    };
+
+    static size_t RoundedNeededSize(size_t size, int align)
+    {
+        size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, align);
+        if (needed > 32)
+        {
+            int log2 = 63 - std::countl_zero((uint64_t)needed);
+            size_t granule = (size_t)1 << (log2 - 5);
+            needed = (needed + granule - 1) & ~(granule - 1);
+        }
+        return needed;
+    }
+
+    PoolElement* CreatePool(PoolList& list, size_t size, size_t needed)
+    {
+        void* memory = nullptr;
+        size_t candidate = m_RequestedPoolSize;
+        size_t minimum = tlsf_size() + needed + 64;
+        while (candidate > 2 * size && candidate >= minimum)
+        {
+            memory = LowLevel::Malloc(candidate);
+            if (memory != nullptr)
+                break;
+            candidate /= 2;
+        }
+        if (memory == nullptr)
+            return nullptr;
+        PoolElement* e = static_cast<PoolElement*>(LowLevel::Malloc(sizeof(PoolElement)));
+        tlsf_t heap = e ? tlsf_create(memory, candidate) : nullptr;
+        if (heap == nullptr)
+        {
+            if (e)
+                LowLevel::Free(e);
+            LowLevel::Free(memory);
+            return nullptr;
+        }
+        e->tlsfPool = heap;
+        e->memory = memory;
+        e->memorySize = (uint32_t)candidate;
+        e->allocationCount = 0;
+        e->allocationSize = 0;
+        Mutex::AutoLock structural(m_DHAMutex);
+        m_TotalReservedMemory += candidate;
+        list.PushFront(e);
+        return e;
+    }
+
+    void ReleasePool(PoolList& list, PoolElement* e)
+    {
+        {
+            Mutex::AutoLock structural(m_DHAMutex);
+            list.Unlink(e);
+            m_TotalReservedMemory -= e->memorySize;
+        }
+        tlsf_destroy(e->tlsfPool);
+        LowLevel::Free(e->memory);
+        LowLevel::Free(e);
+    }
+
+    void ReleaseList(PoolList& list)
+    {
+        while (!list.IsEmpty())
+            ReleasePool(list, list.First());
+    }
+
+    PoolElement* FindPool(const void* start, PoolList** owner)
+    {
+        for (PoolList* list : {&m_SmallTLSFPools, &m_LargeTLSFPools})
+        {
+            for (PoolElement* e = list->First(); e != list->End(); e = e->next)
+            {
+                if (start >= e->memory && start < (char*)e->memory + e->memorySize)
+                {
+                    *owner = list;
+                    return e;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    bool ContainsUnlocked(const void* p)
+    {
+        PoolList* list;
+        if (FindPool(p, &list) != nullptr)
+            return true;
+        for (LargeAllocation* l = m_FirstLargeAllocation; l != nullptr; l = l->next)
+            if (l->returnedPtr == p)
+                return true;
+        return false;
+    }
+
+    struct CountContext
+    {
+        int* counts;
+        int n;
+        bool used;
+    };
+    static void CountWalker(void* ptr, size_t size, int used, void* user)
+    {
+        CountContext* ctx = static_cast<CountContext*>(user);
+        if ((used != 0) != ctx->used || size == 0)
+            return;
+        int bucket = 63 - std::countl_zero((uint64_t)size);
+        if (bucket > ctx->n - 1)
+            bucket = ctx->n - 1;
+        ctx->counts[bucket]++;
+    }
+    void CountBlocks(int* counts, int n, bool used)
+    {
+        if (n <= 0)
+            return;
+        Mutex::AutoLock lock(m_DHAMutex);
+        CountContext ctx = {counts, n, used};
+        for (PoolList* list : {&m_SmallTLSFPools, &m_LargeTLSFPools})
+            for (PoolElement* e = list->First(); e != list->End(); e = e->next)
+                tlsf_walk_heap(e->tlsfPool, CountWalker, &ctx);
+    }
+
+    size_t m_SplitLimit;
+    PoolList m_SmallTLSFPools;
+    PoolList m_LargeTLSFPools;
+    Mutex m_DHAMutex;
+    bool m_UseLocking;
+    size_t m_RequestedPoolSize;
+    LargeAllocation* m_FirstLargeAllocation;
+};

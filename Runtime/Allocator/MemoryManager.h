@@ -1,0 +1,117 @@
+#pragma once
+// The single memory manager. Every label maps to an allocator; each thread sees its own heaps behind
+// the user-visible allocators: the main thread uses unlocked main-thread heaps, every other thread the
+// locking other-thread heaps, and temporary labels (89..176) the calling thread's 64 KB stack.
+// Blocks of a main-thread heap freed on another thread are queued and freed by the main thread at its
+// next allocation, free or reallocation under a non-temporary label. Before the main thread's first
+// ThreadInitialize (and after tear-down) every label is served by the locking "ALLOC_FALLBACK" heap.
+// The manager and its built-in allocators live in static storage: the first allocation needs no heap.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+
+class TLSAllocator;
+class StackAllocator;
+class DelayedPointerDeletionManager;
+
+class MemoryManager
+{
+public:
+    enum { kMaxAllocators = 16, kMaxTempStacks = 128, kTempStackSize = 0x10000 };
+
+    MemoryManager();
+    ~MemoryManager();
+
+    static void StaticInitialize();
+    static void StaticDestroy() {}
+    // Around the work of every thread (Thread does it for the threads it starts).
+    static void ThreadInitialize();
+    static void ThreadCleanup();
+
+    void* Allocate(size_t size, int align, MemLabelId label, int allocateOptions = 0, const char* file = "", int line = 0);
+    void* Reallocate(void* ptr, size_t size, int align, MemLabelId label, int allocateOptions = 0, const char* file = "", int line = 0);
+    void Deallocate(void* ptr, MemLabelId label);
+    // Frees a block whose label is unknown.
+    void Deallocate(void* ptr);
+
+    // The allocator serving the label on the calling thread, or null for a label without one.
+    BaseAllocator* GetAllocator(MemLabelId label);
+    BaseAllocator* GetAllocatorContainingPtr(const void* ptr);
+
+    // End-of-frame hook; temporary memory is freed by its users, so there is nothing to do.
+    void PurgeTemporaryAllocator() {}
+    void CleanupPendingMainThreadPointers();
+    void CleanupPendingMainThreadPointersAndShrink();
+
+    // Custom labels are handed out from 4096 upward.
+    MemLabelId AddCustomAllocator(BaseAllocator* allocator);
+    void RemoveCustomAllocator(BaseAllocator* allocator);
+
+    size_t GetTotalAllocatedMemory();
+    size_t GetTotalReservedMemory();
+    size_t GetTotalUnusedReservedMemory();
+    size_t GetTotalProfilerMemory();
+
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocatorAtIndex(int index);
+    int GetAllocatorIndex(BaseAllocator* allocator);
+    const char* GetAllocatorName(int index);
+    static const char* GetMemcatName(MemLabelId label);
+    size_t GetAllocatedMemory(int index);
+    size_t GetReservedMemory(int index);
+    size_t GetPeakAllocatedMemory(int index);
+
+    BaseAllocator* GetFallbackAllocator() { return m_FallbackAllocator; }
+    bool IsInitialized() const { return m_IsInitialized; }
+    bool IsTornDown() const { return m_IsDeactivated; }
+
+    void DisallowAllocationsOnThisThread() {}
+    void ReallowAllocationsOnThisThread() {}
+
+    // System memory for the allocators' own storage, with a 16-byte size prefix.
+    static void* LowLevelAllocate(size_t size);
+    static void* LowLevelCAllocate(size_t count, size_t size);
+    static void* LowLevelReallocate(void* ptr, size_t size);
+    static void LowLevelFree(void* ptr);
+
+    // Total of the sizes registered with register_external_gfx_allocation.
+    static size_t m_RegisteredGfxDriverMemory;
+
+private:
+    void InitializeMainThreadAllocators();
+    void ThreadInitializeInternal();
+    void ThreadCleanupInternal();
+    void DrainPendingIfNeeded(BaseAllocator* alloc);
+    void FreeWithoutLabel(void* ptr);
+    int GetTableIndex(BaseAllocator* alloc) const;
+    void OutOfMemoryError(size_t size, int align, MemLabelId label, int line, const char* file);
+
+    TLSAllocator* m_InitialFallbackTempAllocator;
+    BaseAllocator* m_FallbackAllocator;
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    BaseAllocator* m_MainAllocators[kMaxAllocators];
+    BaseAllocator* m_ThreadAllocators[kMaxAllocators];
+    // Claimed and released by starting and ending threads concurrently.
+    std::atomic<StackAllocator*> m_ThreadTempAllocators[kMaxTempStacks];
+    int m_NumAllocators;
+    bool m_IsInitialized;
+    bool m_IsDeactivated;
+    DelayedPointerDeletionManager* m_DelayedDeletion;
+    BaseAllocator* m_AllocatorMap[kMemLabelCount];
+};
+
+MemoryManager& GetMemoryManager();
+
+// Memory the graphics driver holds on the engine's behalf (texture uploads), counted by address.
+void register_external_gfx_allocation(void* ptr, size_t size, size_t related, const char* file, int line);
+void register_external_gfx_deallocation(void* ptr, const char* file, int line);
+
+// Runs the integrity check of the label's allocator.
+bool ValidateAllocatorIntegrity(MemLabelId label);
+
+// Only stores the label globals.
+void InitializeMemory();

@@ -1,0 +1,28 @@
+#pragma once
+// RegisterAllClasses hands every engine class's registration hooks to RegisterInitializeClassCallback;
+// Object::InitializeAllClasses then registers them in class-ID order. Classes whose subsystem is not part
+// of this build yet are registered from the class table alone (name, base, abstract flag) with no
+// factory: they classify and name correctly, and producing one yields null.
+
+class ClassRegistrationContext;
+typedef void (*RegisterModuleClassesFunction)(ClassRegistrationContext& context);
+
+void RegisterAllClasses();
+
+// The statically linked modules register their classes through this hook (the player life cycle installs
+// it). Without one, RegisterAllClasses registers the navigation module's classes from the class table.
+void SetRegisterAllAvailableModuleClasses(RegisterModuleClassesFunction function);
+
+class ClassRegistrationContext
+{
+public:
+    // Part of the modules' interface; does nothing.
+    void ValidateRegisteredClassID(int classID, const char* name) {}
+};
+void ValidateRegisteredClassID(ClassRegistrationContext& context, int classID, const char* name);
+
+// Registers a class from the class table, its bases first; a class with its own registration function
+// uses that one instead.
+void RegisterClassFromTable(int classID);
+// Whether the class has its own implementation in this build (false: registered from the table only).
+bool IsClassImplemented(int classID);

@@ -1,0 +1,3 @@
+#include "Runtime/BaseClasses/EditorExtension.h"
+
+NERIN_IMPLEMENT_CLASS(EditorExtension, nullptr, nullptr, nullptr)

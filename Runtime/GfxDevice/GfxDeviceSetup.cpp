@@ -1,0 +1,143 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+GfxThreadingMode s_ForcedGfxThreadingMode = kGfxThreadingModeAutomatic;
+
+// The OpenGL device registers its creation function here when it is linked in.
+GfxDevice* (*s_CreateGLGfxDevice)() = nullptr;
+} // namespace
+
+void RegisterGLGfxDeviceFactory(GfxDevice* (*create)()) { s_CreateGLGfxDevice = create; }
+
+GfxThreadingMode GetForcedGfxThreadingMode() { return s_ForcedGfxThreadingMode; }
+void SetForcedGfxThreadingMode(GfxThreadingMode mode) { s_ForcedGfxThreadingMode = mode; }
+
+GfxThreadingMode ForcedGfxThreadingModeFromOptions(bool forceDirect, bool forceSingleThreaded, bool forceMultiThreaded)
+{
+    if (forceDirect)
+        return kGfxThreadingModeDirect;
+    if (forceSingleThreaded)
+        return kGfxThreadingModeNonThreaded;
+    if (forceMultiThreaded)
+        return kGfxThreadingModeThreaded;
+    return kGfxThreadingModeAutomatic;
+}
+
+void ParseGfxDeviceArgs()
+{
+    const GfxThreadingMode mode = ForcedGfxThreadingModeFromOptions(HasARGV("force-gfx-direct"), HasARGV("force-gfx-st"), HasARGV("force-gfx-mt"));
+    if (mode != kGfxThreadingModeAutomatic)
+        s_ForcedGfxThreadingMode = mode;
+}
+
+uint32_t ChooseGfxCreateDeviceFlags(int processorCount, bool humanControlling, bool hasPlayerSettings, bool mtRenderingSetting,
+                                    GfxThreadingMode forcedMode)
+{
+    bool threaded = processorCount > 1 && humanControlling;
+    if (hasPlayerSettings)
+        threaded = threaded && mtRenderingSetting;
+    if (forcedMode == kGfxThreadingModeThreaded)
+        threaded = true;
+    else if (forcedMode == kGfxThreadingModeNonThreaded)
+        threaded = false;
+    uint32_t flags = threaded ? kGfxCreateFlagThreaded : 0;
+    if (forcedMode == kGfxThreadingModeDirect)
+        flags |= kGfxCreateFlagDirect;
+    return flags;
+}
+
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool)
+{
+    if (renderer == kGfxRendererOpenGL && s_CreateGLGfxDevice != nullptr)
+        return s_CreateGLGfxDevice();
+    return nullptr;
+}
+
+bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
+{
+    return renderer == 0 || renderer == 1 || renderer == 2 || renderer == 6;
+}
+
+bool InitializeGfxDevice()
+{
+    // The render-thread client is not part of this build: the real device is created directly, as the
+    // direct flag asks, and the threading mode stays direct.
+    GfxDevice* device = CreateRealGfxDevice(kGfxRendererOpenGL, false);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    SetGfxDevice(device);
+    gGraphicsCaps.SharedCapsPostInitialize();
+    return device != nullptr;
+}
+
+int ChooseSuitableFSAALevel(int width, int height, int backbufferBPP, int frontbufferBPP, int depthBPP, int fsaa)
+{
+    if (!gGraphicsCaps.hasMultiSample)
+        return 0;
+    const int64_t vram = int64_t(gGraphicsCaps.videoMemoryMB * 1024.0F);
+    int64_t budget = vram - 16384;
+    if (budget > 262144)
+        budget = 262144;
+    if (budget > vram / 2)
+        budget = vram / 2;
+
+    auto needed = [&](int samples) {
+        const int64_t s = samples < 1 ? 1 : samples;
+        return int64_t(width) * height * (frontbufferBPP + (backbufferBPP + depthBPP) * s) / 1024;
+    };
+
+    int samples = fsaa;
+    while (needed(samples) >= budget)
+    {
+        const int before = samples;
+        samples /= 2;
+        if (before <= 3)
+            break;
+    }
+    return samples == 1 ? 0 : samples;
+}
+
+namespace
+{
+void (*s_ResourceSteps[kGfxResourceStepCount])() = {};
+
+void RunSteps(int first, int last)
+{
+    for (int step = first; step <= last; ++step)
+        if (s_ResourceSteps[step] != nullptr)
+            s_ResourceSteps[step]();
+}
+} // namespace
+
+void SetGfxResourceStep(GfxResourceStep step, void (*function)())
+{
+    if (step >= 0 && step < kGfxResourceStepCount)
+        s_ResourceSteps[step] = function;
+}
+
+void CleanupAllGfxDeviceResources()
+{
+    RunSteps(kGfxStepFlushTextMeshes, kGfxStepUnloadMeshVBOs);
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    DestroyGfxDevice();
+}
+
+void RecreateAllGfxDeviceResources()
+{
+    gGraphicsCaps = GraphicsCaps();
+    InitializeGfxDevice();
+    RunSteps(kGfxStepReloadMeshVBOs, kGfxStepAwakeTextMeshes);
+}
+
+void ReloadAllGPUSkinningOnChange()
+{
+    RunSteps(kGfxStepUnloadSkins, kGfxStepUnloadSkins);
+    RunSteps(kGfxStepLoadSkins, kGfxStepLoadSkins);
+}

@@ -1,0 +1,169 @@
+#pragma once
+// Transform: the placement of a game object and the link of game objects into a hierarchy. It stores only
+// local values (rotation, position and scale relative to the parent), the parent and the ordered
+// children; world values are computed on demand by walking up the parent chain. Any change invalidates the
+// cached world matrices of the whole subtree, sets the changed flag and tells the components that handle
+// kTransformChanged (with a mask: 1 position, 2 rotation, 8 scale, 0x20 parent).
+//
+// The full local-to-world matrix is cached per transform; after a change only the invalidated part of the
+// chain is recomputed. Queries write those caches, so one hierarchy must not be used from two threads.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+class Transform : public Nerin::Component
+{
+    NERIN_DECLARE_OBJECT(Transform, Nerin::Component)
+    DECLARE_OBJECT_SERIALIZE(Transform)
+public:
+    typedef std::vector<ImmediatePtr<Transform>, stl_allocator<ImmediatePtr<Transform>, kMemTransformId>> TransformComList;
+    typedef TransformComList::iterator iterator;
+
+    enum ChangeMask
+    {
+        kPositionChanged = 1 << 0,
+        kRotationChanged = 1 << 1,
+        kScaleChanged = 1 << 3,
+        kParentingChanged = 1 << 5,
+        kPositionAndRotationChanged = kPositionChanged | kRotationChanged,
+        kPositionRotationAndScaleChanged = kPositionChanged | kRotationChanged | kScaleChanged,
+        kAllChanged = kPositionRotationAndScaleChanged | kParentingChanged
+    };
+    enum SetParentOption
+    {
+        kNoSetParentOption = 0,
+        kWorldPositionStays = 1 << 0
+    };
+
+    Transform(MemLabelId label, ObjectCreationMode mode);
+    ~Transform() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    int CalculateSupportedMessages() override;
+    void SupportedMessagesDidChange(int flags) override;
+
+    // Hierarchy.
+    bool SetParent(Transform* parent, int options = kWorldPositionStays);
+    void RemoveFromParent();
+    Transform* GetParent() const { return m_Father; }
+    int GetChildrenCount() const { return (int)m_Children.size(); }
+    Transform& GetChild(int index) const { return *m_Children[index]; }
+    iterator begin() { return m_Children.begin(); }
+    iterator end() { return m_Children.end(); }
+    TransformComList& GetChildrenInternal() { return m_Children; }
+    ImmediatePtr<Transform>& GetParentPtrInternal() { return m_Father; }
+    Transform& GetRoot();
+    iterator Find(const Transform* child);
+    void ClearChild(Transform* child);
+    void ClearChildrenParentPointer();
+    void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
+
+    // Local placement.
+    Vector3f GetLocalPosition() const { return m_LocalPosition; }
+    Quaternionf GetLocalRotation() const { return m_LocalRotation; }
+    Vector3f GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalRotationSafe(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    void SetLocalPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    Vector3f GetLocalEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    void MakeEditorValuesLookNice();
+
+    // World placement.
+    Vector3f GetPosition() const;
+    void SetPosition(const Vector3f& position);
+    void SetPositionWithoutNotification(const Vector3f& position);
+    Quaternionf GetRotation() const;
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationSafe(const Quaternionf& rotation);
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationSafe(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    void RotateAround(const Vector3f& worldAxis, float radians);
+    void RotateAroundSafe(const Vector3f& worldAxis, float radians);
+    void RotateAroundLocal(const Vector3f& localAxis, float radians);
+    void RotateAroundLocalSafe(const Vector3f& localAxis, float radians);
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    Vector3f TransformPointWithLocalOffset(const Vector3f& worldPoint, const Vector3f& localOffset) const;
+    void SetPositionWithLocalOffset(const Vector3f& worldPoint, const Vector3f& localOffset);
+    Matrix3x3f GetWorldRotationAndScale() const;
+    void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
+    Matrix3x3f GetWorldScale() const;
+    Vector3f GetWorldScaleLossy() const;
+
+    // Notification and type upkeep.
+    void SendTransformChanged(int mask);
+    void SetCacheDirty();
+    void RecalculateTransformType();
+    TransformType GetLocalTransformType() const { return m_LocalTransformType; }
+    bool GetChangedFlag() const { return m_ChangedFlag; }
+    void SetChangedFlag(bool changed) { m_ChangedFlag = changed; }
+    bool IsWorldMatrixCacheValid() const { return m_WorldMatrixCacheValid; }
+
+    // Matrices.
+    TransformType CalculateTransformMatrix(Matrix4x4f& out) const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    TransformType CalculateTransformMatrixIterative(Matrix4x4f& out) const;
+    TransformType CalculateLocalTransformMatrix(Matrix4x4f& out) const;
+    TransformType CalculateTransformMatrixDisableScale(Matrix4x4f& out) const;
+    TransformType CalculateTransformMatrixDisableNonUniformScale(Matrix4x4f& out, Matrix4x4f& scaleOnly, float& uniformScale) const;
+    TransformType CalculateTransformMatrixScaleDelta(Matrix4x4f& out) const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    const Matrix4x4f& GetLocalToWorldMatrixNoScale(Matrix4x4f& out) const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    const Matrix4x4f& GetWorldToLocalMatrixNoScale(Matrix4x4f& out) const;
+    TransformType GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
+
+private:
+    TransformType ParityCorrected(TransformType acc) const;
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    mutable Matrix4x4f m_WorldMatrixCache;
+    mutable TransformType m_WorldMatrixCacheType;
+    mutable uint8_t m_WorldMatrixCacheValid;
+    uint8_t m_ChangedFlag;
+    TransformType m_LocalTransformType;
+    uint8_t m_WantsTransformChanged;
+    TransformComList m_Children;
+    ImmediatePtr<Transform> m_Father;
+};
+
+// Classification of a local scale: 0 none, 1 uniform, 2 non-uniform, with 4 added for mirroring.
+TransformType ClassifyLocalScale(const Vector3f& scale);
+// Folds a further local type into a chain's accumulated type (bits 1 and 2 ORed, bit 4 by parity).
+inline TransformType CombineTransformType(TransformType acc, TransformType t)
+{
+    return TransformType(((acc | t) & 3) | ((acc ^ t) & 4));
+}
+inline TransformType FinishTransformType(TransformType t)
+{
+    return (t & kNonUniformScaleTransform) ? TransformType(t & ~kUniformScaleTransform) : t;
+}
+
+int GetTransformDepth(const Transform& transform);
+bool IsChildOrSameTransform(const Transform& transform, const Transform& other);
+std::string CalculateTransformPath(const Transform& transform, const Transform* root);
+Transform* FindRelativeTransformWithPath(Transform& from, const char* path);
+Transform* FindActiveTransformWithPath(const char* path);
+
+void RegisterClass_Transform();

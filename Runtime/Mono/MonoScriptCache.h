@@ -1,0 +1,85 @@
+#pragma once
+// The method table of one script class, built once per class and shared (reference-counted) by the
+// script asset and every behaviour of that script: the script kind, a map from method name to method
+// (most derived first) and a slot array that behaviour code indexes directly: 20 life-cycle slots, then
+// one slot per engine message. Building it validates the methods; rejected ones are reported once against
+// the script asset and left out. Immutable once built; Retain/Release are atomic.
+
+#include <atomic>
+#include <cstring>
+#include <map>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Object;
+
+enum MonoScriptType
+{
+    kScriptTypeMonoBehaviourDerived = 0,
+    kScriptTypeScriptableObjectDerived = 1,
+    kScriptTypeNotInitialized = -1,
+    kScriptTypeNothingDerived = -2,
+    kScriptTypeClassNotFound = -3,
+    kScriptTypeClassIsAbstract = -4,
+    kScriptTypeClassIsGeneric = -6
+};
+
+enum MonoScriptMethodSlot
+{
+    kUpdate = 0,
+    kLateUpdate,
+    kFixedUpdate,
+    kAwake,
+    kStart,
+    kMain,
+    kRenderObject,
+    kAddToManager,
+    kRemoveFromManager,
+    kRemoveFromManagerInternal,
+    kCoroutineStart,
+    kCoroutineMain,
+    kRenderImageFilter,
+    kDrawGizmos,
+    kGUI,
+    kValidateProperties,
+    kSerializeNetView,
+    kNetworkInstantiate,
+    kOnDestroy,
+    kAudioFilterRead,
+    kMethodCount
+};
+
+extern const char* const kMethodNames[kMethodCount];
+
+struct MonoScriptCache
+{
+    struct CStringLess
+    {
+        bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+    };
+    typedef std::map<const char*, ScriptingMethodPtr, CStringLess> MethodCache;
+
+    std::atomic<int> refCount;
+    ScriptingClassPtr klass;
+    dynamic_array<ScriptingMethodPtr> methods;
+    MethodCache methodCache;
+    int scriptType;
+    const char* className;
+
+    MonoScriptCache();
+    void Retain();
+    // Frees the cache when the count reaches 0.
+    void Release();
+
+private:
+    ~MonoScriptCache();
+};
+
+// A new cache with count 1. The error object (the script asset, or null) names the errors' instance ID.
+MonoScriptCache* CreateMonoScriptCache(ScriptingClassPtr klass, bool isEditorScript, Object* errorContext);
+ScriptingMethodPtr FindMethod(const MonoScriptCache& cache, const char* name);
+
+// The networking layer's callback that registers remote-procedure names; null: none.
+typedef void (*RegisterMonoRPCCallback)(const char* name);
+void RegisterMonoRPC(RegisterMonoRPCCallback callback);

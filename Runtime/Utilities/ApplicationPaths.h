@@ -1,0 +1,31 @@
+#pragma once
+// The well-known folders of a game: per-application persistent data and temporary cache folders (created
+// on demand), the streaming-assets folder inside the data folder and the application's "Contents" folder.
+// The player settings and the data folder are reached through hooks that start-up registers; without them
+// the names are empty. Callable from any thread; concurrent creation of one folder is harmless.
+
+#include <string>
+
+// Company and product names of the player settings; false while there are no settings.
+typedef bool (*PlayerNamesFunc)(std::string& companyName, std::string& productName);
+// The game's data folder chosen by start-up.
+typedef std::string (*DataFolderFunc)();
+void RegisterPlayerNamesFunc(PlayerNamesFunc func);
+void RegisterDataFolderFunc(DataFolderFunc func);
+
+// The bundle identifier: the one in the bundle settings beside the data folder, else the product name.
+std::string GetMainBundleIdentifier();
+
+// Empty when the base folder is unknown, the application has no name, or the folder cannot be created.
+std::string GetPersistentDataPathApplicationSpecific();
+std::string GetTemporaryCachePathApplicationSpecific();
+// legacy: "company/product" with the legacy name rules; else the bundle identifier.
+std::string GetApplicationSpecificDataPathAppendix(bool legacy);
+
+// Keeps the names of folders made by older players: an illegal character turns the one after it into '_'.
+void ConvertToLegalPathNameBroken(std::string& name);
+// Turns each illegal character itself into '_'.
+void ConvertToLegalPathNameCorrectly(std::string& name);
+
+std::string GetStreamingAssetsPath();
+std::string GetAppDataPath();

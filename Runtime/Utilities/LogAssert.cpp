@@ -1,0 +1,426 @@
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformFolders.h"
+
+namespace
+{
+    LogCallback gLogCallbackFunc = nullptr;
+    bool gLogCallbackFuncThreadSafe = false;
+    LogPreprocessor gPreprocessor = nullptr;
+    LogToConsoleFunc gLogToConsoleFunc = nullptr;
+    RemoveLogFunc gRemoveLog = nullptr;
+    ShowLogFunc gShowLogWithMode = nullptr;
+    LogEntryHandler gCurrentLogEntryHandler = nullptr;
+    PlayerLogSettingFunc gPlayerLogSettingFunc = nullptr;
+
+    std::vector<CleanLogEntryHandler>* gCleanLogEntryHandlers = nullptr;
+    FILE* gReproductionLogFile = nullptr;
+
+    // Written under the open lock, read by every writer without it.
+    std::atomic<FILE*> gConsoleFile{ nullptr };
+    std::string* gConsolePath = nullptr;
+    int gStdoutFd = -1;
+    fpos_t gStdOutPosition;
+    bool gStdoutSaved = false;
+    bool gStdOutPositionValid = false;
+
+    // Serialises opening the log and redirecting the standard descriptors; writing takes no lock (each
+    // entry is one formatted write on one stdio stream).
+    Mutex& ConsoleOpenMutex()
+    {
+        static Mutex s_Mutex;
+        return s_Mutex;
+    }
+
+    // Set while this thread is inside the log: anything logged meanwhile on the same thread is dropped.
+    thread_local int gRecursionLock = 0;
+    thread_local bool gOpeningConsole = false;
+
+    bool IsMainThread()
+    {
+        return Thread::EqualsCurrentThreadID(Thread::mainThreadId);
+    }
+
+    std::string& ConsolePath()
+    {
+        if (gConsolePath == nullptr)
+            gConsolePath = new std::string();
+        return *gConsolePath;
+    }
+
+    LogType LogTypeFromMode(int mode)
+    {
+        if (mode & kScriptingException)
+            return LogType_Exception;
+        if (mode & 0x102951)
+            return LogType_Error;
+        if (mode & kAssert)
+            return LogType_Assert;
+        if (mode & 0x1280)
+            return LogType_Warning;
+        return LogType_Log;
+    }
+
+    void CallCleanLogHandlers(LogType logType, const char* format, ...)
+    {
+        if (gCleanLogEntryHandlers == nullptr)
+            return;
+        for (CleanLogEntryHandler handler : *gCleanLogEntryHandlers)
+        {
+            va_list args;
+            va_start(args, format);
+            handler(logType, format, args);
+            va_end(args);
+        }
+    }
+
+    void WriteToConsole(LogType logType, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        printf_consolev(logType, format, args);
+        va_end(args);
+    }
+
+    void SaveStdout()
+    {
+        if (gStdoutSaved)
+            return;
+        fflush(stdout);
+        gStdOutPositionValid = fgetpos(stdout, &gStdOutPosition) == 0;
+        gStdoutFd = dup(fileno(stdout));
+        gStdoutSaved = true;
+    }
+
+    void RedirectStandardStreams(FILE* file, const char* path)
+    {
+        fflush(stdout);
+        fflush(stderr);
+        if (dup2(fileno(file), STDOUT_FILENO) < 0)
+            fprintf(stderr, "Failed to redirect stdout to the console file %s.\n", path);
+        if (dup2(fileno(file), STDERR_FILENO) < 0)
+            fprintf(stderr, "Failed to redirect stderr to the console file %s.\n", path);
+    }
+}
+
+void RegisterLogCallback(LogCallback callback, bool threadSafe)
+{
+    gLogCallbackFunc = callback;
+    gLogCallbackFuncThreadSafe = threadSafe;
+}
+
+void RegisterLogPreprocessor(LogPreprocessor preprocessor) { gPreprocessor = preprocessor; }
+void RegisterLogToConsole(LogToConsoleFunc func) { gLogToConsoleFunc = func; }
+void RegisterRemoveImportErrorFromConsole(RemoveLogFunc func) { gRemoveLog = func; }
+void RegisterShowErrorWithMode(ShowLogFunc func) { gShowLogWithMode = func; }
+void SetLogEntryHandler(LogEntryHandler handler) { gCurrentLogEntryHandler = handler; }
+void RegisterPlayerLogSettingFunc(PlayerLogSettingFunc func) { gPlayerLogSettingFunc = func; }
+
+void RemoveErrorWithIdentifierFromConsole(int identifier)
+{
+    if (gRemoveLog)
+        gRemoveLog(identifier);
+}
+
+void ShowErrorWithMode(int identifier)
+{
+    if (gShowLogWithMode)
+        gShowLogWithMode(identifier);
+}
+
+void AddCleanLogEntryHandler(CleanLogEntryHandler handler)
+{
+    if (gCleanLogEntryHandlers == nullptr)
+        gCleanLogEntryHandlers = new std::vector<CleanLogEntryHandler>();
+    gCleanLogEntryHandlers->push_back(handler);
+}
+
+void DefaultCleanLogHandlerv(LogType logType, const char* format, va_list args)
+{
+    if (gReproductionLogFile == nullptr)
+        return;
+    vfprintf(gReproductionLogFile, format, args);
+    fflush(gReproductionLogFile);
+}
+
+void InitializeCleanedLogFile(FILE* file)
+{
+    gReproductionLogFile = file;
+    AddCleanLogEntryHandler(DefaultCleanLogHandlerv);
+}
+
+void ReleaseLogHandlers()
+{
+    delete gCleanLogEntryHandlers;
+    gCleanLogEntryHandlers = nullptr;
+}
+
+std::string GetStringFromEnv(const char* name)
+{
+    const char* value = getenv(name);
+    if (value == nullptr || value[0] == '\0')
+        return std::string();
+    return value;
+}
+
+std::string GetCustomLogFile() { return GetStringFromEnv("NERIN_LOG_FILE"); }
+std::string GetCleanedLogFile() { return GetStringFromEnv("NERIN_CLEANED_LOG_FILE"); }
+
+std::string GetConsoleLogPath()
+{
+    Mutex::AutoLock lock(ConsoleOpenMutex());
+    return gConsolePath ? *gConsolePath : std::string();
+}
+
+FILE* OpenConsole()
+{
+    Mutex::AutoLock lock(ConsoleOpenMutex());
+    if (gConsoleFile != nullptr)
+        return gConsoleFile;
+    // Text written while the log is being opened (by the settings hook, say) goes to standard output.
+    if (gOpeningConsole)
+        return stdout;
+    struct OpeningScope
+    {
+        OpeningScope() { gOpeningConsole = true; }
+        ~OpeningScope() { gOpeningConsole = false; }
+    } opening;
+
+    PlayerLogSetting setting = gPlayerLogSettingFunc ? gPlayerLogSettingFunc() : kPlayerLogUnknown;
+    if (setting == kPlayerLogUnknown)
+        return stdout;
+    if (setting == kPlayerLogDisabled)
+    {
+        gConsoleFile = stdout;
+        return gConsoleFile;
+    }
+
+    std::string folder = GetUserLogFolder();
+    std::string path;
+    if (!folder.empty())
+    {
+        CreateDirectoryRecursive(folder);
+        path = GetCustomLogFile();
+        if (path.empty())
+            path = AppendPathName(folder, "Player.log");
+    }
+    ConsolePath() = path;
+
+    if (!path.empty())
+    {
+        gConsoleFile = fopen(path.c_str(), "w+");
+        SaveStdout();
+        if (gConsoleFile != nullptr)
+            RedirectStandardStreams(gConsoleFile, path.c_str());
+    }
+    return gConsoleFile;
+}
+
+void LogOutputToSpecificFile(const char* path)
+{
+    Mutex::AutoLock lock(ConsoleOpenMutex());
+    SaveStdout();
+    if (path == nullptr || path[0] == '\0')
+    {
+        gConsoleFile = stdout;
+        return;
+    }
+    FILE* file = fopen(path, "w");
+    if (file == nullptr)
+    {
+        // Keep the text rather than losing every later message.
+        fprintf(stderr, "Failed to open the log file %s: %s.\n", path, strerror(errno));
+        gConsoleFile = stdout;
+        return;
+    }
+    gConsoleFile = file;
+    RedirectStandardStreams(file, path);
+}
+
+void ResetStdout()
+{
+    Mutex::AutoLock lock(ConsoleOpenMutex());
+    if (!gStdoutSaved || gStdoutFd < 0)
+        return;
+    fflush(stdout);
+    dup2(gStdoutFd, STDOUT_FILENO);
+    close(gStdoutFd);
+    gStdoutFd = -1;
+    gStdoutSaved = false;
+    clearerr(stdout);
+    if (gStdOutPositionValid)
+        fsetpos(stdout, &gStdOutPosition);
+}
+
+void printf_consolev(LogType logType, const char* format, va_list args)
+{
+    FILE* stream = gConsoleFile;
+    if (stream == nullptr)
+    {
+        stream = OpenConsole();
+        if (stream == nullptr)
+            return;
+    }
+
+    if (gCurrentLogEntryHandler)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        gCurrentLogEntryHandler(logType, format, copy);
+        va_end(copy);
+    }
+
+    vfprintf(stream, format, args);
+    fflush(stream);
+}
+
+void printf_console(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    printf_consolev(LogType_Debug, format, args);
+    va_end(args);
+}
+
+void printf_console_log(const char* format, va_list args)
+{
+    printf_consolev(LogType_Log, format, args);
+}
+
+void DebugStringToFilePostprocessedStacktrace(const char* message, const char* strippedStacktrace,
+                                              const char* stacktrace, int errorNum, const char* file, int line,
+                                              int mode, int instanceID, int identifier)
+{
+    if (message == nullptr)
+        message = "";
+    if (file == nullptr)
+        file = "";
+    if (strippedStacktrace == nullptr)
+        strippedStacktrace = "";
+
+    LogType logType = LogTypeFromMode(mode);
+
+    if (gRecursionLock == 1)
+        return;
+    gRecursionLock = 1;
+
+    if (gLogCallbackFunc && (gLogCallbackFuncThreadSafe || IsMainThread()))
+        gLogCallbackFunc(message, strippedStacktrace, logType);
+
+    std::string fullText = message;
+    std::string consoleText = message;
+    if (stacktrace != nullptr)
+    {
+        fullText += '\n';
+        fullText += stacktrace;
+        consoleText += '\n';
+        consoleText += strippedStacktrace;
+    }
+
+    if (errorNum != 0)
+        CallCleanLogHandlers(logType, "%s (Error: %d)\n\n", message, errorNum);
+    else
+        CallCleanLogHandlers(logType, "%s\n\n", message);
+
+    LogType writerType;
+    if (mode & 0x404)
+        writerType = LogType_Log;
+    else if (mode & 0x280)
+        writerType = LogType_Warning;
+    else if (mode & kAssert)
+        writerType = LogType_Assert;
+    else
+        writerType = LogType_Error;
+
+    const bool multiLine = fullText.find('\n') != std::string::npos;
+    const long lineNumber = line;
+    const long errorNumber = errorNum;
+    if (!multiLine)
+    {
+        if (errorNum != 0)
+            WriteToConsole(writerType, "%s (Error: %li Filename: %s Line: %li)\n", fullText.c_str(), errorNumber, file, lineNumber);
+        else
+            WriteToConsole(writerType, "%s (Filename: %s Line: %li)\n", fullText.c_str(), file, lineNumber);
+    }
+    else
+    {
+        if (errorNum != 0)
+            WriteToConsole(writerType, "%s \n(Error: %li Filename: %s Line: %li)\n\n", fullText.c_str(), errorNumber, file, lineNumber);
+        else
+            WriteToConsole(writerType, "%s \n(Filename: %s Line: %li)\n\n", fullText.c_str(), file, lineNumber);
+    }
+
+    if (gLogToConsoleFunc)
+        gLogToConsoleFunc(consoleText.c_str(), errorNum, file, line, mode, instanceID, identifier);
+
+    gRecursionLock = 0;
+}
+
+void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int instanceID,
+                       int identifier)
+{
+    std::string strippedStacktrace;
+    std::string stacktrace;
+    std::string fileString;
+    const char* fileToUse = file;
+    if (gPreprocessor)
+    {
+        fileString = file ? file : "";
+        gPreprocessor(message, strippedStacktrace, stacktrace, errorNum, fileString, &line, mode, instanceID);
+        fileToUse = fileString.c_str();
+    }
+    DebugStringToFilePostprocessedStacktrace(message, strippedStacktrace.c_str(), stacktrace.c_str(), errorNum,
+                                             fileToUse, line, mode, instanceID, identifier);
+}
+
+void DebugTextLineByLine(const char* text, int maxLength)
+{
+    if (text == nullptr)
+        return;
+    if (maxLength <= 0)
+        maxLength = 1023;
+
+    auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+    const char* p = text;
+    while (isBreak(*p))
+        ++p;
+    std::string piece;
+    while (*p != '\0')
+    {
+        const char* end = p;
+        while (*end != '\0' && !isBreak(*end))
+            ++end;
+        for (const char* start = p; start < end; start += maxLength)
+        {
+            size_t length = std::min<size_t>(maxLength, end - start);
+            piece.assign(start, length);
+            printf_console("%s\n", piece.c_str());
+        }
+        p = end;
+        while (isBreak(*p))
+            ++p;
+    }
+}
+
+void DumpCallstackConsole(const char* prefix, const char* file, int line)
+{
+}
+
+extern "C" void __msl_assertion_failed(const char* expression, const char* file, const char* function, int line)
+{
+    DebugStringToFile(expression, 0, file, line, kAssert);
+}

@@ -1,0 +1,71 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+    void EnsureInitialized()
+    {
+        static bool s_Done = (MemoryManager::StaticInitialize(), true);
+        (void)s_Done;
+    }
+}
+
+static void BM_MallocInternalPair(benchmark::State& state)
+{
+    EnsureInitialized();
+    size_t size = (size_t)state.range(0);
+    for (auto _ : state)
+    {
+        void* p = malloc_internal(size, 16, kMemDefault, kAllocateOptionNone, "", 0);
+        benchmark::DoNotOptimize(p);
+        free_alloc_internal(p, kMemDefault);
+    }
+}
+BENCHMARK(BM_MallocInternalPair)->Arg(16)->Arg(64)->Arg(256);
+
+static void BM_GlibcMallocPair(benchmark::State& state)
+{
+    size_t size = (size_t)state.range(0);
+    for (auto _ : state)
+    {
+        void* p = std::malloc(size);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+}
+BENCHMARK(BM_GlibcMallocPair)->Arg(16)->Arg(64)->Arg(256);
+
+static void BM_TempStackPair(benchmark::State& state)
+{
+    EnsureInitialized();
+    size_t size = (size_t)state.range(0);
+    for (auto _ : state)
+    {
+        void* p = malloc_internal(size, 16, kMemDefaultTemp, kAllocateOptionNone, "", 0);
+        benchmark::DoNotOptimize(p);
+        free_alloc_internal(p, kMemDefaultTemp);
+    }
+}
+BENCHMARK(BM_TempStackPair)->Arg(16)->Arg(256);
+
+// Sixteen nested temporary blocks, freed in reverse order.
+static void BM_TempStackNested(benchmark::State& state)
+{
+    EnsureInitialized();
+    void* blocks[16];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 16; ++i)
+            blocks[i] = malloc_internal(64, 16, kMemDefaultTemp, kAllocateOptionNone, "", 0);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = 15; i >= 0; --i)
+            free_alloc_internal(blocks[i], kMemDefaultTemp);
+    }
+}
+BENCHMARK(BM_TempStackNested);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+# Subsystem 8, pixel library: texture-format tables, image views, PNG and JPEG, block compression and
+# decompression, pixel transforms, and the prcore pixel-format blitter.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(Imath REQUIRED)
+nerin_add_library(nerin_images
+  DIRS External/prcore
+  GLOBS Runtime/Graphics/Image*.cpp Runtime/Graphics/TextureFormat.cpp Runtime/Graphics/DXTCompression.cpp
+  DEPS PNG::PNG JPEG::JPEG Imath::Imath
+  PUBLIC_DEPS nerin_core)
