@@ -275,7 +275,7 @@ bool IsNonRiduRererevizNerinEngineType(MonoClass* klass)
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr || klass == nullptr || mono_class_get_image(klass) != manager->GetEngineImage())
         return false;
-    MonoClass* behaviour = manager->GetCommonClasses().monoBehaviour;
+    MonoClass* behaviour = manager->GetCommonClasses().riduRerereviz;
     return behaviour == nullptr || !mono_class_is_subclass_of(klass, behaviour, false);
 }
 

@@ -38,7 +38,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     ScriptingMethodRegistry& methods = manager.GetScriptingMethodRegistry();
     const char* e = kEngineNameSpace;
 
-    c.monoBehaviour = Type(types, e, "RiduRerereviz", kRequired);
+    c.riduRerereviz = Type(types, e, "RiduRerereviz", kRequired);
     c.component = Type(types, e, "Component", kRequired);
     c.scriptableObject = Type(types, e, "ScriptableObject", kRequired);
     c.camera = Type(types, e, "Camera", kRequired);

@@ -9,7 +9,7 @@
 struct CommonScriptingClasses
 {
     // Engine classes.
-    ScriptingClassPtr monoBehaviour;
+    ScriptingClassPtr riduRerereviz;
     ScriptingClassPtr component;
     ScriptingClassPtr scriptableObject;
     ScriptingClassPtr engineObject;

@@ -29,7 +29,7 @@ BENCHMARK(BM_AppendPathName);
 
 static void BM_EncodePath(benchmark::State& state)
 {
-    const std::string url = "http://example.com/some/Path/With%20Escapes/file.unity3d?version=3";
+    const std::string url = "http://example.com/some/Path/With%20Escapes/file.bundle?version=3";
     for (auto _ : state)
         benchmark::DoNotOptimize(EncodePath(url));
 }

@@ -1,0 +1,170 @@
+#pragma once
+// Texture2D: a texture whose texels live in main memory. The pixel data holds m_ImageCount images of
+// the same size and format (one for a plain texture, six faces for a cube map), each with level 0 first
+// and, with mip maps, every smaller level after it. Uploading copies the data to the device; when the
+// device cannot take it as it is (a size that is not a power of two or not a multiple of the format's
+// block size), the upload builds device-sized copies first: a scaled one under the texture's ID and a
+// padded one under the unscaled ID. A texture that is not readable drops its pixel data after upload.
+//
+// Stored data is checked when it is read: a size outside 0..10000, an unknown format, or an image byte
+// count that does not match the size, format, mip chain and image count fails the load with an error
+// and leaves the texture without pixel data. Main thread only; the device reads the pixel buffer only
+// during the upload call.
+
+#include <cstdint>
+
+#include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+class Texture2D : public Texture, public ImageLoadTarget
+{
+    NERIN_DECLARE_OBJECT(Texture2D, Texture)
+    DECLARE_OBJECT_SERIALIZE(Texture2D)
+public:
+    // Option bits of InitTexture.
+    enum
+    {
+        kInitMipMaps = 1,
+        kInitKeepCurrentData = 4, // keep the pixel memory and device textures while re-initialising
+        kInitUploadHint = 8       // adds upload flag 2
+    };
+
+    // A device-ready description of the images during an upload.
+    struct TextureRepresentation
+    {
+        uint8_t* data = nullptr;
+        int width = 0;
+        int height = 0;
+        TextureFormat format = kTexFormatARGB32;
+        int imageSize = 0; // bytes of one image
+    };
+
+    Texture2D(MemLabelId label, ObjectCreationMode mode);
+    ~Texture2D() override;
+
+    bool MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AwakeFromLoadThreaded() override {}
+    void Reset() override;
+    int GetRuntimeMemorySize() const override { return int(sizeof(*this)); }
+
+    TextureDimension GetDimension() const override { return TextureDimension(m_TextureDimension); }
+    bool ExtractImage(ImageReference* destination, int imageIndex = 0) const override;
+    TextureID GetUnscaledTextureID() const override { return m_UnscaledUploaded ? m_UnscaledTextureID : m_TextureID; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    int GetGLWidth() const override { return m_GLWidth; }
+    int GetGLHeight() const override { return m_GLHeight; }
+    bool HasMipMap() const override { return m_MipMap; }
+    // Levels of the device image (1 without mip maps).
+    int CountMipmaps() const override;
+    void ApplySettings() override;
+    void UnloadFromGfxDevice(bool forceUnloadAll) override;
+    void UploadToGfxDevice() override;
+
+    // Uploads the pixel data; reupload forces a complete (re)creation of the device texture.
+    virtual void UploadTexture(bool reupload);
+    // (Re)initialises the storage: sizes 0..10000, a valid format, options as above. With a non-zero
+    // native handle no pixel memory is allocated and the device texture wraps the handle. The new
+    // memory is not cleared. False, with the texture unchanged, on bad arguments.
+    virtual bool InitTexture(int width, int height, TextureFormat format, int options, int imageCount, intptr_t nativeTexture = 0);
+    // Rebuilds the mip chains, then uploads.
+    virtual void UpdateImageData();
+    virtual void UpdateImageDataDontTouchMipmap();
+    virtual void RebuildMipMap();
+
+    // After script edits: uploads, regenerating uncompressed mip chains when asked; with
+    // makeNoLongerReadable the pixel data is dropped after the upload for good.
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+
+    // A view of one level of one image; false without pixel data, for compressed formats and for
+    // indices outside the data.
+    bool GetImageReference(ImageReference* out, int imageIndex, int mipLevel) const;
+    bool GetWriteImageReference(ImageReference* out, int imageIndex, int mipLevel);
+    // True with pixel data; otherwise logs why there is none.
+    bool CheckHasPixelData() const;
+    // Levels of the pixel data (1 without mip maps).
+    int CountDataMipmaps() const override;
+
+    bool ExtractImageInternal(ImageReference* destination, bool scale, int imageIndex) const;
+    bool ExtractCompressedImageInternal(uint8_t* destination, int destWidth, int destHeight, int imageIndex) const;
+    void ExtractMipLevel(TextureRepresentation* destination, int imageIndex, int mipLevel, bool compressedCopy, bool scale) const;
+
+    // ImageLoadTarget.
+    TextureFormat GetTextureFormat() const override { return m_TextureFormat; }
+    bool InitTexture(int width, int height, TextureFormat format, bool mipMaps, int imageCount) override;
+    uint8_t* GetRawImageData() override { return m_PixelData; }
+    bool SupportsDXTCompression() const override;
+    void MarkNonReadable() override;
+    void UpdateImageData(bool dontTouchMipmap) override;
+
+    const uint8_t* GetRawImageData() const { return m_PixelData; }
+    int GetImageCount() const { return m_ImageCount; }
+    int GetCompleteImageSize() const { return m_CompleteImageSize; }
+    int GetInitFlags() const { return m_InitFlags; }
+    bool IsPowerOfTwo() const { return m_IsPowerOfTwo; }
+    bool IsUploaded() const { return m_Uploaded; }
+    bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsNoReload() const { return m_NoReload; }
+    bool GetReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
+
+    // Cleared by a download that fails its cross-domain check; screen reads are refused afterwards.
+    static bool s_ScreenReadAllowed;
+
+protected:
+    // Frees the pixel data, then deletes the device textures.
+    void DestroyTexture();
+    // Deletes the device textures that hold an upload; the pixel data stays.
+    void DeleteGfxTexture();
+    // The device size and texel size for the current size and format.
+    void UpdateDeviceSize();
+
+    uint8_t* m_PixelData;
+    int m_Width;
+    int m_Height;
+    TextureFormat m_TextureFormat;
+    int m_CompleteImageSize;
+    TextureID m_UnscaledTextureID;
+    int m_ImageCount;
+    int m_TextureDimension;
+    int m_GLWidth;
+    int m_GLHeight;
+    int m_InitFlags;
+    bool m_MipMap;
+    bool m_IsPowerOfTwo;
+    bool m_Uploaded;
+    bool m_UnscaledUploaded;
+    bool m_IsReadable;
+    bool m_ReadAllowed;
+    bool m_NoReload;
+
+private:
+    bool InitTextureInternal(int width, int height, TextureFormat format, int imageSize, uint8_t* data, int options, int imageCount);
+    void InitTextureRepresentation(TextureRepresentation& rep, TextureFormat format, const char* tag);
+    uint8_t* AllocateTextureData(size_t size, TextureFormat format);
+    void DeallocateTextureData(uint8_t* data);
+    MemLabelId GetPixelDataLabel() const;
+    // Reading: checks the stored fields against the image byte count; logs and returns false when
+    // they do not describe it.
+    bool ValidateStoredLayout(int64_t storedByteCount) const;
+    void ResetToEmptyAfterBadData();
+};
+
+// Whether the device takes a non-power-of-two size for a texture with or without mip maps.
+bool IsNPOTTextureAllowed(bool mipMapped);
+// Smallest power of two >= value; 0 for 0.
+unsigned NextPowerOfTwo(unsigned value);
+// Index of the highest set bit; -1 for 0.
+int HighestBit(unsigned value);
+
+// Stored pixel data of the other byte order: formats 2, 7 and 13 are swapped as 16-bit words, format 6
+// as 32-bit words, everything else is left alone. The write form copies first and with swapBlocks also
+// swaps the 16-bit words of DXT1/3/5 blocks.
+void ConvertTextureEndianessRead(TextureFormat format, uint8_t* data, size_t size);
+void ConvertTextureEndianessWrite(TextureFormat format, const uint8_t* source, uint8_t* destination, size_t size, bool swapBlocks);
+
+void RegisterClass_Texture2D();
