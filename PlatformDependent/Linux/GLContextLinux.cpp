@@ -134,15 +134,33 @@ GLPlatformContext* CreateEGLContext(const GLPixelFormatRequest& request, int wid
     }
     EGLint attributes[32];
     GeneratePixelAttributes(request, attributes, 32);
-    EGLConfig config = nullptr;
+    EGLConfig configs[64];
     EGLint count = 0;
-    if (!eglChooseConfig(s_EGLDisplay, attributes, &config, 1, &count) || count == 0)
+    if (!eglChooseConfig(s_EGLDisplay, attributes, configs, 64, &count) || count == 0)
     {
         if (count == 0 && eglGetError() == EGL_SUCCESS)
             s_LastError = "no matching EGL config";
         else
             RecordEGLError();
         return nullptr;
+    }
+    // EGL lists deeper colour first (10-bit colour with 2-bit alpha before 8-bit RGBA): take the first
+    // config whose channels are exactly the ones asked for, else the first offered.
+    EGLConfig config = configs[0];
+    const GLChannelBits wanted = GetGLChannelBits(request.colorBits);
+    if (wanted.red != 0)
+    {
+        for (EGLint i = 0; i < count; ++i)
+        {
+            EGLint red = 0, alpha = 0;
+            eglGetConfigAttrib(s_EGLDisplay, configs[i], EGL_RED_SIZE, &red);
+            eglGetConfigAttrib(s_EGLDisplay, configs[i], EGL_ALPHA_SIZE, &alpha);
+            if (red == wanted.red && alpha == wanted.alpha)
+            {
+                config = configs[i];
+                break;
+            }
+        }
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 2, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
     EGLContext context = eglCreateContext(s_EGLDisplay, config, share != nullptr ? share->eglContext : EGL_NO_CONTEXT, contextAttributes);
@@ -269,6 +287,17 @@ GLContextBackend GetGLContextBackend()
     return s_Backend;
 }
 
+GLChannelBits GetGLChannelBits(int colorBits)
+{
+    if (colorBits >= 32)
+        return {8, 8, 8, 8};
+    if (colorBits >= 24)
+        return {8, 8, 8, 0};
+    if (colorBits >= 16)
+        return {5, 6, 5, 0};
+    return {0, 0, 0, 0};
+}
+
 GLContextBits GetGLContextBits(bool use16Bit, DepthBufferFormat depthFormat)
 {
     if (use16Bit)
@@ -291,6 +320,18 @@ int GeneratePixelAttributes(const GLPixelFormatRequest& request, int32_t* attrib
     list[n++] = request.pbuffer ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT;
     list[n++] = EGL_BUFFER_SIZE;
     list[n++] = request.colorBits;
+    const GLChannelBits channels = GetGLChannelBits(request.colorBits);
+    if (channels.red != 0)
+    {
+        list[n++] = EGL_RED_SIZE;
+        list[n++] = channels.red;
+        list[n++] = EGL_GREEN_SIZE;
+        list[n++] = channels.green;
+        list[n++] = EGL_BLUE_SIZE;
+        list[n++] = channels.blue;
+        list[n++] = EGL_ALPHA_SIZE;
+        list[n++] = channels.alpha;
+    }
     if (request.depthBits != 0)
     {
         list[n++] = EGL_DEPTH_SIZE;
@@ -331,30 +372,17 @@ void MakeMasterGLContext()
         request.doubleBuffer = true;
         request.fullscreen = false;
         request.samples = 0;
-        // Headless contexts draw into pbuffers, so the master's config must offer them too.
-        request.pbuffer = s_Backend == kGLContextBackendEGL;
-    }
-    GLPlatformContext* context = nullptr;
-    if (s_Backend == kGLContextBackendEGL)
-    {
-        // The master never draws: no surface, made current surfaceless.
+        // Never shown: a hidden window with SDL, a pbuffer-capable config with EGL.
         request.pbuffer = true;
-        GLPixelFormatRequest configRequest = request;
-        s_BackendLocked = true;
-        if (InitEGLDisplay())
-        {
-            context = CreateEGLContext(configRequest, 1, 1, nullptr);
-            if (context != nullptr && context->eglSurface != EGL_NO_SURFACE)
-            {
-                eglDestroySurface(s_EGLDisplay, context->eglSurface);
-                context->eglSurface = EGL_NO_SURFACE;
-                context->width = context->height = 0;
-            }
-        }
     }
-    else
-        context = CreatePlatformContext(request, 1, 1, nullptr);
-
+    GLPlatformContext* context = CreatePlatformContext(request, 1, 1, nullptr);
+    if (context != nullptr && context->eglSurface != EGL_NO_SURFACE)
+    {
+        // The headless master never draws: it is made current without a surface.
+        eglDestroySurface(s_EGLDisplay, context->eglSurface);
+        context->eglSurface = EGL_NO_SURFACE;
+        context->width = context->height = 0;
+    }
     if (context == nullptr)
     {
         ErrorString("Unable to create OpenGL context.");
@@ -444,6 +472,20 @@ void CleanupMasterContextLinux(GraphicsContextGL* master)
     if (!DestroyPlatformContext(master->context))
         printf_console("Destroying the OpenGL context failed: %s!\n", GetPlatformContextError());
     master->context = nullptr;
+    // The master goes last: release the display connection and the window system with it.
+    if (s_EGLDisplay != EGL_NO_DISPLAY)
+    {
+        eglTerminate(s_EGLDisplay);
+        s_EGLDisplay = EGL_NO_DISPLAY;
+    }
+    if (s_SDLVideoStarted)
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s_SDLVideoStarted = false;
+        if (SDL_WasInit(0) == 0)
+            SDL_Quit();
+    }
+    s_BackendLocked = false;
 }
 
 bool MakePlatformContextCurrent(GLPlatformContext* context)

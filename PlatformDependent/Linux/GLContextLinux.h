@@ -55,6 +55,13 @@ struct GLContextBits
 };
 GLContextBits GetGLContextBits(bool use16Bit, DepthBufferFormat depthFormat);
 
+// Per-channel sizes of a colour depth: 32 is RGBA 8888, 24 RGB 888, 16 RGB 565; below 16 no sizes.
+struct GLChannelBits
+{
+    int red, green, blue, alpha;
+};
+GLChannelBits GetGLChannelBits(int colorBits);
+
 // The EGL config attributes of a request, ending with EGL_NONE; returns the number of values written
 // (the terminator included), at most maxCount.
 int GeneratePixelAttributes(const GLPixelFormatRequest& request, int32_t* attributes, int maxCount);

@@ -5,14 +5,12 @@
 
 #include "Runtime/Utilities/PlatformFolders.h"
 
-#include <cerrno>
+#include "PlatformDependent/Linux/AtomicFile.h"
+#include "PlatformDependent/Linux/PreferenceText.h"
+
 #include <cstdio>
 #include <map>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -20,46 +18,6 @@ namespace
     {
         static std::mutex s_Mutex;
         return s_Mutex;
-    }
-
-    std::string Escape(const std::string& s)
-    {
-        std::string r;
-        r.reserve(s.size());
-        for (char c : s)
-        {
-            switch (c)
-            {
-                case '\\': r += "\\\\"; break;
-                case '\n': r += "\\n"; break;
-                case '\r': r += "\\r"; break;
-                case '=': r += "\\e"; break;
-                default: r.push_back(c); break;
-            }
-        }
-        return r;
-    }
-
-    std::string Unescape(const std::string& s)
-    {
-        std::string r;
-        r.reserve(s.size());
-        for (size_t i = 0; i < s.size(); ++i)
-        {
-            if (s[i] != '\\' || i + 1 == s.size())
-            {
-                r.push_back(s[i]);
-                continue;
-            }
-            switch (s[++i])
-            {
-                case 'n': r.push_back('\n'); break;
-                case 'r': r.push_back('\r'); break;
-                case 'e': r.push_back('='); break;
-                default: r.push_back(s[i]); break;
-            }
-        }
-        return r;
     }
 
     bool ReadWholeFile(const std::string& path, std::string& out)
@@ -89,7 +47,7 @@ namespace
             std::string line = text.substr(start, end - start);
             size_t eq = line.find('=');
             if (eq != std::string::npos)
-                entries[Unescape(line.substr(0, eq))] = Unescape(line.substr(eq + 1));
+                entries[UnescapePreferenceText(line.substr(0, eq))] = UnescapePreferenceText(line.substr(eq + 1));
             start = end + 1;
         }
         return entries;
@@ -102,63 +60,6 @@ namespace
         if (folder.empty() || domain.empty() || domain.find('/') != std::string::npos || domain[0] == '.')
             return std::string();
         return folder + "/" + domain + ".prefs";
-    }
-
-    bool MakeFolders(const std::string& folder)
-    {
-        for (size_t pos = 1; pos <= folder.size(); ++pos)
-        {
-            if (pos == folder.size() || folder[pos] == '/')
-            {
-                std::string partial = folder.substr(0, pos);
-                if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-                    return false;
-            }
-        }
-        struct stat st;
-        return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-
-    bool WriteAtomically(const std::string& path, const std::string& contents)
-    {
-        const std::string folder = path.substr(0, path.rfind('/'));
-        if (!MakeFolders(folder))
-            return false;
-        std::string temp = path + ".tmp." + std::to_string(getpid());
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        size_t done = 0;
-        while (done < contents.size())
-        {
-            ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-            {
-                close(fd);
-                unlink(temp.c_str());
-                return false;
-            }
-            done += size_t(n);
-        }
-        if (fsync(fd) != 0 || close(fd) != 0)
-        {
-            unlink(temp.c_str());
-            return false;
-        }
-        if (rename(temp.c_str(), path.c_str()) != 0)
-        {
-            unlink(temp.c_str());
-            return false;
-        }
-        int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0)
-        {
-            fsync(dirFd);
-            close(dirFd);
-        }
-        return true;
     }
 }
 
@@ -191,8 +92,8 @@ bool PlatformSetPreference(const std::string& domain, const std::string& key, co
     entries[key] = value;
     std::string out;
     for (const auto& entry : entries)
-        out += Escape(entry.first) + "=" + Escape(entry.second) + "\n";
-    return WriteAtomically(path, out);
+        out += EscapePreferenceText(entry.first) + "=" + EscapePreferenceText(entry.second) + "\n";
+    return WriteFileAtomically(path, out);
 }
 
 std::string ReadBundleIdentifier(const std::string& dataFolder)

@@ -6,8 +6,9 @@ int TLSAllocator::s_NextThreadAllocatorIndex = 0;
 
 namespace
 {
-    // A plain pointer: no thread-local constructor or destructor runs.
-    thread_local BaseAllocator** s_tls_ThreadAllocatorTable = nullptr;
+    // A plain pointer: no thread-local constructor or destructor runs. The engine's code is linked
+    // into the executable, so the fast initial-exec access applies.
+    thread_local BaseAllocator** s_tls_ThreadAllocatorTable __attribute__((tls_model("initial-exec"))) = nullptr;
 }
 
 TLSAllocator::TLSAllocator(const char* name)

@@ -1,10 +1,16 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
+#include <vector>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Transform.h"
 
 namespace
 {
@@ -31,6 +37,19 @@ const ClassTableEntry* FindEntry(int classID)
     return nullptr;
 }
 
+struct AddedClass
+{
+    int classID;
+    RegisterClassCallback registerClass;
+    RegisterClassCallback registerHooks;
+};
+
+std::vector<AddedClass>& AddedClasses()
+{
+    static std::vector<AddedClass> s_Added;
+    return s_Added;
+}
+
 // The registration function of each class implemented in this build.
 RegisterClassCallback ImplementedRegisterFunction(int classID)
 {
@@ -43,8 +62,17 @@ RegisterClassCallback ImplementedRegisterFunction(int classID)
         case ClassID(GlobalGameManager): return &GlobalGameManager::RegisterClass;
         case ClassID(LevelGameManager): return &LevelGameManager::RegisterClass;
         case ClassID(TagManager): return &TagManager::RegisterClass;
-        default: return nullptr;
+        case ClassID(GameObject): return &Nerin::GameObject::RegisterClass;
+        case ClassID(Component): return &Nerin::Component::RegisterClass;
+        case ClassID(Transform): return &Transform::RegisterClass;
+        case ClassID(Behaviour): return &Behaviour::RegisterClass;
+        case ClassID(DelayedCallManager): return &DelayedCallManager::RegisterClass;
+        default: break;
     }
+    for (const AddedClass& added : AddedClasses())
+        if (added.classID == classID)
+            return added.registerClass;
+    return nullptr;
 }
 
 bool IsNavigationModuleClass(int classID)
@@ -105,6 +133,14 @@ void ValidateRegisteredClassID(ClassRegistrationContext& context, int classID, c
 
 void SetRegisterAllAvailableModuleClasses(RegisterModuleClassesFunction function) { s_RegisterModuleClasses = function; }
 
+void AddImplementedClass(int classID, RegisterClassCallback registerClass, RegisterClassCallback registerHooks)
+{
+    for (const AddedClass& added : AddedClasses())
+        if (added.classID == classID)
+            return;
+    AddedClasses().push_back({classID, registerClass, registerHooks});
+}
+
 void RegisterAllClasses()
 {
     RegisterClass_EditorExtension();
@@ -113,6 +149,13 @@ void RegisterAllClasses()
     RegisterClass_GlobalGameManager();
     RegisterClass_LevelGameManager();
     RegisterClass_TagManager();
+    RegisterClass_GameObject();
+    RegisterClass_Component();
+    RegisterClass_Transform();
+    RegisterClass_Behaviour();
+    RegisterClass_DelayedCallManager();
+    for (const AddedClass& added : AddedClasses())
+        added.registerHooks();
     RegisterTableClassCallbacks(false);
 
     ClassRegistrationContext context;

@@ -13,6 +13,11 @@ void RegisterAllClasses();
 // it). Without one, RegisterAllClasses registers the navigation module's classes from the class table.
 void SetRegisterAllAvailableModuleClasses(RegisterModuleClassesFunction function);
 
+// Classes implemented in libraries built above the object model are handed in here before
+// RegisterAllClasses runs: `registerClass` is the class's RegisterClass, `registerHooks` its
+// RegisterClass_<Name>. RegisterAllClasses then registers them with their factories instead of bare.
+void AddImplementedClass(int classID, void (*registerClass)(), void (*registerHooks)());
+
 class ClassRegistrationContext
 {
 public:

@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -22,32 +23,6 @@ void LogObjectError(const std::string& text, int instanceID) { ErrorStringWithID
 
 GameObject::DestroyedCallbackFunction GameObject::s_GameObjectDestroyedCallback = nullptr;
 GameObject::SetGONameFunction GameObject::s_SetGONameCallback = nullptr;
-
-// ---------------------------------------------------------------------------------------------------
-// Awakening of activated components.
-
-void ActivationAwakeQueue::Add(Object& object)
-{
-    int classID = object.GetClassID();
-    if (Object::IsDerivedFromClassID(classID, ClassID(Rigidbody)))
-        m_First.push_back(object.GetInstanceID());
-    else if (Object::IsDerivedFromClassID(classID, ClassID(RiduRerereviz)))
-        m_Last.push_back(object.GetInstanceID());
-    else
-        m_Second.push_back(object.GetInstanceID());
-}
-
-void ActivationAwakeQueue::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    // Looked up by ID: an earlier awakening may have destroyed a later component.
-    for (std::vector<int>* group : {&m_First, &m_Second, &m_Last})
-    {
-        for (int instanceID : *group)
-            if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
-                object->AwakeFromLoad(mode);
-        group->clear();
-    }
-}
 
 // ---------------------------------------------------------------------------------------------------
 // GameObject
@@ -418,7 +393,7 @@ void GameObject::UpdateActiveGONode()
         s_GameObjectManager->m_ActiveNodes.push_back(m_ActiveGONode);
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue)
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
 {
     if (m_ActivationInProgress)
     {
@@ -480,7 +455,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
 
 void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 {
-    ActivationAwakeQueue queue;
+    AwakeFromLoadQueue queue(kMemSerializationTemp);
     ActivateAwakeRecursivelyInternal(operation, queue);
     queue.AwakeFromLoad(kActivateAwakeFromLoad);
 }

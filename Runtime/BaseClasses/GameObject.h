@@ -25,13 +25,13 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class Transform;
+class AwakeFromLoadQueue;
 
 // Handed to Component::Deactivate.
 enum DeactivateOperation
 {
     kNormalDeactivate = 0,
     kWillDestroySingleComponentDeactivate = 2,
-    kDeprecatedDeactivateToggleForLevelLoad = 2,
     kWillDestroyGameObjectDeactivate = 3
 };
 
@@ -39,19 +39,6 @@ namespace Nerin
 {
 class Component;
 class GameObject;
-
-// Components of newly active game objects, awoken together once the activation walk is over: rigid bodies
-// first, then the other components, script behaviours last, each group in the order added.
-class ActivationAwakeQueue
-{
-public:
-    void Add(Object& object);
-    void AwakeFromLoad(AwakeFromLoadMode mode);
-    bool Empty() const { return m_First.empty() && m_Second.empty() && m_Last.empty(); }
-
-private:
-    std::vector<int> m_First, m_Second, m_Last;
-};
 
 class GameObject : public EditorExtension
 {
@@ -128,7 +115,7 @@ public:
     void SetActiveRecursively(bool state);
     void MarkActiveRecursively(bool state);
     void ActivateAwakeRecursively(DeactivateOperation operation = kNormalDeactivate);
-    void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue);
+    void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
     void TransformParentHasChanged();
     void UpdateActiveGONode();
     bool IsActivating() const { return m_ActivationInProgress; }

@@ -94,14 +94,6 @@ public:
         }
         MakeEmpty();
     }
-    int size_slow() const
-    {
-        int count = 0;
-        for (const Node* n = begin(); n != end(); n = n->m_Next)
-            ++count;
-        return count;
-    }
-
 private:
     void MakeEmpty() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
     Node m_Root;

@@ -60,8 +60,7 @@ public:
 
     // The base has no fields of its own in the stored layout; derived classes transfer the settings,
     // usage mode and colour space where their layout puts them.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
     bool MainThreadCleanup() override;
     void CheckConsistency() override;

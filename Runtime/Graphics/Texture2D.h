@@ -17,6 +17,13 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+// Stored pixel data of the other byte order: formats 2, 7 and 13 are swapped as 16-bit words, format 6
+// as 32-bit words, everything else is left alone. The write form copies first and with swapBlocks also
+// swaps the 16-bit words of DXT1/3/5 blocks.
+void ConvertTextureEndianessRead(TextureFormat format, uint8_t* data, size_t size);
+void ConvertTextureEndianessWrite(TextureFormat format, const uint8_t* source, uint8_t* destination, size_t size,
+                                  bool swapBlocks);
+
 class Texture2D : public Texture, public ImageLoadTarget
 {
     NERIN_DECLARE_OBJECT(Texture2D, Texture)
@@ -68,7 +75,8 @@ public:
     // (Re)initialises the storage: sizes 0..10000, a valid format, options as above. With a non-zero
     // native handle no pixel memory is allocated and the device texture wraps the handle. The new
     // memory is not cleared. False, with the texture unchanged, on bad arguments.
-    virtual bool InitTexture(int width, int height, TextureFormat format, int options, int imageCount, intptr_t nativeTexture = 0);
+    virtual bool InitTexture(int width, int height, TextureFormat format, int options, int imageCount,
+                             intptr_t nativeTexture = 0);
     // Rebuilds the mip chains, then uploads.
     virtual void UpdateImageData();
     virtual void UpdateImageDataDontTouchMipmap();
@@ -80,7 +88,7 @@ public:
 
     // A view of one level of one image; false without pixel data, for compressed formats and for
     // indices outside the data.
-    bool GetImageReference(ImageReference* out, int imageIndex, int mipLevel) const;
+    bool GetImageReferenceInternal(ImageReference* out, int imageIndex, int mipLevel) const;
     bool GetWriteImageReference(ImageReference* out, int imageIndex, int mipLevel);
     // True with pixel data; otherwise logs why there is none.
     bool CheckHasPixelData() const;
@@ -89,7 +97,8 @@ public:
 
     bool ExtractImageInternal(ImageReference* destination, bool scale, int imageIndex) const;
     bool ExtractCompressedImageInternal(uint8_t* destination, int destWidth, int destHeight, int imageIndex) const;
-    void ExtractMipLevel(TextureRepresentation* destination, int imageIndex, int mipLevel, bool compressedCopy, bool scale) const;
+    void ExtractMipLevel(TextureRepresentation* destination, int imageIndex, int mipLevel, bool compressedCopy,
+                         bool scale) const;
 
     // ImageLoadTarget.
     TextureFormat GetTextureFormat() const override { return m_TextureFormat; }
@@ -114,6 +123,12 @@ public:
 
     // Cleared by a download that fails its cross-domain check; screen reads are refused afterwards.
     static bool s_ScreenReadAllowed;
+
+    // Re-reads an object from its serialized file and awakes it (the persistent manager installs it);
+    // used to rebuild a texture whose pixel data was dropped. Without one such a texture cannot be
+    // uploaded again.
+    typedef bool (*ReloadFromDiskFunction)(Object& object);
+    static void SetReloadFromDiskFunction(ReloadFromDiskFunction reload);
 
 protected:
     // Frees the pixel data, then deletes the device textures.
@@ -143,7 +158,8 @@ protected:
     bool m_NoReload;
 
 private:
-    bool InitTextureInternal(int width, int height, TextureFormat format, int imageSize, uint8_t* data, int options, int imageCount);
+    bool InitTextureInternal(int width, int height, TextureFormat format, int imageSize, uint8_t* data, int options,
+                             int imageCount);
     void InitTextureRepresentation(TextureRepresentation& rep, TextureFormat format, const char* tag);
     uint8_t* AllocateTextureData(size_t size, TextureFormat format);
     void DeallocateTextureData(uint8_t* data);
@@ -152,7 +168,61 @@ private:
     // they do not describe it.
     bool ValidateStoredLayout(int64_t storedByteCount) const;
     void ResetToEmptyAfterBadData();
+    // After the stored fields: allocates and fills the pixel data.
+    void FinishReadingImageData();
 };
+
+template <class TransferFunction> void Texture2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_Width, "m_Width", kNotEditableMask);
+        transfer.Transfer(m_Height, "m_Height", kNotEditableMask);
+        transfer.Transfer(m_CompleteImageSize, "m_CompleteImageSize", kNotEditableMask);
+        int32_t format = int32_t(m_TextureFormat);
+        transfer.Transfer(format, "m_TextureFormat", kHideInEditorMask);
+        transfer.Transfer(m_MipMap, "m_MipMap", kNotEditableMask);
+        transfer.Transfer(m_IsReadable, "m_IsReadable");
+        transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", kNotEditableMask);
+        transfer.Align();
+        transfer.Transfer(m_ImageCount, "m_ImageCount", kNotEditableMask);
+        transfer.Transfer(m_TextureDimension, "m_TextureDimension", kHideInEditorMask);
+        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        int32_t usageMode = int32_t(m_LightmapFormat);
+        transfer.Transfer(usageMode, "m_LightmapFormat");
+        int32_t colorSpace = int32_t(m_ColorSpace);
+        transfer.Transfer(colorSpace, "m_ColorSpace");
+
+        int32_t byteCount = 0;
+        if constexpr (!TransferFunction::IsReading())
+            byteCount = m_PixelData != nullptr ? int32_t(int64_t(m_CompleteImageSize) * m_ImageCount) : 0;
+        transfer.TransferTypeless(&byteCount, "image data", kHideInEditorMask);
+        if constexpr (TransferFunction::IsReading())
+        {
+            m_TextureFormat = TextureFormat(format);
+            m_LightmapFormat = TextureUsageMode(usageMode);
+            m_ColorSpace = TextureColorSpace(colorSpace);
+            DestroyTexture();
+            if (!ValidateStoredLayout(byteCount))
+            {
+                transfer.TransferTypelessData(uint32_t(byteCount), nullptr);
+                ResetToEmptyAfterBadData();
+                return;
+            }
+            if (byteCount > 0)
+                m_PixelData = AllocateTextureData(size_t(byteCount), m_TextureFormat);
+            transfer.TransferTypelessData(uint32_t(byteCount), m_PixelData);
+            FinishReadingImageData();
+            if (transfer.ConvertEndianess() && m_PixelData != nullptr)
+                ConvertTextureEndianessRead(m_TextureFormat, m_PixelData, size_t(byteCount));
+        }
+        else
+        {
+            transfer.TransferTypelessData(uint32_t(byteCount), m_PixelData);
+        }
+    }
+}
 
 // Whether the device takes a non-power-of-two size for a texture with or without mip maps.
 bool IsNPOTTextureAllowed(bool mipMapped);
@@ -160,11 +230,5 @@ bool IsNPOTTextureAllowed(bool mipMapped);
 unsigned NextPowerOfTwo(unsigned value);
 // Index of the highest set bit; -1 for 0.
 int HighestBit(unsigned value);
-
-// Stored pixel data of the other byte order: formats 2, 7 and 13 are swapped as 16-bit words, format 6
-// as 32-bit words, everything else is left alone. The write form copies first and with swapBlocks also
-// swaps the 16-bit words of DXT1/3/5 blocks.
-void ConvertTextureEndianessRead(TextureFormat format, uint8_t* data, size_t size);
-void ConvertTextureEndianessWrite(TextureFormat format, const uint8_t* source, uint8_t* destination, size_t size, bool swapBlocks);
 
 void RegisterClass_Texture2D();

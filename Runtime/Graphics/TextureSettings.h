@@ -17,7 +17,7 @@ struct TextureSettings
     int32_t m_FilterMode; // TextureFilterMode: 0 point, 1 bilinear, 2 trilinear
     int32_t m_Aniso;      // requested anisotropic level; 0 turns anisotropic filtering off
     float m_MipBias;
-    int32_t m_WrapMode;   // TextureWrapMode: 0 repeat, 1 clamp
+    int32_t m_WrapMode; // TextureWrapMode: 0 repeat, 1 clamp
 
     TextureSettings() { Reset(); }
 
@@ -38,8 +38,7 @@ struct TextureSettings
 };
 static_assert(sizeof(TextureSettings) == 16, "four 32-bit fields back to back");
 
-template<class TransferFunction>
-void TextureSettings::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void TextureSettings::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_FilterMode);
     TRANSFER(m_Aniso);

@@ -14,7 +14,7 @@ const float kScaleTolerance = 0.0001F;
 const float kInverseScaleEpsilon = 0.00001F;
 
 inline float SafeInverse(float s) { return std::fabs(s) <= kInverseScaleEpsilon ? 0.0F : 1.0F / s; }
-inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
+
 
 bool IsFinite(float f)
 {
@@ -23,6 +23,35 @@ bool IsFinite(float f)
     return (bits & 0x7F800000u) != 0x7F800000u;
 }
 float MakeFinite(float f) { return IsFinite(f) ? f : 0.0F; }
+
+// In the type tree the placement fields carry 0x200000 beside 0x800, set on the field's node as soon as it
+// is opened so that the float members inherit it. Only the describing visitor uses this wrapper.
+template<class T>
+struct TypeTreePlacementField
+{
+    T* value;
+    static const char* GetTypeString() { return SerializeTraits<T>::GetTypeString(); }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag((TransferMetaFlags)0x200000);
+        value->Transfer(transfer);
+    }
+};
+
+template<class TransferFunction, class T>
+void TransferPlacement(TransferFunction& transfer, T& value, const char* name)
+{
+    if constexpr (TransferFunction::IsProxyTransfer())
+    {
+        TypeTreePlacementField<T> field{&value};
+        transfer.Transfer(field, name, (TransferMetaFlags)0x800);
+    }
+    else
+        transfer.Transfer(value, name, (TransferMetaFlags)0x800);
+}
 
 int s_FindNesting = 0;
 struct NestingGuard
@@ -63,9 +92,9 @@ template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_LocalRotation, "m_LocalRotation", (TransferMetaFlags)0x800);
-    transfer.Transfer(m_LocalPosition, "m_LocalPosition", (TransferMetaFlags)0x800);
-    transfer.Transfer(m_LocalScale, "m_LocalScale", (TransferMetaFlags)0x800);
+    TransferPlacement(transfer, m_LocalRotation, "m_LocalRotation");
+    TransferPlacement(transfer, m_LocalPosition, "m_LocalPosition");
+    TransferPlacement(transfer, m_LocalScale, "m_LocalScale");
     if ((transfer.GetFlags() & kFlagCopySerialized) == 0)
     {
         transfer.Transfer(m_Children, "m_Children", (TransferMetaFlags)0x10041);

@@ -16,7 +16,7 @@ class Object;
 
 enum MonoScriptType
 {
-    kScriptTypeMonoBehaviourDerived = 0,
+    kScriptTypeRiduRererevizDerived = 0,
     kScriptTypeScriptableObjectDerived = 1,
     kScriptTypeNotInitialized = -1,
     kScriptTypeNothingDerived = -2,

@@ -196,6 +196,7 @@ bool MonoSetObjectField(MonoObject* object, const char* fieldName, MonoObject* v
 
 void mono_runtime_object_init_exception(MonoObject* object, MonoObject** exception)
 {
+    *exception = nullptr;
     MonoClass* klass = mono_object_get_class(object);
     MonoMethod* constructor = nullptr;
     void* iterator = nullptr;
@@ -211,16 +212,12 @@ void mono_runtime_object_init_exception(MonoObject* object, MonoObject** excepti
         }
     }
     if (constructor == nullptr)
-    {
-        *exception = nullptr;
         return;
-    }
     if (!IsCurrentThreadAttachedToScriptingRuntime())
     {
         LogThreadNotAttached();
         return;
     }
-    *exception = nullptr;
     mono_runtime_invoke(constructor, object, nullptr, exception);
 }
 
@@ -308,9 +305,16 @@ int s_CurrentDomainId = 0;
 int MonoDomainGetUniqueId() { return s_CurrentDomainId; }
 void MonoDomainIncrementUniqueId() { s_CurrentDomainId++; }
 
+// The runtime unwinds through the raising frames by copying them; they carry no sanitizer red zones.
+#if defined(__clang__) || defined(__GNUC__)
+#define NERIN_RAISE_FRAME __attribute__((no_sanitize_address))
+#else
+#define NERIN_RAISE_FRAME
+#endif
+
 namespace
 {
-[[noreturn]] void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, const char* format, va_list args)
+NERIN_RAISE_FRAME [[noreturn]] void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, const char* format, va_list args)
 {
     char buffer[kMessageBufferSize];
     vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
@@ -319,20 +323,20 @@ namespace
     abort();
 }
 
-[[noreturn]] void RaiseSystemExceptionImpl(const char* className, const char* format, va_list args)
+NERIN_RAISE_FRAME [[noreturn]] void RaiseSystemExceptionImpl(const char* className, const char* format, va_list args)
 {
     RaiseDotNetExceptionImpl("System", className, format, args);
 }
 }
 
-void RaiseNullExceptionObject(MonoObject*)
+NERIN_RAISE_FRAME void RaiseNullExceptionObject(MonoObject*)
 {
     mono_raise_exception(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
     abort();
 }
 
 #define NERIN_RAISE_SYSTEM(functionName, className)                                                             \
-    void functionName(const char* format, ...)                                                                 \
+    NERIN_RAISE_FRAME void functionName(const char* format, ...)                                                                 \
     {                                                                                                          \
         va_list args;                                                                                          \
         va_start(args, format);                                                                                \
@@ -345,21 +349,21 @@ NERIN_RAISE_SYSTEM(RaiseOutOfRangeException, "IndexOutOfRangeException")
 NERIN_RAISE_SYSTEM(RaiseInvalidOperationException, "InvalidOperationException")
 #undef NERIN_RAISE_SYSTEM
 
-void RaiseSecurityException(const char* format, ...)
+NERIN_RAISE_FRAME void RaiseSecurityException(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     RaiseDotNetExceptionImpl("System.Security", "SecurityException", format, args);
 }
 
-void RaiseManagedException(const char* nameSpace, const char* className, const char* format, ...)
+NERIN_RAISE_FRAME void RaiseManagedException(const char* nameSpace, const char* className, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     RaiseDotNetExceptionImpl(nameSpace, className, format, args);
 }
 
-void RaiseMonoException(const char* format, ...)
+NERIN_RAISE_FRAME void RaiseMonoException(const char* format, ...)
 {
     char buffer[kMessageBufferSize];
     va_list args;

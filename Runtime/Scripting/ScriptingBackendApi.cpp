@@ -129,24 +129,34 @@ ScriptingTypePtr ScriptingTypeRegistry::GetType(ScriptingSystemTypeObjectPtr sys
     return type ? GetType(mono_class_from_mono_type(type)) : nullptr;
 }
 
-uint32_t scripting_gchandle_new(ScriptingObjectPtr object)
+namespace
 {
-    return mono_gchandle_new(object, true);
+class MonoScriptingObjectBinding : public IScriptingObjectBinding
+{
+public:
+    uint32_t GCHandleNew(MonoObject* object) override { return mono_gchandle_new(object, true); }
+    uint32_t GCHandleWeakNew(MonoObject* object) override { return mono_gchandle_new_weakref(object, true); }
+    MonoObject* GCHandleGetTarget(uint32_t handle) override { return handle ? mono_gchandle_get_target(handle) : nullptr; }
+    void GCHandleFree(uint32_t handle) override
+    {
+        if (handle)
+            mono_gchandle_free(handle);
+    }
+    // The managed Object holds the instance ID and then the cached native pointer after its header.
+    void SetCachedPtrOnScriptingWrapper(MonoObject* wrapper, void* nativePointer) override
+    {
+        if (wrapper == nullptr)
+            return;
+        NerinEngineObjectMemoryLayout* layout = (NerinEngineObjectMemoryLayout*)((char*)wrapper + sizeof(void*) * 2);
+        layout->cachedPtr = nativePointer;
+    }
+};
 }
 
-uint32_t scripting_gchandle_weak_new(ScriptingObjectPtr object)
+IScriptingObjectBinding& GetMonoScriptingObjectBinding()
 {
-    return mono_gchandle_new_weakref(object, true);
-}
-
-ScriptingObjectPtr scripting_gchandle_get_target(uint32_t handle)
-{
-    return mono_gchandle_get_target(handle);
-}
-
-void scripting_gchandle_free(uint32_t handle)
-{
-    mono_gchandle_free(handle);
+    static MonoScriptingObjectBinding s_Binding;
+    return s_Binding;
 }
 
 void scripting_gc_collect(int generation)

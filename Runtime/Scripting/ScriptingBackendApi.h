@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 bool scripting_method_is_instance(ScriptingMethodPtr method);
@@ -39,10 +40,11 @@ void scripting_class_get_methods(ScriptingClassPtr klass, ScriptingMethodRegistr
 ScriptingTypePtr scripting_class_from_systemtypeinstance(ScriptingSystemTypeObjectPtr systemType,
                                                          ScriptingTypeRegistry& typeRegistry);
 
-// Strong handles are pinned; weak handles track resurrection.
-uint32_t scripting_gchandle_new(ScriptingObjectPtr object);
-uint32_t scripting_gchandle_weak_new(ScriptingObjectPtr object);
-ScriptingObjectPtr scripting_gchandle_get_target(uint32_t handle);
-void scripting_gchandle_free(uint32_t handle);
+// The garbage-collector handles (scripting_gchandle_new and the others) are declared with the object
+// model's binding interface; the runtime's binding is installed by InitializeMonoFromMain.
 void scripting_gc_collect(int generation);
+
+// The runtime's implementation of the object model's binding interface (strong handles are pinned, weak
+// handles track resurrection).
+IScriptingObjectBinding& GetMonoScriptingObjectBinding();
 int scripting_gc_maxgeneration();

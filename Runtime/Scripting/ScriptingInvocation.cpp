@@ -76,6 +76,11 @@ bool ScriptingInvocationNoArgs::Check()
 ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(ScriptingArguments* arguments, ScriptingExceptionPtr* outException)
 {
     *outException = nullptr;
+    if (method == nullptr)
+    {
+        LogInvocationError("Failed to call function because it was null", objectInstanceIDContextForException);
+        return nullptr;
+    }
     if (!IsCurrentThreadAttachedToScriptingRuntime())
     {
         LogThreadNotAttached();

@@ -16,6 +16,7 @@
 // lock. The manager lock is recursive because transfers call back into the Internal operations.
 // How files are named and numbered is left to the subclass (PathNamePersistentManager).
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -253,7 +254,10 @@ public:
     void SetTimeSinceStartupFunction(TimeSinceStartupFunction function) { m_TimeFunction = function; }
     Remapper& GetRemapperInternal() { return m_Remapper; }
     size_t GetStreamCount() const { return m_Streams.size(); }
+    // The file whose object is being read or written; conversions of references are relative to it.
     int GetActiveFileInternal() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }
+    void PushActiveFileInternal(int serializedFileIndex) { m_ActiveFiles.push_back(serializedFileIndex); }
+    void PopActiveFileInternal() { m_ActiveFiles.pop_back(); }
 
 protected:
     // Appends an empty slot (stream and name spaces) for a newly registered file index.
@@ -291,7 +295,8 @@ private:
     ActivationQueue m_ThreadActivationQueue;
     ActivationIndex m_ThreadActivationIndex;
     std::set<int, std::less<int>, stl_allocator<int, kMemSerializationId>> m_OnDemandThreadLoadedObjects;
-    volatile bool m_AllowIntegrateThreadedObjectsWithTimeout;
+    // Written under the integration lock; IntegrateThreadedObjects reads it once without the lock as an early-out.
+    std::atomic<bool> m_AllowIntegrateThreadedObjectsWithTimeout;
 
     TimeSinceStartupFunction m_TimeFunction;
 };

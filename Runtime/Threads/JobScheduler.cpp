@@ -137,7 +137,24 @@ void* JobScheduler::WorkLoop(void* data)
         else
         {
             AtomicIncrement(&scheduler->m_IdleCount);
-            scheduler->m_WorkerSemaphore.WaitForSignal();
+            // A job published between the search above and the count would get no wake-up: look again
+            // now that submitters can see this worker as idle.
+            servedGroup = group;
+            job = scheduler->FetchNextJob(servedGroup);
+            group = servedGroup;
+            if (job == nullptr)
+            {
+                scheduler->m_WorkerSemaphore.WaitForSignal();
+                continue;
+            }
+            // Leave the idle count; when a submitter already took this worker's count, take its signal.
+            if (AtomicDecrement(&scheduler->m_IdleCount) < 0)
+            {
+                AtomicIncrement(&scheduler->m_IdleCount);
+                scheduler->m_WorkerSemaphore.WaitForSignal();
+            }
+            JobInfo info = *job;
+            scheduler->ProcessJob(info, group);
         }
     }
     return nullptr;

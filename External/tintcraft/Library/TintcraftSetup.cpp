@@ -4,6 +4,7 @@
 
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/ParserContext.h"
+#include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/ShaderParser.h"
 #include "External/tintcraft/Library/ShaderTagIDs.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -24,12 +25,12 @@ void InitTintcraft()
         return;
     s_TintcraftInitialized = true;
     g_GlobalMaximumShaderLOD = INT_MAX;
-    // The global property sheet and the default texture environments join here once property sheets
-    // and texture environments exist.
+    CreateRuntimeShaderGlobals();
 }
 
 void CleanupTintcraft()
 {
+    DestroyRuntimeShaderGlobals();
     CleanupFastPropertyNames();
     ClearShaderTagIDs();
     keywords::Cleanup();

@@ -102,7 +102,7 @@ bool ActivateGraphicsContext(GraphicsContextHandle context, bool dontTellDevice,
     }
     else
         ActivateGraphicsContextGL(target, flags);
-    if (!dontTellDevice && mainWithDevice)
+    if (!dontTellDevice && mainWithDevice && IsGfxDevice())
         GetGfxDevice().SetActiveContext(record);
     return true;
 }

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/GraphicsCapsGL.h"
 #include "Runtime/GfxDevice/opengl/NullVBO.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -20,6 +22,7 @@ const GLenum kBlendModeGL[kBlendCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_
 const GLenum kBlendFuncGL[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
 const GLenum kCmpFuncGL[kFuncCount] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOpGL[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+extern const GLenum kTopologyGL[kPrimitiveTypeCount];
 const GLenum kTopologyGL[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS, GL_LINES, GL_LINE_STRIP, GL_POINTS};
 static_assert(sizeof(kBlendModeGL) / sizeof(kBlendModeGL[0]) == kBlendCount, "one factor per blend mode");
 static_assert(sizeof(kCmpFuncGL) / sizeof(kCmpFuncGL[0]) == kFuncCount, "one function per compare mode");
@@ -675,29 +678,51 @@ void GfxDeviceGL::GetScissorRect(int values[4]) const
     std::memcpy(values, m_State.scissorRect, sizeof(m_State.scissorRect));
 }
 
-TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int, const Tintcraft::TextureBinding*, const Tintcraft::PropertySheet*, bool, bool)
+TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Tintcraft::TextureBinding* texEnvs, const Tintcraft::PropertySheet* props,
+                                                          bool, bool)
 {
-    return TextureCombinersHandle();
+    return s_Hooks.createTextureCombiners != nullptr ? s_Hooks.createTextureCombiners(count, texEnvs, props) : TextureCombinersHandle();
 }
 
 void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
+    if (textureCombiners.IsValid() && s_Hooks.deleteTextureCombiners != nullptr)
+        s_Hooks.deleteTextureCombiners(textureCombiners);
     textureCombiners.Reset();
 }
 
-void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Tintcraft::PropertySheet*)
+bool GfxDeviceGL::IsCombineModeSupported(uint32_t combiner)
 {
+    return s_Hooks.isCombineModeSupported != nullptr && s_Hooks.isCombineModeSupported(combiner);
+}
+
+void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Tintcraft::PropertySheet* props)
+{
+    if (textureCombiners.IsValid() && s_Hooks.setTextureCombiners != nullptr)
+    {
+        s_Hooks.setTextureCombiners(*this, textureCombiners, props);
+        return;
+    }
     // Without combiner objects there are no bindings: every unit is cleared.
     SetTextureCombinersThreadable(textureCombiners, nullptr, nullptr);
 }
 
-void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle, const Tintcraft::TexEnvData*, const Vector4f*)
+void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const Tintcraft::TexEnvData* texEnvData, const Vector4f* texColors)
 {
+    int applied = 0;
+    if (textureCombiners.IsValid() && s_Hooks.applyTextureCombiners != nullptr)
+        applied = s_Hooks.applyTextureCombiners(m_State, textureCombiners, texEnvData, texColors);
     const int units = gGraphicsCaps.maxTexUnits < kMaxSupportedTextureUnitsGL ? gGraphicsCaps.maxTexUnits : kMaxSupportedTextureUnitsGL;
-    for (int unit = 0; unit < units; ++unit)
+    for (int unit = applied; unit < units; ++unit)
         ClearTextureUnitGL(m_State, unit);
     if (gGraphicsCaps.maxTexUnits >= 2)
         NERINGL_glActiveTextureARB(GL_TEXTURE0);
+}
+
+GpuProgram* GfxDeviceGL::CreateGpuProgram(Tintcraft::SubProgram* subProgram, const std::string& source, ShaderErrors& outErrors,
+                                          PropertyNamesSet* outNames)
+{
+    return CreateGpuProgramGL(subProgram, source, outErrors, outNames);
 }
 
 void GfxDeviceGL::DestroySubProgram(Tintcraft::SubProgram* subprogram)
@@ -757,54 +782,118 @@ DynamicVBO& GfxDeviceGL::GetDynamicVBO()
     return *m_State.dynamicVBO;
 }
 
-RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, RenderTextureFormat, uint32_t)
+RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int, TextureDimension dim,
+                                                          RenderTextureFormat format, uint32_t createFlags)
 {
     EnsureFramebuffers(true, false);
-    return RenderSurfaceHandle();
+    if (s_Hooks.createRenderColorSurface == nullptr)
+        return RenderSurfaceHandle();
+    return s_Hooks.createRenderColorSurface(textureID, width, height, samples, dim, createFlags, format);
 }
 
-RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, DepthBufferFormat, uint32_t)
+RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension,
+                                                          DepthBufferFormat depthFormat, uint32_t createFlags)
 {
     EnsureFramebuffers(true, false);
-    return RenderSurfaceHandle();
+    if (s_Hooks.createRenderDepthSurface == nullptr)
+        return RenderSurfaceHandle();
+    return s_Hooks.createRenderDepthSurface(textureID, width, height, samples, createFlags, depthFormat);
 }
 
 void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& rs)
 {
     if (!rs.IsValid())
         return;
+    if (s_Hooks.destroyRenderSurface != nullptr)
+        s_Hooks.destroyRenderSurface(rs);
     rs.Reset();
     GraphicsContextHandle main = GetMainGraphicsContext();
     if (main.IsValid())
         ActivateGraphicsContext(main, false, 0);
 }
 
-void GfxDeviceGL::SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, CubemapFace)
+void GfxDeviceGL::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, CubemapFace face)
 {
     EnsureFramebuffers(true, false);
+    if (s_Hooks.setRenderTarget != nullptr)
+        s_Hooks.setRenderTarget(count, colorHandles, depthHandle, face, m_State.sharedFBO);
     // The colour write mask depends on the target: re-evaluate it on the next SetBlendState.
     m_State.currentBlendState = nullptr;
 }
 
-void GfxDeviceGL::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
+void GfxDeviceGL::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle)
 {
     EnsureFramebuffers(true, true);
+    if (s_Hooks.resolveColorSurface != nullptr)
+        s_Hooks.resolveColorSurface(srcHandle, dstHandle, m_State.sharedFBO, m_State.secondaryFBO);
 }
 
-void GfxDeviceGL::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle)
+void GfxDeviceGL::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
 {
     EnsureFramebuffers(true, true);
+    if (s_Hooks.resolveDepthIntoTexture != nullptr)
+        s_Hooks.resolveDepthIntoTexture(colorHandle, depthHandle, m_State.sharedFBO, m_State.secondaryFBO);
 }
 
-void GfxDeviceGL::GetRenderSurfaceExt(RenderSurfaceHandle, int* outWidth, int* outHeight)
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int index)
 {
+    return s_Hooks.getActiveRenderColorSurface != nullptr ? s_Hooks.getActiveRenderColorSurface(index) : RenderSurfaceHandle();
+}
+
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderDepthSurface()
+{
+    return s_Hooks.getActiveRenderDepthSurface != nullptr ? s_Hooks.getActiveRenderDepthSurface() : RenderSurfaceHandle();
+}
+
+void GfxDeviceGL::GetRenderSurfaceExt(RenderSurfaceHandle rs, int* outWidth, int* outHeight)
+{
+    if (s_Hooks.getRenderSurfaceExt != nullptr)
+    {
+        s_Hooks.getRenderSurfaceExt(rs, outWidth, outHeight);
+        return;
+    }
     *outWidth = 0;
     *outHeight = 0;
 }
 
-void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle rd, int x, int y, int width, int height)
 {
     EnsureFramebuffers(false, true);
+    if (s_Hooks.grabIntoRenderTexture != nullptr)
+        s_Hooks.grabIntoRenderTexture(rd, x, y, width, height, m_State.secondaryFBO);
+}
+
+void GfxDeviceGL::UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* srcData, int srcSize, int width, int height, uint32_t format,
+                                  int mipCount, uint32_t uploadFlags, int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace)
+{
+    if (s_Hooks.uploadTexture2D != nullptr)
+        s_Hooks.uploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
+}
+
+void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height,
+                                         uint32_t format, TextureColorSpace colorSpace)
+{
+    if (s_Hooks.uploadTextureSubData2D != nullptr)
+        s_Hooks.uploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+}
+
+void GfxDeviceGL::UploadTextureCube(TextureID texture, uint8_t* srcData, int srcSize, int faceDataSize, int size, uint32_t format, int mipCount,
+                                    uint32_t, TextureColorSpace colorSpace)
+{
+    if (s_Hooks.uploadTextureCube != nullptr)
+        s_Hooks.uploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount, colorSpace);
+}
+
+void GfxDeviceGL::UploadTexture3D(TextureID texture, uint8_t* srcData, int srcSize, int width, int height, int depth, uint32_t format, int mipCount,
+                                  uint32_t)
+{
+    if (s_Hooks.uploadTexture3D != nullptr)
+        s_Hooks.uploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount);
+}
+
+bool GfxDeviceGL::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    return s_Hooks.readbackImage != nullptr && s_Hooks.readbackImage(image, left, bottom, width, height, destX, destY);
 }
 
 void GfxDeviceGL::PresentFrame()
@@ -1135,7 +1224,13 @@ void GLSetShaderVectorConstant(int implType, int index, int dimensions, const Ve
     else if (implType == 2)
     {
         if (gGraphicsCaps.gl.useProgramEnvParams)
+        {
+            // The environment registers are cached by the program module; a value sent around the cache
+            // must not leave a stale entry behind.
+            if (GetGfxDeviceGLHooks().invalidateFPParamCache != nullptr)
+                GetGfxDeviceGLHooks().invalidateFPParamCache();
             NERINGL_glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, index, f);
+        }
         else
             NERINGL_glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, index, f);
     }
@@ -1228,10 +1323,20 @@ GfxDeviceGL* CreateGLGfxDevice()
 
 static GfxDevice* CreateGLGfxDeviceForSetup()
 {
+    InstallGfxDeviceGLModules();
     return CreateGLGfxDevice();
 }
 
 void RegisterGfxDeviceGL()
 {
     RegisterGLGfxDeviceFactory(&CreateGLGfxDeviceForSetup);
+}
+
+namespace
+{
+// Linking the device in makes it creatable; start-up may also call RegisterGfxDeviceGL itself.
+struct GfxDeviceGLRegistrar
+{
+    GfxDeviceGLRegistrar() { RegisterGfxDeviceGL(); }
+} s_GfxDeviceGLRegistrar;
 }

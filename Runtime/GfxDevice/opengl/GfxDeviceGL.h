@@ -16,6 +16,7 @@
 #include "Runtime/Math/Vector4.h"
 
 class DynamicVBO;
+class GfxDeviceGL;
 
 struct TextureUnitStateGL
 {
@@ -122,6 +123,40 @@ struct GfxDeviceGLHooks
     bool (*isActiveRenderTargetWithColor)() = nullptr;
     // The frame buffer that stands for the screen, 0 when the context's own is used.
     unsigned int (*getDefaultFBO)() = nullptr;
+
+    // Texture combiners: creation (null: none can be made), release, support of a combiner word, a pass's
+    // stages flattened from a sheet, and flattened stages applied to the units (returns the units set).
+    TextureCombinersHandle (*createTextureCombiners)(int count, const Tintcraft::TextureBinding* bindings, const Tintcraft::PropertySheet* props) = nullptr;
+    void (*deleteTextureCombiners)(TextureCombinersHandle& handle) = nullptr;
+    bool (*isCombineModeSupported)(uint32_t combiner) = nullptr;
+    void (*setTextureCombiners)(GfxDeviceGL& device, TextureCombinersHandle handle, const Tintcraft::PropertySheet* props) = nullptr;
+    int (*applyTextureCombiners)(DeviceStateGL& state, TextureCombinersHandle handle, const Tintcraft::TexEnvData* texEnvData,
+                                 const Vector4f* colors) = nullptr;
+
+    // Render surfaces; the device passes its frame buffers in.
+    RenderSurfaceHandle (*createRenderColorSurface)(TextureID texture, int width, int height, int samples, TextureDimension dim, uint32_t flags,
+                                                    RenderTextureFormat format) = nullptr;
+    RenderSurfaceHandle (*createRenderDepthSurface)(TextureID texture, int width, int height, int samples, uint32_t flags,
+                                                    DepthBufferFormat format) = nullptr;
+    void (*destroyRenderSurface)(RenderSurfaceHandle& handle) = nullptr;
+    bool (*setRenderTarget)(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, CubemapFace face, unsigned int framebuffer) = nullptr;
+    void (*resolveColorSurface)(RenderSurfaceHandle source, RenderSurfaceHandle destination, unsigned int framebuffer, unsigned int scratch) = nullptr;
+    void (*resolveDepthIntoTexture)(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned int framebuffer, unsigned int scratch) = nullptr;
+    void (*grabIntoRenderTexture)(RenderSurfaceHandle destination, int x, int y, int width, int height, unsigned int scratch) = nullptr;
+    RenderSurfaceHandle (*getActiveRenderColorSurface)(int index) = nullptr;
+    RenderSurfaceHandle (*getActiveRenderDepthSurface)() = nullptr;
+    void (*getRenderSurfaceExt)(RenderSurfaceHandle handle, int* outWidth, int* outHeight) = nullptr;
+
+    // Texture uploads and read-back into an image.
+    void (*uploadTexture2D)(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width, int height, uint32_t format,
+                            int mipCount, uint32_t uploadFlags, int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace) = nullptr;
+    void (*uploadTextureSubData2D)(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width, int height,
+                                   uint32_t format, TextureColorSpace colorSpace) = nullptr;
+    void (*uploadTextureCube)(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, uint32_t format, int mipCount,
+                              TextureColorSpace colorSpace) = nullptr;
+    void (*uploadTexture3D)(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, uint32_t format,
+                            int mipCount) = nullptr;
+    bool (*readbackImage)(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) = nullptr;
 };
 
 GfxDeviceGLHooks& GetGfxDeviceGLHooks();
@@ -177,6 +212,8 @@ public:
                           TextureColorSpace colorSpace) override;
     void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override {}
+    GpuProgram* CreateGpuProgram(Tintcraft::SubProgram* subProgram, const std::string& source, ShaderErrors& outErrors,
+                                 PropertyNamesSet* outNames) override;
     bool IsShaderActive(ShaderType type) const override { return m_State.shaderEnabledImpl[type] != -1; }
     void DestroySubProgram(Tintcraft::SubProgram* subprogram) override;
     void DisableLights(int startLight) override;
@@ -203,18 +240,18 @@ public:
     void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
     void DiscardContents(RenderSurfaceHandle& rs) override {}
     void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
-    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override { return RenderSurfaceHandle(); }
-    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return RenderSurfaceHandle(); }
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
     void GetRenderSurfaceExt(RenderSurfaceHandle rs, int* outWidth, int* outHeight) override;
     void SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags) override {}
     void UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* srcData, int srcSize, int width, int height, uint32_t format, int mipCount,
-                         uint32_t uploadFlags, int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace) override {}
+                         uint32_t uploadFlags, int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height, uint32_t format,
-                                TextureColorSpace colorSpace) override {}
+                                TextureColorSpace colorSpace) override;
     void UploadTextureCube(TextureID texture, uint8_t* srcData, int srcSize, int faceDataSize, int size, uint32_t format, int mipCount,
-                           uint32_t uploadFlags, TextureColorSpace colorSpace) override {}
+                           uint32_t uploadFlags, TextureColorSpace colorSpace) override;
     void UploadTexture3D(TextureID texture, uint8_t* srcData, int srcSize, int width, int height, int depth, uint32_t format, int mipCount,
-                         uint32_t uploadFlags) override {}
+                         uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
     PresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
@@ -231,7 +268,7 @@ public:
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override { return false; }
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
     void BeforeDrawCall(bool immediateMode) override;
     bool IsPositionRequiredForTexGen(int texStageIndex) const override { return false; }
@@ -244,7 +281,7 @@ public:
     intptr_t GetNativeTexturePointer(TextureID id) override;
 
     void OnDeviceCreated(bool callingFromRenderThread) override;
-    bool IsCombineModeSupported(uint32_t combiner) override { return false; }
+    bool IsCombineModeSupported(uint32_t combiner) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const Tintcraft::TexEnvData* texEnvData,
                                        const Vector4f* texColors) override;
     void SetShadersThreadable(Tintcraft::SubProgram** programs, const uint8_t* const* paramBuffers) override;

@@ -7,10 +7,12 @@
 
 namespace
 {
+    // Initialises the manager and keeps one block live in the default heap, as a running engine does:
+    // otherwise every free would empty the pool and hand it back to the system.
     void EnsureInitialized()
     {
-        static bool s_Done = (MemoryManager::StaticInitialize(), true);
-        (void)s_Done;
+        static void* s_KeepAlive = (MemoryManager::StaticInitialize(), malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, "", 0));
+        benchmark::DoNotOptimize(s_KeepAlive);
     }
 }
 

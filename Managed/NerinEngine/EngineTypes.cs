@@ -1,0 +1,75 @@
+using System;
+using System.Runtime.InteropServices;
+
+// The engine types the runtime looks up by name after every assembly load. Their script API is added
+// with the bindings; here they carry only what the engine reads.
+namespace NerinEngine
+{
+    [StructLayout(LayoutKind.Sequential)] public struct Vector2 { public float x, y; }
+    [StructLayout(LayoutKind.Sequential)] public struct Vector3 { public float x, y, z; }
+    [StructLayout(LayoutKind.Sequential)] public struct Vector4 { public float x, y, z, w; }
+    [StructLayout(LayoutKind.Sequential)] public struct Quaternion { public float x, y, z, w; }
+    [StructLayout(LayoutKind.Sequential)] public struct Rect { float m_XMin, m_YMin, m_Width, m_Height; }
+    [StructLayout(LayoutKind.Sequential)] public struct Matrix4x4
+    {
+        public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
+    }
+    [StructLayout(LayoutKind.Sequential)] public struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
+    [StructLayout(LayoutKind.Sequential)] public struct Color { public float r, g, b, a; }
+    [StructLayout(LayoutKind.Sequential)] public struct Color32 { public byte r, g, b, a; }
+    [StructLayout(LayoutKind.Sequential)] public struct LayerMask { int m_Mask; }
+    [StructLayout(LayoutKind.Sequential)] public struct Resolution { int m_Width; int m_Height; int m_RefreshRate; }
+    [StructLayout(LayoutKind.Sequential)] public struct Particle {}
+    [StructLayout(LayoutKind.Sequential)] public struct CharacterInfo {}
+    [StructLayout(LayoutKind.Sequential)] public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
+    [StructLayout(LayoutKind.Sequential)] public struct BoneWeight {}
+    [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; }
+    [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha; public float time; }
+    [StructLayout(LayoutKind.Sequential)] public struct AnimatorStateInfo {}
+    [StructLayout(LayoutKind.Sequential)] public struct AnimatorTransitionInfo {}
+    [StructLayout(LayoutKind.Sequential)] public struct AnimationInfo {}
+    [StructLayout(LayoutKind.Sequential)] public struct SkeletonBone {}
+    [StructLayout(LayoutKind.Sequential)] public struct HumanBone {}
+    [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice {}
+    [StructLayout(LayoutKind.Sequential)] public struct CacheIndex {}
+
+    public class RectOffset { IntPtr m_Ptr; }
+    public sealed class AnimationCurve { IntPtr m_Ptr; }
+    public sealed class Gradient { IntPtr m_Ptr; }
+    public sealed class AnimationEvent { IntPtr m_Ptr; }
+
+    public class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
+    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed class AssetBundleRequest : AsyncOperation {}
+
+    [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
+    [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
+
+    public sealed class Font : Object
+    {
+        static void InvokeFontTextureRebuildCallback_Internal(Font font) {}
+    }
+
+    public sealed class Event
+    {
+        IntPtr m_Ptr;
+        static void Internal_MakeMasterEventCurrent() {}
+    }
+
+    public class GUI
+    {
+        static void CallWindowDelegate(object function, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style) {}
+    }
+
+    public sealed class GUISkin : ScriptableObject {}
+}
+
+namespace NerinEngine.SocialPlatforms.GameCenter
+{
+    public class GameCenterPlatform {}
+    [StructLayout(LayoutKind.Sequential)] public struct GcScoreData {}
+    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementData {}
+    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementDescriptionData {}
+    [StructLayout(LayoutKind.Sequential)] public struct GcUserProfileData {}
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The textures the engine makes in code instead of loading: white, black, red, gray, a gray ramp, a
+// flat normal map, a halo spot, a light-attenuation ramp, a random-rotation noise texture, the
+// level-of-detail dither mask and one default texture per dimension for empty texture properties.
+// GenerateBuiltinTextures makes them once per process, after the device exists; ReinitBuiltinTextures
+// binds them to the device's built-in texture names again (after the device's resources are
+// recreated). The objects live until the process ends. Main thread only.
+//
+// Volume textures (the default 3D texture and the dither mask) are made through the function the
+// volume-texture code installs; without one they are not made, as on a device without volume textures.
+// The device's built-in texture environments are bound through the function the shader library
+// installs; without one only the texel-size vectors are written.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+class Texture;
+class Texture2D;
+
+namespace builtintex
+{
+void GenerateBuiltinTextures();
+void ReinitBuiltinTextures();
+
+// Null before generation (the dither mask also when no volume texture could be made).
+Texture2D* GetWhiteTexture();
+Texture2D* GetBlackTexture();
+Texture2D* GetHaloTexture();
+Texture2D* GetAttenuationTexture();
+Texture* GetDitherMaskTexture();
+// 0 before generation.
+TextureID GetBlackTextureID();
+// The default texture of a dimension; 0 for none, 1 and values outside 0..5.
+TextureID GetDefaultTexture(TextureDimension dimension);
+
+// Makes a volume texture of the given texels (z, then y, then x, one format pixel each), without mip
+// maps, with that filter mode and anisotropic level, uploaded; null on failure.
+typedef Texture* (*CreateVolumeTextureFunction)(int width, int height, int depth, TextureFormat format,
+                                                const uint8_t* texels, int filterMode, int anisoLevel);
+void SetCreateVolumeTextureFunction(CreateVolumeTextureFunction create);
+
+// Binds the device's built-in texture environment texEnvIndex to texture (null: to no texture).
+typedef void (*BindBuiltinTexEnvFunction)(int texEnvIndex, Texture* texture);
+void SetBindBuiltinTexEnvFunction(BindBuiltinTexEnvFunction bind);
+} // namespace builtintex

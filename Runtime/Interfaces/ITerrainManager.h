@@ -1,0 +1,20 @@
+#pragma once
+// What other modules ask of the terrain module: height queries on terrain data, used by the navigation
+// mesh's height lookups. Registered by the terrain module at class initialisation. Main thread.
+
+class Object;
+class Vector3f;
+
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() {}
+    // Height of the terrain below `position` (world space) for terrain data placed at `terrainPosition`;
+    // false when the position is outside the terrain or the object is not terrain data.
+    virtual bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition,
+                                       const Vector3f& position, float& outHeight) = 0;
+};
+
+// Null while no terrain module is registered.
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* manager);

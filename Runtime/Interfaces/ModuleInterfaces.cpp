@@ -1,0 +1,17 @@
+#include "Runtime/Interfaces/IDynamics2DManager.h"
+#include "Runtime/Interfaces/INavMeshManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+
+namespace
+{
+IDynamics2DManager* s_Dynamics2DManager = nullptr;
+INavMeshManager* s_NavMeshManager = nullptr;
+ITerrainManager* s_TerrainManager = nullptr;
+}
+
+IDynamics2DManager* GetIDynamics2DManager() { return s_Dynamics2DManager; }
+void SetIDynamics2DManager(IDynamics2DManager* manager) { s_Dynamics2DManager = manager; }
+INavMeshManager* GetINavMeshManager() { return s_NavMeshManager; }
+void SetINavMeshManager(INavMeshManager* manager) { s_NavMeshManager = manager; }
+ITerrainManager* GetITerrainManager() { return s_TerrainManager; }
+void SetITerrainManager(ITerrainManager* manager) { s_TerrainManager = manager; }

@@ -1,0 +1,113 @@
+#pragma once
+// Engine start-up and shutdown inside the player process: the runtime start and end, the two-phase
+// engine initialisation (everything that needs no graphics, then the device and what needs it), loading
+// the settings managers and the global managers from "mainData", the player's pause, focus and
+// run-in-background state, the quit protocol in which scripts may cancel a quit, and the ordered
+// clean-up of every object and service. Main thread only.
+//
+// Services of subsystems that live above this library (platform shell, input, GUI, audio, video,
+// shaders, the script runtime) are reached through PlayerHooks; an empty entry means the subsystem is
+// not there and its step is left out.
+
+#include <string>
+
+enum PlayerPause
+{
+    kPauseRunning = 0,
+    kPauseAudioOnly = 1,
+    kPauseSuspended = 2
+};
+
+struct PlayerHooks
+{
+    // Platform shell.
+    std::string (*getApplicationPath)() = nullptr;
+    std::string (*getApplicationFolder)() = nullptr;
+    void (*initScreenManager)() = nullptr;
+    void (*releaseScreenManager)() = nullptr;
+    bool (*getIsFocused)() = nullptr;
+    void (*setCursorInsideWindow)(bool inside) = nullptr;
+    void (*setAllowCursorLock)(bool allow) = nullptr;
+    void (*setLockCursor)(bool lock) = nullptr;
+    void (*setShowCursor)(bool show) = nullptr;
+    void (*inputInit)() = nullptr;
+    void (*inputShutdown)() = nullptr;
+    void (*resetInputAfterPause)() = nullptr;
+    void (*syncPlayerPrefs)() = nullptr;
+    void (*cleanupCursors)() = nullptr;
+    // The input manager's quit-requested flag (set by a quit request, cleared by a script's cancel).
+    void (*setQuitRequested)(bool requested) = nullptr;
+    bool (*isQuitRequested)() = nullptr;
+    // GUI, text and render buffers.
+    void (*initGUIManager)() = nullptr;
+    void (*cleanupGUIManager)() = nullptr;
+    void (*initRenderBufferManager)() = nullptr;
+    void (*cleanupRenderBufferManager)() = nullptr;
+    void (*flushTextMeshes)() = nullptr;
+    // Audio and video.
+    void (*setAudioPause)(bool pause) = nullptr;
+    void (*stopVideoTextures)() = nullptr;
+    // Graphics: device creation answers whether a device now exists.
+    void (*setGraphicsBatchMode)(bool batchMode) = nullptr;
+    bool (*initializeGfxDevice)() = nullptr;
+    void (*destroyGfxDevice)() = nullptr;
+    void (*initTintcraft)() = nullptr;
+    void (*loadDefaultShaders)() = nullptr;
+    void (*cleanupShaders)() = nullptr;
+    void (*didClearAllTempRenderTextures)() = nullptr;
+    void (*clearAllMaterialProperties)() = nullptr;
+    void (*finishAllCaptureScreenshot)() = nullptr;
+    // Script runtime.
+    void (*cleanupMono)() = nullptr;
+};
+void SetPlayerHooks(const PlayerHooks& hooks);
+const PlayerHooks& GetPlayerHooks();
+
+// Hands the classes of this library (resources table, preload data) to the class registry; call once
+// before RegisterAllClasses.
+void AddStartupClassesToRegistry();
+
+// Process-wide start and end of the runtime; both idempotent. RuntimeInitialize registers RuntimeCleanup
+// to run at process exit.
+void RuntimeInitialize();
+void RuntimeCleanup();
+bool IsRuntimeInitialized();
+
+// The data folder holding "mainData" ("Contents/Data" in the bundle, else "Data" beside it), or empty.
+// Computed once per process.
+std::string SelectDataFolder();
+std::string GetApplicationNativeLibsPath();
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder);
+bool PlayerInitEngineGraphics(bool batchMode);
+bool InitializeEngineNoGraphics();
+bool InitializeEngineGraphics(bool batchMode);
+void CleanupEngine();
+// Empty on success, else the error text.
+std::string PlayerLoadSettingsAndInput(const std::string& path);
+std::string PlayerLoadGlobalManagers(const char* path);
+
+bool PlayerInitEngineWeb(const std::string& dataFolder, int hostVersion);
+bool PlayerInitEngineWebNoGraphics(const std::string& dataFolder, int hostVersion);
+bool PlayerInitEngineWebGraphics();
+int GetPluginVersion();
+
+void PlayerInitState();
+void SetPlayerPause(PlayerPause pause);
+PlayerPause GetPlayerPause();
+void SetPlayerFocus(bool focused);
+void SetPlayerRunInBackground(bool runInBackground);
+bool GetPlayerRunInBackground();
+
+// False when a script cancelled the quit (never with forceQuit).
+bool NotifyPlayerQuit(bool forceQuit);
+// False when a script cancelled the quit; the player then keeps running in the pause state it had.
+bool PlayerCleanup(bool cleanupEverything, bool forceQuit);
+// Destroys every object in a fixed order; with keepDontSave the don't-save objects that are not
+// scripts, script assets or asset bundles survive.
+void CleanupAllObjects(bool keepDontSave);
+
+// The engine version and build revision as the start-up line prints them.
+std::string GetEngineVersionLine();
+// Forgets the once-only answers (data folder, graphics phase, focus support) for tests.
+void ResetPlayerStateForTests();

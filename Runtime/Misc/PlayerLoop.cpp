@@ -1,0 +1,505 @@
+#include "Runtime/Misc/PlayerLoop.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+    const char* const kActionNames[] = {
+#define NERIN_PLAYER_LOOP_ACTION_NAME(name) #name,
+        NERIN_PLAYER_LOOP_ACTIONS(NERIN_PLAYER_LOOP_ACTION_NAME)
+#undef NERIN_PLAYER_LOOP_ACTION_NAME
+    };
+    static_assert(sizeof(kActionNames) / sizeof(kActionNames[0]) == size_t(PlayerLoopAction::Count), "one name per step");
+
+    PlayerLoopActionFunction s_Actions[size_t(PlayerLoopAction::Count)];
+    PlayerLoopObserver s_Observer = nullptr;
+    PlayerLoopQueries s_Queries;
+
+    bool s_InsidePlayerLoop = false;
+    int gTargetFrameRate = -1;
+    bool gHasFrameToPresent = false;
+    bool gIsFirstFrame = true;
+    PresentCallback g_PresentCallback = nullptr;
+    PlayerFrameStats gFrameStats = {};
+    // The present mode of the frame being run, for the present steps.
+    int s_FramePresentMode = 0;
+
+    const int kMaximumFrameRate = 1000;
+    const int kDefaultRefreshRate = 60;
+
+    void Run(PlayerLoopAction action)
+    {
+        if (s_Observer)
+            s_Observer(action);
+        if (PlayerLoopActionFunction function = s_Actions[size_t(action)])
+            function();
+    }
+
+    void RunTimed(PlayerLoopAction action, uint64_t& ticks)
+    {
+        uint64_t start = GetTimestamp();
+        Run(action);
+        ticks += GetTimestamp() - start;
+    }
+
+    GameManager* ManagerInSlot(int slot)
+    {
+        return static_cast<GameManager*>(GetManagerPtrFromContext(slot));
+    }
+
+    void RunDelayedCalls(int modeMask)
+    {
+        if (GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
+            GetDelayedCallManager().Update(modeMask);
+    }
+
+    bool QueryPlaying() { return s_Queries.isWorldPlaying ? s_Queries.isWorldPlaying() : IsWorldPlaying(); }
+
+    bool QueryStepFixedTime()
+    {
+        if (s_Queries.stepFixedTime)
+            return s_Queries.stepFixedTime();
+        TimeManager* time = GetTimeManagerPtr();
+        return time != nullptr && time->StepFixedTime();
+    }
+
+    int QueryPresentMode()
+    {
+        if (s_Queries.getPresentMode)
+            return s_Queries.getPresentMode();
+        return IsGfxDevice() ? int(GetGfxDevice().GetPresentMode()) : int(GfxDevice::kPresentBeforeUpdate);
+    }
+
+    bool QueryDeviceValid()
+    {
+        if (s_Queries.isDeviceValid)
+            return s_Queries.isDeviceValid();
+        return IsGfxDevice() && GetGfxDevice().IsValidState();
+    }
+
+    int QueryRefreshRate() { return s_Queries.getScreenRefreshRate ? s_Queries.getScreenRefreshRate() : 0; }
+
+    float AbsoluteTimeScale()
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? std::abs(time->GetTimeScale()) : 1.0f;
+    }
+
+    void RunPresentSequence()
+    {
+        if (g_PresentCallback)
+            g_PresentCallback(1);
+        if (IsGfxDevice())
+            GetGfxDevice().PresentFrame();
+        gHasFrameToPresent = false;
+        if (g_PresentCallback)
+            g_PresentCallback(0);
+        gFrameStats = PlayerFrameStats();
+    }
+
+    void ResetDeviceFrameStats()
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().ResetFrameStats();
+    }
+
+    void InstallBuiltinActions()
+    {
+        std::fill(std::begin(s_Actions), std::end(s_Actions), nullptr);
+        auto set = [](PlayerLoopAction action, PlayerLoopActionFunction function) { s_Actions[size_t(action)] = function; };
+        set(PlayerLoopAction::PresentBeforeUpdate, [] { PresentBeforeUpdate(s_FramePresentMode); });
+        set(PlayerLoopAction::ResetFrameStatsBeforeUpdate, &ResetDeviceFrameStats);
+        set(PlayerLoopAction::UpdateTime, &PlayerUpdateTime);
+        set(PlayerLoopAction::UpdatePreloading, [] { GetPreloadManager().UpdatePreloading(); });
+        set(PlayerLoopAction::DelayedCallsFrameStart, [] { RunDelayedCalls(DelayedCallManager::kRunStartupFrame); });
+        set(PlayerLoopAction::PhysicsRefreshWhenPaused, [] {
+            if (GameManager* physics = ManagerInSlot(ManagerContext::kPhysicsManager))
+                physics->PhysicsRefreshWhenPaused();
+        });
+        set(PlayerLoopAction::PhysicsResetInterpolatedTransformPosition, [] {
+            if (GameManager* physics = ManagerInSlot(ManagerContext::kPhysicsManager))
+                physics->PhysicsResetInterpolatedTransformPosition();
+        });
+        set(PlayerLoopAction::FixedBehaviourUpdate, [] { GetFixedBehaviourManager().Update(); });
+        set(PlayerLoopAction::PhysicsFixedUpdate, [] {
+            if (GameManager* physics = ManagerInSlot(ManagerContext::kPhysicsManager))
+                physics->PhysicsFixedUpdate();
+        });
+        set(PlayerLoopAction::DelayedCallsFixedStep, [] { RunDelayedCalls(DelayedCallManager::kRunFixedFrameRate); });
+        set(PlayerLoopAction::PhysicsDynamicUpdate, [] {
+            if (GameManager* physics = ManagerInSlot(ManagerContext::kPhysicsManager))
+                physics->PhysicsDynamicUpdate();
+        });
+        set(PlayerLoopAction::SendMouseEvents, [] {
+            if (s_Queries.sendMouseEvents)
+                s_Queries.sendMouseEvents(s_Queries.isGUIUsingMouse && s_Queries.isGUIUsingMouse() ? 1 : 0, 1);
+        });
+        set(PlayerLoopAction::BehaviourUpdate, [] { GetBehaviourManager().Update(); });
+        set(PlayerLoopAction::DelayedCallsAfterUpdate, [] { RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate); });
+        set(PlayerLoopAction::NetworkUpdate, [] {
+            if (GameManager* network = ManagerInSlot(ManagerContext::kNetworkManager))
+                network->NetworkUpdate();
+        });
+        set(PlayerLoopAction::MasterServerUpdate, [] {
+            if (GameManager* masterServer = ManagerInSlot(ManagerContext::kMasterServerInterface))
+                masterServer->NetworkUpdate();
+        });
+        set(PlayerLoopAction::LateBehaviourUpdate, [] { GetLateBehaviourManager().Update(); });
+        set(PlayerLoopAction::DelayedCallsAfterLateUpdate, [] { RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate); });
+        set(PlayerLoopAction::PhysicsSkinnedClothUpdate, [] {
+            if (GameManager* physics = ManagerInSlot(ManagerContext::kPhysicsManager))
+                physics->PhysicsSkinnedClothUpdate();
+        });
+        set(PlayerLoopAction::UpdateManagerUpdate, [] { GetUpdateManager().Update(); });
+        set(PlayerLoopAction::PlayerRender, [] { PlayerRender(false); });
+        set(PlayerLoopAction::DelayedCallsEndOfFrame, [] { RunDelayedCalls(DelayedCallManager::kEndOfFrame); });
+        set(PlayerLoopAction::DeviceEndFrame, [] {
+            if (IsGfxDevice())
+                GetGfxDevice().EndFrame();
+        });
+        set(PlayerLoopAction::PresentAfterDraw, [] { PresentAfterDraw(s_FramePresentMode); });
+        set(PlayerLoopAction::ResetFrameStatsAfterPresent, &ResetDeviceFrameStats);
+    }
+
+    struct BuiltinActionsInstaller
+    {
+        BuiltinActionsInstaller() { InstallBuiltinActions(); }
+    } s_BuiltinActionsInstaller;
+}
+
+const char* GetPlayerLoopActionName(PlayerLoopAction action)
+{
+    return size_t(action) < size_t(PlayerLoopAction::Count) ? kActionNames[size_t(action)] : "";
+}
+
+void SetPlayerLoopAction(PlayerLoopAction action, PlayerLoopActionFunction function)
+{
+    if (size_t(action) < size_t(PlayerLoopAction::Count))
+        s_Actions[size_t(action)] = function;
+}
+
+PlayerLoopActionFunction GetPlayerLoopAction(PlayerLoopAction action)
+{
+    return size_t(action) < size_t(PlayerLoopAction::Count) ? s_Actions[size_t(action)] : nullptr;
+}
+
+void ResetPlayerLoopActions()
+{
+    InstallBuiltinActions();
+}
+
+void SetPlayerLoopObserver(PlayerLoopObserver observer)
+{
+    s_Observer = observer;
+}
+
+void SetPlayerLoopQueries(const PlayerLoopQueries& queries)
+{
+    s_Queries = queries;
+}
+
+const PlayerFrameStats& GetFrameStats()
+{
+    return gFrameStats;
+}
+
+uint64_t GetTimestamp()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+bool IsInsidePlayerLoop()
+{
+    return s_InsidePlayerLoop;
+}
+
+bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
+{
+    if (s_InsidePlayerLoop)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return true;
+    }
+    s_InsidePlayerLoop = true;
+
+    Run(PlayerLoopAction::SubstanceUpdate);
+    if (!batchMode)
+        Run(PlayerLoopAction::ProcessMouseInWindow);
+    s_FramePresentMode = QueryPresentMode();
+    const bool playing = QueryPlaying();
+    if (!batchMode)
+        Run(PlayerLoopAction::PresentBeforeUpdate);
+    if (s_FramePresentMode == GfxDevice::kPresentBeforeUpdate)
+        Run(PlayerLoopAction::ResetFrameStatsBeforeUpdate);
+
+    Run(PlayerLoopAction::UpdateTime);
+    Run(PlayerLoopAction::UpdateWebStreams);
+    Run(PlayerLoopAction::UpdatePreloading);
+    if (performRendering)
+        Run(PlayerLoopAction::SceneNotifyInvisible);
+    Run(PlayerLoopAction::RenderBufferGarbageCollect);
+    Run(PlayerLoopAction::TextMeshGarbageCollect);
+    if (playing)
+        Run(PlayerLoopAction::InputProcess);
+    RunTimed(PlayerLoopAction::DelayedCallsFrameStart, gFrameStats.delayedCallTicks);
+
+    if (AbsoluteTimeScale() < 0.000001f && GetManagerPtrFromContext(ManagerContext::kPhysicsManager) != nullptr)
+        Run(PlayerLoopAction::PhysicsRefreshWhenPaused);
+
+    int fixedSteps = 0;
+    while (QueryStepFixedTime())
+    {
+        if (playing)
+        {
+            if (fixedSteps == 0)
+                Run(PlayerLoopAction::PhysicsResetInterpolatedTransformPosition);
+            Run(PlayerLoopAction::AudioFixedUpdate);
+            RunTimed(PlayerLoopAction::FixedBehaviourUpdate, gFrameStats.fixedBehaviourTicks);
+            Run(PlayerLoopAction::AnimatorFixedUpdateFKMove);
+            RunTimed(PlayerLoopAction::AnimationFixedUpdate, gFrameStats.animationTicks);
+            RunTimed(PlayerLoopAction::PhysicsFixedUpdate, gFrameStats.fixedPhysicsTicks);
+            Run(PlayerLoopAction::AnimatorFixedUpdateRetargetIKWrite);
+            RunTimed(PlayerLoopAction::DelayedCallsFixedStep, gFrameStats.delayedCallTicks);
+        }
+        ++fixedSteps;
+    }
+    gFrameStats.fixedStepCount = fixedSteps;
+
+    if (playing)
+        Run(PlayerLoopAction::PhysicsDynamicUpdate);
+
+    const bool hadTextFieldInput = s_Queries.getTextFieldInput && s_Queries.getTextFieldInput();
+    Run(PlayerLoopAction::GUISendQueuedEvents);
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (playing && build != nullptr && build->usesOnMouseEvents)
+        Run(PlayerLoopAction::SendMouseEvents);
+    Run(PlayerLoopAction::NavMeshUpdate);
+
+    RunTimed(PlayerLoopAction::BehaviourUpdate, gFrameStats.behaviourTicks);
+    RunTimed(PlayerLoopAction::DelayedCallsAfterUpdate, gFrameStats.delayedCallTicks);
+
+    if (playing)
+    {
+        Run(PlayerLoopAction::AnimatorUpdateFKMove);
+        RunTimed(PlayerLoopAction::AnimationUpdate, gFrameStats.animationTicks);
+        Run(PlayerLoopAction::AnimatorUpdateRetargetIKWrite);
+        Run(PlayerLoopAction::NetworkUpdate);
+        Run(PlayerLoopAction::MasterServerUpdate);
+    }
+
+    Run(PlayerLoopAction::ParticleSystemBeginUpdateAll);
+    RunTimed(PlayerLoopAction::LateBehaviourUpdate, gFrameStats.behaviourTicks);
+    RunTimed(PlayerLoopAction::DelayedCallsAfterLateUpdate, gFrameStats.delayedCallTicks);
+    Run(PlayerLoopAction::AudioUpdate);
+    Run(PlayerLoopAction::ParticleEmitterUpdateAll);
+
+    if (playing && performRendering && QueryDeviceValid())
+        Run(PlayerLoopAction::PhysicsSkinnedClothUpdate);
+
+    Run(PlayerLoopAction::ParticleSystemEndUpdateAll);
+    Run(PlayerLoopAction::RenderersUpdateAll);
+    if (hook)
+    {
+        Run(PlayerLoopAction::HookAfterRenderers);
+        hook->Execute();
+    }
+
+    if (performRendering && QueryDeviceValid())
+        RunTimed(PlayerLoopAction::SkinnedMeshesUpdate, gFrameStats.skinningTicks);
+
+    Run(PlayerLoopAction::UpdateManagerUpdate);
+    if (hook)
+    {
+        Run(PlayerLoopAction::HookAfterUpdateManager);
+        hook->Execute();
+    }
+
+    if (performRendering)
+    {
+        if (QueryDeviceValid())
+            Run(PlayerLoopAction::VideoTexturesUpdate);
+        uint64_t renderStart = GetTimestamp();
+        if (!batchMode)
+            Run(PlayerLoopAction::PlayerRender);
+        Run(PlayerLoopAction::DelayedCallsEndOfFrame);
+        Run(PlayerLoopAction::UpdateCaptureScreenshot);
+        if (!batchMode)
+        {
+            Run(PlayerLoopAction::DeviceEndFrame);
+            Run(PlayerLoopAction::PresentAfterDraw);
+        }
+        // In present mode 1 the statistics were cleared by the present above, so the render time of
+        // this frame is counted in the next record.
+        gFrameStats.renderTicks += GetTimestamp() - renderStart;
+    }
+
+    Run(PlayerLoopAction::ClearIntermediateRenderers);
+    Run(PlayerLoopAction::SetRequestedResolution);
+    Run(PlayerLoopAction::InputEndFrame);
+    Run(PlayerLoopAction::FontFrameCount);
+
+    const bool hasTextFieldInput = s_Queries.getTextFieldInput && s_Queries.getTextFieldInput();
+    if (hasTextFieldInput && !hadTextFieldInput)
+        Run(PlayerLoopAction::ResetInputAxes);
+    Run(PlayerLoopAction::GameCenterCallbacks);
+    if (s_FramePresentMode == GfxDevice::kPresentAfterDraw)
+        Run(PlayerLoopAction::ResetFrameStatsAfterPresent);
+
+    s_InsidePlayerLoop = false;
+    return true;
+}
+
+void PlayerRender(bool present)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    if (!device.IsValidState())
+    {
+        LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+        device.HandleInvalidState();
+        return;
+    }
+    // Cameras, the GUI repaint and the software cursor are drawn by their subsystems' render steps.
+    gHasFrameToPresent = true;
+    if (present)
+    {
+        device.EndFrame();
+        PresentFrame();
+    }
+}
+
+void PresentFrame()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().PresentFrame();
+    gHasFrameToPresent = false;
+}
+
+void PresentBeforeUpdate(int presentMode)
+{
+    if (presentMode == GfxDevice::kPresentBeforeUpdate && gHasFrameToPresent)
+        RunPresentSequence();
+}
+
+void PresentAfterDraw(int presentMode)
+{
+    if (presentMode == GfxDevice::kPresentAfterDraw || (presentMode == GfxDevice::kPresentBeforeUpdate && gIsFirstFrame))
+        RunPresentSequence();
+    gIsFirstFrame = false;
+}
+
+void PresentAndSync()
+{
+    RunPresentSequence();
+}
+
+void PlayerSendFrameComplete()
+{
+    RunDelayedCalls(DelayedCallManager::kEndOfFrame);
+}
+
+void SetPresentCallback(PresentCallback callback)
+{
+    g_PresentCallback = callback;
+}
+
+bool HasFrameToPresent()
+{
+    return gHasFrameToPresent;
+}
+
+void ResetPresentStateForTests()
+{
+    gHasFrameToPresent = false;
+    gIsFirstFrame = true;
+    gFrameStats = PlayerFrameStats();
+}
+
+void SetTargetFrameRate(int rate)
+{
+    gTargetFrameRate = rate;
+}
+
+int GetTargetFrameRate()
+{
+    return gTargetFrameRate;
+}
+
+int GetTargetFrameRateFromScripting()
+{
+    return gTargetFrameRate;
+}
+
+int GetWantedVSyncCount()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality ? quality->GetCurrent().vSyncCount : 0;
+}
+
+int GetMaxSupportedVSyncCount()
+{
+    return gGraphicsCaps.maxVSyncInterval;
+}
+
+namespace
+{
+    float ClampFrameRate(float rate)
+    {
+        if (rate <= 0.0f || rate > float(kMaximumFrameRate))
+            return float(kMaximumFrameRate);
+        return rate;
+    }
+
+    float RefreshRateOrDefault(int refreshRate)
+    {
+        return float(refreshRate > 0 ? refreshRate : kDefaultRefreshRate);
+    }
+}
+
+float ComputePacingRate(int vSyncCount, int maxSupportedVSyncCount, int screenRefreshRate, int targetFrameRate)
+{
+    if (vSyncCount != 0 && vSyncCount <= maxSupportedVSyncCount)
+        return 0.0f;
+    float rate = vSyncCount > 0 ? RefreshRateOrDefault(screenRefreshRate) / float(vSyncCount) : float(targetFrameRate);
+    return ClampFrameRate(rate);
+}
+
+float GetActualTargetFrameRate(int vSyncCount)
+{
+    if (vSyncCount > 0)
+        return ClampFrameRate(RefreshRateOrDefault(QueryRefreshRate()) / float(vSyncCount));
+    return ClampFrameRate(float(gTargetFrameRate));
+}
+
+float GetActualTargetFrameRate()
+{
+    return GetActualTargetFrameRate(GetQualitySettingsPtr() ? GetWantedVSyncCount() : 0);
+}
+
+void PlayerUpdateTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    float rate = ComputePacingRate(GetWantedVSyncCount(), GetMaxSupportedVSyncCount(), QueryRefreshRate(), gTargetFrameRate);
+    if (rate > 0.0f)
+        time->Sync(rate);
+    time->Update();
+}

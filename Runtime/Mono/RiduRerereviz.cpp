@@ -1,0 +1,475 @@
+#include "Runtime/Mono/RiduRerereviz.h"
+
+#include <cstdio>
+
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptFieldSerialization.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingMethodRegistry.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+void ScriptWarning(const std::string& message, const Object* object)
+{
+    if (IsWorldPlaying())
+        WarningStringObject(message, object);
+}
+
+DelayedCallManager* DelayedCalls()
+{
+    return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
+}
+}
+
+RiduRerereviz::RiduRerereviz(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
+      m_LateUpdateNode(this), m_AwakeCalled(0), m_StartCalled(0), m_UseGUILayout(1), m_IsDestroying(0)
+{
+}
+
+RiduRerereviz::~RiduRerereviz()
+{
+    LockObjectCreation();
+    ReleaseMonoInstance();
+    UnlockObjectCreation();
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+}
+
+void RiduRerereviz::InitializeClass()
+{
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Binding
+
+ScriptingClassPtr RiduRerereviz::GetClass() const
+{
+    return m_ScriptCache ? m_ScriptCache->klass : nullptr;
+}
+
+bool RiduRerereviz::IsScriptableObject() const
+{
+    return m_ScriptCache && m_ScriptCache->scriptType == kScriptTypeScriptableObjectDerived;
+}
+
+ScriptingMethodPtr RiduRerereviz::GetMethod(int index) const
+{
+    return m_Methods && GetInstance() ? m_Methods[index] : nullptr;
+}
+
+ScriptingMethodPtr RiduRerereviz::FindMethod(const char* name) const
+{
+    if (GetInstance() == nullptr || m_ScriptCache == nullptr)
+        return nullptr;
+    return ::FindMethod(*m_ScriptCache, name);
+}
+
+bool RiduRerereviz::IsInstanceAlive() const
+{
+    ScriptingObjectPtr instance = GetInstance();
+    return instance != nullptr && GetCachedPtrFromScriptingWrapper(instance) != nullptr;
+}
+
+void RiduRerereviz::ReleaseMonoInstance()
+{
+    if (ScriptingObjectPtr instance = GetInstance())
+    {
+        SetInstanceIDOnScriptingWrapper(instance, 0);
+        SetCachedScriptingObject(nullptr);
+    }
+    m_Methods = nullptr;
+    if (m_ScriptCache)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+}
+
+void RiduRerereviz::SetInstanceNULLAndCreateBackup()
+{
+    if (GetInstance() == nullptr)
+        return;
+    if (DelayedCallManager* calls = DelayedCalls())
+        calls->CancelAllCallDelayed(PPtr<Object>(this));
+    ReleaseMonoInstance();
+}
+
+void RiduRerereviz::RebuildMonoInstance(ScriptingObjectPtr instance)
+{
+    ReleaseMonoInstance();
+
+    Object* asset = m_Script.GetInstanceID() ? InstanceIDToObjectThreadSafe(m_Script.GetInstanceID()) : nullptr;
+    MonoScript* script = asset && asset->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(asset) : nullptr;
+    if (script == nullptr)
+    {
+        ScriptWarning("The referenced script on this Behaviour is missing!", this);
+        return;
+    }
+    m_ScriptCache = const_cast<MonoScriptCache*>(script->GetScriptCache());
+    int kind = kScriptTypeNotInitialized;
+    if (m_ScriptCache)
+    {
+        m_ScriptCache->Retain();
+        kind = m_ScriptCache->scriptType;
+    }
+    const std::string className = script->GetScriptClassName().c_str();
+    const std::string assetName = script->GetName();
+    char message[1024];
+    message[0] = 0;
+    switch (kind)
+    {
+        case kScriptTypeNotInitialized:
+            std::snprintf(message, sizeof(message), "The class in script file named '%s' is not yet initialized!", className.c_str());
+            break;
+        case kScriptTypeNothingDerived:
+            std::snprintf(message, sizeof(message), "The class defined in the script file named '%s' is not derived from RiduRerereviz or ScriptableObject!", assetName.c_str());
+            break;
+        case kScriptTypeClassNotFound:
+            std::snprintf(message, sizeof(message), "The class defined in script file named '%s' does not match the file name!", assetName.c_str());
+            break;
+        case kScriptTypeClassIsAbstract:
+            std::snprintf(message, sizeof(message), "The class in script file named '%s' is abstract. Change script to be not abstract!", className.c_str());
+            break;
+        default: break;
+    }
+    if (message[0])
+        ScriptWarning(message, this);
+    if (kind != kScriptTypeRiduRererevizDerived && kind != kScriptTypeScriptableObjectDerived)
+        return;
+
+    if (instance != nullptr)
+    {
+        ConnectScriptingWrapperToObject(instance, this);
+    }
+    else
+    {
+        ScriptingObjectPtr created = mono_object_new(mono_domain_get(), m_ScriptCache->klass);
+        if (created == nullptr)
+        {
+            std::snprintf(message, sizeof(message), "The script behaviour '%s' could not be instantiated!", className.c_str());
+            ScriptWarning(message, this);
+            return;
+        }
+        ConnectScriptingWrapperToObject(created, this);
+        MonoObject* exception = nullptr;
+        mono_runtime_object_init_exception(created, &exception);
+        if (exception)
+            LogException(exception, GetInstanceID());
+    }
+    m_Methods = m_ScriptCache->methods.data();
+}
+
+void RiduRerereviz::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
+{
+    if (m_Script != script)
+    {
+        m_Script = script;
+        bool added = IsAddedToManager();
+        if (added)
+            RemoveFromManager();
+        RebuildMonoInstance(instance);
+        if (added)
+            AddToManager();
+    }
+    else if (script.GetInstanceID() == 0)
+        ScriptWarning("The referenced script on this Behaviour is missing!", this);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Names
+
+const char* RiduRerereviz::GetName() const
+{
+    if (Nerin::GameObject* go = GetGameObjectPtr())
+        return go->GetName();
+    return m_Name.c_str();
+}
+
+void RiduRerereviz::SetName(const char* name)
+{
+    if (Nerin::GameObject* go = GetGameObjectPtr())
+        go->SetName(name);
+    else
+        m_Name = name;
+}
+
+std::string RiduRerereviz::GetScriptClassName() const
+{
+    MonoScript* script = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(m_Script.GetInstanceID()));
+    return script ? std::string(script->GetScriptClassName().c_str()) : std::string();
+}
+
+std::string RiduRerereviz::GetScriptFullClassName() const
+{
+    MonoScript* script = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(m_Script.GetInstanceID()));
+    return script ? script->GetScriptFullClassName() : std::string();
+}
+
+std::string RiduRerereviz::GetDebugDescription() const
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), "id:%d, script:%s", GetInstanceID(), GetScriptClassName().c_str());
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Life cycle
+
+bool RiduRerereviz::InvokeChecked(ScriptingMethodPtr method)
+{
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = GetInstance();
+    invocation.objectInstanceIDContextForException = this;
+    invocation.logException = true;
+    invocation.InvokeChecked();
+    return invocation.exception == nullptr;
+}
+
+void RiduRerereviz::CallMethodOrCoroutine(ScriptingMethodPtr method)
+{
+    if (method && scripting_method_get_argument_count(method, GetScriptingManager().GetScriptingTypeRegistry()) == 0)
+        InvokeChecked(method);
+}
+
+bool RiduRerereviz::CallMethodInactive(const char* methodName)
+{
+    if (GetInstance() == nullptr)
+        return false;
+    ScriptingMethodPtr method = GetScriptingManager().GetScriptingMethodRegistry().GetMethod(GetClass(), methodName, kScriptingMethodNoArguments);
+    if (method == nullptr)
+        return false;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = method->isInstance ? GetInstance() : nullptr;
+    invocation.objectInstanceIDContextForException = this;
+    invocation.logException = true;
+    invocation.InvokeChecked();
+    return true;
+}
+
+void RiduRerereviz::CallAwake()
+{
+    m_AwakeCalled = 1;
+    if (ScriptingMethodPtr awake = GetMethod(kAwake))
+        if (!InvokeChecked(awake))
+            SetEnabled(false);
+}
+
+void RiduRerereviz::CallStartSequence()
+{
+    if (m_StartCalled)
+        return;
+    m_StartCalled = 1;
+    if (ScriptingMethodPtr main = GetMethod(kCoroutineMain))
+        CallMethodOrCoroutine(main);
+    if (IsInstanceAlive())
+        if (ScriptingMethodPtr start = GetMethod(kCoroutineStart))
+            CallMethodOrCoroutine(start);
+}
+
+void RiduRerereviz::DelayedStartCall(Object* o, void*)
+{
+    static_cast<RiduRerereviz*>(o)->CallStartSequence();
+}
+
+void RiduRerereviz::CallUpdateMethod(int index)
+{
+    if (GetInstance() == nullptr)
+        return;
+    CallStartSequence();
+    if (!IsInstanceAlive())
+        return;
+    ScriptingMethodPtr method = GetMethod(index);
+    if (method && IsActive())
+        InvokeChecked(method);
+}
+
+void RiduRerereviz::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (Nerin::GameObject* go = GetGameObjectPtr())
+        go->SetSupportedMessagesDirty();
+    if (GetInstance() != nullptr && !(GetEnabled() && IsActive()) && !m_AwakeCalled)
+    {
+        Nerin::GameObject* go = GetGameObjectPtr();
+        if ((go && go->IsActive()) || IsScriptableObject())
+        {
+            CallAwake();
+            if (!IsInstanceAlive())
+                return;
+            if (IsScriptableObject())
+            {
+                if (ScriptingMethodPtr onEnable = GetMethod(kAddToManager))
+                    InvokeChecked(onEnable);
+                if (!IsInstanceAlive())
+                    return;
+            }
+        }
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void RiduRerereviz::SmartReset()
+{
+    if (GetInstance() != nullptr && !IsWorldPlaying())
+        CallMethodInactive("Reset");
+}
+
+void RiduRerereviz::AddToManager()
+{
+    if (GetInstance() == nullptr)
+        return;
+    if (GetMethod(kCoroutineStart) || GetMethod(kCoroutineMain))
+        if (DelayedCallManager* calls = DelayedCalls())
+            calls->CallDelayed(&RiduRerereviz::DelayedStartCall, PPtr<Object>(this), -10.0F, nullptr, 0.0F, nullptr, 7);
+
+    MonoScript* script = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(m_Script.GetInstanceID()));
+    int order = script ? script->GetExecutionOrder() : 0;
+    if (GetMethod(kUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+
+    if (!m_AwakeCalled)
+    {
+        CallAwake();
+        if (!IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    if (ScriptingMethodPtr onEnable = GetMethod(kAddToManager))
+        if (IsActive())
+            InvokeChecked(onEnable);
+}
+
+void RiduRerereviz::RemoveFromManager()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    if (IsInstanceAlive() && m_AwakeCalled)
+    {
+        if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))
+            InvokeChecked(onDisable);
+        if (IsInstanceAlive())
+            if (ScriptingMethodPtr onDisableInternal = GetMethod(kRemoveFromManagerInternal))
+                InvokeChecked(onDisableInternal);
+    }
+    if (IsInstanceAlive() && (GetMethod(kCoroutineStart) || GetMethod(kCoroutineMain)))
+        if (DelayedCallManager* calls = DelayedCalls())
+            calls->CancelCallDelayed(PPtr<Object>(this), &RiduRerereviz::DelayedStartCall, nullptr, nullptr);
+}
+
+void RiduRerereviz::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+}
+
+void RiduRerereviz::WillDestroyComponent()
+{
+    if (m_IsDestroying)
+    {
+        ErrorStringObject("DestroyImmediate should not be called on the same game object when destroying a RiduRerereviz", this);
+        return;
+    }
+    m_IsDestroying = 1;
+    if (GetInstance() == nullptr || !m_AwakeCalled)
+        return;
+    if (IsScriptableObject())
+    {
+        if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))
+            InvokeChecked(onDisable);
+        if (IsInstanceAlive())
+            if (ScriptingMethodPtr onDisableInternal = GetMethod(kRemoveFromManagerInternal))
+                InvokeChecked(onDisableInternal);
+    }
+    if (IsInstanceAlive())
+        if (ScriptingMethodPtr onDestroy = GetMethod(kOnDestroy))
+            InvokeChecked(onDestroy);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Serialization
+
+template<class TransferFunction>
+PPtr<MonoScript> RiduRerereviz::TransferEngineData(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name");
+    return script;
+}
+
+template<class TransferFunction>
+void RiduRerereviz::TransferEngineAndInstance(TransferFunction& transfer)
+{
+    PPtr<MonoScript> script = TransferEngineData(transfer);
+    if constexpr (TransferFunction::IsReading())
+        SetScript(script);
+    else if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (transfer.IsWritingBack())
+            SetScript(script);
+    }
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (GetInstance() == nullptr || manager == nullptr)
+        return;
+    TransferScriptInstance level;
+    level.instance = GetInstance();
+    level.klass = GetClass();
+    level.commonClasses = &manager->GetCommonClasses();
+    level.serializePrivate = ClassDeclaresSerializePrivateVariables(level.klass, *level.commonClasses);
+    level.depth = 0;
+    TransferScriptData(level, transfer);
+}
+
+void RiduRerereviz::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) { TransferEngineAndInstance(transfer); }
+void RiduRerereviz::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) { TransferEngineAndInstance(transfer); }
+void RiduRerereviz::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { TransferEngineAndInstance(transfer); }
+void RiduRerereviz::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { TransferEngineAndInstance(transfer); }
+
+void RiduRerereviz::VirtualRedirectTransfer(ProxyTransfer& transfer)
+{
+    transfer.BeginTransfer("Base", "RiduRerereviz", reinterpret_cast<char*>(this), kNoTransferFlags);
+    TransferEngineAndInstance(transfer);
+    transfer.EndTransfer();
+}
+
+void RiduRerereviz::VirtualRedirectTransfer(SafeBinaryRead& transfer)
+{
+    SafeBinaryRead::ConversionFunction converter = nullptr;
+    int root = transfer.BeginTransfer("Base", "RiduRerereviz", &converter);
+    if (root == 0)
+        return;
+    PPtr<MonoScript> script = m_Script;
+    Behaviour::Transfer(transfer);
+    transfer.TransferWithTypeString(script, "m_Script", "PPtr<MonoScript>");
+    transfer.Transfer(m_Name, "m_Name");
+    SetScript(script);
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (GetInstance() != nullptr && manager != nullptr)
+    {
+        transfer.OverrideRootTypeName(mono_class_get_name(GetClass()));
+        TransferScriptInstance level;
+        level.instance = GetInstance();
+        level.klass = GetClass();
+        level.commonClasses = &manager->GetCommonClasses();
+        level.serializePrivate = ClassDeclaresSerializePrivateVariables(level.klass, *level.commonClasses);
+        TransferScriptData(level, transfer);
+    }
+    transfer.EndTransfer();
+}
+
+NERIN_IMPLEMENT_CLASS(RiduRerereviz, &RiduRerereviz::InitializeClass, nullptr, &RiduRerereviz::CleanupClass)

@@ -1,0 +1,107 @@
+#pragma once
+// RiduRerereviz (class 114): the component that binds one managed script instance to a game object (or,
+// for scripts derived from the managed ScriptableObject, stands alone as a scriptable object). It owns
+// the instance (its script wrapper, bound with a strong handle), runs the script's life-cycle methods
+// through the method table of its script's shared cache, and serializes the script's fields after its
+// own (see ScriptFieldSerialization.h). Per-frame calls index the method table and never look a method
+// up by name. Main thread only.
+
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/NerinString.h"
+
+class MonoScript;
+struct MonoScriptCache;
+
+class RiduRerereviz : public Behaviour
+{
+    NERIN_DECLARE_OBJECT(RiduRerereviz, Behaviour)
+public:
+    RiduRerereviz(MemLabelId label, ObjectCreationMode mode);
+    ~RiduRerereviz() override;
+
+    // Binding.
+    // Stores the script reference (rebuilding the instance when it changes); `instance` is a managed
+    // object made by script code to bind instead of a new one.
+    void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = nullptr);
+    PPtr<MonoScript> GetScript() const { return m_Script; }
+    void RebuildMonoInstance(ScriptingObjectPtr instance);
+    void ReleaseMonoInstance();
+    // Cancels the behaviour's delayed calls and releases the instance; no copy of the state is kept.
+    void SetInstanceNULLAndCreateBackup();
+    ScriptingObjectPtr GetInstance() const { return GetCachedScriptingObject(); }
+    ScriptingClassPtr GetClass() const;
+    bool IsScriptableObject() const;
+    // The method in table slot `index` (see MonoScriptCache.h); null without instance or method.
+    ScriptingMethodPtr GetMethod(int index) const;
+    // The method registered under exactly that name in the script's cache; null without instance.
+    ScriptingMethodPtr FindMethod(const char* name) const;
+
+    // Names.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+    std::string GetDebugDescription() const;
+
+    // Life cycle.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void SmartReset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void WillDestroyComponent() override;
+    void CallAwake();
+    static void DelayedStartCall(Object* o, void* userData);
+    bool IsAwakeCalled() const { return m_AwakeCalled != 0; }
+    bool IsStartCalled() const { return m_StartCalled != 0; }
+
+    // Per-frame.
+    void Update() override { CallUpdateMethod(0); }
+    void LateUpdate() override { CallUpdateMethod(1); }
+    void FixedUpdate() override { CallUpdateMethod(2); }
+
+    // Calls a parameterless method (instance or static, bases searched) whatever the enabled state;
+    // false when there is none.
+    bool CallMethodInactive(const char* methodName);
+
+    bool GetNeedsPerObjectTypeTree() const override { return true; }
+
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
+
+    // Engine fields, binding, then the script's fields.
+    template<class TransferFunction> void TransferEngineAndInstance(TransferFunction& transfer);
+    template<class TransferFunction> PPtr<MonoScript> TransferEngineData(TransferFunction& transfer);
+
+    ListNode<Behaviour>& GetUpdateNode() { return m_UpdateNode; }
+
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+private:
+    bool IsInstanceAlive() const;
+    void CallUpdateMethod(int index);
+    void CallStartSequence();
+    bool InvokeChecked(ScriptingMethodPtr method);
+    void CallMethodOrCoroutine(ScriptingMethodPtr method);
+
+    PPtr<MonoScript> m_Script;
+    NerinStr m_Name;
+    MonoScriptCache* m_ScriptCache;
+    ScriptingMethodPtr const* m_Methods;
+    ListNode<Behaviour> m_UpdateNode;
+    ListNode<Behaviour> m_FixedUpdateNode;
+    ListNode<Behaviour> m_LateUpdateNode;
+    uint8_t m_AwakeCalled;
+    uint8_t m_StartCalled;
+    uint8_t m_UseGUILayout;
+    uint8_t m_IsDestroying;
+};
+
+void RegisterClass_RiduRerereviz();

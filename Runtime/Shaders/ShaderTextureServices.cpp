@@ -1,0 +1,78 @@
+// Connects the shader library's texture environments to texture objects and the built-in textures.
+
+#include "External/tintcraft/Library/TexEnv.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+bool GetInfo(const Texture& texture, Tintcraft::TexEnvTextureInfo& out)
+{
+    out.textureID = texture.GetTextureID();
+    out.dimension = texture.GetDimension();
+    out.uvScale[0] = texture.GetUVScaleX();
+    out.uvScale[1] = texture.GetUVScaleY();
+    out.mipBias = texture.GetMipMapBias();
+    out.texelSize[0] = texture.GetTexelSizeX();
+    out.texelSize[1] = texture.GetTexelSizeY();
+    out.glWidth = texture.GetGLWidth();
+    out.glHeight = texture.GetGLHeight();
+    return true;
+}
+
+void AddUser(Texture& texture, TexEnvLink* user)
+{
+    texture.AddTexEnvUser(user);
+}
+
+void RemoveUser(Texture& texture, TexEnvLink* user, uint32_t index)
+{
+    texture.RemoveTexEnvUser(user, index);
+}
+
+TextureID DefaultTexture(TextureDimension dimension)
+{
+    return builtintex::GetDefaultTexture(dimension);
+}
+
+// The device keeps one environment per built-in texture name; made on first binding.
+void BindBuiltinTexEnv(int index, Texture* texture)
+{
+    if (!IsGfxDevice() || index < 0 || index >= kShaderTexEnvBuiltinCount)
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    Tintcraft::TexEnv* env = values.GetTexEnvParam(index);
+    if (env == nullptr)
+    {
+        env = NERIN_NEW(Tintcraft::TexEnv, kMemShader)();
+        values.SetTexEnvParam(index, env);
+    }
+    env->InitFromTexture(texture, nullptr, -1);
+}
+}  // namespace
+
+void InstallShaderTextureServices()
+{
+    Tintcraft::TexEnvTextureServices& services = Tintcraft::GetTexEnvTextureServices();
+    services.getInfo = &GetInfo;
+    services.addUser = &AddUser;
+    services.removeUser = &RemoveUser;
+    services.getDefaultTexture = &DefaultTexture;
+    builtintex::SetBindBuiltinTexEnvFunction(&BindBuiltinTexEnv);
+}
+
+void DestroyBuiltinTexEnvs()
+{
+    if (!IsGfxDevice())
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    for (int i = 0; i < kShaderTexEnvBuiltinCount; ++i)
+    {
+        Tintcraft::TexEnv* env = values.GetTexEnvParam(i);
+        if (env != nullptr)
+            NERIN_DELETE(env, kMemShader);
+        values.SetTexEnvParam(i, nullptr);
+    }
+}

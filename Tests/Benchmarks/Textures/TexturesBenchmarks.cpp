@@ -1,0 +1,96 @@
+// Costs on the texture load path: uploading a texture that needs device-sized copies, reading a
+// stored texture, and smoothing the edges of a cube map. Items are texels.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+void SetUpTextures()
+{
+    static bool s_Done = false;
+    if (s_Done)
+        return;
+    s_Done = true;
+    BaseObjectManager::StaticInitialize();
+    EventManager::StaticInitialize();
+    RegisterClass_EditorExtension();
+    RegisterClass_NamedObject();
+    RegisterClass_Texture();
+    RegisterClass_Texture2D();
+    RegisterClass_Cubemap();
+    Object::InitializeAllClasses();
+    Object::CallInitializeClass();
+    SetGfxDevice(new RecordingGfxDevice());
+}
+
+// A 1000x600 mip-mapped texture on a device without non-power-of-two sizes: scaled and padded copies.
+void BM_UploadWithDeviceCopies(benchmark::State& state)
+{
+    SetUpTextures();
+    gGraphicsCaps.npotSupport = kNPOTNone;
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->InitTexture(1000, 600, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1);
+    for (auto _ : state)
+    {
+        texture->UploadTexture(false);
+        static_cast<RecordingGfxDevice&>(GetGfxDevice()).ClearCalls();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000 * 600);
+    DestroySingleObject(texture);
+}
+BENCHMARK(BM_UploadWithDeviceCopies)->Unit(benchmark::kMillisecond);
+
+void BM_ReadStoredTexture(benchmark::State& state)
+{
+    SetUpTextures();
+    Texture2D* source = CreateObjectFromCode<Texture2D>();
+    source->InitTexture(1024, 1024, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1);
+    SerializationByteArray bytes;
+    WriteObjectToVector(*source, bytes);
+    Texture2D* target = CreateObjectFromCode<Texture2D>();
+    for (auto _ : state)
+    {
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader;
+        reader.Init(kNoTransferInstructionFlags).InitRead(cacher, 0, bytes.size());
+        target->VirtualRedirectTransfer(reader);
+        reader.GetCachedReader().End();
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+    DestroySingleObject(target);
+    DestroySingleObject(source);
+}
+BENCHMARK(BM_ReadStoredTexture)->Unit(benchmark::kMillisecond);
+
+void BM_FixupCubeEdges(benchmark::State& state)
+{
+    const int n = 256;
+    std::vector<float> data[6];
+    CImageSurface faces[6];
+    for (int f = 0; f < 6; ++f)
+    {
+        data[f].assign(size_t(n) * n * 4, 0.5F);
+        faces[f] = CImageSurface{n, n, 4, data[f].data()};
+    }
+    for (auto _ : state)
+    {
+        FixupCubeEdges(faces, kCubeEdgeFixupAverageHermite, 16);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 12 * n * 16);
+}
+BENCHMARK(BM_FixupCubeEdges);
+} // namespace
+
+BENCHMARK_MAIN();

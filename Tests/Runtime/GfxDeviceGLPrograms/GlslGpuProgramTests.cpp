@@ -1,0 +1,210 @@
+// GLSL programs on llvmpipe: uniforms and attributes read into the sub-program's tables, value and
+// texture uploads, fog variants and their fall-back, and error reporting.
+
+#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+
+#include <set>
+#include <string>
+
+#include "External/tintcraft/Library/ShaderErrors.h"
+#include "External/tintcraft/Library/ShaderProgram.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+
+using gltest::ExpectPixel;
+
+namespace
+{
+const float kRed[4] = {1, 0, 0, 1};
+
+const char* const kColorProgram = "#ifdef VERTEX\n"
+                                  "void main() {\n"
+                                  "  gl_Position = gl_Vertex;\n"
+                                  "}\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "uniform vec4 _GlslTestColor;\n"
+                                  "void main() {\n"
+                                  "  gl_FragColor = _GlslTestColor;\n"
+                                  "}\n"
+                                  "#endif\n";
+
+class GlslProgramTest : public GLModulesTest
+{
+protected:
+    void Bind(Tintcraft::SubProgram* program, const uint8_t* values)
+    {
+        Tintcraft::SubProgram* programs[kShaderTypeCount] = {};
+        const uint8_t* buffers[kShaderTypeCount] = {};
+        programs[kShaderVertex] = program;
+        buffers[kShaderVertex] = values;
+        device->SetShadersThreadable(programs, buffers);
+    }
+    static GlslGpuProgram* Glsl(Tintcraft::SubProgram& sub) { return static_cast<GlslGpuProgram*>(sub.GetGpuProgram()); }
+    ShaderErrors errors;
+};
+}
+
+TEST_F(GlslProgramTest, UniformVectorDrawsTheUploadedValue)
+{
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + kColorProgram, errors, nullptr);
+    ASSERT_NE(sub.GetGpuProgram(), nullptr);
+    ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+    EXPECT_EQ(Glsl(sub)->GetImplType(), kShaderImplBoth);
+    const GpuProgramParameters& params = sub.GetParams(0);
+    ASSERT_EQ(params.GetVectorParams().size(), 1u);
+    EXPECT_STREQ(params.GetVectorParams()[0].name.GetName(), "_GlslTestColor");
+    EXPECT_EQ(params.GetVectorParams()[0].dim, 4);
+
+    const float yellow[4] = {1, 1, 0, 1};
+    Bind(&sub, reinterpret_cast<const uint8_t*>(yellow));
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0, kRed);
+    ExpectPixel(32, 32, {255, 255, 0, 255}, 0);
+    Bind(nullptr, nullptr);
+}
+
+TEST_F(GlslProgramTest, ArraysRegisterOneEntryPerElementAtConsecutiveLocations)
+{
+    const char* text = "#ifdef VERTEX\n"
+                       "uniform vec4 w[12];\n"
+                       "uniform float single[1];\n"
+                       "uniform mat4 _Object2World;\n"
+                       "uniform mat4 _GlslTestMatrix;\n"
+                       "uniform sampler2D _GlslTestTex;\n"
+                       "void main() {\n"
+                       "  vec4 sum = vec4(0.0);\n"
+                       "  for (int i = 0; i < 12; ++i) sum += w[i];\n"
+                       "  gl_Position = _GlslTestMatrix * _Object2World * gl_Vertex + sum * single[0] + texture2DLod(_GlslTestTex, vec2(0.0), 0.0);\n"
+                       "}\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "void main() { gl_FragColor = vec4(1.0); }\n"
+                       "#endif\n";
+    PropertyNamesSet names;
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, &names);
+    ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+    const GpuProgramParameters& params = sub.GetParams(0);
+
+    std::set<std::string> vectorNames;
+    int w0 = -1;
+    for (const GpuProgramParameters::VectorParam& p : params.GetVectorParams())
+    {
+        vectorNames.insert(p.name.GetName());
+        if (std::string(p.name.GetName()) == "w0")
+            w0 = p.index;
+    }
+    std::set<std::string> expected = {"single0"};
+    for (int i = 0; i < 12; ++i)
+        expected.insert("w" + std::to_string(i));
+    EXPECT_EQ(vectorNames, expected);
+    for (const GpuProgramParameters::VectorParam& p : params.GetVectorParams())
+    {
+        const std::string name = p.name.GetName();
+        if (name[0] == 'w')
+            EXPECT_EQ(p.index, w0 + std::stoi(name.substr(1))) << name;
+    }
+    // The per-draw matrix goes to the built-in indices, not to the value table.
+    ASSERT_EQ(params.GetMatrixParams().size(), 1u);
+    EXPECT_STREQ(params.GetMatrixParams()[0].name.GetName(), "_GlslTestMatrix");
+    EXPECT_GE(Glsl(sub)->GetBuiltinParamIndices(sub, kFogDisabled)->mat[kShaderInstanceMatM].gpuIndex, 0);
+    ASSERT_EQ(params.GetTextureParams().size(), 1u);
+    EXPECT_EQ(params.GetTextureParams()[0].dim, kTexDim2D);
+    EXPECT_EQ(params.GetTextureParams()[0].samplerIndex, -1);
+    EXPECT_TRUE(names.Contains(Tintcraft::FastPropertyName("w11")));
+    EXPECT_TRUE(names.Contains(Tintcraft::FastPropertyName("_GlslTestTex")));
+}
+
+TEST_F(GlslProgramTest, AttributesBindChannelsToVertexComponents)
+{
+    const char* text = "#ifdef VERTEX\n"
+                       "attribute vec4 TANGENT;\n"
+                       "varying vec4 c;\n"
+                       "void main() {\n"
+                       "  gl_Position = gl_Vertex + TANGENT * 0.0;\n"
+                       "  c = gl_Color + vec4(gl_Normal, 0.0) + gl_MultiTexCoord0 + gl_MultiTexCoord1;\n"
+                       "}\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "varying vec4 c;\n"
+                       "void main() { gl_FragColor = c; }\n"
+                       "#endif\n";
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, nullptr);
+    ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+    const ChannelAssigns& channels = sub.GetChannels();
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), kShaderChannelNormal);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord0);
+    EXPECT_EQ(channels.GetSourceForTarget(VertexComponent(kVertexCompTexCoord0 + 1)), kShaderChannelTexCoord1);
+    const GLint location = NERINGL_glGetAttribLocationARB(Glsl(sub)->GetBuiltGLProgram(0), "TANGENT");
+    ASSERT_GE(location, 0);
+    EXPECT_EQ(channels.GetSourceForTarget(VertexComponent(kVertexCompAttrib0 + location)), kShaderChannelTangent);
+}
+
+TEST_F(GlslProgramTest, LinearFogVariantBlendsTowardsTheFogColour)
+{
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + kColorProgram, errors, nullptr);
+    ASSERT_TRUE(sub.GetGpuProgram()->IsSupported());
+    GfxFogParams fog = {kFogLinear, {0, 0, 1, 1}, 0.0f, 2.0f, 1.0f};
+    device->EnableFog(fog);
+    // The variant's own table is filled when it is first built; values are prepared from it afterwards.
+    EXPECT_NE(Glsl(sub)->GetGLProgram(kFogLinear), Glsl(sub)->GetGLProgram(kFogDisabled));
+    ASSERT_EQ(sub.GetParams(kFogLinear).GetVectorParams().size(), 1u);
+    const float green[4] = {0, 1, 0, 1};
+    Bind(&sub, reinterpret_cast<const uint8_t*>(green));
+    // Clip-space depth 1 with start 0 and end 2: half-way into the fog.
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 1.0f - 1e-3f, kRed);
+    ExpectPixel(32, 32, {0, 128, 127, 255}, 2);
+    device->DisableFog();
+    Bind(nullptr, nullptr);
+}
+
+TEST_F(GlslProgramTest, UnpatchableTextFallsBackWithItsValues)
+{
+    // The fragment stage is selected by another directive than the patch looks for.
+    const char* text = "#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n#if defined(FRAGMENT)\nuniform vec4 _GlslTestColor;\n"
+                       "void main() { gl_FragColor = _GlslTestColor; }\n#endif\n";
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, nullptr);
+    ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+    GfxFogParams fog = {kFogExp, {0, 0, 1, 1}, 0.0f, 2.0f, 1.0f};
+    device->EnableFog(fog);
+    EXPECT_EQ(Glsl(sub)->GetGLProgram(kFogExp), Glsl(sub)->GetGLProgram(kFogDisabled));
+    EXPECT_TRUE(Glsl(sub)->HasFogFailed(kFogExp));
+    ASSERT_EQ(sub.GetParams(kFogExp).GetVectorParams().size(), 1u);
+    const float white[4] = {1, 1, 1, 1};
+    Bind(&sub, reinterpret_cast<const uint8_t*>(white));
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0.5f, kRed);
+    ExpectPixel(32, 32, {255, 255, 255, 255}, 0);
+    device->DisableFog();
+    Bind(nullptr, nullptr);
+}
+
+TEST_F(GlslProgramTest, CompileErrorsGoToTheErrorSetAndMarkUnsupported)
+{
+    const char* text = "#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = oops; }\n#endif\n";
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, nullptr);
+    ASSERT_NE(sub.GetGpuProgram(), nullptr);
+    EXPECT_FALSE(sub.GetGpuProgram()->IsSupported());
+    ASSERT_EQ(errors.GetCount(), 1u);
+    EXPECT_EQ(errors.GetErrors().begin()->message.rfind("GLSL Error in Fragment Shader: ", 0), 0u);
+    EXPECT_TRUE(Glsl(sub)->GetSourceText().empty());
+}
+
+TEST_F(GlslProgramTest, EmptySourceBuildsNothingAndStaysSupported)
+{
+    Tintcraft::SubProgram sub("!!GLSL", errors, nullptr);
+    ASSERT_NE(sub.GetGpuProgram(), nullptr);
+    EXPECT_TRUE(sub.GetGpuProgram()->IsSupported());
+    for (int fog = 0; fog < kFogModeCount; ++fog)
+        EXPECT_EQ(Glsl(sub)->GetBuiltGLProgram(fog), 0u);
+    EXPECT_TRUE(errors.IsEmpty());
+}
+
+TEST_F(GlslProgramTest, TooManySamplersMarkUnsupportedWithoutMessage)
+{
+    gGraphicsCaps.maxTexImageUnits = 1;
+    const char* text = "#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n#ifdef FRAGMENT\nuniform sampler2D a;\nuniform sampler2D b;\n"
+                       "void main() { gl_FragColor = texture2D(a, vec2(0.0)) + texture2D(b, vec2(0.0)); }\n#endif\n";
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, nullptr);
+    EXPECT_FALSE(sub.GetGpuProgram()->IsSupported());
+    EXPECT_TRUE(errors.IsEmpty());
+}

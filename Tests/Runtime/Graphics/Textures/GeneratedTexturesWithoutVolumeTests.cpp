@@ -1,0 +1,56 @@
+// The built-in textures on a device without volume textures or cube maps: no default 3D or cube
+// texture and no dither mask, and its built-in name is bound to nothing.
+
+#include <gtest/gtest.h>
+
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
+
+namespace
+{
+std::vector<std::pair<int, Texture*>> s_Bindings;
+void Bind(int index, Texture* texture)
+{
+    s_Bindings.push_back({index, texture});
+}
+} // namespace
+
+TEST(GeneratedTexturesWithoutVolume, NoDitherMaskAndNoVolumeOrCubeDefaults)
+{
+    gGraphicsCaps = GraphicsCaps();
+    gGraphicsCaps.npotSupport = kNPOTFull;
+    gGraphicsCaps.supportsTextureFormat[kTexFormatAlphaLum16] = false;
+    TextureTestDevice* device = new TextureTestDevice();
+    SetGfxDevice(device);
+    builtintex::SetBindBuiltinTexEnvFunction(&Bind);
+    builtintex::GenerateBuiltinTextures();
+
+    EXPECT_EQ(nullptr, builtintex::GetDitherMaskTexture());
+    EXPECT_EQ(0u, builtintex::GetDefaultTexture(kTexDim3D));
+    EXPECT_EQ(0u, builtintex::GetDefaultTexture(kTexDimCUBE));
+    EXPECT_NE(0u, builtintex::GetDefaultTexture(kTexDim2D));
+    EXPECT_EQ(10u, device->uploads.size());
+
+    // Without a usable 16-bit alpha format the attenuation ramp is 8-bit.
+    Texture2D* attenuation = builtintex::GetAttenuationTexture();
+    ASSERT_NE(nullptr, attenuation);
+    EXPECT_EQ(kTexFormatAlpha8, attenuation->GetTextureFormat());
+    EXPECT_EQ(255, attenuation->GetRawImageData()[0]);
+
+    int ditherIndex = -1, vectorIndex = -1;
+    ASSERT_TRUE(IsTexEnvBuiltinParam("_DitherMaskLOD", &ditherIndex));
+    ASSERT_TRUE(IsVectorBuiltinParam("_DitherMaskLOD_TexelSize", &vectorIndex));
+    bool bound = false;
+    for (const auto& binding : s_Bindings)
+        if (binding.first == ditherIndex)
+        {
+            EXPECT_EQ(nullptr, binding.second);
+            bound = true;
+        }
+    EXPECT_TRUE(bound);
+    const Vector4f& texelSize = device->GetBuiltinParamValues().GetVectorParam(vectorIndex);
+    EXPECT_EQ(0.0F, texelSize.x);
+    EXPECT_EQ(0.0F, texelSize.z);
+}

@@ -1,0 +1,203 @@
+#include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+class TextureClassesEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        BaseObjectManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        RegisterClass_EditorExtension();
+        RegisterClass_NamedObject();
+        RegisterClass_Texture();
+        RegisterClass_Texture2D();
+        RegisterClass_Cubemap();
+        Object::InitializeAllClasses();
+        Object::CallInitializeClass();
+    }
+    void TearDown() override { Object::CleanupAllClasses(); }
+};
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new TextureClassesEnvironment);
+
+std::vector<std::string>* s_Messages = nullptr;
+void CaptureLog(const char* message, const char*, LogType)
+{
+    s_Messages->push_back(message ? message : "");
+}
+} // namespace
+
+void TextureTestDevice::UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* data, int size,
+                                        int width, int height, uint32_t format, int mipCount, uint32_t flags, int skip,
+                                        TextureUsageMode usage, TextureColorSpace colorSpace)
+{
+    RecordingGfxDevice::UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, flags, skip,
+                                        usage, colorSpace);
+    UploadCall call;
+    call.texture = texture;
+    call.dimension = dimension;
+    call.data.assign(data, data + size);
+    call.width = width;
+    call.height = height;
+    call.format = format;
+    call.mipCount = mipCount;
+    call.uploadFlags = flags;
+    call.skipMipLevels = skip;
+    call.usageMode = usage;
+    call.colorSpace = colorSpace;
+    uploads.push_back(call);
+}
+
+void TextureTestDevice::UploadTextureCube(TextureID texture, uint8_t* data, int size, int faceDataSize, int width,
+                                          uint32_t format, int mipCount, uint32_t flags, TextureColorSpace colorSpace)
+{
+    RecordingGfxDevice::UploadTextureCube(texture, data, size, faceDataSize, width, format, mipCount, flags,
+                                          colorSpace);
+    UploadCall call;
+    call.texture = texture;
+    call.dimension = kTexDimCUBE;
+    call.data.assign(data, data + size);
+    call.width = call.height = width;
+    call.format = format;
+    call.mipCount = mipCount;
+    call.uploadFlags = flags;
+    call.colorSpace = colorSpace;
+    call.faceDataSize = faceDataSize;
+    uploads.push_back(call);
+}
+
+void TextureTestDevice::SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
+                                         TextureWrapMode wrap, int aniso, bool hasMipMap, TextureColorSpace colorSpace)
+{
+    RecordingGfxDevice::SetTextureParams(texture, dimension, filter, wrap, aniso, hasMipMap, colorSpace);
+    params.push_back({texture, dimension, filter, wrap, aniso, hasMipMap, colorSpace});
+}
+
+void TextureTestDevice::DeleteTexture(TextureID texture)
+{
+    RecordingGfxDevice::DeleteTexture(texture);
+    deleted.push_back(texture);
+}
+
+void TextureTestDevice::Clear()
+{
+    ClearCalls();
+    uploads.clear();
+    params.clear();
+    deleted.clear();
+}
+
+DeviceScope::DeviceScope(int npotSupport) : m_Device(new TextureTestDevice())
+{
+    gGraphicsCaps = GraphicsCaps();
+    gGraphicsCaps.npotSupport = npotSupport;
+    gGraphicsCaps.hasCubeTextures = true;
+    gGraphicsCaps.hasS3TCCompression = true;
+    gGraphicsCaps.maxTextureSize = 4096;
+    SetGfxDevice(m_Device);
+}
+
+DeviceScope::~DeviceScope()
+{
+    SetGfxDevice(nullptr);
+    delete m_Device;
+    gGraphicsCaps = GraphicsCaps();
+}
+
+TextureLogCapture::TextureLogCapture()
+{
+    s_Messages = new std::vector<std::string>();
+    RegisterLogCallback(&CaptureLog, true);
+}
+
+TextureLogCapture::~TextureLogCapture()
+{
+    RegisterLogCallback(nullptr, true);
+    delete s_Messages;
+    s_Messages = nullptr;
+}
+
+const std::vector<std::string>& TextureLogCapture::Messages() const
+{
+    return *s_Messages;
+}
+
+int TextureLogCapture::Count(const std::string& part) const
+{
+    return int(std::count_if(s_Messages->begin(), s_Messages->end(),
+                             [&](const std::string& m) { return m.find(part) != std::string::npos; }));
+}
+
+TextureScope::~TextureScope()
+{
+    for (int id : m_Objects)
+        if (Object* object = Object::IDToPointerNoThreadCheck(id))
+            DestroySingleObject(object);
+}
+
+Bytes WriteStoredTexture2D(const StoredTexture2D& t, bool bigEndian)
+{
+    Bytes b(bigEndian);
+    b.String(t.name);
+    b.I32(t.width).I32(t.height).I32(t.completeImageSize).I32(t.format);
+    b.U8(t.mipMap).U8(t.readable).U8(1).Align();
+    b.I32(t.imageCount).I32(t.dimension);
+    b.I32(t.filter).I32(t.aniso).F32(t.mipBias).I32(t.wrap);
+    b.I32(t.usage).I32(t.colorSpace);
+    b.I32(t.byteCount).Raw(t.imageData).Align();
+    return b;
+}
+
+std::vector<uint8_t> WriteObject(Object& object)
+{
+    SerializationByteArray bytes;
+    WriteObjectToVector(object, bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap)
+{
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    if (swap)
+    {
+        StreamedBinaryRead<true> reader;
+        CachedReader& cache = reader.Init(kFlagSwapBytes);
+        cache.InitRead(cacher, 0, bytes.size());
+        object.VirtualRedirectTransfer(reader);
+        cache.End();
+        return !cache.IsOutOfBounds();
+    }
+    StreamedBinaryRead<false> reader;
+    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+    return !cache.IsOutOfBounds();
+}
+
+bool SafeReadObject(Object& object, Object& layoutSource, const std::vector<uint8_t>& bytes, bool swap)
+{
+    TypeTree tree;
+    GenerateTypeTree(layoutSource, tree, kNoTransferInstructionFlags);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree, 0, bytes.size(), swap ? kFlagSwapBytes : kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+    return !cache.IsOutOfBounds();
+}

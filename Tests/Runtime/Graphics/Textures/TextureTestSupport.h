@@ -1,0 +1,168 @@
+#pragma once
+// Shared set-up of the texture tests: the texture classes registered once per process, a recording
+// device that also keeps the arguments of every upload and parameter call, log capture, and a byte
+// builder for stored layouts written without the engine's own writer.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+
+struct UploadCall
+{
+    TextureID texture = 0;
+    int dimension = 0;
+    std::vector<uint8_t> data;
+    int width = 0;
+    int height = 0;
+    uint32_t format = 0;
+    int mipCount = 0;
+    uint32_t uploadFlags = 0;
+    int skipMipLevels = 0;
+    int usageMode = 0;
+    int colorSpace = 0;
+    int faceDataSize = 0; // cube uploads
+};
+
+struct TextureParamsCall
+{
+    TextureID texture;
+    int dimension;
+    int filter;
+    int wrap;
+    int aniso;
+    bool hasMipMap;
+    int colorSpace;
+};
+
+class TextureTestDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* data, int size, int width, int height,
+                         uint32_t format, int mipCount, uint32_t flags, int skip, TextureUsageMode usage,
+                         TextureColorSpace colorSpace) override;
+    void UploadTextureCube(TextureID texture, uint8_t* data, int size, int faceDataSize, int width, uint32_t format,
+                           int mipCount, uint32_t flags, TextureColorSpace colorSpace) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
+                          int aniso, bool hasMipMap, TextureColorSpace colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+
+    std::vector<UploadCall> uploads;
+    std::vector<TextureParamsCall> params;
+    std::vector<TextureID> deleted;
+    void Clear();
+};
+
+// Installs a fresh TextureTestDevice for its lifetime, with the capabilities a test chooses.
+class DeviceScope
+{
+public:
+    explicit DeviceScope(int npotSupport = 2);
+    ~DeviceScope();
+    TextureTestDevice& device() { return *m_Device; }
+
+private:
+    TextureTestDevice* m_Device;
+};
+
+class TextureLogCapture
+{
+public:
+    TextureLogCapture();
+    ~TextureLogCapture();
+    const std::vector<std::string>& Messages() const;
+    int Count(const std::string& part) const;
+};
+
+// Destroys the objects it tracks at the end of a test.
+class TextureScope
+{
+public:
+    ~TextureScope();
+    template <class T> T* Make()
+    {
+        T* object = CreateObjectFromCode<T>();
+        m_Objects.push_back(object->GetInstanceID());
+        return object;
+    }
+    void Track(Object* object) { m_Objects.push_back(object->GetInstanceID()); }
+
+private:
+    std::vector<int> m_Objects;
+};
+
+// Builds stored bytes by hand, in either byte order.
+class Bytes
+{
+public:
+    explicit Bytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
+    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
+    Bytes& U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
+        return *this;
+    }
+    Bytes& F32(float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return U32(v);
+    }
+    Bytes& U8(uint8_t v)
+    {
+        m_Data.push_back(v);
+        return *this;
+    }
+    Bytes& Raw(const std::vector<uint8_t>& raw)
+    {
+        m_Data.insert(m_Data.end(), raw.begin(), raw.end());
+        return *this;
+    }
+    Bytes& Align()
+    {
+        while (m_Data.size() % 4)
+            m_Data.push_back(0);
+        return *this;
+    }
+    Bytes& String(const std::string& s)
+    {
+        I32(int32_t(s.size()));
+        for (char c : s)
+            m_Data.push_back(uint8_t(c));
+        return Align();
+    }
+    const std::vector<uint8_t>& data() const { return m_Data; }
+
+private:
+    bool m_BigEndian;
+    std::vector<uint8_t> m_Data;
+};
+
+// The stored 2D texture fields of the usual layout, as a test describes them.
+struct StoredTexture2D
+{
+    std::string name = "t";
+    int32_t width = 2;
+    int32_t height = 2;
+    int32_t completeImageSize = 16;
+    int32_t format = 4;
+    bool mipMap = false;
+    bool readable = true;
+    int32_t imageCount = 1;
+    int32_t dimension = 2;
+    int32_t filter = 1, aniso = 1, wrap = 0;
+    float mipBias = 0.0F;
+    int32_t usage = 0, colorSpace = 0;
+    int32_t byteCount = 16;
+    std::vector<uint8_t> imageData = std::vector<uint8_t>(16, 0);
+};
+Bytes WriteStoredTexture2D(const StoredTexture2D& t, bool bigEndian);
+
+// Object-level transfers over byte arrays; reading returns false when the reader left its range.
+std::vector<uint8_t> WriteObject(Object& object);
+bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);
+bool SafeReadObject(Object& object, Object& layoutSource, const std::vector<uint8_t>& bytes, bool swap);

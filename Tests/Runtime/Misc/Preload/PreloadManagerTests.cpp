@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "Tests/Runtime/Misc/Preload/PreloadTestEnvironment.h"
+
+using PreloadTest::GetEventLog;
+using PreloadTest::PumpUntil;
+using PreloadTest::ScriptedOperation;
+
+namespace
+{
+    class PreloadManagerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { GetEventLog().Clear(); }
+        void TearDown() override { m_Manager.Stop(); }
+
+        // The creator's reference stays with the test; the manager takes its own.
+        ScriptedOperation* Queue(const std::string& name, int priority, bool hasIntegrate = false, bool mustComplete = false)
+        {
+            ScriptedOperation* operation = new ScriptedOperation(name, hasIntegrate, mustComplete);
+            operation->SetPriority(priority);
+            m_Manager.AddToQueue(operation);
+            return operation;
+        }
+
+        PreloadManager m_Manager;
+    };
+
+    struct CallbackCounts
+    {
+        int callbacks = 0;
+        int cleanups = 0;
+    };
+    void CountCallback(Object*, void* userData) { ++static_cast<CallbackCounts*>(userData)->callbacks; }
+    void CountCleanup(void* userData) { ++static_cast<CallbackCounts*>(userData)->cleanups; }
+}
+
+TEST_F(PreloadManagerTest, PerformsHighestPriorityFirstAndTiesInOrderOfAdding)
+{
+    ScriptedOperation* a = Queue("a", 0);
+    ScriptedOperation* b = Queue("b", 5);
+    ScriptedOperation* c = Queue("c", 0);
+    ScriptedOperation* d = Queue("d", 5);
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return a->IsDone() && b->IsDone() && c->IsDone() && d->IsDone(); }));
+    const std::vector<std::string> expected = { "perform b", "perform d", "perform a", "perform c" };
+    EXPECT_EQ(GetEventLog().Events(), expected);
+    for (ScriptedOperation* operation : { a, b, c, d })
+        operation->Release();
+}
+
+TEST_F(PreloadManagerTest, PriorityRaisedWhileQueuedIsHonoured)
+{
+    ScriptedOperation* a = Queue("a", 1);
+    ScriptedOperation* b = Queue("b", 0);
+    b->SetPriority(3);
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return a->IsDone() && b->IsDone(); }));
+    const std::vector<std::string> expected = { "perform b", "perform a" };
+    EXPECT_EQ(GetEventLog().Events(), expected);
+    a->Release();
+    b->Release();
+}
+
+TEST(PreloadManager, IntegrationBudgetFollowsTheThreadPriority)
+{
+    const struct { int priority; int milliseconds; } cases[] = {
+        { kLowPriority, 2 }, { kBelowNormalPriority, 4 }, { kNormalPriority, 10 }, { kHighPriority, 50 }, { 3, 4 }, { -1, 4 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(PreloadManager::GetIntegrationBudgetMilliseconds(c.priority), c.milliseconds) << c.priority;
+}
+
+TEST_F(PreloadManagerTest, HeldActivationWaitsAtTheHandOverAndBlocksOtherOperations)
+{
+    ScriptedOperation* scene = Queue("scene", 1, true);
+    scene->SetAllowSceneActivation(false);
+    ScriptedOperation* other = Queue("other", 0);
+
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return GetEventLog().Events().size() == 1 && !m_Manager.IsLoading(); }));
+    for (int i = 0; i < 20; ++i)
+        m_Manager.UpdatePreloadingSingleStep(false);
+    EXPECT_FALSE(scene->IsDone());
+    EXPECT_FLOAT_EQ(scene->GetProgress(), 0.5f);
+    EXPECT_FALSE(m_Manager.IsLoading());
+    EXPECT_TRUE(m_Manager.IsLoadingOrQueued());
+    EXPECT_EQ(GetEventLog().Events(), std::vector<std::string>{ "perform scene" });
+
+    scene->SetAllowSceneActivation(true);
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return scene->IsDone() && other->IsDone(); }));
+    const std::vector<std::string> expected = { "perform scene", "integrate scene", "perform other" };
+    EXPECT_EQ(GetEventLog().Events(), expected);
+    scene->Release();
+    other->Release();
+}
+
+TEST_F(PreloadManagerTest, WaitForAllIntegratesAnOperationThatHoldsItsActivation)
+{
+    ScriptedOperation* scene = Queue("scene", 0, true);
+    scene->SetAllowSceneActivation(false);
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
+    scene->Release();
+}
+
+TEST_F(PreloadManagerTest, MustCompleteNextFrameCompletesEveryQueuedOperationInOneUpdate)
+{
+    ScriptedOperation* background = Queue("background", 0, true);
+    ScriptedOperation* urgent = Queue("urgent", 0, true, true);
+    m_Manager.UpdatePreloading();
+    EXPECT_TRUE(background->IsDone());
+    EXPECT_TRUE(urgent->IsDone());
+    background->Release();
+    urgent->Release();
+}
+
+TEST_F(PreloadManagerTest, CompletionCallbackRunsOnceAndTheManagerDropsItsReference)
+{
+    ScriptedOperation* operation = Queue("a", 0);
+    CallbackCounts counts;
+    operation->SetCoroutineCallback(&CountCallback, nullptr, &counts, &CountCleanup);
+    EXPECT_EQ(operation->GetRetainCount(), 2);
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    m_Manager.UpdatePreloadingSingleStep(false);
+    EXPECT_EQ(counts.cleanups, 1);
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+    operation->Release();
+}
+
+TEST_F(PreloadManagerTest, StopIntegratesTheHandOverAndDiscardsTheQueueUnperformed)
+{
+    ScriptedOperation* scene = Queue("scene", 1, true);
+    scene->SetAllowSceneActivation(false);
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return GetEventLog().Events().size() == 1 && !m_Manager.IsLoading(); }));
+    ScriptedOperation* queued = Queue("queued", 0);
+    CallbackCounts counts;
+    queued->SetCoroutineCallback(&CountCallback, nullptr, &counts, &CountCleanup);
+
+    m_Manager.Stop();
+
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_FALSE(queued->IsDone());
+    EXPECT_EQ(counts.cleanups, 1);
+    EXPECT_EQ(queued->GetRetainCount(), 1);
+    EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
+    const std::vector<std::string> expected = { "perform scene", "integrate scene" };
+    EXPECT_EQ(GetEventLog().Events(), expected);
+    scene->Release();
+    queued->Release();
+}
+
+TEST_F(PreloadManagerTest, ThreadStartsAgainAfterStopAtBelowNormalPriority)
+{
+    ScriptedOperation* first = Queue("first", 0);
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    m_Manager.Stop();
+    EXPECT_FALSE(m_Manager.IsThreadRunning());
+
+    m_Manager.SetThreadPriority(kHighPriority);
+    ScriptedOperation* second = Queue("second", 0);
+    m_Manager.UpdatePreloadingSingleStep(false);
+    EXPECT_EQ(m_Manager.GetThreadPriority(), kBelowNormalPriority);
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(second->IsDone());
+    first->Release();
+    second->Release();
+}

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Tests/Runtime/Misc/Startup/StartupTestEnvironment.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+    std::vector<std::string> s_Steps;
+    void RecordStep(PlayerLoopAction action) { s_Steps.push_back(GetPlayerLoopActionName(action)); }
+
+    struct FrameScript
+    {
+        bool playing = true;
+        int fixedSteps = 2;
+        int presentMode = 0;
+    };
+    FrameScript s_Script;
+    int s_FixedStepsLeft = 0;
+
+    class HookEvent : public IHookEvent
+    {
+    public:
+        void Execute() override { s_Steps.push_back("hook"); }
+    };
+
+    // Every step recorded, none of them doing anything: the loop's own order is what is observed.
+    class PlayerLoopOrderTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            for (int i = 0; i < int(PlayerLoopAction::Count); ++i)
+                SetPlayerLoopAction(PlayerLoopAction(i), nullptr);
+            SetPlayerLoopObserver(&RecordStep);
+            s_Script = FrameScript();
+            PlayerLoopQueries queries;
+            queries.isWorldPlaying = [] { return s_Script.playing; };
+            queries.stepFixedTime = [] { return s_FixedStepsLeft-- > 0; };
+            queries.getPresentMode = [] { return s_Script.presentMode; };
+            queries.isDeviceValid = [] { return true; };
+            SetPlayerLoopQueries(queries);
+            s_Steps.clear();
+        }
+        void TearDown() override
+        {
+            SetPlayerLoopObserver(nullptr);
+            SetPlayerLoopQueries(PlayerLoopQueries());
+            ResetPlayerLoopActions();
+        }
+        void RunFrame(bool batchMode, IHookEvent* hook = nullptr)
+        {
+            s_FixedStepsLeft = s_Script.fixedSteps;
+            PlayerLoop(batchMode, true, hook);
+        }
+    };
+}
+
+TEST_F(PlayerLoopOrderTest, OneFrameRunsEveryStepInOrder)
+{
+    HookEvent hook;
+    RunFrame(false, &hook);
+    const std::vector<std::string> fixedStep = { "AudioFixedUpdate", "FixedBehaviourUpdate", "AnimatorFixedUpdateFKMove",
+                                                 "AnimationFixedUpdate", "PhysicsFixedUpdate",
+                                                 "AnimatorFixedUpdateRetargetIKWrite", "DelayedCallsFixedStep" };
+    std::vector<std::string> expected = { "SubstanceUpdate", "ProcessMouseInWindow", "PresentBeforeUpdate",
+                                          "ResetFrameStatsBeforeUpdate", "UpdateTime", "UpdateWebStreams", "UpdatePreloading",
+                                          "SceneNotifyInvisible", "RenderBufferGarbageCollect", "TextMeshGarbageCollect",
+                                          "InputProcess", "DelayedCallsFrameStart", "PhysicsResetInterpolatedTransformPosition" };
+    expected.insert(expected.end(), fixedStep.begin(), fixedStep.end());
+    expected.insert(expected.end(), fixedStep.begin(), fixedStep.end());
+    const std::vector<std::string> rest = {
+        "PhysicsDynamicUpdate", "GUISendQueuedEvents", "NavMeshUpdate", "BehaviourUpdate", "DelayedCallsAfterUpdate",
+        "AnimatorUpdateFKMove", "AnimationUpdate", "AnimatorUpdateRetargetIKWrite", "NetworkUpdate", "MasterServerUpdate",
+        "ParticleSystemBeginUpdateAll", "LateBehaviourUpdate", "DelayedCallsAfterLateUpdate", "AudioUpdate",
+        "ParticleEmitterUpdateAll", "PhysicsSkinnedClothUpdate", "ParticleSystemEndUpdateAll", "RenderersUpdateAll",
+        "HookAfterRenderers", "hook", "SkinnedMeshesUpdate", "UpdateManagerUpdate", "HookAfterUpdateManager", "hook",
+        "VideoTexturesUpdate", "PlayerRender", "DelayedCallsEndOfFrame", "UpdateCaptureScreenshot", "DeviceEndFrame",
+        "PresentAfterDraw", "ClearIntermediateRenderers", "SetRequestedResolution", "InputEndFrame", "FontFrameCount",
+        "GameCenterCallbacks" };
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(s_Steps, expected);
+    EXPECT_EQ(GetFrameStats().fixedStepCount, 2);
+    EXPECT_FALSE(IsInsidePlayerLoop());
+}
+
+TEST_F(PlayerLoopOrderTest, NotPlayingConsumesFixedStepsWithoutTheirWork)
+{
+    s_Script.playing = false;
+    s_Script.fixedSteps = 3;
+    RunFrame(false);
+    for (const char* step : { "InputProcess", "AudioFixedUpdate", "FixedBehaviourUpdate", "PhysicsFixedUpdate", "DelayedCallsFixedStep",
+                              "PhysicsDynamicUpdate", "AnimationUpdate", "NetworkUpdate", "PhysicsSkinnedClothUpdate" })
+        EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), step), 0) << step;
+    EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), "BehaviourUpdate"), 1);
+    EXPECT_EQ(GetFrameStats().fixedStepCount, 3);
+}
+
+TEST_F(PlayerLoopOrderTest, BatchModeDrawsNothingButRunsEndOfFrameWork)
+{
+    RunFrame(true);
+    for (const char* step : { "ProcessMouseInWindow", "PresentBeforeUpdate", "PlayerRender", "DeviceEndFrame", "PresentAfterDraw" })
+        EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), step), 0) << step;
+    EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), "DelayedCallsEndOfFrame"), 1);
+    EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), "UpdateCaptureScreenshot"), 1);
+}
+
+TEST_F(PlayerLoopOrderTest, PresentModeChoosesWhereFrameStatisticsAreReset)
+{
+    s_Script.presentMode = 1;
+    RunFrame(false);
+    EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), "ResetFrameStatsBeforeUpdate"), 0);
+    EXPECT_EQ(s_Steps.back(), "ResetFrameStatsAfterPresent");
+}
+
+TEST_F(PlayerLoopOrderTest, NestedCallIsRefusedAndTheOuterFrameGoesOn)
+{
+    StartupTest::LogCapture log;
+    SetPlayerLoopAction(PlayerLoopAction::BehaviourUpdate, [] { PlayerLoop(true, true, nullptr); });
+    RunFrame(true);
+    EXPECT_EQ(log.Count("PlayerLoop called recursively!"), 1);
+    EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), "SubstanceUpdate"), 1);
+    EXPECT_EQ(s_Steps.back(), "GameCenterCallbacks");
+    EXPECT_FALSE(IsInsidePlayerLoop());
+}
+
+TEST(PlayerLoopPacing, RateFollowsVSyncAndTargetFrameRate)
+{
+    const struct
+    {
+        int vSyncCount, maxSupported, refreshRate, targetFrameRate;
+        float expected;
+    } cases[] = {
+        { 0, 4, 60, -1, 1000.0f },  // no limit: paced at 1000
+        { 0, 4, 60, 0, 1000.0f },
+        { 0, 4, 60, 5000, 1000.0f }, // never above 1000
+        { 0, 4, 60, 30, 30.0f },
+        { 1, 4, 60, 30, 0.0f },      // the display's vertical sync paces the frames
+        { 2, 1, 60, -1, 30.0f },     // unsupported count: slept at refresh / count
+        { 2, 1, 0, -1, 30.0f },      // a screen that does not tell counts as 60 Hz
+        { 3, 0, 90, 10, 30.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(ComputePacingRate(c.vSyncCount, c.maxSupported, c.refreshRate, c.targetFrameRate), c.expected)
+            << c.vSyncCount << " " << c.maxSupported << " " << c.refreshRate << " " << c.targetFrameRate;
+}
+
+namespace
+{
+    std::vector<std::string> s_Presents;
+    void RecordPresent(int phase) { s_Presents.push_back(phase ? "before" : "after"); }
+
+    class PlayerLoopPresentTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            SetGfxDevice(&m_Device);
+            SetPresentCallback(&RecordPresent);
+            ResetPresentStateForTests();
+            s_Presents.clear();
+        }
+        void TearDown() override
+        {
+            SetPresentCallback(nullptr);
+            SetGfxDevice(nullptr);
+            ResetPresentStateForTests();
+        }
+        // The calls of the frame that reached the device.
+        std::vector<std::string> Frame()
+        {
+            m_Device.ClearCalls();
+            PlayerLoop(false, true, nullptr);
+            std::vector<std::string> calls;
+            for (const std::string& call : m_Device.Calls())
+                if (call == "BeginFrame" || call == "EndFrame" || call == "PresentFrame")
+                    calls.push_back(call);
+            return calls;
+        }
+        RecordingGfxDevice m_Device;
+    };
+}
+
+TEST_F(PlayerLoopPresentTest, ModeZeroPresentsTheFirstImageAtOnceAndLaterOnesAtTheNextFrame)
+{
+    EXPECT_EQ(Frame(), (std::vector<std::string>{ "BeginFrame", "EndFrame", "PresentFrame" }));
+    EXPECT_FALSE(HasFrameToPresent());
+    EXPECT_EQ(Frame(), (std::vector<std::string>{ "BeginFrame", "EndFrame" }));
+    EXPECT_TRUE(HasFrameToPresent());
+    EXPECT_EQ(Frame(), (std::vector<std::string>{ "PresentFrame", "BeginFrame", "EndFrame" }));
+    EXPECT_EQ(s_Presents, (std::vector<std::string>{ "before", "after", "before", "after" }));
+}
+
+TEST_F(PlayerLoopPresentTest, InvalidDeviceSkipsRenderingWithAMessage)
+{
+    StartupTest::LogCapture log;
+    m_Device.SetValidState(false);
+    Frame();
+    EXPECT_EQ(log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1);
+    EXPECT_FALSE(HasFrameToPresent());
+}

@@ -1,0 +1,152 @@
+#include "Tests/Runtime/Mono/MonoTestEnvironment.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// The runtime keeps some of its start-up allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
+}
+
+namespace
+{
+MonoManager* s_Manager = nullptr;
+std::vector<std::string> s_LoadedNames;
+const std::vector<std::string> kDefaultNames = { "NerinEngine.dll", "", "GameScripts.dll" };
+
+std::mutex s_CaptureMutex;
+ScriptLogCapture* s_Capture = nullptr;
+
+std::string s_DebuggerAlertHeader;
+
+class MonoEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::mainThreadId = Thread::GetCurrentThreadID();
+        BaseObjectManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        // The script runtime's classes are registered before the class table fills the rest.
+        TextAsset::RegisterClass();
+        MonoScript::RegisterClass();
+        MonoManager::RegisterClass();
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Nerin::InitializeMessageIdentifiers();
+        ManagerContextInitializeClasses();
+        Object::CallInitializeClass();
+        Nerin::InitializeMessageHandlers();
+
+        // An empty value still asks for the debugger alert.
+        setenv("NERIN_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);
+        SetDebuggerAlertFunc([](const char* header) { s_DebuggerAlertHeader = header; });
+        SetRegisterAllInternalCallsFunc(&RegisterTestInternalCalls);
+        File::SetCurrentDirectory(TestDataFolder());
+        std::vector<std::string> paths = { "/usr/lib", TestDataFolder() + "/Managed" };
+        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
+    }
+};
+
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MonoEnvironment);
+}
+
+const std::string& DebuggerAlertHeaderShownAtStartUp()
+{
+    return s_DebuggerAlertHeader;
+}
+
+std::string TestDataFolder()
+{
+    return NERIN_MONO_TEST_DATA;
+}
+
+int ReloadWith(const std::vector<std::string>& names)
+{
+    if (s_Manager == nullptr)
+    {
+        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
+        Object::AllocateAndAssignInstanceID(s_Manager);
+    }
+    MonoManager::AssemblyNames& list = s_Manager->GetAssemblyNames();
+    list.clear();
+    for (const std::string& name : names)
+        list.push_back(NerinStr(name.c_str()));
+    s_LoadedNames = names;
+    return s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask());
+}
+
+MonoManager& LoadedMonoManager()
+{
+    if (s_Manager == nullptr || s_LoadedNames != kDefaultNames || s_Manager->GetEngineImage() == nullptr)
+        ReloadWith(kDefaultNames);
+    return *s_Manager;
+}
+
+MonoClass* GameClass(const char* name, const char* nameSpace)
+{
+    MonoManager& manager = LoadedMonoManager();
+    return manager.GetMonoClassWithAssemblyName(name, nameSpace, "GameScripts.dll");
+}
+
+MonoMethod* GameMethod(const char* className, const char* methodName, int parameterCount)
+{
+    MonoClass* klass = GameClass(className);
+    return klass ? mono_class_get_method_from_name(klass, methodName, parameterCount) : nullptr;
+}
+
+ScriptLogCapture::ScriptLogCapture()
+{
+    std::lock_guard<std::mutex> lock(s_CaptureMutex);
+    s_Capture = this;
+    RegisterLogToConsole(&ScriptLogCapture::ToConsole);
+}
+
+ScriptLogCapture::~ScriptLogCapture()
+{
+    std::lock_guard<std::mutex> lock(s_CaptureMutex);
+    RegisterLogToConsole(nullptr);
+    s_Capture = nullptr;
+}
+
+void ScriptLogCapture::ToConsole(const char* text, int, const char* file, int line, int mode, int instanceID, int identifier)
+{
+    std::lock_guard<std::mutex> lock(s_CaptureMutex);
+    if (s_Capture)
+        s_Capture->m_Entries.push_back({ text ? text : "", file ? file : "", line, mode, instanceID, identifier });
+}
+
+std::vector<LoggedEntry> ScriptLogCapture::Entries() const
+{
+    std::lock_guard<std::mutex> lock(s_CaptureMutex);
+    return m_Entries;
+}
+
+int ScriptLogCapture::Count(const std::string& part) const
+{
+    int n = 0;
+    for (const LoggedEntry& entry : Entries())
+        n += entry.message.find(part) != std::string::npos;
+    return n;
+}
+
+LoggedEntry ScriptLogCapture::Find(const std::string& part) const
+{
+    for (const LoggedEntry& entry : Entries())
+        if (entry.message.find(part) != std::string::npos)
+            return entry;
+    return { "", "", -2, 0, 0, 0 };
+}

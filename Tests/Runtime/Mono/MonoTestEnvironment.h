@@ -1,0 +1,50 @@
+#pragma once
+// One runtime per test process: the object model is set up, the runtime started with the test data folder
+// as the data folder (current directory), and a MonoManager loaded with the engine and game assemblies.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Mono/MonoManager.h"
+
+// The manager with {"NerinEngine.dll", "", "GameScripts.dll"} loaded; reloaded when a test changed it.
+MonoManager& LoadedMonoManager();
+// Reloads with these names (the mask of the files present); returns the reload result.
+int ReloadWith(const std::vector<std::string>& names);
+
+// A game-assembly class by name (empty namespace unless given).
+MonoClass* GameClass(const char* name, const char* nameSpace = "");
+MonoMethod* GameMethod(const char* className, const char* methodName, int parameterCount = -1);
+
+std::string TestDataFolder();
+const std::string& DebuggerAlertHeaderShownAtStartUp();
+// The internal calls of the test scripts, registered by start-up (defined with the utility tests).
+void RegisterTestInternalCalls();
+
+// Messages logged while it lives, with their file, line, mode and instance ID.
+struct LoggedEntry
+{
+    std::string message;
+    std::string file;
+    int line;
+    int mode;
+    int instanceID;
+    int identifier;
+};
+
+class ScriptLogCapture
+{
+public:
+    ScriptLogCapture();
+    ~ScriptLogCapture();
+    std::vector<LoggedEntry> Entries() const;
+    int Count(const std::string& part) const;
+    // The first entry containing the text; an entry with line -2 when there is none.
+    LoggedEntry Find(const std::string& part) const;
+    bool Has(const std::string& part) const { return Count(part) > 0; }
+
+private:
+    static void ToConsole(const char* text, int errorNum, const char* file, int line, int mode, int instanceID,
+                          int identifier);
+    std::vector<LoggedEntry> m_Entries;
+};
