@@ -26,7 +26,8 @@ extern char** environ;
 
 std::string GetApplicationFolder()
 {
-    return DeleteLastPathNameComponent(GetApplicationPath());
+    // A program file holds no folders, so the program's folder is both the application and its folder.
+    return GetApplicationPath();
 }
 
 std::string GetApplicationExecutablePath()

@@ -1,8 +1,9 @@
 #pragma once
 // Small operating-system services called by name across the engine: where the application lies, file
 // checks, loaded libraries, the process clock, opening a URL with the desktop, the proxy for a URL and
-// where a native plug-in's library lies. The application folder is the folder of the running program;
-// GetApplicationPath (PlatformFolders.h) returns it. Callable from any thread unless noted.
+// where a native plug-in's library lies. The running program stands for the application: its folder
+// (GetApplicationPath, PlatformFolders.h) holds "Contents", and it is also the folder the application
+// lies in, where "Data" sits beside the program. Callable from any thread unless noted.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@
 
 #include "Runtime/Utilities/PlatformFolders.h"
 
-// The folder that contains the application folder.
+// The folder the application lies in: the program's folder, the same as GetApplicationPath.
 std::string GetApplicationFolder();
 // The running program's file, links resolved; read once.
 std::string GetApplicationExecutablePath();

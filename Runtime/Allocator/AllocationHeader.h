@@ -63,7 +63,11 @@ struct AllocationHeader
         if (padding != 0)
         {
             WriteU32(c - 12, (uint32_t)padding);
-            std::memset(c - 8 - padding, kPaddingFill, padding - 4);
+            // Padding 8, the usual case for alignment 16, leaves one word to fill.
+            if (padding == 8)
+                WriteU32(c - 16, 0xAAAAAAAAu);
+            else
+                std::memset(c - 8 - padding, kPaddingFill, padding - 4);
         }
     }
 

@@ -42,8 +42,21 @@ public:
     int GetNumberOfAllocations() const { return m_NumAllocations; }
 
 protected:
-    void RegisterAllocationData(size_t requestedSize, size_t overhead);
-    void RegisterDeallocationData(size_t requestedSize, size_t overhead);
+    // Inline: every allocation and free of every allocator passes here.
+    void RegisterAllocationData(size_t requestedSize, size_t overhead)
+    {
+        m_TotalRequestedBytes += requestedSize;
+        m_BookKeepingMemoryUsage += overhead;
+        if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+            m_PeakRequestedBytes = m_TotalRequestedBytes;
+        m_NumAllocations++;
+    }
+    void RegisterDeallocationData(size_t requestedSize, size_t overhead)
+    {
+        m_TotalRequestedBytes -= requestedSize;
+        m_BookKeepingMemoryUsage -= overhead;
+        m_NumAllocations--;
+    }
 
     const char* m_Name;
     int m_AllocatorIdentifier;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <pthread.h>
 
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -133,18 +134,12 @@ public:
         bool missing = false;
         {
             LockIf lock(*this, m_UseLocking);
-            size_t size = AllocationHeader::GetRequestedSize(p);
             void* start = AllocationHeader::GetRealPointer(p);
             PoolList* list = nullptr;
             PoolElement* pool = FindPool(start, &list);
             if (pool != nullptr)
             {
-                RegisterDeallocationData(size, AllocationHeader::GetOverheadSize(p));
-                pool->allocationCount--;
-                pool->allocationSize -= (uint32_t)size;
-                tlsf_free(pool->tlsfPool, start);
-                if (pool->allocationCount == 0)
-                    ReleasePool(*list, pool);
+                FreeInPool(p, start, pool, *list);
             }
             else
             {
@@ -153,22 +148,37 @@ public:
                 while (*link != nullptr && (*link)->allocation != start)
                     link = &(*link)->next;
                 if (*link != nullptr)
-                {
-                    LargeAllocation* node = *link;
-                    RegisterDeallocationData(size, AllocationHeader::GetOverheadSize(p));
-                    *link = node->next;
-                    m_TotalReservedMemory -= node->size;
-                    LowLevel::Free(node->allocation);
-                    LowLevel::Free(node);
-                }
+                    FreeLarge(p, link);
                 else
-                {
                     missing = true;
-                }
             }
         }
         if (missing)
             DebugStringToFile("Could not find reallocpointer in LargeAllocationlist", 0, __FILE__, __LINE__, kError);
+    }
+
+    // Contains followed by Deallocate with one search of the pools: frees p and returns true when this
+    // heap holds it, returns false and touches nothing otherwise. The owning thread of an unlocked heap
+    // searches without the mutex, as Contains does.
+    bool DeallocateIfOwned(void* p)
+    {
+        bool lock = m_UseLocking || !IsMainThread();
+        LockIf guard(*this, lock);
+        PoolList* list = nullptr;
+        PoolElement* pool = FindPool(p, &list);
+        if (pool != nullptr)
+        {
+            FreeInPool(p, AllocationHeader::GetRealPointer(p), pool, *list);
+            return true;
+        }
+        LargeAllocation** link = &m_FirstLargeAllocation;
+        while (*link != nullptr && (*link)->returnedPtr != p)
+            link = &(*link)->next;
+        if (*link == nullptr)
+            return false;
+        Mutex::AutoLock structural(m_DHAMutex);
+        FreeLarge(p, link);
+        return true;
     }
 
     // A block that has to leave its pool (or is large) moves to a new block; when none can be had the
@@ -220,7 +230,7 @@ public:
 
     bool Contains(const void* p) override
     {
-        bool lock = m_UseLocking || !Thread::EqualsCurrentThreadID(Thread::mainThreadId);
+        bool lock = m_UseLocking || !IsMainThread();
         if (lock)
             m_DHAMutex.Lock();
         bool found = ContainsUnlocked(p);
@@ -321,6 +331,9 @@ private:
         size_t size;
     };
 
+    // Thread::EqualsCurrentThreadID, inline: Contains asks it on every call.
+    static bool IsMainThread() { return pthread_equal(pthread_self(), Thread::mainThreadId) != 0; }
+
     struct LockIf
     {
         LockIf(DynamicHeapAllocator& heap, bool take) : m_Heap(heap), m_Taken(take) { if (m_Taken) m_Heap.m_DHAMutex.Lock(); }
@@ -373,6 +386,28 @@ private:
         m_TotalReservedMemory += candidate;
         list.PushFront(e);
         return e;
+    }
+
+    void FreeInPool(void* p, void* start, PoolElement* pool, PoolList& list)
+    {
+        size_t size = AllocationHeader::GetRequestedSize(p);
+        RegisterDeallocationData(size, AllocationHeader::GetOverheadSize(p));
+        pool->allocationCount--;
+        pool->allocationSize -= (uint32_t)size;
+        tlsf_free(pool->tlsfPool, start);
+        if (pool->allocationCount == 0)
+            ReleasePool(list, pool);
+    }
+
+    // Called under the mutex; link points at the node's link.
+    void FreeLarge(void* p, LargeAllocation** link)
+    {
+        LargeAllocation* node = *link;
+        RegisterDeallocationData(AllocationHeader::GetRequestedSize(p), AllocationHeader::GetOverheadSize(p));
+        *link = node->next;
+        m_TotalReservedMemory -= node->size;
+        LowLevel::Free(node->allocation);
+        LowLevel::Free(node);
     }
 
     void ReleasePool(PoolList& list, PoolElement* e)

@@ -8,6 +8,7 @@
 #include <map>
 #include <malloc.h>
 #include <new>
+#include <pthread.h>
 #include <string>
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -121,7 +122,12 @@ namespace
         return *s_Lock;
     }
 
-    inline bool IsMainThread() { return Thread::EqualsCurrentThreadID(Thread::mainThreadId); }
+    // Thread::EqualsCurrentThreadID, inline.
+    inline bool IsMainThread() { return pthread_equal(pthread_self(), Thread::mainThreadId) != 0; }
+
+    // The temporary stack that the manager made for this thread, while it is the thread's assignment
+    // of the temporary allocator: the allocation paths then call it directly.
+    __thread StackAllocator* s_tls_OwnTempStack __attribute__((tls_model("initial-exec"))) = nullptr;
 
     struct BuiltinHeapSetup
     {
@@ -152,6 +158,16 @@ namespace
     }
 }
 
+namespace
+{
+    // The entry points' way to the manager: one load once it exists.
+    inline MemoryManager& Manager()
+    {
+        MemoryManager* manager = s_MemoryManager;
+        return manager != nullptr ? *manager : GetMemoryManager();
+    }
+}
+
 MemoryManager& GetMemoryManager()
 {
     if (s_MemoryManager == nullptr)
@@ -178,6 +194,7 @@ MemoryManager::MemoryManager()
     m_FallbackAllocator = CreatePreallocated<HeapAllocator>(kMB, 0, true, "ALLOC_FALLBACK");
     for (int i = 0; i < kMemLabelCount; ++i)
         m_AllocatorMap[i] = m_FallbackAllocator;
+    UpdateLabelRoutes();
 }
 
 MemoryManager::~MemoryManager()
@@ -233,6 +250,7 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_AllocatorMap[kMemStaticStringId] = m_FallbackAllocator;
     for (int i = kMemLabelSeperatorId; i < kMemLabelCount; ++i)
         m_AllocatorMap[i] = m_InitialFallbackTempAllocator;
+    UpdateLabelRoutes();
 
     for (int i = 1; i < m_NumAllocators; ++i)
         m_Allocators[i]->ThreadInitialize(m_MainAllocators[i]);
@@ -256,6 +274,8 @@ void MemoryManager::ThreadInitializeInternal()
             return;
         StackAllocator* stack = new (mem) StackAllocator(kTempStackSize, "ALLOC_TEMP_THREAD");
         m_InitialFallbackTempAllocator->ThreadInitialize(stack);
+        if (m_InitialFallbackTempAllocator->GetCurrentAllocator() == stack)
+            s_tls_OwnTempStack = stack;
         for (int i = 0; i < kMaxTempStacks; ++i)
         {
             StackAllocator* expected = nullptr;
@@ -278,6 +298,7 @@ void MemoryManager::ThreadCleanupInternal()
                 m_ThreadTempAllocators[i].compare_exchange_strong(expected, nullptr);
             }
             m_InitialFallbackTempAllocator->SetCurrentAllocator(nullptr);
+            s_tls_OwnTempStack = nullptr;
             stack->~StackAllocator();
             Deallocate(stack, kMemNewDelete);
         }
@@ -294,6 +315,7 @@ void MemoryManager::ThreadCleanupInternal()
     }
     for (int i = 0; i < kMemLabelCount; ++i)
         m_AllocatorMap[i] = m_FallbackAllocator;
+    UpdateLabelRoutes();
     for (int i = 1; i < m_NumAllocators; ++i)
     {
         m_Allocators[i]->~BaseAllocator();
@@ -329,7 +351,7 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
         }
         if (!a->IsAssigned())
         {
-            int index = GetTableIndex(a);
+            int index = m_LabelRoute[l].entry;
             if (index > 0)
                 a->ThreadInitialize(m_ThreadAllocators[index]);
         }
@@ -345,23 +367,153 @@ int MemoryManager::GetTableIndex(BaseAllocator* alloc) const
     return -1;
 }
 
-void MemoryManager::DrainPendingIfNeeded(BaseAllocator* alloc)
+void MemoryManager::UpdateLabelRoutes()
 {
-    if (alloc != m_InitialFallbackTempAllocator && m_DelayedDeletion != nullptr && m_DelayedDeletion->HasPending() && IsMainThread())
+    for (int l = 0; l < kMemLabelCount; ++l)
+    {
+        BaseAllocator* a = m_AllocatorMap[l];
+        int entry = GetTableIndex(a);
+        int slot = kServesItself;
+        // The user-visible allocators of the table are the per-thread forwarders.
+        if (entry >= 0 && m_Allocators[entry] == a)
+        {
+            int tlsSlot = static_cast<TLSAllocator*>(a)->GetSlotIndex();
+            slot = tlsSlot >= 0 && tlsSlot < TLSAllocator::kMaxThreadAllocators ? tlsSlot : kNoFastRoute;
+        }
+        m_LabelRoute[l].slot = (int8_t)slot;
+        m_LabelRoute[l].entry = (int8_t)entry;
+    }
+}
+
+// The allocator that serves the call on this thread, and in labelAllocator the label's allocator as
+// GetAllocator gives it. When the label's per-thread allocator has an assignment for this thread the
+// assignment itself is returned (the forwarder would only pass the call on); everything else goes
+// through GetAllocator, which also makes the lazy assignments.
+inline BaseAllocator* MemoryManager::ResolveTarget(MemLabelId label, BaseAllocator** labelAllocator)
+{
+    unsigned l = (unsigned)label.label;
+    if (l < (unsigned)kMemLabelCount)
+    {
+        LabelRoute route = m_LabelRoute[l];
+        BaseAllocator* a = m_AllocatorMap[l];
+        if (route.slot == kServesItself)
+        {
+            *labelAllocator = a;
+            return a;
+        }
+        if (route.slot >= 0)
+        {
+            BaseAllocator** table = TLSAllocator::GetThreadTable();
+            BaseAllocator* target = table != nullptr ? table[route.slot] : nullptr;
+            if (target != nullptr)
+            {
+                *labelAllocator = a;
+                return target;
+            }
+        }
+    }
+    BaseAllocator* a = GetAllocator(label);
+    *labelAllocator = a;
+    return a;
+}
+
+inline void MemoryManager::DrainPendingIfNeeded(BaseAllocator* alloc)
+{
+    // The flag is read first: the main-thread test is only paid while something is queued.
+    if (m_DelayedDeletion != nullptr && m_DelayedDeletion->HasPending() && alloc != m_InitialFallbackTempAllocator && IsMainThread())
         CleanupPendingMainThreadPointers();
 }
 
+// Allocate and Deallocate. The entry points first try, inline and without a call, the thread's own
+// temporary stack; everything else goes to the general paths, where each allocator is reached with one
+// virtual call (the heaps of the table are freed with one search of their pools).
+struct MemoryManagerEntry
+{
+    // The thread's own temporary stack when the label is served by it, else null.
+    __attribute__((always_inline)) static StackAllocator* OwnTempStackFor(MemoryManager& m, MemLabelId label)
+    {
+        unsigned l = (unsigned)label.label;
+        if (l >= (unsigned)kMemLabelCount || m.m_AllocatorMap[l] != m.m_InitialFallbackTempAllocator)
+            return nullptr;
+        int slot = m.m_LabelRoute[l].slot;
+        BaseAllocator** table = TLSAllocator::GetThreadTable();
+        if (slot < 0 || table == nullptr)
+            return nullptr;
+        StackAllocator* own = s_tls_OwnTempStack;
+        return own != nullptr && table[slot] == own ? own : nullptr;
+    }
+
+    // Every path either returns at once or ends in a tail call, with the arguments untouched.
+    __attribute__((always_inline)) static void* Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+    {
+        if (MemoryManager* m = s_MemoryManager)
+            if (StackAllocator* stack = OwnTempStackFor(*m, label))
+                if (void* p = stack->TryAllocateInBuffer(size, ((align - 1) | 15) + 1))
+                    return p;
+        return AllocateGeneral(size, align, label, allocateOptions, file, line);
+    }
+
+    __attribute__((always_inline)) static void Deallocate(void* ptr, MemLabelId label)
+    {
+        if (ptr == nullptr)
+            return;
+        if (MemoryManager* m = s_MemoryManager)
+            if (StackAllocator* stack = OwnTempStackFor(*m, label))
+                if (stack->TryDeallocateTop(ptr))
+                    return;
+        DeallocateGeneral(ptr, label);
+    }
+
+    __attribute__((noinline)) static void* AllocateGeneral(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+    {
+        return AllocateGeneral(Manager(), size, align, label, allocateOptions, file, line);
+    }
+    __attribute__((noinline)) static void DeallocateGeneral(void* ptr, MemLabelId label)
+    {
+        DeallocateGeneral(Manager(), ptr, label);
+    }
+
+    static void* AllocateGeneral(MemoryManager& m, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+    {
+        BaseAllocator* alloc;
+        BaseAllocator* target = m.ResolveTarget(label, &alloc);
+        if (target == nullptr)
+            return nullptr;
+        m.DrainPendingIfNeeded(alloc);
+        align = ((align - 1) | 15) + 1;
+        void* p = target->Allocate(size, align);
+        if (p == nullptr && (allocateOptions & kAllocateOptionalMayFail) == 0)
+            m.OutOfMemoryError(size, align, label, line, file);
+        return p;
+    }
+
+    static void DeallocateGeneral(MemoryManager& m, void* ptr, MemLabelId label)
+    {
+        BaseAllocator* alloc;
+        BaseAllocator* target = m.ResolveTarget(label, &alloc);
+        if (target == nullptr)
+            return;
+        m.DrainPendingIfNeeded(alloc);
+        // A heap of the table answers and frees with one search of its pools.
+        unsigned l = (unsigned)label.label;
+        int entry = l < (unsigned)kMemLabelCount ? m.m_LabelRoute[l].entry : -1;
+        if (target == m.m_FallbackAllocator || (entry > 0 && (target == m.m_MainAllocators[entry] || target == m.m_ThreadAllocators[entry])))
+        {
+            if (static_cast<HeapAllocator*>(target)->DeallocateIfOwned(ptr))
+                return;
+        }
+        else if (target->Contains(ptr))
+        {
+            target->Deallocate(ptr);
+            return;
+        }
+        m.DeallocateSlow(ptr, label, alloc);
+    }
+};
+
 void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    BaseAllocator* alloc = GetAllocator(label);
-    if (alloc == nullptr)
-        return nullptr;
-    DrainPendingIfNeeded(alloc);
-    align = ((align - 1) | 15) + 1;
-    void* p = alloc->Allocate(size, align);
-    if (p == nullptr && (allocateOptions & kAllocateOptionalMayFail) == 0)
-        OutOfMemoryError(size, align, label, line, file);
-    return p;
+    return MemoryManagerEntry::AllocateGeneral(*this, size, align, label, allocateOptions, file, line);
 }
 
 void MemoryManager::FreeWithoutLabel(void* ptr)
@@ -374,17 +526,13 @@ void MemoryManager::FreeWithoutLabel(void* ptr)
 
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
-    if (ptr == nullptr)
-        return;
-    BaseAllocator* alloc = GetAllocator(label);
-    if (alloc == nullptr)
-        return;
-    DrainPendingIfNeeded(alloc);
-    if (alloc->Contains(ptr))
-    {
-        alloc->Deallocate(ptr);
-        return;
-    }
+    if (ptr != nullptr)
+        MemoryManagerEntry::DeallocateGeneral(*this, ptr, label);
+}
+
+// The block is not the calling thread's under this label.
+void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label, BaseAllocator* alloc)
+{
     bool mainThread = IsMainThread();
     int index = GetTableIndex(alloc);
     if (mainThread && index > 0 && m_ThreadAllocators[index]->Contains(ptr))
@@ -409,20 +557,21 @@ void MemoryManager::Deallocate(void* ptr)
 
 void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    BaseAllocator* alloc = GetAllocator(label);
-    if (alloc == nullptr)
+    BaseAllocator* alloc;
+    BaseAllocator* target = ResolveTarget(label, &alloc);
+    if (target == nullptr)
         return nullptr;
     DrainPendingIfNeeded(alloc);
     align = ((align - 1) | 15) + 1;
 
     void* result = nullptr;
-    bool mainThread = IsMainThread();
-    int index = GetTableIndex(alloc);
-    if (ptr == nullptr || alloc->Contains(ptr))
+    bool mainThread = false;
+    int index = -1;
+    if (ptr == nullptr || target->Contains(ptr))
     {
-        result = alloc->Reallocate(ptr, size, align);
+        result = target->Reallocate(ptr, size, align);
     }
-    else if (mainThread && index > 0 && m_ThreadAllocators[index]->Contains(ptr))
+    else if ((mainThread = IsMainThread()) && (index = GetTableIndex(alloc)) > 0 && m_ThreadAllocators[index]->Contains(ptr))
     {
         result = m_ThreadAllocators[index]->Reallocate(ptr, size, align);
     }
@@ -709,7 +858,7 @@ void InitializeMemory()
 
 void* malloc_internal(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, allocateOptions, file, line);
+    return MemoryManagerEntry::Allocate(size, align, label, allocateOptions, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
@@ -720,7 +869,7 @@ void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, in
             DebugStringToFile("calloc_internal: element count times size overflows", 0, file, line, kError);
         return nullptr;
     }
-    void* p = GetMemoryManager().Allocate(count * size, align, label, allocateOptions, file, line);
+    void* p = Manager().Allocate(count * size, align, label, allocateOptions, file, line);
     if (p != nullptr)
         std::memset(p, 0, count * size);
     return p;
@@ -728,19 +877,19 @@ void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, in
 
 void* realloc_internal(void* ptr, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
 {
-    return GetMemoryManager().Reallocate(ptr, size, align, label, allocateOptions, file, line);
+    return Manager().Reallocate(ptr, size, align, label, allocateOptions, file, line);
 }
 
 void free_alloc_internal(void* ptr, MemLabelId label)
 {
     if (ptr != nullptr)
-        GetMemoryManager().Deallocate(ptr, label);
+        MemoryManagerEntry::Deallocate(ptr, label);
 }
 
 void free_internal(void* ptr)
 {
     if (ptr != nullptr)
-        GetMemoryManager().Deallocate(ptr);
+        Manager().Deallocate(ptr);
 }
 
 // The global operators go through the manager under label NewDelete. The throwing forms report the
@@ -750,7 +899,7 @@ namespace
 {
     inline void* NewDeleteAllocate(size_t size, size_t align, const char* file, bool mayFail)
     {
-        void* p = GetMemoryManager().Allocate(size, (int)(align < 16 ? 16 : align), kMemNewDelete, mayFail ? kAllocateOptionalMayFail : kAllocateOptionNone, file, 0);
+        void* p = MemoryManagerEntry::Allocate(size, (int)(align < 16 ? 16 : align), kMemNewDelete, mayFail ? kAllocateOptionalMayFail : kAllocateOptionNone, file, 0);
         if (p == nullptr && !mayFail)
             throw std::bad_alloc();
         return p;
@@ -781,14 +930,14 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 void* operator new(size_t size, MemLabelId label, bool, const char* file, int line)
 {
-    void* p = GetMemoryManager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+    void* p = Manager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
 }
 void* operator new[](size_t size, MemLabelId label, bool, const char* file, int line)
 {
-    void* p = GetMemoryManager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+    void* p = Manager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;

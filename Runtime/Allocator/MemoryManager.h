@@ -82,6 +82,9 @@ public:
     static size_t m_RegisteredGfxDriverMemory;
 
 private:
+    // The entry points' inline fast paths (MemoryManager.cpp).
+    friend struct MemoryManagerEntry;
+
     void InitializeMainThreadAllocators();
     void ThreadInitializeInternal();
     void ThreadCleanupInternal();
@@ -89,6 +92,9 @@ private:
     void FreeWithoutLabel(void* ptr);
     int GetTableIndex(BaseAllocator* alloc) const;
     void OutOfMemoryError(size_t size, int align, MemLabelId label, int line, const char* file);
+    void UpdateLabelRoutes();
+    BaseAllocator* ResolveTarget(MemLabelId label, BaseAllocator** labelAllocator);
+    void DeallocateSlow(void* ptr, MemLabelId label, BaseAllocator* alloc);
 
     TLSAllocator* m_InitialFallbackTempAllocator;
     BaseAllocator* m_FallbackAllocator;
@@ -102,6 +108,18 @@ private:
     bool m_IsDeactivated;
     DelayedPointerDeletionManager* m_DelayedDeletion;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
+
+    // How each label reaches the calling thread's allocator without a call: the slot of the per-thread
+    // table when the label's allocator forwards per thread (kServesItself: the allocator serves every
+    // thread itself; kNoFastRoute: always resolve through GetAllocator), and the label allocator's
+    // entry in the allocator table (-1: none). Rebuilt whenever the label table changes.
+    enum { kServesItself = -1, kNoFastRoute = -2 };
+    struct LabelRoute
+    {
+        int8_t slot;
+        int8_t entry;
+    };
+    LabelRoute m_LabelRoute[kMemLabelCount];
 };
 
 MemoryManager& GetMemoryManager();

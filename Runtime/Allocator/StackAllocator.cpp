@@ -9,8 +9,6 @@
 namespace
 {
     inline uintptr_t AlignUp(uintptr_t v, size_t align) { return (v + align - 1) & ~(uintptr_t)(align - 1); }
-    // Requests the 32-bit size field cannot hold are refused.
-    const size_t kMaxStackRequest = 0x7FFFFFFF - 4096;
 }
 
 StackAllocator::StackAllocator(int size, const char* name)
@@ -33,12 +31,7 @@ char* StackAllocator::GetBufferFreePtr() const
 {
     if (m_LastAlloc == nullptr)
         return m_Block;
-    return m_LastAlloc + GetPtrSize(m_LastAlloc);
-}
-
-size_t StackAllocator::GetPtrSize(const void* p) const
-{
-    return (size_t)((int32_t)(uint32_t)HeaderOf(p)->sizeAndFlag >> 1);
+    return m_LastAlloc + SizeOf(m_LastAlloc);
 }
 
 void* StackAllocator::Allocate(size_t size, int align)
@@ -71,7 +64,7 @@ void StackAllocator::Deallocate(void* p)
     if (p == nullptr)
         return;
     if (!IsDeleted(p))
-        RegisterDeallocationData(GetPtrSize(p), sizeof(Header));
+        RegisterDeallocationData(SizeOf(p), sizeof(Header));
     if (p != m_LastAlloc)
     {
         SetDeleted(p);
@@ -94,7 +87,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         return Allocate(size, align);
     if (size > kMaxStackRequest)
         return nullptr;
-    size_t oldSize = GetPtrSize(p);
+    size_t oldSize = SizeOf(p);
     bool inBuffer = InBlock(p);
     if (inBuffer)
     {

@@ -13,7 +13,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(int size, const char* name);
@@ -24,7 +24,42 @@ public:
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override;
     bool Contains(const void* p) override;
-    size_t GetPtrSize(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override { return SizeOf(p); }
+
+    // The memory manager's calls on a thread's own stack: the common cases inline, without calls (a
+    // block that fits the buffer; a free of the top with no deferred free below it). They answer null
+    // or false, having done nothing, when the general Allocate, Contains and Deallocate must serve.
+    void* TryAllocateInBuffer(size_t size, int align)
+    {
+        char* freePtr = m_LastAlloc != nullptr ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
+        uintptr_t mask = (uintptr_t)align - 1;
+        char* start = (char*)(((uintptr_t)freePtr + mask) & ~mask);
+        size_t headerSize = (sizeof(Header) + mask) & ~mask;
+        size_t total = (headerSize + size + mask) & ~mask;
+        if (size > kMaxStackRequest || !InBlock(start) || (ptrdiff_t)total >= (m_Block + m_Size) - start)
+            return nullptr;
+        char* p = start + headerSize;
+        Header* h = HeaderOf(p);
+        h->sizeAndFlag = (uint64_t)((uint32_t)size << 1);
+        h->prevAlloc = m_LastAlloc;
+        h->realPtr = start;
+        m_LastAlloc = p;
+        RegisterAllocationData(size, sizeof(Header));
+        return p;
+    }
+    bool TryDeallocateTop(void* p)
+    {
+        if (p != m_LastAlloc || p == nullptr || !InBlock(p) || IsDeleted(p))
+            return false;
+        char* below = GetPrevAlloc(p);
+        if (below != nullptr && IsDeleted(below))
+            return false;
+        RegisterDeallocationData(SizeOf(p), sizeof(Header));
+        m_LastAlloc = below;
+        return true;
+    }
+    // Requests the 32-bit size field cannot hold are refused.
+    static constexpr size_t kMaxStackRequest = 0x7FFFFFFF - 4096;
 
     static size_t GetHeaderSize() { return 24; }
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
@@ -45,6 +80,7 @@ private:
         if (p)
             HeaderOf(p)->sizeAndFlag |= 1;
     }
+    static size_t SizeOf(const void* p) { return (size_t)((int32_t)(uint32_t)HeaderOf(p)->sizeAndFlag >> 1); }
     static char* GetPrevAlloc(const void* p) { return HeaderOf(p)->prevAlloc; }
     static char* GetRealPtr(const void* p) { return HeaderOf(p)->realPtr; }
     char* GetBufferFreePtr() const;

@@ -4,12 +4,7 @@
 
 int TLSAllocator::s_NextThreadAllocatorIndex = 0;
 
-namespace
-{
-    // A plain pointer: no thread-local constructor or destructor runs. The engine's code is linked
-    // into the executable, so the fast initial-exec access applies.
-    thread_local BaseAllocator** s_tls_ThreadAllocatorTable __attribute__((tls_model("initial-exec"))) = nullptr;
-}
+__thread BaseAllocator** TLSAllocator::s_tls_ThreadAllocatorTable = nullptr;
 
 TLSAllocator::TLSAllocator(const char* name)
     : BaseAllocator(name)
@@ -28,14 +23,6 @@ void TLSAllocator::ThreadCleanup()
     BaseAllocator** table = s_tls_ThreadAllocatorTable;
     s_tls_ThreadAllocatorTable = nullptr;
     free_alloc_internal(table, kMemThread);
-}
-
-BaseAllocator* TLSAllocator::GetCurrentAllocator() const
-{
-    // Allocators beyond the table's slots never have an assignment.
-    if (s_tls_ThreadAllocatorTable == nullptr || m_UniqueThreadAllocatorIndex >= kMaxThreadAllocators)
-        return nullptr;
-    return s_tls_ThreadAllocatorTable[m_UniqueThreadAllocatorIndex];
 }
 
 void TLSAllocator::SetCurrentAllocator(BaseAllocator* allocator)

@@ -27,8 +27,17 @@ public:
     // Assigns allocator for the calling thread unless the slot already has one.
     void ThreadInitialize(BaseAllocator* allocator) override;
 
-    // The calling thread's assignment, or null.
-    BaseAllocator* GetCurrentAllocator() const;
+    // The calling thread's assignment, or null. Inline: the memory manager resolves every label through it.
+    BaseAllocator* GetCurrentAllocator() const
+    {
+        BaseAllocator** table = s_tls_ThreadAllocatorTable;
+        // Allocators beyond the table's slots never have an assignment.
+        if (table == nullptr || (unsigned)m_UniqueThreadAllocatorIndex >= (unsigned)kMaxThreadAllocators)
+            return nullptr;
+        return table[m_UniqueThreadAllocatorIndex];
+    }
+    // The calling thread's table of assignments, indexed by slot, or null before it is created.
+    static BaseAllocator** GetThreadTable() { return s_tls_ThreadAllocatorTable; }
     // Replaces the calling thread's assignment (null clears it).
     void SetCurrentAllocator(BaseAllocator* allocator);
     int GetSlotIndex() const { return m_UniqueThreadAllocatorIndex; }
@@ -38,6 +47,9 @@ public:
     static void ThreadCleanup();
 
     static int s_NextThreadAllocatorIndex;
+    // A plain pointer, no constructor or destructor runs per thread. The engine's code is linked into
+    // the executable, so the fast initial-exec access applies (one load relative to the thread pointer).
+    static __thread BaseAllocator** s_tls_ThreadAllocatorTable __attribute__((tls_model("initial-exec")));
 
 private:
     int m_UniqueThreadAllocatorIndex;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
@@ -10,6 +12,9 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IInputManager.h"
+#include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -121,6 +126,7 @@ namespace
     {
         std::fill(std::begin(s_Actions), std::end(s_Actions), nullptr);
         auto set = [](PlayerLoopAction action, PlayerLoopActionFunction function) { s_Actions[size_t(action)] = function; };
+        set(PlayerLoopAction::ProcessMouseInWindow, &ProcessMouseInWindow);
         set(PlayerLoopAction::PresentBeforeUpdate, [] { PresentBeforeUpdate(s_FramePresentMode); });
         set(PlayerLoopAction::ResetFrameStatsBeforeUpdate, &ResetDeviceFrameStats);
         set(PlayerLoopAction::UpdateTime, &PlayerUpdateTime);
@@ -220,6 +226,26 @@ const PlayerFrameStats& GetFrameStats()
 uint64_t GetTimestamp()
 {
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+uint64_t GetProfileTime(uint64_t ticks)
+{
+    return ticks;
+}
+
+uint64_t ProfileTimeToAbsoluteTime(uint64_t nanoseconds)
+{
+    return nanoseconds;
+}
+
+uint64_t SubtractAbsoluteTimeClamp(uint64_t a, uint64_t b)
+{
+    return b > a ? 0 : a - b;
+}
+
+uint64_t DivideAbsoluteTime(uint64_t ticks, int n)
+{
+    return n > 0 ? ProfileTimeToAbsoluteTime(GetProfileTime(ticks) / uint64_t(n)) : 0;
 }
 
 bool IsInsidePlayerLoop()
@@ -502,4 +528,69 @@ void PlayerUpdateTime()
     if (rate > 0.0f)
         time->Sync(rate);
     time->Update();
+}
+
+bool IsMouseInsideWindow(float x, float y, int width, int height)
+{
+    return x >= 0.0f && x <= float(width) && y >= 0.0f && y <= float(height);
+}
+
+void ProcessMouseInWindow()
+{
+    IInputManager* input = GetIInputManager();
+    if (input == nullptr || s_Queries.getScreenSize == nullptr || s_Queries.setCursorInsideWindow == nullptr)
+        return;
+    float x = 0.0f, y = 0.0f;
+    input->GetMousePosition(x, y);
+    int width = 0, height = 0;
+    s_Queries.getScreenSize(width, height);
+    s_Queries.setCursorInsideWindow(IsMouseInsideWindow(x, y, width, height));
+}
+
+namespace
+{
+    void ReapplyQualitySettings()
+    {
+        if (QualitySettings* quality = GetQualitySettingsPtr())
+            quality->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+
+    // The stored preference, or none: two different defaults both coming back means nothing is stored.
+    bool ReadPreference(IPlayerPrefs* prefs, const char* key, int& value)
+    {
+        if (prefs == nullptr)
+            return false;
+        int low = prefs->GetInt(key, INT_MIN);
+        int high = prefs->GetInt(key, INT_MAX);
+        if (low == INT_MIN && high == INT_MAX)
+            return false;
+        value = low;
+        return true;
+    }
+}
+
+bool SwitchToBatchmode()
+{
+    ReapplyQualitySettings();
+    return s_Queries.screenSwitchToBatchmode ? s_Queries.screenSwitchToBatchmode() : true;
+}
+
+bool SwitchToStandaloneDefaultSettings()
+{
+    ReapplyQualitySettings();
+    PlayerSettings* settings = static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
+    IPlayerPrefs* prefs = GetIPlayerPrefs();
+    int width = settings ? settings->defaultScreenWidth : 0;
+    int height = settings ? settings->defaultScreenHeight : 0;
+    int fullScreen = settings ? int(settings->defaultIsFullScreen) : 0;
+    bool hasWidth = ReadPreference(prefs, "Screenmanager Resolution Width", width);
+    bool hasHeight = ReadPreference(prefs, "Screenmanager Resolution Height", height);
+    ReadPreference(prefs, "Screenmanager Is Fullscreen mode", fullScreen);
+    if (fullScreen != 0 && (!hasWidth || !hasHeight) && settings != nullptr && settings->defaultIsNativeResolution
+        && s_Queries.getCurrentResolution != nullptr)
+        s_Queries.getCurrentResolution(width, height);
+    bool switched = s_Queries.setResolutionImmediate ? s_Queries.setResolutionImmediate(width, height, fullScreen != 0, 0) : true;
+    if (s_Queries.setShowCursor)
+        s_Queries.setShowCursor(true);
+    return switched;
 }

@@ -61,6 +61,13 @@ struct PlayerLoopQueries
     int (*getScreenRefreshRate)() = nullptr;
     // Invokes the managed mouse-event dispatch with its two arguments.
     void (*sendMouseEvents)(int guiUsesMouse, int alwaysOne) = nullptr;
+    // The screen manager: window size in pixels, cursor state, resolution switches.
+    void (*getScreenSize)(int& width, int& height) = nullptr;
+    void (*setCursorInsideWindow)(bool inside) = nullptr;
+    void (*setShowCursor)(bool show) = nullptr;
+    bool (*screenSwitchToBatchmode)() = nullptr;
+    void (*getCurrentResolution)(int& width, int& height) = nullptr;
+    bool (*setResolutionImmediate)(int width, int height, bool fullScreen, int refreshRate) = nullptr;
 };
 void SetPlayerLoopQueries(const PlayerLoopQueries& queries);
 
@@ -92,6 +99,15 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook);
 bool IsInsidePlayerLoop();
 
 void PlayerRender(bool present);
+// Tells the screen manager whether the input manager's mouse position lies inside the window.
+void ProcessMouseInWindow();
+// Both edges count as inside.
+bool IsMouseInsideWindow(float x, float y, int width, int height);
+// Re-applies the quality settings, then switches the screen to batch mode; false when the screen cannot.
+bool SwitchToBatchmode();
+// Re-applies the quality settings and switches to the resolution stored in the player preferences
+// (the player settings' defaults where none is stored); false when the switch fails.
+bool SwitchToStandaloneDefaultSettings();
 void PlayerUpdateTime();
 void PresentBeforeUpdate(int presentMode);
 void PresentAfterDraw(int presentMode);
@@ -118,5 +134,11 @@ void SetPresentCallback(PresentCallback callback);
 bool HasFrameToPresent();
 void ResetPresentStateForTests();
 
-// Monotonic clock in nanoseconds (the tick unit of the frame statistics).
+// Monotonic clock in ticks (the unit of the frame statistics); on this platform a tick is a nanosecond.
 uint64_t GetTimestamp();
+// Tick conversions: nanoseconds of a tick count and back; a - b, or 0 when b is later than a; the tick
+// value of a tick count divided by n (n > 0).
+uint64_t GetProfileTime(uint64_t ticks);
+uint64_t ProfileTimeToAbsoluteTime(uint64_t nanoseconds);
+uint64_t SubtractAbsoluteTimeClamp(uint64_t a, uint64_t b);
+uint64_t DivideAbsoluteTime(uint64_t ticks, int n);

@@ -1,6 +1,5 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
-#include <chrono>
 #include <map>
 #include <set>
 
@@ -14,6 +13,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -409,9 +409,9 @@ void DestroyWorld(bool)
 
 void UnloadGameScene()
 {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    uint64_t start = GetTimestamp();
     DestroyWorld(false);
-    double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double elapsedMs = double(GetProfileTime(SubtractAbsoluteTimeClamp(GetTimestamp(), start))) / 1.0e6;
     printf_console("UnloadTime: %f ms\n", elapsedMs);
 }
 

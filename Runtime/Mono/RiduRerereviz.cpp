@@ -4,11 +4,13 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldSerialization.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingMethodRegistry.h"
@@ -40,15 +42,68 @@ RiduRerereviz::~RiduRerereviz()
 {
     LockObjectCreation();
     ReleaseMonoInstance();
+    StopAllCoroutines();
     UnlockObjectCreation();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    while (Coroutine* coroutine = m_Coroutines.empty() ? nullptr : m_Coroutines.front()->GetData())
+    {
+        coroutine->m_CoroutineListNode.RemoveFromList();
+        coroutine->m_Behaviour = nullptr;
+    }
+}
+
+namespace
+{
+// What the object model asks of script behaviours when it adds or describes components.
+class RiduRererevizComponentScripting : public IComponentScripting
+{
+public:
+    int GetScriptType(MonoScript& script) override
+    {
+        int kind = script.GetScriptType();
+        return kind == kScriptTypeScriptableObjectDerived ? kScriptTypeNothingDerived : kind;
+    }
+    bool IsEditorScript(MonoScript& script) override { return script.IsEditorScript(); }
+    std::string GetScriptName(MonoScript& script) override { return script.GetScriptFullClassName(); }
+    MonoScript* FindRuntimeScript(const std::string& className) override
+    {
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        return manager ? manager->GetMonoScriptManager().FindRuntimeScript(className) : nullptr;
+    }
+    void SetScript(Nerin::Component& behaviour, int scriptInstanceID) override
+    {
+        PPtr<MonoScript> script;
+        script.SetInstanceID(scriptInstanceID);
+        static_cast<RiduRerereviz&>(behaviour).SetScript(script);
+    }
+    MonoScript* GetScript(Nerin::Component& behaviour) override
+    {
+        Object* object = InstanceIDToObjectThreadSafe(static_cast<RiduRerereviz&>(behaviour).GetScript().GetInstanceID());
+        return object && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
+    }
+    bool IsBeingDestroyed(Nerin::Component& behaviour) override { return static_cast<RiduRerereviz&>(behaviour).IsDestroying(); }
+    std::string GetScriptFullClassName(Nerin::Component& behaviour) override
+    {
+        return static_cast<RiduRerereviz&>(behaviour).GetScriptFullClassName();
+    }
+};
+RiduRererevizComponentScripting s_ComponentScripting;
 }
 
 void RiduRerereviz::InitializeClass()
 {
+    Nerin::GameObject::RegisterAllMessagesHandler(ClassID(RiduRerereviz), &RiduRerereviz::HandleNotifications,
+                                                  &RiduRerereviz::CanHandleNotifications);
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    SetIComponentScripting(&s_ComponentScripting);
+}
+
+void RiduRerereviz::CleanupClass()
+{
+    if (GetIComponentScripting() == &s_ComponentScripting)
+        SetIComponentScripting(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -66,7 +121,9 @@ bool RiduRerereviz::IsScriptableObject() const
 
 ScriptingMethodPtr RiduRerereviz::GetMethod(int index) const
 {
-    return m_Methods && GetInstance() ? m_Methods[index] : nullptr;
+    if (m_Methods == nullptr || GetInstance() == nullptr || index < 0 || (size_t)index >= m_ScriptCache->methods.size())
+        return nullptr;
+    return m_Methods[index];
 }
 
 ScriptingMethodPtr RiduRerereviz::FindMethod(const char* name) const
@@ -237,11 +294,6 @@ bool RiduRerereviz::InvokeChecked(ScriptingMethodPtr method)
     return invocation.exception == nullptr;
 }
 
-void RiduRerereviz::CallMethodOrCoroutine(ScriptingMethodPtr method)
-{
-    if (method && scripting_method_get_argument_count(method, GetScriptingManager().GetScriptingTypeRegistry()) == 0)
-        InvokeChecked(method);
-}
 
 bool RiduRerereviz::CallMethodInactive(const char* methodName)
 {
@@ -272,10 +324,10 @@ void RiduRerereviz::CallStartSequence()
         return;
     m_StartCalled = 1;
     if (ScriptingMethodPtr main = GetMethod(kCoroutineMain))
-        CallMethodOrCoroutine(main);
+        InvokeMethodOrCoroutineChecked(main, nullptr);
     if (IsInstanceAlive())
         if (ScriptingMethodPtr start = GetMethod(kCoroutineStart))
-            CallMethodOrCoroutine(start);
+            InvokeMethodOrCoroutineChecked(start, nullptr);
 }
 
 void RiduRerereviz::DelayedStartCall(Object* o, void*)
@@ -373,6 +425,8 @@ void RiduRerereviz::RemoveFromManager()
 
 void RiduRerereviz::Deactivate(DeactivateOperation operation)
 {
+    if ((int)operation != 1)
+        StopAllCoroutines();
     Super::Deactivate(operation);
 }
 
@@ -408,7 +462,7 @@ PPtr<MonoScript> RiduRerereviz::TransferEngineData(TransferFunction& transfer)
     Behaviour::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
     transfer.Transfer(script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
     return script;
 }
 
@@ -456,7 +510,7 @@ void RiduRerereviz::VirtualRedirectTransfer(SafeBinaryRead& transfer)
     PPtr<MonoScript> script = m_Script;
     Behaviour::Transfer(transfer);
     transfer.TransferWithTypeString(script, "m_Script", "PPtr<MonoScript>");
-    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
     SetScript(script);
     ScriptingManager* manager = GetScriptingManagerPtr();
     if (GetInstance() != nullptr && manager != nullptr)

@@ -8,6 +8,7 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/NerinString.h"
 
@@ -56,6 +57,7 @@ public:
     static void DelayedStartCall(Object* o, void* userData);
     bool IsAwakeCalled() const { return m_AwakeCalled != 0; }
     bool IsStartCalled() const { return m_StartCalled != 0; }
+    bool IsDestroying() const { return m_IsDestroying != 0; }
 
     // Per-frame.
     void Update() override { CallUpdateMethod(0); }
@@ -65,6 +67,28 @@ public:
     // Calls a parameterless method (instance or static, bases searched) whatever the enabled state;
     // false when there is none.
     bool CallMethodInactive(const char* methodName);
+
+    // Calls a method with zero or one argument, matching the argument to the parameter (primitive
+    // conversions float/double/int, exact value types, derived classes); a mismatch goes through the
+    // managed reflection call. Errors are logged and give null; *exception receives a thrown exception.
+    ScriptingObjectPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
+    // As above, logging the exception; an enumerator result of a method declared to return IEnumerator
+    // starts a coroutine, whose record is returned while it runs.
+    Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    Coroutine* HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr result);
+
+    // Coroutines (see Coroutine.h). They keep running while the behaviour is disabled and stop when its
+    // game object is deactivated or the behaviour is destroyed.
+    Coroutine* StartCoroutine(const char* name, ScriptingObjectPtr argument = nullptr);
+    // The managed Coroutine handle of the started coroutine, or null.
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument = nullptr);
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
+    // Stops the waiting coroutines created by the method of that name (not those waiting for another
+    // coroutine, nor those started from an enumerator object).
+    void StopCoroutine(const char* name);
+    void StopAllCoroutines();
+    int GetCoroutineCount() const;
 
     bool GetNeedsPerObjectTypeTree() const override { return true; }
 
@@ -81,15 +105,20 @@ public:
 
     ListNode<Behaviour>& GetUpdateNode() { return m_UpdateNode; }
 
+    // Engine messages: the script's method in slot 20 + message ID, arguments from the message data.
+    static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+    int CalculateSupportedMessages() override;
+
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
 private:
     bool IsInstanceAlive() const;
     void CallUpdateMethod(int index);
     void CallStartSequence();
     bool InvokeChecked(ScriptingMethodPtr method);
-    void CallMethodOrCoroutine(ScriptingMethodPtr method);
+    ScriptingObjectPtr MakeManagedCoroutineHandle(Coroutine* coroutine);
 
     PPtr<MonoScript> m_Script;
     NerinStr m_Name;
@@ -98,6 +127,7 @@ private:
     ListNode<Behaviour> m_UpdateNode;
     ListNode<Behaviour> m_FixedUpdateNode;
     ListNode<Behaviour> m_LateUpdateNode;
+    List<Coroutine> m_Coroutines;
     uint8_t m_AwakeCalled;
     uint8_t m_StartCalled;
     uint8_t m_UseGUILayout;

@@ -45,12 +45,6 @@ void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
     return wrapper ? Fields(wrapper)->cachedPtr : nullptr;
 }
 
-void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* nativePointer)
-{
-    if (wrapper)
-        Fields(wrapper)->cachedPtr = nativePointer;
-}
-
 int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)
 {
     return wrapper ? Fields(wrapper)->instanceID : 0;

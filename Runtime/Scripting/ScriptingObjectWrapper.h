@@ -7,13 +7,14 @@
 // the main thread and the loading thread never bind two wrappers to one object. A RiduRerereviz never
 // gets a generic wrapper: its wrapper is its script instance.
 
+#include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
 
 // Wrapper fields; a null wrapper reads as null / 0.
 void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper);
-void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* nativePointer);
+// SetCachedPtrOnScriptingWrapper is the object model's binding call (IScriptingObjectBinding.h).
 int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);
 void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr wrapper, int instanceID);
 inline void SetErrorOnScriptingWrapper(ScriptingObjectPtr, const char*) {}

@@ -1,11 +1,15 @@
 // Writes a data folder of serialized files holding freshly made objects of registered classes:
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
-//                        <file>=[<classID>[@<localID>][,...]] ...
+//                        [--scene <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
-// Each object is produced by class ID and reset, so it holds the class's default state.
+// Each object is produced by class ID and reset, so it holds the class's default state. A scene
+// description (SceneDescription.h) adds its game objects and transforms to the named file, after the
+// objects listed before it.
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,10 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Modules/SettingsClassRegistration.h"
 #include "Runtime/Serialize/StdConverters.h"
+#include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -21,7 +28,7 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids] "
-                             "<file>=[<classID>[@<localID>][,...]] ...\n");
+                             "[--scene <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
     }
 
@@ -44,6 +51,7 @@ int main(int argc, char** argv)
         return Usage();
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
+    AddSettingsClassesToRegistry();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Nerin::InitializeMessageIdentifiers();
@@ -54,6 +62,7 @@ int main(int argc, char** argv)
     SerializedFileWriteOptions options;
     DataFolderBuilder folder;
     std::vector<Object*> made;
+    std::vector<Object*> sceneObjects;
     const std::string output = argv[1];
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i)
@@ -65,6 +74,37 @@ int main(int argc, char** argv)
             options.typeTrees = false;
         else if (arg == "--long-ids")
             options.longIDs = true;
+        else if (arg == "--scene")
+        {
+            std::string value = i + 1 < argc ? argv[++i] : std::string();
+            size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0)
+            {
+                status = Usage();
+                break;
+            }
+            const std::string descriptionPath = value.substr(equals + 1);
+            std::ifstream input(descriptionPath, std::ios::binary);
+            std::stringstream text;
+            text << input.rdbuf();
+            std::vector<SceneObjectDescription> scene;
+            std::string error;
+            if (!input || !ParseSceneDescription(text.str(), scene, error))
+            {
+                std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), input ? error.c_str() : "cannot be read");
+                status = 1;
+                break;
+            }
+            const std::string fileName = value.substr(0, equals);
+            SerializedFileBuilder* file = folder.FindFile(fileName);
+            if (file == nullptr)
+                file = &folder.AddFile(fileName);
+            if (!AddSceneToFile(scene, *file, sceneObjects, error))
+            {
+                std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
+                status = 1;
+            }
+        }
         else if (arg == "--version")
         {
             if (i + 1 >= argc || !ParseInt(argv[++i], options.version))
@@ -118,5 +158,12 @@ int main(int argc, char** argv)
     }
     for (Object* object : made)
         DestroySingleObject(object);
+    // Destroying a parent takes its children along, so each game object is looked up again first.
+    std::vector<int> sceneIDs;
+    for (Object* object : sceneObjects)
+        sceneIDs.push_back(object->GetInstanceID());
+    for (int id : sceneIDs)
+        if (Object* object = Object::IDToPointerNoThreadCheck(id))
+            DestroyObjectHighLevel(object, true);
     return status;
 }

@@ -230,7 +230,9 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
         {
             const RenderSurfaceGL* s = GetRenderSurfaceGL(colors[i]);
             const GLenum attachment = GL_COLOR_ATTACHMENT0_EXT + i;
-            const GLuint texture = TextureNameOf(s);
+            // The colour surface of a depth render texture has no colour storage: its texture is the
+            // depth surface's, and attaching it as colour would leave the frame buffer incomplete.
+            const GLuint texture = s != nullptr && IsDepthRTFormat(s->format) ? 0 : TextureNameOf(s);
             if (texture != 0)
             {
                 const GLenum target = s->dimension == kTexDimCUBE ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (face >= 0 ? face : 0)) : GL_TEXTURE_2D;

@@ -63,10 +63,11 @@ TEST(PlatformServices, PathsAndFileChecks)
     EXPECT_EQ(GetFileSize(folder / "five"), 5);
     EXPECT_EQ(GetFileSize(folder / "missing"), -1);
 
-    EXPECT_EQ(GetApplicationFolder(), DeleteLastPathNameComponent(GetApplicationPath()));
     char exe[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
     EXPECT_EQ(GetApplicationExecutablePath(), exe);
+    EXPECT_EQ(GetApplicationPath(), DeleteLastPathNameComponent(exe));
+    EXPECT_EQ(GetApplicationFolder(), GetApplicationPath());
     EXPECT_EQ(GetApplicationExecutableFileSize(), GetFileSize(exe));
 }
 

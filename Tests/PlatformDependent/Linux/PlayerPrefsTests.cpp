@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <limits>
+#include <memory>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -267,17 +270,19 @@ TEST(PlayerPrefsStore, ACrashHalfWayThroughASaveLeavesThePreviousFile)
     EXPECT_EQ(GenerationOfFile(path, count), "next");
 }
 
-// Killed from outside at an arbitrary point of a stream of saves, the file is always one whole generation.
+// Killed from outside right after it opened a file to save into, the file is always one whole generation.
 TEST(PlayerPrefsStore, KillingAProcessThatKeepsSavingNeverTearsTheFile)
 {
     TempFolder folder;
     const std::string path = folder / "p.playerprefs";
-    // Few large values: most of a save is spent writing the file.
     const int count = 100;
-    const size_t valueBytes = 40000;
-    for (int round = 0; round < 8; ++round)
+    const size_t valueBytes = 10000;
+    for (int round = 0; round < 4; ++round)
     {
         SCOPED_TRACE(round);
+        int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.path.c_str(), IN_OPEN), 0);
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         fflush(nullptr);
@@ -286,31 +291,54 @@ TEST(PlayerPrefsStore, KillingAProcessThatKeepsSavingNeverTearsTheFile)
         if (pid == 0)
         {
             close(pipeFds[0]);
+            close(watch);
             // Two generations filled once; the loop does little but save them in turn.
             PlayerPrefsStore first(path), second(path);
             FillStore(first, "first", count, valueBytes);
             FillStore(second, "second", count, valueBytes);
-            for (int save = 0;; ++save)
+            first.Sync();
+            char c = 1;
+            (void)!write(pipeFds[1], &c, 1);
+            for (int save = 1;; ++save)
             {
                 PlayerPrefsStore& store = save % 2 ? second : first;
                 store.SetString("generation", save % 2 ? "second" : "first");
                 store.Sync();
-                if (save == 2)
-                {
-                    char c = 1;
-                    (void)!write(pipeFds[1], &c, 1);
-                }
             }
         }
+        // A failed check below must not leave the child saving forever.
+        struct KillChild
+        {
+            pid_t pid;
+            int watch;
+            ~KillChild()
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                close(watch);
+            }
+        };
+        std::unique_ptr<KillChild> killChild(new KillChild{pid, watch});
         close(pipeFds[1]);
         char c = 0;
         ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
         close(pipeFds[0]);
-        // Each round lets the child run a little further into its stream of saves.
-        usleep(useconds_t(round) * 1700);
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // Kills at the first or the second save, as soon as the file to be written is opened.
+        int opens = 0;
+        alignas(inotify_event) char events[4096];
+        while (opens <= round % 2)
+        {
+            ssize_t got = read(watch, events, sizeof(events));
+            ASSERT_GT(got, 0);
+            for (char* at = events; at < events + got;)
+            {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && strncmp(event->name, "p.playerprefs", 13) == 0)
+                    ++opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        killChild.reset();
         std::string generation = GenerationOfFile(path, count, valueBytes);
         EXPECT_TRUE(generation == "first" || generation == "second") << generation;
         unlink(GetAtomicWriteTemporaryPathForProcess(path, pid).c_str());

@@ -10,13 +10,6 @@
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
 
-// llvmpipe's worker threads make the leak tracer crash at process exit; leaks are not what this
-// binary checks.
-extern "C" inline const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 class GLModulesTest : public GLDeviceTest
 {
 protected:

@@ -11,6 +11,13 @@
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/Utilities/GLSLUtilities.h"
 
+// llvmpipe's worker threads make the leak tracer crash at process exit, and the driver keeps a few
+// bytes of its own; leaks are not what this binary checks.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 TEST(GLSLText, VersionDirectives)
 {
     const struct { const char* text; size_t start; int expected; } cases[] = {

@@ -3,12 +3,17 @@
 
 #include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
 
+#include <EGL/egl.h>
+
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "External/tintcraft/Library/ShaderErrors.h"
 #include "External/tintcraft/Library/ShaderProgram.h"
+#include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/TexturesGL.h"
 
 using gltest::ExpectPixel;
 
@@ -119,7 +124,7 @@ TEST_F(GlslProgramTest, AttributesBindChannelsToVertexComponents)
                        "attribute vec4 TANGENT;\n"
                        "varying vec4 c;\n"
                        "void main() {\n"
-                       "  gl_Position = gl_Vertex + TANGENT * 0.0;\n"
+                       "  gl_Position = gl_Vertex + TANGENT;\n"
                        "  c = gl_Color + vec4(gl_Normal, 0.0) + gl_MultiTexCoord0 + gl_MultiTexCoord1;\n"
                        "}\n"
                        "#endif\n"
@@ -207,4 +212,40 @@ TEST_F(GlslProgramTest, TooManySamplersMarkUnsupportedWithoutMessage)
     Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, nullptr);
     EXPECT_FALSE(sub.GetGpuProgram()->IsSupported());
     EXPECT_TRUE(errors.IsEmpty());
+}
+
+TEST_F(GlslProgramTest, SamplersAreNumberedInTableOrderAndBound)
+{
+    const char* text = "#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n#ifdef FRAGMENT\n"
+                       "uniform sampler2D _GlslTestA;\nuniform sampler2D _GlslTestB;\n"
+                       "void main() { gl_FragColor = texture2D(_GlslTestA, vec2(0.5)) + texture2D(_GlslTestB, vec2(0.5)); }\n#endif\n";
+    Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, nullptr);
+    ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+    const std::vector<GpuProgramParameters::TextureParam>& textures = sub.GetParams(0).GetTextureParams();
+    ASSERT_EQ(textures.size(), 2u);
+
+    // One red and one blue 1x1 texture, in the order of the table.
+    const uint8_t texels[2][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    Tintcraft::TexEnvData data[2];
+    TextureID ids[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ids[i] = device->CreateTextureID();
+        UploadTexture2DGL(ids[i], kTexDim2D, texels[i], 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, kTexUsageNone, kTexColorSpaceLinear);
+        device->SetTextureParams(ids[i], kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, kTexColorSpaceLinear);
+        std::memset(&data[i], 0, sizeof(data[i]));
+        data[i].textureID = ids[i];
+        data[i].flags = uint16_t(kTexDim2D | Tintcraft::kTexEnvFlagIdentity);
+    }
+    Bind(&sub, reinterpret_cast<const uint8_t*>(data));
+    auto getUniform = reinterpret_cast<PFNGLGETUNIFORMIVARBPROC>(eglGetProcAddress("glGetUniformivARB"));
+    ASSERT_NE(getUniform, nullptr);
+    GLint unit = -1;
+    getUniform(Glsl(sub)->GetBuiltGLProgram(0), textures[1].index, &unit);
+    EXPECT_EQ(unit, 1);
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0, kRed);
+    ExpectPixel(32, 32, {255, 0, 255, 255}, 0);
+    Bind(nullptr, nullptr);
+    for (TextureID id : ids)
+        device->DeleteTexture(id);
 }

@@ -93,7 +93,9 @@ TEST(AsyncOperation, InvokeCoroutineCallsBackOnlyForALiveOwnerAndCleansUpOnce)
         EXPECT_EQ(record.callbackCount, c.expectedCallbacks);
         EXPECT_EQ(record.cleanupCount, 1);
         if (c.expectedCallbacks == 1)
+        {
             EXPECT_EQ(record.owner, owner);
+        }
         EXPECT_FALSE(operation->HasCoroutineCallback());
         if (owner != nullptr)
             DestroySingleObject(owner);

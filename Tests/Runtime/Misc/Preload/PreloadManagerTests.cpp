@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Tests/Runtime/Misc/Preload/PreloadTestEnvironment.h"
 
 using PreloadTest::GetEventLog;
@@ -162,4 +163,44 @@ TEST_F(PreloadManagerTest, ThreadStartsAgainAfterStopAtBelowNormalPriority)
     EXPECT_TRUE(second->IsDone());
     first->Release();
     second->Release();
+}
+
+TEST(UnloadUnusedAssetsOperation, CollectsAtTheHandOverAndFinishes)
+{
+    static int s_Collections = 0;
+    static bool s_ScriptLiveness = false;
+    PreloadManagerHooks hooks;
+    hooks.garbageCollectSharedAssets = [](bool scriptLiveness) {
+        ++s_Collections;
+        s_ScriptLiveness = scriptLiveness;
+    };
+    SetPreloadManagerHooks(hooks);
+    UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::UnloadUnusedAssets();
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_EQ(s_Collections, 1);
+    EXPECT_TRUE(s_ScriptLiveness);
+    operation->Release();
+    ReleasePreloadManager();
+    SetPreloadManagerHooks(PreloadManagerHooks());
+}
+
+TEST(PreloadLevelOperation, SceneObjectsReadDependOnTheLoadingMode)
+{
+    typedef PreloadLevelOperation Op;
+    const struct
+    {
+        int classID;
+        Op::LoadingMode mode;
+        bool read;
+    } cases[] = {
+        { ClassID(RenderSettings), Op::kLoadLevel, true },        { ClassID(LightmapSettings), Op::kLoadLevel, true },
+        { ClassID(RenderSettings), Op::kLoadAdditiveLevel, false }, { ClassID(LightmapSettings), Op::kLoadAdditiveLevel, true },
+        { ClassID(RenderSettings), Op::kLoadEditorAdditiveLevel, false }, { ClassID(RenderSettings), Op::kLoadMainData, true },
+        { ClassID(TimeManager), Op::kLoadLevel, false },          { ClassID(BuildSettings), Op::kLoadAdditiveLevel, false },
+        { ClassID(GameObject), Op::kLoadAdditiveLevel, true },    { ClassID(Transform), Op::kLoadLevel, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Op::ShouldReadSceneObject(c.classID, c.mode), c.read) << c.classID << " mode " << int(c.mode);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the background-loading tests: the class registry built once per process, and a
+// Shared helpers of the background-loading tests: the class registry built once per process, and a
 // scripted operation that records what the preload manager does with it.
 
 #include <mutex>

@@ -70,8 +70,7 @@ namespace
     {
         ResourceManager::Dependency record;
         record.m_Object.SetInstanceID(object);
-        for (int id : dependencies)
-            record.m_Dependencies.push_back(PPtr<Object>());
+        record.m_Dependencies.resize(dependencies.size());
         for (size_t i = 0; i < dependencies.size(); ++i)
             record.m_Dependencies[i].SetInstanceID(dependencies[i]);
         return record;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Runtime/Misc/Startup/StartupTestEnvironment.h"
@@ -201,4 +206,92 @@ TEST_F(PlayerLoopPresentTest, InvalidDeviceSkipsRenderingWithAMessage)
     Frame();
     EXPECT_EQ(log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1);
     EXPECT_FALSE(HasFrameToPresent());
+}
+
+TEST(PlayerLoopWindow, MouseOnEitherEdgeIsInside)
+{
+    const struct { float x, y; bool inside; } cases[] = {
+        { 0.0f, 0.0f, true }, { 640.0f, 480.0f, true }, { 320.0f, 240.0f, true }, { -1.0f, 10.0f, false },
+        { 641.0f, 10.0f, false }, { 10.0f, 480.5f, false }, { 10.0f, -0.5f, false } };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsMouseInsideWindow(c.x, c.y, 640, 480), c.inside) << c.x << ", " << c.y;
+}
+
+namespace
+{
+    class StoredPrefs : public IPlayerPrefs
+    {
+    public:
+        int GetInt(const std::string& key, int defaultValue) override
+        {
+            auto found = m_Values.find(key);
+            return found == m_Values.end() ? defaultValue : found->second;
+        }
+        void SetInt(const std::string& key, int value) override { m_Values[key] = value; }
+        std::map<std::string, int> m_Values;
+    };
+
+    struct Resolution
+    {
+        int width = 0, height = 0;
+        bool fullScreen = false;
+    };
+    Resolution s_Requested;
+}
+
+TEST(PlayerLoopWindow, StoredScreenSettingsFallBackToTheNativeResolutionInFullScreen)
+{
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>();
+    settings->defaultScreenWidth = 800;
+    settings->defaultScreenHeight = 600;
+    settings->defaultIsNativeResolution = true;
+    settings->defaultIsFullScreen = false;
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+    StoredPrefs prefs;
+    SetIPlayerPrefs(&prefs);
+    PlayerLoopQueries queries;
+    queries.getCurrentResolution = [](int& width, int& height) { width = 1920; height = 1080; };
+    queries.setResolutionImmediate = [](int width, int height, bool fullScreen, int) {
+        s_Requested = { width, height, fullScreen };
+        return true;
+    };
+    SetPlayerLoopQueries(queries);
+
+    const struct
+    {
+        std::map<std::string, int> stored;
+        int width, height;
+        bool fullScreen;
+    } cases[] = {
+        { {}, 800, 600, false },
+        { { { "Screenmanager Is Fullscreen mode", 1 } }, 1920, 1080, true },
+        { { { "Screenmanager Is Fullscreen mode", 1 }, { "Screenmanager Resolution Width", 1024 } }, 1920, 1080, true },
+        { { { "Screenmanager Is Fullscreen mode", 1 }, { "Screenmanager Resolution Width", 1024 }, { "Screenmanager Resolution Height", 768 } },
+          1024, 768, true },
+        { { { "Screenmanager Resolution Width", 640 }, { "Screenmanager Resolution Height", 480 } }, 640, 480, false },
+    };
+    for (const auto& c : cases)
+    {
+        prefs.m_Values = c.stored;
+        s_Requested = Resolution();
+        EXPECT_TRUE(SwitchToStandaloneDefaultSettings());
+        EXPECT_EQ(s_Requested.width, c.width);
+        EXPECT_EQ(s_Requested.height, c.height);
+        EXPECT_EQ(s_Requested.fullScreen, c.fullScreen);
+    }
+
+    SetPlayerLoopQueries(PlayerLoopQueries());
+    SetIPlayerPrefs(nullptr);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    DestroySingleObject(settings);
+}
+
+TEST(PlayerLoopClock, TickArithmeticClampsAndDivides)
+{
+    EXPECT_EQ(SubtractAbsoluteTimeClamp(1000, 400), 600u);
+    EXPECT_EQ(SubtractAbsoluteTimeClamp(400, 1000), 0u);
+    EXPECT_EQ(DivideAbsoluteTime(1000, 3), 333u);
+    EXPECT_EQ(GetProfileTime(ProfileTimeToAbsoluteTime(123456789)), 123456789u);
+    uint64_t a = GetTimestamp();
+    EXPECT_GE(GetTimestamp(), a);
 }

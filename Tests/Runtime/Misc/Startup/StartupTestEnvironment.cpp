@@ -42,4 +42,25 @@ namespace StartupTest
             n += m.find(text) != std::string::npos;
         return n;
     }
+
+    namespace
+    {
+        class Environment : public ::testing::Environment
+        {
+        public:
+            void SetUp() override
+            {
+                BaseObjectManager::StaticInitialize();
+                EventManager::StaticInitialize();
+                AddSettingsClassesToRegistry();
+                AddStartupClassesToRegistry();
+                RegisterAllClasses();
+                Object::InitializeAllClasses();
+                Nerin::InitializeMessageIdentifiers();
+                ManagerContextInitializeClasses();
+                Object::CallInitializeClass();
+            }
+        };
+        const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+    }
 }

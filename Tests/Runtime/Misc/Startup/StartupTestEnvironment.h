@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the start-up tests: the class registry built once per process and a capture of the
+// Shared helpers of the start-up tests: the class registry built once per process and a capture of the
 // messages logged while a test runs.
 
 #include <string>

@@ -1,0 +1,151 @@
+#include "PlatformDependent/LinuxPlayer/LinuxPlayer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformFolders.h"
+
+int s_ArgC = 0;
+const char** s_ArgV = nullptr;
+bool g_PopUpWindow = false;
+bool gIsConfiguring = false;
+
+namespace
+{
+    [[noreturn]] void FailStartup(const char* message)
+    {
+        printf_console("%s", message);
+        std::fflush(nullptr);
+        std::exit(1);
+    }
+
+    // Ends the process after a completed quit: the graphics contexts go before the runtime.
+    [[noreturn]] void ExitToShell()
+    {
+        DestroyMainContextGL();
+        if (IsMasterGraphicsContextValid())
+            CleanupMasterContext();
+        RuntimeCleanup();
+        std::fflush(nullptr);
+        std::exit(0);
+    }
+}
+
+bool IsPlayerQuitRequested()
+{
+    const PlayerHooks& hooks = GetPlayerHooks();
+    return hooks.isQuitRequested != nullptr && hooks.isQuitRequested();
+}
+
+void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
+{
+    const std::string applicationFolder = GetPlayerApplicationFolder();
+    if (!applicationFolder.empty() && chdir(applicationFolder.c_str()) != 0)
+        printf_console("Could not change the working directory to '%s'\n", applicationFolder.c_str());
+    SetupFileLimits();
+
+    std::string dataFolder = SelectDataFolder();
+    if (dataFolder.empty())
+        FailStartup("Failed to locate data folder\n");
+
+    {
+        // The script runtime is the system's: its core library lies below its own library root, which
+        // comes first, and must be the one the runtime was built with. The game's assemblies (and the
+        // engine's) are in the data folder's "Managed" folder. The runtime's configuration is the
+        // application's own when it ships one, else the system runtime's.
+        std::vector<std::string> assemblyFolders;
+        assemblyFolders.push_back(NERIN_MONO_LIBRARY_ROOT);
+        assemblyFolders.push_back(AppendPathName(dataFolder, "Managed"));
+        std::string configFolder = AppendPathName(GetApplicationPath(), "Contents/Data/Managed/etc");
+        if (!IsDirectoryCreated(configFolder))
+            configFolder = NERIN_MONO_CONFIG_FOLDER;
+        // A game without scripts still runs, so a runtime that does not start is not fatal here.
+        InitializeMonoFromMain(assemblyFolders, configFolder, argc, argv, false);
+    }
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(GetApplicationPath(), "Contents")))
+        FailStartup("Failed to initialize engine\n");
+
+    // The resolution dialog belongs to the windowed player; batch mode never shows it.
+    gIsConfiguring = true;
+    gIsConfiguring = false;
+
+    if (!PlayerInitEngineGraphics(batchMode))
+        FailStartup("Failed to initialize engine graphics\n");
+
+    // Batch mode keeps the screen manager's windowless screen. A windowed start needs a screen that can
+    // switch modes, which this program does not have.
+    if (!batchMode)
+        FailStartup("Nerin could not switch resolutions\n");
+
+    GetScreenManager().SetAllowCursorLock(true);
+    PlayerLoadFirstLevel();
+    PlayerInitState();
+}
+
+bool DoQuit()
+{
+    if (!PlayerCleanup(true, false))
+        return false;
+    ExitToShell();
+}
+
+int PlayerMain(int argc, const char** argv)
+{
+    RuntimeInitialize();
+    s_ArgC = argc;
+    s_ArgV = argv;
+    SetupArgv(argc, argv);
+    RegisterAvailableModules();
+    ParseGfxDeviceArgs();
+    InstallPlayerHooksLinux();
+
+    if (HasARGV("force-gl-ref"))
+        g_ForceGLRefDevice = true;
+    if (HasARGV("popupwindow"))
+        g_PopUpWindow = true;
+    const bool batchMode = IsBatchmode();
+
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+    if (HasARGV("cleanedLogFile"))
+    {
+        const std::string path = GetFirstValueForARGV("cleanedLogFile");
+        InitializeCleanedLogFile(path.empty() ? nullptr : std::fopen(path.c_str(), "w"));
+    }
+
+    if (!batchMode)
+    {
+        // The windowed player (window, events, frame timer) is not part of this program.
+        printf_console("The windowed player is not available; start the player with -batchmode\n");
+        RuntimeCleanup();
+        return 1;
+    }
+
+    SetupNerinPlayer(true, argc, argv);
+    for (;;)
+    {
+        PlayerLoop(true, true, nullptr);
+        // A cancelled quit keeps the game running; the next request asks the game again.
+        if (IsPlayerQuitRequested() && PlayerCleanup(true, false))
+            break;
+    }
+    ExitToShell();
+}

@@ -1,0 +1,81 @@
+#include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
+
+#include "External/tintcraft/Library/TintcraftSetup.h"
+#include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/Linux/PlatformInterfaces.h"
+#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/ApplicationPaths.h"
+#include "Runtime/Utilities/PlatformFolders.h"
+
+namespace
+{
+    // The screen manager exists between InitScreenManager and ReleaseScreenManager; calls outside that
+    // time change nothing.
+    template<class Call>
+    void WithScreenManager(Call call)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            call(*screen);
+    }
+
+    bool PlayerNames(std::string& companyName, std::string& productName)
+    {
+        PlayerSettings* settings = GetPlayerSettingsPtr();
+        if (settings == nullptr)
+            return false;
+        companyName = settings->companyName;
+        productName = settings->productName;
+        return true;
+    }
+
+    bool InitializeGLDevice()
+    {
+        RegisterGfxDeviceGL();
+        return InitializeGfxDevice();
+    }
+}
+
+std::string GetPlayerApplicationFolder()
+{
+    // A program file cannot hold folders the way an application bundle does, so the program's folder
+    // plays both parts: "Contents" lies in it, and so does the "Data" folder beside the program.
+    return GetApplicationPath();
+}
+
+void InstallPlayerHooksLinux()
+{
+    InstallPlatformInterfaces();
+    RegisterPlayerNamesFunc(&PlayerNames);
+    RegisterDataFolderFunc(&SelectDataFolder);
+
+    PlayerHooks hooks;
+    hooks.getApplicationPath = &GetApplicationPath;
+    hooks.getApplicationFolder = &GetPlayerApplicationFolder;
+    hooks.initScreenManager = &InitScreenManager;
+    hooks.releaseScreenManager = &ReleaseScreenManager;
+    hooks.getIsFocused = [] {
+        ScreenManager* screen = GetScreenManagerPtr();
+        return screen != nullptr && screen->GetIsFocused();
+    };
+    hooks.setCursorInsideWindow = [](bool inside) { WithScreenManager([&](ScreenManager& s) { s.SetCursorInsideWindow(inside); }); };
+    hooks.setAllowCursorLock = [](bool allow) { WithScreenManager([&](ScreenManager& s) { s.SetAllowCursorLock(allow); }); };
+    hooks.setLockCursor = [](bool lock) { WithScreenManager([&](ScreenManager& s) { s.SetLockCursor(lock); }); };
+    hooks.setShowCursor = [](bool show) { WithScreenManager([&](ScreenManager& s) { s.SetShowCursor(show); }); };
+    hooks.syncPlayerPrefs = [] { PlayerPrefs::Sync(); };
+    hooks.setGraphicsBatchMode = &SetGraphicsBatchMode;
+    hooks.initializeGfxDevice = &InitializeGLDevice;
+    hooks.destroyGfxDevice = &DestroyGfxDevice;
+    hooks.initTintcraft = &Tintcraft::InitTintcraft;
+    hooks.loadDefaultShaders = [] { Shader::LoadDefaultShaders(); };
+    hooks.cleanupShaders = &CleanupShaders;
+    hooks.cleanupMono = &CleanupMono;
+    SetPlayerHooks(hooks);
+}

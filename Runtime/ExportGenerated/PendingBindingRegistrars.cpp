@@ -1,0 +1,46 @@
+// Registrars of the binding files whose families are not part of this build yet: they register nothing.
+// A family's binding file replaces its line here when its bindings are built.
+
+void ExportBaseClass() {}
+void ExportAnimations() {}
+void ExportAnimatorBindings() {}
+void ExportCrashReporter() {}
+void ExportAssetBundleBindings() {}
+void ExportGradientBindings() {}
+void ExportAvatar() {}
+void ExportAvatarBuilderBindings() {}
+void ExportGraphics() {}
+void ExportGUI() {}
+void ExportGUIUtility() {}
+void ExportGUILayoutUtility() {}
+void ExportGUISkinBindings() {}
+void ExportGUIStyleBindings() {}
+void ExportEventBindings() {}
+void ExportGizmoBindings() {}
+void ExportParticleSystemBindings() {}
+void ExportNerinEngineAsyncOperation() {}
+void ExportNerinEngineObject() {}
+void ExportNerinEngineCamera() {}
+void ExportNerinEngineComponent() {}
+void ExportNerinEngineComputeShader() {}
+void ExportNerinEngineGameObject() {}
+void ExportNerinEngineRiduRerereviz() {}
+void ExportNerinEngineTransform() {}
+void ExportLODBindings() {}
+void ExportNerinEngineBehaviour() {}
+void ExportNerinEngineDisplay() {}
+void ExportNerinEngineLight() {}
+void ExportNerinEngineInput() {}
+void ExportNerinEngineApplication() {}
+void ExportNerinEngineWebCamTexture() {}
+void ExportSpritesBindings() {}
+void ExportLightProbeBindings() {}
+void ExportCursorBindings() {}
+void ExportRuntimeAnimatorControllerBindings() {}
+void ExportNetworking() {}
+void ExportNewDynamics() {}
+void ExportScriptAssets() {}
+void ExportTerrains() {}
+void ExportUtils() {}
+void ExportSubstanceUtility() {}
+void ExportGameCenterServices() {}

@@ -1,0 +1,39 @@
+#pragma once
+// Registration of every internal call of the managed assembly "NerinEngine.dll". Binding functions are
+// grouped in binding files, one per managed class family; each file has a parallel pair of tables (full
+// managed names "Namespace.Class::member" and native function addresses) and a registrar Export<File>
+// that hands the pairs to the runtime. RegisterAllInternalCalls runs the registrars of
+// sMonoBindingsRegistration in table order, then the modules' registrars. It runs once, on the main
+// thread, after the root domain exists and before any assembly is loaded.
+//
+// Every registered name is also recorded, so that the managed assembly's internal-call declarations can
+// be compared with what was registered (InternalCallCheck.h).
+
+#include <string>
+#include <vector>
+
+typedef void (*BindingRegistrar)();
+
+enum { kBindingRegistrarCount = 47 };
+extern const BindingRegistrar sMonoBindingsRegistration[kBindingRegistrarCount];
+
+// Runs every registrar of the table, then RegisterAllAvailableModuleICalls.
+void RegisterAllInternalCalls();
+
+// One binding file's tables: count entries, names[i] implemented by functions[i]. A raw entry is a leaf
+// call (it neither raises nor allocates managed objects) and is registered without the runtime's wrapper.
+struct BindingTable
+{
+    const char* fileName;
+    const char* const* names;
+    const void* const* functions;
+    const bool* isRaw;
+    int count;
+};
+void RegisterBindingTable(const BindingTable& table);
+// A registrar of a single call registers its pair directly.
+void RegisterSingleInternalCall(const char* name, const void* function);
+
+// The names registered so far in this process, in registration order (duplicates kept, so that a name
+// registered twice shows).
+const std::vector<std::string>& GetRegisteredInternalCallNames();

@@ -1,0 +1,208 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include <cstring>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Interfaces/IScriptingObjectBinding.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RiduRerereviz.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingMethodRegistry.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const int kNextFrameMode = 10;
+const int kFixedUpdateMode = 1;
+const int kEndOfFrameMode = 32;
+
+bool DerivesFrom(MonoClass* klass, MonoClass* base)
+{
+    return klass != nullptr && base != nullptr && mono_class_is_subclass_of(klass, base, false);
+}
+}
+
+Coroutine::Coroutine()
+    : m_CoroutineListNode(this), m_Enumerator(nullptr), m_EnumeratorHandle(0), m_CreatingMethod(nullptr),
+      m_MoveNextMethod(nullptr), m_CurrentMethod(nullptr), m_Behaviour(nullptr), m_RefCount(0),
+      m_IsReferencedByManaged(0), m_DoneRunning(false), m_ContinueWhenFinished(nullptr), m_WaitingFor(nullptr)
+{
+}
+
+Coroutine::~Coroutine()
+{
+    m_CoroutineListNode.RemoveFromList();
+}
+
+void Coroutine::Schedule(float delaySeconds, int mode)
+{
+    Retain();
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
+    if (calls == nullptr || m_Behaviour == nullptr)
+    {
+        CleanupCoroutine(this);
+        return;
+    }
+    calls->CallDelayed(&Coroutine::ContinueCoroutine, PPtr<Object>(m_Behaviour), delaySeconds, this, 0.0F,
+                       &Coroutine::CleanupCoroutine, mode);
+}
+
+bool Coroutine::InvokeMoveNext(ScriptingExceptionPtr* exception)
+{
+    *exception = nullptr;
+    if (!IsCurrentThreadAttachedToScriptingRuntime())
+    {
+        LogThreadNotAttached();
+        return false;
+    }
+    MonoObject* result = mono_runtime_invoke(m_MoveNextMethod->monoMethod, m_Enumerator, nullptr, exception);
+    if (*exception != nullptr || result == nullptr)
+        return false;
+    return *(MonoBoolean*)mono_object_unbox(result) != 0;
+}
+
+void Coroutine::Run()
+{
+    Retain();
+    ScriptingExceptionPtr exception = nullptr;
+    bool stepped = InvokeMoveNext(&exception);
+    if (exception != nullptr)
+        LogException(exception, m_Behaviour ? m_Behaviour->GetInstanceID() : 0);
+    int count = m_RefCount;
+    CleanupCoroutine(this);
+    if (count == 1 || exception != nullptr)
+        return;
+    if (!stepped)
+    {
+        if (Coroutine* waiter = m_ContinueWhenFinished)
+        {
+            m_ContinueWhenFinished = nullptr;
+            waiter->m_WaitingFor = nullptr;
+            if (waiter->m_Behaviour)
+                waiter->Run();
+            CleanupCoroutine(waiter);
+        }
+        return;
+    }
+    if (m_Behaviour != nullptr)
+        ProcessCoroutineCurrent();
+}
+
+void Coroutine::ProcessCoroutineCurrent()
+{
+    MonoObject* exception = nullptr;
+    MonoObject* current = m_CurrentMethod ? mono_runtime_invoke(m_CurrentMethod->monoMethod, m_Enumerator, nullptr, &exception) : nullptr;
+    if (exception != nullptr)
+    {
+        LogException(exception, m_Behaviour ? m_Behaviour->GetInstanceID() : 0);
+        return;
+    }
+    if (current == nullptr)
+    {
+        Schedule(0.0F, kNextFrameMode);
+        return;
+    }
+    HandleIEnumerableCurrentReturnValue(current);
+}
+
+void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr value)
+{
+    const CommonScriptingClasses& common = GetScriptingManager().GetCommonClasses();
+    MonoClass* klass = mono_object_get_class(value);
+    if (DerivesFrom(klass, common.waitForSeconds))
+    {
+        // The seconds are the first instance field, right after the object header.
+        float seconds = *(float*)((char*)value + sizeof(void*) * 2);
+        Schedule(seconds, kNextFrameMode);
+    }
+    else if (DerivesFrom(klass, common.waitForFixedUpdate))
+        Schedule(0.0F, kFixedUpdateMode);
+    else if (DerivesFrom(klass, common.waitForEndOfFrame))
+        Schedule(0.0F, kEndOfFrameMode);
+    else if (DerivesFrom(klass, common.coroutine))
+    {
+        Coroutine* waited = *(Coroutine**)((char*)value + sizeof(void*) * 2);
+        // A handle always carries its record here; a handle without one is treated as finished.
+        if (waited == nullptr || waited->m_DoneRunning)
+        {
+            Run();
+            return;
+        }
+        if (waited->m_ContinueWhenFinished != nullptr)
+        {
+            NERIN_LOG_AT("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!", kLog, m_Behaviour ? m_Behaviour->GetInstanceID() : 0);
+            return;
+        }
+        Retain();
+        waited->m_ContinueWhenFinished = this;
+        m_WaitingFor = waited;
+    }
+    else
+        Schedule(0.0F, kNextFrameMode);
+}
+
+void Coroutine::ContinueCoroutine(Object* o, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (o != nullptr && (Object*)coroutine->m_Behaviour == o)
+        coroutine->Run();
+    else
+        ErrorString("Coroutine continue failure");
+}
+
+void Coroutine::CleanupCoroutine(void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (--coroutine->m_RefCount > 0)
+        return;
+    coroutine->m_DoneRunning = true;
+    if (Coroutine* waiter = coroutine->m_ContinueWhenFinished)
+    {
+        coroutine->m_ContinueWhenFinished = nullptr;
+        waiter->m_WaitingFor = nullptr;
+        CleanupCoroutine(waiter);
+    }
+    if (Coroutine* waited = coroutine->m_WaitingFor)
+    {
+        waited->m_ContinueWhenFinished = nullptr;
+        coroutine->m_WaitingFor = nullptr;
+    }
+    coroutine->m_CoroutineListNode.RemoveFromList();
+    if (coroutine->m_EnumeratorHandle)
+    {
+        scripting_gchandle_free(coroutine->m_EnumeratorHandle);
+        coroutine->m_EnumeratorHandle = 0;
+    }
+    if (!coroutine->m_IsReferencedByManaged)
+        NERIN_DELETE(coroutine, kMemScriptManager);
+}
+
+void Coroutine::CleanupCoroutineGC(void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (!coroutine->m_IsReferencedByManaged)
+        return;
+    if (coroutine->m_RefCount > 0)
+    {
+        coroutine->m_IsReferencedByManaged = 0;
+        return;
+    }
+    if (coroutine->m_CoroutineListNode.IsInList())
+    {
+        ErrorString("coroutine->IsInList()");
+        coroutine->m_CoroutineListNode.RemoveFromList();
+    }
+    NERIN_DELETE(coroutine, kMemScriptManager);
+}
+
+bool Coroutine::CompareCoroutineMethodName(void* callBackUserData, void* name)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(callBackUserData);
+    if (coroutine->m_CreatingMethod == nullptr)
+        return false;
+    return std::strcmp(mono_method_get_name(coroutine->m_CreatingMethod->monoMethod), static_cast<const char*>(name)) == 0;
+}

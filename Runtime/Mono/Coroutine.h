@@ -1,0 +1,61 @@
+#pragma once
+// A coroutine: a managed enumerator that a script behaviour hands to the engine. Each step calls its
+// MoveNext; the yielded value (Current) decides when the next step runs, and each wait is one delayed
+// call on the owning behaviour (ContinueCoroutine with CleanupCoroutine as its clean-up):
+//   null or any other value  next frame, after the behaviours' Update (mode 10)
+//   WaitForSeconds           after that much game time, in the same passes (mode 10)
+//   WaitForFixedUpdate       after the next fixed step (mode 1)
+//   WaitForEndOfFrame        after rendering (mode 32)
+//   a Coroutine handle       when that coroutine finishes (at most one waiter)
+// A record counts its holders (the creation, a pending continuation, the coroutine it waits for, a
+// running step) and finishes when the count reaches 0; a record a managed handle still points at stays
+// allocated, marked done. Main thread only.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Object;
+class RiduRerereviz;
+
+class Coroutine
+{
+public:
+    Coroutine();
+    ~Coroutine();
+
+    // One step; see the header comment for what is scheduled.
+    void Run();
+    void ProcessCoroutineCurrent();
+    void HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr value);
+    // True only when MoveNext returned true without an exception.
+    bool InvokeMoveNext(ScriptingExceptionPtr* exception);
+    void SetMoveNextMethod(ScriptingMethodPtr method) { m_MoveNextMethod = method; }
+    void SetCurrentMethod(ScriptingMethodPtr method) { m_CurrentMethod = method; }
+    bool IsDone() const { return m_DoneRunning; }
+    void Retain() { ++m_RefCount; }
+
+    // Delayed-call callback and clean-up, and the release of a managed handle.
+    static void ContinueCoroutine(Object* o, void* userData);
+    static void CleanupCoroutine(void* userData);
+    static void CleanupCoroutineGC(void* userData);
+    // True when the record's creating method exists and is named exactly `name` (a C string).
+    static bool CompareCoroutineMethodName(void* callBackUserData, void* name);
+
+    ListNode<Coroutine> m_CoroutineListNode;
+    ScriptingObjectPtr m_Enumerator;
+    uint32_t m_EnumeratorHandle;
+    ScriptingMethodPtr m_CreatingMethod;
+    ScriptingMethodPtr m_MoveNextMethod;
+    ScriptingMethodPtr m_CurrentMethod;
+    RiduRerereviz* m_Behaviour;
+    int m_RefCount;
+    int m_IsReferencedByManaged;
+    bool m_DoneRunning;
+    Coroutine* m_ContinueWhenFinished;
+    Coroutine* m_WaitingFor;
+
+private:
+    void Schedule(float delaySeconds, int mode);
+};

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    bool Contains(const std::string& text, const std::string& part)
+    {
+        return text.find(part) != std::string::npos;
+    }
+
+    // A "mainData" that holds no managers: the data folder is found, and the engine then refuses it. It
+    // keeps the run short whatever the engine can do.
+    const std::vector<std::string> kMainDataWithoutManagers = { "mainData=" };
+}
+
+TEST(PlayerProgram, WithoutDataFolderReportsItAndExitsWithOne)
+{
+    PlayerSandbox sandbox;
+    ASSERT_FALSE(sandbox.Root().empty());
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Failed to locate data folder\n")) << run.output;
+}
+
+TEST(PlayerProgram, LogfileOptionTakesTheLog)
+{
+    PlayerSandbox sandbox;
+    const std::string logPath = sandbox.Root() + "/logs/run.log";
+    fs::create_directories(sandbox.Root() + "/logs");
+    // The option's name is matched without regard to case.
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-LogFile", logPath });
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    const std::string log = ReadTextFile(logPath);
+    EXPECT_TRUE(Contains(log, "Failed to locate data folder\n")) << log;
+    EXPECT_FALSE(Contains(run.output, "Failed to locate data folder")) << run.output;
+}
+
+TEST(PlayerProgram, ChoosesContentsDataBeforeDataBesideTheProgram)
+{
+    // Which folders exist and hold a "mainData"; the folder the player must choose ("" for none).
+    const struct
+    {
+        bool contentsData, contentsDataHasMainData, data, dataHasMainData;
+        const char* chosen;
+    } cases[] = {
+        { true, true, false, false, "Contents/Data" },
+        { false, false, true, true, "Data" },
+        { true, true, true, true, "Contents/Data" },
+        { true, false, true, true, "Data" },
+        { true, false, true, false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        PlayerSandbox sandbox;
+        const std::string app = fs::canonical(sandbox.AppFolder()).string();
+        auto make = [&](bool exists, bool hasMainData, const std::string& folder) {
+            if (hasMainData)
+                ASSERT_TRUE(sandbox.WriteDataFolder(folder, kMainDataWithoutManagers));
+            else if (exists)
+                fs::create_directories(app + "/" + folder + "/Managed");
+        };
+        make(c.contentsData, c.contentsDataHasMainData, "Contents/Data");
+        make(c.data, c.dataHasMainData, "Data");
+
+        ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(1, run.exitStatus) << run.output;
+        if (*c.chosen == 0)
+        {
+            EXPECT_TRUE(Contains(run.output, "Failed to locate data folder\n")) << run.output;
+            continue;
+        }
+        // The script runtime is started on the chosen folder's "Managed" folder.
+        EXPECT_TRUE(Contains(run.output, "] = '" + app + "/" + c.chosen + "/Managed'")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "Failed to initialize engine\n")) << run.output;
+        EXPECT_FALSE(Contains(run.output, "Failed to locate data folder")) << run.output;
+    }
+}
+
+TEST(PlayerProgram, EngineThatCannotStartEndsWithOneAndLogsToPlayerLog)
+{
+    // With the player settings loaded the log opens "Player.log" in the log folder; the next settings
+    // manager is missing, so the engine refuses the data folder.
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { "mainData=129@1" }));
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
+    EXPECT_TRUE(Contains(log, "Could not preload global game manager #1")) << log << run.output;
+    EXPECT_TRUE(Contains(log, "Failed to initialize engine\n")) << log;
+}
+
+TEST(PlayerProgram, DamagedMainDataIsRefusedWithoutCrash)
+{
+    PlayerSandbox sandbox;
+    WriteTextFile(sandbox.AppFolder() + "/Data/mainData", std::string("\x00\x00\x00\x10not a serialized file", 25));
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Failed to initialize engine\n")) << run.output;
+}
+
+TEST(PlayerProgram, WindowedStartIsRefused)
+{
+    PlayerSandbox sandbox;
+    ProgramResult run = sandbox.RunPlayer({});
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_TRUE(Contains(run.output, "-batchmode")) << run.output;
+}
+
+TEST(PlayerProgram, BatchModeLoadsLevelZeroRunsUntilTheGameQuitsAndExitsWithZero)
+{
+    GTEST_SKIP() << "needs the input manager and graphics settings in \"mainData\" (not in this build yet) and a game "
+                    "script that asks to quit, so that the frame loop can end";
+}

@@ -1,0 +1,128 @@
+#include "Tests/EndToEnd/PlayerRun.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+                         int guardSeconds)
+{
+    ProgramResult result;
+    const std::string outputPath = home + "/.program-output";
+    fs::create_directories(home);
+
+    std::vector<std::string> argv;
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> cargv;
+    for (std::string& arg : argv)
+        cargv.push_back(arg.data());
+    cargv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child == 0)
+    {
+        int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0)
+            _exit(126);
+        dup2(out, 1);
+        dup2(out, 2);
+        close(out);
+        setenv("HOME", home.c_str(), 1);
+        for (const char* name : { "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" })
+            unsetenv(name);
+        // Leaks of the script runtime at exit are not what these tests look at; the status must stay the
+        // program's own.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+        execv(program.c_str(), cargv.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return result;
+
+    // A hang guard only: a player that never ends is stopped and reported, the test does not wait forever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    int status = 0;
+    for (;;)
+    {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            result.hung = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!result.hung && WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    result.output = ReadTextFile(outputPath);
+    return result;
+}
+
+PlayerSandbox::PlayerSandbox()
+{
+    std::string pattern = (fs::temp_directory_path() / "nerin-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return;
+    m_Root = pattern;
+    fs::create_directories(AppFolder());
+    const fs::path program = fs::path(AppFolder()) / "NerinPlayer";
+    std::error_code error;
+    fs::create_hard_link(NERIN_PLAYER_PROGRAM, program, error);
+    if (error)
+        fs::copy_file(NERIN_PLAYER_PROGRAM, program, error);
+}
+
+PlayerSandbox::~PlayerSandbox()
+{
+    if (!m_Root.empty())
+    {
+        std::error_code error;
+        fs::remove_all(m_Root, error);
+    }
+}
+
+bool PlayerSandbox::WriteDataFolder(const std::string& folder, const std::vector<std::string>& writerArguments, std::string* output)
+{
+    std::vector<std::string> arguments;
+    arguments.push_back(AppFolder() + "/" + folder);
+    arguments.insert(arguments.end(), writerArguments.begin(), writerArguments.end());
+    ProgramResult result = RunProgram(NERIN_WRITER_PROGRAM, arguments, m_Root + "/home", 120);
+    if (output)
+        *output = result.output;
+    return result.exitStatus == 0;
+}
+
+ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments, int guardSeconds)
+{
+    return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Runs the player program and the data-folder writer as child processes in a scratch folder of their
+// own: the program is linked (or copied) into "<scratch>/app", so that its data folder can be placed
+// beside it or under "Contents", and the player's per-user folders live under "<scratch>/home".
+
+#include <string>
+#include <vector>
+
+struct ProgramResult
+{
+    // The exit status; -1 when the program did not exit normally (signal, or stopped as hung).
+    int exitStatus = -1;
+    bool hung = false;
+    // Standard output and standard error, interleaved as written.
+    std::string output;
+};
+
+class PlayerSandbox
+{
+public:
+    PlayerSandbox();
+    ~PlayerSandbox();
+
+    const std::string& Root() const { return m_Root; }
+    // The folder holding the player program.
+    std::string AppFolder() const { return m_Root + "/app"; }
+
+    // Writes a data folder at `folder` (relative to the app folder) with the writer tool; the arguments
+    // after the folder are passed unchanged. False, with the writer's output in *output, on failure.
+    bool WriteDataFolder(const std::string& folder, const std::vector<std::string>& writerArguments, std::string* output = nullptr);
+    // Runs the player from the app folder with the arguments; a run longer than the guard is stopped.
+    ProgramResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120);
+
+private:
+    std::string m_Root;
+};
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+                         int guardSeconds);
+std::string ReadTextFile(const std::string& path);
+void WriteTextFile(const std::string& path, const std::string& text);

@@ -1,0 +1,38 @@
+// The player program's connection of the engine start-up to the platform layer: the batch-mode graphics
+// start-up brings up the headless OpenGL device, the shader library and the default shader, and the
+// application paths the start-up asks for are the program's folder.
+
+#include <gtest/gtest.h>
+
+#include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/PlatformFolders.h"
+
+TEST(PlayerHooksLinux, ApplicationPathsAreTheProgramsFolder)
+{
+    InstallPlayerHooksLinux();
+    const PlayerHooks& hooks = GetPlayerHooks();
+    ASSERT_NE(nullptr, hooks.getApplicationPath);
+    ASSERT_NE(nullptr, hooks.getApplicationFolder);
+    EXPECT_FALSE(GetApplicationPath().empty());
+    EXPECT_EQ(GetApplicationPath(), hooks.getApplicationPath());
+    EXPECT_EQ(GetApplicationPath(), hooks.getApplicationFolder());
+    SetPlayerHooks(PlayerHooks());
+}
+
+TEST(PlayerHooksLinux, BatchModeGraphicsStartUpMakesTheHeadlessDeviceAndDefaultShader)
+{
+    RuntimeInitialize();
+    InstallPlayerHooksLinux();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    EXPECT_NE(nullptr, GetScreenManagerPtr());
+    ASSERT_TRUE(InitializeEngineGraphics(true));
+    EXPECT_EQ(kGfxRendererOpenGL, GetGfxDevice().GetRenderer());
+    EXPECT_NE(nullptr, Shader::GetDefault());
+    CleanupEngine();
+    EXPECT_EQ(nullptr, GetScreenManagerPtr());
+    SetPlayerHooks(PlayerHooks());
+}

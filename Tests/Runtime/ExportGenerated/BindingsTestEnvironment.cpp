@@ -1,0 +1,181 @@
+#include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// The runtime keeps some of its start-up allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
+}
+
+namespace
+{
+MonoManager* s_Manager = nullptr;
+BindingLogCapture* s_Capture = nullptr;
+
+class BindingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::mainThreadId = Thread::GetCurrentThreadID();
+        BaseObjectManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        TextAsset::RegisterClass();
+        MonoScript::RegisterClass();
+        MonoManager::RegisterClass();
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Nerin::InitializeMessageIdentifiers();
+        ManagerContextInitializeClasses();
+        Object::CallInitializeClass();
+        Nerin::InitializeMessageHandlers();
+
+        SetRegisterAllInternalCallsFunc(&RegisterAllInternalCalls);
+        File::SetCurrentDirectory(NERIN_BINDINGS_TEST_DATA);
+        std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BINDINGS_TEST_DATA) + "/Managed" };
+        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
+
+        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
+        Object::AllocateAndAssignInstanceID(s_Manager);
+        MonoManager::AssemblyNames& names = s_Manager->GetAssemblyNames();
+        names.push_back(NerinStr("NerinEngine.dll"));
+        names.push_back(NerinStr(""));
+        names.push_back(NerinStr("GameScripts.dll"));
+        ASSERT_EQ(0, int(s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask())));
+    }
+};
+
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BindingsEnvironment);
+
+}
+
+MonoImage* EngineImage()
+{
+    return s_Manager != nullptr ? s_Manager->GetEngineImage() : nullptr;
+}
+
+MonoObject* CallEngine(const char* className, const char* methodName, std::vector<void*> arguments,
+                       MonoObject** exception)
+{
+    MonoClass* klass = mono_class_from_name(EngineImage(), "NerinEngine", className);
+    EXPECT_NE(nullptr, klass) << className;
+    MonoMethod* method = klass ? mono_class_get_method_from_name(klass, methodName, int(arguments.size())) : nullptr;
+    EXPECT_NE(nullptr, method) << className << "::" << methodName;
+    if (method == nullptr)
+        return nullptr;
+    MonoObject* thrown = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments.empty() ? nullptr : arguments.data(), &thrown);
+    if (exception != nullptr)
+        *exception = thrown;
+    else
+        EXPECT_EQ(nullptr, thrown) << className << "::" << methodName << " threw " << ExceptionClassName(thrown);
+    return thrown != nullptr ? nullptr : result;
+}
+
+MonoObject* CallScript(const char* className, const char* methodName, std::vector<void*> arguments,
+                       MonoObject** exception)
+{
+    MonoClass* klass = s_Manager->GetMonoClassWithAssemblyName(className, "", "GameScripts.dll");
+    EXPECT_NE(nullptr, klass) << className;
+    if (klass == nullptr)
+        return nullptr;
+    MonoMethod* method = mono_class_get_method_from_name(klass, methodName, int(arguments.size()));
+    EXPECT_NE(nullptr, method) << className << "." << methodName;
+    if (method == nullptr)
+        return nullptr;
+    MonoObject* thrown = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments.empty() ? nullptr : arguments.data(), &thrown);
+    if (exception != nullptr)
+        *exception = thrown;
+    else
+        EXPECT_EQ(nullptr, thrown) << className << "." << methodName << " threw " << ExceptionClassName(thrown) << ": "
+                                   << ExceptionMessage(thrown);
+    return thrown != nullptr ? nullptr : result;
+}
+
+float CallScriptFloat(const char* className, const char* methodName, std::vector<void*> arguments)
+{
+    MonoObject* boxed = CallScript(className, methodName, std::move(arguments));
+    return boxed != nullptr ? *static_cast<float*>(mono_object_unbox(boxed)) : -12345.0F;
+}
+
+int CallScriptInt(const char* className, const char* methodName, std::vector<void*> arguments)
+{
+    MonoObject* boxed = CallScript(className, methodName, std::move(arguments));
+    return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : -12345;
+}
+
+bool CallScriptBool(const char* className, const char* methodName, std::vector<void*> arguments)
+{
+    MonoObject* boxed = CallScript(className, methodName, std::move(arguments));
+    return boxed != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(boxed)) != 0;
+}
+
+std::string CallScriptString(const char* className, const char* methodName, std::vector<void*> arguments)
+{
+    MonoObject* result = CallScript(className, methodName, std::move(arguments));
+    return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("<null>");
+}
+
+std::string ExceptionClassName(MonoObject* exception)
+{
+    if (exception == nullptr)
+        return "";
+    MonoClass* klass = mono_object_get_class(exception);
+    return std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass);
+}
+
+std::string ExceptionMessage(MonoObject* exception)
+{
+    if (exception == nullptr)
+        return "";
+    MonoObject* inner = nullptr;
+    MonoString* text = mono_object_to_string(exception, &inner);
+    std::string full = MonoStringToCpp(text);
+    // "Class: message\n  at ..." — keep the message part of the first line.
+    size_t end = full.find('\n');
+    std::string first = full.substr(0, end);
+    size_t colon = first.find(": ");
+    return colon == std::string::npos ? std::string() : first.substr(colon + 2);
+}
+
+void BindingLogCapture::ToConsole(const char* text, int, const char*, int, int mode, int instanceID, int)
+{
+    if (s_Capture != nullptr)
+        s_Capture->m_Entries.push_back({ text ? text : "", mode, instanceID });
+}
+
+BindingLogCapture::BindingLogCapture()
+{
+    s_Capture = this;
+    RegisterLogToConsole(&BindingLogCapture::ToConsole);
+}
+
+BindingLogCapture::~BindingLogCapture()
+{
+    RegisterLogToConsole(nullptr);
+    s_Capture = nullptr;
+}
+
+CapturedLog BindingLogCapture::Find(const std::string& part) const
+{
+    for (const CapturedLog& entry : m_Entries)
+        if (entry.message.find(part) != std::string::npos)
+            return entry;
+    return { "", -1, 0 };
+}

@@ -1,0 +1,49 @@
+#pragma once
+// One runtime per test process, started the way the player starts it: the bindings' registration runs
+// during start-up, then a MonoManager loads the engine assembly and the test scripts ("GameScripts.dll").
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+MonoImage* EngineImage();
+
+// Calls the static method of a test-script class (empty namespace) with the argument pointers; the
+// result is the boxed value or object, null for void. A managed exception is stored in *exception (and
+// the result is null); without an exception pointer the test fails on one.
+MonoObject* CallScript(const char* className, const char* methodName, std::vector<void*> arguments = {},
+                       MonoObject** exception = nullptr);
+// The same for a static method of any visibility of an engine-assembly class in NerinEngine; the result
+// is the boxed value (a boxed struct for a struct result).
+MonoObject* CallEngine(const char* className, const char* methodName, std::vector<void*> arguments = {},
+                       MonoObject** exception = nullptr);
+float CallScriptFloat(const char* className, const char* methodName, std::vector<void*> arguments = {});
+int CallScriptInt(const char* className, const char* methodName, std::vector<void*> arguments = {});
+bool CallScriptBool(const char* className, const char* methodName, std::vector<void*> arguments = {});
+std::string CallScriptString(const char* className, const char* methodName, std::vector<void*> arguments = {});
+// "Namespace.Class" and message of a managed exception.
+std::string ExceptionClassName(MonoObject* exception);
+std::string ExceptionMessage(MonoObject* exception);
+
+// Messages logged while it lives.
+struct CapturedLog
+{
+    std::string message;
+    int mode;
+    int instanceID;
+};
+class BindingLogCapture
+{
+public:
+    BindingLogCapture();
+    ~BindingLogCapture();
+    const std::vector<CapturedLog>& Entries() const { return m_Entries; }
+    // The first entry containing the text; mode -1 when there is none.
+    CapturedLog Find(const std::string& part) const;
+
+private:
+    static void ToConsole(const char* text, int errorNum, const char* file, int line, int mode, int instanceID,
+                          int identifier);
+    std::vector<CapturedLog> m_Entries;
+};

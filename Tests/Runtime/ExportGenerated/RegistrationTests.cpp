@@ -1,0 +1,142 @@
+// Registration of the internal calls: the names and their order, and the check against the managed
+// assembly's declarations.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Runtime/ExportGenerated/InternalCallCheck.h"
+#include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
+#include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+
+namespace
+{
+std::string Join(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += name + "\n";
+    return text;
+}
+
+// The families built so far, in registration order, written out by hand.
+const char* const kExpectedRegistration[] = {
+    // Math (17th registrar)
+    "NerinEngine.Vector3::INTERNAL_CALL_Slerp",
+    "NerinEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
+    "NerinEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3",
+    "NerinEngine.Vector3::INTERNAL_CALL_RotateTowards",
+    "NerinEngine.Quaternion::INTERNAL_CALL_AngleAxis",
+    "NerinEngine.Quaternion::INTERNAL_CALL_FromToRotation",
+    "NerinEngine.Quaternion::INTERNAL_CALL_LookRotation",
+    "NerinEngine.Quaternion::INTERNAL_CALL_Slerp",
+    "NerinEngine.Quaternion::INTERNAL_CALL_Lerp",
+    "NerinEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp",
+    "NerinEngine.Quaternion::INTERNAL_CALL_Inverse",
+    "NerinEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
+    "NerinEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+    "NerinEngine.Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad",
+    "NerinEngine.Quaternion::INTERNAL_CALL_AxisAngle",
+    "NerinEngine.Matrix4x4::INTERNAL_CALL_Inverse",
+    "NerinEngine.Matrix4x4::INTERNAL_CALL_Transpose",
+    "NerinEngine.Matrix4x4::INTERNAL_CALL_Invert",
+    "NerinEngine.Matrix4x4::get_isIdentity",
+    "NerinEngine.Matrix4x4::INTERNAL_CALL_TRS",
+    "NerinEngine.Matrix4x4::Ortho",
+    "NerinEngine.Matrix4x4::Perspective",
+    "NerinEngine.Bounds::INTERNAL_CALL_Internal_Contains",
+    "NerinEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance",
+    "NerinEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
+    "NerinEngine.Mathf::ClosestPowerOfTwo",
+    "NerinEngine.Mathf::GammaToLinearSpace",
+    "NerinEngine.Mathf::LinearToGammaSpace",
+    "NerinEngine.Mathf::IsPowerOfTwo",
+    "NerinEngine.Mathf::NextPowerOfTwo",
+    "NerinEngine.Mathf::PerlinNoise",
+    // NerinEngineTime (28th)
+    "NerinEngine.Time::get_time",
+    "NerinEngine.Time::get_timeSinceLevelLoad",
+    "NerinEngine.Time::get_deltaTime",
+    "NerinEngine.Time::get_fixedTime",
+    "NerinEngine.Time::get_fixedDeltaTime",
+    "NerinEngine.Time::set_fixedDeltaTime",
+    "NerinEngine.Time::get_maximumDeltaTime",
+    "NerinEngine.Time::set_maximumDeltaTime",
+    "NerinEngine.Time::get_smoothDeltaTime",
+    "NerinEngine.Time::get_timeScale",
+    "NerinEngine.Time::set_timeScale",
+    "NerinEngine.Time::get_frameCount",
+    "NerinEngine.Time::get_renderedFrameCount",
+    "NerinEngine.Time::get_realtimeSinceStartup",
+    "NerinEngine.Time::get_captureFramerate",
+    "NerinEngine.Time::set_captureFramerate",
+    // NerinEngineDebug (30th)
+    "NerinEngine.Debug::INTERNAL_CALL_DrawLine",
+    "NerinEngine.Debug::Break",
+    "NerinEngine.Debug::DebugBreak",
+    "NerinEngine.Debug::Internal_Log",
+    "NerinEngine.Debug::Internal_LogException",
+    "NerinEngine.Debug::ClearDeveloperConsole",
+    "NerinEngine.Debug::get_developerConsoleVisible",
+    "NerinEngine.Debug::set_developerConsoleVisible",
+    "NerinEngine.Debug::get_isDebugBuild",
+    "NerinEngine.Debug::OpenConsoleFile",
+    // NerinEngineRandom (33rd)
+    "NerinEngine.Random::get_seed",
+    "NerinEngine.Random::set_seed",
+    "NerinEngine.Random::Range",
+    "NerinEngine.Random::RandomRangeInt",
+    "NerinEngine.Random::get_value",
+    "NerinEngine.Random::get_insideUnitSphere",
+    "NerinEngine.Random::GetRandomUnitCircle",
+    "NerinEngine.Random::get_onUnitSphere",
+    "NerinEngine.Random::get_rotation",
+    "NerinEngine.Random::get_rotationUniform",
+};
+}
+
+TEST(InternalCallRegistration, RegistersTheBuiltFamiliesInTableOrder)
+{
+    std::vector<std::string> expected(std::begin(kExpectedRegistration), std::end(kExpectedRegistration));
+    EXPECT_EQ(Join(expected), Join(GetRegisteredInternalCallNames()));
+}
+
+TEST(InternalCallRegistration, TableHoldsFortySevenDistinctRegistrars)
+{
+    std::set<BindingRegistrar> distinct(std::begin(sMonoBindingsRegistration), std::end(sMonoBindingsRegistration));
+    EXPECT_EQ(size_t(kBindingRegistrarCount), distinct.size());
+    EXPECT_EQ(0u, distinct.count(nullptr));
+}
+
+TEST(InternalCallRegistration, ManagedDeclarationsMatchRegisteredNames)
+{
+    ASSERT_NE(nullptr, EngineImage());
+    std::vector<std::string> declared = CollectDeclaredInternalCalls(EngineImage());
+    InternalCallComparison comparison = CompareInternalCalls(declared, GetRegisteredInternalCallNames());
+    EXPECT_TRUE(comparison.IsConsistent())
+        << "declared, not registered:\n" << Join(comparison.declaredNotRegistered)
+        << "registered, not declared:\n" << Join(comparison.registeredNotDeclared)
+        << "registered twice:\n" << Join(comparison.registeredTwice);
+    EXPECT_FALSE(declared.empty());
+}
+
+TEST(InternalCallComparison, ReportsEachKindOfMismatch)
+{
+    InternalCallComparison comparison =
+        CompareInternalCalls({ "N.A::x", "N.B::y" }, { "N.B::y", "N.C::z", "N.C::z", "N.B::y" });
+    EXPECT_EQ(std::vector<std::string>({ "N.A::x" }), comparison.declaredNotRegistered);
+    EXPECT_EQ(std::vector<std::string>({ "N.C::z" }), comparison.registeredNotDeclared);
+    EXPECT_EQ(std::vector<std::string>({ "N.B::y", "N.C::z" }), comparison.registeredTwice);
+    EXPECT_FALSE(comparison.IsConsistent());
+    EXPECT_TRUE(CompareInternalCalls({ "N.A::x" }, { "N.A::x" }).IsConsistent());
+}
+
+TEST(InternalCallComparison, ListsOnlyMethodsWithoutManagedBody)
+{
+    std::vector<std::string> declared = CollectDeclaredInternalCalls(EngineImage());
+    std::set<std::string> names(declared.begin(), declared.end());
+    EXPECT_EQ(1u, names.count("NerinEngine.Mathf::PerlinNoise"));
+    EXPECT_EQ(1u, names.count("NerinEngine.Time::set_timeScale"));
+    // Bodies with managed code are not internal calls.
+    EXPECT_EQ(0u, names.count("NerinEngine.Debug::Log"));
+}

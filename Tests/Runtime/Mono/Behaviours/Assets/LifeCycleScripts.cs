@@ -1,0 +1,106 @@
+using System.Collections;
+using System.Collections.Generic;
+using NerinEngine;
+
+// Every test script writes what it receives here; the tests take the lines frame by frame.
+public static class Trace
+{
+    static List<string> s_Lines = new List<string>();
+    public static void Add(string line) { s_Lines.Add(line); }
+    public static string Take()
+    {
+        string all = string.Join(",", s_Lines.ToArray());
+        s_Lines.Clear();
+        return all;
+    }
+}
+
+public class LifeCycle : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); }
+    void OnEnable() { Trace.Add("OnEnable"); }
+    void Start() { Trace.Add("Start"); }
+    void FixedUpdate() { Trace.Add("FixedUpdate"); }
+    void Update() { Trace.Add("Update"); }
+    void LateUpdate() { Trace.Add("LateUpdate"); }
+    void OnDisable() { Trace.Add("OnDisable"); }
+    void OnDestroy() { Trace.Add("OnDestroy"); }
+}
+
+public class ThrowInAwake : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); throw new System.InvalidOperationException("awake failed"); }
+    void OnEnable() { Trace.Add("OnEnable"); }
+    void Update() { Trace.Add("Update"); }
+}
+
+public class Yields : RiduRerereviz
+{
+    IEnumerator Start()
+    {
+        Trace.Add("s0");
+        yield return null;
+        Trace.Add("s1");
+        yield return new WaitForSeconds(0);
+        Trace.Add("s2");
+        yield return new WaitForFixedUpdate();
+        Trace.Add("s3");
+        yield return new WaitForEndOfFrame();
+        Trace.Add("s4");
+    }
+    void FixedUpdate() { Trace.Add("F"); }
+    void Update() { Trace.Add("U"); }
+}
+
+public class Routines : RiduRerereviz
+{
+    IEnumerator Ticker(string name)
+    {
+        for (int i = 0; ; i++)
+        {
+            Trace.Add(name + i);
+            yield return null;
+        }
+    }
+    IEnumerator Tick() { return Ticker("t"); }
+    IEnumerator Tock() { return Ticker("k"); }
+    IEnumerator Finishes() { Trace.Add("once"); yield break; }
+    IEnumerator Waits(float seconds)
+    {
+        Trace.Add("wait");
+        yield return new WaitForSeconds(seconds);
+        Trace.Add("waited");
+    }
+    IEnumerator Throws()
+    {
+        Trace.Add("before");
+        yield return null;
+        throw new System.Exception("step failed");
+    }
+    void Plain() { Trace.Add("plain"); }
+    IEnumerator Inner()
+    {
+        Trace.Add("i0");
+        yield return null;
+        Trace.Add("i1");
+        yield return null;
+        Trace.Add("i2");
+    }
+    IEnumerator Outer(Coroutine inner)
+    {
+        Trace.Add("o0");
+        yield return inner;
+        Trace.Add("o1");
+    }
+}
+
+public class Receiver : RiduRerereviz
+{
+    void OnPing() { Trace.Add("ping"); }
+    void TakeInt(int value) { Trace.Add("int" + value); }
+    void TakeFloat(float value) { Trace.Add("float" + value); }
+    void TakeString(string value) { Trace.Add("string" + value); }
+    void Invoked() { Trace.Add("invoked"); }
+    void Other() { Trace.Add("other"); }
+    void OnLevelWasLoaded(int level) { Trace.Add("level" + level); }
+}

@@ -1,0 +1,396 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/File/File.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RiduRerereviz.h"
+#include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
+}
+
+namespace
+{
+MonoManager* s_Manager = nullptr;
+DelayedCallManager* s_Calls = nullptr;
+
+// Game time for the delayed calls: 20 ms per frame, one fixed step per frame.
+class StepClock : public IDelayedCallClock
+{
+public:
+    double GetCurTime() override { return time; }
+    int GetFrameCount() override { return frame; }
+    double time = 0;
+    int frame = 0;
+};
+StepClock s_Clock;
+
+class BehaviourEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::mainThreadId = Thread::GetCurrentThreadID();
+        BaseObjectManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        TextAsset::RegisterClass();
+        MonoScript::RegisterClass();
+        MonoManager::RegisterClass();
+        RiduRerereviz::RegisterClass();
+        AddImplementedClass(ClassID(RiduRerereviz), &RiduRerereviz::RegisterClass, &RegisterClass_RiduRerereviz);
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Nerin::InitializeMessageIdentifiers();
+        ManagerContextInitializeClasses();
+        Object::CallInitializeClass();
+        Nerin::InitializeMessageHandlers();
+        SetIsWorldPlaying(true);
+        SetDelayedCallClock(&s_Clock);
+        s_Calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
+        Object::AllocateAndAssignInstanceID(s_Calls);
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, s_Calls);
+
+        File::SetCurrentDirectory(NERIN_BEHAVIOUR_TEST_DATA);
+        std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BEHAVIOUR_TEST_DATA) + "/Managed" };
+        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
+        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
+        Object::AllocateAndAssignInstanceID(s_Manager);
+        for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
+            s_Manager->GetAssemblyNames().push_back(NerinStr(name));
+        ASSERT_EQ(0, (int)s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask()));
+    }
+};
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment);
+
+struct LogCapture
+{
+    LogCapture() { s_Messages.clear(); RegisterLogCallback(&LogCapture::Callback, false); }
+    ~LogCapture() { RegisterLogCallback(nullptr, false); }
+    int Count(const std::string& part) const
+    {
+        int n = 0;
+        for (const std::string& m : s_Messages)
+            n += m.find(part) != std::string::npos;
+        return n;
+    }
+    static void Callback(const char* message, const char*, LogType) { s_Messages.push_back(message); }
+    static inline std::vector<std::string> s_Messages;
+};
+
+// What the scripts traced since the last call.
+std::string Take()
+{
+    MonoClass* trace = s_Manager->GetMonoClassWithAssemblyName("Trace", "", "GameScripts.dll");
+    MonoMethod* take = mono_class_get_method_from_name(trace, "Take", 0);
+    return MonoStringToCpp((MonoString*)mono_runtime_invoke(take, nullptr, nullptr, nullptr));
+}
+
+// One frame in the player loop's order of the passes that concern scripts.
+void Frame()
+{
+    s_Clock.frame++;
+    s_Clock.time += 0.02;
+    s_Calls->Update(DelayedCallManager::kRunStartupFrame);
+    GetFixedBehaviourManager().Update();
+    s_Calls->Update(DelayedCallManager::kRunFixedFrameRate);
+    GetBehaviourManager().Update();
+    s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    GetLateBehaviourManager().Update();
+    s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    s_Calls->Update(DelayedCallManager::kEndOfFrame);
+}
+
+MonoScript* Script(const char* className)
+{
+    static std::map<std::string, MonoScript*> s_Scripts;
+    MonoScript*& script = s_Scripts[className];
+    if (script == nullptr)
+    {
+        script = NERIN_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
+        Object::AllocateAndAssignInstanceID(script);
+        script->Reset();
+        script->Init(NerinStr(), className, "", "GameScripts.dll", false);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    return script;
+}
+
+// An active game object with one script behaviour (a missing script for a null class name).
+RiduRerereviz* AddScriptedObject(const char* className, bool active = true)
+{
+    Nerin::GameObject* go = CreateGameObjectWithHideFlags("Scripted", active, 0, nullptr);
+    RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
+    Object::AllocateAndAssignInstanceID(behaviour);
+    behaviour->Reset();
+    // A behaviour read with script reference 0 is told so, as loading does.
+    behaviour->SetScript(className ? PPtr<MonoScript>(Script(className)) : PPtr<MonoScript>());
+    Nerin::GameObject::AddComponentInternal(*go, *behaviour);
+    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return behaviour;
+}
+
+void DestroyAll(RiduRerereviz* behaviour)
+{
+    Nerin::GameObject* go = behaviour->GetGameObjectPtr();
+    DestroyObjectHighLevel(go, true);
+    s_Calls->ClearAll();
+    Take();
+}
+
+MonoObject* BoxInt(int value) { return mono_value_box(mono_domain_get(), mono_get_int32_class(), &value); }
+MonoObject* BoxFloat(float value) { return mono_value_box(mono_domain_get(), mono_get_single_class(), &value); }
+}
+
+// One life-cycle scenario: steps applied in order, each with the trace it must produce.
+enum Step { kFrame, kDisable, kEnable, kDeactivate, kActivate, kDestroy };
+struct LifeCycleCase
+{
+    const char* name;
+    const char* script;
+    bool activeAtStart;
+    const char* traceAtAdd;
+    std::vector<std::pair<Step, const char*>> steps;
+};
+
+TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
+{
+    const LifeCycleCase cases[] = {
+        { "added at run time", "LifeCycle", true, "Awake,OnEnable",
+          { { kFrame, "Start,FixedUpdate,Update,LateUpdate" }, { kFrame, "FixedUpdate,Update,LateUpdate" },
+            { kDestroy, "OnDisable,OnDestroy" } } },
+        { "disabled before start: start waits for the next enable", "LifeCycle", true, "Awake,OnEnable",
+          { { kDisable, "OnDisable" }, { kFrame, "" }, { kEnable, "OnEnable" },
+            { kFrame, "Start,FixedUpdate,Update,LateUpdate" }, { kDisable, "OnDisable" }, { kEnable, "OnEnable" },
+            { kFrame, "FixedUpdate,Update,LateUpdate" } } },
+        { "inactive game object gets nothing until activated", "LifeCycle", false, "",
+          { { kFrame, "" }, { kActivate, "Awake,OnEnable" }, { kFrame, "Start,FixedUpdate,Update,LateUpdate" },
+            { kDeactivate, "OnDisable" }, { kFrame, "" }, { kActivate, "OnEnable" } } },
+        { "exception in Awake disables the behaviour", "ThrowInAwake", true, "Awake",
+          { { kFrame, "" }, { kEnable, "OnEnable" }, { kFrame, "Update" } } },
+        { "missing script receives nothing", nullptr, true, "", { { kFrame, "" }, { kDisable, "" }, { kEnable, "" } } },
+    };
+    for (const LifeCycleCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Take();
+        LogCapture log;
+        RiduRerereviz* behaviour = AddScriptedObject(c.script, c.activeAtStart);
+        EXPECT_EQ(c.traceAtAdd, Take());
+        bool destroyed = false;
+        for (const auto& [step, trace] : c.steps)
+        {
+            switch (step)
+            {
+                case kFrame: Frame(); break;
+                case kDisable: behaviour->SetEnabled(false); break;
+                case kEnable: behaviour->SetEnabled(true); break;
+                case kDeactivate: behaviour->GetGameObject().Deactivate(); break;
+                case kActivate: behaviour->GetGameObject().Activate(); break;
+                case kDestroy: DestroyObjectHighLevel(behaviour, true); destroyed = true; break;
+            }
+            EXPECT_EQ(trace, Take()) << "step " << (int)step;
+        }
+        if (c.script == nullptr)
+            EXPECT_EQ(1, log.Count("The referenced script on this Behaviour is missing!"));
+        if (!destroyed)
+            DestroyAll(behaviour);
+    }
+}
+
+TEST(ScriptBehaviourCoroutines, EveryYieldResumesInItsPass)
+{
+    Take();
+    RiduRerereviz* behaviour = AddScriptedObject("Yields");
+    EXPECT_EQ("", Take());
+    const char* frames[] = {
+        "s0,F,U",      // Start runs in the first pass and yields null
+        "F,U,s1",      // next frame after Update; WaitForSeconds(0) never resumes in its own frame
+        "F,U,s2",      // after Update of the next frame; then waits for a fixed step
+        "F,s3,U,s4",   // after the fixed step; WaitForEndOfFrame resumes after rendering
+        "F,U",
+    };
+    for (const char* expected : frames)
+    {
+        Frame();
+        EXPECT_EQ(expected, Take());
+    }
+    EXPECT_EQ(0, behaviour->GetCoroutineCount());
+    DestroyAll(behaviour);
+}
+
+TEST(ScriptBehaviourCoroutines, StartStopAndFailures)
+{
+    Take();
+    RiduRerereviz* behaviour = AddScriptedObject("Routines");
+    Take();
+    LogCapture log;
+    EXPECT_EQ(nullptr, behaviour->StartCoroutine("Finishes")) << "finishing in the first step leaves no record";
+    EXPECT_EQ("once", Take());
+    EXPECT_EQ(nullptr, behaviour->StartCoroutine("Plain"));
+    EXPECT_EQ("plain", Take());
+    EXPECT_EQ(nullptr, behaviour->StartCoroutine("Missing"));
+    EXPECT_EQ(1, log.Count("Coroutine 'Missing' couldn't be started!"));
+
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Tick"));
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Tock"));
+    EXPECT_EQ("t0,k0", Take());
+    Frame();
+    EXPECT_EQ("t1,k1", Take());
+    // The enumerator came from Ticker, not from Tick: only the creating method's name counts.
+    behaviour->StopCoroutine("Tick");
+    Frame();
+    EXPECT_EQ("k2", Take());
+    // Disabling does not stop coroutines; deactivating the game object does.
+    behaviour->SetEnabled(false);
+    Frame();
+    EXPECT_EQ("k3", Take());
+    behaviour->GetGameObject().Deactivate();
+    Frame();
+    EXPECT_EQ("", Take());
+    EXPECT_EQ(0, behaviour->GetCoroutineCount());
+    EXPECT_EQ(nullptr, behaviour->StartCoroutine("Tick"));
+    EXPECT_EQ(1, log.Count("couldn't be started because the the game object 'Scripted' is inactive!"));
+
+    behaviour->GetGameObject().Activate();
+    behaviour->SetEnabled(true);
+    Take();
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Throws"));
+    Frame();
+    EXPECT_EQ("before", Take());
+    EXPECT_EQ(1, log.Count("step failed"));
+    EXPECT_EQ(0, behaviour->GetCoroutineCount()) << "an exception ends the coroutine";
+
+    // A float argument reaches the coroutine method; the wait is in game time.
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Waits", BoxFloat(0.05F)));
+    EXPECT_EQ("wait", Take());
+    Frame();
+    Frame();
+    EXPECT_EQ("", Take());
+    Frame();
+    EXPECT_EQ("waited", Take());
+
+    behaviour->StartCoroutine("Tick");
+    behaviour->StopAllCoroutines();
+    Frame();
+    EXPECT_EQ("t0", Take());
+    DestroyAll(behaviour);
+}
+
+TEST(ScriptBehaviourCoroutines, WaitingForAnotherCoroutine)
+{
+    Take();
+    RiduRerereviz* behaviour = AddScriptedObject("Routines");
+    LogCapture log;
+    MonoObject* inner = behaviour->StartCoroutineManaged("Inner");
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ("i0", Take());
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Outer", inner));
+    EXPECT_EQ("o0", Take());
+    // Only one coroutine may wait for another: the second one ends.
+    EXPECT_EQ(nullptr, behaviour->StartCoroutine("Outer", inner));
+    EXPECT_EQ("o0", Take());
+    EXPECT_EQ(1, log.Count("Another coroutine is already waiting for this coroutine!"));
+    Frame();
+    EXPECT_EQ("i1", Take());
+    Frame();
+    EXPECT_EQ("i2,o1", Take()) << "the waiter continues in the pass in which the inner one finishes";
+    // A finished coroutine's handle continues its waiter at once.
+    EXPECT_EQ(nullptr, behaviour->StartCoroutine("Outer", inner));
+    EXPECT_EQ("o0,o1", Take());
+    EXPECT_EQ(0, behaviour->GetCoroutineCount());
+    // The managed handle goes away: its finished record is freed.
+    Coroutine::CleanupCoroutineGC(*(Coroutine**)((char*)inner + sizeof(void*) * 2));
+    DestroyAll(behaviour);
+}
+
+TEST(ScriptMessages, SendMessageMatchesArgumentsAndReachesDisabledBehaviours)
+{
+    Take();
+    RiduRerereviz* behaviour = AddScriptedObject("Receiver");
+    Nerin::GameObject& go = behaviour->GetGameObject();
+    behaviour->SetEnabled(false);
+    LogCapture log;
+    struct Case { const char* method; MonoObject* argument; bool found; const char* trace; };
+    const Case cases[] = {
+        { "OnPing", nullptr, true, "ping" },
+        { "TakeInt", BoxInt(4), true, "int4" },
+        { "TakeInt", BoxFloat(2.7F), true, "int2" },             // float to int truncates
+        { "TakeFloat", BoxInt(3), true, "float3" },
+        { "TakeString", (MonoObject*)MonoStringNew("s"), true, "strings" },
+        { "TakeInt", nullptr, true, "" },                        // missing argument: logged, not called
+        { "NoSuchMethod", nullptr, false, "" },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.found, SendMonoMessage(go, c.method, c.argument)) << c.method;
+        EXPECT_EQ(c.trace, Take()) << c.method;
+    }
+    EXPECT_EQ(1, log.Count("Calling function TakeInt with no parameters but the function requires 1."));
+    go.Deactivate();
+    EXPECT_FALSE(SendMonoMessage(go, "OnPing"));
+    EXPECT_EQ("", Take());
+    DestroyAll(behaviour);
+}
+
+TEST(ScriptMessages, EngineMessagesReachScriptMethods)
+{
+    Take();
+    RiduRerereviz* behaviour = AddScriptedObject("Receiver");
+    MessageData data;
+    data.SetInt(3);
+    behaviour->GetGameObject().SendMessageAny(kLevelWasLoaded, data);
+    EXPECT_EQ("level3", Take());
+    DestroyAll(behaviour);
+}
+
+TEST(ScriptInvoke, DelayedRepeatingAndCancelled)
+{
+    Take();
+    RiduRerereviz* behaviour = AddScriptedObject("Receiver");
+    EXPECT_FALSE(InvokeDelayed(*behaviour, "Invoked", 0.0F, 0.000001F));
+    EXPECT_FALSE(IsInvoking(*behaviour));
+
+    EXPECT_TRUE(InvokeDelayed(*behaviour, "Invoked", 0.0F, 0.0F));
+    EXPECT_TRUE(IsInvoking(*behaviour, "Invoked"));
+    EXPECT_FALSE(IsInvoking(*behaviour, "Other"));
+    Frame();
+    EXPECT_EQ("invoked", Take());
+    EXPECT_FALSE(IsInvoking(*behaviour));
+    Frame();
+    EXPECT_EQ("", Take());
+
+    // Repeating every 0.02 s from 0.03 s on: frames 2 and 3 of the next three; disabled or not.
+    EXPECT_TRUE(InvokeDelayed(*behaviour, "Invoked", 0.03F, 0.02F));
+    EXPECT_TRUE(InvokeDelayed(*behaviour, "Other", 0.0F, 0.0F));
+    behaviour->SetEnabled(false);
+    Frame();
+    EXPECT_EQ("other", Take());
+    Frame();
+    EXPECT_EQ("invoked", Take());
+    Frame();
+    EXPECT_EQ("invoked", Take());
+    CancelInvoke(*behaviour, "Other");
+    EXPECT_TRUE(IsInvoking(*behaviour));
+    CancelInvoke(*behaviour, "Invoked");
+    EXPECT_FALSE(IsInvoking(*behaviour));
+    Frame();
+    EXPECT_EQ("", Take());
+    DestroyAll(behaviour);
+}

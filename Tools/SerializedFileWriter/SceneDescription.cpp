@@ -1,0 +1,126 @@
+#include "Tools/SerializedFileWriter/SceneDescription.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+    bool ParseFloat(const std::string& text, float& out)
+    {
+        if (text.empty())
+            return false;
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
+            return false;
+        out = float(value);
+        return true;
+    }
+
+    bool ParseVector(std::istringstream& words, Vector3f& out)
+    {
+        std::string x, y, z, extra;
+        if (!(words >> x >> y >> z) || (words >> extra))
+            return false;
+        return ParseFloat(x, out.x) && ParseFloat(y, out.y) && ParseFloat(z, out.z);
+    }
+}
+
+bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error)
+{
+    out.clear();
+    std::map<std::string, size_t> byName;
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(lines, raw))
+    {
+        ++lineNumber;
+        const bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
+        const std::string line = Trim(raw, " \t\r");
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto fail = [&](const std::string& reason) {
+            error = Format("line %d: %s", lineNumber, reason.c_str());
+            out.clear();
+            return false;
+        };
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (!indented)
+        {
+            if (keyword != "gameobject")
+                return fail("expected \"gameobject <name>\", found \"" + line + "\"");
+            SceneObjectDescription object;
+            object.name = Trim(line.substr(keyword.size()), " \t\r");
+            if (object.name.empty())
+                return fail("a game object needs a name");
+            if (byName.count(object.name))
+                return fail("the name \"" + object.name + "\" is used twice");
+            byName[object.name] = out.size();
+            out.push_back(object);
+            continue;
+        }
+        if (out.empty())
+            return fail("a property before the first game object");
+        SceneObjectDescription& object = out.back();
+        if (keyword == "parent")
+        {
+            object.parent = Trim(line.substr(keyword.size()), " \t\r");
+            if (object.parent == object.name)
+                return fail("\"" + object.name + "\" cannot be its own parent");
+            if (!byName.count(object.parent))
+                return fail("the parent \"" + object.parent + "\" is not an earlier game object");
+        }
+        else if (keyword == "position")
+        {
+            if (!ParseVector(words, object.position))
+                return fail("position needs three finite numbers");
+        }
+        else if (keyword == "scale")
+        {
+            if (!ParseVector(words, object.scale))
+                return fail("scale needs three finite numbers");
+        }
+        else
+            return fail("unknown property \"" + keyword + "\"");
+    }
+    return true;
+}
+
+bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
+                    std::string& error)
+{
+    std::map<std::string, Transform*> transforms;
+    for (const SceneObjectDescription& description : scene)
+    {
+        Nerin::GameObject* go = CreateGameObject(description.name, "Transform", nullptr);
+        if (go == nullptr || go->QueryComponent<Transform>() == nullptr)
+        {
+            error = "could not make the game object \"" + description.name + "\"";
+            return false;
+        }
+        made.push_back(go);
+        Transform& transform = go->GetComponent<Transform>();
+        if (!description.parent.empty())
+            transform.SetParent(transforms[description.parent], Transform::kNoSetParentOption);
+        transform.SetLocalPosition(description.position);
+        transform.SetLocalScale(description.scale);
+        transforms[description.name] = &transform;
+        if (file.AddObject(*go) == 0 || file.AddObject(transform) == 0)
+        {
+            error = "could not add \"" + description.name + "\" to " + file.GetPathName();
+            return false;
+        }
+    }
+    return true;
+}

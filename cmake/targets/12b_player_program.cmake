@@ -1,0 +1,34 @@
+# The stand-alone player program: its start-up and shutdown (a library, so that tests can link it) and
+# the executable NerinPlayer, written into <build>/Player.
+nerin_add_library(nerin_linuxplayer
+  SOURCES PlatformDependent/LinuxPlayer/LinuxPlayer.cpp PlatformDependent/LinuxPlayer/PlayerHooksLinux.cpp
+  PUBLIC_DEPS nerin_startup nerin_platform_player nerin_platform_linux nerin_scripting nerin_shaders
+              nerin_gfxdevice_gl nerin_textures nerin_player nerin_objects nerin_serialize nerin_core)
+# The system script runtime's library root (its core library is below it) and configuration folder.
+pkg_get_variable(NERIN_MONO_LIBDIR mono-2 libdir)
+pkg_get_variable(NERIN_MONO_SYSCONFDIR mono-2 sysconfdir)
+get_filename_component(NERIN_MONO_LIBDIR "${NERIN_MONO_LIBDIR}" REALPATH)
+target_compile_definitions(nerin_linuxplayer PRIVATE NERIN_MONO_LIBRARY_ROOT="${NERIN_MONO_LIBDIR}"
+                           NERIN_MONO_CONFIG_FOLDER="${NERIN_MONO_SYSCONFDIR}")
+
+add_executable(NerinPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/main.cpp)
+target_include_directories(NerinPlayer PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(NerinPlayer PRIVATE ${NERIN_WARNINGS})
+target_link_libraries(NerinPlayer PRIVATE nerin_linuxplayer)
+set_target_properties(NerinPlayer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Player)
+
+# The sample game's data folder, <build>/Player/Data beside the program: the global managers and the
+# first level (SampleGame/Level0.scene) in "mainData", the engine's assembly in "Managed". "mainData"
+# lists the managers this build can make; the others are made with their defaults at start-up.
+set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
+set(NERIN_SAMPLE_MANAGERS "129@1,78@3,5@8,141@12,47@13")
+add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
+  COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS}
+          --scene mainData=${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene sharedassets0.assets=
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_SAMPLE_DATA}/Managed
+  COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_DATA}/Managed/
+  DEPENDS SerializedFileWriter NerinEngineAssembly ${NERIN_ENGINE_DLL} ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene
+  COMMENT "Building the sample game's data folder"
+  VERBATIM)
+add_custom_target(SampleGameData ALL DEPENDS ${NERIN_SAMPLE_DATA}/mainData)

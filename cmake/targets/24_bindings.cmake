@@ -1,0 +1,26 @@
+# Subsystem 24: the script API bindings. Each binding file's manifest (Runtime/ExportGenerated/*.bindings)
+# is turned into its entry list by GenerateBindingTable.py at build time; the binding file's .cpp includes
+# that list, so native tables and manifests never drift apart.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(NERIN_BINDINGS_GENERATED ${CMAKE_BINARY_DIR}/Generated)
+file(GLOB NERIN_BINDING_MANIFESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/*.bindings)
+set(NERIN_BINDING_HEADERS)
+foreach(m IN LISTS NERIN_BINDING_MANIFESTS)
+  get_filename_component(n ${m} NAME)
+  set(out ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated/${n}.h)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py ${m} ${out}
+    DEPENDS ${m} ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py
+    VERBATIM)
+  list(APPEND NERIN_BINDING_HEADERS ${out})
+endforeach()
+add_custom_target(NerinBindingTables DEPENDS ${NERIN_BINDING_HEADERS})
+
+nerin_add_library(nerin_bindings
+  DIRS Runtime/ExportGenerated
+  DEPS nerin_player
+  PUBLIC_DEPS nerin_scripting nerin_objects nerin_core)
+add_dependencies(nerin_bindings NerinBindingTables)
+target_include_directories(nerin_bindings PRIVATE ${NERIN_BINDINGS_GENERATED})
