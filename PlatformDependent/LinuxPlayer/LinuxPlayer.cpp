@@ -90,9 +90,9 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
     if (!PlayerInitEngineGraphics(batchMode))
         FailStartup("Failed to initialize engine graphics\n");
 
-    // Batch mode keeps the screen manager's windowless screen. A windowed start needs a screen that can
-    // switch modes, which this program does not have.
-    if (!batchMode)
+    if (batchMode)
+        SwitchToBatchmode();
+    else if (!SwitchToStandaloneDefaultSettings())
         FailStartup("Nerin could not switch resolutions\n");
 
     GetScreenManager().SetAllowCursorLock(true);

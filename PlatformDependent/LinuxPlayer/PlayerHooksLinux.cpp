@@ -4,11 +4,13 @@
 #include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/PlatformInterfaces.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/Shader.h"
@@ -52,9 +54,17 @@ std::string GetPlayerApplicationFolder()
 
 void InstallPlayerHooksLinux()
 {
+    // Classes of libraries above the object model join the class registry before it is built.
+    static bool s_ClassesAdded = false;
+    if (!s_ClassesAdded)
+    {
+        s_ClassesAdded = true;
+        AddShaderClassesToRegistry();
+    }
     InstallPlatformInterfaces();
     RegisterPlayerNamesFunc(&PlayerNames);
     RegisterDataFolderFunc(&SelectDataFolder);
+    SetRegisterAllInternalCallsFunc(&RegisterAllInternalCalls);
 
     PlayerHooks hooks;
     hooks.getApplicationPath = &GetApplicationPath;
@@ -78,4 +88,31 @@ void InstallPlayerHooksLinux()
     hooks.cleanupShaders = &CleanupShaders;
     hooks.cleanupMono = &CleanupMono;
     SetPlayerHooks(hooks);
+
+    // What the frame loop and the screen switches ask of the screen manager. The batch screen set-up and
+    // the windowed modes belong to the platform's screen classes; the base screen manager answers for
+    // them (it cannot switch modes).
+    PlayerLoopQueries queries;
+    queries.getScreenRefreshRate = [] {
+        ScreenManager* screen = GetScreenManagerPtr();
+        return screen ? screen->GetCurrentRefreshRate() : 0;
+    };
+    queries.getScreenSize = [](int& width, int& height) {
+        ScreenManager* screen = GetScreenManagerPtr();
+        width = screen ? screen->GetWidth() : 0;
+        height = screen ? screen->GetHeight() : 0;
+    };
+    queries.setCursorInsideWindow = hooks.setCursorInsideWindow;
+    queries.setShowCursor = hooks.setShowCursor;
+    queries.getCurrentResolution = [](int& width, int& height) {
+        ScreenManager* screen = GetScreenManagerPtr();
+        ScreenManager::Resolution current = screen ? screen->GetCurrentResolution() : ScreenManager::Resolution();
+        width = current.width;
+        height = current.height;
+    };
+    queries.setResolutionImmediate = [](int width, int height, bool fullScreen, int refreshRate) {
+        ScreenManager* screen = GetScreenManagerPtr();
+        return screen != nullptr && screen->SetResolutionImmediate(width, height, fullScreen, refreshRate);
+    };
+    SetPlayerLoopQueries(queries);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Connects the engine's start-up to the Linux platform layer and to the subsystems linked into the
 // player program: the application paths, the screen manager, player preferences, the graphics device,
-// the shader library and the script runtime. Subsystems not linked in keep their entries empty, which
+// the shader library, the script runtime and its bindings. Subsystems not linked in keep their entries empty, which
 // the engine treats as "not there". Main thread, once, before the engine starts.
 
 #include <string>

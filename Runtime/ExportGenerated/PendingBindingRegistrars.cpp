@@ -25,7 +25,6 @@ void ExportNerinEngineComponent() {}
 void ExportNerinEngineComputeShader() {}
 void ExportNerinEngineGameObject() {}
 void ExportNerinEngineRiduRerereviz() {}
-void ExportNerinEngineTransform() {}
 void ExportLODBindings() {}
 void ExportNerinEngineBehaviour() {}
 void ExportNerinEngineDisplay() {}

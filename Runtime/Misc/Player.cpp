@@ -548,6 +548,13 @@ void CleanupAllObjects(bool keepDontSave)
     CleanupBatchDelete();
 }
 
+void DeveloperConsole_OpenConsoleFile()
+{
+    std::string path = GetConsoleLogPath();
+    if (!path.empty() && s_Hooks.openFileInDefaultViewer)
+        s_Hooks.openFileInDefaultViewer(path);
+}
+
 void ResetPlayerStateForTests()
 {
     s_DataFolderSelected = false;

@@ -59,6 +59,8 @@ struct PlayerHooks
     void (*finishAllCaptureScreenshot)() = nullptr;
     // Script runtime.
     void (*cleanupMono)() = nullptr;
+    // Starts the system's viewer on the file (the path is one argument; no shell command line).
+    void (*openFileInDefaultViewer)(const std::string& path) = nullptr;
 };
 void SetPlayerHooks(const PlayerHooks& hooks);
 const PlayerHooks& GetPlayerHooks();
@@ -106,6 +108,9 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit);
 // Destroys every object in a fixed order; with keepDontSave the don't-save objects that are not
 // scripts, script assets or asset bundles survive.
 void CleanupAllObjects(bool keepDontSave);
+
+// Opens the player's log file in the system's viewer.
+void DeveloperConsole_OpenConsoleFile();
 
 // The engine version and build revision as the start-up line prints them.
 std::string GetEngineVersionLine();

@@ -66,6 +66,9 @@ struct MonoScriptCache
     MethodCache methodCache;
     int scriptType;
     const char* className;
+    // Direct native entry points of the Update, LateUpdate and FixedUpdate slots, made on first use on
+    // the main thread (null until then).
+    void* updateThunks[3] = {};
 
     MonoScriptCache();
     void Retain();

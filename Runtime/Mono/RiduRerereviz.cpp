@@ -343,8 +343,23 @@ void RiduRerereviz::CallUpdateMethod(int index)
     if (!IsInstanceAlive())
         return;
     ScriptingMethodPtr method = GetMethod(index);
-    if (method && IsActive())
+    if (method == nullptr || !IsActive())
+        return;
+    // The per-frame slots are called through the method's native entry point, which skips the
+    // runtime's generic invoke.
+    typedef void (*UpdateThunk)(MonoObject* self, MonoObject** exception);
+    void*& thunk = m_ScriptCache->updateThunks[index];
+    if (thunk == nullptr && method->isInstance)
+        thunk = mono_method_get_unmanaged_thunk(method->monoMethod);
+    if (thunk == nullptr)
+    {
         InvokeChecked(method);
+        return;
+    }
+    MonoObject* exception = nullptr;
+    reinterpret_cast<UpdateThunk>(thunk)(GetInstance(), &exception);
+    if (exception != nullptr)
+        LogException(exception, GetInstanceID());
 }
 
 void RiduRerereviz::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -147,7 +147,7 @@ public:
         }
         if (newSize > capacity() && !reallocate(newSize))
             return end();
-        std::memmove((void*)(m_Data + index + count), (const void*)(m_Data + index), (m_Size - index) * sizeof(T));
+        move_bytes(m_Data + index + count, m_Data + index, m_Size - index);
         copy_bytes(m_Data + index, first, count);
         m_Size = newSize;
         return m_Data + index;
@@ -161,7 +161,7 @@ public:
     {
         size_t index = first - m_Data;
         size_t count = last - first;
-        std::memmove((void*)first, (const void*)last, (m_Size - index - count) * sizeof(T));
+        move_bytes(first, last, m_Size - index - count);
         m_Size -= count;
         return m_Data + index;
     }
@@ -182,7 +182,7 @@ public:
             if (!reallocate(count))
                 return;
         }
-        std::memmove((void*)m_Data, (const void*)first, count * sizeof(T));
+        move_bytes(m_Data, first, count);
         m_Size = count;
     }
     // Frees owned storage and borrows [first, last); the borrowed memory is never freed by the array.
@@ -253,7 +253,18 @@ private:
         alignas(T) unsigned char bytes[sizeof(T)];
     };
 
-    static void copy_bytes(T* dst, const T* src, size_t count) { std::memcpy((void*)dst, (const void*)src, count * sizeof(T)); }
+    // An empty array has no storage: nothing is passed to memcpy or memmove for zero elements, whose
+    // pointers may then be null.
+    static void copy_bytes(T* dst, const T* src, size_t count)
+    {
+        if (count != 0)
+            std::memcpy((void*)dst, (const void*)src, count * sizeof(T));
+    }
+    static void move_bytes(T* dst, const T* src, size_t count)
+    {
+        if (count != 0)
+            std::memmove((void*)dst, (const void*)src, count * sizeof(T));
+    }
 
     void release_owned()
     {

@@ -30,17 +30,42 @@ TEST(PlayerProgram, WithoutDataFolderReportsItAndExitsWithOne)
     EXPECT_TRUE(Contains(run.output, "Failed to locate data folder\n")) << run.output;
 }
 
-TEST(PlayerProgram, LogfileOptionTakesTheLog)
+TEST(PlayerProgram, LogOptionsChooseWhereTheLogGoes)
 {
-    PlayerSandbox sandbox;
-    const std::string logPath = sandbox.Root() + "/logs/run.log";
-    fs::create_directories(sandbox.Root() + "/logs");
-    // The option's name is matched without regard to case.
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-LogFile", logPath });
-    EXPECT_EQ(1, run.exitStatus) << run.output;
-    const std::string log = ReadTextFile(logPath);
-    EXPECT_TRUE(Contains(log, "Failed to locate data folder\n")) << log;
-    EXPECT_FALSE(Contains(run.output, "Failed to locate data folder")) << run.output;
+    // "<file>" stands for a file in the sandbox, which holds "old text" before the run.
+    const struct
+    {
+        std::vector<std::string> arguments;
+        bool messageInFile, messageOnOutput, fileEmptied;
+    } cases[] = {
+        // Option names are matched without regard to case.
+        { { "-batchmode", "-LogFile", "<file>" }, true, false, false },
+        // An option without a value has an empty value: the log stays on standard output.
+        { { "-logfile", "-batchmode" }, false, true, false },
+        // The cleaned log is opened for writing; the player's messages still go to the log.
+        { { "-batchmode", "-cleanedLogFile", "<file>" }, false, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        PlayerSandbox sandbox;
+        const std::string file = sandbox.Root() + "/logs/run.log";
+        WriteTextFile(file, "old text");
+        std::vector<std::string> arguments = c.arguments;
+        std::string trace;
+        for (std::string& argument : arguments)
+        {
+            trace += argument + " ";
+            if (argument == "<file>")
+                argument = file;
+        }
+        SCOPED_TRACE(trace);
+        ProgramResult run = sandbox.RunPlayer(arguments);
+        EXPECT_EQ(1, run.exitStatus) << run.output;
+        const std::string written = ReadTextFile(file);
+        EXPECT_EQ(c.messageInFile, Contains(written, "Failed to locate data folder\n")) << written;
+        EXPECT_EQ(c.messageOnOutput, Contains(run.output, "Failed to locate data folder\n")) << run.output;
+        EXPECT_EQ(c.fileEmptied, written.empty()) << written;
+    }
 }
 
 TEST(PlayerProgram, ChoosesContentsDataBeforeDataBesideTheProgram)

@@ -89,6 +89,48 @@ TEST_F(MemoryManagerTest, MainThreadTemporaryMemoryComesFromItsStack)
     NERIN_FREE(kMemDefaultTemp, p);
 }
 
+// Through the entry points the thread's stack keeps its order: out-of-order frees wait for the top,
+// overflow blocks come from TempOverflow, and the stack's figures return to where they started.
+TEST_F(MemoryManagerTest, TemporaryStackOrderHoldsThroughTheEntryPoints)
+{
+    BaseAllocator* temp = mm.GetAllocator(kMemDefaultTemp);
+    const size_t before = temp->GetAllocatedMemorySize();
+
+    char* a = static_cast<char*>(NERIN_MALLOC(kMemDefaultTemp, 32));
+    char* b = static_cast<char*>(NERIN_MALLOC(kMemDefaultTemp, 32));
+    char* c = static_cast<char*>(NERIN_MALLOC(kMemDefaultTemp, 32));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(temp->GetAllocatedMemorySize(), before + 96);
+
+    NERIN_FREE(kMemDefaultTemp, b); // below the top: only marked
+    EXPECT_EQ(temp->GetAllocatedMemorySize(), before + 64);
+    NERIN_FREE(kMemDefaultTemp, c); // releases c and the deferred b
+    EXPECT_EQ(temp->GetAllocatedMemorySize(), before + 32);
+    char* again = static_cast<char*>(NERIN_MALLOC(kMemDefaultTemp, 32));
+    EXPECT_EQ(again, b);
+    NERIN_FREE(kMemDefaultTemp, again);
+
+    // 70 KB does not fit the 64 KB buffer; what follows it comes from the heap as well.
+    size_t overflowBefore = mm.GetAllocator(kMemTempOverflow)->GetAllocatedMemorySize();
+    void* big = NERIN_MALLOC(kMemDefaultTemp, 70 * 1024);
+    void* small = NERIN_MALLOC(kMemDefaultTemp, 16);
+    ASSERT_TRUE(big && small);
+    EXPECT_GT(mm.GetAllocator(kMemTempOverflow)->GetAllocatedMemorySize(), overflowBefore + 70 * 1024);
+    EXPECT_TRUE(temp->Contains(small));
+    NERIN_FREE(kMemDefaultTemp, small);
+    NERIN_FREE(kMemDefaultTemp, big);
+    EXPECT_EQ(mm.GetAllocator(kMemTempOverflow)->GetAllocatedMemorySize(), overflowBefore);
+
+    NERIN_FREE(kMemDefaultTemp, a);
+    EXPECT_EQ(temp->GetAllocatedMemorySize(), before);
+    // The next block starts where a did: the stack is back at its old top.
+    void* next = NERIN_MALLOC(kMemDefaultTemp, 32);
+    EXPECT_EQ(next, a);
+    NERIN_FREE(kMemDefaultTemp, next);
+}
+
 TEST_F(MemoryManagerTest, TemporaryMemoryOnAForeignThreadComesFromTheDefaultThreadHeap)
 {
     std::string owner;

@@ -130,6 +130,29 @@ TEST(DynamicArray, InsertEraseAndCopy)
     EXPECT_EQ(b.get_memory_label(), kMemTexture);
 }
 
+// An empty array has no storage; copying it or moving zero elements must not hand null to memcpy or
+// memmove (the sanitizer build stops on that).
+TEST(DynamicArray, EmptyArraysCopyAssignInsertAndEraseWithoutStorage)
+{
+    dynamic_array<int> empty;
+    ASSERT_EQ(empty.begin(), nullptr);
+    dynamic_array<int> copy(empty);
+    EXPECT_EQ(copy.size(), 0u);
+    dynamic_array<int> assigned = {4, 5};
+    assigned = empty;
+    EXPECT_EQ(assigned.size(), 0u);
+    dynamic_array<int> target;
+    target.assign(empty.begin(), empty.end());
+    target.insert(target.begin(), empty.begin(), empty.end());
+    target.erase(target.begin(), target.end());
+    EXPECT_EQ(target.size(), 0u);
+    target.push_back(3);
+    target.insert(target.end(), empty.begin(), empty.end());
+    target.erase(target.end(), target.end());
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0], 3);
+}
+
 TEST(DynamicArray, StorageComesFromItsLabel)
 {
     MemoryManager::StaticInitialize();

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Modules/SettingsClassRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -38,6 +39,7 @@ public:
         TextAsset::RegisterClass();
         MonoScript::RegisterClass();
         MonoManager::RegisterClass();
+        AddSettingsClassesToRegistry();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Nerin::InitializeMessageIdentifiers();
@@ -67,24 +69,6 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 MonoImage* EngineImage()
 {
     return s_Manager != nullptr ? s_Manager->GetEngineImage() : nullptr;
-}
-
-MonoObject* CallEngine(const char* className, const char* methodName, std::vector<void*> arguments,
-                       MonoObject** exception)
-{
-    MonoClass* klass = mono_class_from_name(EngineImage(), "NerinEngine", className);
-    EXPECT_NE(nullptr, klass) << className;
-    MonoMethod* method = klass ? mono_class_get_method_from_name(klass, methodName, int(arguments.size())) : nullptr;
-    EXPECT_NE(nullptr, method) << className << "::" << methodName;
-    if (method == nullptr)
-        return nullptr;
-    MonoObject* thrown = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments.empty() ? nullptr : arguments.data(), &thrown);
-    if (exception != nullptr)
-        *exception = thrown;
-    else
-        EXPECT_EQ(nullptr, thrown) << className << "::" << methodName << " threw " << ExceptionClassName(thrown);
-    return thrown != nullptr ? nullptr : result;
 }
 
 MonoObject* CallScript(const char* className, const char* methodName, std::vector<void*> arguments,

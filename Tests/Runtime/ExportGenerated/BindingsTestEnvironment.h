@@ -14,10 +14,6 @@ MonoImage* EngineImage();
 // the result is null); without an exception pointer the test fails on one.
 MonoObject* CallScript(const char* className, const char* methodName, std::vector<void*> arguments = {},
                        MonoObject** exception = nullptr);
-// The same for a static method of any visibility of an engine-assembly class in NerinEngine; the result
-// is the boxed value (a boxed struct for a struct result).
-MonoObject* CallEngine(const char* className, const char* methodName, std::vector<void*> arguments = {},
-                       MonoObject** exception = nullptr);
 float CallScriptFloat(const char* className, const char* methodName, std::vector<void*> arguments = {});
 int CallScriptInt(const char* className, const char* methodName, std::vector<void*> arguments = {});
 bool CallScriptBool(const char* className, const char* methodName, std::vector<void*> arguments = {});

@@ -107,13 +107,8 @@ TEST(MathBindings, InterpolationClampsExceptUnclampedSlerp)
     EXPECT_EQ(CallScriptString("MathScripts", "VectorSlerpAt", { &one }), CallScriptString("MathScripts", "VectorSlerpAt", { &beyond }));
     EXPECT_EQ("0.7071 0.0000 0.7071", CallScriptString("MathScripts", "VectorSlerpAt", { &half }));
 
-    // The unclamped form is internal to the engine assembly: 1.5 of a quarter turn about y is 135 degrees.
-    struct { float x, y, z, w; } from{ 0, 0, 0, 1 }, to{ 0, float(std::sqrt(0.5)), 0, float(std::sqrt(0.5)) };
-    MonoObject* boxed = CallEngine("Quaternion", "INTERNAL_CALL_UnclampedSlerp", { &from, &to, &beyond });
-    ASSERT_NE(nullptr, boxed);
-    const float* q = reinterpret_cast<const float*>(reinterpret_cast<const char*>(boxed) + 16);
-    EXPECT_NEAR(std::sin(135.0 / 2 * M_PI / 180), q[1], 1e-5);
-    EXPECT_NEAR(std::cos(135.0 / 2 * M_PI / 180), q[3], 1e-5);
+    // The unclamped form: 1.5 of a quarter turn about y is 135 degrees.
+    EXPECT_EQ("0.0000 0.9239 0.0000 0.3827", CallScriptString("MathScripts", "UnclampedSlerpAt", { &beyond }));
 }
 
 TEST(MathBindings, EulerAndAxisAngleConversions)

@@ -29,6 +29,11 @@ public static class MathScripts
         Quaternion q = Quaternion.AngleAxis(90F, Vector3.up);
         return Q(Quaternion.Lerp(Quaternion.identity, new Quaternion(-q.x, -q.y, -q.z, -q.w), 1F));
     }
+    public static string UnclampedSlerpAt(float t)
+    {
+        System.Reflection.MethodInfo slerp = typeof(Quaternion).GetMethod("UnclampedSlerp", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+        return Q((Quaternion)slerp.Invoke(null, new object[] { Quaternion.identity, Quaternion.AngleAxis(90F, Vector3.up), t }));
+    }
     public static string VectorSlerpAt(float t) { return V(Vector3.Slerp(Vector3.forward, Vector3.right, t)); }
 
     public static string EulerRoundTrip(float x, float y, float z) { return V(Quaternion.Euler(x, y, z).eulerAngles); }

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/TextureClassRegistration.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -22,11 +23,8 @@ public:
     {
         BaseObjectManager::StaticInitialize();
         EventManager::StaticInitialize();
-        RegisterClass_EditorExtension();
-        RegisterClass_NamedObject();
-        RegisterClass_Texture();
-        RegisterClass_Texture2D();
-        RegisterClass_Cubemap();
+        AddTextureClassesToRegistry();
+        RegisterAllClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
     }

@@ -1,7 +1,8 @@
 #pragma once
-// Shared set-up of the texture tests: the texture classes registered once per process, a recording
-// device that also keeps the arguments of every upload and parameter call, log capture, and a byte
-// builder for stored layouts written without the engine's own writer.
+// Shared set-up of the texture tests: every class registered once per process the way the start-up does
+// it (the texture classes handed to the registry first), a recording device that also keeps the
+// arguments of every upload and parameter call, log capture, and a byte builder for stored layouts
+// written without the engine's own writer.
 
 #include <cstdint>
 #include <cstring>

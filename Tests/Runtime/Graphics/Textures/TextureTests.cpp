@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
 
 namespace
@@ -197,4 +199,34 @@ TEST(Texture, ReloadAllUnloadsAndUploadsInInstanceIDOrder)
     // Run-time IDs count down, so the later texture comes first.
     EXPECT_EQ(b->GetTextureID(), scope.device().uploads[0].texture);
     EXPECT_EQ(a->GetTextureID(), scope.device().uploads[1].texture);
+}
+
+TEST(Texture, RegisteredClassesHaveTheirFactoriesAndBases)
+{
+    // Texture is abstract and has no factory; the other two are produced by class ID.
+    const struct { int classID; const char* name; int baseClassID; bool isAbstract; } cases[] = {
+        {ClassID(Texture), "Texture", ClassID(NamedObject), true},
+        {ClassID(Texture2D), "Texture2D", ClassID(Texture), false},
+        {ClassID(Cubemap), "Cubemap", ClassID(Texture2D), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(IsClassImplemented(c.classID));
+        Object::RTTI* rtti = Object::ClassIDToRTTI(c.classID);
+        ASSERT_NE(rtti, nullptr);
+        EXPECT_EQ(rtti->className, c.name);
+        ASSERT_NE(rtti->base, nullptr);
+        EXPECT_EQ(rtti->base->classID, c.baseClassID);
+        EXPECT_EQ(rtti->isAbstract, c.isAbstract);
+        EXPECT_EQ(rtti->factory != nullptr, !c.isAbstract);
+    }
+
+    DeviceScope scope;
+    Object* produced = Object::Produce(ClassID(Cubemap), 0, kMemBaseObject, kObjectCreateDefault);
+    ASSERT_NE(produced, nullptr);
+    Cubemap* cubemap = dynamic_cast<Cubemap*>(produced);
+    ASSERT_NE(cubemap, nullptr);
+    EXPECT_EQ(cubemap->GetDimension(), kTexDimCUBE);
+    DestroySingleObject(produced);
 }

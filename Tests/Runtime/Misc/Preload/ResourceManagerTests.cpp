@@ -109,6 +109,32 @@ TEST(ResourceManager, ReadsHandWrittenTableKeepingFileOrderOfEqualKeysAndSortsDe
     DestroySingleObject(manager);
 }
 
+TEST(ResourceManager, WritesTheHandWrittenLayout)
+{
+    ResourceManager* manager = CreateObjectFromCode<ResourceManager>();
+    PPtr<Object> asset;
+    asset.SetInstanceID(20);
+    manager->AddAsset("textures/wall", asset);
+    asset.SetInstanceID(30);
+    manager->AddAsset("audio", asset);
+    manager->AddDependency(Record(40, { 42 }));
+    manager->AddDependency(Record(6, { 8, 10 }));
+
+    SerializationByteArray written;
+    MemoryCacheWriter cacher(written);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    writer.GetCachedWriter().InitWrite(cacher);
+    manager->Transfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+
+    Bytes expected;
+    expected.Int(2).String("audio").Ref(30).String("textures/wall").Ref(20);
+    expected.Int(2).Ref(6).Int(2).Ref(8).Ref(10).Ref(40).Int(1).Ref(42);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected.Data());
+    DestroySingleObject(manager);
+}
+
 TEST(ResourceManager, PathLookupFoldsOnlyAsciiCapitalsOfTheQuery)
 {
     ResourceManager* manager = CreateObjectFromCode<ResourceManager>();

@@ -26,6 +26,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -127,6 +128,17 @@ namespace
         for (Nerin::GameObject* go : { keeper, child, temporary })
             AddGameObject(mainData, *go);
 
+        // Level 0's shared assets: the preload list at local ID 1 names an asset of the same file.
+        SerializedFileBuilder& shared0 = data.AddFile(DataFolderBuilder::SharedAssetsFileName(0));
+        PreloadData* preloadList = CreateObjectFromCode<PreloadData>();
+        PreloadData* listed = CreateObjectFromCode<PreloadData>();
+        listed->SetName("Listed");
+        preloadList->m_Assets.push_back(PPtr<Object>(listed));
+        shared0.AddObject(*preloadList, 1);
+        shared0.AddObject(*listed, 2);
+        made.push_back(preloadList);
+        made.push_back(listed);
+
         SerializedFileBuilder& level1 = data.AddFile(DataFolderBuilder::LevelFileName(0));
         Nerin::GameObject* second = CreateGameObject("Second", "Transform", nullptr);
         AddGameObject(level1, *second);
@@ -220,6 +232,10 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     EXPECT_EQ(PlayerGetLoadedLevel(), 0);
     EXPECT_EQ(PlayerGetLoadedLevelName(), "First");
     EXPECT_EQ(PlayerGetLevelCount(), 3);
+    Object* listedAsset =
+        Object::IDToPointerNoThreadCheck(GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2));
+    ASSERT_NE(listedAsset, nullptr);
+    EXPECT_STREQ(listedAsset->GetName(), "Listed");
 
     // Frames with the fixed step: a long frame is cut to the maximum step, at most 17 fixed steps.
     SetIsWorldPlaying(true);

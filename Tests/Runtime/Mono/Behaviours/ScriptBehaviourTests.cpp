@@ -17,6 +17,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
+#include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -41,6 +43,12 @@ public:
     int frame = 0;
 };
 StepClock s_Clock;
+
+void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
+{
+    if (Behaviour* native = static_cast<Behaviour*>(GetCachedPtrFromScriptingWrapper(behaviour)))
+        native->SetEnabled(enabled != 0);
+}
 
 class BehaviourEnvironment : public ::testing::Environment
 {
@@ -70,6 +78,7 @@ public:
         File::SetCurrentDirectory(NERIN_BEHAVIOUR_TEST_DATA);
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BEHAVIOUR_TEST_DATA) + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
+        mono_add_internal_call("TestEngine::SetEnabled", (const void*)&TestSetEnabled);
         s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
         Object::AllocateAndAssignInstanceID(s_Manager);
         for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
@@ -184,6 +193,10 @@ TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
             { kDeactivate, "OnDisable" }, { kFrame, "" }, { kActivate, "OnEnable" } } },
         { "exception in Awake disables the behaviour", "ThrowInAwake", true, "Awake",
           { { kFrame, "" }, { kEnable, "OnEnable" }, { kFrame, "Update" } } },
+        { "disabled inside Awake: no OnEnable, no Start", "DisableInAwake", true, "Awake,OnDisable",
+          { { kFrame, "" }, { kEnable, "OnEnable" }, { kFrame, "Start,Update" } } },
+        { "disabled inside Update: LateUpdate of that frame is skipped", "DisableInUpdate", true, "Awake,OnEnable",
+          { { kFrame, "Start,Update,OnDisable" }, { kFrame, "" }, { kEnable, "OnEnable" }, { kFrame, "Update,OnDisable" } } },
         { "missing script receives nothing", nullptr, true, "", { { kFrame, "" }, { kDisable, "" }, { kEnable, "" } } },
     };
     for (const LifeCycleCase& c : cases)
@@ -393,4 +406,79 @@ TEST(ScriptInvoke, DelayedRepeatingAndCancelled)
     Frame();
     EXPECT_EQ("", Take());
     DestroyAll(behaviour);
+}
+
+namespace
+{
+ScriptingSystemTypeObjectPtr TypeOf(const char* className, const char* nameSpace = "", const char* assembly = "GameScripts.dll")
+{
+    MonoClass* klass = s_Manager->GetMonoClassWithAssemblyName(className, nameSpace, assembly);
+    return klass ? (ScriptingSystemTypeObjectPtr)mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)) : nullptr;
+}
+}
+
+TEST(ScriptComponentQueries, ScriptAndEngineClassesMatchTheirSubclasses)
+{
+    Take();
+    RiduRerereviz* derived = AddScriptedObject("DerivedReceiver");
+    RiduRerereviz* base = AddScriptedObject("Receiver");
+    Nerin::GameObject& derivedGO = derived->GetGameObject();
+    struct Case { Nerin::GameObject* go; ScriptingSystemTypeObjectPtr type; MonoObject* expected; };
+    const Case cases[] = {
+        { &derivedGO, TypeOf("Receiver"), derived->GetInstance() },
+        { &derivedGO, TypeOf("DerivedReceiver"), derived->GetInstance() },
+        { &base->GetGameObject(), TypeOf("DerivedReceiver"), nullptr },
+        { &derivedGO, TypeOf("Component", "NerinEngine", "NerinEngine.dll"), derived->GetInstance() },
+        { &derivedGO, TypeOf("Camera", "NerinEngine", "NerinEngine.dll"), nullptr },
+        { &derivedGO, nullptr, nullptr },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, ScriptingGetComponentOfType(*c.go, c.type));
+
+    // The single query finds components of an inactive game object; the multiple one does not.
+    derivedGO.Deactivate();
+    EXPECT_EQ(derived->GetInstance(), ScriptingGetComponentOfType(derivedGO, TypeOf("Receiver")));
+    MonoArray* none = ScriptingGetComponentsOfType(derivedGO, TypeOf("Receiver"), true, false, false);
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(0u, (unsigned)mono_array_length(none));
+    MonoArray* all = ScriptingGetComponentsOfType(derivedGO, TypeOf("Receiver"), true, false, true);
+    ASSERT_EQ(1u, (unsigned)mono_array_length(all));
+    EXPECT_EQ(derived->GetInstance(), mono_array_get(all, MonoObject*, 0));
+    derivedGO.Activate();
+
+    // Finding loaded objects of a script class keeps only instances of it.
+    LogCapture log;
+    MonoArray* found = ScriptingFindObjectsOfType(TypeOf("DerivedReceiver"), kFindActiveSceneObjects);
+    ASSERT_NE(nullptr, found);
+    ASSERT_EQ(1u, (unsigned)mono_array_length(found));
+    EXPECT_EQ(derived->GetInstance(), mono_array_get(found, MonoObject*, 0));
+    EXPECT_EQ(2u, (unsigned)mono_array_length(ScriptingFindObjectsOfType(TypeOf("Receiver"), kFindActiveSceneObjects)));
+    EXPECT_EQ(nullptr, ScriptingFindObjectsOfType(TypeOf("Trace"), kFindActiveSceneObjects));
+    EXPECT_EQ(1, log.Count("FindAllObjectsOfType: The type has to be derived from NerinEngine.Object. Type is Trace."));
+    DestroyAll(derived);
+    DestroyAll(base);
+}
+
+TEST(ScriptComponentQueries, WrappersOfBehavioursAreTheirInstances)
+{
+    Take();
+    RiduRerereviz* missing = AddScriptedObject(nullptr);
+    EXPECT_EQ(nullptr, ObjectToScriptingObjectImpl(missing)) << "no generic wrapper for a behaviour";
+    RiduRerereviz* receiver = AddScriptedObject("Receiver");
+    MonoObject* instance = receiver->GetInstance();
+    EXPECT_EQ(instance, ObjectToScriptingObjectImpl(receiver));
+    EXPECT_EQ(receiver->GetInstanceID(), GetInstanceIDFromScriptingWrapper(instance));
+    EXPECT_EQ(114, GetClassIDFromScriptingClass(receiver->GetClass()));
+    EXPECT_EQ(-1, GetScriptingManager().ClassIDForScriptingClass(receiver->GetClass()));
+
+    // Destroy with delay 0 disables at once; the destruction itself waits for its delayed call.
+    DestroyObjectFromScripting(receiver, 0.0F);
+    EXPECT_FALSE(receiver->GetEnabled());
+    EXPECT_TRUE(IsInstanceValid(instance));
+    Nerin::GameObject* go = receiver->GetGameObjectPtr();
+    Frame();
+    EXPECT_FALSE(IsInstanceValid(instance));
+    EXPECT_TRUE(CompareBaseObjects(instance, nullptr));
+    DestroyObjectHighLevel(go, true);
+    DestroyAll(missing);
 }

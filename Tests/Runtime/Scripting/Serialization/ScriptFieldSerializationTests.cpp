@@ -344,7 +344,7 @@ TEST(ScriptFieldSerialization, ReferencesStoreInstanceIDsAndCheckTheClass)
     SetObject(*source, "text", wrapper);
     Bytes bytes = Write(*source);
     Bytes part = ScriptPart(bytes);
-    ASSERT_EQ(20u, part.size());
+    ASSERT_EQ(28u, part.size());
     EXPECT_EQ(text->GetInstanceID(), IntAt(part, 0));
     EXPECT_EQ(0, IntAt(part, 4));
     // A reference to a text asset stored where a skin is expected reads as null.
@@ -476,5 +476,70 @@ TEST(ScriptFieldTolerantRead, SameClassRoundTrip)
     EXPECT_EQ(ScriptPart(bytes), ScriptPart(Write(*target)));
     delete_object_internal(source);
     delete_object_internal(target);
+    delete_object_internal(script);
+}
+
+TEST(ScriptFieldTypeTree, LongReferenceClassNamesAreKeptWhole)
+{
+    MonoScript* script = MakeScript("References");
+    RiduRerereviz* behaviour = MakeBehaviour(script);
+    TypeTree tree = TypeTreeOf(*behaviour);
+    const TypeTree* node = Child(tree, "longNamed");
+    ASSERT_NE(nullptr, node);
+    const std::string className = mono_class_get_name(mono_class_from_mono_type(mono_field_get_type(Field(*behaviour, "longNamed"))));
+    ASSERT_GT(className.size(), 121u);
+    EXPECT_EQ("PPtr<$" + className + ">", std::string(node->m_Type.c_str()));
+    delete_object_internal(behaviour);
+    delete_object_internal(script);
+}
+
+namespace
+{
+class SwapIDs : public GenerateIDFunctor
+{
+public:
+    int GenerateInstanceID(int oldInstanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.push_back({ oldInstanceID, (uint32_t)metaFlags });
+        return oldInstanceID == from ? to : oldInstanceID;
+    }
+    int from = 0, to = 0;
+    std::vector<std::pair<int, uint32_t>> seen;
+};
+}
+
+TEST(ScriptFieldRemap, ReferencesGoThroughTheFunctorAndAreStoredBackWhenWritingBack)
+{
+    MonoScript* script = MakeScript("References");
+    RiduRerereviz* behaviour = MakeBehaviour(script);
+    TextAsset* a = CreateObjectFromCode<TextAsset>();
+    TextAsset* b = CreateObjectFromCode<TextAsset>();
+    SetObject(*behaviour, "text", ObjectToScriptingObjectImpl(a));
+    SwapIDs functor;
+    functor.from = a->GetInstanceID();
+    functor.to = b->GetInstanceID();
+    for (bool writeBack : { false, true })
+    {
+        functor.seen.clear();
+        RemapPPtrTransfer remap(kNoTransferInstructionFlags, writeBack);
+        remap.SetGenerateIDFunctor(&functor);
+        behaviour->VirtualRedirectTransfer(remap);
+        bool sawScript = false, sawText = false;
+        for (const auto& [id, meta] : functor.seen)
+        {
+            sawScript |= id == script->GetInstanceID();
+            if (id == a->GetInstanceID())
+            {
+                sawText = true;
+                EXPECT_EQ(0x800u, meta & 0x800u) << "script fields carry their meta flags";
+            }
+        }
+        EXPECT_TRUE(sawScript);
+        EXPECT_TRUE(sawText);
+        EXPECT_EQ(ObjectToScriptingObjectImpl(writeBack ? b : a), Get<MonoObject*>(*behaviour, "text")) << "write back " << writeBack;
+    }
+    delete_object_internal(a);
+    delete_object_internal(b);
+    delete_object_internal(behaviour);
     delete_object_internal(script);
 }

@@ -1,4 +1,5 @@
 using System.Collections;
+using System.Runtime.CompilerServices;
 using System.Collections.Generic;
 using NerinEngine;
 
@@ -103,4 +104,32 @@ public class Receiver : RiduRerereviz
     void Invoked() { Trace.Add("invoked"); }
     void Other() { Trace.Add("other"); }
     void OnLevelWasLoaded(int level) { Trace.Add("level" + level); }
+}
+
+public class DerivedReceiver : Receiver {}
+
+// The one engine call the test scripts need, registered by the test program.
+public static class TestEngine
+{
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void SetEnabled(NerinEngine.Object behaviour, bool enabled);
+}
+
+public class DisableInAwake : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); TestEngine.SetEnabled(this, false); }
+    void OnEnable() { Trace.Add("OnEnable"); }
+    void OnDisable() { Trace.Add("OnDisable"); }
+    void Start() { Trace.Add("Start"); }
+    void Update() { Trace.Add("Update"); }
+}
+
+public class DisableInUpdate : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); }
+    void OnEnable() { Trace.Add("OnEnable"); }
+    void OnDisable() { Trace.Add("OnDisable"); }
+    void Start() { Trace.Add("Start"); }
+    void Update() { Trace.Add("Update"); TestEngine.SetEnabled(this, false); }
+    void LateUpdate() { Trace.Add("LateUpdate"); }
 }

@@ -113,11 +113,14 @@ public class Loops : RiduRerereviz
     public int after = 5;
 }
 
+public class ScriptableObjectWithAVeryLongClassNameThatDoesNotFitIntoAFixedTypeStringBufferOfOneHundredAndTwentyEightBytesAtAllReallyIndeedTruly : ScriptableObject {}
+
 public class References : RiduRerereviz
 {
     public TextAsset text;
     public GUISkin skin;
     public TextAsset[] texts;
+    public ScriptableObjectWithAVeryLongClassNameThatDoesNotFitIntoAFixedTypeStringBufferOfOneHundredAndTwentyEightBytesAtAllReallyIndeedTruly longNamed;
 }
 
 public class NullList : RiduRerereviz

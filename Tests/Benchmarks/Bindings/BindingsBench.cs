@@ -1,0 +1,20 @@
+using NerinEngine;
+
+public static class BindingsBench
+{
+    public static float ReadPosition(Transform t, int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += t.position.x;
+        return sum;
+    }
+
+    public static int NextPowerOfTwo(int times)
+    {
+        int sum = 0;
+        for (int i = 0; i < times; ++i)
+            sum += Mathf.NextPowerOfTwo(i);
+        return sum;
+    }
+}

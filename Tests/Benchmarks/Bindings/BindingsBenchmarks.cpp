@@ -1,0 +1,109 @@
+#include <benchmark/benchmark.h>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
+#include "Runtime/File/File.h"
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Modules/SettingsClassRegistration.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0\n";
+}
+
+namespace
+{
+MonoClass* s_Bench = nullptr;
+MonoObject* s_Transform = nullptr;
+
+bool StartRuntime()
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    BaseObjectManager::StaticInitialize();
+    EventManager::StaticInitialize();
+    TextAsset::RegisterClass();
+    MonoScript::RegisterClass();
+    MonoManager::RegisterClass();
+    AddSettingsClassesToRegistry();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Nerin::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    Object::CallInitializeClass();
+    Nerin::InitializeMessageHandlers();
+
+    std::string data = NERIN_BENCH_DATA;
+    std::string engine;
+    if (!ReadStringFromFile(&engine, NERIN_ENGINE_DLL)
+        || !WriteBytesToFile(engine.data(), engine.size(), data + "/Managed/NerinEngine.dll"))
+        return false;
+    File::SetCurrentDirectory(data);
+    SetRegisterAllInternalCallsFunc(&RegisterAllInternalCalls);
+    if (!InitializeMonoFromMain({ "/usr/lib", data + "/Managed" }, "/etc", 0, nullptr))
+        return false;
+
+    MonoManager* manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
+    Object::AllocateAndAssignInstanceID(manager);
+    manager->GetAssemblyNames() = { "NerinEngine.dll", "", "BindingsBench.dll" };
+    if (manager->ReloadAssembly(manager->GetAvailableDllAssemblyMask()) != MonoManager::kEverythingLoaded)
+        return false;
+    s_Bench = manager->GetMonoClassWithAssemblyName("BindingsBench", "", "BindingsBench.dll");
+    Nerin::GameObject* go = CreateGameObject("Bench", "Transform", nullptr);
+    s_Transform = ObjectToScriptingObjectImpl(&go->GetComponent<Transform>());
+    return s_Bench != nullptr && s_Transform != nullptr;
+}
+
+// Each iteration is one managed loop of 1000 calls; items are the calls, so the time per item is the
+// cost of one call from C#.
+void BM_TransformPositionGetterFromScript(benchmark::State& state)
+{
+    MonoMethod* method = mono_class_get_method_from_name(s_Bench, "ReadPosition", 2);
+    int times = 1000;
+    void* parameters[] = { s_Transform, &times };
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+BENCHMARK(BM_TransformPositionGetterFromScript);
+
+void BM_MathfLeafCallFromScript(benchmark::State& state)
+{
+    MonoMethod* method = mono_class_get_method_from_name(s_Bench, "NextPowerOfTwo", 1);
+    int times = 1000;
+    void* parameters[] = { &times };
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+BENCHMARK(BM_MathfLeafCallFromScript);
+}
+
+int main(int argc, char** argv)
+{
+    if (!StartRuntime())
+    {
+        fprintf(stderr, "The script runtime could not be started\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,7 @@
+using NerinEngine;
+
+public class Counter : RiduRerereviz
+{
+    public static int updates;
+    void Update() { updates++; }
+}

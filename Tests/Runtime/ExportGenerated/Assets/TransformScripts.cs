@@ -1,0 +1,101 @@
+using System.Globalization;
+using NerinEngine;
+
+public static class TransformScripts
+{
+    static string F(float v) { return v.ToString("F3", CultureInfo.InvariantCulture); }
+    static string V(Vector3 v) { return F(v.x) + " " + F(v.y) + " " + F(v.z); }
+    static string Q(Quaternion q) { return F(q.x) + " " + F(q.y) + " " + F(q.z) + " " + F(q.w); }
+
+    public static string MoveAndScale(Transform t)
+    {
+        t.position = new Vector3(1F, 2F, 3F);
+        t.Translate(new Vector3(1F, 0F, 0F));
+        t.localScale = new Vector3(2F, 2F, 2F);
+        return V(t.position) + " | " + V(t.localPosition) + " | " + V(t.lossyScale);
+    }
+
+    // A non-unit rotation set from a script is normalised.
+    public static string RotateAndConvert(Transform t)
+    {
+        t.position = Vector3.zero;
+        t.rotation = new Quaternion(0F, 2F, 0F, 2F);
+        string rotation = Q(t.rotation);
+        string direction = V(t.TransformDirection(Vector3.forward));
+        t.position = new Vector3(0F, 0F, 5F);
+        string point = V(t.TransformPoint(Vector3.forward)) + " " + V(t.InverseTransformPoint(new Vector3(1F, 0F, 5F)));
+        t.localEulerAngles = new Vector3(0F, 180F, 0F);
+        string euler = V(t.localEulerAngles);
+        t.RotateAround(Vector3.up, Mathf.PI * 0.5F);
+        return rotation + " | " + direction + " | " + point + " | " + euler + " | " + V(t.localEulerAngles);
+    }
+
+    public static string LookAt(Transform t)
+    {
+        t.position = Vector3.zero;
+        t.rotation = Quaternion.identity;
+        t.LookAt(new Vector3(5F, 0F, 0F));
+        string first = Q(t.rotation);
+        // Looking at its own position leaves the rotation as it is.
+        t.LookAt(t.position);
+        return first + " | " + Q(t.rotation);
+    }
+
+    public static string Parenting(Transform parent, Transform child)
+    {
+        parent.position = new Vector3(10F, 0F, 0F);
+        child.position = new Vector3(1F, 0F, 0F);
+        child.parent = parent;
+        string under = V(child.position) + " " + V(child.localPosition) + " " + (child.parent == parent) + " " +
+                       (child.root == parent) + " " + parent.childCount + " " + (parent.GetChild(0) == child) + " " +
+                       child.IsChildOf(parent) + " " + child.IsChildOf(child) + " " + parent.IsChildOf(child);
+        child.parent = null;
+        string back = V(child.position) + " " + (child.parent == null) + " " + parent.childCount;
+        return under + " | " + back;
+    }
+
+    public static string FindAndDetach(Transform parent, Transform child)
+    {
+        child.parent = parent;
+        Transform found = parent.Find("Child");
+        Transform missing = parent.Find("Nobody");
+        parent.DetachChildren();
+        return (found == child) + " " + (missing == null) + " " + parent.childCount + " " + (child.parent == null);
+    }
+
+    public static string ChildOutOfBounds(Transform t)
+    {
+        try { t.GetChild(t.childCount); return "no exception"; }
+        catch (NerinException e) { return e.Message; }
+    }
+
+    public static string IsChildOfNull(Transform t)
+    {
+        try { t.IsChildOf(null); return "no exception"; }
+        catch (System.NullReferenceException e) { return "null reference '" + e.Message + "'"; }
+    }
+
+    public static string UseDestroyed(Transform t)
+    {
+        try { Vector3 p = t.position; return "no exception " + p.x; }
+        catch (System.NullReferenceException e) { return "null reference '" + e.Message + "'"; }
+    }
+
+    public static bool IsNull(Transform t) { return t == null; }
+
+    public static string ChangedFlag(Transform t)
+    {
+        t.hasChanged = false;
+        bool cleared = t.hasChanged;
+        t.hasChanged = true;
+        return cleared + " " + t.hasChanged;
+    }
+
+    public static float ReadPositionX(Transform t, int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += t.position.x;
+        return sum;
+    }
+}

@@ -1,0 +1,83 @@
+// Transform bindings on live game objects: moving, rotating, parenting and the failures scripts see.
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+
+namespace
+{
+class TransformBindings : public ::testing::Test
+{
+protected:
+    Transform& Make(const char* name)
+    {
+        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
+        m_Ids.push_back(go->GetInstanceID());
+        return go->GetComponent<Transform>();
+    }
+    // Objects a test destroyed itself are gone from the registry.
+    void TearDown() override
+    {
+        for (int id : m_Ids)
+            if (Object* go = Object::IDToPointerNoThreadCheck(id))
+                DestroyObjectHighLevel(go);
+    }
+    static MonoObject* W(Transform& t) { return ObjectToScriptingObjectImpl(&t); }
+
+    std::vector<int> m_Ids;
+};
+}
+
+TEST_F(TransformBindings, SameObjectGivesTheSameWrapper)
+{
+    Transform& t = Make("Cube");
+    MonoObject* first = W(t);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, W(t));
+    EXPECT_EQ(t.GetInstanceID(), GetInstanceIDFromScriptingWrapper(first));
+}
+
+TEST_F(TransformBindings, MoveScaleAndRotate)
+{
+    Transform& t = Make("Mover");
+    EXPECT_EQ("2.000 2.000 3.000 | 2.000 2.000 3.000 | 2.000 2.000 2.000",
+              CallScriptString("TransformScripts", "MoveAndScale", { W(t) }));
+    EXPECT_FLOAT_EQ(2.0F, t.GetPosition().x);
+    // The scale of 2 from above stays: points scale, directions do not.
+    EXPECT_EQ("0.000 0.707 0.000 0.707 | 1.000 0.000 0.000 | 2.000 0.000 5.000 0.000 0.000 0.500 | "
+              "0.000 180.000 0.000 | 0.000 270.000 0.000",
+              CallScriptString("TransformScripts", "RotateAndConvert", { W(t) }));
+    EXPECT_EQ("0.000 0.707 0.000 0.707 | 0.000 0.707 0.000 0.707", CallScriptString("TransformScripts", "LookAt", { W(t) }));
+    EXPECT_EQ("False True", CallScriptString("TransformScripts", "ChangedFlag", { W(t) }));
+}
+
+TEST_F(TransformBindings, ParentingKeepsWorldPosition)
+{
+    Transform& parent = Make("Parent");
+    Transform& child = Make("Child");
+    EXPECT_EQ("1.000 0.000 0.000 -9.000 0.000 0.000 True True 1 True True True False | 1.000 0.000 0.000 True 0",
+              CallScriptString("TransformScripts", "Parenting", { W(parent), W(child) }));
+    EXPECT_EQ(nullptr, child.GetParent());
+    EXPECT_EQ("True True 0 True", CallScriptString("TransformScripts", "FindAndDetach", { W(parent), W(child) }));
+}
+
+TEST_F(TransformBindings, FailuresRaiseTheDocumentedExceptions)
+{
+    Transform& t = Make("Lonely");
+    EXPECT_EQ("Transform child out of bounds", CallScriptString("TransformScripts", "ChildOutOfBounds", { W(t) }));
+    EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "IsChildOfNull", { W(t) }));
+}
+
+TEST_F(TransformBindings, DestroyedObjectRaisesNullReferenceAndEqualsNull)
+{
+    Transform& t = Make("Doomed");
+    MonoObject* wrapper = W(t);
+    Nerin::GameObject* go = &t.GetGameObject();
+    DestroyObjectHighLevel(go);
+    EXPECT_TRUE(CallScriptBool("TransformScripts", "IsNull", { wrapper }));
+    EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "UseDestroyed", { wrapper }));
+}
