@@ -63,12 +63,13 @@ namespace NerinEngine
 
     public enum LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 }
 
-    public sealed class Application
+    public sealed partial class Application
     {
         public delegate void LogCallback(string condition, string stackTrace, LogType type);
         static LogCallback s_LogCallback;
 
-        public static void RegisterLogCallback(LogCallback handler) { s_LogCallback = handler; }
+        public static void RegisterLogCallback(LogCallback handler) { s_LogCallback = handler; SetLogCallbackDefined(handler != null, false); }
+        public static void RegisterLogCallbackThreaded(LogCallback handler) { s_LogCallback = handler; SetLogCallbackDefined(handler != null, true); }
 
         static void CallLogCallback(string logString, string stackTrace, LogType type)
         {

@@ -38,7 +38,7 @@ namespace NerinEngine
     public sealed class Gradient { IntPtr m_Ptr; }
     public sealed class AnimationEvent { IntPtr m_Ptr; }
 
-    public class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
+    public partial class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
     public sealed class AssetBundleCreateRequest : AsyncOperation {}
     public sealed class AssetBundleRequest : AsyncOperation {}
 

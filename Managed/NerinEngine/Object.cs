@@ -5,7 +5,7 @@ namespace NerinEngine
 {
     // The managed wrapper of an engine object. The engine reads and writes the first two instance fields
     // directly: keep them first and in this order.
-    public class Object
+    public partial class Object
     {
         private int m_InstanceID;
         private IntPtr m_CachedPtr;
@@ -32,7 +32,7 @@ namespace NerinEngine
     }
 
     public class Component : Object {}
-    public class Behaviour : Component {}
+    public partial class Behaviour : Component {}
     public class RiduRerereviz : Behaviour {}
     public class ScriptableObject : Object {}
     public class Camera : Behaviour {}

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Graphics/TextureClassRegistration.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/PlatformFolders.h"
@@ -59,6 +60,7 @@ void InstallPlayerHooksLinux()
     if (!s_ClassesAdded)
     {
         s_ClassesAdded = true;
+        AddTextureClassesToRegistry();
         AddShaderClassesToRegistry();
     }
     InstallPlatformInterfaces();

@@ -473,7 +473,7 @@ struct MemoryManagerEntry
         DeallocateGeneral(Manager(), ptr, label);
     }
 
-    static void* AllocateGeneral(MemoryManager& m, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+    __attribute__((always_inline)) static void* AllocateGeneral(MemoryManager& m, size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
     {
         BaseAllocator* alloc;
         BaseAllocator* target = m.ResolveTarget(label, &alloc);
@@ -487,7 +487,7 @@ struct MemoryManagerEntry
         return p;
     }
 
-    static void DeallocateGeneral(MemoryManager& m, void* ptr, MemLabelId label)
+    __attribute__((always_inline)) static void DeallocateGeneral(MemoryManager& m, void* ptr, MemLabelId label)
     {
         BaseAllocator* alloc;
         BaseAllocator* target = m.ResolveTarget(label, &alloc);

@@ -6,6 +6,10 @@
 // next allocation, free or reallocation under a non-temporary label. Before the main thread's first
 // ThreadInitialize (and after tear-down) every label is served by the locking "ALLOC_FALLBACK" heap.
 // The manager and its built-in allocators live in static storage: the first allocation needs no heap.
+// Hot paths: a label is resolved with a table read and one thread-local read, straight to the calling
+// thread's assignment (the forwarding allocator is skipped); a temporary block on the thread's own
+// stack is made and freed inline in malloc_internal and free_alloc_internal; a heap of the table
+// answers "is it mine" and frees with one search of its pools.
 
 #include <atomic>
 #include <cstddef>

@@ -11,6 +11,9 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -95,6 +98,111 @@ void RegisterBareClass()
     RegisterClassFromTable(ID);
 }
 
+// A game manager whose class has no implementation in this build: an instance of the nearest implemented
+// manager base (GlobalGameManager or LevelGameManager) carrying the class's own ID, so it classifies as
+// that class, is named after it and fills its manager slot. It has no fields of its own. Bytes stored for
+// it were written by a full implementation; they are skipped with a warning, never read as something
+// else, and the manager keeps its defaults.
+template<class ManagerBase>
+class UnbuiltManager final : public ManagerBase
+{
+public:
+    UnbuiltManager(MemLabelId label, ObjectCreationMode mode, int classID) : ManagerBase(label, mode), m_ClassID(classID) {}
+
+    int GetClassIDVirtualInternal() const override { return m_ClassID; }
+
+    using ManagerBase::VirtualRedirectTransfer;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override { SkipStoredData(transfer.GetCachedReader()); }
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override { SkipStoredData(transfer.GetCachedReader()); }
+    // The safe reader reads fields by name and this class asks for none: only the warning is left to give.
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override { WarnStoredData(transfer.GetCachedReader().BytesLeftInRange()); }
+    // Its layout is an empty root typed with the class's own name.
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override
+    {
+        SerializeDetail::TransferRootProxy(*this, transfer, Object::ClassIDToString(m_ClassID).c_str());
+    }
+
+private:
+    void SkipStoredData(CachedReader& reader)
+    {
+        size_t stored = reader.BytesLeftInRange();
+        WarnStoredData(stored);
+        reader.Skip(stored);
+    }
+
+    void WarnStoredData(size_t stored)
+    {
+        if (stored == 0)
+            return;
+        WarningStringObject(Format("The class '%s' is not implemented in this build: the %zu bytes stored for it are skipped and "
+                                   "the manager keeps its default settings.",
+                                   Object::ClassIDToString(m_ClassID).c_str(), stored),
+                            this);
+    }
+
+    int m_ClassID;
+};
+
+// The implemented manager base a class table entry ends on, or -1 when its nearest implemented ancestor
+// is not a manager base (or it has none).
+int NearestImplementedManagerBase(int classID)
+{
+    const ClassTableEntry* entry = FindEntry(classID);
+    while (entry != nullptr && entry->baseClassID >= 0)
+    {
+        int base = entry->baseClassID;
+        if (IsClassImplemented(base))
+            return base == ClassID(GlobalGameManager) || base == ClassID(LevelGameManager) ? base : -1;
+        entry = FindEntry(base);
+    }
+    return -1;
+}
+
+template<int ID, class ManagerBase>
+Object* ProduceUnbuiltManager(MemLabelId label, ObjectCreationMode mode)
+{
+    return NERIN_NEW(UnbuiltManager<ManagerBase>, label)(label, mode, ID);
+}
+
+struct UnbuiltManagerFactories
+{
+    int classID;
+    ObjectFactoryFunction global;
+    ObjectFactoryFunction level;
+};
+
+const UnbuiltManagerFactories kUnbuiltManagerFactories[] = {
+#define NERIN_UNBUILT_MANAGER_FACTORIES(id, name, base, isAbstract) \
+    {id, &ProduceUnbuiltManager<id, GlobalGameManager>, &ProduceUnbuiltManager<id, LevelGameManager>},
+    NERIN_CLASS_TABLE(NERIN_UNBUILT_MANAGER_FACTORIES)
+#undef NERIN_UNBUILT_MANAGER_FACTORIES
+};
+
+// The factory of a class registered from the table alone: a manager gets its stand-in, decided once here,
+// everything else none. *size receives the instance size.
+ObjectFactoryFunction TableClassFactory(const ClassTableEntry& entry, int* size)
+{
+    *size = 0;
+    if (entry.isAbstract)
+        return nullptr;
+    int managerBase = NearestImplementedManagerBase(entry.classID);
+    if (managerBase == -1)
+        return nullptr;
+    for (const UnbuiltManagerFactories& known : kUnbuiltManagerFactories)
+    {
+        if (known.classID != entry.classID)
+            continue;
+        if (managerBase == ClassID(LevelGameManager))
+        {
+            *size = int(sizeof(UnbuiltManager<LevelGameManager>));
+            return known.level;
+        }
+        *size = int(sizeof(UnbuiltManager<GlobalGameManager>));
+        return known.global;
+    }
+    return nullptr;
+}
+
 RegisterModuleClassesFunction s_RegisterModuleClasses = nullptr;
 
 void RegisterTableClassCallbacks(bool navigationModule)
@@ -123,7 +231,9 @@ void RegisterClassFromTable(int classID)
         return;
     if (entry->baseClassID >= 0)
         RegisterClassFromTable(entry->baseClassID);
-    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name, 0, nullptr, entry->isAbstract);
+    int size = 0;
+    ObjectFactoryFunction factory = TableClassFactory(*entry, &size);
+    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name, size, factory, entry->isAbstract);
 }
 
 void ValidateRegisteredClassID(ClassRegistrationContext& context, int classID, const char* name)

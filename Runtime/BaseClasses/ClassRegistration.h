@@ -1,8 +1,11 @@
 #pragma once
 // RegisterAllClasses hands every engine class's registration hooks to RegisterInitializeClassCallback;
 // Object::InitializeAllClasses then registers them in class-ID order. Classes whose subsystem is not part
-// of this build yet are registered from the class table alone (name, base, abstract flag) with no
-// factory: they classify and name correctly, and producing one yields null.
+// of this build yet are registered from the class table alone (name, base, abstract flag): they classify
+// and name correctly. Producing one yields null, except for a game manager: a class whose nearest
+// implemented ancestor is GlobalGameManager or LevelGameManager produces an instance of that base carrying
+// the class's own ID, so the manager exists, fills its slot and keeps its defaults. It has no fields;
+// bytes stored for it in a file are skipped with a warning instead of being read.
 
 class ClassRegistrationContext;
 typedef void (*RegisterModuleClassesFunction)(ClassRegistrationContext& context);

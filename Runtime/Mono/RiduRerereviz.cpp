@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -542,3 +544,11 @@ void RiduRerereviz::VirtualRedirectTransfer(SafeBinaryRead& transfer)
 }
 
 NERIN_IMPLEMENT_CLASS(RiduRerereviz, &RiduRerereviz::InitializeClass, nullptr, &RiduRerereviz::CleanupClass)
+
+void AddScriptingClassesToRegistry()
+{
+    AddImplementedClass(ClassID(TextAsset), &TextAsset::RegisterClass, &RegisterClass_TextAsset);
+    AddImplementedClass(ClassID(MonoScript), &MonoScript::RegisterClass, &RegisterClass_MonoScript);
+    AddImplementedClass(ClassID(MonoManager), &MonoManager::RegisterClass, &RegisterClass_MonoManager);
+    AddImplementedClass(ClassID(RiduRerereviz), &RiduRerereviz::RegisterClass, &RegisterClass_RiduRerereviz);
+}

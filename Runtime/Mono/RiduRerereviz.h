@@ -135,3 +135,11 @@ private:
 };
 
 void RegisterClass_RiduRerereviz();
+
+// The component types a script class requires (array of managed type objects), or null for none.
+ScriptingArrayPtr RequiredComponentsOf(ScriptingClassPtr klass);
+ScriptingArrayPtr RequiredComponentsOf(const RiduRerereviz& behaviour);
+
+// Hands the script runtime's engine classes (TextAsset, MonoScript, MonoManager, RiduRerereviz) to the
+// class registry; start-up calls it before RegisterAllClasses.
+void AddScriptingClassesToRegistry();

@@ -315,3 +315,28 @@ int RiduRerereviz::CalculateSupportedMessages()
     if (FindMethod("OnCollision2DEnter") || FindMethod("OnCollision2DExit") || FindMethod("OnCollision2DStay")) mask |= 256;
     return mask;
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Required components
+
+ScriptingArrayPtr RequiredComponentsOf(ScriptingClassPtr klass)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingMethodPtr method = manager ? manager->GetCommonClasses().getRequiredComponents : nullptr;
+    if (klass == nullptr || method == nullptr)
+        return nullptr;
+    void* arguments[1] = { mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)) };
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method->monoMethod, nullptr, arguments, &exception);
+    if (exception != nullptr)
+    {
+        LogException(exception);
+        return nullptr;
+    }
+    return (ScriptingArrayPtr)result;
+}
+
+ScriptingArrayPtr RequiredComponentsOf(const RiduRerereviz& behaviour)
+{
+    return RequiredComponentsOf(behaviour.GetClass());
+}

@@ -25,6 +25,8 @@ namespace
 {
 const TransferMetaFlags kFieldMeta = TransferMetaFlags(0x800);
 const TransferMetaFlags kBoolFieldMeta = TransferMetaFlags(0x900);
+// Vector, quaternion and colour nodes are marked for the compact (flow) layout of text views.
+const TransferMetaFlags kVectorFieldMeta = TransferMetaFlags(0x800 | 0x200000);
 const int kMaxEmbeddingDepth = 7;
 const TransferInstructionFlags kLoadingThreadFlag = TransferInstructionFlags(0x800000);
 
@@ -621,14 +623,14 @@ FieldOutcome TransferField(TransferScriptInstance& level, MonoClassField* field,
         case MONO_TYPE_VALUETYPE:
         {
             MonoClass* klass = ClassOf(type);
-            if (klass == common.vector3) TransferValue<Vector3f>(container, field, name, kFieldMeta, transfer);
-            else if (klass == common.vector2) TransferValue<Vector2f>(container, field, name, kFieldMeta, transfer);
-            else if (klass == common.vector4) TransferValue<Vector4f>(container, field, name, kFieldMeta, transfer);
+            if (klass == common.vector3) TransferValue<Vector3f>(container, field, name, kVectorFieldMeta, transfer);
+            else if (klass == common.vector2) TransferValue<Vector2f>(container, field, name, kVectorFieldMeta, transfer);
+            else if (klass == common.vector4) TransferValue<Vector4f>(container, field, name, kVectorFieldMeta, transfer);
             else if (klass == common.rect) TransferValue<Rectf>(container, field, name, kFieldMeta, transfer);
-            else if (klass == common.quaternion) TransferValue<Quaternionf>(container, field, name, kFieldMeta, transfer);
+            else if (klass == common.quaternion) TransferValue<Quaternionf>(container, field, name, kVectorFieldMeta, transfer);
             else if (klass == common.matrix4x4) TransferValue<Matrix4x4f>(container, field, name, kFieldMeta, transfer);
             else if (klass == common.bounds) TransferValue<AABB>(container, field, name, kFieldMeta, transfer);
-            else if (klass == common.color) TransferValue<ColorRGBAf>(container, field, name, kFieldMeta, transfer);
+            else if (klass == common.color) TransferValue<ColorRGBAf>(container, field, name, kVectorFieldMeta, transfer);
             else if (klass == common.color32) TransferValue<ColorRGBA32>(container, field, name, kFieldMeta, transfer);
             else if (klass == common.layerMask) TransferValue<LayerMaskBits>(container, field, name, kFieldMeta, transfer);
             else if (mono_class_is_enum(klass))

@@ -32,7 +32,8 @@ TEST(PlayerProgram, WithoutDataFolderReportsItAndExitsWithOne)
 
 TEST(PlayerProgram, LogOptionsChooseWhereTheLogGoes)
 {
-    // "<file>" stands for a file in the sandbox, which holds "old text" before the run.
+    // "<file>" stands for a file in the sandbox, which holds "old text" before the run, and "<relative>"
+    // for the same file named from the working directory the player was started in.
     const struct
     {
         std::vector<std::string> arguments;
@@ -40,6 +41,8 @@ TEST(PlayerProgram, LogOptionsChooseWhereTheLogGoes)
     } cases[] = {
         // Option names are matched without regard to case.
         { { "-batchmode", "-LogFile", "<file>" }, true, false, false },
+        // A relative name is taken from where the player was started, not from its own folder.
+        { { "-batchmode", "-logfile", "<relative>" }, true, false, false },
         // An option without a value has an empty value: the log stays on standard output.
         { { "-logfile", "-batchmode" }, false, true, false },
         // The cleaned log is opened for writing; the player's messages still go to the log.
@@ -57,6 +60,8 @@ TEST(PlayerProgram, LogOptionsChooseWhereTheLogGoes)
             trace += argument + " ";
             if (argument == "<file>")
                 argument = file;
+            else if (argument == "<relative>")
+                argument = "logs/run.log";
         }
         SCOPED_TRACE(trace);
         ProgramResult run = sandbox.RunPlayer(arguments);

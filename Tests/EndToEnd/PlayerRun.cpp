@@ -28,7 +28,7 @@ void WriteTextFile(const std::string& path, const std::string& text)
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
-                         int guardSeconds)
+                         int guardSeconds, const std::string& workingDirectory)
 {
     ProgramResult result;
     const std::string outputPath = home + "/.program-output";
@@ -51,6 +51,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         dup2(out, 1);
         dup2(out, 2);
         close(out);
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+            _exit(125);
         setenv("HOME", home.c_str(), 1);
         for (const char* name : { "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" })
             unsetenv(name);
@@ -116,7 +118,7 @@ bool PlayerSandbox::WriteDataFolder(const std::string& folder, const std::vector
     std::vector<std::string> arguments;
     arguments.push_back(AppFolder() + "/" + folder);
     arguments.insert(arguments.end(), writerArguments.begin(), writerArguments.end());
-    ProgramResult result = RunProgram(NERIN_WRITER_PROGRAM, arguments, m_Root + "/home", 120);
+    ProgramResult result = RunProgram(NERIN_WRITER_PROGRAM, arguments, m_Root + "/home", 120, m_Root);
     if (output)
         *output = result.output;
     return result.exitStatus == 0;
@@ -124,5 +126,5 @@ bool PlayerSandbox::WriteDataFolder(const std::string& folder, const std::vector
 
 ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments, int guardSeconds)
 {
-    return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds);
+    return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds, m_Root);
 }

@@ -28,7 +28,8 @@ public:
     // Writes a data folder at `folder` (relative to the app folder) with the writer tool; the arguments
     // after the folder are passed unchanged. False, with the writer's output in *output, on failure.
     bool WriteDataFolder(const std::string& folder, const std::vector<std::string>& writerArguments, std::string* output = nullptr);
-    // Runs the player from the app folder with the arguments; a run longer than the guard is stopped.
+    // Runs the player of the app folder with the arguments, in the scratch folder as working directory;
+    // a run longer than the guard is stopped.
     ProgramResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120);
 
 private:
@@ -36,6 +37,6 @@ private:
 };
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
-                         int guardSeconds);
+                         int guardSeconds, const std::string& workingDirectory);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);

@@ -232,8 +232,9 @@ uint32_t Pass::ComputePassValuesHash(const ShaderKeywordSet& keywords, const Pro
     uint8_t* out = buffer + 16;
     for (SubProgram* sub : subs)
         if (sub != nullptr)
-            out = sub->GetParams(0).PrepareValues(sheet, out);
-    const uint32_t hash = MurmurHash2A(buffer, length, kHashSeed);
+            out = sub->GetParams(0).PrepareValues(sheet, out, buffer, nullptr, nullptr);
+    // Counted values may take less than the room reserved for them: hash only what was written.
+    const uint32_t hash = MurmurHash2A(buffer, size_t(out - buffer), kHashSeed);
     if (onHeap)
         NERIN_FREE(kMemRendererTemp, buffer);
     return hash;

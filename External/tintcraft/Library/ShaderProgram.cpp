@@ -12,115 +12,6 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
-// ---------------------------------------------------------------------------------------------------
-// Property names and parameter tables.
-
-void PropertyNamesSet::Add(Tintcraft::FastPropertyName name, int valueSize)
-{
-    if (!name.IsValid() || name.IsBuiltin())
-        return;
-    if (m_Names.insert(name.index).second)
-        m_ValueSize += valueSize;
-}
-
-void GpuProgramParameters::AddVectorParam(int index, int dim, Tintcraft::FastPropertyName name, int constantBuffer, PropertyNamesSet* names)
-{
-    m_VectorParams.push_back(VectorParam{name, index, dim, constantBuffer});
-    if (names != nullptr)
-        names->Add(name, dim == 1 ? PropertyNamesSet::kFloatSize : PropertyNamesSet::kVectorSize);
-}
-
-void GpuProgramParameters::AddMatrixParam(int index, Tintcraft::FastPropertyName name, int rows, int cols, int constantBuffer, PropertyNamesSet* names)
-{
-    m_MatrixParams.push_back(MatrixParam{name, index, rows, cols, constantBuffer});
-    if (names != nullptr)
-        names->Add(name, PropertyNamesSet::kMatrixSize);
-}
-
-void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, Tintcraft::FastPropertyName name, TextureDimension dim, PropertyNamesSet* names)
-{
-    m_TextureParams.push_back(TextureParam{name, index, samplerIndex, dim});
-    if (names != nullptr)
-        names->Add(name, PropertyNamesSet::kTexEnvSize);
-}
-
-void GpuProgramParameters::AddBufferParam(int index, Tintcraft::FastPropertyName name, PropertyNamesSet* names)
-{
-    m_BufferParams.push_back(BufferParam{name, index});
-    if (names != nullptr)
-        names->Add(name, 4);
-}
-
-int GpuProgramParameters::GetValuesSize() const
-{
-    return int(m_VectorParams.size()) * 16 + int(m_MatrixParams.size()) * 64 + int(m_TextureParams.size()) * int(sizeof(Tintcraft::TexEnvData)) +
-           int(m_BufferParams.size()) * 4;
-}
-
-uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* sheet, uint8_t* dest) const
-{
-    using namespace Tintcraft;
-    for (const VectorParam& p : m_VectorParams)
-    {
-        float v[4] = {0, 0, 0, 0};
-        if (p.dim == 1)
-            v[0] = shaderprops::GetFloat(sheet, p.name);
-        else
-        {
-            const Vector4f& value = shaderprops::GetVector(sheet, p.name);
-            for (int i = 0; i < 4 && i < p.dim; ++i)
-                v[i] = value.GetPtr()[i];
-        }
-        std::memcpy(dest, v, sizeof(v));
-        dest += sizeof(v);
-    }
-    for (const MatrixParam& p : m_MatrixParams)
-    {
-        int size = 0;
-        shaderprops::PropertyLocation location;
-        const float* values = shaderprops::GetValueProp(sheet, p.name, 16, &size, location);
-        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        std::memcpy(m, values, sizeof(float) * size_t(size < 16 ? size : 16));
-        std::memcpy(dest, m, sizeof(m));
-        dest += sizeof(m);
-    }
-    for (const TextureParam& p : m_TextureParams)
-    {
-        shaderprops::PropertyLocation location;
-        TexEnv* env = shaderprops::GetTexEnv(sheet, p.name, p.dim, location);
-        TexEnvData data;
-        if (env != nullptr)
-            env->PrepareData(p.name, sheet, data);
-        else
-            std::memset(&data, 0, sizeof(data));
-        std::memcpy(dest, &data, sizeof(data));
-        dest += sizeof(data);
-    }
-    for (const BufferParam& p : m_BufferParams)
-    {
-        shaderprops::PropertyLocation location;
-        const ComputeBufferID id = shaderprops::GetComputeBuffer(sheet, p.name, location);
-        std::memcpy(dest, &id, sizeof(id));
-        dest += sizeof(id);
-    }
-    return dest;
-}
-
-bool CheckGpuProgramUsable(const char* source)
-{
-    if (IsGfxDevice() && int(GetGfxDevice().GetRenderer()) == 4)
-        return true;
-    if (source == nullptr)
-        return false;
-    if (std::strncmp(source, "!!ARBvp1.0", 10) == 0)
-        return gGraphicsCaps.hasVertexPrograms;
-    if (std::strncmp(source, "!!ARBfp1.0", 10) == 0)
-        return gGraphicsCaps.hasFragmentPrograms;
-    if (std::strncmp(source, "!!GLSL", 6) == 0)
-        return gGraphicsCaps.gl.hasGLSL;
-    return false;
-}
-
 namespace Tintcraft
 {
 void ThreadSharedObject::Release()
@@ -193,7 +84,7 @@ void SubProgram::ApplySubProgram(int fogMode, const PropertySheet* sheet)
     const bool onHeap = size + 15 > kMaxStackValueBufferBytes;
     if (onHeap)
         buffer = static_cast<uint8_t*>(NERIN_MALLOC_ALIGNED(kMemRendererTemp, size, 16));
-    params.PrepareValues(sheet, buffer);
+    params.PrepareValues(sheet, buffer, buffer, nullptr, nullptr);
     if (m_GpuProgram != nullptr)
         m_GpuProgram->ApplyGpuProgram(params, buffer);
     if (onHeap)
@@ -208,11 +99,11 @@ void SubProgram::ApplySubProgram(int fogMode, const uint8_t* values)
 
 void SubProgram::CollectFragmentChannels(ChannelAssigns& channels, const PropertySheet* sheet) const
 {
-    const std::vector<GpuProgramParameters::TextureParam>& textures = GetParams(0).GetTextureParams();
+    const GpuProgramParameters::TextureParameterArray& textures = GetParams(0).GetTextureParams();
     for (size_t i = 0; i < textures.size(); ++i)
     {
         int dimension = -1, texGen = -1;
-        shaderprops::GetTexEnvInfo(sheet, textures[i].name, dimension, texGen);
+        shaderprops::GetTexEnvInfo(sheet, textures[i].m_Name, dimension, texGen);
         if (texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal)
             channels.Bind(kShaderChannelNormal, kVertexCompNormal);
         else if (texGen == kTexGenObject)
@@ -233,16 +124,16 @@ SubProgram* SubProgram::CreateFromParsedSubProgram(const ParserSubProgram& parse
     }
     GpuProgramParameters& params = sub->GetParams(0);
     for (const ParserSubProgram::VectorParameter& p : parsed.m_VectorParams)
-        params.AddVectorParam(p.m_Index, p.m_Dim, FastPropertyName(p.m_Name.c_str()), -1, names);
+        params.AddVectorParam(p.m_Index, p.m_Dim, p.m_Name.c_str(), -1, names);
     for (const ParserSubProgram::MatrixParameter& p : parsed.m_MatrixParams)
-        params.AddMatrixParam(p.m_Index, FastPropertyName(p.m_Name.c_str()), p.m_RowCount, 4, -1, names);
+        params.AddMatrixParam(p.m_Index, p.m_Name.c_str(), p.m_RowCount, 4, -1, names);
     params.MakeReady();
     for (const ParserSubProgram::TextureParameter& p : parsed.m_TextureParams)
-        params.AddTextureParam(p.m_Index, p.m_SamplerIndex, FastPropertyName(p.m_Name.c_str()), TextureDimension(p.m_Dim), names);
+        params.AddTextureParam(p.m_Index, p.m_SamplerIndex, p.m_Name.c_str(), TextureDimension(p.m_Dim), names);
     if (sub->m_GpuProgram != nullptr && int(parsed.m_TextureParams.size()) > gGraphicsCaps.maxTexImageUnits)
         sub->m_GpuProgram->SetNotSupported(true);
     for (const ParserSubProgram::BufferBinding& p : parsed.m_BufferParams)
-        params.AddBufferParam(p.m_Index, FastPropertyName(p.m_Name.c_str()), names);
+        params.AddBufferParam(p.m_Index, p.m_Name.c_str(), names);
     return sub;
 }
 
@@ -270,7 +161,7 @@ int ParamsBufferSizeHook(SubProgram* program, FogMode fogMode, GfxThreadableDevi
 void PrepareParamValuesHook(SubProgram* program, FogMode fogMode, const PropertySheet* sheet, uint8_t* buffer)
 {
     if (program != nullptr)
-        program->GetParams(fogMode).PrepareValues(sheet, buffer);
+        program->GetParams(fogMode).PrepareValues(sheet, buffer, buffer, nullptr, nullptr);
 }
 }  // namespace
 

@@ -161,19 +161,6 @@ GpuProgramGL* GetGpuProgramGL(Tintcraft::SubProgram* subProgram)
     return subProgram != nullptr ? static_cast<GpuProgramGL*>(subProgram->GetGpuProgram()) : nullptr;
 }
 
-bool GpuProgramGL::IsSupported() const
-{
-    if (!GpuProgram::IsSupported())
-        return false;
-    switch (m_ImplType)
-    {
-        case kShaderImplVertex: return gGraphicsCaps.hasVertexPrograms;
-        case kShaderImplFragment: return gGraphicsCaps.hasFragmentPrograms;
-        case kShaderImplBoth: return gGraphicsCaps.gl.hasGLSL;
-        default: return true;
-    }
-}
-
 ArbGpuProgram::ArbGpuProgram(const std::string& source, ShaderType stage, ShaderImplType kind)
 {
     m_ImplType = kind;
@@ -251,57 +238,54 @@ void ArbGpuProgram::ApplyGpuProgram(const GpuProgramParameters& params, const ui
     const GLenum target = GetGLShaderImplTarget(m_ImplType);
     const bool env = m_ImplType == kShaderImplFragment && gGraphicsCaps.gl.useProgramEnvParams;
     const uint8_t* p = buffer;
-    for (const GpuProgramParameters::VectorParam& v : params.GetVectorParams())
+    for (const GpuProgramParameters::ValueParameter& v : params.GetValueParams())
     {
-        float value[4];
-        std::memcpy(value, p, sizeof(value));
-        p += sizeof(value);
-        if (env)
-            SetFragmentEnvParamCachedGL(v.index, value);
-        else
-            NERINGL_glProgramLocalParameter4fvARB(target, v.index, value);
-    }
-    for (const GpuProgramParameters::MatrixParam& m : params.GetMatrixParams())
-    {
-        float value[16];
-        std::memcpy(value, p, sizeof(value));
-        p += sizeof(value);
-        const int rows = MatrixRows(m.rows);
+        if (v.m_RowCount == 1 && v.m_ArraySize <= 1)
+        {
+            float value[4];
+            std::memcpy(value, p, sizeof(value));
+            p += sizeof(value);
+            if (env)
+                SetFragmentEnvParamCachedGL(v.m_Index, value);
+            else
+                NERINGL_glProgramLocalParameter4fvARB(target, v.m_Index, value);
+            continue;
+        }
+        // A count word, then that many floats of a column-major matrix; missing floats read as 0.
+        int32_t count = 0;
+        std::memcpy(&count, p, sizeof(count));
+        p += sizeof(count);
+        count = count < 0 ? 0 : count > 16 ? 16 : count;
+        float value[16] = {};
+        std::memcpy(value, p, sizeof(float) * size_t(count));
+        p += sizeof(float) * size_t(count);
+        const int rows = MatrixRows(v.m_RowCount);
         for (int r = 0; r < rows; ++r)
         {
             if (env)
             {
-                if (m.index + r >= 0 && m.index + r < kFPParamCacheSize)
-                    s_FPParamCacheValid &= ~(1u << (m.index + r));
-                SendEnvRow(target, m.index, value, r);
+                if (v.m_Index + r >= 0 && v.m_Index + r < kFPParamCacheSize)
+                    s_FPParamCacheValid &= ~(1u << (v.m_Index + r));
+                SendEnvRow(target, v.m_Index, value, r);
             }
             else
-                SendLocalRow(target, m.index, value, r);
+                SendLocalRow(target, v.m_Index, value, r);
         }
     }
     if (m_ImplType != kShaderImplFragment)
         return;
-    for (const GpuProgramParameters::TextureParam& t : params.GetTextureParams())
+    for (const GpuProgramParameters::TextureParameter& t : params.GetTextureParams())
     {
         Tintcraft::TexEnvData data;
         std::memcpy(&data, p, sizeof(data));
         p += sizeof(data);
-        Tintcraft::ApplyTexEnvData(t.index, t.samplerIndex, data);
+        Tintcraft::ApplyTexEnvData(t.m_Index, t.m_SamplerIndex, data);
     }
 }
 
 BuiltinShaderParamIndices* ArbGpuProgram::GetBuiltinParamIndices(Tintcraft::SubProgram& subProgram, FogMode)
 {
-    // Assembly programs read one parameter table for every fog mode; the per-draw values among its
-    // entries are found once.
-    if (!m_BuiltinIndicesReady)
-    {
-        const GpuProgramParameters& params = subProgram.GetParams(0);
-        for (const GpuProgramParameters::VectorParam& v : params.GetVectorParams())
-            m_BuiltinIndices.CheckVectorParam(v.name.GetName(), v.index, v.dim, -1);
-        for (const GpuProgramParameters::MatrixParam& m : params.GetMatrixParams())
-            m_BuiltinIndices.CheckMatrixParam(m.name.GetName(), m.index, m.rows, m.cols, -1);
-        m_BuiltinIndicesReady = params.IsReady();
-    }
-    return &m_BuiltinIndices;
+    // Assembly programs read one parameter set for every fog mode; its per-draw entries were taken
+    // out of the value list when they were added.
+    return &subProgram.GetParams(0).GetBuiltinParams();
 }

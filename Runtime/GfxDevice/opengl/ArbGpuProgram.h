@@ -18,8 +18,9 @@ public:
 
     bool Create(const std::string& source, ShaderType stage);
     unsigned int GetGLProgram(FogMode fog) override;
-    // buffer: vector values (16 bytes each), matrices (64 bytes each), then for fragment programs one
-    // 80-byte texture environment per texture parameter. A null buffer uploads nothing.
+    // buffer: the prepared values (vectors 16 bytes, matrices a count word and their floats), then for
+    // fragment programs one 80-byte texture environment per texture parameter. A null buffer uploads
+    // nothing.
     void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) override;
     BuiltinShaderParamIndices* GetBuiltinParamIndices(Tintcraft::SubProgram& subProgram, FogMode fog) override;
 
@@ -27,8 +28,6 @@ public:
 
 private:
     unsigned char m_FogFailed[kFogModeCount] = {0, 0, 0, 0};
-    BuiltinShaderParamIndices m_BuiltinIndices;
-    bool m_BuiltinIndicesReady = false;
 };
 
 // Forgets every cached fragment environment register (device invalidation, matrix uploads).

@@ -49,8 +49,8 @@ GLhandleARB CompileShader(GLenum kind, const std::string& text, int errorType, S
     return 0;
 }
 
-void AddUniform(GpuProgramParameters& params, BuiltinShaderParamIndices& builtins, PropertyNamesSet* names, const char* name, GLenum type,
-                int location)
+// Per-draw names go to the set's built-in indices (AddVectorParam and AddMatrixParam see to that).
+void AddUniform(GpuProgramParameters& params, PropertyNamesSet* names, const char* name, GLenum type, int location)
 {
     switch (type)
     {
@@ -60,24 +60,22 @@ void AddUniform(GpuProgramParameters& params, BuiltinShaderParamIndices& builtin
         case GL_FLOAT_VEC4_ARB:
         {
             const int dim = type == GL_FLOAT ? 1 : type == GL_FLOAT_VEC2_ARB ? 2 : type == GL_FLOAT_VEC3_ARB ? 3 : 4;
-            if (!builtins.CheckVectorParam(name, location, dim, -1))
-                params.AddVectorParam(location, dim, Tintcraft::FastPropertyName(name), -1, names);
+            params.AddVectorParam(location, dim, name, -1, names);
             break;
         }
         case GL_FLOAT_MAT4_ARB:
-            if (!builtins.CheckMatrixParam(name, location, 4, 4, -1))
-                params.AddMatrixParam(location, Tintcraft::FastPropertyName(name), 4, 4, -1, names);
+            params.AddMatrixParam(location, name, 4, 4, -1, names);
             break;
         case GL_SAMPLER_2D_ARB:
         case GL_SAMPLER_2D_SHADOW_ARB:
         case GL_SAMPLER_2D_RECT_ARB:
-            params.AddTextureParam(location, -1, Tintcraft::FastPropertyName(name), kTexDim2D, names);
+            params.AddTextureParam(location, -1, name, kTexDim2D, names);
             break;
         case GL_SAMPLER_3D_ARB:
-            params.AddTextureParam(location, -1, Tintcraft::FastPropertyName(name), kTexDim3D, names);
+            params.AddTextureParam(location, -1, name, kTexDim3D, names);
             break;
         case GL_SAMPLER_CUBE_ARB:
-            params.AddTextureParam(location, -1, Tintcraft::FastPropertyName(name), kTexDimCUBE, names);
+            params.AddTextureParam(location, -1, name, kTexDimCUBE, names);
             break;
         default:
             break;
@@ -124,7 +122,7 @@ GlslGpuProgram::GlslGpuProgram(Tintcraft::SubProgram* subProgram, const std::str
     if (m_SubProgram == nullptr)
         return;
     GpuProgramParameters& params = m_SubProgram->GetParams(kFogDisabled);
-    FillParams(m_Programs[0], params, m_BuiltinIndices[0], names);
+    FillParams(m_Programs[0], params, names);
     FillChannels(m_SubProgram->GetChannels());
     if (int(params.GetTextureParams().size()) > gGraphicsCaps.maxTexImageUnits)
         SetNotSupported(true);
@@ -185,7 +183,6 @@ unsigned int GlslGpuProgram::FallBackToUnfogged(FogMode fog)
     m_FogFailed[fog] = 1;
     if (m_SubProgram != nullptr)
         m_SubProgram->GetParams(fog) = m_SubProgram->GetParams(kFogDisabled);
-    m_BuiltinIndices[fog] = m_BuiltinIndices[0];
     return m_Programs[0];
 }
 
@@ -211,13 +208,13 @@ unsigned int GlslGpuProgram::GetGLProgram(FogMode fog)
         return FallBackToUnfogged(fog);
     }
     if (m_SubProgram != nullptr)
-        FillParams(m_Programs[fog], m_SubProgram->GetParams(fog), m_BuiltinIndices[fog], nullptr);
+        FillParams(m_Programs[fog], m_SubProgram->GetParams(fog), nullptr);
     m_FogParamLocations[fog] = NERINGL_glGetUniformLocationARB(m_Programs[fog], "_nerin_FogParams");
     m_FogColorLocations[fog] = NERINGL_glGetUniformLocationARB(m_Programs[fog], "_nerin_FogColor");
     return m_Programs[fog];
 }
 
-void GlslGpuProgram::FillParams(unsigned int program, GpuProgramParameters& params, BuiltinShaderParamIndices& builtins, PropertyNamesSet* names)
+void GlslGpuProgram::FillParams(unsigned int program, GpuProgramParameters& params, PropertyNamesSet* names)
 {
     if (program == 0)
         return;
@@ -238,7 +235,7 @@ void GlslGpuProgram::FillParams(unsigned int program, GpuProgramParameters& para
         bool endsWithZero = false;
         if (!IsShaderParameterArray(name, size_t(length), size, &endsWithZero))
         {
-            AddUniform(params, builtins, names, name, type, location);
+            AddUniform(params, names, name, type, location);
             continue;
         }
         if (size > kMaxArraySize)
@@ -254,13 +251,13 @@ void GlslGpuProgram::FillParams(unsigned int program, GpuProgramParameters& para
         }
         if (size <= 1 || IsSamplerType(type))
         {
-            AddUniform(params, builtins, names, name, type, location);
+            AddUniform(params, names, name, type, location);
             continue;
         }
         for (int element = 0; element < size; ++element)
         {
             const std::string elementName = base + std::to_string(element);
-            AddUniform(params, builtins, names, elementName.c_str(), type, location + element);
+            AddUniform(params, names, elementName.c_str(), type, location + element);
         }
     }
     params.MakeReady();
@@ -328,41 +325,47 @@ void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParameters& params, const u
     if (buffer == nullptr)
         return;
     const uint8_t* p = buffer;
-    for (const GpuProgramParameters::VectorParam& v : params.GetVectorParams())
+    for (const GpuProgramParameters::ValueParameter& v : params.GetValueParams())
     {
-        float value[4];
-        std::memcpy(value, p, sizeof(value));
-        p += sizeof(value);
-        switch (v.dim)
+        if (v.m_RowCount == 1 && v.m_ArraySize <= 1)
         {
-            case 1: NERINGL_glUniform1fvARB(v.index, 1, value); break;
-            case 2: NERINGL_glUniform2fvARB(v.index, 1, value); break;
-            case 3: NERINGL_glUniform3fvARB(v.index, 1, value); break;
-            case 4: NERINGL_glUniform4fvARB(v.index, 1, value); break;
-            default: break;
+            float value[4];
+            std::memcpy(value, p, sizeof(value));
+            p += sizeof(value);
+            switch (v.m_ColCount)
+            {
+                case 1: NERINGL_glUniform1fvARB(v.m_Index, 1, value); break;
+                case 2: NERINGL_glUniform2fvARB(v.m_Index, 1, value); break;
+                case 3: NERINGL_glUniform3fvARB(v.m_Index, 1, value); break;
+                case 4: NERINGL_glUniform4fvARB(v.m_Index, 1, value); break;
+                default: break;
+            }
+            continue;
         }
-    }
-    for (const GpuProgramParameters::MatrixParam& m : params.GetMatrixParams())
-    {
-        float value[16];
-        std::memcpy(value, p, sizeof(value));
-        p += sizeof(value);
-        NERINGL_glUniformMatrix4fvARB(m.index, 1, GL_FALSE, value);
+        // A count word, then that many floats; missing floats read as 0.
+        int32_t count = 0;
+        std::memcpy(&count, p, sizeof(count));
+        p += sizeof(count);
+        count = count < 0 ? 0 : count > 16 ? 16 : count;
+        float value[16] = {};
+        std::memcpy(value, p, sizeof(float) * size_t(count));
+        p += sizeof(float) * size_t(count);
+        NERINGL_glUniformMatrix4fvARB(v.m_Index, 1, GL_FALSE, value);
     }
     int unit = 0;
-    for (const GpuProgramParameters::TextureParam& t : params.GetTextureParams())
+    for (const GpuProgramParameters::TextureParameter& t : params.GetTextureParams())
     {
         Tintcraft::TexEnvData data;
         std::memcpy(&data, p, sizeof(data));
         p += sizeof(data);
-        NERINGL_glUniform1ivARB(t.index, 1, &unit);
+        NERINGL_glUniform1ivARB(t.m_Index, 1, &unit);
         Tintcraft::ApplyTexEnvData(unit, unit, data);
         ++unit;
     }
 }
 
-BuiltinShaderParamIndices* GlslGpuProgram::GetBuiltinParamIndices(Tintcraft::SubProgram&, FogMode fog)
+BuiltinShaderParamIndices* GlslGpuProgram::GetBuiltinParamIndices(Tintcraft::SubProgram& subProgram, FogMode fog)
 {
     const int variant = fog > kFogDisabled && fog < kFogModeCount && m_Programs[fog] != 0 ? int(fog) : 0;
-    return &m_BuiltinIndices[variant];
+    return &subProgram.GetParams(variant).GetBuiltinParams();
 }

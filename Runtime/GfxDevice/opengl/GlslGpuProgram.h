@@ -22,13 +22,13 @@ public:
 
     bool Create(const std::string& source, ShaderErrors& errors);
     unsigned int GetGLProgram(FogMode fog) override;
-    // Sets the fog uniforms of the bound variant, then the values (vectors 16 bytes, matrices 64 bytes)
-    // and the texture units, numbered in table order. A null buffer sets only the fog uniforms.
+    // Sets the fog uniforms of the bound variant, then the values (vectors 16 bytes, matrices a count
+    // word and their floats) and the texture units, numbered in table order. A null buffer sets only the fog uniforms.
     void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) override;
     BuiltinShaderParamIndices* GetBuiltinParamIndices(Tintcraft::SubProgram& subProgram, FogMode fog) override;
 
     // Reads the active uniforms of a linked program into params (and their names into names).
-    void FillParams(unsigned int program, GpuProgramParameters& params, BuiltinShaderParamIndices& builtins, PropertyNamesSet* names);
+    void FillParams(unsigned int program, GpuProgramParameters& params, PropertyNamesSet* names);
     // Binds shader channels to vertex components from the active attributes of the mode-0 program.
     void FillChannels(ChannelAssigns& channels);
 
@@ -44,7 +44,6 @@ private:
     int m_FogColorLocations[kFogModeCount] = {-1, -1, -1, -1};
     int m_FogParamLocations[kFogModeCount] = {-1, -1, -1, -1};
     unsigned char m_FogFailed[kFogModeCount] = {0, 0, 0, 0};
-    BuiltinShaderParamIndices m_BuiltinIndices[kFogModeCount];
 };
 
 // Adds a driver log to the error set: type 0 vertex shader, 1 fragment shader, 2 linking. Compile logs

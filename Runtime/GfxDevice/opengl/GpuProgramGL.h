@@ -10,14 +10,6 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
-enum ShaderImplType
-{
-    kShaderImplUndefined = -1,
-    kShaderImplVertex = 1,
-    kShaderImplFragment = 2,
-    kShaderImplBoth = 6
-};
-
 namespace Tintcraft { class SubProgram; }
 
 class GpuProgramGL : public GpuProgram
@@ -25,21 +17,16 @@ class GpuProgramGL : public GpuProgram
 public:
     GpuProgramGL() = default;
 
-    // False once marked unsupported, or when the device lacks the interface of the program's kind.
-    bool IsSupported() const override;
-    ShaderImplType GetImplType() const { return m_ImplType; }
-    int GetProgramLevel() const { return m_ProgramLevel; }
     const std::string& GetSourceText() const { return m_SourceText; }
     // The GL name of a fog variant, 0 when it is not built.
     unsigned int GetBuiltGLProgram(int fog) const { return fog >= 0 && fog < kFogModeCount ? m_Programs[fog] : 0; }
     // The program to bind for a fog mode; builds the variant on first use, falls back to mode 0.
     virtual unsigned int GetGLProgram(FogMode fog) = 0;
-    // Where the program wants the per-draw built-in values, for the parameters of a fog variant.
+    // Where the program wants the per-draw built-in values: those of the parameter set it reads for
+    // the fog variant.
     virtual BuiltinShaderParamIndices* GetBuiltinParamIndices(Tintcraft::SubProgram& subProgram, FogMode fog) = 0;
 
 protected:
-    ShaderImplType m_ImplType = kShaderImplUndefined;
-    int m_ProgramLevel = 0;
     std::string m_SourceText;
     unsigned int m_Programs[kFogModeCount] = {0, 0, 0, 0};
 };

@@ -26,11 +26,7 @@ bool SetUpScripts()
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
-    TextAsset::RegisterClass();
-    MonoScript::RegisterClass();
-    MonoManager::RegisterClass();
-    RiduRerereviz::RegisterClass();
-    AddImplementedClass(ClassID(RiduRerereviz), &RiduRerereviz::RegisterClass, &RegisterClass_RiduRerereviz);
+    AddScriptingClassesToRegistry();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Nerin::InitializeMessageIdentifiers();

@@ -1,11 +1,13 @@
 // The player program's connection of the engine start-up to the platform layer: the batch-mode graphics
-// start-up brings up the headless OpenGL device, the shader library and the default shader, and the
+// start-up brings up the headless OpenGL device, the shader library and the default shader and is taken
+// down again as the quit sequence does, and the
 // application paths the start-up asks for are the program's folder.
 
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Shaders/Shader.h"
@@ -32,7 +34,13 @@ TEST(PlayerHooksLinux, BatchModeGraphicsStartUpMakesTheHeadlessDeviceAndDefaultS
     ASSERT_TRUE(InitializeEngineGraphics(true));
     EXPECT_EQ(kGfxRendererOpenGL, GetGfxDevice().GetRenderer());
     EXPECT_NE(nullptr, Shader::GetDefault());
+    EXPECT_TRUE(IsMasterGraphicsContextValid());
     CleanupEngine();
     EXPECT_EQ(nullptr, GetScreenManagerPtr());
+    // The quit sequence's graphics part: the contexts go after the engine.
+    DestroyMainContextGL();
+    if (IsMasterGraphicsContextValid())
+        CleanupMasterContext();
+    EXPECT_FALSE(IsMasterGraphicsContextValid());
     SetPlayerHooks(PlayerHooks());
 }

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestEnvironment.h"
 
 namespace
@@ -116,6 +123,157 @@ TEST(ClassRegistry, ClassesWithoutImplementationClassifyButCannotBeProduced)
     EXPECT_FALSE(IsClassImplemented(ClassID(Camera)));
     EXPECT_EQ(nullptr, Object::Produce(ClassID(Camera), 0, kMemBaseObject, kObjectCreateDefault));
     EXPECT_TRUE(Object::IsDerivedFromClassID(ClassID(Camera), ClassID(Behaviour)));
+}
+
+TEST(ClassRegistry, UnbuiltManagersAreProducedAsTheirNearestManagerBase)
+{
+    // managerBase -1: no manager among the class's implemented ancestors, so nothing can be produced.
+    struct Case
+    {
+        int classID;
+        int managerBase;
+    } cases[] = {
+        {ClassID(InputManager), ClassID(GlobalGameManager)},
+        {ClassID(GraphicsSettings), ClassID(GlobalGameManager)},
+        {ClassID(NavMeshLayers), ClassID(GlobalGameManager)},  // registered for the navigation module
+        {ClassID(RenderSettings), ClassID(LevelGameManager)},
+        {ClassID(LightmapSettings), ClassID(LevelGameManager)},
+        {ClassID(HaloManager), ClassID(LevelGameManager)},
+        {ClassID(Camera), -1},
+        {ClassID(MonoScript), -1},     // TextAsset -> NamedObject
+        {ClassID(AudioSource), -1},    // below the abstract AudioBehaviour
+        {ClassID(Texture2D), -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Object::ClassIDToString(c.classID));
+        ASSERT_FALSE(IsClassImplemented(c.classID));
+        ObjectScope scope;
+        size_t before = Object::GetLoadedObjectCount();
+        Object* object = Object::Produce(c.classID, 0, kMemBaseObject, kObjectCreateDefault);
+        if (c.managerBase == -1)
+        {
+            EXPECT_EQ(nullptr, object);
+            EXPECT_EQ(before, Object::GetLoadedObjectCount());
+            continue;
+        }
+        ASSERT_NE(nullptr, object);
+        scope.Track(object);
+        EXPECT_EQ(c.classID, object->GetClassID());
+        EXPECT_EQ(object, Object::IDToPointerNoThreadCheck(object->GetInstanceID()));
+        EXPECT_TRUE(object->IsDerivedFrom(c.managerBase));
+        EXPECT_EQ(c.managerBase == ClassID(LevelGameManager), dynamic_cast<LevelGameManager*>(object) != nullptr);
+        EXPECT_EQ(c.managerBase == ClassID(GlobalGameManager), dynamic_cast<GlobalGameManager*>(object) != nullptr);
+        EXPECT_EQ(Object::ClassIDToString(c.classID), object->GetName());
+        EXPECT_GT(Object::ClassIDToRTTI(c.classID)->size, 0);
+
+        // The ID survives a pass through the loading thread's mode, where Produce fills it from the object.
+        Object* threaded = Object::Produce(c.classID, 7000, kMemBaseObject, kObjectCreateFromLoadingThread);
+        ASSERT_NE(nullptr, threaded);
+        EXPECT_EQ(c.classID, threaded->GetClassID());
+        Object::RegisterInstanceID(threaded);
+        scope.Track(threaded);
+    }
+}
+
+namespace
+{
+// Little-endian 32-bit words written by hand, standing for the fields of a full implementation.
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(w >> (8 * i)));
+    return bytes;
+}
+}
+
+TEST(ClassRegistry, UnbuiltManagerSkipsItsStoredBytesWithAWarning)
+{
+    ObjectScope scope;
+    Object* input = scope.Track(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kObjectCreateDefault));
+    ASSERT_NE(nullptr, input);
+
+    // A range inside a larger stream, one running over several cache blocks, and an empty one.
+    std::vector<uint8_t> stream(1200, 0xAB);
+    struct Case
+    {
+        size_t start, size;
+        bool swapped;
+    } cases[] = {{8, 12, false}, {8, 12, true}, {100, 900, false}, {40, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << "+" << c.size << (c.swapped ? " swapped" : ""));
+        LogCapture log;
+        MemoryCacheReader cacher(stream.data(), stream.size());
+        size_t end;
+        if (c.swapped)
+        {
+            StreamedBinaryRead<true> read;
+            CachedReader& cache = read.Init(kFlagSerializedFile);
+            cache.InitRead(cacher, c.start, c.size);
+            input->VirtualRedirectTransfer(read);
+            EXPECT_FALSE(cache.IsOutOfBounds());
+            end = cache.End();
+        }
+        else
+        {
+            StreamedBinaryRead<false> read;
+            CachedReader& cache = read.Init(kFlagSerializedFile);
+            cache.InitRead(cacher, c.start, c.size);
+            input->VirtualRedirectTransfer(read);
+            EXPECT_FALSE(cache.IsOutOfBounds());
+            end = cache.End();
+        }
+        // The loader compares the end with the stored size: the whole range is consumed, nothing more.
+        EXPECT_EQ(c.start + c.size, end);
+        if (c.size == 0)
+            EXPECT_TRUE(log.Messages().empty());
+        else
+        {
+            EXPECT_EQ(1, log.Count("The class 'InputManager' is not implemented in this build: the " + std::to_string(c.size) +
+                                   " bytes stored for it are skipped and the manager keeps its default settings."));
+            EXPECT_EQ(0, log.Count("Mismatched"));
+        }
+    }
+
+    // The reader driven by a stored layout reads no field and gives the same warning.
+    std::vector<uint8_t> bytes = Words({3, 0x3F800000, 1});
+    TypeTree stored("Base", "InputManager", -1);
+    AppendTypeTree(stored, TypeTree("m_AxisCount", "int", 4));
+    AppendTypeTree(stored, TypeTree("m_Sensitivity", "float", 4));
+    AppendTypeTree(stored, TypeTree("m_Enabled", "int", 4));
+    int counter = 0;
+    RecalculateTypeTreeByteSize(stored, counter);
+    LogCapture log;
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    SafeBinaryRead read;
+    CachedReader& cache = read.Init(stored, 0, bytes.size(), kFlagSerializedFile);
+    cache.InitRead(cacher, 0, bytes.size());
+    input->VirtualRedirectTransfer(read);
+    EXPECT_LE(cache.End(), bytes.size());
+    EXPECT_FALSE(cache.IsOutOfBounds());
+    EXPECT_EQ(1, log.Count("The class 'InputManager' is not implemented in this build: the 12 bytes stored"));
+}
+
+TEST(ClassRegistry, UnbuiltManagerHasAnEmptyLayoutUnderItsOwnName)
+{
+    ObjectScope scope;
+    Object* settings = scope.Track(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
+    ASSERT_NE(nullptr, settings);
+    TypeTree tree;
+    GenerateTypeTree(*settings, tree, kFlagFileTypeTree);
+    EXPECT_EQ("RenderSettings", std::string(tree.m_Type.c_str()));
+    EXPECT_TRUE(tree.m_Children.empty());
+
+    // It writes nothing, so a copy of it reads back without a warning.
+    SerializationByteArray written;
+    WriteObjectToVector(*settings, written);
+    EXPECT_EQ(0u, written.size());
+    LogCapture log;
+    ReadObjectFromVector(settings, written);
+    EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST(ClassRegistry, ProduceWithEachCreationMode)

@@ -46,7 +46,7 @@ TEST_F(ArbProgramTest, FragmentProgramDrawsTheUploadedLocalParameter)
     ASSERT_TRUE(sub.GetGpuProgram()->IsSupported());
     EXPECT_EQ(Arb(sub)->GetImplType(), kShaderImplFragment);
     EXPECT_EQ(Arb(sub)->GetProgramLevel(), 2);
-    sub.GetParams(0).AddVectorParam(0, 4, Tintcraft::FastPropertyName("_ArbTestColor"), -1, nullptr);
+    sub.GetParams(0).AddVectorParam(0, 4, "_ArbTestColor", -1, nullptr);
 
     const float green[4] = {0, 1, 0, 1};
     Bind(nullptr, &sub, nullptr, reinterpret_cast<const uint8_t*>(green));
@@ -63,10 +63,11 @@ TEST_F(ArbProgramTest, VertexProgramTakesMatrixRowsFromColumnMajorValues)
                        "DP4 result.position.w, m[3], vertex.position;\nMOV result.color, vertex.color;\nEND\n";
     Tintcraft::SubProgram sub(text, errors, nullptr);
     ASSERT_TRUE(sub.GetGpuProgram() != nullptr && sub.GetGpuProgram()->IsSupported());
-    sub.GetParams(0).AddMatrixParam(0, Tintcraft::FastPropertyName("_ArbTestMatrix"), 4, 4, -1, nullptr);
-    // Column-major: translate x by +1, so a quad over the left half moves to the right half.
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
-    Bind(&sub, nullptr, reinterpret_cast<const uint8_t*>(m), nullptr);
+    sub.GetParams(0).AddMatrixParam(0, "_ArbTestMatrix", 4, 4, -1, nullptr);
+    // A count word, then the column-major matrix: translate x by +1, so a quad over the left half moves
+    // to the right half.
+    struct { int32_t count; float m[16]; } values = {16, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1}};
+    Bind(&sub, nullptr, reinterpret_cast<const uint8_t*>(&values), nullptr);
     gltest::DrawQuad(*device, -1, -1, 0, 1, 0, kRed);
     ExpectPixel(48, 32, {255, 0, 0, 255}, 0);
     ExpectPixel(16, 32, {0, 0, 0, 0}, 0);
@@ -77,7 +78,7 @@ TEST_F(ArbProgramTest, LinearFogVariantIsPatchedInAndBuiltOnce)
 {
     Tintcraft::SubProgram sub(kColorFragment, errors, nullptr);
     ASSERT_TRUE(sub.GetGpuProgram()->IsSupported());
-    sub.GetParams(0).AddVectorParam(0, 4, Tintcraft::FastPropertyName("_ArbTestColor"), -1, nullptr);
+    sub.GetParams(0).AddVectorParam(0, 4, "_ArbTestColor", -1, nullptr);
     GfxFogParams fog = {kFogLinear, {0, 0, 1, 1}, 0.0f, 2.0f, 1.0f};
     device->EnableFog(fog);
     const float green[4] = {0, 1, 0, 1};
@@ -165,9 +166,11 @@ TEST_F(ArbProgramTest, EnvironmentMatrixUploadsOnlyItsRowsAndForgetsThem)
     ASSERT_TRUE(sub.GetGpuProgram()->IsSupported());
     EXPECT_NE(Arb(sub)->GetSourceText().find("program.env[7]"), std::string::npos);
     GpuProgramParameters& params = sub.GetParams(0);
-    params.AddVectorParam(7, 4, Tintcraft::FastPropertyName("_ArbTestVector"), -1, nullptr);
-    params.AddMatrixParam(4, Tintcraft::FastPropertyName("_ArbTestRows"), 3, 4, -1, nullptr);
-    struct { float vector[4]; float matrix[16]; } values = {{0.25f, 0.5f, 0.75f, 1.0f}, {}};
+    params.AddVectorParam(7, 4, "_ArbTestVector", -1, nullptr);
+    params.AddMatrixParam(4, "_ArbTestRows", 3, 4, -1, nullptr);
+    // Sorted by name: the vector's name was interned first.
+    ASSERT_LT(Tintcraft::FastPropertyName("_ArbTestVector").index, Tintcraft::FastPropertyName("_ArbTestRows").index);
+    struct { float vector[4]; int32_t count; float matrix[16]; } values = {{0.25f, 0.5f, 0.75f, 1.0f}, 16, {}};
     for (int i = 0; i < 16; ++i)
         values.matrix[i] = float(i);
     InvalidateFPParamCacheGL();
@@ -190,7 +193,7 @@ TEST_F(ArbProgramTest, PerDrawWorldMatrixIsFoundAmongTheParameters)
                        "DP4 result.position.w, m[3], vertex.position;\nMOV result.color, vertex.color;\nEND\n";
     Tintcraft::SubProgram sub(text, errors, nullptr);
     ASSERT_TRUE(sub.GetGpuProgram()->IsSupported());
-    sub.GetParams(0).AddMatrixParam(0, Tintcraft::FastPropertyName("_Object2World"), 4, 4, -1, nullptr);
+    sub.GetParams(0).AddMatrixParam(0, "_Object2World", 4, 4, -1, nullptr);
     sub.GetParams(0).MakeReady();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Bind(&sub, nullptr, reinterpret_cast<const uint8_t*>(identity), nullptr);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "External/tintcraft/Library/ShaderErrors.h"
 #include "External/tintcraft/Library/ShaderProgram.h"
@@ -56,9 +57,10 @@ TEST_F(GlslProgramTest, UniformVectorDrawsTheUploadedValue)
     ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
     EXPECT_EQ(Glsl(sub)->GetImplType(), kShaderImplBoth);
     const GpuProgramParameters& params = sub.GetParams(0);
-    ASSERT_EQ(params.GetVectorParams().size(), 1u);
-    EXPECT_STREQ(params.GetVectorParams()[0].name.GetName(), "_GlslTestColor");
-    EXPECT_EQ(params.GetVectorParams()[0].dim, 4);
+    ASSERT_EQ(params.GetValueParams().size(), 1u);
+    EXPECT_STREQ(params.GetValueParams()[0].m_Name.GetName(), "_GlslTestColor");
+    EXPECT_EQ(params.GetValueParams()[0].m_RowCount, 1);
+    EXPECT_EQ(params.GetValueParams()[0].m_ColCount, 4);
 
     const float yellow[4] = {1, 1, 0, 1};
     Bind(&sub, reinterpret_cast<const uint8_t*>(yellow));
@@ -90,30 +92,36 @@ TEST_F(GlslProgramTest, ArraysRegisterOneEntryPerElementAtConsecutiveLocations)
     const GpuProgramParameters& params = sub.GetParams(0);
 
     std::set<std::string> vectorNames;
+    std::vector<const GpuProgramParameters::ValueParameter*> matrices;
     int w0 = -1;
-    for (const GpuProgramParameters::VectorParam& p : params.GetVectorParams())
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
     {
-        vectorNames.insert(p.name.GetName());
-        if (std::string(p.name.GetName()) == "w0")
-            w0 = p.index;
+        if (p.m_RowCount != 1)
+        {
+            matrices.push_back(&p);
+            continue;
+        }
+        vectorNames.insert(p.m_Name.GetName());
+        if (std::string(p.m_Name.GetName()) == "w0")
+            w0 = p.m_Index;
     }
     std::set<std::string> expected = {"single0"};
     for (int i = 0; i < 12; ++i)
         expected.insert("w" + std::to_string(i));
     EXPECT_EQ(vectorNames, expected);
-    for (const GpuProgramParameters::VectorParam& p : params.GetVectorParams())
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
     {
-        const std::string name = p.name.GetName();
+        const std::string name = p.m_Name.GetName();
         if (name[0] == 'w')
-            EXPECT_EQ(p.index, w0 + std::stoi(name.substr(1))) << name;
+            EXPECT_EQ(p.m_Index, w0 + std::stoi(name.substr(1))) << name;
     }
     // The per-draw matrix goes to the built-in indices, not to the value table.
-    ASSERT_EQ(params.GetMatrixParams().size(), 1u);
-    EXPECT_STREQ(params.GetMatrixParams()[0].name.GetName(), "_GlslTestMatrix");
+    ASSERT_EQ(matrices.size(), 1u);
+    EXPECT_STREQ(matrices[0]->m_Name.GetName(), "_GlslTestMatrix");
     EXPECT_GE(Glsl(sub)->GetBuiltinParamIndices(sub, kFogDisabled)->mat[kShaderInstanceMatM].gpuIndex, 0);
     ASSERT_EQ(params.GetTextureParams().size(), 1u);
-    EXPECT_EQ(params.GetTextureParams()[0].dim, kTexDim2D);
-    EXPECT_EQ(params.GetTextureParams()[0].samplerIndex, -1);
+    EXPECT_EQ(params.GetTextureParams()[0].m_Dim, kTexDim2D);
+    EXPECT_EQ(params.GetTextureParams()[0].m_SamplerIndex, -1);
     EXPECT_TRUE(names.Contains(Tintcraft::FastPropertyName("w11")));
     EXPECT_TRUE(names.Contains(Tintcraft::FastPropertyName("_GlslTestTex")));
 }
@@ -153,7 +161,7 @@ TEST_F(GlslProgramTest, LinearFogVariantBlendsTowardsTheFogColour)
     device->EnableFog(fog);
     // The variant's own table is filled when it is first built; values are prepared from it afterwards.
     EXPECT_NE(Glsl(sub)->GetGLProgram(kFogLinear), Glsl(sub)->GetGLProgram(kFogDisabled));
-    ASSERT_EQ(sub.GetParams(kFogLinear).GetVectorParams().size(), 1u);
+    ASSERT_EQ(sub.GetParams(kFogLinear).GetValueParams().size(), 1u);
     const float green[4] = {0, 1, 0, 1};
     Bind(&sub, reinterpret_cast<const uint8_t*>(green));
     // Clip-space depth 1 with start 0 and end 2: half-way into the fog.
@@ -174,7 +182,7 @@ TEST_F(GlslProgramTest, UnpatchableTextFallsBackWithItsValues)
     device->EnableFog(fog);
     EXPECT_EQ(Glsl(sub)->GetGLProgram(kFogExp), Glsl(sub)->GetGLProgram(kFogDisabled));
     EXPECT_TRUE(Glsl(sub)->HasFogFailed(kFogExp));
-    ASSERT_EQ(sub.GetParams(kFogExp).GetVectorParams().size(), 1u);
+    ASSERT_EQ(sub.GetParams(kFogExp).GetValueParams().size(), 1u);
     const float white[4] = {1, 1, 1, 1};
     Bind(&sub, reinterpret_cast<const uint8_t*>(white));
     gltest::DrawQuad(*device, -1, -1, 1, 1, 0.5f, kRed);
@@ -221,7 +229,7 @@ TEST_F(GlslProgramTest, SamplersAreNumberedInTableOrderAndBound)
                        "void main() { gl_FragColor = texture2D(_GlslTestA, vec2(0.5)) + texture2D(_GlslTestB, vec2(0.5)); }\n#endif\n";
     Tintcraft::SubProgram sub(std::string("!!GLSL") + text, errors, nullptr);
     ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
-    const std::vector<GpuProgramParameters::TextureParam>& textures = sub.GetParams(0).GetTextureParams();
+    const GpuProgramParameters::TextureParameterArray& textures = sub.GetParams(0).GetTextureParams();
     ASSERT_EQ(textures.size(), 2u);
 
     // One red and one blue 1x1 texture, in the order of the table.
@@ -241,7 +249,7 @@ TEST_F(GlslProgramTest, SamplersAreNumberedInTableOrderAndBound)
     auto getUniform = reinterpret_cast<PFNGLGETUNIFORMIVARBPROC>(eglGetProcAddress("glGetUniformivARB"));
     ASSERT_NE(getUniform, nullptr);
     GLint unit = -1;
-    getUniform(Glsl(sub)->GetBuiltGLProgram(0), textures[1].index, &unit);
+    getUniform(Glsl(sub)->GetBuiltGLProgram(0), textures[1].m_Index, &unit);
     EXPECT_EQ(unit, 1);
     gltest::DrawQuad(*device, -1, -1, 1, 1, 0, kRed);
     ExpectPixel(32, 32, {255, 0, 255, 255}, 0);

@@ -92,8 +92,10 @@ TEST(MonoManager, ClassIDTablesMapEngineClassesToTheirNearestManagedClass)
     MonoClass* behaviour = manager.GetBuiltinMonoClass("RiduRerereviz");
     MonoClass* component = manager.GetBuiltinMonoClass("Component");
     EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(RiduRerereviz)), behaviour);
-    // Transform has no managed class of its own: its nearest base with one is Component.
-    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Transform)), component);
+    // MonoScript has no managed class of its own: its nearest base with one is TextAsset.
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(MonoScript)), manager.GetBuiltinMonoClass("TextAsset"));
+    EXPECT_EQ(manager.ClassIDToScriptingClass(ClassID(Transform)), manager.GetBuiltinMonoClass("Transform"));
+    EXPECT_NE(manager.ClassIDToScriptingClass(ClassID(Transform)), component);
     EXPECT_EQ(manager.ClassIDForScriptingClass(behaviour), ClassID(RiduRerereviz));
     EXPECT_EQ(manager.ClassIDForScriptingClass(GameClass("BaseScript")), -1);
 

@@ -1,5 +1,6 @@
 // The texture base: setters that apply only on change, the user list of texture environments, and
-// the process-wide anisotropy mode, global limits and master texture limit.
+// the process-wide anisotropy mode, global limits and master texture limit, and the registration of
+// the texture classes.
 
 #include <gtest/gtest.h>
 
@@ -203,12 +204,14 @@ TEST(Texture, ReloadAllUnloadsAndUploadsInInstanceIDOrder)
 
 TEST(Texture, RegisteredClassesHaveTheirFactoriesAndBases)
 {
-    // Texture is abstract and has no factory; the other two are produced by class ID.
+    // A class registered from the class table alone would name and classify correctly but produce null;
+    // the texture classes are produced by class ID (Texture, being abstract, never).
     const struct { int classID; const char* name; int baseClassID; bool isAbstract; } cases[] = {
         {ClassID(Texture), "Texture", ClassID(NamedObject), true},
         {ClassID(Texture2D), "Texture2D", ClassID(Texture), false},
         {ClassID(Cubemap), "Cubemap", ClassID(Texture2D), false},
     };
+    DeviceScope scope;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -219,14 +222,17 @@ TEST(Texture, RegisteredClassesHaveTheirFactoriesAndBases)
         ASSERT_NE(rtti->base, nullptr);
         EXPECT_EQ(rtti->base->classID, c.baseClassID);
         EXPECT_EQ(rtti->isAbstract, c.isAbstract);
-        EXPECT_EQ(rtti->factory != nullptr, !c.isAbstract);
-    }
 
-    DeviceScope scope;
-    Object* produced = Object::Produce(ClassID(Cubemap), 0, kMemBaseObject, kObjectCreateDefault);
-    ASSERT_NE(produced, nullptr);
-    Cubemap* cubemap = dynamic_cast<Cubemap*>(produced);
-    ASSERT_NE(cubemap, nullptr);
-    EXPECT_EQ(cubemap->GetDimension(), kTexDimCUBE);
-    DestroySingleObject(produced);
+        Object* produced = Object::Produce(c.classID, 0, kMemBaseObject, kObjectCreateDefault);
+        if (c.isAbstract)
+        {
+            EXPECT_EQ(produced, nullptr);
+            continue;
+        }
+        ASSERT_NE(produced, nullptr);
+        EXPECT_EQ(produced->GetClassID(), c.classID);
+        EXPECT_NE(dynamic_cast<Texture2D*>(produced), nullptr);
+        EXPECT_EQ(dynamic_cast<Cubemap*>(produced) != nullptr, c.classID == ClassID(Cubemap));
+        DestroySingleObject(produced);
+    }
 }

@@ -1,7 +1,9 @@
-// The engine started without graphics on a data folder written by the serialized-file writer: settings
-// and global managers from "mainData", level 0 through the preload manager, frames with the fixed step,
-// a replacing load with survivors, an additive background load held at activation, and the clean-up.
-// Each test starts the engine itself, so this program has no shared test environment.
+// The engine started the way the player starts it, on a data folder written by the serialized-file
+// writer: both start-up phases with the settings and global managers from "mainData" (managers whose
+// classes this build lacks included), level 0 through the preload manager, frames with the fixed step, a
+// replacing load with survivors, an additive background load held at activation, and the clean-up.
+// Each test starts the engine itself, so this program has no shared test environment; the data folder
+// is written by a child process so that the engine's own start-up runs on a fresh process.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -68,6 +73,36 @@ namespace
         }
     };
 
+    // Collects every logged message, from any thread.
+    class MessageCapture
+    {
+    public:
+        MessageCapture() { Messages().clear(); RegisterLogCallback(&Record, true); }
+        ~MessageCapture() { RegisterLogCallback(nullptr, true); }
+        int Count(const std::string& text) const
+        {
+            return int(std::count_if(Messages().begin(), Messages().end(), [&](const std::string& m) { return m.find(text) != std::string::npos; }));
+        }
+
+    private:
+        static std::vector<std::string>& Messages()
+        {
+            static std::vector<std::string> s_Messages;
+            return s_Messages;
+        }
+        static void Record(const char* message, const char*, LogType) { Messages().push_back(message ? message : ""); }
+    };
+
+    // Bytes a full implementation of a manager would have stored: little-endian 32-bit words.
+    std::vector<uint8_t> StoredWords(std::initializer_list<uint32_t> words)
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t w : words)
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(w >> (8 * i)));
+        return bytes;
+    }
+
     std::string MakeTempFolder()
     {
         char pattern[] = "/tmp/nerin-startup-XXXXXX";
@@ -103,7 +138,10 @@ namespace
             file.AddObject(go.GetComponentAtIndex(i));
     }
 
-    // Writes mainData (settings managers and scene 0), level0 (scene 1) and level1 (scene 2).
+    // Writes mainData (settings managers and scene 0), level0 (scene 1) and level1 (scene 2), and
+    // "settingsOnly", a main data file that holds the player settings alone. The input manager and the
+    // graphics settings are stored as a full implementation would store them, and level0 carries render
+    // settings the same way; this build has no class for any of the three.
     void WriteDataFolder(const std::string& folder)
     {
         DataFolderBuilder data;
@@ -114,6 +152,8 @@ namespace
             mainData.AddObject(*object, slot + 1);
         };
         manager(CreateObjectFromCode<PlayerSettings>(), ManagerContext::kPlayerSettings);
+        ASSERT_TRUE(mainData.AddRawObject(ManagerContext::kInputManager + 1, ClassID(InputManager), StoredWords({ 2, 0x40A00000, 1, 0 })));
+        ASSERT_TRUE(mainData.AddRawObject(ManagerContext::kGraphicsSettings + 1, ClassID(GraphicsSettings), StoredWords({ 7, 9 })));
         manager(CreateObjectFromCode<TimeManager>(), ManagerContext::kTimeManager);
         manager(CreateObjectFromCode<DelayedCallManager>(), ManagerContext::kDelayedCallManager);
         BuildSettings* build = CreateObjectFromCode<BuildSettings>();
@@ -142,17 +182,51 @@ namespace
         SerializedFileBuilder& level1 = data.AddFile(DataFolderBuilder::LevelFileName(0));
         Nerin::GameObject* second = CreateGameObject("Second", "Transform", nullptr);
         AddGameObject(level1, *second);
+        ASSERT_TRUE(level1.AddRawObject(1000, ClassID(RenderSettings), StoredWords({ 1, 0x3F000000, 0x3F000000, 0x3F000000 })));
         SerializedFileBuilder& level2 = data.AddFile(DataFolderBuilder::LevelFileName(1));
         Nerin::GameObject* additive = CreateGameObject("Additive", "Transform", nullptr);
         AddGameObject(level2, *additive);
 
+        SerializedFileBuilder& settingsOnly = data.AddFile("settingsOnly");
+        PlayerSettings* lonePlayerSettings = CreateObjectFromCode<PlayerSettings>();
+        settingsOnly.AddObject(*lonePlayerSettings, ManagerContext::kPlayerSettings + 1);
+        made.push_back(lonePlayerSettings);
+
+        // Stripped player data: no type trees, every object read in its streamed layout.
+        SerializedFileWriteOptions options;
+        options.typeTrees = false;
         std::string error;
-        ASSERT_TRUE(data.Write(folder, SerializedFileWriteOptions(), &error)) << error;
+        ASSERT_TRUE(data.Write(folder, options, &error)) << error;
 
         for (Nerin::GameObject* go : { keeper, temporary, second, additive })
             DestroyObjectHighLevel(go, false);
         for (Object* object : made)
             DestroySingleObject(object);
+    }
+
+    // The engine that writes the data folder lives in a child process, which ends when the folder is
+    // written; true when it wrote it.
+    bool WriteDataFolderInChildProcess(const std::string& folder)
+    {
+        std::fflush(nullptr);
+        pid_t child = fork();
+        if (child < 0)
+            return false;
+        if (child == 0)
+        {
+            bool written = InitializeEngineNoGraphics();
+            if (written)
+            {
+                WriteDataFolder(folder);
+                written = !::testing::Test::HasFailure();
+            }
+            std::fflush(nullptr);
+            _exit(written ? 0 : 1);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child)
+            return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Frames until the condition holds; false after the bound (a hang, not a timing).
@@ -189,42 +263,43 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     const std::string startDirectory = File::GetCurrentDirectory();
     const std::string folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
-    ASSERT_TRUE(InitializeEngineNoGraphics());
-    WriteDataFolder(folder);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(WriteDataFolderInChildProcess(folder));
     SteppedClock clock;
     SetTimeManagerRealtimeClock(&clock);
 
-    // First phase: the settings managers load in their order; this build has no input manager class, so
-    // the second one stops the phase with the exact message.
-    InitPathNamePersistentManager();
-    File::SetCurrentDirectory(folder);
-    EXPECT_EQ(PlayerLoadSettingsAndInput("mainData"), "Could not preload global game manager #1");
-    ASSERT_NE(GetManagerPtrFromContext(ManagerContext::kPlayerSettings), nullptr);
-    EXPECT_TRUE(GetManagerPtrFromContext(ManagerContext::kPlayerSettings)->IsDerivedFrom(ClassID(PlayerSettings)));
-
-    // Second phase without a device: the global managers, defaults for those mainData lacks.
+    // Both phases as the player runs them. The input manager and the graphics settings have no class
+    // in this build: they load as managers of their own class that skip their stored bytes with a
+    // warning; the managers mainData lacks are created with their defaults.
     std::string versionOut;
     {
+        MessageCapture messages;
         ConsoleCapture console;
-        ASSERT_TRUE(InitializeEngineGraphics(true));
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(folder, folder)) << console.Get();
+        EXPECT_EQ(messages.Count("The class 'InputManager' is not implemented in this build: the 16 bytes stored for it are skipped"), 1);
+        EXPECT_EQ(messages.Count("The class 'GraphicsSettings' is not implemented in this build: the 8 bytes stored for it are skipped"), 1);
+        ASSERT_TRUE(PlayerInitEngineGraphics(true)) << console.Get();
         ASSERT_TRUE(InitializeEngineGraphics(true));
         versionOut = console.Get();
+        EXPECT_EQ(messages.Count("Mismatched serialization"), 0);
+        EXPECT_EQ(messages.Count("Could not produce"), 0);
     }
     EXPECT_EQ(std::count(versionOut.begin(), versionOut.end(), '\n'), 1) << versionOut;
     EXPECT_NE(versionOut.find("Initialize engine version: 4.2.0f4 ("), std::string::npos) << versionOut;
-    std::string globalManagers = PlayerLoadGlobalManagers("mainData");
-    EXPECT_EQ(globalManagers.find("PlayerLoadGlobalManagers: "), 0u) << globalManagers;
-    EXPECT_NE(globalManagers.find(" Missing InputManager"), std::string::npos) << globalManagers;
-    for (int slot : { ManagerContext::kPlayerSettings, ManagerContext::kTimeManager, ManagerContext::kDelayedCallManager,
-                      ManagerContext::kBuildSettings, ManagerContext::kQualitySettings })
+    const ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
+        SCOPED_TRACE(GetManagerContextSlotClassName(slot));
         Object* manager = GetManagerPtrFromContext(slot);
-        ASSERT_NE(manager, nullptr) << slot;
-        EXPECT_TRUE(manager->IsPersistent()) << slot;
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->GetClassID(), context.m_ManagerClassIDs[slot]);
+        EXPECT_STREQ(manager->GetName(), GetManagerContextSlotClassName(slot));
+        bool stored = slot == ManagerContext::kPlayerSettings || slot == ManagerContext::kInputManager || slot == ManagerContext::kTimeManager
+                      || slot == ManagerContext::kDelayedCallManager || slot == ManagerContext::kBuildSettings
+                      || slot == ManagerContext::kGraphicsSettings || slot == ManagerContext::kQualitySettings;
+        EXPECT_EQ(manager->IsPersistent(), stored);
     }
-    GetPersistentManager().DoneLoadingManagers();
+    EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kInputManager),
+              Object::IDToPointerNoThreadCheck(GetPersistentManager().GetInstanceIDFromPathAndFileID("mainData", ManagerContext::kInputManager + 1)));
 
     // Level 0 from mainData.
     PlayerLoadFirstLevel();
@@ -272,6 +347,11 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     EXPECT_EQ(keeper->GetHideFlags() & 4, 0);
     EXPECT_EQ(PlayerGetLoadedLevel(), 1);
     EXPECT_EQ(PlayerGetLoadedLevelName(), "Second");
+    Object* renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    ASSERT_NE(renderSettings, nullptr);
+    EXPECT_EQ(renderSettings->GetClassID(), ClassID(RenderSettings));
+    EXPECT_TRUE(renderSettings->IsPersistent());
+    EXPECT_EQ(renderSettings, Object::IDToPointerNoThreadCheck(GetPersistentManager().GetInstanceIDFromPathAndFileID("level0", 1000)));
     ASSERT_EQ(GetLevelLoading().m_DontDestroyOnLoad.size(), 1u);
     EXPECT_EQ(GetLevelLoading().m_DontDestroyOnLoad[0].GetInstanceID(), keeper->GetInstanceID());
 
@@ -292,6 +372,10 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     additive->Release();
     EXPECT_EQ(SceneObjectNames(), (std::vector<std::string>{ "Additive", "Keeper", "KeeperChild", "Second" }));
     EXPECT_EQ(PlayerGetLoadedLevel(), 1);
+
+    // A main data file without an input manager stops the settings load at slot 1 with the exact text.
+    EXPECT_EQ(PlayerLoadSettingsAndInput("settingsOnly"), "Could not preload global game manager #1");
+    EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kInputManager), nullptr);
 
     // Shutdown in order: every object and manager goes, the persistent manager last.
     EXPECT_TRUE(PlayerCleanup(true, false));

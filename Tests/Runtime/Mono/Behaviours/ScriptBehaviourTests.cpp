@@ -12,6 +12,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -58,11 +59,7 @@ public:
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         BaseObjectManager::StaticInitialize();
         EventManager::StaticInitialize();
-        TextAsset::RegisterClass();
-        MonoScript::RegisterClass();
-        MonoManager::RegisterClass();
-        RiduRerereviz::RegisterClass();
-        AddImplementedClass(ClassID(RiduRerereviz), &RiduRerereviz::RegisterClass, &RegisterClass_RiduRerereviz);
+        AddScriptingClassesToRegistry();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Nerin::InitializeMessageIdentifiers();
@@ -142,9 +139,12 @@ MonoScript* Script(const char* className)
 }
 
 // An active game object with one script behaviour (a missing script for a null class name).
-RiduRerereviz* AddScriptedObject(const char* className, bool active = true)
+RiduRerereviz* AddScriptedObject(const char* className, bool active = true, Transform* parent = nullptr)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags("Scripted", active, 0, nullptr);
+    Nerin::GameObject* go = parent ? CreateGameObjectWithHideFlags("Scripted", active, 0, "Transform", nullptr)
+                                   : CreateGameObjectWithHideFlags("Scripted", active, 0, nullptr);
+    if (parent)
+        go->QueryTransform()->SetParent(parent);
     RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
     Object::AllocateAndAssignInstanceID(behaviour);
     behaviour->Reset();
@@ -197,6 +197,8 @@ TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
           { { kFrame, "" }, { kEnable, "OnEnable" }, { kFrame, "Start,Update" } } },
         { "disabled inside Update: LateUpdate of that frame is skipped", "DisableInUpdate", true, "Awake,OnEnable",
           { { kFrame, "Start,Update,OnDisable" }, { kFrame, "" }, { kEnable, "OnEnable" }, { kFrame, "Update,OnDisable" } } },
+        { "exception in Update changes nothing", "ThrowInUpdate", true, "",
+          { { kFrame, "Update,LateUpdate" }, { kFrame, "Update,LateUpdate" } } },
         { "missing script receives nothing", nullptr, true, "", { { kFrame, "" }, { kDisable, "" }, { kEnable, "" } } },
     };
     for (const LifeCycleCase& c : cases)
@@ -222,6 +224,8 @@ TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
         }
         if (c.script == nullptr)
             EXPECT_EQ(1, log.Count("The referenced script on this Behaviour is missing!"));
+        if (std::string(c.script ? c.script : "") == "ThrowInUpdate")
+            EXPECT_EQ(2, log.Count("update failed"));
         if (!destroyed)
             DestroyAll(behaviour);
     }
@@ -362,6 +366,30 @@ TEST(ScriptMessages, SendMessageMatchesArgumentsAndReachesDisabledBehaviours)
     DestroyAll(behaviour);
 }
 
+TEST(ScriptMessages, UpwardsAndBroadcastSkipInactiveObjects)
+{
+    Take();
+    Nerin::GameObject* root = CreateGameObjectWithHideFlags("Root", true, 0, "Transform", nullptr);
+    RiduRerereviz* parent = AddScriptedObject("Receiver", true, root->QueryTransform());
+    RiduRerereviz* child = AddScriptedObject("Receiver", true, parent->GetGameObject().QueryTransform());
+    RiduRerereviz* sibling = AddScriptedObject("Receiver", true, parent->GetGameObject().QueryTransform());
+    Take();
+    EXPECT_TRUE(SendMonoMessageUpwards(child->GetGameObject(), "OnPing"));
+    EXPECT_EQ("ping,ping", Take());
+    EXPECT_TRUE(BroadcastMonoMessage(*root, "OnPing"));
+    EXPECT_EQ("ping,ping,ping", Take());
+    child->GetGameObject().Deactivate();
+    EXPECT_TRUE(SendMonoMessageUpwards(child->GetGameObject(), "OnPing")) << "the active parent still receives it";
+    EXPECT_EQ("ping", Take());
+    parent->GetGameObject().Deactivate();
+    EXPECT_FALSE(BroadcastMonoMessage(parent->GetGameObject(), "OnPing"));
+    EXPECT_EQ("", Take());
+    (void)sibling;
+    DestroyObjectHighLevel(root, true);
+    s_Calls->ClearAll();
+    Take();
+}
+
 TEST(ScriptMessages, EngineMessagesReachScriptMethods)
 {
     Take();
@@ -481,4 +509,21 @@ TEST(ScriptComponentQueries, WrappersOfBehavioursAreTheirInstances)
     EXPECT_TRUE(CompareBaseObjects(instance, nullptr));
     DestroyObjectHighLevel(go, true);
     DestroyAll(missing);
+}
+
+TEST(ScriptComponentQueries, RequiredComponentsComeFromTheScriptClassAndItsBases)
+{
+    struct Case { const char* script; int count; };
+    const Case cases[] = { { "NeedsCamera", 1 }, { "NeedsCameraToo", 1 }, { "Receiver", 0 } };
+    for (const Case& c : cases)
+    {
+        MonoArray* required = RequiredComponentsOf(s_Manager->GetMonoClassWithAssemblyName(c.script, "", "GameScripts.dll"));
+        int count = required ? (int)mono_array_length(required) : 0;
+        EXPECT_EQ(c.count, count) << c.script;
+        if (count)
+        {
+            MonoReflectionType* type = mono_array_get(required, MonoReflectionType*, 0);
+            EXPECT_STREQ("Camera", mono_class_get_name(mono_class_from_mono_type(mono_reflection_type_get_type(type))));
+        }
+    }
 }

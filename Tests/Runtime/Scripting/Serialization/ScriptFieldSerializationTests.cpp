@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -41,10 +43,7 @@ public:
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         BaseObjectManager::StaticInitialize();
         EventManager::StaticInitialize();
-        TextAsset::RegisterClass();
-        MonoScript::RegisterClass();
-        MonoManager::RegisterClass();
-        RiduRerereviz::RegisterClass();
+        AddScriptingClassesToRegistry();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Nerin::InitializeMessageIdentifiers();
@@ -426,6 +425,8 @@ TEST(ScriptFieldTypeTree, KindsAndArrays)
     for (const char* absent : { "le", "priv", "ro", "ns", "skippedLong", "doubles", "callback", "notStored", "hiddenBase" })
         EXPECT_EQ(nullptr, Child(tree, absent)) << absent;
     EXPECT_EQ(0x900u, Child(tree, "flag")->m_MetaFlag & 0x0FFF);
+    EXPECT_EQ(0x200800u, Child(tree, "v3")->m_MetaFlag & 0x200FFF);
+    EXPECT_EQ(0x800u, Child(tree, "m")->m_MetaFlag & 0x200FFF);
     const TypeTree& innersArray = Child(tree, "inners")->m_Children.front();
     ASSERT_EQ(1u, innersArray.m_Children.size() - 1);
     EXPECT_EQ("Generic Mono", innersArray.m_Children.back().m_Type);
@@ -541,5 +542,116 @@ TEST(ScriptFieldRemap, ReferencesGoThroughTheFunctorAndAreStoredBackWhenWritingB
     delete_object_internal(a);
     delete_object_internal(b);
     delete_object_internal(behaviour);
+    delete_object_internal(script);
+}
+
+TEST(ScriptFieldTolerantRead, ChangedFieldTypeUsesTheRegisteredConverter)
+{
+    MonoScript* oldScript = MakeScript("Simple");
+    MonoScript* newScript = MakeScript("SimpleTypeChanged");
+    RiduRerereviz* source = MakeBehaviour(oldScript);
+    Set<int32_t>(*source, "a", 12);
+    Set<float>(*source, "b", 2.5f);
+    TypeTree stored = TypeTreeOf(*source);
+    Bytes bytes = Write(*source);
+    PutInt(bytes, 12, newScript->GetInstanceID());
+    for (bool withConverters : { false, true })
+    {
+        if (withConverters)
+            InitializeStdConverters();
+        RiduRerereviz* target = MakeBehaviour(nullptr);
+        ASSERT_TRUE(SafeRead(*target, stored, bytes));
+        EXPECT_EQ(withConverters ? 12.0f : -1.0f, Get<float>(*target, "a")) << "converters " << withConverters;
+        EXPECT_EQ(2.5f, Get<float>(*target, "b"));
+        delete_object_internal(target);
+    }
+    CleanupStdConverters();
+    delete_object_internal(source);
+    delete_object_internal(oldScript);
+    delete_object_internal(newScript);
+}
+
+TEST(ScriptFieldTolerantRead, ReferenceWithChangedClassKeepsOnlyMatchingObjects)
+{
+    MonoScript* oldScript = MakeScript("References");
+    MonoScript* newScript = MakeScript("ReferencesChanged");
+    RiduRerereviz* source = MakeBehaviour(oldScript);
+    TextAsset* text = CreateObjectFromCode<TextAsset>();
+    MonoObject* wrapper = ObjectToScriptingObjectImpl(text);
+    SetObject(*source, "text", wrapper);
+    TypeTree stored = TypeTreeOf(*source);
+    Bytes bytes = Write(*source);
+    // The skin reference now names the text asset too.
+    PutInt(bytes, kEngineFieldBytes + 8, text->GetInstanceID());
+    PutInt(bytes, 12, newScript->GetInstanceID());
+    RiduRerereviz* target = MakeBehaviour(nullptr);
+    ASSERT_TRUE(SafeRead(*target, stored, bytes));
+    EXPECT_EQ(nullptr, Get<MonoObject*>(*target, "text")) << "a text asset is no skin";
+    EXPECT_EQ(wrapper, Get<MonoObject*>(*target, "skin")) << "any engine object fits an Object field";
+    delete_object_internal(text);
+    delete_object_internal(source);
+    delete_object_internal(target);
+    delete_object_internal(oldScript);
+    delete_object_internal(newScript);
+}
+
+TEST(ScriptingObjectWrapper, LoadingThreadBindsTheSameWrapper)
+{
+    TextAsset* text = CreateObjectFromCode<TextAsset>();
+    const int id = text->GetInstanceID();
+    MonoObject* fromThread[2] = { nullptr, nullptr };
+    std::thread loader([&] {
+        MonoThread* attached = AttachMonoThread(mono_get_root_domain());
+        fromThread[0] = TransferPPtrToMonoObjectUnChecked(id, true);
+        fromThread[1] = TransferPPtrToMonoObjectUnChecked(id, true);
+        if (attached)
+            DetachMonoThread(attached);
+    });
+    loader.join();
+    ASSERT_NE(nullptr, fromThread[0]);
+    EXPECT_EQ(fromThread[0], fromThread[1]);
+    EXPECT_EQ(fromThread[0], ObjectToScriptingObjectImpl(text));
+    EXPECT_EQ(nullptr, TransferPPtrToMonoObjectUnChecked(0, true));
+    delete_object_internal(text);
+}
+
+namespace
+{
+int CallInt(RiduRerereviz& behaviour, const char* method, int argument = -1)
+{
+    MonoMethod* m = mono_class_get_method_from_name(behaviour.GetClass(), method, argument < 0 ? 0 : 1);
+    void* args[1] = { &argument };
+    MonoObject* result = mono_runtime_invoke(m, behaviour.GetInstance(), argument < 0 ? nullptr : args, nullptr);
+    return result ? *(int*)mono_object_unbox(result) : -1;
+}
+}
+
+TEST(ScriptFieldSerialization, EmbeddedListKeepsItsItemArrayOnlyWhenItFits)
+{
+    MonoScript* script = MakeScript("ListShapes");
+    struct Case { int stored; int currentCount; int capacityAfter; };
+    // A list of capacity 8 holding currentCount elements reads `stored` elements.
+    const Case cases[] = {
+        { 3, 5, 3 }, // fewer than it holds: a new item array of exactly 3
+        { 6, 5, 8 }, // more, within capacity: the item array stays
+        { 9, 5, 9 }, // beyond capacity: a new item array of 9
+    };
+    for (bool tolerant : { false, true })
+        for (const Case& c : cases)
+        {
+            RiduRerereviz* source = MakeBehaviour(script);
+            CallInt(*source, "Fill", c.stored);
+            TypeTree stored = TypeTreeOf(*source);
+            Bytes bytes = Write(*source);
+            RiduRerereviz* target = MakeBehaviour(script);
+            CallInt(*target, "Fill", c.currentCount);
+            ASSERT_EQ(8, CallInt(*target, "Capacity"));
+            ASSERT_TRUE(tolerant ? SafeRead(*target, stored, bytes) : Read<false>(*target, bytes));
+            EXPECT_EQ(c.stored, CallInt(*target, "Count")) << "tolerant " << tolerant << " stored " << c.stored;
+            EXPECT_EQ(c.capacityAfter, CallInt(*target, "Capacity")) << "tolerant " << tolerant << " stored " << c.stored;
+            EXPECT_EQ(c.stored - 1, CallInt(*target, "ValueAt", c.stored - 1));
+            delete_object_internal(source);
+            delete_object_internal(target);
+        }
     delete_object_internal(script);
 }

@@ -133,3 +133,14 @@ public class DisableInUpdate : RiduRerereviz
     void Update() { Trace.Add("Update"); TestEngine.SetEnabled(this, false); }
     void LateUpdate() { Trace.Add("LateUpdate"); }
 }
+
+public class ThrowInUpdate : RiduRerereviz
+{
+    void Update() { Trace.Add("Update"); throw new System.InvalidOperationException("update failed"); }
+    void LateUpdate() { Trace.Add("LateUpdate"); }
+}
+
+[RequireComponent(typeof(Camera))]
+public class NeedsCamera : RiduRerereviz {}
+
+public class NeedsCameraToo : NeedsCamera {}

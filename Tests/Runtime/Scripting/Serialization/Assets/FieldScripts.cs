@@ -127,3 +127,30 @@ public class NullList : RiduRerereviz
 {
     public List<int> items;
 }
+
+// Simple with the type of a changed and a reference whose declared class changed.
+public class SimpleTypeChanged : RiduRerereviz
+{
+    public float a = -1;
+    public float b = -1;
+}
+
+public class ReferencesChanged : RiduRerereviz
+{
+    public GUISkin text;
+    public NerinEngine.Object skin;
+}
+
+public class ListShapes : RiduRerereviz
+{
+    public List<Inner> items = new List<Inner>(8);
+    public void Fill(int count)
+    {
+        items.Clear();
+        for (int i = 0; i < count; i++)
+            items.Add(new Inner { a = i });
+    }
+    public int Capacity() { return items.Capacity; }
+    public int Count() { return items.Count; }
+    public int ValueAt(int i) { return items[i].a; }
+}

@@ -1,0 +1,79 @@
+// Application, AsyncOperation and Display bindings in a player without a loaded level.
+
+#include <gtest/gtest.h>
+
+#include "Runtime/ExportGenerated/NativeRecordHolder.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+
+TEST(ApplicationBindings, ConstantsOfThisPlayer)
+{
+    EXPECT_EQ("False False 1 0 4.2.0f4 False '' 1 0 False False True False True 0",
+              CallScriptString("ApplicationScripts", "Constants"));
+}
+
+TEST(ApplicationBindings, ExternalCallOnlyLogs)
+{
+    BindingLogCapture log;
+    CallScript("ApplicationScripts", "ExternalCall", { MonoStringNew("Greet()") });
+    CapturedLog entry = log.Find("External Call: Greet()");
+    ASSERT_NE(-1, entry.mode);
+    EXPECT_EQ(kLog, entry.mode);
+}
+
+TEST(ApplicationBindings, LoadingALevelTheBuildDoesNotHoldGivesNull)
+{
+    BindingLogCapture log;
+    EXPECT_TRUE(CallScriptBool("ApplicationScripts", "LoadMissingLevelGivesNull"));
+    EXPECT_NE(-1, log.Find("couldn't be loaded because it has not been added to the build settings").mode);
+}
+
+TEST(ApplicationBindings, NumericVersionOfText)
+{
+    EXPECT_EQ(int(GetNumericVersion("4.2.0f4")), CallScriptInt("ApplicationScripts", "NumericVersion", { MonoStringNew("4.2.0f4") }));
+}
+
+TEST(ApplicationBindings, LogCallbackReceivesMessagesUntilRemoved)
+{
+    EXPECT_EQ("Log:first,Warning:second", CallScriptString("ApplicationScripts", "LogCallbackSeesLogs"));
+}
+
+TEST(AsyncOperationBindings, HolderReadsItsOperationAndReleasesItOnce)
+{
+    PreloadLevelOperation* operation = PreloadLevelOperation::CreateDummy();
+    operation->Retain();  // the test's own reference, so the operation outlives the holder
+    MonoObject* holder = CreateScriptingAsyncOperation(operation);
+    ASSERT_NE(nullptr, holder);
+    EXPECT_EQ(operation, GetNativeRecordFromHolder(holder));
+    EXPECT_EQ("True 1 0 True", CallScriptString("ApplicationScripts", "Operation", { holder }));
+
+    EXPECT_EQ(2, operation->GetRetainCount());
+    MonoClass* klass = mono_object_get_class(holder);
+    MonoMethod* destroy = mono_class_get_method_from_name(klass, "InternalDestroy", 0);
+    ASSERT_NE(nullptr, destroy);
+    mono_runtime_invoke(destroy, holder, nullptr, nullptr);
+    EXPECT_EQ(1, operation->GetRetainCount());
+    EXPECT_EQ(nullptr, GetNativeRecordFromHolder(holder));
+    mono_runtime_invoke(destroy, holder, nullptr, nullptr);
+    EXPECT_EQ(1, operation->GetRetainCount());
+    operation->Release();
+}
+
+TEST(AsyncOperationBindings, EmptyHolderRaisesAfterNegativePriorityIsReported)
+{
+    BindingLogCapture log;
+    EXPECT_EQ("null reference ''", CallScriptString("ApplicationScripts", "NegativePriorityOnEmptyHolder"));
+    CapturedLog entry = log.Find("Priority can't be set to negative value");
+    ASSERT_NE(-1, entry.mode);
+    EXPECT_NE(0, entry.mode & kError);
+    EXPECT_EQ("null reference ''", CallScriptString("ApplicationScripts", "EmptyHolderIsDone"));
+}
+
+TEST(DisplayBindings, WithoutAScreenEverySizeIsZero)
+{
+    EXPECT_EQ("0x0 0x0", CallScriptString("ApplicationScripts", "DisplaySize"));
+}
