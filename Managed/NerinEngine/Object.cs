@@ -31,7 +31,7 @@ namespace NerinEngine
         public static bool operator !=(Object a, Object b) { return !CompareBaseObjects(a, b); }
     }
 
-    public class Component : Object {}
+    public partial class Component : Object {}
     public partial class Behaviour : Component {}
     public class RiduRerereviz : Behaviour {}
     public class ScriptableObject : Object {}

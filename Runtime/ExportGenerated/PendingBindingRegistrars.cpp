@@ -19,9 +19,7 @@ void ExportEventBindings() {}
 void ExportGizmoBindings() {}
 void ExportParticleSystemBindings() {}
 void ExportNerinEngineCamera() {}
-void ExportNerinEngineComponent() {}
 void ExportNerinEngineComputeShader() {}
-void ExportNerinEngineGameObject() {}
 void ExportNerinEngineRiduRerereviz() {}
 void ExportLODBindings() {}
 void ExportNerinEngineLight() {}

@@ -91,6 +91,20 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (!ParseVector(words, object.scale))
                 return fail("scale needs three finite numbers");
         }
+        else if (keyword == "script")
+        {
+            std::string assembly, fullName, extra;
+            if (!(words >> assembly >> fullName) || (words >> extra))
+                return fail("script needs an assembly file name and a class name");
+            SceneScriptDescription script;
+            script.assembly = assembly;
+            const size_t dot = fullName.rfind('.');
+            script.className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+            script.nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+            if (script.className.empty() || (dot != std::string::npos && script.nameSpace.empty()))
+                return fail("\"" + fullName + "\" is not a class name");
+            object.scripts.push_back(script);
+        }
         else
             return fail("unknown property \"" + keyword + "\"");
     }
@@ -98,7 +112,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
 }
 
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
-                    std::string& error)
+                    std::string& error, const SceneScriptAdder& addScript)
 {
     std::map<std::string, Transform*> transforms;
     for (const SceneObjectDescription& description : scene)
@@ -120,6 +134,16 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         {
             error = "could not add \"" + description.name + "\" to " + file.GetPathName();
             return false;
+        }
+        for (const SceneScriptDescription& script : description.scripts)
+        {
+            if (!addScript)
+            {
+                error = "\"" + description.name + "\" has a script, and scripts cannot be written here";
+                return false;
+            }
+            if (!addScript(*go, script, file, error))
+                return false;
         }
     }
     return true;

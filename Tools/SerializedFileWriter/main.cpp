@@ -4,7 +4,9 @@
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
 // description (SceneDescription.h) adds its game objects and transforms to the named file, after the
-// objects listed before it.
+// objects listed before it. Its scripts become script behaviours referring to script assets (one per
+// class) in the same file; a script manager (class 116) listed in any file gets the scripts and their
+// assemblies, after the engine assembly and the reserved entry.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/SettingsClassRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -43,6 +48,80 @@ namespace
         out = int(value);
         return true;
     }
+
+    // The script assets made for scene descriptions, one per class, and the assemblies they name.
+    struct SceneScripts
+    {
+        std::vector<MonoScript*> assets;
+        std::vector<std::string> assemblies;
+
+        bool Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error)
+        {
+            MonoScript* asset = nullptr;
+            for (MonoScript* candidate : assets)
+                if (candidate->GetAssemblyName() == description.assembly.c_str() && candidate->GetNameSpace() == description.nameSpace.c_str() &&
+                    candidate->GetScriptClassName() == description.className.c_str())
+                    asset = candidate;
+            if (asset == nullptr)
+            {
+                asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript), 0, kMemBaseObject, kObjectCreateDefault));
+                if (asset == nullptr)
+                {
+                    error = "script assets cannot be produced in this build";
+                    return false;
+                }
+                asset->Reset();
+                asset->Init(MonoScript::ScriptString(), description.className, description.nameSpace, description.assembly, false);
+                asset->SetName(description.className.c_str());
+                assets.push_back(asset);
+                if (file.AddObject(*asset) == 0)
+                {
+                    error = "could not add the script asset of " + description.className + " to " + file.GetPathName();
+                    return false;
+                }
+                bool known = false;
+                for (const std::string& assembly : assemblies)
+                    known = known || assembly == description.assembly;
+                if (!known)
+                    assemblies.push_back(description.assembly);
+            }
+            std::string reason;
+            Nerin::Component* component = AddComponent(go, ClassID(RiduRerereviz), nullptr, &reason);
+            if (component == nullptr)
+            {
+                error = "could not give \"" + std::string(go.GetName()) + "\" a script behaviour: " + reason;
+                return false;
+            }
+            // The class cannot be looked up here (no script runtime runs), which the behaviour reports.
+            static_cast<RiduRerereviz*>(component)->SetScript(PPtr<MonoScript>(asset));
+            if (file.AddObject(*component) == 0)
+            {
+                error = "could not add the script behaviour of \"" + std::string(go.GetName()) + "\" to " + file.GetPathName();
+                return false;
+            }
+            return true;
+        }
+
+        // The script manager loads the engine assembly, skips the reserved entry and then loads the game's.
+        void AddToManager(MonoManager& manager) const
+        {
+            MonoManager::AssemblyNames& names = manager.GetAssemblyNames();
+            if (names.empty())
+                names.push_back("NerinEngine.dll");
+            if (names.size() < size_t(MonoManager::kScriptAssemblies))
+                names.push_back("");
+            for (const std::string& assembly : assemblies)
+            {
+                bool listed = false;
+                for (const NerinStr& name : names)
+                    listed = listed || name == assembly.c_str();
+                if (!listed)
+                    names.push_back(assembly.c_str());
+            }
+            for (MonoScript* asset : assets)
+                manager.GetMonoScriptManager().RegisterRuntimeScript(asset);
+        }
+    };
 }
 
 int main(int argc, char** argv)
@@ -52,6 +131,7 @@ int main(int argc, char** argv)
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
     AddSettingsClassesToRegistry();
+    AddScriptingClassesToRegistry();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Nerin::InitializeMessageIdentifiers();
@@ -63,6 +143,7 @@ int main(int argc, char** argv)
     DataFolderBuilder folder;
     std::vector<Object*> made;
     std::vector<Object*> sceneObjects;
+    SceneScripts scripts;
     const std::string output = argv[1];
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i)
@@ -99,7 +180,9 @@ int main(int argc, char** argv)
             SerializedFileBuilder* file = folder.FindFile(fileName);
             if (file == nullptr)
                 file = &folder.AddFile(fileName);
-            if (!AddSceneToFile(scene, *file, sceneObjects, error))
+            auto addScript = [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
+                                        std::string& reason) { return scripts.Add(go, script, into, reason); };
+            if (!AddSceneToFile(scene, *file, sceneObjects, error, addScript))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
@@ -150,6 +233,9 @@ int main(int argc, char** argv)
             }
         }
     }
+    for (Object* object : made)
+        if (object->IsDerivedFrom(ClassID(MonoManager)))
+            scripts.AddToManager(*static_cast<MonoManager*>(object));
     std::string error;
     if (status == 0 && !folder.Write(output, options, &error))
     {
@@ -165,5 +251,7 @@ int main(int argc, char** argv)
     for (int id : sceneIDs)
         if (Object* object = Object::IDToPointerNoThreadCheck(id))
             DestroyObjectHighLevel(object, true);
+    for (MonoScript* asset : scripts.assets)
+        DestroySingleObject(asset);
     return status;
 }

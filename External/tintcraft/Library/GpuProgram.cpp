@@ -369,8 +369,15 @@ bool CheckGpuProgramUsable(const char* source)
         printf_console("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
         return false;
     }
+    return !IsOtherBackEndProgramText(source);
+}
+
+bool IsOtherBackEndProgramText(const char* source)
+{
+    if (source == nullptr)
+        return false;
     for (const char* prefix : kOtherBackEndPrefixes)
         if (StartsWith(source, prefix))
-            return false;
-    return true;
+            return true;
+    return false;
 }

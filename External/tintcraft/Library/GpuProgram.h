@@ -199,6 +199,9 @@ protected:
     int m_ProgramLevel = 0;
 };
 
+// Whether a program text was compiled for a back end this system does not create (by its prefix).
+bool IsOtherBackEndProgramText(const char* source);
+
 // Whether the current device can run a program text of this kind (by its leading characters). Texts
 // of other back ends are not; unknown, empty and "!!error" texts are, so that creating them reports.
 bool CheckGpuProgramUsable(const char* source);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "External/tintcraft/Library/GpuProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -12,11 +13,6 @@ bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
-
-const char* const kOtherBackEndPrefixes[] = {"vs_1_1", "vs_2_0", "vs_3_0", "ps_2_0", "ps_3_0", "vs_4_0_level_9", "ps_4_0_level_9", "vs_dx11",
-                                             "vs_4_0", "vs_5_0", "ps_dx11", "ps_4_0", "ps_5_0", "gs_4_0", "gs_5_0", "hs_5_0", "ds_5_0",
-                                             "vs_360", "ps_360", "sce_vp_rsx", "sce_fp_rsx", "agal_vs", "agal_ps"};
-
 
 void AddProgramError(ShaderErrors& errors, const std::string& message)
 {
@@ -47,9 +43,8 @@ GpuProgram* CreateGpuProgramGL(Tintcraft::SubProgram* subProgram, const std::str
         printf_console("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
         return nullptr;
     }
-    for (const char* prefix : kOtherBackEndPrefixes)
-        if (StartsWith(source, prefix))
-            return nullptr;
+    if (IsOtherBackEndProgramText(source.c_str()))
+        return nullptr;
     if (source == "!!error")
     {
         printf_console("Shader had programs with errors, disabling subshader\n");

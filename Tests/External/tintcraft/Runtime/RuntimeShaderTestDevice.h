@@ -11,6 +11,7 @@
 
 #include "External/tintcraft/Library/GpuProgram.h"
 #include "External/tintcraft/Library/IntShader.h"
+#include "External/tintcraft/Library/ParserShader.h"
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/ShaderErrors.h"
 #include "External/tintcraft/Library/ShaderProgram.h"

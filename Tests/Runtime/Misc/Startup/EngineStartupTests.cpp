@@ -273,10 +273,13 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     std::string versionOut;
     {
         MessageCapture messages;
-        ConsoleCapture console;
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(folder, folder)) << console.Get();
+        {
+            ConsoleCapture console;
+            ASSERT_TRUE(PlayerInitEngineNoGraphics(folder, folder)) << console.Get();
+        }
         EXPECT_EQ(messages.Count("The class 'InputManager' is not implemented in this build: the 16 bytes stored for it are skipped"), 1);
         EXPECT_EQ(messages.Count("The class 'GraphicsSettings' is not implemented in this build: the 8 bytes stored for it are skipped"), 1);
+        ConsoleCapture console;
         ASSERT_TRUE(PlayerInitEngineGraphics(true)) << console.Get();
         ASSERT_TRUE(InitializeEngineGraphics(true));
         versionOut = console.Get();
@@ -336,6 +339,8 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     EXPECT_EQ(levelPath, "level0");
     EXPECT_EQ(assetPath, "sharedassets1.assets");
     EXPECT_EQ(index, 1);
+    EXPECT_LT(GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID(), 0);
+    MessageCapture levelMessages;
     PreloadLevelOperation* replace = PreloadLevelOperation::LoadLevel(levelPath, assetPath, index, PreloadLevelOperation::kLoadLevel, false);
     EXPECT_TRUE(IsLoadingLevel());
     ASSERT_TRUE(RunFramesUntil(clock, [&] { return replace->IsDone(); }));
@@ -350,8 +355,11 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     Object* renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
     ASSERT_NE(renderSettings, nullptr);
     EXPECT_EQ(renderSettings->GetClassID(), ClassID(RenderSettings));
-    EXPECT_TRUE(renderSettings->IsPersistent());
-    EXPECT_EQ(renderSettings, Object::IDToPointerNoThreadCheck(GetPersistentManager().GetInstanceIDFromPathAndFileID("level0", 1000)));
+    // The level's own render settings, loaded from its file (a default one would have a run-time ID),
+    // replaced the previous level's default.
+    EXPECT_GT(renderSettings->GetInstanceID(), 0);
+    EXPECT_EQ(Object::DerivedObjectCount(ClassID(RenderSettings)), 1);
+    EXPECT_EQ(levelMessages.Count("The class 'RenderSettings' is not implemented in this build: the 16 bytes stored for it are skipped"), 1);
     ASSERT_EQ(GetLevelLoading().m_DontDestroyOnLoad.size(), 1u);
     EXPECT_EQ(GetLevelLoading().m_DontDestroyOnLoad[0].GetInstanceID(), keeper->GetInstanceID());
 
