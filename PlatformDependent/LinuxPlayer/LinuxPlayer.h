@@ -22,5 +22,5 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv);
 // Runs the quit sequence: false when the game cancelled the quit, otherwise does not return.
 bool DoQuit();
 
-// True when the game asked to quit (the input manager's flag); false while nothing can ask.
+// True when the game asked to quit and has not cancelled since.
 bool IsPlayerQuitRequested();

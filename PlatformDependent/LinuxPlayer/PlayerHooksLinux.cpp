@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Graphics/TextureClassRegistration.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
@@ -39,6 +40,10 @@ namespace
         return true;
     }
 
+    // The game's request to quit (a script's quit, cleared again by a script's cancel). The input manager
+    // that keeps this flag in the windowed player is not part of this program, so the flag lives here.
+    bool s_QuitRequested = false;
+
     bool InitializeGLDevice()
     {
         RegisterGfxDeviceGL();
@@ -62,6 +67,7 @@ void InstallPlayerHooksLinux()
         s_ClassesAdded = true;
         AddTextureClassesToRegistry();
         AddShaderClassesToRegistry();
+        AddScriptingClassesToRegistry();
     }
     InstallPlatformInterfaces();
     RegisterPlayerNamesFunc(&PlayerNames);
@@ -82,6 +88,8 @@ void InstallPlayerHooksLinux()
     hooks.setLockCursor = [](bool lock) { WithScreenManager([&](ScreenManager& s) { s.SetLockCursor(lock); }); };
     hooks.setShowCursor = [](bool show) { WithScreenManager([&](ScreenManager& s) { s.SetShowCursor(show); }); };
     hooks.syncPlayerPrefs = [] { PlayerPrefs::Sync(); };
+    hooks.setQuitRequested = [](bool requested) { s_QuitRequested = requested; };
+    hooks.isQuitRequested = [] { return s_QuitRequested; };
     hooks.setGraphicsBatchMode = &SetGraphicsBatchMode;
     hooks.initializeGfxDevice = &InitializeGLDevice;
     hooks.destroyGfxDevice = &DestroyGfxDevice;

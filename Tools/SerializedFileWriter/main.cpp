@@ -85,14 +85,15 @@ namespace
                 if (!known)
                     assemblies.push_back(description.assembly);
             }
+            // No script runtime runs here, so the class behind the asset cannot be checked (the player does
+            // that when it loads the behaviour).
             std::string reason;
-            Nerin::Component* component = AddComponent(go, ClassID(RiduRerereviz), nullptr, &reason);
+            Nerin::Component* component = AddComponentUnchecked(go, ClassID(RiduRerereviz), asset, &reason);
             if (component == nullptr)
             {
                 error = "could not give \"" + std::string(go.GetName()) + "\" a script behaviour: " + reason;
                 return false;
             }
-            // The class cannot be looked up here (no script runtime runs), which the behaviour reports.
             static_cast<RiduRerereviz*>(component)->SetScript(PPtr<MonoScript>(asset));
             if (file.AddObject(*component) == 0)
             {

@@ -17,18 +17,31 @@ target_compile_options(NerinPlayer PRIVATE ${NERIN_WARNINGS})
 target_link_libraries(NerinPlayer PRIVATE nerin_linuxplayer)
 set_target_properties(NerinPlayer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Player)
 
+# The sample game's scripts, compiled against the engine's assembly into the game's assembly.
+file(GLOB NERIN_SAMPLE_GAME_CS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Scripts/*.cs)
+set(NERIN_SAMPLE_GAME_DLL ${NERIN_MANAGED_DIR}/SampleGame.dll)
+add_custom_command(OUTPUT ${NERIN_SAMPLE_GAME_DLL}
+  COMMAND ${NERIN_MCS} -nologo -target:library -debug -nowarn:169,414,649 -r:${NERIN_ENGINE_DLL}
+          -out:${NERIN_SAMPLE_GAME_DLL} ${NERIN_SAMPLE_GAME_CS}
+  DEPENDS ${NERIN_SAMPLE_GAME_CS} ${NERIN_ENGINE_DLL} NerinEngineAssembly
+  COMMENT "Compiling SampleGame.dll"
+  VERBATIM)
+add_custom_target(SampleGameAssembly DEPENDS ${NERIN_SAMPLE_GAME_DLL})
+
 # The sample game's data folder, <build>/Player/Data beside the program: the global managers and the
-# first level (SampleGame/Level0.scene) in "mainData", the engine's assembly in "Managed". "mainData"
-# lists the managers this build can make; the others are made with their defaults at start-up.
+# first level (SampleGame/Level0.scene, with its script assets) in "mainData", the engine's and the
+# game's assemblies in "Managed". "mainData" lists the managers this build can make; the others are made
+# with their defaults at start-up.
 set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
-set(NERIN_SAMPLE_MANAGERS "129@1,78@3,5@8,141@12,47@13")
+set(NERIN_SAMPLE_MANAGERS "129@1,78@3,116@6,5@8,141@12,47@13")
 add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
   COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS}
           --scene mainData=${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene sharedassets0.assets=
   COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_SAMPLE_DATA}/Managed
-  COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_DATA}/Managed/
-  DEPENDS SerializedFileWriter NerinEngineAssembly ${NERIN_ENGINE_DLL} ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene
+  COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL} ${NERIN_SAMPLE_DATA}/Managed/
+  DEPENDS SerializedFileWriter NerinEngineAssembly SampleGameAssembly ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL}
+          ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene
   COMMENT "Building the sample game's data folder"
   VERBATIM)
 add_custom_target(SampleGameData ALL DEPENDS ${NERIN_SAMPLE_DATA}/mainData)

@@ -106,6 +106,19 @@ TEST(RandomBindings, ShapesFollowTheirDrawOrder)
     double radius = std::sqrt(1.0 - 0.899560571);
     EXPECT_NEAR(std::cos(phi) * radius, CallScriptFloat("RandomScripts", "InsideUnitCircleX"), 1e-5);
 
+    // Draws of the seed 12345 used in the documented order (expected values from the separate script).
+    struct Case { const char* method; const char* expected; };
+    const Case cases[] = {
+        { "Rotation", "0.14876 0.68436 0.05569 0.71163" },
+        { "RotationUniform", "-0.45199 -0.61851 -0.13041 0.62940" },
+        { "InsideUnitSphere", "0.64448 0.47097 -0.14079" },
+    };
+    for (const Case& c : cases)
+    {
+        Seed(12345);
+        EXPECT_EQ(c.expected, CallScriptString("RandomScripts", c.method)) << c.method;
+    }
+
     int draws = 500;
     EXPECT_EQ("ok", CallScriptString("RandomScripts", "ShapesHold", { &draws }));
 }

@@ -29,6 +29,11 @@ public static class RandomScripts
         return "ok";
     }
 
+    static string F(float v) { return v.ToString("F5", System.Globalization.CultureInfo.InvariantCulture); }
+    public static string Rotation() { Quaternion q = Random.rotation; return F(q.x) + " " + F(q.y) + " " + F(q.z) + " " + F(q.w); }
+    public static string RotationUniform() { Quaternion q = Random.rotationUniform; return F(q.x) + " " + F(q.y) + " " + F(q.z) + " " + F(q.w); }
+    public static string InsideUnitSphere() { Vector3 v = Random.insideUnitSphere; return F(v.x) + " " + F(v.y) + " " + F(v.z); }
+
     public static float OnUnitSphereZ() { return Random.onUnitSphere.z; }
     public static float InsideUnitCircleX() { return Random.insideUnitCircle.x; }
 }
