@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The README's run command: installs what the project needs, builds the player and the sample game's data
-# folder in a Release build (build/release), and plays the sample game in batch mode. The player's log is
-# printed at the end; the exit status is the player's.
+# folder in a Release build (build/release), and plays the sample game in batch mode: its script logs a
+# few frames and quits the game. The player's log is printed at the end; the exit status is the player's.
+# A player that has not quit after NERIN_SAMPLE_GAME_TIMEOUT seconds (default 300) is stopped and the
+# command fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,9 +20,14 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target NerinPlayer SampleGameData
 
 # The data folder "Data" lies beside the program.
 LOG="$BUILD_DIR/Player/SampleGame.log"
+TIMEOUT=${NERIN_SAMPLE_GAME_TIMEOUT:-300}
 status=0
-"$BUILD_DIR/Player/NerinPlayer" -batchmode -logfile "$LOG" || status=$?
+timeout --kill-after=10 "$TIMEOUT" "$BUILD_DIR/Player/NerinPlayer" -batchmode -logfile "$LOG" || status=$?
 echo "---- $LOG"
 cat "$LOG" 2>/dev/null || true
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  echo "---- the player did not quit within $TIMEOUT seconds and was stopped"
+  exit 1
+fi
 echo "---- the player exited with status $status"
 exit "$status"

@@ -12,7 +12,10 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Graphics/TextureClassRegistration.h"
 #include "Runtime/Shaders/Shader.h"
@@ -98,6 +101,17 @@ void InstallPlayerHooksLinux()
     hooks.cleanupShaders = &CleanupShaders;
     hooks.cleanupMono = &CleanupMono;
     SetPlayerHooks(hooks);
+
+    // The loading thread awakens script assets, which looks their classes up in the script runtime, so
+    // it runs attached to the domain the main thread is in while it loads.
+    PreloadManagerHooks preloadHooks;
+    preloadHooks.getScriptDomain = []() -> void* { return GetScriptingRootDomain() != nullptr ? mono_domain_get() : nullptr; };
+    preloadHooks.attachThread = [](void* domain) {
+        if (domain != nullptr)
+            AttachMonoThread(static_cast<MonoDomain*>(domain));
+    };
+    preloadHooks.detachThread = [] { DetachMonoThread(nullptr); };
+    SetPreloadManagerHooks(preloadHooks);
 
     // What the frame loop and the screen switches ask of the screen manager. The batch screen set-up and
     // the windowed modes belong to the platform's screen classes; the base screen manager answers for

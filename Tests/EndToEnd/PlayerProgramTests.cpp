@@ -147,8 +147,64 @@ TEST(PlayerProgram, WindowedStartIsRefused)
     EXPECT_TRUE(Contains(run.output, "-batchmode")) << run.output;
 }
 
-TEST(PlayerProgram, BatchModeLoadsLevelZeroRunsUntilTheGameQuitsAndExitsWithZero)
+// Each line must appear after the one before it; the message names the first one missing.
+::testing::AssertionResult ContainsInOrder(const std::string& text, const std::vector<std::string>& lines)
 {
-    GTEST_SKIP() << "needs the input manager and graphics settings in \"mainData\" (not in this build yet) and a game "
-                    "script that asks to quit, so that the frame loop can end";
+    size_t position = 0;
+    for (const std::string& line : lines)
+    {
+        size_t found = text.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
+        position = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PlayerProgram, SampleGamePlaysItsScriptUntilItQuitsAndExitsWithZero)
+{
+    PlayerSandbox sandbox;
+    std::error_code error;
+    fs::copy(NERIN_SAMPLE_DATA_FOLDER, sandbox.AppFolder() + "/Data", fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
+    EXPECT_TRUE(ContainsInOrder(log, { "/Data/Managed/SampleGame.dll into", "PlayerController: Awake\n", "PlayerController: Start\n",
+                                       "PlayerController: Update 1\n", "PlayerController: Update 2\n", "PlayerController: Update 3\n",
+                                       "PlayerController: played 3 frames, quitting\n", "PlayerController: OnApplicationQuit\n" }));
+    // The quit asked for in frame 3 ends the game before another frame.
+    EXPECT_FALSE(Contains(log, "Update 4")) << log;
+    EXPECT_FALSE(Contains(log, "script on this Behaviour is missing")) << log;
+    EXPECT_FALSE(Contains(log, "not yet initialized")) << log;
+}
+
+TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
+{
+    PlayerSandbox sandbox;
+    const std::string scene = sandbox.Root() + "/quit.scene";
+    WriteTextFile(scene, "gameobject Quitter\n  script EndToEndScripts.dll QuitAfterCancel\n");
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
+                                                  "sharedassets0.assets=" },
+                                        &output))
+        << output;
+    fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
+    for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
+    {
+        std::error_code error;
+        fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
+        ASSERT_FALSE(error) << assembly << ": " << error.message();
+    }
+
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::string written = ReadTextFile(log);
+    EXPECT_TRUE(ContainsInOrder(written, { "frame 1\n", "frame 2\n", "quit cancelled\n", "frame 3\n", "frame 4\n", "frame 5\n",
+                                           "quit accepted\n" }));
+    EXPECT_FALSE(Contains(written, "frame 6")) << written;
 }

@@ -1,12 +1,14 @@
 // Writes a data folder of serialized files holding freshly made objects of registered classes:
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
-//                        [--scene <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...
+//                        [--player-names <company> <product>] [--scene <file>=<scene description>]
+//                        <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
 // description (SceneDescription.h) adds its game objects and transforms to the named file, after the
 // objects listed before it. Its scripts become script behaviours referring to script assets (one per
 // class) in the same file; a script manager (class 116) listed in any file gets the scripts and their
-// assemblies, after the engine assembly and the reserved entry.
+// assemblies, after the engine assembly and the reserved entry. The player settings (class 129) listed
+// get the company and product names of --player-names, which name the game's per-user folders.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Modules/SettingsClassRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -33,7 +36,8 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids] "
-                             "[--scene <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...\n");
+                             "[--player-names <company> <product>] [--scene <file>=<scene description>] "
+                             "<file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
     }
 
@@ -145,6 +149,8 @@ int main(int argc, char** argv)
     std::vector<Object*> made;
     std::vector<Object*> sceneObjects;
     SceneScripts scripts;
+    bool setPlayerNames = false;
+    std::string companyName, productName;
     const std::string output = argv[1];
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i)
@@ -188,6 +194,17 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
             }
+        }
+        else if (arg == "--player-names")
+        {
+            if (i + 2 >= argc)
+            {
+                status = Usage();
+                break;
+            }
+            setPlayerNames = true;
+            companyName = argv[++i];
+            productName = argv[++i];
         }
         else if (arg == "--version")
         {
@@ -235,8 +252,15 @@ int main(int argc, char** argv)
         }
     }
     for (Object* object : made)
+    {
         if (object->IsDerivedFrom(ClassID(MonoManager)))
             scripts.AddToManager(*static_cast<MonoManager*>(object));
+        if (setPlayerNames && object->IsDerivedFrom(ClassID(PlayerSettings)))
+        {
+            static_cast<PlayerSettings*>(object)->companyName = companyName;
+            static_cast<PlayerSettings*>(object)->productName = productName;
+        }
+    }
     std::string error;
     if (status == 0 && !folder.Write(output, options, &error))
     {

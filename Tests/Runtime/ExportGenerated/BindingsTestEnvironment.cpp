@@ -124,18 +124,21 @@ std::string ExceptionClassName(MonoObject* exception)
     return std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass);
 }
 
+// Read through the Message property: formatting the whole exception (ToString) walks its stack trace,
+// which the runtime cannot do for every exception an internal call raised.
 std::string ExceptionMessage(MonoObject* exception)
 {
     if (exception == nullptr)
         return "";
+    MonoClass* klass = mono_object_get_class(exception);
+    MonoProperty* property = nullptr;
+    for (MonoClass* k = klass; k != nullptr && property == nullptr; k = mono_class_get_parent(k))
+        property = mono_class_get_property_from_name(k, "Message");
+    if (property == nullptr)
+        return "";
     MonoObject* inner = nullptr;
-    MonoString* text = mono_object_to_string(exception, &inner);
-    std::string full = MonoStringToCpp(text);
-    // "Class: message\n  at ..." — keep the message part of the first line.
-    size_t end = full.find('\n');
-    std::string first = full.substr(0, end);
-    size_t colon = first.find(": ");
-    return colon == std::string::npos ? std::string() : first.substr(colon + 2);
+    MonoObject* text = mono_property_get_value(property, exception, nullptr, &inner);
+    return inner == nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
 }
 
 void BindingLogCapture::ToConsole(const char* text, int, const char*, int, int mode, int instanceID, int)

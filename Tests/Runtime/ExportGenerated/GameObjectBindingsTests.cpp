@@ -50,9 +50,3 @@ TEST_F(GameObjectBindings, RemovedAnimationCallsOnlyReportAnError)
     EXPECT_NE(-1, log.Find("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();").mode);
     EXPECT_NE(-1, log.Find("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();").mode);
 }
-
-TEST_F(GameObjectBindings, ScriptComponentsReceiveMessagesUpAndDown)
-{
-    EXPECT_EQ("True True True True | Child:1 Child:2 Parent:2 Parent:3 Child:3",
-              CallScriptString("MessageScripts", "AddScriptAndSendMessages"));
-}

@@ -1,5 +1,5 @@
-// Scene descriptions: parsing, refusal of bad text with the line at fault, and a written level read
-// back through the persistent manager with its names, placements and hierarchy.
+// Scene descriptions: parsing, refusal of bad text with the line at fault, scripts handed to the adder,
+// and a written level read back through the persistent manager with its names, placements and hierarchy.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,10 @@ TEST(SceneDescription, RefusesBadTextNamingTheLine)
         { "gameobject A\n  position 1 2 1e39\n", "line 2: position needs three finite numbers" },
         { "gameobject A\n  position 1 2 3x\n", "line 2: position needs three finite numbers" },
         { "gameobject A\n  rotation 0 0 0\n", "line 2: unknown property \"rotation\"" },
+        { "gameobject A\n  script Game.dll\n", "line 2: script needs an assembly file name and a class name" },
+        { "gameobject A\n  script Game.dll A B\n", "line 2: script needs an assembly file name and a class name" },
+        { "gameobject A\n  script Game.dll Space.\n", "line 2: \"Space.\" is not a class name" },
+        { "gameobject A\n  script Game.dll .Mover\n", "line 2: \".Mover\" is not a class name" },
     };
     for (const auto& c : cases)
     {
@@ -72,6 +76,66 @@ TEST(SceneDescription, RefusesBadTextNamingTheLine)
         EXPECT_FALSE(ParseSceneDescription(c.text, scene, error)) << c.text;
         EXPECT_EQ(0u, error.find(c.error)) << c.text << " gave: " << error;
         EXPECT_TRUE(scene.empty());
+    }
+}
+
+TEST(SceneDescription, ScriptsNameTheirAssemblyNamespaceAndClass)
+{
+    std::vector<SceneObjectDescription> scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("gameobject A\n  script Game.dll Mover\n  script Other.dll Deep.Space.Ship\n", scene, error))
+        << error;
+    ASSERT_EQ(1u, scene.size());
+    ASSERT_EQ(2u, scene[0].scripts.size());
+    EXPECT_EQ("Game.dll", scene[0].scripts[0].assembly);
+    EXPECT_EQ("", scene[0].scripts[0].nameSpace);
+    EXPECT_EQ("Mover", scene[0].scripts[0].className);
+    EXPECT_EQ("Other.dll", scene[0].scripts[1].assembly);
+    EXPECT_EQ("Deep.Space", scene[0].scripts[1].nameSpace);
+    EXPECT_EQ("Ship", scene[0].scripts[1].className);
+}
+
+TEST(SceneDescription, ScriptsAreHandedToTheAdderOrRefusedWithoutOne)
+{
+    std::vector<SceneObjectDescription> scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("gameobject A\ngameobject B\n  script Game.dll Mover\n", scene, error)) << error;
+    std::vector<Object*> made;
+    std::vector<std::string> handed;
+    auto destroyMade = [&made] {
+        for (Object* object : made)
+            DestroyObjectHighLevel(object, true);
+        made.clear();
+    };
+    {
+        DataFolderBuilder builder;
+        SceneScriptAdder adder = [&](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& file,
+                                     std::string&) {
+            // The game object and its transform are in the file before its scripts.
+            handed.push_back(std::string(go.GetName()) + ":" + script.className + ":" +
+                             (file.FindLocalID(go.GetInstanceID()) != 0 ? "in file" : "not in file"));
+            return true;
+        };
+        EXPECT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error, adder)) << error;
+        destroyMade();
+    }
+    EXPECT_EQ(std::vector<std::string>({ "B:Mover:in file" }), handed);
+    {
+        DataFolderBuilder builder;
+        EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level0"), made, error));
+        EXPECT_EQ("\"B\" has a script, and scripts cannot be written here", error);
+        destroyMade();
+    }
+    {
+        // The adder's refusal ends the scene with its reason.
+        DataFolderBuilder builder;
+        SceneScriptAdder refuse = [](Nerin::GameObject&, const SceneScriptDescription&, SerializedFileBuilder&, std::string& reason) {
+            reason = "no scripts today";
+            return false;
+        };
+        EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level0"), made, error, refuse));
+        EXPECT_EQ("no scripts today", error);
+        destroyMade();
     }
 }
 
