@@ -33,7 +33,7 @@ namespace NerinEngine
 
     public partial class Component : Object {}
     public partial class Behaviour : Component {}
-    public class RiduRerereviz : Behaviour {}
+    public partial class RiduRerereviz : Behaviour {}
     public class ScriptableObject : Object {}
     public class Camera : Behaviour {}
     public class Texture : Object {}

@@ -21,7 +21,6 @@ void ExportGizmoBindings() {}
 void ExportParticleSystemBindings() {}
 void ExportNerinEngineCamera() {}
 void ExportNerinEngineComputeShader() {}
-void ExportNerinEngineRiduRerereviz() {}
 void ExportLODBindings() {}
 void ExportNerinEngineLight() {}
 void ExportNerinEngineInput() {}

@@ -90,6 +90,10 @@ public:
     void StopAllCoroutines();
     int GetCoroutineCount() const;
 
+    // Whether the script's GUI pass lays out its controls automatically (on for a new behaviour).
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+
     bool GetNeedsPerObjectTypeTree() const override { return true; }
 
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;

@@ -12,6 +12,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
@@ -20,6 +21,10 @@
 namespace
 {
 const int kBehaviourCount = 10000;
+
+// Script behaviours are built here without the engine's bindings; their base constructor is an internal
+// call that does nothing.
+void NoOpBehaviourConstructor(MonoObject*) {}
 
 bool SetUpScripts()
 {
@@ -38,6 +43,7 @@ bool SetUpScripts()
     std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BENCH_DATA) + "/Managed" };
     if (!InitializeMonoFromMain(paths, "/etc", 0, nullptr))
         return false;
+    mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
     MonoManager* manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
     Object::AllocateAndAssignInstanceID(manager);
     for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })

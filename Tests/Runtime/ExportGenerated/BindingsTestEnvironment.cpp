@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -36,9 +37,7 @@ public:
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         BaseObjectManager::StaticInitialize();
         EventManager::StaticInitialize();
-        TextAsset::RegisterClass();
-        MonoScript::RegisterClass();
-        MonoManager::RegisterClass();
+        AddScriptingClassesToRegistry();
         AddSettingsClassesToRegistry();
         RegisterAllClasses();
         Object::InitializeAllClasses();

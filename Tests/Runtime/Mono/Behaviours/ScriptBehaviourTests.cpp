@@ -51,6 +51,10 @@ void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
         native->SetEnabled(enabled != 0);
 }
 
+// Script behaviours are built here without the engine's bindings; their base constructor is an internal
+// call that does nothing.
+void NoOpBehaviourConstructor(MonoObject*) {}
+
 class BehaviourEnvironment : public ::testing::Environment
 {
 public:
@@ -76,6 +80,7 @@ public:
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BEHAVIOUR_TEST_DATA) + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
         mono_add_internal_call("TestEngine::SetEnabled", (const void*)&TestSetEnabled);
+        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
         s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
         Object::AllocateAndAssignInstanceID(s_Manager);
         for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })

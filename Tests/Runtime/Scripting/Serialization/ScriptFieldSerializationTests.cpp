@@ -35,6 +35,10 @@ typedef std::vector<uint8_t> Bytes;
 
 MonoManager* s_Manager = nullptr;
 
+// Script behaviours are built here without the engine's bindings; their base constructor is an internal
+// call that does nothing.
+void NoOpBehaviourConstructor(MonoObject*) {}
+
 class FieldEnvironment : public ::testing::Environment
 {
 public:
@@ -53,6 +57,7 @@ public:
         File::SetCurrentDirectory(NERIN_FIELD_TEST_DATA);
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_FIELD_TEST_DATA) + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
+        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
         s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
         Object::AllocateAndAssignInstanceID(s_Manager);
         for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })

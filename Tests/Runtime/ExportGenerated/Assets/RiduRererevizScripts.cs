@@ -1,0 +1,88 @@
+using System.Collections;
+using NerinEngine;
+
+public class Ticker : RiduRerereviz
+{
+    public static string Trace = "";
+
+    IEnumerator Count(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            Trace += "c" + i + " ";
+            yield return null;
+        }
+    }
+
+    public IEnumerator Tick()
+    {
+        for (int i = 0; ; ++i)
+        {
+            Trace += "t" + i + " ";
+            yield return null;
+        }
+    }
+
+    void Ping() { Trace += "ping "; }
+}
+
+public static class RiduRererevizScripts
+{
+    static Ticker s_Ticker;
+
+    public static string Take()
+    {
+        string taken = Ticker.Trace.Trim();
+        Ticker.Trace = "";
+        return taken;
+    }
+
+    public static void Make(bool active)
+    {
+        GameObject go = new GameObject("Ticker");
+        s_Ticker = go.AddComponent<Ticker>();
+        go.SetActive(active);
+        Ticker.Trace = "";
+    }
+
+    public static void Drop() { Object.DestroyImmediate(s_Ticker.gameObject); }
+
+    public static bool StartByName(int steps) { return s_Ticker.StartCoroutine("Count", steps) != null; }
+    public static bool StartEnumerator() { return s_Ticker.StartCoroutine(s_Ticker.Tick()) != null; }
+    public static void StopByName() { s_Ticker.StopCoroutine("Count"); }
+    public static void StopAll() { s_Ticker.StopAllCoroutines(); }
+
+    public static string NullArguments()
+    {
+        string result = "";
+        try { s_Ticker.StartCoroutine((string)null); result += "no exception "; }
+        catch (System.NullReferenceException e) { result += "'" + e.Message + "' "; }
+        try { s_Ticker.StartCoroutine((IEnumerator)null); result += "no exception"; }
+        catch (System.NullReferenceException e) { result += "'" + e.Message + "'"; }
+        return result;
+    }
+
+    public static void Invoke(string method, float delay) { s_Ticker.Invoke(method, delay); }
+    public static void InvokeRepeating(string method, float delay, float rate) { s_Ticker.InvokeRepeating(method, delay, rate); }
+    public static void CancelInvoke(string method) { if (method == null) s_Ticker.CancelInvoke(); else s_Ticker.CancelInvoke(method); }
+    public static string Invoking() { return s_Ticker.IsInvoking() + " " + s_Ticker.IsInvoking("Ping") + " " + s_Ticker.IsInvoking("Other"); }
+
+    public static string BadRepeatRate(float rate)
+    {
+        try { s_Ticker.InvokeRepeating("Ping", 0.0F, rate); return "no exception"; }
+        catch (NerinException e) { return e.Message; }
+    }
+
+    public static string GUILayoutSwitch()
+    {
+        bool before = s_Ticker.useGUILayout;
+        s_Ticker.useGUILayout = false;
+        return before + " " + s_Ticker.useGUILayout;
+    }
+
+    public static string UseDestroyed()
+    {
+        try { s_Ticker.StopAllCoroutines(); return "no exception"; }
+        catch (System.NullReferenceException e) { return "null reference '" + e.Message + "'"; }
+    }
+}
