@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -295,3 +296,27 @@ TimeManager* GetTimeManagerPtr() { return static_cast<TimeManager*>(GetManagerPt
 
 NERIN_IMPLEMENT_CLASS(TimeManager, nullptr, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
+
+namespace
+{
+class TimeManagerDelayedCallClock : public IDelayedCallClock
+{
+public:
+    double GetCurTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetCurTime() : 0.0;
+    }
+    int GetFrameCount() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFrameCount() : 0;
+    }
+};
+}
+
+IDelayedCallClock& GetTimeManagerDelayedCallClock()
+{
+    static TimeManagerDelayedCallClock s_Clock;
+    return s_Clock;
+}

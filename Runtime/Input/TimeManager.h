@@ -135,4 +135,9 @@ void TimeManager::Transfer(TransferFunction& transfer)
 // The manager in context slot 7.
 TimeManager& GetTimeManager();
 TimeManager* GetTimeManagerPtr();
+
+// The clock delayed calls are due by: the current time and frame count of the manager in slot 7 (0 while
+// there is none). The engine installs it with SetDelayedCallClock at start-up.
+class IDelayedCallClock;
+IDelayedCallClock& GetTimeManagerDelayedCallClock();
 void RegisterClass_TimeManager();

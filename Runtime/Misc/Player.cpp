@@ -14,6 +14,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/FloatExceptions.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
@@ -228,6 +229,7 @@ bool InitializeEngineNoGraphics()
     Object::InitializeAllClasses();
     Nerin::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
+    SetDelayedCallClock(&GetTimeManagerDelayedCallClock());
     Call(s_Hooks.initRenderBufferManager);
     Call(s_Hooks.initScreenManager);
     InitFloatExceptions();

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
@@ -29,7 +30,8 @@ bool DerivesFrom(MonoClass* klass, MonoClass* base)
 Coroutine::Coroutine()
     : m_CoroutineListNode(this), m_Enumerator(nullptr), m_EnumeratorHandle(0), m_CreatingMethod(nullptr),
       m_MoveNextMethod(nullptr), m_CurrentMethod(nullptr), m_Behaviour(nullptr), m_RefCount(0),
-      m_IsReferencedByManaged(0), m_DoneRunning(false), m_ContinueWhenFinished(nullptr), m_WaitingFor(nullptr)
+      m_IsReferencedByManaged(0), m_DoneRunning(false), m_ContinueWhenFinished(nullptr), m_WaitingFor(nullptr),
+      m_AsyncOperation(nullptr)
 {
 }
 
@@ -67,6 +69,10 @@ bool Coroutine::InvokeMoveNext(ScriptingExceptionPtr* exception)
 
 void Coroutine::Run()
 {
+    // A step runs only as the continuation of the one thing the record waited for; an operation it
+    // waited for has handed its registration back by now.
+    if (m_AsyncOperation != nullptr)
+        ReleaseAsyncOperation(false);
     Retain();
     ScriptingExceptionPtr exception = nullptr;
     bool stepped = InvokeMoveNext(&exception);
@@ -141,8 +147,38 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr value)
         waited->m_ContinueWhenFinished = this;
         m_WaitingFor = waited;
     }
+    else if (DerivesFrom(klass, common.asyncOperation))
+    {
+        // The native operation is the holder's first field; a holder without one waits a frame.
+        AsyncOperation* operation = *(AsyncOperation**)((char*)value + sizeof(void*) * 2);
+        if (operation == nullptr || operation->IsDone())
+        {
+            Schedule(0.0F, kNextFrameMode);
+            return;
+        }
+        if (operation->HasCoroutineCallback())
+        {
+            ErrorStringObject("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.",
+                              m_Behaviour);
+            Schedule(0.0F, kNextFrameMode);
+            return;
+        }
+        Retain();
+        operation->SetCoroutineCallback(&Coroutine::ContinueCoroutine, m_Behaviour, this, &Coroutine::CleanupCoroutine);
+        operation->Retain();
+        m_AsyncOperation = operation;
+    }
     else
         Schedule(0.0F, kNextFrameMode);
+}
+
+void Coroutine::ReleaseAsyncOperation(bool clearRegistration)
+{
+    AsyncOperation* operation = m_AsyncOperation;
+    m_AsyncOperation = nullptr;
+    if (clearRegistration)
+        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+    operation->Release();
 }
 
 void Coroutine::ContinueCoroutine(Object* o, void* userData)
@@ -172,6 +208,9 @@ void Coroutine::CleanupCoroutine(void* userData)
         coroutine->m_WaitingFor = nullptr;
     }
     coroutine->m_CoroutineListNode.RemoveFromList();
+    // Still waiting: the registration on the operation is this record's and must not outlive it.
+    if (coroutine->m_AsyncOperation != nullptr)
+        coroutine->ReleaseAsyncOperation(true);
     if (coroutine->m_EnumeratorHandle)
     {
         scripting_gchandle_free(coroutine->m_EnumeratorHandle);

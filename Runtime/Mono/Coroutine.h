@@ -7,8 +7,10 @@
 //   WaitForFixedUpdate       after the next fixed step (mode 1)
 //   WaitForEndOfFrame        after rendering (mode 32)
 //   a Coroutine handle       when that coroutine finishes (at most one waiter)
-// A record counts its holders (the creation, a pending continuation, the coroutine it waits for, a
-// running step) and finishes when the count reaches 0; a record a managed handle still points at stays
+//   an AsyncOperation        when the operation completes (its one completion callback), or next frame
+//                            when it is done already or another coroutine waits for it
+// A record counts its holders (the creation, a pending continuation, the coroutine or operation it
+// waits for, a running step) and finishes when the count reaches 0; a record a managed handle still points at stays
 // allocated, marked done. Main thread only.
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class AsyncOperation;
 class Object;
 class RiduRerereviz;
 
@@ -55,6 +58,11 @@ public:
     bool m_DoneRunning;
     Coroutine* m_ContinueWhenFinished;
     Coroutine* m_WaitingFor;
+    // Retained while the record waits for it, released when the record continues or finishes.
+    AsyncOperation* m_AsyncOperation;
+
+    // Drops the operation the record waits for, clearing the registration when it is still this record's.
+    void ReleaseAsyncOperation(bool clearRegistration);
 
 private:
     void Schedule(float delaySeconds, int mode);

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -228,6 +229,8 @@ void RiduRerereviz::StopAllCoroutines()
             waited->m_ContinueWhenFinished = nullptr;
             Coroutine::CleanupCoroutine(coroutine);
         }
+        else if (AsyncOperation* operation = coroutine->m_AsyncOperation)
+            operation->CleanupCoroutine();  // runs the clean-up, dropping the operation's reference
     }
 }
 

@@ -181,6 +181,20 @@ TEST(PlayerProgram, SampleGamePlaysItsScriptUntilItQuitsAndExitsWithZero)
     EXPECT_FALSE(Contains(log, "not yet initialized")) << log;
 }
 
+// Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.
+::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox)
+{
+    fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
+    for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
+    {
+        std::error_code error;
+        fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
+        if (error)
+            return ::testing::AssertionFailure() << assembly << ": " << error.message();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
 {
     PlayerSandbox sandbox;
@@ -191,13 +205,7 @@ TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
                                                   "sharedassets0.assets=" },
                                         &output))
         << output;
-    fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
-    for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
-    {
-        std::error_code error;
-        fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
-        ASSERT_FALSE(error) << assembly << ": " << error.message();
-    }
+    ASSERT_TRUE(AddAssemblies(sandbox));
 
     const std::string log = sandbox.Root() + "/run.log";
     ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
@@ -207,4 +215,38 @@ TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
     EXPECT_TRUE(ContainsInOrder(written, { "frame 1\n", "frame 2\n", "quit cancelled\n", "frame 3\n", "frame 4\n", "frame 5\n",
                                            "quit accepted\n" }));
     EXPECT_FALSE(Contains(written, "frame 6")) << written;
+}
+
+// The core classes' suite of Scripts/CoreSuite.cs, run by the player on three levels.
+TEST(PlayerProgram, CoreSuitePassesInThePlayer)
+{
+    PlayerSandbox sandbox;
+    const std::string suite = sandbox.Root() + "/suite.scene", second = sandbox.Root() + "/second.scene",
+                      third = sandbox.Root() + "/third.scene";
+    WriteTextFile(suite, "gameobject Suite\n  script EndToEndScripts.dll CoreSuite\n"
+                         "gameobject Fixture\n  position 10 0 0\n"
+                         "gameobject FixtureChild\n  parent Fixture\n  position 1 2 3\n");
+    WriteTextFile(second, "gameobject SecondMarker\n");
+    WriteTextFile(third, "gameobject ThirdMarker\n");
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--levels",
+                                                  "Assets/Suite.scene,Assets/Levels/Second.scene,Assets/Third.scene",
+                                                  "--scene", "mainData=" + suite, "sharedassets0.assets=",
+                                                  "level0=", "--scene", "level0=" + second, "sharedassets1.assets=",
+                                                  "level1=", "--scene", "level1=" + third, "sharedassets2.assets=" },
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
+    EXPECT_TRUE(ContainsInOrder(log, { "CoreSuite: started in level 0\n", "CoreSuite log: plain message\n", "CoreSuite log: warning message\n",
+                                       "CoreSuite log: error message\n",
+                                       "Level 'Nope' (-1) couldn't be loaded because it has not been added to the build settings.",
+                                       "CoreSuite done: " }));
+    EXPECT_TRUE(Contains(log, " checks, 0 failed\n")) << log;
+    EXPECT_FALSE(Contains(log, "CoreSuite FAIL")) << log;
+    EXPECT_FALSE(Contains(log, "Exception")) << log;
 }

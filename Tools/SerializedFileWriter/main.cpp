@@ -1,14 +1,15 @@
 // Writes a data folder of serialized files holding freshly made objects of registered classes:
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
-//                        [--player-names <company> <product>] [--scene <file>=<scene description>]
-//                        <file>=[<classID>[@<localID>][,...]] ...
+//                        [--player-names <company> <product>] [--levels <scene path>[,...]]
+//                        [--scene <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
 // description (SceneDescription.h) adds its game objects and transforms to the named file, after the
 // objects listed before it. Its scripts become script behaviours referring to script assets (one per
 // class) in the same file; a script manager (class 116) listed in any file gets the scripts and their
 // assemblies, after the engine assembly and the reserved entry. The player settings (class 129) listed
-// get the company and product names of --player-names, which name the game's per-user folders.
+// get the company and product names of --player-names, which name the game's per-user folders; the build
+// settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Modules/SettingsClassRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -36,7 +38,7 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids] "
-                             "[--player-names <company> <product>] [--scene <file>=<scene description>] "
+                             "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                              "<file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
     }
@@ -151,6 +153,8 @@ int main(int argc, char** argv)
     SceneScripts scripts;
     bool setPlayerNames = false;
     std::string companyName, productName;
+    bool setLevels = false;
+    std::vector<std::string> levels;
     const std::string output = argv[1];
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i)
@@ -206,6 +210,19 @@ int main(int argc, char** argv)
             companyName = argv[++i];
             productName = argv[++i];
         }
+        else if (arg == "--levels")
+        {
+            if (i + 1 >= argc)
+            {
+                status = Usage();
+                break;
+            }
+            setLevels = true;
+            std::stringstream list(argv[++i]);
+            for (std::string level; std::getline(list, level, ',');)
+                if (!level.empty())
+                    levels.push_back(level);
+        }
         else if (arg == "--version")
         {
             if (i + 1 >= argc || !ParseInt(argv[++i], options.version))
@@ -260,6 +277,8 @@ int main(int argc, char** argv)
             static_cast<PlayerSettings*>(object)->companyName = companyName;
             static_cast<PlayerSettings*>(object)->productName = productName;
         }
+        if (setLevels && object->IsDerivedFrom(ClassID(BuildSettings)))
+            static_cast<BuildSettings*>(object)->levels = levels;
     }
     std::string error;
     if (status == 0 && !folder.Write(output, options, &error))

@@ -326,6 +326,12 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     }
     EXPECT_EQ(mostFixedSteps, 17);
 
+    // Delayed calls (coroutines, invokes, delayed destruction) are due by the time manager's clock.
+    ASSERT_EQ(GetDelayedCallClock(), &GetTimeManagerDelayedCallClock());
+    EXPECT_GT(GetTimeManager().GetFrameCount(), 0);
+    EXPECT_EQ(GetDelayedCallClock()->GetFrameCount(), GetTimeManager().GetFrameCount());
+    EXPECT_EQ(GetDelayedCallClock()->GetCurTime(), GetTimeManager().GetCurTime());
+
     // Level 1 replaces the scene; the object marked to survive keeps its child, and a marked object
     // destroyed before the load leaves the list.
     DontDestroyOnLoad(FindByName("Keeper"));

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/File/File.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -21,6 +22,8 @@
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -54,6 +57,8 @@ void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
 // Script behaviours are built here without the engine's bindings; their base constructor is an internal
 // call that does nothing.
 void NoOpBehaviourConstructor(MonoObject*) {}
+// The operation handles made here keep their operation; the test releases it.
+void NoOpOperationDestroy(MonoObject*) {}
 
 class BehaviourEnvironment : public ::testing::Environment
 {
@@ -81,6 +86,7 @@ public:
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
         mono_add_internal_call("TestEngine::SetEnabled", (const void*)&TestSetEnabled);
         mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
+        mono_add_internal_call("NerinEngine.AsyncOperation::InternalDestroy", (const void*)&NoOpOperationDestroy);
         s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
         Object::AllocateAndAssignInstanceID(s_Manager);
         for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
@@ -340,6 +346,96 @@ TEST(ScriptBehaviourCoroutines, WaitingForAnotherCoroutine)
     // The managed handle goes away: its finished record is freed.
     Coroutine::CleanupCoroutineGC(*(Coroutine**)((char*)inner + sizeof(void*) * 2));
     DestroyAll(behaviour);
+}
+
+namespace
+{
+class TestOperation : public AsyncOperation
+{
+public:
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0F : 0.5F; }
+    bool done = false;
+};
+
+// A managed operation handle whose first field is the native operation (or null).
+MonoObject* OperationHandle(AsyncOperation* operation)
+{
+    MonoObject* handle = mono_object_new(mono_domain_get(), GetScriptingManager().GetCommonClasses().asyncOperation);
+    *(AsyncOperation**)((char*)handle + sizeof(void*) * 2) = operation;
+    return handle;
+}
+}
+
+TEST(ScriptBehaviourCoroutines, WaitingForAnAsyncOperation)
+{
+    Take();
+    RiduRerereviz* behaviour = AddScriptedObject("Routines");
+    LogCapture log;
+    TestOperation* operation = new TestOperation();
+    MonoObject* handle = OperationHandle(operation);
+    uint32_t pin = mono_gchandle_new(handle, false);
+
+    // A pending operation holds the coroutine: frames pass without it.
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Loads", handle));
+    EXPECT_EQ("l0", Take());
+    EXPECT_TRUE(operation->HasCoroutineCallback());
+    EXPECT_EQ(2, operation->GetRetainCount());
+    Frame();
+    Frame();
+    EXPECT_EQ("", Take());
+
+    // A second coroutine yielding it is refused and resumes next frame.
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Loads", handle));
+    EXPECT_EQ("l0", Take());
+    EXPECT_EQ(1, log.Count("This asynchronous operation is already being yielded from another coroutine."));
+    Frame();
+    EXPECT_EQ("l1", Take());
+
+    // Completion continues the first one at once and gives back its reference.
+    operation->done = true;
+    operation->InvokeCoroutine();
+    EXPECT_EQ("l1", Take());
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(1, operation->GetRetainCount());
+    EXPECT_EQ(0, behaviour->GetCoroutineCount());
+
+    // Yielding a finished operation, or a handle without one, waits one frame.
+    for (AsyncOperation* native : { static_cast<AsyncOperation*>(operation), static_cast<AsyncOperation*>(nullptr) })
+    {
+        MonoObject* other = native ? handle : OperationHandle(nullptr);
+        EXPECT_NE(nullptr, behaviour->StartCoroutine("Loads", other));
+        EXPECT_EQ("l0", Take());
+        Frame();
+        EXPECT_EQ("l1", Take());
+    }
+    EXPECT_EQ(1, operation->GetRetainCount());
+
+    // Stopping every coroutine while one waits: the registration goes with it.
+    operation->done = false;
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Loads", handle));
+    behaviour->StopCoroutine("Loads");
+    EXPECT_TRUE(operation->HasCoroutineCallback()) << "a wait for an operation is not stopped by name";
+    behaviour->StopAllCoroutines();
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(1, operation->GetRetainCount());
+    EXPECT_EQ(0, behaviour->GetCoroutineCount());
+    operation->done = true;
+    operation->InvokeCoroutine();
+    EXPECT_EQ("l0", Take());
+
+    // The owner destroyed while its coroutine waits: completion finds no owner and only cleans up.
+    operation->done = false;
+    EXPECT_NE(nullptr, behaviour->StartCoroutine("Loads", handle));
+    EXPECT_EQ("l0", Take());
+    DestroyAll(behaviour);
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(1, operation->GetRetainCount());
+    operation->InvokeCoroutine();
+    EXPECT_EQ("", Take());
+
+    mono_gchandle_free(pin);
+    operation->Release();
 }
 
 TEST(ScriptMessages, SendMessageMatchesArgumentsAndReachesDisabledBehaviours)

@@ -93,6 +93,12 @@ public class Routines : RiduRerereviz
         yield return inner;
         Trace.Add("o1");
     }
+    IEnumerator Loads(AsyncOperation operation)
+    {
+        Trace.Add("l0");
+        yield return operation;
+        Trace.Add("l1");
+    }
 }
 
 public class Receiver : RiduRerereviz
