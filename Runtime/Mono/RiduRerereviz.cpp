@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingMethodRegistry.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -92,6 +93,19 @@ public:
     }
 };
 RiduRererevizComponentScripting s_ComponentScripting;
+
+// Loaded behaviours are awoken in their scripts' execution order.
+bool ScriptExecutionOrderOf(Object& object, int& outExecutionOrder)
+{
+    RiduRerereviz* behaviour = dynamic_cast<RiduRerereviz*>(&object);
+    if (behaviour == nullptr)
+        return false;
+    MonoScript* script = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(behaviour->GetScript().GetInstanceID()));
+    if (script == nullptr)
+        return false;
+    outExecutionOrder = script->GetExecutionOrder();
+    return true;
+}
 }
 
 void RiduRerereviz::InitializeClass()
@@ -100,12 +114,14 @@ void RiduRerereviz::InitializeClass()
                                                   &RiduRerereviz::CanHandleNotifications);
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     SetIComponentScripting(&s_ComponentScripting);
+    SetScriptExecutionOrderFunction(&ScriptExecutionOrderOf);
 }
 
 void RiduRerereviz::CleanupClass()
 {
     if (GetIComponentScripting() == &s_ComponentScripting)
         SetIComponentScripting(nullptr);
+    SetScriptExecutionOrderFunction(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------

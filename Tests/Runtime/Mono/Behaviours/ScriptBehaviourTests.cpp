@@ -24,6 +24,7 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -436,6 +437,26 @@ TEST(ScriptBehaviourCoroutines, WaitingForAnAsyncOperation)
 
     mono_gchandle_free(pin);
     operation->Release();
+}
+
+TEST(ScriptBehaviourLoading, LoadedBehavioursSortByTheirScriptsExecutionOrder)
+{
+    Take();
+    RiduRerereviz* late = AddScriptedObject("Receiver");
+    RiduRerereviz* early = AddScriptedObject("Routines");
+    RiduRerereviz* missing = AddScriptedObject(nullptr);
+    Script("Receiver")->SetExecutionOrder(100);
+    Script("Routines")->SetExecutionOrder(-100);
+    const int l = late->GetInstanceID(), e = early->GetInstanceID(), m = missing->GetInstanceID();
+    // Execution order first, whatever the instance IDs; a behaviour without a script sorts as order 0.
+    EXPECT_TRUE(AwakeFromLoadQueue::SortBehaviourByExecutionOrderAndInstanceID(e, l));
+    EXPECT_FALSE(AwakeFromLoadQueue::SortBehaviourByExecutionOrderAndInstanceID(l, e));
+    EXPECT_TRUE(AwakeFromLoadQueue::SortBehaviourByExecutionOrderAndInstanceID(e, m));
+    EXPECT_TRUE(AwakeFromLoadQueue::SortBehaviourByExecutionOrderAndInstanceID(m, l));
+    Script("Receiver")->SetExecutionOrder(0);
+    Script("Routines")->SetExecutionOrder(0);
+    for (RiduRerereviz* behaviour : { late, early, missing })
+        DestroyAll(behaviour);
 }
 
 TEST(ScriptMessages, SendMessageMatchesArgumentsAndReachesDisabledBehaviours)
