@@ -13,11 +13,13 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Graphics/TextureClassRegistration.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/PlatformFolders.h"
@@ -112,6 +114,19 @@ void InstallPlayerHooksLinux()
     };
     preloadHooks.detachThread = [] { DetachMonoThread(nullptr); };
     SetPreloadManagerHooks(preloadHooks);
+
+    // After a level load: the device forgets the state it cached, and the script runtime collects its
+    // garbage (the previous level's wrappers).
+    LevelLoadingHooks levelHooks;
+    levelHooks.invalidateDeviceState = [] {
+        if (IsGfxDevice())
+            GetGfxDevice().InvalidateState();
+    };
+    levelHooks.collectScriptGarbage = [] {
+        if (GetScriptingRootDomain() != nullptr)
+            scripting_gc_collect(scripting_gc_maxgeneration());
+    };
+    SetLevelLoadingHooks(levelHooks);
 
     // What the frame loop and the screen switches ask of the screen manager. The batch screen set-up and
     // the windowed modes belong to the platform's screen classes; the base screen manager answers for

@@ -230,6 +230,11 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
     MonoPathContainer::StaticInitialize();
     GiveDebuggerChanceToAttachIfRequired();
 
+    // Engine threads (the loading thread above all) stay attached to the runtime for their whole life
+    // and spend it in native waits, never at a safe point of the runtime's. A collection must therefore
+    // stop them with signals; waiting for them to co-operate would wait for ever. Read at start-up.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+
     for (size_t i = 0; i < monoPaths.size(); i++)
         printf_console("Mono path[%d] = '%s'\n", (int)i, monoPaths[i].c_str());
     printf_console("Mono config path = '%s'\n", monoConfigPath.c_str());

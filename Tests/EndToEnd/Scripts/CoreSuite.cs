@@ -88,6 +88,7 @@ public class CoreSuite : RiduRerereviz
         Group("random", RandomChecks);
         Group("application", ApplicationChecks);
         Group("log", LogChecks);
+        Group("garbage", GarbageChecks);
 
         // Destroy is carried out at the end of the frame; DestroyImmediate at once.
         GameObject doomed = new GameObject("Doomed");
@@ -279,6 +280,17 @@ public class CoreSuite : RiduRerereviz
         Debug.LogWarning("CoreSuite log: warning message");
         Debug.LogError("CoreSuite log: error message");
         Debug.Log(null);
+    }
+
+    // Collections run while the engine's own threads (the loading thread) are attached to the runtime.
+    void GarbageChecks()
+    {
+        int kept = 0;
+        for (int i = 0; i < 20000; ++i)
+            kept += new int[64].Length;
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        Check(kept == 20000 * 64 && GC.CollectionCount(0) > 0, "the script runtime collects its garbage");
     }
 
     IEnumerator TimeChecks()

@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <condition_variable>
 #include <mutex>
@@ -215,6 +218,47 @@ TEST(MonoUtility, AttachedThreadsCanCallManagedCode)
     EXPECT_EQ(result, 42);
     EXPECT_TRUE(attachedBetween);
     EXPECT_FALSE(attachedAfter);
+}
+
+TEST(MonoUtility, CollectionStopsAThreadAttachedAndBlockedInNativeCode)
+{
+    LoadedMonoManager();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool attached = false, release = false;
+    std::thread blocked([&] {
+        MonoThread* thread = AttachMonoThread(GetScriptingRootDomain());
+        std::unique_lock<std::mutex> lock(mutex);
+        attached = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        lock.unlock();
+        DetachMonoThread(thread);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return attached; });
+    }
+    // A collection that waits for the blocked thread never returns: stop the test instead of hanging.
+    std::atomic<bool> collected{ false };
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !collected.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!collected.load())
+        {
+            std::fprintf(stderr, "the collection did not stop the blocked thread\n");
+            std::_Exit(1);
+        }
+    });
+    scripting_gc_collect(scripting_gc_maxgeneration());
+    collected = true;
+    watchdog.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    blocked.join();
 }
 
 TEST(MonoUtility, AFifthThreadCannotAttach)
