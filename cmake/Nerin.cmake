@@ -73,7 +73,11 @@ function(nerin_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # The per-user folders the engine writes (the player log, preferences) lie in the build folder while
+  # tests run, never in the user's own.
+  set(user_folders ${CMAKE_BINARY_DIR}/TestUserFolders)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+    ENVIRONMENT "XDG_STATE_HOME=${user_folders}/state;XDG_CONFIG_HOME=${user_folders}/config")
 endfunction()
 
 # nerin_add_benchmark(<name> SOURCES <file>... DEPS <target>...): built, never run by CI.
