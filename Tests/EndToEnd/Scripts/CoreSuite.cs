@@ -100,6 +100,8 @@ public class CoreSuite : RiduRerereviz
 
         Debug.Log("CoreSuite: time");
         yield return StartCoroutine(TimeChecks());
+        Debug.Log("CoreSuite: behaviours");
+        yield return StartCoroutine(BehaviourChecks());
         Debug.Log("CoreSuite: levels");
         yield return StartCoroutine(LevelChecks());
 
@@ -332,6 +334,79 @@ public class CoreSuite : RiduRerereviz
         Check(Time.time - before >= 0.35F - 1e-4F && Time.time - before < 0.45F + 1e-4F, "a wait of 0.35 s lasts four captured frames: " + (Time.time - before));
         Time.captureFramerate = 0;
         Check(Time.realtimeSinceStartup > 0F, "real time runs");
+    }
+
+    int m_Invoked, m_Repeated, m_Pings, m_PingValue, m_NamedSteps, m_Updates;
+    bool m_CountUpdates;
+    void Invoked() { m_Invoked++; }
+    void Repeated() { m_Repeated++; }
+    void OnPinged(int value) { m_Pings++; m_PingValue = value; }
+    void Update() { if (m_CountUpdates) m_Updates++; }
+    IEnumerator Named()
+    {
+        for (;;)
+        {
+            m_NamedSteps++;
+            yield return null;
+        }
+    }
+
+    // Invocations, messages and the coroutine waits in the player's own frame loop, a tenth of a second
+    // of game time per frame.
+    IEnumerator BehaviourChecks()
+    {
+        Time.captureFramerate = 10;
+        yield return null;
+
+        Invoke("Invoked", 0.25F);
+        Check(IsInvoking("Invoked") && m_Invoked == 0, "an invoke waits for its time");
+        for (int i = 0; i < 5; ++i)
+            yield return null;
+        Check(m_Invoked == 1 && !IsInvoking("Invoked"), "an invoke runs once: " + m_Invoked);
+
+        InvokeRepeating("Repeated", 0.1F, 0.1F);
+        for (int i = 0; i < 10; ++i)
+            yield return null;
+        CancelInvoke("Repeated");
+        int repeated = m_Repeated;
+        Check(repeated >= 9 && repeated <= 11, "a repeating invoke runs every tenth of a second: " + repeated);
+        yield return null;
+        yield return null;
+        Check(m_Repeated == repeated && !IsInvoking(), "a cancelled invoke stops");
+
+        SendMessage("OnPinged", 5);
+        Check(m_Pings == 1 && m_PingValue == 5, "a message reaches its method with its argument");
+        gameObject.SendMessage("NoSuchMethod", SendMessageOptions.DontRequireReceiver);
+
+        int frame = Time.frameCount;
+        yield return new WaitForEndOfFrame();
+        Check(Time.frameCount == frame, "waiting for the end of the frame resumes in the same frame");
+        yield return new WaitForFixedUpdate();
+        Check(Time.time == Time.fixedTime, "waiting for a fixed step resumes after one, in fixed time");
+
+        StartCoroutine("Named");
+        yield return null;
+        yield return null;
+        StopCoroutine("Named");
+        int steps = m_NamedSteps;
+        yield return null;
+        yield return null;
+        Check(steps >= 2 && m_NamedSteps == steps, "a coroutine stopped by name takes no more steps: " + steps);
+
+        m_CountUpdates = true;
+        yield return null;
+        yield return null;
+        enabled = false;
+        int updates = m_Updates;
+        yield return null;
+        yield return null;
+        Check(updates >= 1 && m_Updates == updates, "a disabled behaviour gets no Update");
+        enabled = true;
+        yield return null;
+        yield return null;
+        Check(m_Updates > updates, "an enabled behaviour gets its Update again");
+        m_CountUpdates = false;
+        Time.captureFramerate = 0;
     }
 
     IEnumerator LevelChecks()
