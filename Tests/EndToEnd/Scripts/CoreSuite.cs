@@ -141,9 +141,10 @@ public class CoreSuite : RiduRerereviz
         {
             string unused = clone.name;
         }
-        catch (NullReferenceException)
+        catch (NullReferenceException e)
         {
-            raised = true;
+            // The exception raised inside the engine's call is an ordinary one, stack trace included.
+            raised = e.ToString().Contains("NullReferenceException");
         }
         Check(raised, "using a destroyed object raises a null reference");
 
