@@ -10,8 +10,8 @@
 //   an AsyncOperation        when the operation completes (its one completion callback), or next frame
 //                            when it is done already or another coroutine waits for it
 // A record counts its holders (the creation, a pending continuation, the coroutine or operation it
-// waits for, a running step) and finishes when the count reaches 0; a record a managed handle still points at stays
-// allocated, marked done. Main thread only.
+// waits for, a running step) and finishes when the count reaches 0; a record a managed handle still
+// points at stays allocated, marked done. Main thread only.
 
 #include <cstdint>
 
