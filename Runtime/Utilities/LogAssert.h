@@ -118,6 +118,8 @@ namespace LogAssertDetail
 {
     inline const char* CStr(const char* s) { return s; }
     template<class S> inline const char* CStr(const S& s) { return s.c_str(); }
+    // The object's instance ID, 0 for none (a function, so that `this` may be passed).
+    template<class O> inline int InstanceIDOf(const O* object) { return object ? object->GetInstanceID() : 0; }
 }
 
 #define ErrorString(message) NERIN_LOG_AT(LogAssertDetail::CStr(message), kError, 0)
@@ -125,8 +127,8 @@ namespace LogAssertDetail
 #define LogString(message) NERIN_LOG_AT(LogAssertDetail::CStr(message), kLog, 0)
 #define AssertString(message) NERIN_LOG_AT(LogAssertDetail::CStr(message), kAssert, 0)
 #define FatalErrorString(message) NERIN_LOG_AT(LogAssertDetail::CStr(message), kError | kFatal | kReportBug, 0)
-#define ErrorStringObject(message, object) NERIN_LOG_AT(LogAssertDetail::CStr(message), kError, (object) ? (object)->GetInstanceID() : 0)
-#define WarningStringObject(message, object) NERIN_LOG_AT(LogAssertDetail::CStr(message), kScriptingWarning, (object) ? (object)->GetInstanceID() : 0)
+#define ErrorStringObject(message, object) NERIN_LOG_AT(LogAssertDetail::CStr(message), kError, LogAssertDetail::InstanceIDOf(object))
+#define WarningStringObject(message, object) NERIN_LOG_AT(LogAssertDetail::CStr(message), kScriptingWarning, LogAssertDetail::InstanceIDOf(object))
 #define ErrorStringWithID(message, instanceID) NERIN_LOG_AT(LogAssertDetail::CStr(message), kError, instanceID)
 
 // Our own broken invariants. Release builds keep the check and log it; they never stop the process.

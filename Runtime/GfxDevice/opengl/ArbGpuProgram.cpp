@@ -151,7 +151,7 @@ bool PatchVertexShaderFogARB(std::string& text)
     // After the line-break character that ends the matched line (or at the end of a text without one).
     const size_t insertAt = lineEnd < text.size() ? lineEnd + 1 : text.size();
     if (lineEnd == text.size())
-        line.insert(0, "\n");
+        line = "\n" + line;
     text.insert(insertAt, line);
     return true;
 }

@@ -203,7 +203,9 @@ TEST(Intersection, RayTriangle)
         EXPECT_EQ(IntersectRayTriangle(c2.ray, a, b, c, &t), c2.expected) << c2.what;
         EXPECT_EQ(IntersectRayTriangle(c2.ray, a, b, c), c2.expected) << c2.what;
         if (c2.expected)
+        {
             EXPECT_FLOAT_EQ(t, c2.expectedT) << c2.what;
+        }
     }
 }
 

@@ -113,7 +113,9 @@ TEST_F(GlslProgramTest, ArraysRegisterOneEntryPerElementAtConsecutiveLocations)
     {
         const std::string name = p.m_Name.GetName();
         if (name[0] == 'w')
+        {
             EXPECT_EQ(p.m_Index, w0 + std::stoi(name.substr(1))) << name;
+        }
     }
     // The per-draw matrix goes to the built-in indices, not to the value table.
     ASSERT_EQ(matrices.size(), 1u);
@@ -243,7 +245,7 @@ TEST_F(GlslProgramTest, SamplersAreNumberedInTableOrderAndBound)
         device->SetTextureParams(ids[i], kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, kTexColorSpaceLinear);
         std::memset(&data[i], 0, sizeof(data[i]));
         data[i].textureID = ids[i];
-        data[i].flags = uint16_t(kTexDim2D | Tintcraft::kTexEnvFlagIdentity);
+        data[i].flags = uint16_t(int(kTexDim2D) | int(Tintcraft::kTexEnvFlagIdentity));
     }
     Bind(&sub, reinterpret_cast<const uint8_t*>(data));
     auto getUniform = reinterpret_cast<PFNGLGETUNIFORMIVARBPROC>(eglGetProcAddress("glGetUniformivARB"));

@@ -58,7 +58,7 @@ protected:
         Tintcraft::TexEnvData data;
         std::memset(&data, 0, sizeof(data));
         data.textureID = m_Texture;
-        data.flags = uint16_t(kTexDim2D | Tintcraft::kTexEnvFlagIdentity);
+        data.flags = uint16_t(int(kTexDim2D) | int(Tintcraft::kTexEnvFlagIdentity));
         Matrix4x4f identity;
         identity.SetIdentity();
         std::memcpy(data.matrix, identity.GetPtr(), sizeof(data.matrix));

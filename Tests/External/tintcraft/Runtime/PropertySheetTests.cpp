@@ -210,7 +210,9 @@ TEST_F(RuntimeShaderTest, NearlyUnitScaleStaysIdentity)
         env.SetTextureScale(c.x, c.y);
         EXPECT_EQ(c.identity, env.IsIdentity()) << c.x << " " << c.y;
         if (c.identity)
+        {
             EXPECT_EQ(1.0f, env.GetScale()[0]);
+        }
     }
     TexEnv offset;
     offset.SetTextureOffset(0.0000005f, 0);

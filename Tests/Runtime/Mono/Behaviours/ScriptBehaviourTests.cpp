@@ -235,9 +235,13 @@ TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
             EXPECT_EQ(trace, Take()) << "step " << (int)step;
         }
         if (c.script == nullptr)
+        {
             EXPECT_EQ(1, log.Count("The referenced script on this Behaviour is missing!"));
+        }
         if (std::string(c.script ? c.script : "") == "ThrowInUpdate")
+        {
             EXPECT_EQ(2, log.Count("update failed"));
+        }
         if (!destroyed)
             DestroyAll(behaviour);
     }
