@@ -4,6 +4,7 @@
 #include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
 
 #include <EGL/egl.h>
+#include <vector>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
 #include "Runtime/GfxDevice/opengl/NullVBO.h"
 #include "Runtime/Shaders/VBO.h"
+#include "PlatformDependent/Linux/NerinGL.h"
 #include "Tests/Runtime/GfxDevice/LogCapture.h"
 
 using gltest::ExpectPixel;
@@ -519,6 +521,17 @@ TEST_F(GLDeviceTest, DynamicChunksDrawQuadsAndSkipEmptyOnes)
     dynamic.ReleaseChunk(0, 0);
 }
 
+namespace
+{
+std::vector<GLsync> s_DeletedSyncs;
+PFNGLDELETESYNCPROC s_RealDeleteSync = nullptr;
+void APIENTRY RecordingDeleteSync(GLsync sync)
+{
+    s_DeletedSyncs.push_back(sync);
+    s_RealDeleteSync(sync);
+}
+}
+
 TEST_F(GLDeviceTest, PresentFencesEachFrameAndWaitsForThePrevious)
 {
     ASSERT_TRUE(gGraphicsCaps.gl.hasAppleFence);
@@ -527,13 +540,17 @@ TEST_F(GLDeviceTest, PresentFencesEachFrameAndWaitsForThePrevious)
     device->PresentFrame();
     ASSERT_TRUE(record->presentFenceExists);
     void* first = record->presentFence;
+    // The driver may hand the freed fence's handle out again, so deletion is watched at the call.
+    s_DeletedSyncs.clear();
+    s_RealDeleteSync = NERINGL_glDeleteSync;
+    NERINGL_glDeleteSync = &RecordingDeleteSync;
     device->PresentFrame();
+    NERINGL_glDeleteSync = s_RealDeleteSync;
     ASSERT_TRUE(record->presentFenceExists);
-    EXPECT_NE(record->presentFence, first);
+    EXPECT_EQ(s_DeletedSyncs, std::vector<GLsync>{ static_cast<GLsync>(first) });
     typedef GLboolean (*IsSync)(GLsync);
     IsSync isSync = reinterpret_cast<IsSync>(eglGetProcAddress("glIsSync"));
     ASSERT_NE(isSync, nullptr);
-    EXPECT_FALSE(isSync(static_cast<GLsync>(first)));
     EXPECT_TRUE(isSync(static_cast<GLsync>(record->presentFence)));
 }
 
