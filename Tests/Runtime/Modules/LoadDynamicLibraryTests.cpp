@@ -21,6 +21,8 @@ std::string OtherSpelling()
 class DynamicLibraryTest : public ::testing::Test
 {
 protected:
+    // Each test starts and ends with the library closed, whatever ran before it in this process.
+    void SetUp() override { TearDown(); }
     void TearDown() override
     {
         UnloadDynamicLibrary(kLibrary);

@@ -65,19 +65,21 @@ TEST_F(ModuleTableTest, AnEleventhModuleIsRefusedAndTheTableStaysIntact)
 
 TEST_F(ModuleTableTest, ModuleFromALibraryRegistersThroughItsEntry)
 {
-    RegisterModuleInDynamicLibrary("ModuleTest", "ModuleTest");
-    ASSERT_EQ(1, GetAvailableModuleCount());
-    ClassRegistrationContext context;
-    RegisterAllAvailableModuleClasses(context);
-    RegisterAllAvailableModuleICalls();
-
+    // The library counts its registrations for as long as it stays loaded in this process.
     typedef int (*CountFunction)();
     CountFunction classes = (CountFunction)LoadAndLookupSymbol(MODULE_TEST_LIBRARY, "ModulesTestClassRegistrations");
     CountFunction icalls = (CountFunction)LoadAndLookupSymbol(MODULE_TEST_LIBRARY, "ModulesTestIcallRegistrations");
     ASSERT_NE(nullptr, classes);
     ASSERT_NE(nullptr, icalls);
-    EXPECT_EQ(1, classes());
-    EXPECT_EQ(1, icalls());
+    const int classesBefore = classes(), icallsBefore = icalls();
+
+    RegisterModuleInDynamicLibrary("ModuleTest", "ModuleTest");
+    ASSERT_EQ(1, GetAvailableModuleCount());
+    ClassRegistrationContext context;
+    RegisterAllAvailableModuleClasses(context);
+    RegisterAllAvailableModuleICalls();
+    EXPECT_EQ(classesBefore + 1, classes());
+    EXPECT_EQ(icallsBefore + 1, icalls());
 }
 
 TEST_F(ModuleTableTest, MissingModuleLibraryOrEntryRegistersNothing)
