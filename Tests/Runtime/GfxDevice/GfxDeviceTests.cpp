@@ -15,6 +15,24 @@
 
 namespace
 {
+// The first texture and compute-buffer IDs of the process, taken before any test runs (the counters are
+// process-wide, so a test that ran earlier would have moved them).
+struct FirstIDs : ::testing::Environment
+{
+    void SetUp() override
+    {
+        RecordingGfxDevice device;
+        texture = device.CreateTextureID();
+        device.FreeTextureID(texture);
+        nextTexture = device.CreateTextureID();
+        computeBuffer = CreateComputeBufferID();
+        nextComputeBuffer = CreateComputeBufferID();
+    }
+    TextureID texture = 0, nextTexture = 0;
+    ComputeBufferID computeBuffer = 0, nextComputeBuffer = 0;
+};
+FirstIDs* const s_FirstIDs = static_cast<FirstIDs*>(::testing::AddGlobalTestEnvironment(new FirstIDs));
+
 // A recording device installed as the global device for the test.
 class GfxDeviceTest : public ::testing::Test
 {
@@ -34,13 +52,10 @@ protected:
 
 TEST_F(GfxDeviceTest, TextureIDsStartAtElevenAndAreNeverReused)
 {
-    // This is the first texture ID of the test process.
-    const TextureID first = device.CreateTextureID();
-    EXPECT_EQ(11u, first);
-    device.FreeTextureID(first);
-    EXPECT_EQ(12u, device.CreateTextureID());
-    EXPECT_EQ(1u, CreateComputeBufferID());
-    EXPECT_EQ(2u, CreateComputeBufferID());
+    EXPECT_EQ(11u, s_FirstIDs->texture);
+    EXPECT_EQ(12u, s_FirstIDs->nextTexture) << "a freed ID is not handed out again";
+    EXPECT_EQ(1u, s_FirstIDs->computeBuffer);
+    EXPECT_EQ(2u, s_FirstIDs->nextComputeBuffer);
 }
 
 TEST_F(GfxDeviceTest, TextureIDsAreUniqueAcrossThreads)

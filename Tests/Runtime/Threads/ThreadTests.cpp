@@ -151,14 +151,21 @@ TEST(Thread, PriorityBeforeRunIsKeptAndApplied)
     thread.WaitForExit(true);
 }
 
+// The CPUs the process may use, read before any test pins the main thread.
+const struct LoadTimeCpus
+{
+    LoadTimeCpus() { valid = sched_getaffinity(0, sizeof(set), &set) == 0; }
+    cpu_set_t set;
+    bool valid;
+} s_LoadTimeCpus;
+
 TEST(Thread, AffinityOnlyForAProcessorIndex)
 {
     EXPECT_EQ(Thread::GetAffinityCpu(-1), -1);
     int cpu = Thread::GetAffinityCpu(2);
     EXPECT_GE(cpu, 0);
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    EXPECT_TRUE(CPU_ISSET(cpu, &allowed));
+    ASSERT_TRUE(s_LoadTimeCpus.valid);
+    EXPECT_TRUE(CPU_ISSET(cpu, &s_LoadTimeCpus.set));
 }
 
 TEST(Thread, MainThreadIsRecordedAtLoadTime)

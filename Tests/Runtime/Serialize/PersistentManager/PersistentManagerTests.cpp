@@ -281,6 +281,9 @@ TEST_F(PersistentManagerTest, QueriesOverAPath)
     persistent.clear();
     m.GetPersistentInstanceIDsAtPath("a", &persistent);
     EXPECT_TRUE(persistent.empty());
+    // With its mapping gone the clean-up after the test cannot find the loaded object: unload it here.
+    if (Object* o = Object::IDToPointerNoThreadCheck(second))
+        UnloadObject(o);
     EXPECT_TRUE(PersistentManager::IsPathBuiltinResourceFile("Library/Nerin Default Resources"));
     EXPECT_FALSE(PersistentManager::IsPathBuiltinResourceFile("Library/Nerin Default Resources2"));
 }
