@@ -6,12 +6,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -113,7 +114,8 @@ int PlayerMain(int argc, const char** argv)
     s_ArgC = argc;
     s_ArgV = argv;
     SetupArgv(argc, argv);
-    RegisterAvailableModules();
+    if (RegisterAvailableModules())
+        SetRegisterAllAvailableModuleClasses(&RegisterAllAvailableModuleClasses);
     ParseGfxDeviceArgs();
     InstallPlayerHooksLinux();
 

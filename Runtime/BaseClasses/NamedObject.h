@@ -5,9 +5,9 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Containers/ConstantString.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/NerinString.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class NamedObject : public EditorExtension
 {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/NerinString.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 enum
 {

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/NerinString.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class ConstantString
 {

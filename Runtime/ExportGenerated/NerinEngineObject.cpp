@@ -6,9 +6,9 @@
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NerinEngineObject.bindings.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 

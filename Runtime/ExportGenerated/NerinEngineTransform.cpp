@@ -1,11 +1,11 @@
 // Transform binding file. Every member resolves `this` first (a null or dead wrapper raises), except
 // where an argument must be resolved before it.
 
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NerinEngineTransform.bindings.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

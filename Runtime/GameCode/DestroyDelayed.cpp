@@ -1,7 +1,7 @@
 #include "Runtime/GameCode/DestroyDelayed.h"
 
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 
 void DelayedDestroyCallback(Object* o, void*) { DestroyObjectHighLevel(o, false); }
 

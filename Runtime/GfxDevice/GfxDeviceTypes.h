@@ -69,12 +69,14 @@ enum GfxThreadingMode
     kGfxThreadingModeAutomatic = 3
 };
 
-// 0 is the only renderer created here; the other values are reserved for other back ends.
+// 0 is the only renderer created here; the other values are reserved for other back ends, except
+// kGfxRendererAll, the kind that accepts every program text and every GPU program.
 enum GfxDeviceRenderer
 {
     kGfxRendererOpenGL = 0,
     kGfxRendererReserved1 = 1,
     kGfxRendererReserved2 = 2,
+    kGfxRendererAll = 4,
     kGfxRendererReserved6 = 6,
     kGfxRendererReserved8 = 8,
     kGfxRendererReserved10 = 10,

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Images/TextureFormat.h"
 
 class Texture;
 class Texture2D;

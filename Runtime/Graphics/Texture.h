@@ -7,13 +7,13 @@
 // limits, and the operations that re-apply or re-upload every texture when they change or when the
 // device is lost. Everything here runs on the main thread.
 //
-// The texture environments (the shader library's TexEnv) derive from TexEnvLink, the part of them a
-// texture reads and writes: the back-reference to the texture, the position in its user list and the
-// two change notices.
+// The texture environments of the shader library derive from its TexEnvLink, the part of them a
+// texture reads and writes.
 
 #include <cstdint>
 #include <vector>
 
+#include "External/tintcraft/Library/TexEnvLink.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -21,27 +21,6 @@
 class ImageReference;
 class Texture;
 class GfxDevice;
-
-class TexEnvLink
-{
-public:
-    // Called by the linked texture, in user-list order.
-    virtual void TextureUVScaleChanged(float u, float v) = 0;
-    virtual void TextureMipBiasChanged(float mipBias) = 0;
-
-    // The texture whose user list holds this environment, or null; its position in that list.
-    Texture* GetTextureLink() const { return m_TextureLink; }
-    uint32_t GetTextureUserIndex() const { return m_TextureUserIndex; }
-
-protected:
-    TexEnvLink() = default;
-    ~TexEnvLink() = default;
-
-private:
-    friend class Texture;
-    Texture* m_TextureLink = nullptr;
-    uint32_t m_TextureUserIndex = 0;
-};
 
 class Texture : public NamedObject
 {

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/Images/ImageConversion.h"
+#include "Runtime/Graphics/Images/TextureFormat.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureFormat.h"
 
 // Stored pixel data of the other byte order: formats 2, 7 and 13 are swapped as 16-bit words, format 6
 // as 32-bit words, everything else is left alone. The write form copies first and with swapBlocks also

@@ -4,7 +4,7 @@
 // r is the low byte and a the high byte, which the packed gradient arithmetic relies on.
 
 #include "Runtime/Math/MathUtility.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include <cstdint>
 #include <cstring>
 

@@ -11,14 +11,14 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/IInputManager.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
 class PreloadLevelOperation : public PreloadManagerOperation
 {

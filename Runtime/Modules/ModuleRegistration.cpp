@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/LoadDynamicLibrary.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -33,13 +32,11 @@ void RegisterStaticallyLinkedModules()
     // its "RegisterModule_" entry when it is loaded.
 }
 
-void RegisterAvailableModules()
+bool RegisterAvailableModules()
 {
     if (gAvailableModuleCount == 0)
         RegisterStaticallyLinkedModules();
-    // While no module is available the class registry keeps naming the module classes from its table.
-    if (gAvailableModuleCount > 0)
-        SetRegisterAllAvailableModuleClasses(&RegisterAllAvailableModuleClasses);
+    return gAvailableModuleCount > 0;
 }
 
 void RegisterAllAvailableModuleClasses(ClassRegistrationContext& context)

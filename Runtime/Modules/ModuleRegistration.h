@@ -18,9 +18,11 @@ enum { kMaxModuleCount = 10 };
 
 // Appends a module to the table; false, with an error, when the table is full.
 bool RegisterModuleInfo(const ModuleRegistrationInfo& info);
-// Registers the statically linked modules when the table is still empty, and from then on lets the class
-// registry take module classes from the table.
-void RegisterAvailableModules();
+// Registers the statically linked modules when the table is still empty; true when the table then holds
+// a module. The player start-up then lets the class registry take module classes from the table
+// (SetRegisterAllAvailableModuleClasses with RegisterAllAvailableModuleClasses); while no module is
+// available the registry keeps naming the module classes from its class table.
+bool RegisterAvailableModules();
 // Calls each statically linked module's registration entry.
 void RegisterStaticallyLinkedModules();
 // Called by the class registry: each module's class registration, in registration order (the statically

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 const char* const kInvokeRepeatRateError = "Invoke repeat rate has to be larger than 0.00001F)";

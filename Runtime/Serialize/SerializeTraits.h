@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Vector2f;

@@ -22,7 +22,7 @@
 #include <type_traits>
 
 #include "Runtime/Serialize/SerializationFwd.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 #define TRANSFER(x) transfer.Transfer(x, #x)
 #define TRANSFER_SIMPLE(x) transfer.Transfer(x, #x)

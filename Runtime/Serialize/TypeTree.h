@@ -11,7 +11,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 typedef std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemTypeTreeId>> TypeTreeString;
 

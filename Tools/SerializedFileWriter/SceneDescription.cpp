@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

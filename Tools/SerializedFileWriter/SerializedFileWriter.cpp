@@ -7,6 +7,7 @@
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 

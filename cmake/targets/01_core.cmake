@@ -2,6 +2,5 @@
 find_package(Threads REQUIRED)
 nerin_add_library(nerin_core
   DIRS Runtime/Allocator Runtime/Threads Runtime/Utilities Runtime/File Runtime/Math Runtime/Geometry
-       Runtime/Containers Runtime/Misc/UTF8 Runtime/Misc/AllocatorLabels
-  EXCLUDE "/Runtime/Containers/ConstantString"
+       Runtime/Misc/UTF8 Runtime/Misc/AllocatorLabels
   PUBLIC_DEPS Threads::Threads ${CMAKE_DL_LIBS})

@@ -1,6 +1,6 @@
-# Subsystem 3: transfer visitors, cached reading and writing, type trees, safe reading, remapping and
-# blobs; serialized files, the file cache, the persistent manager, threaded loading and the awake queue.
+# Subsystem 3, persistent storage: serialized files, the persistent manager with threaded loading, the
+# path-name persistent manager and the whole-object helpers (object bytes, copying, reference
+# collection). Above the object model, which reaches it through IPersistentManager.
 nerin_add_library(nerin_serialize
-  RECURSE_DIRS Runtime/Serialize
-  DEPS nerin_objects
-  PUBLIC_DEPS nerin_core)
+  DIRS Runtime/Serialize/PersistentManager
+  PUBLIC_DEPS nerin_objects nerin_transfer nerin_interfaces nerin_core)

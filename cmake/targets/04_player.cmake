@@ -1,9 +1,7 @@
-# Subsystem 4, settings and time: the player, build and quality settings, the time manager, engine
-# modules and the dynamic-library cache. Runtime/Misc and Runtime/Input are shared with other
-# subsystems, so only these files are taken from them.
+# Subsystem 4: the player, build and quality settings, the time manager, start-up, the player loop and
+# level loading; and the loading side of subsystem 13 (asynchronous operations, the preload manager,
+# level preloading, the resources table and the built-in resources).
 nerin_add_library(nerin_player
-  DIRS Runtime/Modules
-  GLOBS Runtime/Input/TimeManager*.cpp Runtime/Misc/PlayerSettings*.cpp Runtime/Misc/BuildSettings*.cpp
-        Runtime/Misc/QualitySettings*.cpp
-  DEPS nerin_textures nerin_gfxdevice
-  PUBLIC_DEPS nerin_objects nerin_serialize nerin_core ${CMAKE_DL_LIBS})
+  DIRS Runtime/Misc
+  DEPS nerin_textures
+  PUBLIC_DEPS nerin_modules nerin_gfxdevice nerin_objects nerin_serialize nerin_core)

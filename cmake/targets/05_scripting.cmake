@@ -6,7 +6,7 @@ find_program(NERIN_MCS mcs REQUIRED)
 
 nerin_add_library(nerin_scripting
   DIRS Runtime/Mono Runtime/Scripting
-  DEPS nerin_objects nerin_serialize nerin_startup PkgConfig::MONO
+  DEPS nerin_objects nerin_serialize nerin_player PkgConfig::MONO
   PUBLIC_DEPS nerin_core)
 target_link_libraries(nerin_scripting PUBLIC nerin_objects nerin_serialize PkgConfig::MONO)
 

@@ -1,10 +1,7 @@
-# Subsystem 7: the shader-language library (scanner, grammar, parse tree, property names, tags) and the
-# shader keyword registry.
+# Subsystem 7: the shader-language library (scanner, grammar, parse tree, property names, tags, the
+# shader keyword registry) and its runtime shaders (sub-shaders, passes, render state, programs, texture
+# environments with their texture links, property sheets).
 find_package(BISON 3.0 REQUIRED)
-
-nerin_add_library(nerin_shaderkeywords
-  SOURCES Runtime/Shaders/ShaderKeywords.cpp
-  PUBLIC_DEPS nerin_core)
 
 set(NERIN_TINTCRAFT_GEN ${CMAKE_BINARY_DIR}/generated/tintcraft)
 file(MAKE_DIRECTORY ${NERIN_TINTCRAFT_GEN})
@@ -16,7 +13,6 @@ bison_target(TintcraftGrammar ${CMAKE_SOURCE_DIR}/External/tintcraft/Library/Sha
 # nerin_gfxdevice provides the built-in parameter names and the channel names.
 nerin_add_library(nerin_tintcraft
   DIRS External/tintcraft/Library
-  DEPS nerin_shaderkeywords
-  PUBLIC_DEPS nerin_core nerin_shaderkeywords nerin_gfxdevice)
+  PUBLIC_DEPS nerin_core nerin_gfxdevice)
 target_sources(nerin_tintcraft PRIVATE ${BISON_TintcraftGrammar_OUTPUTS})
 target_include_directories(nerin_tintcraft PRIVATE ${NERIN_TINTCRAFT_GEN})

@@ -4,7 +4,6 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Imath REQUIRED)
 nerin_add_library(nerin_images
-  DIRS External/prcore
-  GLOBS Runtime/Graphics/Image*.cpp Runtime/Graphics/TextureFormat.cpp Runtime/Graphics/DXTCompression.cpp
+  DIRS Runtime/Graphics/Images External/prcore
   DEPS PNG::PNG JPEG::JPEG Imath::Imath
-  PUBLIC_DEPS nerin_core)
+  PUBLIC_DEPS nerin_gfxdevice nerin_core)

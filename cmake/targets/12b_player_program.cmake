@@ -1,8 +1,8 @@
 # The stand-alone player program: its start-up and shutdown (a library, so that tests can link it) and
 # the executable NerinPlayer, written into <build>/Player.
 nerin_add_library(nerin_linuxplayer
-  SOURCES PlatformDependent/LinuxPlayer/LinuxPlayer.cpp PlatformDependent/LinuxPlayer/PlayerHooksLinux.cpp
-  PUBLIC_DEPS nerin_startup nerin_bindings nerin_platform_player nerin_platform_linux nerin_scripting nerin_shaders
+  DIRS PlatformDependent/LinuxPlayer
+  PUBLIC_DEPS nerin_bindings nerin_platform_player nerin_platform_linux nerin_scripting nerin_shaders
               nerin_gfxdevice_gl nerin_textures nerin_player nerin_objects nerin_serialize nerin_core)
 # The system script runtime's library root (its core library is below it) and configuration folder.
 pkg_get_variable(NERIN_MONO_LIBDIR mono-2 libdir)
@@ -11,10 +11,11 @@ get_filename_component(NERIN_MONO_LIBDIR "${NERIN_MONO_LIBDIR}" REALPATH)
 target_compile_definitions(nerin_linuxplayer PRIVATE NERIN_MONO_LIBRARY_ROOT="${NERIN_MONO_LIBDIR}"
                            NERIN_MONO_CONFIG_FOLDER="${NERIN_MONO_SYSCONFDIR}")
 
-add_executable(NerinPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/main.cpp)
+add_executable(NerinPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/Main/main.cpp)
 target_include_directories(NerinPlayer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(NerinPlayer PRIVATE ${NERIN_WARNINGS})
 target_link_libraries(NerinPlayer PRIVATE nerin_linuxplayer)
+nerin_layer_map_add(program NerinPlayer FILES PlatformDependent/LinuxPlayer/Main/main.cpp DEPS nerin_linuxplayer)
 set_target_properties(NerinPlayer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Player)
 
 # The sample game's scripts, compiled against the engine's assembly into the game's assembly.

@@ -6,7 +6,7 @@
 #include "External/tintcraft/Library/ShaderPropertyValues.h"
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 using Tintcraft::FastPropertyName;
@@ -357,7 +357,7 @@ bool CheckGpuProgramUsable(const char* source)
     if (source == nullptr)
         return false;
     const int renderer = IsGfxDevice() ? int(GetGfxDevice().GetRenderer()) : -1;
-    if (renderer == 4)
+    if (renderer == int(kGfxRendererAll))
         return true;
     for (const char* prefix : kProgramPrefixesGL)
         if (StartsWith(source, prefix))

@@ -14,7 +14,7 @@
 #include "External/tintcraft/Library/TexEnv.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

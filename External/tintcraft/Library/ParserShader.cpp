@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "External/tintcraft/Library/ShaderErrors.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/tintcraft/Library/ShaderKeywords.h"
 
 namespace Tintcraft
 {

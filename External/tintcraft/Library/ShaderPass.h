@@ -12,12 +12,12 @@
 
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/GpuProgram.h"
+#include "External/tintcraft/Library/ShaderKeywords.h"
 #include "External/tintcraft/Library/ShaderPropertyValues.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ShaderErrors;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "External/tintcraft/Library/GpuProgram.h"
+#include "External/tintcraft/Library/ShaderKeywords.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 class ShaderErrors;
 

@@ -6,7 +6,7 @@
 #include "External/tintcraft/Library/ShaderProgram.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace Tintcraft
 {

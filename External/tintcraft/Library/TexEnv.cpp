@@ -7,7 +7,7 @@
 #include "External/tintcraft/Library/ParserShader.h"
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -13,8 +13,8 @@
 
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/ShaderPropertyValues.h"
+#include "External/tintcraft/Library/TexEnvLink.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Vector4.h"
 
 namespace Tintcraft

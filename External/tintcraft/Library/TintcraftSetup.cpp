@@ -5,9 +5,9 @@
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/ParserContext.h"
 #include "External/tintcraft/Library/PropertySheet.h"
+#include "External/tintcraft/Library/ShaderKeywords.h"
 #include "External/tintcraft/Library/ShaderParser.h"
 #include "External/tintcraft/Library/ShaderTagIDs.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace Tintcraft
 {

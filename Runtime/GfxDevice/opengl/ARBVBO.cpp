@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 
 extern const GLenum kTopologyGL[kPrimitiveTypeCount];
 

@@ -3,7 +3,7 @@
 // cache of ChannelsGL, so consecutive draws from one buffer make no binding calls. Index draws are
 // split into pieces of at most 63000 indices.
 
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 class ARBVBO : public VBO
 {

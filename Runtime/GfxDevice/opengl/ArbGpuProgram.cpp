@@ -4,9 +4,9 @@
 
 #include "External/tintcraft/Library/ShaderProgram.h"
 #include "External/tintcraft/Library/TexEnv.h"
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

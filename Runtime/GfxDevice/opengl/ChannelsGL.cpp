@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
 
-#include "PlatformDependent/Linux/NerinGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/VBO.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "PlatformDependent/Linux/GLContextLinux.h"
-#include "PlatformDependent/Linux/NerinGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

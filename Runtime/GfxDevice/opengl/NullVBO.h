@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Shaders/BufferedVBO.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/BufferedVBO.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 class NullVBO : public BufferedVBO
 {

@@ -2,14 +2,14 @@
 
 #include <limits>
 
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Graphics/Images/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

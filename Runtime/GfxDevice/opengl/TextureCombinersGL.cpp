@@ -4,10 +4,10 @@
 
 #include "External/tintcraft/Library/ShaderPass.h"
 #include "External/tintcraft/Library/TexEnv.h"
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {

@@ -5,16 +5,16 @@
 #include <unordered_map>
 
 #include "External/prcore/Surface.h"
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageDecompression.h"
-#include "Runtime/Graphics/ImageTransforms.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Images/ImageDecompression.h"
+#include "Runtime/Graphics/Images/ImageTransforms.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -1,7 +1,5 @@
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 
-#include "Runtime/BaseClasses/BaseObject.h"
-
 ProxyTransfer::ProxyTransfer(TypeTree& tree, TransferInstructionFlags flags, void* objectAddress, int objectSize)
     : m_TypeTree(tree), m_ActiveFather(nullptr), m_ObjectPtr(static_cast<char*>(objectAddress)), m_ObjectSize(objectSize), m_Index(0)
 {
@@ -93,13 +91,4 @@ void ProxyTransfer::AddMetaFlag(TransferMetaFlags flags)
 {
     if (m_ActiveFather != nullptr)
         m_ActiveFather->m_MetaFlag |= flags;
-}
-
-void GenerateTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags)
-{
-    tree = TypeTree();
-    // The registered instance size bounds the field offsets recorded in the tree.
-    const Object::RTTI* rtti = Object::ClassIDToRTTI(object.GetClassID());
-    ProxyTransfer proxy(tree, flags, &object, rtti != nullptr ? rtti->size : 0);
-    object.VirtualRedirectTransfer(proxy);
 }

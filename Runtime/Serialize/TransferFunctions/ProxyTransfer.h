@@ -96,9 +96,6 @@ private:
     int m_Index;
 };
 
-// The type tree of an object's class as it serializes now (root "Base", the class name).
-void GenerateTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags);
-
 namespace SerializeDetail
 {
     template<class T>

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 class TransferBase
 {

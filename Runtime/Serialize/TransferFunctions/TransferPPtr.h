@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Interfaces/IPersistentManager.h"
-#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 template<class TransferFunction>
 void TransferPPtr(int32_t& instanceID, TransferFunction& transfer)

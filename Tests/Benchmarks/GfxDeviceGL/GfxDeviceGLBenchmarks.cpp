@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "PlatformDependent/Linux/GLContextLinux.h"
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/VBO.h"
 
 namespace
 {

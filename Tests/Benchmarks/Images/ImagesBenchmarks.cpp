@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Graphics/DXTCompression.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageDecompression.h"
+#include "Runtime/Graphics/Images/DXTCompression.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Images/ImageDecompression.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/File/File.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"

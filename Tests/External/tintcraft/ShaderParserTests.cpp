@@ -10,10 +10,10 @@
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/ParserShaderDump.h"
 #include "External/tintcraft/Library/ShaderErrors.h"
+#include "External/tintcraft/Library/ShaderKeywords.h"
 #include "External/tintcraft/Library/ShaderParser.h"
 #include "External/tintcraft/Library/ShaderTagIDs.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 using namespace Tintcraft;
 

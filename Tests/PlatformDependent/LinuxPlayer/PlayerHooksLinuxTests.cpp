@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/PlatformFolders.h"

@@ -6,7 +6,7 @@
 #include "LogCapture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace

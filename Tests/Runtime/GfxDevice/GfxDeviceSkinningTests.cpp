@@ -5,7 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 // A stand-in for the mesh subsystem's skin record: the device only copies it and passes it to the hooks.

@@ -2,8 +2,8 @@
 
 #include "LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Graphics/MatrixStack.h"
 
 namespace
 {

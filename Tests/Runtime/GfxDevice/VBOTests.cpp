@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/BufferedVBO.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Shaders/BufferedVBO.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace

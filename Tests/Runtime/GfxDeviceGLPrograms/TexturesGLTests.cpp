@@ -8,7 +8,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Tests/Runtime/GfxDevice/LogCapture.h"
 
 namespace

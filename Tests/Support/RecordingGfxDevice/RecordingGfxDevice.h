@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/BufferedVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
-#include "Runtime/Shaders/BufferedVBO.h"
 
 class RecordingGfxDevice;
 

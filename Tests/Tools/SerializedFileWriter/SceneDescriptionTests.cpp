@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"

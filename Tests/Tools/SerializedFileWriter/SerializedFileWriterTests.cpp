@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "Runtime/File/File.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

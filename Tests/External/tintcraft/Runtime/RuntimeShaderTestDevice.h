@@ -17,7 +17,7 @@
 #include "External/tintcraft/Library/ShaderProgram.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 class RecordedGpuProgram : public GpuProgram

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tests/Runtime/BaseClasses/GameObjects/GameObjectTestSupport.h"
 
 using Nerin::GameObject;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Graphics/Transform.h"
 
 // Everything the recording classes saw, in order: "<name>:<event>".
 std::vector<std::string>& EventLog();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/GLContextLinux.h"
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 
 TEST(GLPixelFormat, AttributeListsForRequests)

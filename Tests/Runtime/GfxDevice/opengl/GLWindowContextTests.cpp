@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "PlatformDependent/Linux/GLContextLinux.h"
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 
 // The session bus library that SDL starts on an X server keeps one buffer until process exit.
 extern "C" const char* __lsan_default_suppressions()

@@ -6,13 +6,13 @@
 #include <EGL/egl.h>
 #include <vector>
 
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
 #include "Runtime/GfxDevice/opengl/NullVBO.h"
-#include "Runtime/Shaders/VBO.h"
-#include "PlatformDependent/Linux/NerinGL.h"
 #include "Tests/Runtime/GfxDevice/LogCapture.h"
 
 using gltest::ExpectPixel;

@@ -6,7 +6,7 @@
 
 #include <squish.h>
 
-#include "Runtime/Graphics/DXTCompression.h"
+#include "Runtime/Graphics/Images/DXTCompression.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include <png.h>
 #include <squish.h>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Images/ImageConversion.h"
 #include "Tests/Runtime/Graphics/Images/LogCapture.h"
 
 namespace

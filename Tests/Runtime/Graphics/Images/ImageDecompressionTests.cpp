@@ -7,7 +7,7 @@
 
 #include <squish.h>
 
-#include "Runtime/Graphics/ImageDecompression.h"
+#include "Runtime/Graphics/Images/ImageDecompression.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageDecompression.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Images/ImageDecompression.h"
 #include "Tests/Runtime/Graphics/Images/LogCapture.h"
 
 namespace

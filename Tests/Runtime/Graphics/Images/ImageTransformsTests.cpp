@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "External/prcore/PixelFormat.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageTransforms.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Images/ImageTransforms.h"
 #include "Tests/Runtime/Graphics/Images/LogCapture.h"
 
 TEST(ImageTransforms, DecodeRGBM)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/Images/TextureFormat.h"
 
 namespace
 {

@@ -6,7 +6,8 @@
 #include <array>
 
 #include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"

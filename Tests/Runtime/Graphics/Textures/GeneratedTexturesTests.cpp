@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
 
 namespace

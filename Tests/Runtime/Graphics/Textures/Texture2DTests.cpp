@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/ICursorInitialization.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Misc/Settings/SettingsTestSupport.h"
 
 namespace

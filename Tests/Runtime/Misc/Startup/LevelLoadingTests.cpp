@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/Misc/Startup/StartupTestEnvironment.h"
 
 namespace

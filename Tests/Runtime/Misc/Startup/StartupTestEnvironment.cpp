@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Modules/SettingsClassRegistration.h"
+#include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace StartupTest

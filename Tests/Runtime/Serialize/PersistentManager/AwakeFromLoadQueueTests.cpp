@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 
 using namespace PersistentTest;

@@ -2,7 +2,7 @@
 // their objects read. Each must end in a refusal or a read, never a crash, a hang or a read outside the
 // file (the sanitizer build checks the last).
 
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 
 using namespace PersistentTest;

@@ -2,7 +2,7 @@
 // opened on demand and unloaded, and loading single objects on the main thread.
 
 #include "Runtime/File/File.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 
 using namespace PersistentTest;

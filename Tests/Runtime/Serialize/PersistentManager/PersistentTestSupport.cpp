@@ -3,6 +3,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 
 namespace PersistentTest

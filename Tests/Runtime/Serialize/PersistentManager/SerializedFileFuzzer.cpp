@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Utilities/LogAssert.h"
 

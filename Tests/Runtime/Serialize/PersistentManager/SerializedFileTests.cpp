@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 
 using namespace PersistentTest;

@@ -2,9 +2,9 @@
 
 #include <thread>
 
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 
 using namespace PersistentTest;
