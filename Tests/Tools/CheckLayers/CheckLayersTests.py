@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""The layer check on small fixture trees: undeclared includes, transitive dependencies, folder
+ownership, programs, link-only implementation edges and dependency cycles."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "..",
+                                                                  "Tools", "CheckLayers.py")
+
+
+def library(dirs, deps=()):
+    return {"kind": "library", "dirs": list(dirs), "files": [], "deps": list(deps)}
+
+
+def program(files, deps=()):
+    return {"kind": "program", "dirs": [], "files": list(files), "deps": list(deps)}
+
+
+class Fixture:
+    """A source tree (path -> text) and a layer map, written to a temporary folder."""
+
+    def __init__(self, files, entries, implementations=()):
+        self.folder = tempfile.TemporaryDirectory()
+        root = self.folder.name
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(text)
+        self.map = os.path.join(root, "build", "NerinLayers.json")
+        os.makedirs(os.path.dirname(self.map))
+        with open(self.map, "w", encoding="utf-8") as f:
+            json.dump({"root": root, "link_implementations": [list(p) for p in implementations],
+                       "entries": entries}, f)
+
+    def run(self):
+        result = subprocess.run([sys.executable, CHECKER, self.map], capture_output=True, text=True)
+        self.folder.cleanup()
+        return result.returncode, result.stdout.splitlines(), result.stderr
+
+
+# Three layers: Core at the bottom, Objects on it, Player on Objects.
+LAYERED_FILES = {
+    "Runtime/Core/Log.h": "#pragma once\n",
+    "Runtime/Core/Log.cpp": '#include "Runtime/Core/Log.h"\n',
+    "Runtime/Objects/Object.h": '#pragma once\n#include "Runtime/Core/Log.h"\n',
+    "Runtime/Player/Player.cpp": '#include "Runtime/Objects/Object.h"\n#include "Runtime/Core/Log.h"\n',
+}
+LAYERED_ENTRIES = {
+    "core": library(["Runtime/Core"]),
+    "objects": library(["Runtime/Objects"], ["core"]),
+    "player": library(["Runtime/Player"], ["objects"]),
+}
+
+
+def with_file(path, text):
+    files = dict(LAYERED_FILES)
+    files[path] = text
+    return files
+
+
+class CheckLayersTests(unittest.TestCase):
+    def test_declared_and_transitive_includes_pass(self):
+        code, out, err = Fixture(LAYERED_FILES, LAYERED_ENTRIES).run()
+        self.assertEqual(0, code, out + [err])
+
+    def test_an_include_upwards_fails_with_file_line_and_both_libraries(self):
+        files = with_file("Runtime/Core/Log.cpp", '#include "Runtime/Core/Log.h"\n\n#include "Runtime/Player/Player.h"\n')
+        code, out, _ = Fixture(files, LAYERED_ENTRIES).run()
+        self.assertEqual(1, code)
+        self.assertIn("Runtime/Core/Log.cpp:3: core includes Runtime/Player/Player.h (player), "
+                      "which it does not depend on", out)
+
+    def test_include_cases(self):
+        # (included text in Runtime/Objects/Object.cpp, extra entries, expected to fail)
+        cases = [
+            ('"Runtime/Objects/Object.h"', {}, False),                 # own folder
+            ('"Object.h"', {}, False),                                  # beside the includer
+            ('"Runtime/Player/Player.h"', {}, True),                    # a library above
+            ('"Runtime/Objects/Sub/Part.h"', {"sub": library(["Runtime/Objects/Sub"])}, True),  # subfolder is another library
+            ('"Tests/Support/Helper.h"', {}, False),                    # no library owns the folder
+            ('"Generated.h"', {}, False),                               # generated beside the includer
+            ('<Runtime/Player/Player.h>', {}, False),                   # system includes are not checked
+            ('  "Runtime/Player/Player.h"', {}, True),                  # spacing after #include
+        ]
+        for text, extra, fails in cases:
+            with self.subTest(include=text):
+                entries = dict(LAYERED_ENTRIES, **extra)
+                files = with_file("Runtime/Objects/Object.cpp", "#include %s\n" % text)
+                files["Runtime/Objects/Sub/Part.h"] = "#pragma once\n"
+                code, out, _ = Fixture(files, entries).run()
+                self.assertEqual(1 if fails else 0, code, out)
+
+    def test_a_program_may_include_only_what_its_dependencies_reach(self):
+        entries = dict(LAYERED_ENTRIES, ObjectTests=program(["Tests/ObjectTests.cpp"], ["objects"]))
+        ok = with_file("Tests/ObjectTests.cpp", '#include "Runtime/Objects/Object.h"\n#include "Runtime/Core/Log.h"\n')
+        self.assertEqual(0, Fixture(ok, entries).run()[0])
+        bad = with_file("Tests/ObjectTests.cpp", '#include "Runtime/Player/Player.h"\n')
+        code, out, _ = Fixture(bad, entries).run()
+        self.assertEqual(1, code)
+        self.assertIn("Tests/ObjectTests.cpp:1: ObjectTests includes Runtime/Player/Player.h (player), "
+                      "which it does not depend on", out)
+
+    def test_a_dependency_cycle_fails(self):
+        entries = dict(LAYERED_ENTRIES, core=library(["Runtime/Core"], ["player"]))
+        code, out, _ = Fixture(LAYERED_FILES, entries).run()
+        self.assertEqual(1, code)
+        self.assertIn("dependency cycle: core -> player -> objects -> core", out)
+
+    def test_a_link_implementation_is_no_dependency(self):
+        files = dict(LAYERED_FILES)
+        files["Platform/Folders.cpp"] = '#include "Runtime/Core/Log.h"\n'
+        entries = dict(LAYERED_ENTRIES, platform=library(["Platform"], ["core"]))
+        # The core may link its platform implementation (no cycle) but not include it.
+        self.assertEqual(0, Fixture(files, entries, [("core", "platform")]).run()[0])
+        files["Runtime/Core/Log.cpp"] = '#include "Platform/Folders.h"\n'
+        code, out, _ = Fixture(files, entries, [("core", "platform")]).run()
+        self.assertEqual(1, code)
+        self.assertIn("Runtime/Core/Log.cpp:1: core includes Platform/Folders.h (platform), "
+                      "which it does not depend on", out)
+
+    def test_a_folder_of_two_libraries_fails(self):
+        entries = dict(LAYERED_ENTRIES, other=library(["Runtime/Core"]))
+        code, out, _ = Fixture(LAYERED_FILES, entries).run()
+        self.assertEqual(1, code)
+        self.assertIn("folder Runtime/Core belongs to both core and other", out)
+
+    def test_an_unusable_map_is_an_error_not_a_pass(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for text in ["{", '{"entries": []}', '{"entries": {"a": {"dirs": "Runtime"}}}']:
+                with self.subTest(text=text):
+                    path = os.path.join(folder, "map.json")
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(text)
+                    result = subprocess.run([sys.executable, CHECKER, path], capture_output=True, text=True)
+                    self.assertEqual(2, result.returncode, result.stdout)
+            missing = subprocess.run([sys.executable, CHECKER, os.path.join(folder, "none.json")],
+                                     capture_output=True, text=True)
+            self.assertEqual(2, missing.returncode)
+
+
+if __name__ == "__main__":
+    unittest.main()

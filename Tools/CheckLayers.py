@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Checks the library layers against the layer map the build writes (<build>/NerinLayers.json).
+
+Every library owns its folders (each folder's own files, not its subfolders); a program (test, tool,
+benchmark) owns its listed source files. For every `#include "..."` in a library's .h/.c/.cpp files and
+in a program's sources, the included file is mapped to the library owning its folder. An include of a
+library that is neither the includer's own nor reachable through its declared dependencies fails, and so
+does any cycle among the declared dependencies. Link-only implementation edges (the platform layer
+below the core) are not dependencies: they do not count for reachability or cycles.
+
+Usage: CheckLayers.py <layer map> [--root <source root>]
+Exit status 0 when the layers hold, 1 with one line per fault otherwise, 2 for an unusable map.
+"""
+import json
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp")
+
+
+def load_map(path):
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    entries = data.get("entries")
+    if not isinstance(entries, dict):
+        raise ValueError("no \"entries\" object")
+    for name, entry in entries.items():
+        for key in ("dirs", "files", "deps"):
+            if not isinstance(entry.get(key, []), list):
+                raise ValueError("entry %s: \"%s\" is not a list" % (name, key))
+    return data
+
+
+def folder_owners(entries):
+    """Folder -> owning library; a folder claimed twice is a fault."""
+    owners, faults = {}, []
+    for name, entry in sorted(entries.items()):
+        for d in entry.get("dirs", []):
+            d = os.path.normpath(d)
+            if d in owners and owners[d] != name:
+                faults.append("folder %s belongs to both %s and %s" % (d, owners[d], name))
+            owners.setdefault(d, name)
+    return owners, faults
+
+
+def find_cycles(entries):
+    """Every cycle of the declared dependency graph, each once, as a list of names."""
+    graph = {n: [d for d in e.get("deps", []) if d in entries and d != n] for n, e in entries.items()}
+    cycles, state, stack = [], {}, []
+
+    def visit(n):
+        state[n] = 1
+        stack.append(n)
+        for d in sorted(graph[n]):
+            if state.get(d) == 1:
+                cycles.append(stack[stack.index(d):] + [d])
+            elif d not in state:
+                visit(d)
+        stack.pop()
+        state[n] = 2
+
+    for n in sorted(graph):
+        if n not in state:
+            visit(n)
+    return cycles
+
+
+def reachable(entries, name):
+    seen, todo = set(), [name]
+    while todo:
+        n = todo.pop()
+        for d in entries.get(n, {}).get("deps", []):
+            if d in entries and d not in seen:
+                seen.add(d)
+                todo.append(d)
+    return seen
+
+
+def resolve(root, includer, included):
+    """The repository-relative path an include names: beside the includer when a file is there, else
+    from the root (the one include folder); a bare name that is neither (generated) counts as beside."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(includer), included))
+    if os.path.isfile(os.path.join(root, beside)):
+        return beside
+    if "/" in included:
+        return os.path.normpath(included)
+    return beside
+
+
+def scan(root, path):
+    try:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if m:
+                    yield number, m.group(1)
+    except OSError as e:
+        raise ValueError("cannot read %s: %s" % (path, e))
+
+
+def owned_files(root, entry):
+    files = []
+    for d in entry.get("dirs", []):
+        full = os.path.join(root, d)
+        if not os.path.isdir(full):
+            raise ValueError("folder %s does not exist" % d)
+        files += [os.path.join(d, f) for f in sorted(os.listdir(full))
+                  if f.endswith(SOURCE_SUFFIXES) and os.path.isfile(os.path.join(full, f))]
+    files += [f for f in entry.get("files", []) if f.endswith(SOURCE_SUFFIXES)]
+    return files
+
+
+def check(data, root):
+    entries = data["entries"]
+    owners, faults = folder_owners(entries)
+    for cycle in find_cycles(entries):
+        faults.append("dependency cycle: %s" % " -> ".join(cycle))
+    for name in sorted(entries):
+        allowed = reachable(entries, name) | {name}
+        for path in owned_files(root, entries[name]):
+            for number, included in scan(root, path):
+                target = resolve(root, path, included)
+                owner = owners.get(os.path.dirname(target))
+                if owner is not None and owner not in allowed:
+                    faults.append("%s:%d: %s includes %s (%s), which it does not depend on"
+                                  % (path, number, name, target, owner))
+    return faults
+
+
+def main(argv):
+    args = argv[1:]
+    root = None
+    if "--root" in args:
+        i = args.index("--root")
+        root = args[i + 1]
+        del args[i:i + 2]
+    if len(args) != 1:
+        sys.stderr.write(__doc__)
+        return 2
+    try:
+        data = load_map(args[0])
+        faults = check(data, root or data.get("root") or os.getcwd())
+    except (OSError, ValueError) as e:
+        sys.stderr.write("CheckLayers: %s: %s\n" % (args[0], e))
+        return 2
+    for f in faults:
+        print(f)
+    if faults:
+        print("CheckLayers: %d layer fault(s)" % len(faults))
+        return 1
+    print("CheckLayers: %d libraries and programs, layers hold" % len(data["entries"]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
