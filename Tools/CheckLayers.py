@@ -2,10 +2,10 @@
 """Checks the library layers against the layer map the build writes (<build>/NerinLayers.json).
 
 Every library owns its folders (each folder's own files, not its subfolders); a program (test, tool,
-benchmark) owns its listed source files. For every `#include "..."` in a library's .h/.c/.cpp files and
-in a program's sources, the included file is mapped to the library owning its folder. An include of a
-library that is neither the includer's own nor reachable through its declared dependencies fails, and so
-does any cycle among the declared dependencies. Link-only implementation edges (the platform layer
+benchmark) owns its listed source files. For every `#include "..."` in a library's .h/.c/.cpp/.y files
+and in a program's sources, the included file is mapped to the library owning its folder. An include of
+a library that is neither the includer's own nor reachable through its declared dependencies fails, and
+so does any cycle among the declared dependencies. Link-only implementation edges (the platform layer
 below the core) are not dependencies: they do not count for reachability or cycles.
 
 Usage: CheckLayers.py <layer map> [--root <source root>]
@@ -17,7 +17,7 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp")
+SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".y")
 
 
 def load_map(path):

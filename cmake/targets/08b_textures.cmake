@@ -3,4 +3,4 @@
 # library's TexEnvLink.
 nerin_add_library(nerin_textures
   DIRS Runtime/Graphics
-  PUBLIC_DEPS nerin_tintcraft nerin_images nerin_gfxdevice nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_tintcraft nerin_images nerin_gfxdevice nerin_objects nerin_transfer nerin_core)
