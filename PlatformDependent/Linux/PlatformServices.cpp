@@ -298,31 +298,48 @@ bool IsValidURL(const std::string& url)
     return true;
 }
 
+namespace
+{
+    // Starts the desktop's default handler with one argument, never through a shell, and returns at once.
+    bool StartDesktopHandler(const char* caller, const std::string& argument)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        std::string program = "xdg-open";
+        char* argv[] = {&program[0], const_cast<char*>(argument.c_str()), nullptr};
+        pid_t pid = 0;
+        int result = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (result != 0)
+        {
+            ErrorString((std::string(caller) + ": could not start xdg-open: " + std::string(strerror(result))).c_str());
+            return false;
+        }
+        // The handler may run for a while; reap it off the caller's thread so it leaves no zombie.
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }).detach();
+        return true;
+    }
+}
+
 bool OpenURL(const std::string& url)
 {
     if (!IsValidURL(url))
         return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::string program = "xdg-open";
-    char* argv[] = {&program[0], const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    int result = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-    {
-        ErrorString(("OpenURL: could not start xdg-open: " + std::string(strerror(result))).c_str());
+    return StartDesktopHandler("OpenURL", url);
+}
+
+bool OpenFileInDefaultViewer(const std::string& path)
+{
+    // An absolute path never reads as an option of the handler.
+    if (path.empty() || path[0] != '/' || !IsPathCreated(path))
         return false;
-    }
-    // The handler may run for a while; reap it off the caller's thread so it leaves no zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-    }).detach();
-    return true;
+    return StartDesktopHandler("OpenFileInDefaultViewer", path);
 }
 
 bool GetProxyForURL(const std::string& url, std::string& proxy, std::string& credentials)

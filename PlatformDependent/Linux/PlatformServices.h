@@ -54,6 +54,9 @@ bool IsValidURL(const std::string& url);
 // argument, never through a shell) and returns at once. False for an invalid URL or when the handler
 // cannot be started.
 bool OpenURL(const std::string& url);
+// Hands an existing file, by absolute path, to the desktop's default handler the same way; false when the
+// path is not absolute, does not exist, or the handler cannot be started.
+bool OpenFileInDefaultViewer(const std::string& path);
 // The proxy that the environment names for the URL ("<scheme>_proxy", then "all_proxy", in lower case
 // then upper case; "HTTP_PROXY" is not read; "no_proxy" exempts hosts): proxy "host:port" (port 1080
 // when none is given) and credentials "user:password" or "user:" when the proxy names a user. False,

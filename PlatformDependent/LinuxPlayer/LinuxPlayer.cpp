@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
-#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
-#include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "PlatformDependent/Linux/PlatformServices.h"
+#include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -22,6 +21,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformFolders.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 
 int s_ArgC = 0;
 const char** s_ArgV = nullptr;
@@ -49,15 +49,9 @@ namespace
     }
 }
 
-bool IsPlayerQuitRequested()
-{
-    const PlayerHooks& hooks = GetPlayerHooks();
-    return hooks.isQuitRequested != nullptr && hooks.isQuitRequested();
-}
-
 void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
 {
-    const std::string applicationFolder = GetPlayerApplicationFolder();
+    const std::string applicationFolder = GetApplicationFolder();
     if (!applicationFolder.empty() && chdir(applicationFolder.c_str()) != 0)
         printf_console("Could not change the working directory to '%s'\n", applicationFolder.c_str());
     SetupFileLimits();
@@ -114,10 +108,9 @@ int PlayerMain(int argc, const char** argv)
     s_ArgC = argc;
     s_ArgV = argv;
     SetupArgv(argc, argv);
-    if (RegisterAvailableModules())
-        SetRegisterAllAvailableModuleClasses(&RegisterAllAvailableModuleClasses);
+    InstallPlayerModules();
+    RegisterAvailableModules();
     ParseGfxDeviceArgs();
-    InstallPlayerHooksLinux();
 
     if (HasARGV("force-gl-ref"))
         g_ForceGLRefDevice = true;

@@ -21,6 +21,3 @@ int PlayerMain(int argc, const char** argv);
 void SetupNerinPlayer(bool batchMode, int argc, const char** argv);
 // Runs the quit sequence: false when the game cancelled the quit, otherwise does not return.
 bool DoQuit();
-
-// True when the game asked to quit and has not cancelled since.
-bool IsPlayerQuitRequested();

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-    ScriptExecutionOrderFunction s_ExecutionOrderFunction = nullptr;
-
     // Resolves an item by its ID: the registered object, else one the persistent manager can load.
     Object* ResolveItem(const AwakeFromLoadQueue::Item& item)
     {
@@ -21,7 +20,8 @@ namespace
 
     int GetExecutionOrder(int instanceID)
     {
-        if (s_ExecutionOrderFunction == nullptr)
+        IScriptingRuntime* scripting = GetIScriptingRuntime();
+        if (scripting == nullptr)
             return 0;
         Object* object = Object::IDToPointerNoThreadCheck(instanceID);
         if (object == nullptr)
@@ -29,13 +29,11 @@ namespace
         if (object == nullptr || !object->IsDerivedFrom(ClassID(RiduRerereviz)))
             return 0;
         int order = 0;
-        return s_ExecutionOrderFunction(*object, order) ? order : 0;
+        return scripting->GetScriptExecutionOrder(*object, order) ? order : 0;
     }
 
     bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b) { return a.instanceID < b.instanceID; }
 }
-
-void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function) { s_ExecutionOrderFunction = function; }
 
 bool SortBehaviourByExecutionOrderAndReverseInstanceID(int a, int b)
 {

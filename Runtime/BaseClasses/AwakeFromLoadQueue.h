@@ -14,11 +14,6 @@
 
 class TypeTree;
 
-// The execution order of a script behaviour's script; false when the behaviour has no script. The
-// script runtime installs it; without one every behaviour sorts with execution order 0.
-typedef bool (*ScriptExecutionOrderFunction)(Object& behaviour, int& outExecutionOrder);
-void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function);
-
 // Called for each object awoken by the persistent manager's forms; accepted for the interface and not called.
 typedef void (*SafeLoadCallback)(Object& object, const TypeTree* oldType);
 

@@ -5,12 +5,18 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -203,8 +209,6 @@ ObjectFactoryFunction TableClassFactory(const ClassTableEntry& entry, int* size)
     return nullptr;
 }
 
-RegisterModuleClassesFunction s_RegisterModuleClasses = nullptr;
-
 void RegisterTableClassCallbacks(bool navigationModule)
 {
 #define NERIN_REGISTER_TABLE_CLASS(id, name, base, isAbstract)                                          \
@@ -241,8 +245,6 @@ void ValidateRegisteredClassID(ClassRegistrationContext& context, int classID, c
     context.ValidateRegisteredClassID(classID, name);
 }
 
-void SetRegisterAllAvailableModuleClasses(RegisterModuleClassesFunction function) { s_RegisterModuleClasses = function; }
-
 void AddImplementedClass(int classID, RegisterClassCallback registerClass, RegisterClassCallback registerHooks)
 {
     for (const AddedClass& added : AddedClasses())
@@ -253,6 +255,8 @@ void AddImplementedClass(int classID, RegisterClassCallback registerClass, Regis
 
 void RegisterAllClasses()
 {
+    // The installed engine modules hand in their classes first.
+    AddAllModuleClasses();
     RegisterClass_EditorExtension();
     RegisterClass_NamedObject();
     RegisterClass_GameManager();
@@ -268,9 +272,19 @@ void RegisterAllClasses()
         added.registerHooks();
     RegisterTableClassCallbacks(false);
 
+    // Modules of the module-registration table (none is linked statically in this player) register their
+    // own classes; without any, the navigation module's classes come from the class table.
     ClassRegistrationContext context;
-    if (s_RegisterModuleClasses)
-        s_RegisterModuleClasses(context);
+    if (GetAvailableModuleCount() > 0)
+        RegisterAllAvailableModuleClasses(context);
     else
         RegisterTableClassCallbacks(true);
+}
+
+void RegisterAndInitializeAllClasses()
+{
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Nerin::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
 }

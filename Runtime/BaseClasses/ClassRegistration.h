@@ -8,17 +8,20 @@
 // bytes stored for it in a file are skipped with a warning instead of being read.
 
 class ClassRegistrationContext;
-typedef void (*RegisterModuleClassesFunction)(ClassRegistrationContext& context);
 
+// Takes the classes of the installed engine modules (EngineModule::addClasses) and of the
+// module-registration table first.
 void RegisterAllClasses();
 
-// The statically linked modules register their classes through this hook (the player life cycle installs
-// it). Without one, RegisterAllClasses registers the navigation module's classes from the class table.
-void SetRegisterAllAvailableModuleClasses(RegisterModuleClassesFunction function);
+// The object model's start, shared by the player, the tools and the tests: RegisterAllClasses, the
+// classes' registration hooks (Object::InitializeAllClasses), the message identifiers and the manager
+// slots' classes. Object::CallInitializeClass follows once the caller has made its managers.
+void RegisterAndInitializeAllClasses();
 
-// Classes implemented in libraries built above the object model are handed in here before
-// RegisterAllClasses runs: `registerClass` is the class's RegisterClass, `registerHooks` its
-// RegisterClass_<Name>. RegisterAllClasses then registers them with their factories instead of bare.
+// Classes implemented in libraries built above the object model are handed in here, from their module's
+// addClasses, before RegisterAllClasses runs: `registerClass` is the class's RegisterClass,
+// `registerHooks` its RegisterClass_<Name>. RegisterAllClasses then registers them with their factories
+// instead of bare.
 void AddImplementedClass(int classID, void (*registerClass)(), void (*registerHooks)());
 
 class ClassRegistrationContext

@@ -56,14 +56,12 @@ void LogCallbackImplementation(const char* message, const char* stackTrace, LogT
 
 static void Application_CUSTOM_Quit()
 {
-    if (GetPlayerHooks().setQuitRequested != nullptr)
-        GetPlayerHooks().setQuitRequested(true);
+    SetPlayerQuitRequested(true);
 }
 
 static void Application_CUSTOM_CancelQuit()
 {
-    if (GetPlayerHooks().setQuitRequested != nullptr)
-        GetPlayerHooks().setQuitRequested(false);
+    SetPlayerQuitRequested(false);
 }
 
 static int Application_Get_Custom_PropLoadedLevel()

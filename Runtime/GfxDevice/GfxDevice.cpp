@@ -4,9 +4,10 @@
 #include <thread>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace
@@ -19,13 +20,18 @@ GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
 // The first texture ID handed out is 11, the first compute-buffer ID 1.
 std::atomic<uint32_t> s_TextureIDGenerator(10);
 std::atomic<uint32_t> s_ComputeBufferIDGenerator(0);
+
+IGpuProgramValues* s_GpuProgramValues = nullptr;
+IScreenClearShader* s_ScreenClearShader = nullptr;
+ISkinning* s_Skinning = nullptr;
 } // namespace
 
-GfxDeviceHooks& GetGfxDeviceHooks()
-{
-    static GfxDeviceHooks s_Hooks;
-    return s_Hooks;
-}
+IGpuProgramValues* GetIGpuProgramValues() { return s_GpuProgramValues; }
+void SetIGpuProgramValues(IGpuProgramValues* values) { s_GpuProgramValues = values; }
+IScreenClearShader* GetIScreenClearShader() { return s_ScreenClearShader; }
+void SetIScreenClearShader(IScreenClearShader* shader) { s_ScreenClearShader = shader; }
+ISkinning* GetISkinning() { return s_Skinning; }
+void SetISkinning(ISkinning* skinning) { s_Skinning = skinning; }
 
 ComputeBufferID CreateComputeBufferID()
 {
@@ -173,16 +179,15 @@ void GfxDevice::UpdateExternalTextureFromNative(TextureID tex, intptr_t nativeTe
 
 void GfxDevice::InsertCustomMarker(int eventId)
 {
-    if (GetGfxDeviceHooks().pluginsRenderMarker != nullptr)
-        GetGfxDeviceHooks().pluginsRenderMarker(eventId);
+    EngineEventArgs args;
+    args.value = eventId;
+    SendEngineEvent(EngineEvent::PluginsRenderMarker, args);
 }
 
 void GfxDevice::ClearWithQuad(uint32_t clearFlags, const float color[4], float)
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    if (hooks.applyScreenClearPass == nullptr)
-        return;
-    if (!hooks.applyScreenClearPass(int(clearFlags & (kGfxClearColor | kGfxClearDepth))))
+    IScreenClearShader* clearShader = GetIScreenClearShader();
+    if (clearShader == nullptr || !clearShader->ApplyPass(int(clearFlags & (kGfxClearColor | kGfxClearDepth))))
         return;
 
     const bool wasWireframe = GetWireframe();
@@ -216,13 +221,12 @@ void GfxDevice::ClearWithQuad(uint32_t clearFlags, const float color[4], float)
 
 void GfxDevice::CommonReloadResources(uint32_t flags)
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    if ((flags & 4) && hooks.reloadAllTextures)
-        hooks.reloadAllTextures();
-    if ((flags & 2) && hooks.reloadAllShaders)
-        hooks.reloadAllShaders();
-    if ((flags & 1) && hooks.releaseAllRenderTextures)
-        hooks.releaseAllRenderTextures();
+    if (flags & 4)
+        SendEngineEvent(EngineEvent::ReloadAllTextures);
+    if (flags & 2)
+        SendEngineEvent(EngineEvent::ReloadAllShaders);
+    if (flags & 1)
+        SendEngineEvent(EngineEvent::ReleaseAllRenderTextures);
 }
 
 void GfxThreadableDevice::SetShaders(Tintcraft::SubProgram** programs, const Tintcraft::PropertySheet* props)
@@ -231,18 +235,18 @@ void GfxThreadableDevice::SetShaders(Tintcraft::SubProgram** programs, const Tin
     if (m_Renderer == 0 || m_Renderer == 8 || m_Renderer == 10 || m_Renderer == 11)
         fogMode = m_FogParams.mode < 0 || m_FogParams.mode >= kFogModeCount ? kFogDisabled : FogMode(m_FogParams.mode);
 
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    IGpuProgramValues* values = GetIGpuProgramValues();
     uint8_t* buffers[kShaderTypeCount] = {};
-    for (int i = 0; i < kShaderTypeCount; ++i)
+    for (int i = 0; i < kShaderTypeCount && values != nullptr; ++i)
     {
-        if (programs[i] == nullptr || hooks.shaderParamsBufferSize == nullptr)
+        if (programs[i] == nullptr)
             continue;
-        const int size = hooks.shaderParamsBufferSize(programs[i], fogMode, *this);
-        if (size <= 0 || hooks.prepareShaderParamValues == nullptr)
+        const int size = values->GetValuesBufferSize(programs[i], fogMode, *this);
+        if (size <= 0)
             continue;
         buffers[i] = static_cast<uint8_t*>(NERIN_MALLOC_ALIGNED(kMemRendererTemp, size_t(size), 16));
         if (buffers[i] != nullptr)
-            hooks.prepareShaderParamValues(programs[i], fogMode, props, buffers[i]);
+            values->PrepareValues(programs[i], fogMode, props, buffers[i]);
     }
     SetShadersThreadable(programs, buffers);
     for (uint8_t* buffer : buffers)

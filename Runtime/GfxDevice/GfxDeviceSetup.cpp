@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -15,6 +16,7 @@ GfxDevice* (*s_CreateGLGfxDevice)() = nullptr;
 } // namespace
 
 void RegisterGLGfxDeviceFactory(GfxDevice* (*create)()) { s_CreateGLGfxDevice = create; }
+bool HasGfxDeviceFactory() { return s_CreateGLGfxDevice != nullptr; }
 
 GfxThreadingMode GetForcedGfxThreadingMode() { return s_ForcedGfxThreadingMode; }
 void SetForcedGfxThreadingMode(GfxThreadingMode mode) { s_ForcedGfxThreadingMode = mode; }
@@ -105,25 +107,29 @@ int ChooseSuitableFSAALevel(int width, int height, int backbufferBPP, int frontb
 
 namespace
 {
-void (*s_ResourceSteps[kGfxResourceStepCount])() = {};
+const EngineEvent kTeardownEvents[] = {
+    EngineEvent::FlushTextMeshes, EngineEvent::ReleaseAllRenderTextures, EngineEvent::UnloadComputeBuffers,
+    EngineEvent::DestroyComputeShaderData, EngineEvent::UnloadClothVBOs, EngineEvent::UnloadSkins,
+    EngineEvent::DeleteAllShaders, EngineEvent::UnloadTextures, EngineEvent::UnloadMeshVBOs,
+};
+const EngineEvent kRebuildEvents[] = {
+    EngineEvent::ReloadMeshVBOs, EngineEvent::UploadTextures, EngineEvent::LoadDefaultShader,
+    EngineEvent::RecreateShaders, EngineEvent::ResetFontTextures, EngineEvent::LoadSkins,
+    EngineEvent::ReloadClothVBOs, EngineEvent::CreateComputeShaderData, EngineEvent::ReloadComputeBuffers,
+    EngineEvent::ReinitBuiltinTextures, EngineEvent::ApplyRenderSettings, EngineEvent::AwakeTextMeshes,
+};
 
-void RunSteps(int first, int last)
+template<size_t N>
+void SendAll(const EngineEvent (&events)[N])
 {
-    for (int step = first; step <= last; ++step)
-        if (s_ResourceSteps[step] != nullptr)
-            s_ResourceSteps[step]();
+    for (EngineEvent event : events)
+        SendEngineEvent(event);
 }
 } // namespace
 
-void SetGfxResourceStep(GfxResourceStep step, void (*function)())
-{
-    if (step >= 0 && step < kGfxResourceStepCount)
-        s_ResourceSteps[step] = function;
-}
-
 void CleanupAllGfxDeviceResources()
 {
-    RunSteps(kGfxStepFlushTextMeshes, kGfxStepUnloadMeshVBOs);
+    SendAll(kTeardownEvents);
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     DestroyGfxDevice();
@@ -133,11 +139,11 @@ void RecreateAllGfxDeviceResources()
 {
     gGraphicsCaps = GraphicsCaps();
     InitializeGfxDevice();
-    RunSteps(kGfxStepReloadMeshVBOs, kGfxStepAwakeTextMeshes);
+    SendAll(kRebuildEvents);
 }
 
 void ReloadAllGPUSkinningOnChange()
 {
-    RunSteps(kGfxStepUnloadSkins, kGfxStepUnloadSkins);
-    RunSteps(kGfxStepLoadSkins, kGfxStepLoadSkins);
+    SendEngineEvent(EngineEvent::UnloadSkins);
+    SendEngineEvent(EngineEvent::LoadSkins);
 }

@@ -32,46 +32,18 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool unused);
 bool IsThreadableGfxDevice(GfxDeviceRenderer renderer);
 // The OpenGL device installs its creation function when it is linked in.
 void RegisterGLGfxDeviceFactory(GfxDevice* (*create)());
+// Whether a device kit is linked in and registered (tests may run the engine without one).
+bool HasGfxDeviceFactory();
 // Creates and installs the device (null included); true when a device exists afterwards.
 bool InitializeGfxDevice();
 
 // Anti-aliasing sample count for a back buffer of that size within the video-memory budget; 0 for none.
 int ChooseSuitableFSAALevel(int width, int height, int backbufferBPP, int frontbufferBPP, int depthBPP, int fsaa);
 
-// The steps of tearing down and rebuilding every device resource, in the order they run. Each
-// subsystem installs its own step (null: that subsystem is not there and the step is skipped).
-enum GfxResourceStep
-{
-    // Teardown.
-    kGfxStepFlushTextMeshes,
-    kGfxStepReleaseRenderTextures,
-    kGfxStepUnloadComputeBuffers,
-    kGfxStepDestroyComputeShaderData,
-    kGfxStepUnloadClothVBOs,
-    kGfxStepUnloadSkins,
-    kGfxStepDeleteAllShaders, // parsed shaders, the default shader, then each shader's references to them
-    kGfxStepUnloadTextures,   // forced, without reloading
-    kGfxStepUnloadMeshVBOs,
-    // Rebuild (after the capabilities are reset and the device is created again).
-    kGfxStepReloadMeshVBOs,
-    kGfxStepUploadTextures,
-    kGfxStepLoadDefaultShader,
-    kGfxStepRecreateShaders,
-    kGfxStepResetFontTextures,
-    kGfxStepLoadSkins,
-    kGfxStepReloadClothVBOs,
-    kGfxStepCreateComputeShaderData,
-    kGfxStepReloadComputeBuffers,
-    kGfxStepReinitBuiltinTextures,
-    kGfxStepApplyRenderSettings,
-    kGfxStepAwakeTextMeshes,
-    kGfxResourceStepCount
-};
-
-void SetGfxResourceStep(GfxResourceStep step, void (*function)());
-// Teardown steps, then FinishRendering and DestroyGfxDevice.
+// The teardown events (EngineEvent, FlushTextMeshes to UnloadMeshVBOs), then FinishRendering and
+// DestroyGfxDevice.
 void CleanupAllGfxDeviceResources();
-// Fresh capabilities, InitializeGfxDevice, then the rebuild steps.
+// Fresh capabilities, InitializeGfxDevice, then the rebuild events (ReloadMeshVBOs to AwakeTextMeshes).
 void RecreateAllGfxDeviceResources();
 // Unload then load every skinned mesh renderer's device buffers.
 void ReloadAllGPUSkinningOnChange();

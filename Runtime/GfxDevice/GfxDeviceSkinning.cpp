@@ -6,7 +6,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace
@@ -25,28 +26,33 @@ int s_ActiveSkinCapacity = 0;
 
 void RunSkinJob(void* userData)
 {
-    GetGfxDeviceHooks().deformSkinnedMesh(static_cast<SkinMeshInfo*>(userData));
+    GetISkinning()->DeformSkinnedMesh(static_cast<SkinMeshInfo*>(userData));
+}
+
+void* RunSkinJobOnWorker(void* userData)
+{
+    RunSkinJob(userData);
+    return nullptr;
 }
 
 void EndSkinTask(SkinMeshTask& task)
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    ISkinning* skinning = GetISkinning();
     if (task.vbo != nullptr)
         task.vbo->UnmapVertexStream(0);
-    hooks.releaseSkinPose(task.info);
-    if (hooks.destroySkinInfo != nullptr)
-        hooks.destroySkinInfo(task.info);
+    skinning->ReleaseSkinPose(task.info);
+    skinning->DestroySkinInfo(task.info);
 }
 
-bool HasSkinningHooks()
+bool HasSkinning()
 {
-    const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    return hooks.skinInfoSize > 0 && hooks.copySkinInfo && hooks.setSkinOutput && hooks.releaseSkinPose && hooks.deformSkinnedMesh;
+    ISkinning* skinning = GetISkinning();
+    return skinning != nullptr && skinning->GetSkinInfoSize() > 0;
 }
 
 size_t AlignedInfoSize()
 {
-    return (GetGfxDeviceHooks().skinInfoSize + 15) & ~size_t(15);
+    return (GetISkinning()->GetSkinInfoSize() + 15) & ~size_t(15);
 }
 
 void FreeSkinStorage()
@@ -63,10 +69,10 @@ void FreeSkinStorage()
 
 void GfxDevice::BeginSkinning(int maxSkinCount)
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
     s_ActiveSkinCount = 0;
-    s_SkinJobGroup = hooks.beginJobGroup != nullptr ? hooks.beginJobGroup(maxSkinCount) : -1;
-    if (maxSkinCount > s_ActiveSkinCapacity && HasSkinningHooks())
+    JobScheduler* scheduler = GetJobScheduler();
+    s_SkinJobGroup = scheduler != nullptr && HasSkinning() && maxSkinCount > 0 ? scheduler->BeginGroup(maxSkinCount) : -1;
+    if (maxSkinCount > s_ActiveSkinCapacity && HasSkinning())
     {
         FreeSkinStorage();
         s_ActiveSkins = static_cast<SkinMeshTask*>(NERIN_MALLOC(kMemGfxDevice, sizeof(SkinMeshTask) * size_t(maxSkinCount)));
@@ -80,14 +86,15 @@ void GfxDevice::BeginSkinning(int maxSkinCount)
 
 bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
 {
-    if (!HasSkinningHooks())
+    if (!HasSkinning())
         return false;
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    ISkinning& skinning = *GetISkinning();
+    const size_t skinInfoSize = skinning.GetSkinInfoSize();
 
     VertexStreamData mapped;
     if (vbo != nullptr && !vbo->MapVertexStream(mapped, 0))
     {
-        hooks.releaseSkinPose(const_cast<SkinMeshInfo*>(&skin));
+        skinning.ReleaseSkinPose(const_cast<SkinMeshInfo*>(&skin));
         return false;
     }
 
@@ -95,20 +102,20 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
     {
         // Past the announced count: skin here and now on a local copy.
         alignas(16) uint8_t localStorage[512];
-        uint8_t* storage = hooks.skinInfoSize <= sizeof(localStorage) ? localStorage
-                                                                     : static_cast<uint8_t*>(NERIN_MALLOC(kMemGfxDeviceTemp, hooks.skinInfoSize));
+        uint8_t* storage = skinInfoSize <= sizeof(localStorage) ? localStorage
+                                                                     : static_cast<uint8_t*>(NERIN_MALLOC(kMemGfxDeviceTemp, skinInfoSize));
         if (storage == nullptr)
         {
             if (vbo != nullptr)
                 vbo->UnmapVertexStream(0);
-            hooks.releaseSkinPose(const_cast<SkinMeshInfo*>(&skin));
+            skinning.ReleaseSkinPose(const_cast<SkinMeshInfo*>(&skin));
             return false;
         }
-        hooks.copySkinInfo(storage, skin);
+        skinning.CopySkinInfo(storage, skin);
         SkinMeshTask task = {reinterpret_cast<SkinMeshInfo*>(storage), vbo};
         if (vbo != nullptr)
-            hooks.setSkinOutput(task.info, mapped.buffer);
-        hooks.deformSkinnedMesh(task.info);
+            skinning.SetSkinOutput(task.info, mapped.buffer);
+        skinning.DeformSkinnedMesh(task.info);
         EndSkinTask(task);
         if (storage != localStorage)
             NERIN_FREE(kMemGfxDeviceTemp, storage);
@@ -118,21 +125,20 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
     SkinMeshTask& task = s_ActiveSkins[s_ActiveSkinCount++];
     task.info = reinterpret_cast<SkinMeshInfo*>(s_SkinInfoStorage + AlignedInfoSize() * size_t(s_ActiveSkinCount - 1));
     task.vbo = vbo;
-    hooks.copySkinInfo(task.info, skin);
+    skinning.CopySkinInfo(task.info, skin);
     if (vbo != nullptr)
-        hooks.setSkinOutput(task.info, mapped.buffer);
-    if (s_SkinJobGroup >= 0 && hooks.submitJob != nullptr)
-        hooks.submitJob(s_SkinJobGroup, RunSkinJob, task.info);
-    else
+        skinning.SetSkinOutput(task.info, mapped.buffer);
+    JobScheduler* scheduler = GetJobScheduler();
+    if (s_SkinJobGroup < 0 || scheduler == nullptr || !scheduler->SubmitJob(s_SkinJobGroup, RunSkinJobOnWorker, task.info, nullptr))
         RunSkinJob(task.info);
     return true;
 }
 
 void GfxDevice::EndSkinning()
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    if (s_SkinJobGroup >= 0 && hooks.waitForJobGroup != nullptr)
-        hooks.waitForJobGroup(s_SkinJobGroup);
+    if (s_SkinJobGroup >= 0)
+        if (JobScheduler* scheduler = GetJobScheduler())
+            scheduler->WaitForGroup(s_SkinJobGroup);
     s_SkinJobGroup = -1;
     for (int i = 0; i < s_ActiveSkinCount; ++i)
         EndSkinTask(s_ActiveSkins[i]);

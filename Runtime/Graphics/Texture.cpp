@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -29,19 +28,6 @@ Texture* ResolveTexture(int instanceID)
     if (object == nullptr || !object->IsDerivedFrom(ClassID(Texture)))
         return nullptr;
     return static_cast<Texture*>(object);
-}
-
-void ReloadAllTexturesNotForced()
-{
-    Texture::ReloadAll(true, true, false);
-}
-void UnloadAllTexturesForced()
-{
-    Texture::ReloadAll(true, false, true);
-}
-void UploadAllTextures()
-{
-    Texture::ReloadAll(false, true, false);
 }
 } // namespace
 
@@ -294,20 +280,4 @@ void Texture::SetProceduralTexturesReloadFunction(void (*reload)(bool unload, bo
     s_ReloadProceduralTextures = reload;
 }
 
-void Texture::InitializeClass()
-{
-    GetGfxDeviceHooks().reloadAllTextures = &ReloadAllTexturesNotForced;
-    SetGfxResourceStep(kGfxStepUnloadTextures, &UnloadAllTexturesForced);
-    SetGfxResourceStep(kGfxStepUploadTextures, &UploadAllTextures);
-    SetGfxResourceStep(kGfxStepReinitBuiltinTextures, &builtintex::ReinitBuiltinTextures);
-}
-
-void Texture::CleanupClass()
-{
-    GetGfxDeviceHooks().reloadAllTextures = nullptr;
-    SetGfxResourceStep(kGfxStepUnloadTextures, nullptr);
-    SetGfxResourceStep(kGfxStepUploadTextures, nullptr);
-    SetGfxResourceStep(kGfxStepReinitBuiltinTextures, nullptr);
-}
-
-NERIN_IMPLEMENT_ABSTRACT_CLASS(Texture, &Texture::InitializeClass, nullptr, &Texture::CleanupClass)
+NERIN_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)

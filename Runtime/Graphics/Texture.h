@@ -117,8 +117,6 @@ public:
     // until the procedural-material subsystem is there.
     static void SetProceduralTexturesReloadFunction(void (*reload)(bool unload, bool load));
 
-    static void InitializeClass();
-    static void CleanupClass();
 
 protected:
     // Device ID, taken on first use when no device existed at construction.

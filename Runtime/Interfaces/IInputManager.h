@@ -1,12 +1,18 @@
 #pragma once
-// What the object model asks of the input manager: the current mouse position in pixels. While none is
-// installed the position is (0, 0).
+// What the engine asks of the input manager: the mouse position, whether a text field takes the
+// keyboard, and the quit-requested flag that a quit request sets and a script's cancel clears. While no
+// input manager is installed the mouse is at (0, 0), no text field has input, and the player life cycle
+// keeps the quit flag itself. Main thread.
 
 class IInputManager
 {
 public:
     virtual ~IInputManager() {}
+    // The current mouse position in pixels.
     virtual void GetMousePosition(float& x, float& y) const = 0;
+    virtual bool GetTextFieldInput() const { return false; }
+    virtual void SetQuitRequested(bool requested) {}
+    virtual bool IsQuitRequested() const { return false; }
 };
 
 IInputManager* GetIInputManager();

@@ -12,6 +12,8 @@ public:
     // The integer stored under the key; `defaultValue` when there is none or it is not an integer.
     virtual int GetInt(const std::string& key, int defaultValue) = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
+    // Writes the preferences to their store now.
+    virtual void Sync() {}
 };
 
 IPlayerPrefs* GetIPlayerPrefs();

@@ -1,9 +1,11 @@
 #include "Runtime/Interfaces/ICursors.h"
+#include "Runtime/Interfaces/IGUIManager.h"
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
 #include "Runtime/Interfaces/IInputManager.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
+#include "Runtime/Interfaces/IScriptingRuntime.h"
 
 namespace
 {
@@ -13,6 +15,8 @@ ICursors* s_Cursors = nullptr;
 IScreenManager* s_ScreenManager = nullptr;
 IInputManager* s_InputManager = nullptr;
 IGUITextureDrawing* s_GUITextureDrawing = nullptr;
+IGUIManager* s_GUIManager = nullptr;
+IScriptingRuntime* s_ScriptingRuntime = nullptr;
 }
 
 ICursors* GetICursors() { return s_Cursors; }
@@ -23,6 +27,10 @@ IInputManager* GetIInputManager() { return s_InputManager; }
 void SetIInputManager(IInputManager* input) { s_InputManager = input; }
 IGUITextureDrawing* GetIGUITextureDrawing() { return s_GUITextureDrawing; }
 void SetIGUITextureDrawing(IGUITextureDrawing* drawing) { s_GUITextureDrawing = drawing; }
+IGUIManager* GetIGUIManager() { return s_GUIManager; }
+void SetIGUIManager(IGUIManager* gui) { s_GUIManager = gui; }
+IScriptingRuntime* GetIScriptingRuntime() { return s_ScriptingRuntime; }
+void SetIScriptingRuntime(IScriptingRuntime* runtime) { s_ScriptingRuntime = runtime; }
 
 IPersistentManager* GetIPersistentManager() { return s_PersistentManager; }
 void SetIPersistentManager(IPersistentManager* manager) { s_PersistentManager = manager; }

@@ -12,20 +12,25 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/File/File.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GameCode/BatchDeleteObjects.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Interfaces/IInputManager.h"
+#include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Math/FloatExceptions.h"
+#include "PlatformDependent/Linux/PlatformServices.h"
+#include "Runtime/GameCode/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/SettingsClassRegistration.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
@@ -33,6 +38,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 
 #ifndef NERIN_BUILD_REVISION
 #define NERIN_BUILD_REVISION "local"
@@ -40,7 +46,6 @@
 
 namespace
 {
-    PlayerHooks s_Hooks;
     bool g_RuntimeInitialized = false;
     bool s_RuntimeCleanupRegistered = false;
     PlayerPause gPlayerPause = kPauseRunning;
@@ -61,36 +66,12 @@ namespace
     const int kSettingsSlots[] = { ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kBuildSettings,
                                    ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings };
 
-    void SetQuitRequested(bool requested)
-    {
-        if (s_Hooks.setQuitRequested)
-            s_Hooks.setQuitRequested(requested);
-        else
-            s_QuitRequested = requested;
-    }
-
-    bool IsQuitRequested()
-    {
-        return s_Hooks.isQuitRequested ? s_Hooks.isQuitRequested() : s_QuitRequested;
-    }
 
     void SendBoolToEveryone(const MessageIdentifier& message, bool value)
     {
         MessageData data;
         data.SetBool(value);
         SendMessageToEveryone(message, data);
-    }
-
-    void Call(void (*function)())
-    {
-        if (function)
-            function();
-    }
-
-    void CallBool(void (*function)(bool), bool value)
-    {
-        if (function)
-            function(value);
     }
 
     Object* ObjectOfID(int instanceID)
@@ -121,14 +102,18 @@ namespace
     }
 }
 
-void SetPlayerHooks(const PlayerHooks& hooks)
+void SetPlayerQuitRequested(bool requested)
 {
-    s_Hooks = hooks;
+    if (IInputManager* input = GetIInputManager())
+        input->SetQuitRequested(requested);
+    else
+        s_QuitRequested = requested;
 }
 
-const PlayerHooks& GetPlayerHooks()
+bool IsPlayerQuitRequested()
 {
-    return s_Hooks;
+    IInputManager* input = GetIInputManager();
+    return input ? input->IsQuitRequested() : s_QuitRequested;
 }
 
 void AddStartupClassesToRegistry()
@@ -173,11 +158,8 @@ std::string SelectDataFolder()
     if (s_DataFolderSelected)
         return s_DataFolder;
     s_DataFolderSelected = true;
-    std::vector<std::string> candidates;
-    if (s_Hooks.getApplicationPath)
-        candidates.push_back(AppendPathName(s_Hooks.getApplicationPath(), "Contents/Data"));
-    if (s_Hooks.getApplicationFolder)
-        candidates.push_back(AppendPathName(s_Hooks.getApplicationFolder(), "Data"));
+    const std::string candidates[] = { AppendPathName(GetApplicationPath(), "Contents/Data"),
+                                       AppendPathName(GetApplicationFolder(), "Data") };
     for (const std::string& candidate : candidates)
     {
         if (IsFileCreated(AppendPathName(candidate, kMainData)))
@@ -191,8 +173,7 @@ std::string SelectDataFolder()
 
 std::string GetApplicationNativeLibsPath()
 {
-    std::string application = s_Hooks.getApplicationPath ? s_Hooks.getApplicationPath() : std::string();
-    return AppendPathName(application, "Contents/Frameworks/MonoEmbedRuntime/osx");
+    return AppendPathName(GetApplicationPath(), "Contents/Frameworks/MonoEmbedRuntime/osx");
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder)
@@ -223,18 +204,13 @@ bool InitializeEngineNoGraphics()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitializeBatchDelete();
-    AddSettingsClassesToRegistry();
-    AddStartupClassesToRegistry();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Nerin::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
+    RegisterAndInitializeAllClasses();
     SetDelayedCallClock(&GetTimeManagerDelayedCallClock());
-    Call(s_Hooks.initRenderBufferManager);
-    Call(s_Hooks.initScreenManager);
+    SendEngineEvent(EngineEvent::InitRenderBufferManager);
+    SendEngineEvent(EngineEvent::InitScreenManager);
     InitFloatExceptions();
-    Call(s_Hooks.initGUIManager);
-    Call(s_Hooks.inputInit);
+    SendEngineEvent(EngineEvent::InitGUIManager);
+    SendEngineEvent(EngineEvent::InputInit);
     Object::CallInitializeClass();
     return true;
 }
@@ -280,15 +256,16 @@ bool InitializeEngineGraphics(bool batchMode)
     if (s_EngineGraphicsInitialized)
         return true;
     printf_console("Initialize engine version: %s\n", GetEngineVersionLine().c_str());
-    CallBool(s_Hooks.setGraphicsBatchMode, batchMode);
-    if (s_Hooks.initializeGfxDevice && !s_Hooks.initializeGfxDevice())
+    SendEngineEvent(EngineEvent::SetGraphicsBatchMode, batchMode);
+    // A program without a device kit (a test) runs the graphics phase without a device.
+    if (HasGfxDeviceFactory() && !InitializeGfxDevice())
         return false;
     CreateJobScheduler();
-    Call(s_Hooks.initTintcraft);
+    SendEngineEvent(EngineEvent::InitTintcraft);
     Object::CallPostInitializeClass();
     Nerin::InitializeMessageHandlers();
     BuiltinResourceManager::InitializeAllResources();
-    Call(s_Hooks.loadDefaultShaders);
+    SendEngineEvent(EngineEvent::LoadDefaultShaders);
     s_EngineGraphicsInitialized = true;
     return true;
 }
@@ -367,7 +344,8 @@ int GetPluginVersion()
 void PlayerInitState()
 {
     SendBoolToEveryone(kPlayerPause, gPlayerPause == kPauseSuspended);
-    SetPlayerFocus(s_Hooks.getIsFocused ? s_Hooks.getIsFocused() : true);
+    IScreenManager* screen = GetIScreenManager();
+    SetPlayerFocus(screen == nullptr || screen->GetIsFocused());
 }
 
 PlayerPause GetPlayerPause()
@@ -379,15 +357,18 @@ void SetPlayerPause(PlayerPause pause)
 {
     if (pause == gPlayerPause || (gPlayerPause == kPauseSuspended && pause == kPauseAudioOnly) || GetBuildSettingsPtr() == nullptr)
         return;
-    CallBool(s_Hooks.setAudioPause, pause != kPauseRunning);
+    SendEngineEvent(EngineEvent::SetAudioPause, pause != kPauseRunning);
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetPause(pause == kPauseSuspended);
     if (pause == kPauseRunning)
-        Call(s_Hooks.resetInputAfterPause);
+        SendEngineEvent(EngineEvent::ResetInputAfterPause);
     if (pause == kPauseSuspended)
     {
-        CallBool(s_Hooks.setCursorInsideWindow, false);
-        CallBool(s_Hooks.setAllowCursorLock, false);
+        if (IScreenManager* screen = GetIScreenManager())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
     }
     gPlayerPause = pause;
     if (pause == kPauseRunning || pause == kPauseSuspended)
@@ -425,20 +406,23 @@ bool NotifyPlayerQuit(bool forceQuit)
 {
     if (GetManagerPtrFromContext(ManagerContext::kPlayerSettings) == nullptr)
         return true;
-    SetQuitRequested(true);
+    SetPlayerQuitRequested(true);
     MessageData none;
     SendMessageToEveryone(kPlayerQuit, none);
-    if (!forceQuit && !IsQuitRequested())
+    if (!forceQuit && !IsPlayerQuitRequested())
         return false;
-    Call(s_Hooks.stopVideoTextures);
+    SendEngineEvent(EngineEvent::StopVideoTextures);
     if (GameManager* network = static_cast<GameManager*>(GetManagerPtrFromContext(ManagerContext::kNetworkManager)))
         network->NetworkOnApplicationQuit();
     if (GameManager* masterServer = static_cast<GameManager*>(GetManagerPtrFromContext(ManagerContext::kMasterServerInterface)))
         masterServer->NetworkOnApplicationQuit();
-    CallBool(s_Hooks.setShowCursor, true);
-    CallBool(s_Hooks.setCursorInsideWindow, false);
-    CallBool(s_Hooks.setLockCursor, false);
-    CallBool(s_Hooks.setAllowCursorLock, false);
+    if (IScreenManager* screen = GetIScreenManager())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetLockCursor(false);
+        screen->SetAllowCursorLock(false);
+    }
     StopPreloadManager();
     return true;
 }
@@ -454,13 +438,14 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
         return false;
     }
     ReleasePreloadManager();
-    Call(s_Hooks.syncPlayerPrefs);
+    if (IPlayerPrefs* prefs = GetIPlayerPrefs())
+        prefs->Sync();
     if (cleanupEverything)
     {
         CleanupEngine();
-        Call(s_Hooks.cleanupMono);
+        SendEngineEvent(EngineEvent::CleanupMono);
     }
-    Call(s_Hooks.inputShutdown);
+    SendEngineEvent(EngineEvent::InputShutdown);
     CleanupPersistentManager();
     return true;
 }
@@ -469,17 +454,17 @@ void CleanupEngine()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
-    Call(s_Hooks.flushTextMeshes);
+    SendEngineEvent(EngineEvent::FlushTextMeshes);
     CleanupAllObjects(false);
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
-    Call(s_Hooks.cleanupShaders);
-    Call(s_Hooks.cleanupRenderBufferManager);
-    Call(s_Hooks.cleanupGUIManager);
+    SendEngineEvent(EngineEvent::CleanupShaders);
+    SendEngineEvent(EngineEvent::CleanupRenderBufferManager);
+    SendEngineEvent(EngineEvent::CleanupGUIManager);
     DestroyJobScheduler();
-    Call(s_Hooks.destroyGfxDevice);
-    Call(s_Hooks.cleanupCursors);
-    Call(s_Hooks.releaseScreenManager);
+    DestroyGfxDevice();
+    SendEngineEvent(EngineEvent::CleanupCursors);
+    SendEngineEvent(EngineEvent::ReleaseScreenManager);
     ReleaseLogHandlers();
 }
 
@@ -500,9 +485,9 @@ void CleanupAllObjects(bool keepDontSave)
     destroyGameObjects(false);
 
     LockObjectCreation();
-    Call(s_Hooks.flushTextMeshes);
-    Call(s_Hooks.cleanupRenderBufferManager);
-    Call(s_Hooks.didClearAllTempRenderTextures);
+    SendEngineEvent(EngineEvent::FlushTextMeshes);
+    SendEngineEvent(EngineEvent::CleanupRenderBufferManager);
+    SendEngineEvent(EngineEvent::DidClearAllTempRenderTextures);
 
     for (int id : AllObjectIDs())
     {
@@ -544,8 +529,8 @@ void CleanupAllObjects(bool keepDontSave)
         delete_object_internal(object);
     }
 
-    Call(s_Hooks.clearAllMaterialProperties);
-    Call(s_Hooks.finishAllCaptureScreenshot);
+    SendEngineEvent(EngineEvent::ClearAllMaterialProperties);
+    SendEngineEvent(EngineEvent::FinishAllCaptureScreenshot);
     UnlockObjectCreation();
     CleanupBatchDelete();
 }
@@ -553,8 +538,8 @@ void CleanupAllObjects(bool keepDontSave)
 void DeveloperConsole_OpenConsoleFile()
 {
     std::string path = GetConsoleLogPath();
-    if (!path.empty() && s_Hooks.openFileInDefaultViewer)
-        s_Hooks.openFileInDefaultViewer(path);
+    if (!path.empty())
+        OpenFileInDefaultViewer(path);
 }
 
 void ResetPlayerStateForTests()

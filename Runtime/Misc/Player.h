@@ -5,9 +5,9 @@
 // run-in-background state, the quit protocol in which scripts may cancel a quit, and the ordered
 // clean-up of every object and service. Main thread only.
 //
-// Services of subsystems that live above this library (platform shell, input, GUI, audio, video,
-// shaders, the script runtime) are reached through PlayerHooks; an empty entry means the subsystem is
-// not there and its step is left out.
+// Subsystems that live above this library (platform shell, input, GUI, audio, video, shaders, the script
+// runtime) take part through engine events (Runtime/Modules/EngineModule.h) and their service interfaces;
+// a subsystem that is not there answers no event and leaves its step out.
 
 #include <string>
 
@@ -18,52 +18,10 @@ enum PlayerPause
     kPauseSuspended = 2
 };
 
-struct PlayerHooks
-{
-    // Platform shell.
-    std::string (*getApplicationPath)() = nullptr;
-    std::string (*getApplicationFolder)() = nullptr;
-    void (*initScreenManager)() = nullptr;
-    void (*releaseScreenManager)() = nullptr;
-    bool (*getIsFocused)() = nullptr;
-    void (*setCursorInsideWindow)(bool inside) = nullptr;
-    void (*setAllowCursorLock)(bool allow) = nullptr;
-    void (*setLockCursor)(bool lock) = nullptr;
-    void (*setShowCursor)(bool show) = nullptr;
-    void (*inputInit)() = nullptr;
-    void (*inputShutdown)() = nullptr;
-    void (*resetInputAfterPause)() = nullptr;
-    void (*syncPlayerPrefs)() = nullptr;
-    void (*cleanupCursors)() = nullptr;
-    // The input manager's quit-requested flag (set by a quit request, cleared by a script's cancel).
-    void (*setQuitRequested)(bool requested) = nullptr;
-    bool (*isQuitRequested)() = nullptr;
-    // GUI, text and render buffers.
-    void (*initGUIManager)() = nullptr;
-    void (*cleanupGUIManager)() = nullptr;
-    void (*initRenderBufferManager)() = nullptr;
-    void (*cleanupRenderBufferManager)() = nullptr;
-    void (*flushTextMeshes)() = nullptr;
-    // Audio and video.
-    void (*setAudioPause)(bool pause) = nullptr;
-    void (*stopVideoTextures)() = nullptr;
-    // Graphics: device creation answers whether a device now exists.
-    void (*setGraphicsBatchMode)(bool batchMode) = nullptr;
-    bool (*initializeGfxDevice)() = nullptr;
-    void (*destroyGfxDevice)() = nullptr;
-    void (*initTintcraft)() = nullptr;
-    void (*loadDefaultShaders)() = nullptr;
-    void (*cleanupShaders)() = nullptr;
-    void (*didClearAllTempRenderTextures)() = nullptr;
-    void (*clearAllMaterialProperties)() = nullptr;
-    void (*finishAllCaptureScreenshot)() = nullptr;
-    // Script runtime.
-    void (*cleanupMono)() = nullptr;
-    // Starts the system's viewer on the file (the path is one argument; no shell command line).
-    void (*openFileInDefaultViewer)(const std::string& path) = nullptr;
-};
-void SetPlayerHooks(const PlayerHooks& hooks);
-const PlayerHooks& GetPlayerHooks();
+// The quit-requested flag: the input manager's when one is installed (IInputManager), else the player's
+// own. A quit request sets it; a script cancelling the quit clears it.
+void SetPlayerQuitRequested(bool requested);
+bool IsPlayerQuitRequested();
 
 // Hands the classes of this library (resources table, preload data) to the class registry; call once
 // before RegisterAllClasses.

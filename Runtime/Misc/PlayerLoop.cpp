@@ -13,26 +13,28 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/IInputManager.h"
+#include "Runtime/Interfaces/IGUIManager.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Interfaces/IScreenManager.h"
+#include "Runtime/Interfaces/IScriptingRuntime.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/Misc/TimeManager.h"
 
 namespace
 {
-    const char* const kActionNames[] = {
-#define NERIN_PLAYER_LOOP_ACTION_NAME(name) #name,
-        NERIN_PLAYER_LOOP_ACTIONS(NERIN_PLAYER_LOOP_ACTION_NAME)
-#undef NERIN_PLAYER_LOOP_ACTION_NAME
-    };
-    static_assert(sizeof(kActionNames) / sizeof(kActionNames[0]) == size_t(PlayerLoopAction::Count), "one name per step");
-
     PlayerLoopActionFunction s_Actions[size_t(PlayerLoopAction::Count)];
     PlayerLoopObserver s_Observer = nullptr;
-    PlayerLoopQueries s_Queries;
+    PlayerLoopTestOverrides s_Overrides;
+    // The module table the step table was last built from.
+    unsigned s_StepsBuiltForTable = ~0u;
 
     bool s_InsidePlayerLoop = false;
     int gTargetFrameRate = -1;
@@ -45,6 +47,8 @@ namespace
 
     const int kMaximumFrameRate = 1000;
     const int kDefaultRefreshRate = 60;
+
+    void SyncModuleSteps();
 
     void Run(PlayerLoopAction action)
     {
@@ -72,31 +76,41 @@ namespace
             GetDelayedCallManager().Update(modeMask);
     }
 
-    bool QueryPlaying() { return s_Queries.isWorldPlaying ? s_Queries.isWorldPlaying() : IsWorldPlaying(); }
+    bool QueryPlaying() { return s_Overrides.isWorldPlaying ? s_Overrides.isWorldPlaying() : IsWorldPlaying(); }
 
     bool QueryStepFixedTime()
     {
-        if (s_Queries.stepFixedTime)
-            return s_Queries.stepFixedTime();
+        if (s_Overrides.stepFixedTime)
+            return s_Overrides.stepFixedTime();
         TimeManager* time = GetTimeManagerPtr();
         return time != nullptr && time->StepFixedTime();
     }
 
     int QueryPresentMode()
     {
-        if (s_Queries.getPresentMode)
-            return s_Queries.getPresentMode();
+        if (s_Overrides.getPresentMode)
+            return s_Overrides.getPresentMode();
         return IsGfxDevice() ? int(GetGfxDevice().GetPresentMode()) : int(GfxDevice::kPresentBeforeUpdate);
     }
 
     bool QueryDeviceValid()
     {
-        if (s_Queries.isDeviceValid)
-            return s_Queries.isDeviceValid();
+        if (s_Overrides.isDeviceValid)
+            return s_Overrides.isDeviceValid();
         return IsGfxDevice() && GetGfxDevice().IsValidState();
     }
 
-    int QueryRefreshRate() { return s_Queries.getScreenRefreshRate ? s_Queries.getScreenRefreshRate() : 0; }
+    int QueryRefreshRate()
+    {
+        IScreenManager* screen = GetIScreenManager();
+        return screen ? screen->GetCurrentRefreshRate() : 0;
+    }
+
+    bool QueryTextFieldInput()
+    {
+        IInputManager* input = GetIInputManager();
+        return input != nullptr && input->GetTextFieldInput();
+    }
 
     float AbsoluteTimeScale()
     {
@@ -151,8 +165,11 @@ namespace
                 physics->PhysicsDynamicUpdate();
         });
         set(PlayerLoopAction::SendMouseEvents, [] {
-            if (s_Queries.sendMouseEvents)
-                s_Queries.sendMouseEvents(s_Queries.isGUIUsingMouse && s_Queries.isGUIUsingMouse() ? 1 : 0, 1);
+            if (IScriptingRuntime* scripting = GetIScriptingRuntime())
+            {
+                IGUIManager* gui = GetIGUIManager();
+                scripting->SendMouseEvents(gui != nullptr && gui->IsUsingMouse());
+            }
         });
         set(PlayerLoopAction::BehaviourUpdate, [] { GetBehaviourManager().Update(); });
         set(PlayerLoopAction::DelayedCallsAfterUpdate, [] { RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate); });
@@ -181,31 +198,47 @@ namespace
         set(PlayerLoopAction::ResetFrameStatsAfterPresent, &ResetDeviceFrameStats);
     }
 
-    struct BuiltinActionsInstaller
+    // The built-in steps, then the installed modules' steps in the empty ones. A module step for a
+    // built-in step is refused once per table.
+    void BuildStepTable()
     {
-        BuiltinActionsInstaller() { InstallBuiltinActions(); }
-    } s_BuiltinActionsInstaller;
-}
+        InstallBuiltinActions();
+        for (size_t i = 0; i < size_t(PlayerLoopAction::Count); ++i)
+        {
+            PlayerLoopStepFunction moduleStep = GetModuleLoopStep(PlayerLoopAction(i));
+            if (moduleStep == nullptr)
+                continue;
+            if (s_Actions[i] != nullptr)
+                ErrorString(Format("The player-loop step %s is the player's own; a module cannot fill it.", GetPlayerLoopActionName(PlayerLoopAction(i))));
+            else
+                s_Actions[i] = moduleStep;
+        }
+        s_StepsBuiltForTable = GetEngineModuleTableVersion();
+    }
 
-const char* GetPlayerLoopActionName(PlayerLoopAction action)
-{
-    return size_t(action) < size_t(PlayerLoopAction::Count) ? kActionNames[size_t(action)] : "";
+    void SyncModuleSteps()
+    {
+        if (s_StepsBuiltForTable != GetEngineModuleTableVersion())
+            BuildStepTable();
+    }
 }
 
 void SetPlayerLoopAction(PlayerLoopAction action, PlayerLoopActionFunction function)
 {
+    SyncModuleSteps();
     if (size_t(action) < size_t(PlayerLoopAction::Count))
         s_Actions[size_t(action)] = function;
 }
 
 PlayerLoopActionFunction GetPlayerLoopAction(PlayerLoopAction action)
 {
+    SyncModuleSteps();
     return size_t(action) < size_t(PlayerLoopAction::Count) ? s_Actions[size_t(action)] : nullptr;
 }
 
 void ResetPlayerLoopActions()
 {
-    InstallBuiltinActions();
+    BuildStepTable();
 }
 
 void SetPlayerLoopObserver(PlayerLoopObserver observer)
@@ -213,9 +246,9 @@ void SetPlayerLoopObserver(PlayerLoopObserver observer)
     s_Observer = observer;
 }
 
-void SetPlayerLoopQueries(const PlayerLoopQueries& queries)
+void SetPlayerLoopTestOverrides(const PlayerLoopTestOverrides& overrides)
 {
-    s_Queries = queries;
+    s_Overrides = overrides;
 }
 
 const PlayerFrameStats& GetFrameStats()
@@ -261,6 +294,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
         return true;
     }
     s_InsidePlayerLoop = true;
+    SyncModuleSteps();
 
     Run(PlayerLoopAction::SubstanceUpdate);
     if (!batchMode)
@@ -308,7 +342,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     if (playing)
         Run(PlayerLoopAction::PhysicsDynamicUpdate);
 
-    const bool hadTextFieldInput = s_Queries.getTextFieldInput && s_Queries.getTextFieldInput();
+    const bool hadTextFieldInput = QueryTextFieldInput();
     Run(PlayerLoopAction::GUISendQueuedEvents);
     BuildSettings* build = GetBuildSettingsPtr();
     if (playing && build != nullptr && build->usesOnMouseEvents)
@@ -378,7 +412,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     Run(PlayerLoopAction::InputEndFrame);
     Run(PlayerLoopAction::FontFrameCount);
 
-    const bool hasTextFieldInput = s_Queries.getTextFieldInput && s_Queries.getTextFieldInput();
+    const bool hasTextFieldInput = QueryTextFieldInput();
     if (hasTextFieldInput && !hadTextFieldInput)
         Run(PlayerLoopAction::ResetInputAxes);
     Run(PlayerLoopAction::GameCenterCallbacks);
@@ -538,13 +572,12 @@ bool IsMouseInsideWindow(float x, float y, int width, int height)
 void ProcessMouseInWindow()
 {
     IInputManager* input = GetIInputManager();
-    if (input == nullptr || s_Queries.getScreenSize == nullptr || s_Queries.setCursorInsideWindow == nullptr)
+    IScreenManager* screen = GetIScreenManager();
+    if (input == nullptr || screen == nullptr)
         return;
     float x = 0.0f, y = 0.0f;
     input->GetMousePosition(x, y);
-    int width = 0, height = 0;
-    s_Queries.getScreenSize(width, height);
-    s_Queries.setCursorInsideWindow(IsMouseInsideWindow(x, y, width, height));
+    screen->SetCursorInsideWindow(IsMouseInsideWindow(x, y, screen->GetWidth(), screen->GetHeight()));
 }
 
 namespace
@@ -572,7 +605,8 @@ namespace
 bool SwitchToBatchmode()
 {
     ReapplyQualitySettings();
-    return s_Queries.screenSwitchToBatchmode ? s_Queries.screenSwitchToBatchmode() : true;
+    IScreenManager* screen = GetIScreenManager();
+    return screen == nullptr || screen->SwitchToBatchmode();
 }
 
 bool SwitchToStandaloneDefaultSettings()
@@ -586,11 +620,12 @@ bool SwitchToStandaloneDefaultSettings()
     bool hasWidth = ReadPreference(prefs, "Screenmanager Resolution Width", width);
     bool hasHeight = ReadPreference(prefs, "Screenmanager Resolution Height", height);
     ReadPreference(prefs, "Screenmanager Is Fullscreen mode", fullScreen);
-    if (fullScreen != 0 && (!hasWidth || !hasHeight) && settings != nullptr && settings->defaultIsNativeResolution
-        && s_Queries.getCurrentResolution != nullptr)
-        s_Queries.getCurrentResolution(width, height);
-    bool switched = s_Queries.setResolutionImmediate ? s_Queries.setResolutionImmediate(width, height, fullScreen != 0, 0) : true;
-    if (s_Queries.setShowCursor)
-        s_Queries.setShowCursor(true);
+    IScreenManager* screen = GetIScreenManager();
+    if (screen == nullptr)
+        return true;
+    if (fullScreen != 0 && (!hasWidth || !hasHeight) && settings != nullptr && settings->defaultIsNativeResolution)
+        screen->GetCurrentResolutionSize(width, height);
+    bool switched = screen->SetResolutionImmediate(width, height, fullScreen != 0, 0);
+    screen->SetShowCursor(true);
     return switched;
 }

@@ -5,71 +5,36 @@
 //
 // Every step is an entry of one table indexed by PlayerLoopAction, in frame order. Steps of subsystems
 // built into this library (time, background loading, delayed calls, behaviour managers, physics and
-// network managers through their manager slots, rendering through the graphics device) are installed by
-// default; a later subsystem fills its own entries with SetPlayerLoopAction. An empty entry does nothing.
-// An observer, when set, is told each step the frame takes, including empty ones (profiling and tests).
-// Main thread only.
+// network managers through their manager slots, rendering through the graphics device) are built in;
+// every other step is filled by the engine module that claims it (EngineModule::loopSteps), and the
+// table is rebuilt when the module table changes. An empty entry does nothing. The screen, input, GUI
+// and script runtime are asked through their service interfaces. An observer, when set, is told each
+// step the frame takes, including empty ones (profiling and tests). Main thread only.
 
 #include <cstdint>
 
-#define NERIN_PLAYER_LOOP_ACTIONS(DO) \
-    DO(SubstanceUpdate) DO(ProcessMouseInWindow) DO(PresentBeforeUpdate) DO(ResetFrameStatsBeforeUpdate) \
-    DO(UpdateTime) DO(UpdateWebStreams) DO(UpdatePreloading) DO(SceneNotifyInvisible) \
-    DO(RenderBufferGarbageCollect) DO(TextMeshGarbageCollect) DO(InputProcess) DO(DelayedCallsFrameStart) \
-    DO(PhysicsRefreshWhenPaused) DO(PhysicsResetInterpolatedTransformPosition) DO(AudioFixedUpdate) \
-    DO(FixedBehaviourUpdate) DO(AnimatorFixedUpdateFKMove) DO(AnimationFixedUpdate) DO(PhysicsFixedUpdate) \
-    DO(AnimatorFixedUpdateRetargetIKWrite) DO(DelayedCallsFixedStep) DO(PhysicsDynamicUpdate) \
-    DO(GUISendQueuedEvents) DO(SendMouseEvents) DO(NavMeshUpdate) DO(BehaviourUpdate) \
-    DO(DelayedCallsAfterUpdate) DO(AnimatorUpdateFKMove) DO(AnimationUpdate) DO(AnimatorUpdateRetargetIKWrite) \
-    DO(NetworkUpdate) DO(MasterServerUpdate) DO(ParticleSystemBeginUpdateAll) DO(LateBehaviourUpdate) \
-    DO(DelayedCallsAfterLateUpdate) DO(AudioUpdate) DO(ParticleEmitterUpdateAll) DO(PhysicsSkinnedClothUpdate) \
-    DO(ParticleSystemEndUpdateAll) DO(RenderersUpdateAll) DO(HookAfterRenderers) DO(SkinnedMeshesUpdate) \
-    DO(UpdateManagerUpdate) DO(HookAfterUpdateManager) DO(VideoTexturesUpdate) DO(PlayerRender) \
-    DO(DelayedCallsEndOfFrame) DO(UpdateCaptureScreenshot) DO(DeviceEndFrame) DO(PresentAfterDraw) \
-    DO(ClearIntermediateRenderers) DO(SetRequestedResolution) DO(InputEndFrame) DO(FontFrameCount) \
-    DO(ResetInputAxes) DO(GameCenterCallbacks) DO(ResetFrameStatsAfterPresent)
-
-enum class PlayerLoopAction
-{
-#define NERIN_PLAYER_LOOP_ACTION_ENUM(name) name,
-    NERIN_PLAYER_LOOP_ACTIONS(NERIN_PLAYER_LOOP_ACTION_ENUM)
-#undef NERIN_PLAYER_LOOP_ACTION_ENUM
-    Count
-};
-const char* GetPlayerLoopActionName(PlayerLoopAction action);
+#include "Runtime/Modules/PlayerLoopAction.h"
 
 typedef void (*PlayerLoopActionFunction)();
 typedef void (*PlayerLoopObserver)(PlayerLoopAction action);
+// Replaces one step until the table is next rebuilt (tests).
 void SetPlayerLoopAction(PlayerLoopAction action, PlayerLoopActionFunction function);
 PlayerLoopActionFunction GetPlayerLoopAction(PlayerLoopAction action);
-// Back to the built-in steps (later subsystems' entries empty).
+// Back to the built-in and module steps.
 void ResetPlayerLoopActions();
 void SetPlayerLoopObserver(PlayerLoopObserver observer);
 
-// The answers the loop reads once or several times per frame. A null entry takes the built-in answer:
-// playing from IsWorldPlaying, fixed steps from the time manager, the device's present mode and state
-// when a device exists (none: mode 0, not valid), no text-field input, the GUI not using the mouse.
-struct PlayerLoopQueries
+// Test seams: answers that replace the loop's own (playing from IsWorldPlaying, fixed steps from the
+// time manager, the device's present mode and state when a device exists: mode 0 and not valid without
+// one). A null entry keeps the loop's answer.
+struct PlayerLoopTestOverrides
 {
     bool (*isWorldPlaying)() = nullptr;
     bool (*stepFixedTime)() = nullptr;
     int (*getPresentMode)() = nullptr;
     bool (*isDeviceValid)() = nullptr;
-    bool (*getTextFieldInput)() = nullptr;
-    bool (*isGUIUsingMouse)() = nullptr;
-    // The screen's refresh rate in Hz (0 or less when the screen does not tell).
-    int (*getScreenRefreshRate)() = nullptr;
-    // Invokes the managed mouse-event dispatch with its two arguments.
-    void (*sendMouseEvents)(int guiUsesMouse, int alwaysOne) = nullptr;
-    // The screen manager: window size in pixels, cursor state, resolution switches.
-    void (*getScreenSize)(int& width, int& height) = nullptr;
-    void (*setCursorInsideWindow)(bool inside) = nullptr;
-    void (*setShowCursor)(bool show) = nullptr;
-    bool (*screenSwitchToBatchmode)() = nullptr;
-    void (*getCurrentResolution)(int& width, int& height) = nullptr;
-    bool (*setResolutionImmediate)(int width, int height, bool fullScreen, int refreshRate) = nullptr;
 };
-void SetPlayerLoopQueries(const PlayerLoopQueries& queries);
+void SetPlayerLoopTestOverrides(const PlayerLoopTestOverrides& overrides);
 
 // Per-frame accounting in nanosecond ticks of the monotonic clock, cleared after every present.
 struct PlayerFrameStats

@@ -21,14 +21,6 @@ namespace
 const float kAspectRatioTolerance = 0.05F;
 // The orientation that makes the auto-rotation set depend on the four flags.
 const int kAutoRotationOrientation = 4;
-
-PlayerLogSetting PlayerLogSettingFromManager()
-{
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return kPlayerLogUnknown;
-    return settings->usePlayerLog ? kPlayerLogEnabled : kPlayerLogDisabled;
-}
 }
 
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
@@ -161,7 +153,6 @@ void PlayerSettings::InitializeClass()
 {
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
-    RegisterPlayerLogSettingFunc(&PlayerLogSettingFromManager);
 }
 
 void PlayerSettings::PostInitializeClass()
@@ -170,10 +161,8 @@ void PlayerSettings::PostInitializeClass()
         settings->InitDefaultCursors();
 }
 
-void PlayerSettings::CleanupClass() { RegisterPlayerLogSettingFunc(nullptr); }
-
 PlayerSettings& GetPlayerSettings() { return *static_cast<PlayerSettings*>(GetManagerFromContext(ManagerContext::kPlayerSettings)); }
 PlayerSettings* GetPlayerSettingsPtr() { return static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings)); }
 
-NERIN_IMPLEMENT_CLASS(PlayerSettings, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass)
+NERIN_IMPLEMENT_CLASS(PlayerSettings, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)

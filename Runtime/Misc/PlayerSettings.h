@@ -76,7 +76,6 @@ public:
 
     static void InitializeClass();
     static void PostInitializeClass();
-    static void CleanupClass();
 
     // Stored fields, in stream order; "other platform" fields are kept only to stay in step.
     bool AndroidProfiler;

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -161,7 +162,6 @@ UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::UnloadUnusedAssets()
 
 void UnloadUnusedAssetsOperation::IntegrateMainThread()
 {
-    if (GetPreloadManagerHooks().garbageCollectSharedAssets)
-        GetPreloadManagerHooks().garbageCollectSharedAssets(true);
+    SendEngineEvent(EngineEvent::GarbageCollectSharedAssets, true);
     MarkDone(1.0f);
 }

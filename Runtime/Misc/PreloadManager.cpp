@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 
 namespace
 {
-    PreloadManagerHooks s_Hooks;
     PreloadManager* s_PreloadManager = nullptr;
 
     const uint32_t kLoadingThreadStackSize = 512 * 1024;
@@ -18,15 +19,6 @@ namespace
     const double kStopPollSeconds = 0.01;
 }
 
-void SetPreloadManagerHooks(const PreloadManagerHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-
-const PreloadManagerHooks& GetPreloadManagerHooks()
-{
-    return s_Hooks;
-}
 
 PreloadManagerOperation::PreloadManagerOperation() : m_Priority(0), m_Done(false), m_Progress(0.0f)
 {
@@ -41,7 +33,7 @@ void PreloadManagerOperation::MarkDone(float finalProgress)
     m_Done.store(true, std::memory_order_release);
 }
 
-PreloadManager::PreloadManager() : m_QuitRequested(false), m_CurrentOperation(nullptr), m_AwaitingIntegration(nullptr), m_ScriptDomain(nullptr)
+PreloadManager::PreloadManager() : m_QuitRequested(false), m_CurrentOperation(nullptr), m_AwaitingIntegration(nullptr)
 {
     m_Thread.SetName("NerinPreload");
 }
@@ -106,14 +98,12 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
     {
         // A thread that ran before has returned; join it before starting it again.
         m_Thread.WaitForExit(false);
-        m_ScriptDomain = s_Hooks.getScriptDomain ? s_Hooks.getScriptDomain() : nullptr;
         m_QuitRequested.store(false);
         m_Thread.SetPriority(kBelowNormalPriority);
         m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
     }
 
-    if (s_Hooks.proceduralHasWorkToIntegrate && s_Hooks.proceduralUpdateMainThread && s_Hooks.proceduralHasWorkToIntegrate())
-        s_Hooks.proceduralUpdateMainThread(forceIntegration);
+    SendEngineEvent(EngineEvent::IntegrateProceduralMaterials, forceIntegration);
 
     if (PersistentManager* persistentManager = GetPersistentManagerPtr())
         persistentManager->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(m_Thread.GetPriority()) / 1000.0f);
@@ -195,8 +185,7 @@ void PreloadManager::UnlockPreloading()
 void PreloadManager::UnloadUnusedAssetsImmediate(bool scriptLiveness)
 {
     LockPreloading();
-    if (s_Hooks.garbageCollectSharedAssets)
-        s_Hooks.garbageCollectSharedAssets(scriptLiveness);
+    SendEngineEvent(EngineEvent::GarbageCollectSharedAssets, scriptLiveness);
     UnlockPreloading();
 }
 
@@ -223,7 +212,6 @@ void PreloadManager::Stop()
         operation->CleanupCoroutine();
         operation->Release();
     }
-    m_ScriptDomain = nullptr;
 }
 
 void* PreloadManager::LoadingThreadEntry(void* self)
@@ -234,9 +222,10 @@ void* PreloadManager::LoadingThreadEntry(void* self)
 
 void PreloadManager::Run()
 {
-    if (s_Hooks.attachThread)
-        s_Hooks.attachThread(m_ScriptDomain);
-    m_ScriptDomain = nullptr;
+    // The loading thread awakens script assets, which looks their classes up in the script runtime.
+    IScriptingRuntime* scripting = GetIScriptingRuntime();
+    if (scripting != nullptr)
+        scripting->AttachCurrentThread();
 
     while (!m_QuitRequested.load())
     {
@@ -275,8 +264,8 @@ void PreloadManager::Run()
         m_PreloadingMutex.Unlock();
     }
 
-    if (s_Hooks.detachThread)
-        s_Hooks.detachThread();
+    if (scripting != nullptr)
+        scripting->DetachCurrentThread();
 }
 
 PreloadManager& GetPreloadManager()

@@ -53,21 +53,6 @@ private:
     float m_Progress;
 };
 
-// The services of other subsystems the manager calls; each may be null ("nothing there").
-struct PreloadManagerHooks
-{
-    // Script runtime: the current domain on the main thread, and attaching / detaching the loading thread.
-    void* (*getScriptDomain)() = nullptr;
-    void (*attachThread)(void* domain) = nullptr;
-    void (*detachThread)() = nullptr;
-    // Procedural materials: whether finished work waits for the main thread, and its main-thread update.
-    bool (*proceduralHasWorkToIntegrate)() = nullptr;
-    void (*proceduralUpdateMainThread)(bool force) = nullptr;
-    // The unused-asset collection, with the script-liveness switch.
-    void (*garbageCollectSharedAssets)(bool scriptLiveness) = nullptr;
-};
-void SetPreloadManagerHooks(const PreloadManagerHooks& hooks);
-const PreloadManagerHooks& GetPreloadManagerHooks();
 
 class PreloadManager
 {
@@ -126,7 +111,6 @@ private:
     std::vector<PreloadManagerOperation*> m_Completed;
     PreloadManagerOperation* m_CurrentOperation;
     std::atomic<PreloadManagerOperation*> m_AwaitingIntegration;
-    void* m_ScriptDomain;
 };
 
 // Created on first use.

@@ -16,16 +16,19 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/IScriptingRuntime.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Misc/TimeManager.h"
 
 namespace
 {
-    LevelLoadingHooks s_Hooks;
     LevelLoading s_LoadLevel;
 
     const int kDontSaveHideFlag = 4;
@@ -50,9 +53,7 @@ namespace
 
     void ApplyQualitySettings()
     {
-        if (s_Hooks.applyQualitySettings)
-            s_Hooks.applyQualitySettings();
-        else if (QualitySettings* quality = GetQualitySettingsPtr())
+        if (QualitySettings* quality = GetQualitySettingsPtr())
             quality->ApplySettings(-1, false);
     }
 
@@ -83,15 +84,6 @@ namespace
     }
 }
 
-void SetLevelLoadingHooks(const LevelLoadingHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-
-const LevelLoadingHooks& GetLevelLoadingHooks()
-{
-    return s_Hooks;
-}
 
 LevelLoading& GetLevelLoading()
 {
@@ -137,8 +129,7 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
         }
     }
 
-    if (s_Hooks.pauseVideoTextures)
-        s_Hooks.pauseVideoTextures();
+    SendEngineEvent(EngineEvent::PauseVideoTextures);
     UnloadGameScene();
 
     for (int id : marked)
@@ -160,8 +151,7 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
     data.SetInt(levelIndex);
     SendMessageToEveryone(kLevelWasLoaded, data);
 
-    if (s_Hooks.reseedRandomGenerators)
-        s_Hooks.reseedRandomGenerators();
+    SendEngineEvent(EngineEvent::ReseedRandomGenerators);
     if (TimeManager* time = GetTimeManagerPtr())
         time->DidFinishLoadingLevel();
 }
@@ -265,8 +255,7 @@ void PlayerLoadFirstLevel()
 
 void CompletePreloadMainData(AwakeFromLoadQueue& queue)
 {
-    if (s_Hooks.resetInput)
-        s_Hooks.resetInput();
+    SendEngineEvent(EngineEvent::ResetInput);
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
     {
         Object* manager = GetManagerPtrFromContext(slot);
@@ -284,8 +273,7 @@ void CompletePreloadMainData(AwakeFromLoadQueue& queue)
 
 void CompletePreloadManagerLoadLevel(const std::string& levelPath, AwakeFromLoadQueue& queue)
 {
-    if (s_Hooks.resetInput)
-        s_Hooks.resetInput();
+    SendEngineEvent(EngineEvent::ResetInput);
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);
     UnloadStreamUnlessMemoryOrCached(levelPath);
@@ -344,18 +332,14 @@ void LoadManagers(AwakeFromLoadQueue& queue)
 
 void CleanupAfterLoad()
 {
-    if (s_Hooks.garbageCollectSharedAssets)
-        s_Hooks.garbageCollectSharedAssets(true);
-    if (s_Hooks.flushTextMeshes)
-        s_Hooks.flushTextMeshes();
-    if (s_Hooks.releaseAllRenderTextures)
-        s_Hooks.releaseAllRenderTextures();
-    if (s_Hooks.invalidateDeviceState)
-        s_Hooks.invalidateDeviceState();
-    if (s_Hooks.collectScriptGarbage)
-        s_Hooks.collectScriptGarbage();
-    if (s_Hooks.updateParticlesAndRenderers)
-        s_Hooks.updateParticlesAndRenderers();
+    SendEngineEvent(EngineEvent::GarbageCollectSharedAssets, true);
+    SendEngineEvent(EngineEvent::FlushTextMeshes);
+    SendEngineEvent(EngineEvent::ReleaseAllRenderTextures);
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+    if (IScriptingRuntime* scripting = GetIScriptingRuntime())
+        scripting->CollectGarbage();
+    SendEngineEvent(EngineEvent::UpdateParticlesAndRenderers);
     AwakePhysicsManager();
     RunDelayedCallsAfterLevelLoad();
     ApplyQualitySettings();
@@ -430,8 +414,10 @@ void MergeLightmapData(AwakeFromLoadQueue& queue)
     }
     if (loaded == nullptr)
         return;
-    if (s_Hooks.mergeLightmaps)
-        s_Hooks.mergeLightmaps(*loaded, queue);
+    EngineEventArgs args;
+    args.object = loaded;
+    args.queue = &queue;
+    SendEngineEvent(EngineEvent::MergeLightmaps, args);
     DestroyObjectHighLevel(loaded, false);
 }
 

@@ -16,28 +16,6 @@
 class AwakeFromLoadQueue;
 class Object;
 
-// The services of subsystems not linked into this library; each may be null ("nothing there").
-struct LevelLoadingHooks
-{
-    void (*resetInput)() = nullptr;
-    void (*pauseVideoTextures)() = nullptr;
-    void (*flushTextMeshes)() = nullptr;
-    void (*releaseAllRenderTextures)() = nullptr;
-    void (*invalidateDeviceState)() = nullptr;
-    void (*collectScriptGarbage)() = nullptr;
-    void (*garbageCollectSharedAssets)(bool scriptLiveness) = nullptr;
-    // One particle and renderer pass after a load.
-    void (*updateParticlesAndRenderers)() = nullptr;
-    // Seeds the particle and cloth random generators (1 to 5 in their fixed order).
-    void (*reseedRandomGenerators)() = nullptr;
-    // Appends the lightmaps of the loaded lightmap settings to the current ones, shifting the loaded
-    // renderers' indices (called only when a loaded level brought lightmap settings).
-    void (*mergeLightmaps)(Object& loadedLightmapSettings, AwakeFromLoadQueue& queue) = nullptr;
-    // Applies the current quality level after a load.
-    void (*applyQualitySettings)() = nullptr;
-};
-void SetLevelLoadingHooks(const LevelLoadingHooks& hooks);
-const LevelLoadingHooks& GetLevelLoadingHooks();
 
 class LevelLoading
 {

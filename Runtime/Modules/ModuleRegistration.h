@@ -19,9 +19,8 @@ enum { kMaxModuleCount = 10 };
 // Appends a module to the table; false, with an error, when the table is full.
 bool RegisterModuleInfo(const ModuleRegistrationInfo& info);
 // Registers the statically linked modules when the table is still empty; true when the table then holds
-// a module. The player start-up then lets the class registry take module classes from the table
-// (SetRegisterAllAvailableModuleClasses with RegisterAllAvailableModuleClasses); while no module is
-// available the registry keeps naming the module classes from its class table.
+// a module. The class registry takes module classes from the table whenever it holds one; while none is
+// available it keeps naming the module classes from its class table.
 bool RegisterAvailableModules();
 // Calls each statically linked module's registration entry.
 void RegisterStaticallyLinkedModules();

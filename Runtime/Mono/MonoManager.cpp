@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -37,7 +38,6 @@ const char* s_EmbeddingHostName = "";
 bool s_SocketSecurityEnabled = true;
 bool s_FallbackRegistered = false;
 std::string s_ApplicationNativeLibsPath;
-RegisterAllInternalCallsFunc s_RegisterAllInternalCalls = nullptr;
 
 const char* kManagedFolder = "Managed";
 
@@ -218,7 +218,6 @@ void GiveDebuggerChanceToAttachIfRequired()
 }
 
 void SetScriptPluginFinder(FindPluginFunc func) { s_PluginFinder = func; }
-void SetRegisterAllInternalCallsFunc(RegisterAllInternalCallsFunc func) { s_RegisterAllInternalCalls = func; }
 void SetApplicationNativeLibsPathForScripting(const std::string& path) { s_ApplicationNativeLibsPath = path; }
 const char* GetScriptingEmbeddingHostName() { return s_EmbeddingHostName; }
 bool GetScriptingSocketSecurityEnabled() { return s_SocketSecurityEnabled; }
@@ -268,8 +267,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
     MonoHostSetEmbeddingHostName("Nerin");
     // Unhandled exceptions of other threads use the runtime's own policy: this runtime has no switch for
     // the legacy one.
-    if (s_RegisterAllInternalCalls != nullptr)
-        s_RegisterAllInternalCalls();
+    RegisterAllModuleInternalCalls();
     return true;
 }
 

@@ -146,11 +146,6 @@ void SetScriptPluginFinder(FindPluginFunc func);
 // The runtime's native library folder of the application; a manager made afterwards keeps a copy.
 void SetApplicationNativeLibsPathForScripting(const std::string& path);
 
-// The script API bindings' registration of every internal call, run at the end of start-up; null: the
-// bindings are not part of this build and nothing is registered.
-typedef void (*RegisterAllInternalCallsFunc)();
-void SetRegisterAllInternalCallsFunc(RegisterAllInternalCallsFunc func);
-
 // The host settings kept for the runtime (this runtime has no entry points for them).
 const char* GetScriptingEmbeddingHostName();
 bool GetScriptingSocketSecurityEnabled();

@@ -93,19 +93,6 @@ public:
     }
 };
 RiduRererevizComponentScripting s_ComponentScripting;
-
-// Loaded behaviours are awoken in their scripts' execution order.
-bool ScriptExecutionOrderOf(Object& object, int& outExecutionOrder)
-{
-    RiduRerereviz* behaviour = dynamic_cast<RiduRerereviz*>(&object);
-    if (behaviour == nullptr)
-        return false;
-    MonoScript* script = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(behaviour->GetScript().GetInstanceID()));
-    if (script == nullptr)
-        return false;
-    outExecutionOrder = script->GetExecutionOrder();
-    return true;
-}
 }
 
 void RiduRerereviz::InitializeClass()
@@ -114,14 +101,12 @@ void RiduRerereviz::InitializeClass()
                                                   &RiduRerereviz::CanHandleNotifications);
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     SetIComponentScripting(&s_ComponentScripting);
-    SetScriptExecutionOrderFunction(&ScriptExecutionOrderOf);
 }
 
 void RiduRerereviz::CleanupClass()
 {
     if (GetIComponentScripting() == &s_ComponentScripting)
         SetIComponentScripting(nullptr);
-    SetScriptExecutionOrderFunction(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -308,6 +308,13 @@ void CreateJobScheduler()
     g_JobScheduler = new JobScheduler(JobSchedulerWorkerCount(cores), JobScheduler::kDefaultJobGroups, 1);
 }
 
+void CreateJobScheduler(int workerThreads)
+{
+    if (g_JobScheduler != nullptr)
+        return;
+    g_JobScheduler = new JobScheduler(workerThreads, JobScheduler::kDefaultJobGroups, -1);
+}
+
 void DestroyJobScheduler()
 {
     delete g_JobScheduler;

@@ -85,6 +85,8 @@ private:
 // The process's scheduler: one worker per physical core but one (at most 128), 4 groups, workers pinned
 // to processors 1, 2, ... and the calling (main) thread to processor 0.
 void CreateJobScheduler();
+// The process's scheduler with a chosen number of workers, none pinned (tests, tools).
+void CreateJobScheduler(int workerThreads);
 void DestroyJobScheduler();
 // Null outside CreateJobScheduler .. DestroyJobScheduler.
 JobScheduler* GetJobScheduler();

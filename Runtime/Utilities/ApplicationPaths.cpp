@@ -4,13 +4,18 @@
 
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/Utilities/IPlayerInfo.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 
 namespace
 {
-    PlayerNamesFunc gPlayerNamesFunc = nullptr;
-    DataFolderFunc gDataFolderFunc = nullptr;
+    IPlayerInfo* s_PlayerInfo = nullptr;
+
+    bool GetPlayerNames(std::string& company, std::string& product)
+    {
+        return s_PlayerInfo != nullptr && s_PlayerInfo->GetPlayerNames(company, product);
+    }
 
     bool IsLegalPathCharacter(char c)
     {
@@ -19,7 +24,7 @@ namespace
 
     std::string GetDataFolder()
     {
-        return gDataFolderFunc ? gDataFolderFunc() : std::string();
+        return s_PlayerInfo ? s_PlayerInfo->GetDataFolder() : std::string();
     }
 
     std::string ApplicationSpecificFolder(const std::string& base)
@@ -46,8 +51,8 @@ namespace
     }
 }
 
-void RegisterPlayerNamesFunc(PlayerNamesFunc func) { gPlayerNamesFunc = func; }
-void RegisterDataFolderFunc(DataFolderFunc func) { gDataFolderFunc = func; }
+IPlayerInfo* GetIPlayerInfo() { return s_PlayerInfo; }
+void SetIPlayerInfo(IPlayerInfo* info) { s_PlayerInfo = info; }
 
 std::string GetMainBundleIdentifier()
 {
@@ -59,7 +64,7 @@ std::string GetMainBundleIdentifier()
             return identifier;
     }
     std::string company, product;
-    if (gPlayerNamesFunc && gPlayerNamesFunc(company, product))
+    if (GetPlayerNames(company, product))
         return product;
     return std::string();
 }
@@ -98,7 +103,7 @@ std::string GetApplicationSpecificDataPathAppendix(bool legacy)
         return identifier;
     }
     std::string company, product;
-    if (!gPlayerNamesFunc || !gPlayerNamesFunc(company, product))
+    if (!GetPlayerNames(company, product))
         return std::string();
     ConvertToLegalPathNameBroken(company);
     ConvertToLegalPathNameBroken(product);

@@ -1,17 +1,10 @@
 #pragma once
 // The well-known folders of a game: per-application persistent data and temporary cache folders (created
 // on demand), the streaming-assets folder inside the data folder and the application's "Contents" folder.
-// The player settings and the data folder are reached through hooks that start-up registers; without them
-// the names are empty. Callable from any thread; concurrent creation of one folder is harmless.
+// The player settings and the data folder come from the installed IPlayerInfo; without one the names are
+// empty. Callable from any thread; concurrent creation of one folder is harmless.
 
 #include <string>
-
-// Company and product names of the player settings; false while there are no settings.
-typedef bool (*PlayerNamesFunc)(std::string& companyName, std::string& productName);
-// The game's data folder chosen by start-up.
-typedef std::string (*DataFolderFunc)();
-void RegisterPlayerNamesFunc(PlayerNamesFunc func);
-void RegisterDataFolderFunc(DataFolderFunc func);
 
 // The bundle identifier: the one in the bundle settings beside the data folder, else the product name.
 std::string GetMainBundleIdentifier();

@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "Runtime/Utilities/IPlayerInfo.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <algorithm>
@@ -25,7 +27,6 @@ namespace
     RemoveLogFunc gRemoveLog = nullptr;
     ShowLogFunc gShowLogWithMode = nullptr;
     LogEntryHandler gCurrentLogEntryHandler = nullptr;
-    PlayerLogSettingFunc gPlayerLogSettingFunc = nullptr;
 
     std::vector<CleanLogEntryHandler>* gCleanLogEntryHandlers = nullptr;
     FILE* gReproductionLogFile = nullptr;
@@ -128,7 +129,6 @@ void RegisterLogToConsole(LogToConsoleFunc func) { gLogToConsoleFunc = func; }
 void RegisterRemoveImportErrorFromConsole(RemoveLogFunc func) { gRemoveLog = func; }
 void RegisterShowErrorWithMode(ShowLogFunc func) { gShowLogWithMode = func; }
 void SetLogEntryHandler(LogEntryHandler handler) { gCurrentLogEntryHandler = handler; }
-void RegisterPlayerLogSettingFunc(PlayerLogSettingFunc func) { gPlayerLogSettingFunc = func; }
 
 void RemoveErrorWithIdentifierFromConsole(int identifier)
 {
@@ -200,7 +200,8 @@ FILE* OpenConsole()
         ~OpeningScope() { gOpeningConsole = false; }
     } opening;
 
-    PlayerLogSetting setting = gPlayerLogSettingFunc ? gPlayerLogSettingFunc() : kPlayerLogUnknown;
+    IPlayerInfo* player = GetIPlayerInfo();
+    PlayerLogSetting setting = player ? player->GetPlayerLogSetting() : kPlayerLogUnknown;
     if (setting == kPlayerLogUnknown)
         return stdout;
     if (setting == kPlayerLogDisabled)

@@ -81,17 +81,15 @@ void InitializeCleanedLogFile(FILE* file);
 void DefaultCleanLogHandlerv(LogType logType, const char* format, va_list args);
 void ReleaseLogHandlers();
 
-// The player's log settings, reached through a hook until the player settings exist. kPlayerLogUnknown
-// (also the answer without a hook) means no settings yet: output goes to standard output and the next
-// message decides again.
+// The player's log setting, as IPlayerInfo (Runtime/Utilities/IPlayerInfo.h) answers it. kPlayerLogUnknown
+// (also the answer while none is installed) means no settings yet: output goes to standard output and the
+// next message decides again.
 enum PlayerLogSetting
 {
     kPlayerLogUnknown = 0,
     kPlayerLogDisabled = 1,
     kPlayerLogEnabled = 2
 };
-typedef PlayerLogSetting (*PlayerLogSettingFunc)();
-void RegisterPlayerLogSettingFunc(PlayerLogSettingFunc func);
 
 // Opens the player log on first use and returns the stream to write to (null: drop this message).
 FILE* OpenConsole();

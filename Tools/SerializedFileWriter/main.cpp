@@ -30,6 +30,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Mono/ScriptingModule.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -135,14 +138,12 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return Usage();
+    // The classes the writer can make come from the modules it links.
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kScriptingModule};
+    SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
-    AddSettingsClassesToRegistry();
-    AddScriptingClassesToRegistry();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Nerin::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
+    RegisterAndInitializeAllClasses();
     Object::CallInitializeClass();
     InitializeStdConverters();
 

@@ -4,4 +4,4 @@
 nerin_add_library(nerin_player
   DIRS Runtime/Misc
   DEPS nerin_textures
-  PUBLIC_DEPS nerin_gfxdevice nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_gfxdevice nerin_objects nerin_serialize nerin_modules nerin_interfaces nerin_platform_linux nerin_core)

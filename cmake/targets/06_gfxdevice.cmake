@@ -3,4 +3,4 @@
 # and the render-thread client (Runtime/GfxDevice/threaded) are libraries of their own folders.
 nerin_add_library(nerin_gfxdevice
   DIRS Runtime/GfxDevice
-  PUBLIC_DEPS nerin_core)
+  PUBLIC_DEPS nerin_modules nerin_core)

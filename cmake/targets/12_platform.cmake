@@ -3,4 +3,4 @@
 nerin_add_library(nerin_platform_player
   DIRS PlatformDependent/Linux/PlayerPlatform
   DEPS nerin_platform_linux nerin_gfxdevice
-  PUBLIC_DEPS nerin_interfaces nerin_core)
+  PUBLIC_DEPS nerin_modules nerin_interfaces nerin_core)

@@ -9,7 +9,7 @@
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace Tintcraft
@@ -153,24 +153,26 @@ int PopCount(uint64_t v)
     return __builtin_popcountll(v);
 }
 
-int ParamsBufferSizeHook(SubProgram* program, FogMode fogMode, GfxThreadableDevice&)
+class ProgramValues : public IGpuProgramValues
 {
-    return program != nullptr ? program->GetParams(fogMode).GetValuesSize() : 0;
-}
-
-void PrepareParamValuesHook(SubProgram* program, FogMode fogMode, const PropertySheet* sheet, uint8_t* buffer)
-{
-    if (program != nullptr)
-        program->GetParams(fogMode).PrepareValues(sheet, buffer, buffer, nullptr, nullptr);
-}
+public:
+    int GetValuesBufferSize(SubProgram* program, FogMode fogMode, GfxThreadableDevice&) override
+    {
+        return program != nullptr ? program->GetParams(fogMode).GetValuesSize() : 0;
+    }
+    void PrepareValues(SubProgram* program, FogMode fogMode, const PropertySheet* sheet, uint8_t* buffer) override
+    {
+        if (program != nullptr)
+            program->GetParams(fogMode).PrepareValues(sheet, buffer, buffer, nullptr, nullptr);
+    }
+};
+ProgramValues s_ProgramValues;
 }  // namespace
 
-// The device gathers program values through these when it binds programs.
+// The device gathers program values through this when it binds programs.
 void InstallProgramDeviceHooks()
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    hooks.shaderParamsBufferSize = &ParamsBufferSizeHook;
-    hooks.prepareShaderParamValues = &PrepareParamValuesHook;
+    SetIGpuProgramValues(&s_ProgramValues);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Modules/EngineModule.h"
 
 namespace
 {
@@ -10,10 +12,22 @@ namespace
     public:
         int GetInt(const std::string& key, int defaultValue) override { return PlayerPrefs::GetInt(key, defaultValue); }
         void SetInt(const std::string& key, int value) override { PlayerPrefs::SetInt(key, value); }
+        void Sync() override { PlayerPrefs::Sync(); }
     };
 
     PlatformPlayerPrefs s_PlayerPrefs;
+
+    const EngineEventBinding kEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { InstallPlatformInterfaces(); }},
+        {EngineEvent::InitScreenManager, [](const EngineEventArgs&) { InitScreenManager(); }},
+        {EngineEvent::ReleaseScreenManager, [](const EngineEventArgs&) { ReleaseScreenManager(); }},
+    };
 }
+
+const EngineModule kPlatformPlayerModule = {
+    .name = "PlatformPlayer",
+    .events = kEvents,
+};
 
 void InstallPlatformInterfaces()
 {

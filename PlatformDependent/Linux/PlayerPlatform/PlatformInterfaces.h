@@ -1,8 +1,11 @@
 #pragma once
-// Installs the platform's implementations of the object model's service interfaces that do not depend
-// on the engine being set up: the player preferences. The screen manager installs itself
-// (InitScreenManager). Main thread; called once at start-up and once at shut-down.
+// The player platform layer's module record: the screen manager's creation and release, and the
+// platform's implementations of the engine's service interfaces that do not depend on the engine being
+// set up (the player preferences). The screen manager installs itself when it is created.
 
+struct EngineModule;
+extern const EngineModule kPlatformPlayerModule;
+
+// What the module installs and removes; main thread.
 void InstallPlatformInterfaces();
-// Removes what InstallPlatformInterfaces installed.
 void RemovePlatformInterfaces();

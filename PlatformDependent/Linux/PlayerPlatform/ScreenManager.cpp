@@ -44,6 +44,13 @@ ScreenManager::Resolution ScreenManager::GetCurrentResolution() const
     return current;
 }
 
+void ScreenManager::GetCurrentResolutionSize(int& width, int& height) const
+{
+    Resolution current = GetCurrentResolution();
+    width = current.width;
+    height = current.height;
+}
+
 bool ScreenManager::GetShowCursor() const { return true; }
 void ScreenManager::SetShowCursor(bool) {}
 bool ScreenManager::GetLockCursor() const { return false; }

@@ -57,24 +57,25 @@ public:
     // Applies the pending resolution request, then the pending full-screen request.
     virtual void SetRequestedResolution();
     // Changes the display now; false when it could not (the base has no display).
-    virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int preferredRefreshRate);
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int preferredRefreshRate) override;
     virtual Resolutions GetResolutions(int preferredRefreshRate, bool onlyUpToDesktop);
     // {GetWidth, GetHeight, 0} in the base.
     virtual Resolution GetCurrentResolution() const;
+    void GetCurrentResolutionSize(int& width, int& height) const override;
     bool GetShowCursor() const override;
-    virtual void SetShowCursor(bool show);
+    void SetShowCursor(bool show) override;
     virtual bool GetLockCursor() const;
-    virtual void SetLockCursor(bool lock);
+    void SetLockCursor(bool lock) override;
     virtual bool GetAllowLayeredRendering() const;
     virtual void SetAllowLayeredRendering(bool allow);
     // Sleep timeout of the display; -1 when the platform has none.
     virtual int GetScreenTimeout() const;
     virtual void SetScreenTimeout(int timeout);
-    virtual bool GetIsFocused() const;
+    bool GetIsFocused() const override;
     virtual void SetIsFocused(bool focused);
     virtual bool GetCursorInsideWindow() const;
     // Stores the flag and re-evaluates the cursor's visibility.
-    virtual void SetCursorInsideWindow(bool inside);
+    void SetCursorInsideWindow(bool inside) override;
     // Current size of the player's drawing area in pixels.
     int GetWidth() const override;
     int GetHeight() const override;
@@ -98,7 +99,7 @@ public:
     // false also shows the cursor at once.
     void SetAllowCursorHide(bool allow);
     // false also unlocks the cursor at once.
-    void SetAllowCursorLock(bool allow);
+    void SetAllowCursorLock(bool allow) override;
     void SetIsOrientationEnabled(EnabledOrientation orientation, bool enabled);
     // Index of the first entry with the smallest |dw| + |dh|; -1 for an empty list.
     int FindClosestResolution(const Resolutions& resolutions, int width, int height) const;

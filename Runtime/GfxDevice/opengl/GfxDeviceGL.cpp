@@ -1331,12 +1331,3 @@ void RegisterGfxDeviceGL()
 {
     RegisterGLGfxDeviceFactory(&CreateGLGfxDeviceForSetup);
 }
-
-namespace
-{
-// Linking the device in makes it creatable; start-up may also call RegisterGfxDeviceGL itself.
-struct GfxDeviceGLRegistrar
-{
-    GfxDeviceGLRegistrar() { RegisterGfxDeviceGL(); }
-} s_GfxDeviceGLRegistrar;
-}

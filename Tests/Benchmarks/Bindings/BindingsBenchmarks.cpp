@@ -9,6 +9,7 @@
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -17,6 +18,9 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/ExportGenerated/BindingsModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Mono/ScriptingModule.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -50,7 +54,8 @@ bool StartRuntime()
         || !WriteBytesToFile(engine.data(), engine.size(), data + "/Managed/NerinEngine.dll"))
         return false;
     File::SetCurrentDirectory(data);
-    SetRegisterAllInternalCallsFunc(&RegisterAllInternalCalls);
+    static const EngineModule* const kModules[] = {&kScriptingModule, &kBindingsModule};
+    SetEngineModules(kModules);
     if (!InitializeMonoFromMain({ "/usr/lib", data + "/Managed" }, "/etc", 0, nullptr))
         return false;
 

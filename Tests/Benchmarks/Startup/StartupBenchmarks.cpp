@@ -27,6 +27,8 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -66,6 +68,8 @@ namespace
             char pattern[] = "/tmp/nerin-startup-bench-XXXXXX";
             folder = mkdtemp(pattern);
             AddImplementedClass(ClassID(MeshFilter), &PlainComponent::RegisterClass, &PlainComponent::RegisterHooks);
+            static const EngineModule* const kModules[] = {&kPlayerModule};
+            SetEngineModules(kModules);
             InitializeEngineNoGraphics();
             {
                 DataFolderBuilder data;

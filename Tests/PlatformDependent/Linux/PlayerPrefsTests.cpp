@@ -14,6 +14,7 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Support/Engine/TestPlayerInfo.h"
 
 using testutil::ReadFile;
 using testutil::TempFolder;
@@ -372,7 +373,7 @@ TEST(PlayerPrefs, ValuesSurviveARestartInTheConfigFolder)
         PlayerPrefs::SetInt("early", 1);
         if (PlayerPrefs::Sync() || !PlayerPrefs::GetPreferencesFilePath().empty())
             return 1;
-        RegisterPlayerNamesFunc(TestGameNames);
+        SetTestPlayerInfo(TestGameNames, nullptr, nullptr);
         PlayerPrefs::SetString("name@1", "player");
         PlayerPrefs::SetFloat("volume", 0.75f);
         return PlayerPrefs::Sync() ? 0 : 2;
@@ -380,7 +381,7 @@ TEST(PlayerPrefs, ValuesSurviveARestartInTheConfigFolder)
     EXPECT_EQ(ReadFile(config + "/Nerin/Test Game.playerprefs"), "i:early=1\ns:name_1=player\nf:volume=0.75\n");
 
     EXPECT_EQ(run([] {
-        RegisterPlayerNamesFunc(TestGameNames);
+        SetTestPlayerInfo(TestGameNames, nullptr, nullptr);
         if (PlayerPrefs::GetInt("early", 0) != 1 || PlayerPrefs::GetString("name_1", "") != "player" ||
             PlayerPrefs::GetFloat("volume", 0) != 0.75f)
             return 1;

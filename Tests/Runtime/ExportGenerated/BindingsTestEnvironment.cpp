@@ -17,6 +17,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/ExportGenerated/BindingsModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Mono/ScriptingModule.h"
 
 // The runtime keeps some of its start-up allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -46,7 +49,8 @@ public:
         Object::CallInitializeClass();
         Nerin::InitializeMessageHandlers();
 
-        SetRegisterAllInternalCallsFunc(&RegisterAllInternalCalls);
+        static const EngineModule* const kModules[] = {&kScriptingModule, &kBindingsModule};
+    SetEngineModules(kModules);
         File::SetCurrentDirectory(NERIN_BINDINGS_TEST_DATA);
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BINDINGS_TEST_DATA) + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));

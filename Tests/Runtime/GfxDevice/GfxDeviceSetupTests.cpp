@@ -1,24 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
-std::vector<int> s_Steps;
+// A module that answers every engine event by recording its name.
+std::vector<std::string> s_Steps;
 template<int N>
-void Step() { s_Steps.push_back(N); }
+void Record(const EngineEventArgs&) { s_Steps.push_back(GetEngineEventName(EngineEvent(N))); }
 
 template<int... N>
-void InstallAll(std::integer_sequence<int, N...>)
+constexpr std::array<EngineEventBinding, sizeof...(N)> AllEvents(std::integer_sequence<int, N...>)
 {
-    (SetGfxResourceStep(GfxResourceStep(N), &Step<N>), ...);
+    return {EngineEventBinding{EngineEvent(N), &Record<N>}...};
 }
+const auto kAllEvents = AllEvents(std::make_integer_sequence<int, int(EngineEvent::Count)>());
+const EngineModule kRecordingModule = {.name = "Recording", .events = kAllEvents};
 
 RecordingGfxDevice* s_Created = nullptr;
 GfxDevice* CreateRecording()
@@ -29,7 +35,8 @@ GfxDevice* CreateRecording()
 
 TEST(GfxDeviceSetup, CleanupRunsTheTeardownInOrderThenDestroysTheDevice)
 {
-    InstallAll(std::make_integer_sequence<int, kGfxResourceStepCount>());
+    const EngineModule* const table[] = {&kRecordingModule};
+    SetEngineModules(table);
     RegisterGLGfxDeviceFactory(CreateRecording);
     ASSERT_TRUE(InitializeGfxDevice());
     EXPECT_EQ(s_Created, &GetGfxDevice());
@@ -37,7 +44,9 @@ TEST(GfxDeviceSetup, CleanupRunsTheTeardownInOrderThenDestroysTheDevice)
 
     s_Steps.clear();
     CleanupAllGfxDeviceResources();
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}), s_Steps);
+    EXPECT_EQ((std::vector<std::string>{"FlushTextMeshes", "ReleaseAllRenderTextures", "UnloadComputeBuffers", "DestroyComputeShaderData",
+                                        "UnloadClothVBOs", "UnloadSkins", "DeleteAllShaders", "UnloadTextures", "UnloadMeshVBOs"}),
+              s_Steps);
     EXPECT_FALSE(IsGfxDevice());
 
     gGraphicsCaps.maxTextureSize = 77;
@@ -47,16 +56,18 @@ TEST(GfxDeviceSetup, CleanupRunsTheTeardownInOrderThenDestroysTheDevice)
     EXPECT_EQ(256, gGraphicsCaps.maxTextureSize);
     EXPECT_TRUE(gGraphicsCaps.rendererString.empty());
     EXPECT_TRUE(IsGfxDevice());
-    EXPECT_EQ((std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}), s_Steps);
+    EXPECT_EQ((std::vector<std::string>{"ReloadMeshVBOs", "UploadTextures", "LoadDefaultShader", "RecreateShaders", "ResetFontTextures",
+                                        "LoadSkins", "ReloadClothVBOs", "CreateComputeShaderData", "ReloadComputeBuffers",
+                                        "ReinitBuiltinTextures", "ApplyRenderSettings", "AwakeTextMeshes"}),
+              s_Steps);
 
     s_Steps.clear();
     ReloadAllGPUSkinningOnChange();
-    EXPECT_EQ((std::vector<int>{kGfxStepUnloadSkins, kGfxStepLoadSkins}), s_Steps);
+    EXPECT_EQ((std::vector<std::string>{"UnloadSkins", "LoadSkins"}), s_Steps);
 
     DestroyGfxDevice();
     RegisterGLGfxDeviceFactory(nullptr);
-    for (int i = 0; i < kGfxResourceStepCount; ++i)
-        SetGfxResourceStep(GfxResourceStep(i), nullptr);
+    SetEngineModules({});
 }
 
 TEST(GfxDeviceSetup, WithoutADeviceFactoryInitializationFailsAndInstallsNull)

@@ -7,11 +7,12 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
@@ -37,15 +38,12 @@ FirstIDs* const s_FirstIDs = static_cast<FirstIDs*>(::testing::AddGlobalTestEnvi
 class GfxDeviceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        GetGfxDeviceHooks() = GfxDeviceHooks();
-        SetGfxDevice(&device);
-    }
+    void SetUp() override { SetGfxDevice(&device); }
     void TearDown() override
     {
         SetGfxDevice(nullptr);
-        GetGfxDeviceHooks() = GfxDeviceHooks();
+        SetIScreenClearShader(nullptr);
+        SetEngineModules({});
     }
     RecordingGfxDevice device;
 };
@@ -281,17 +279,20 @@ TEST_F(GfxDeviceTest, DeviceDestructionOnlyUnlinksItsBuffers)
 
 bool s_ClearPassResult = true;
 int s_ClearPass = -1;
-bool ApplyClearPass(int pass)
+struct TestClearShader : IScreenClearShader
 {
-    s_ClearPass = pass;
-    return s_ClearPassResult;
-}
+    bool ApplyPass(int pass) override
+    {
+        s_ClearPass = pass;
+        return s_ClearPassResult;
+    }
+} s_ClearShader;
 
 TEST_F(GfxDeviceTest, ClearWithQuadDoesNothingWithoutAUsableClearShader)
 {
     const float color[4] = {1, 0, 0, 1};
     device.ClearWithQuad(kGfxClearAll, color, 1.0F);
-    GetGfxDeviceHooks().applyScreenClearPass = ApplyClearPass;
+    SetIScreenClearShader(&s_ClearShader);
     s_ClearPassResult = false;
     device.ClearWithQuad(kGfxClearAll, color, 1.0F);
     EXPECT_TRUE(device.Calls().empty());
@@ -299,7 +300,7 @@ TEST_F(GfxDeviceTest, ClearWithQuadDoesNothingWithoutAUsableClearShader)
 
 TEST_F(GfxDeviceTest, ClearWithQuadDrawsAFarPlaneQuadAndRestoresState)
 {
-    GetGfxDeviceHooks().applyScreenClearPass = ApplyClearPass;
+    SetIScreenClearShader(&s_ClearShader);
     s_ClearPassResult = true;
     Matrix4x4f world;
     world.SetTranslate(Vector3f(1, 2, 3));
@@ -327,11 +328,19 @@ TEST_F(GfxDeviceTest, ClearWithQuadDrawsAFarPlaneQuadAndRestoresState)
 std::vector<std::string> s_ReloadOrder;
 TEST_F(GfxDeviceTest, CommonReloadResourcesRunsTheChosenStepsInOrder)
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    device.CommonReloadResources(7); // nothing installed: nothing happens
-    hooks.reloadAllTextures = [] { s_ReloadOrder.push_back("textures"); };
-    hooks.reloadAllShaders = [] { s_ReloadOrder.push_back("shaders"); };
-    hooks.releaseAllRenderTextures = [] { s_ReloadOrder.push_back("rendertextures"); };
+    device.CommonReloadResources(7); // no module answers: nothing happens
+    // Answered in table order: the release module comes first in the table, yet runs last.
+    static const EngineEventBinding kReleaseEvents[] = {
+        {EngineEvent::ReleaseAllRenderTextures, [](const EngineEventArgs&) { s_ReloadOrder.push_back("rendertextures"); }},
+    };
+    static const EngineEventBinding kReloadEvents[] = {
+        {EngineEvent::ReloadAllTextures, [](const EngineEventArgs&) { s_ReloadOrder.push_back("textures"); }},
+        {EngineEvent::ReloadAllShaders, [](const EngineEventArgs&) { s_ReloadOrder.push_back("shaders"); }},
+    };
+    static const EngineModule kReleaseModule = {.name = "Release", .events = kReleaseEvents};
+    static const EngineModule kReloadModule = {.name = "Reload", .events = kReloadEvents};
+    const EngineModule* const table[] = {&kReleaseModule, &kReloadModule};
+    SetEngineModules(table);
     device.CommonReloadResources(7);
     EXPECT_EQ((std::vector<std::string>{"textures", "shaders", "rendertextures"}), s_ReloadOrder);
     s_ReloadOrder.clear();

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Threads/Thread.h"
@@ -54,7 +55,9 @@ public:
         // An empty value still asks for the debugger alert.
         setenv("NERIN_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);
         SetDebuggerAlertFunc([](const char* header) { s_DebuggerAlertHeader = header; });
-        SetRegisterAllInternalCallsFunc(&RegisterTestInternalCalls);
+        static const EngineModule kTestModule = {.name = "MonoTests", .registerInternalCalls = &RegisterTestInternalCalls};
+        static const EngineModule* const kModules[] = {&kTestModule};
+        SetEngineModules(kModules);
         File::SetCurrentDirectory(TestDataFolder());
         std::vector<std::string> paths = { "/usr/lib", TestDataFolder() + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));

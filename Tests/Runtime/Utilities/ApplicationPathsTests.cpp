@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/GlobalPreferences.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 #include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Support/Engine/TestPlayerInfo.h"
 
 using testutil::TempFolder;
 
@@ -56,13 +57,11 @@ namespace
             g_Product = "Game: 1";
             g_DataFolder.clear();
             g_HasSettings = true;
-            RegisterPlayerNamesFunc(Names);
-            RegisterDataFolderFunc(DataFolder);
+            SetTestPlayerInfo(Names, DataFolder, nullptr);
         }
         void TearDown() override
         {
-            RegisterPlayerNamesFunc(nullptr);
-            RegisterDataFolderFunc(nullptr);
+            SetTestPlayerInfo(nullptr, nullptr, nullptr);
             for (const auto& saved : savedEnvironment)
                 setenv(saved.first.c_str(), saved.second.c_str(), 1);
             for (const std::string& name : unsetEnvironment)

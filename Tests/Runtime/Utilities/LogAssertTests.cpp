@@ -9,6 +9,7 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Support/Engine/TestPlayerInfo.h"
 
 using testutil::ReadFile;
 using testutil::RunInChild;
@@ -296,7 +297,7 @@ TEST(LogFile, EmptySpecificFileKeepsStandardOutput)
         CaptureStandardStreams(tmp / "stdout.txt");
         LogOutputToSpecificFile("");
         g_Setting = kPlayerLogEnabled;
-        RegisterPlayerLogSettingFunc(CurrentSetting);
+        SetTestPlayerInfo(nullptr, nullptr, CurrentSetting);
         printf_console("to stdout\n");
         return 0;
     });
@@ -332,7 +333,7 @@ TEST(LogFile, PlayerLogFollowsSettingsAndEnvironment)
                 unsetenv("NERIN_LOG_FILE");
             CaptureStandardStreams(tmp / "stdout.txt");
             g_Setting = c.setting;
-            RegisterPlayerLogSettingFunc(CurrentSetting);
+            SetTestPlayerInfo(nullptr, nullptr, CurrentSetting);
             printf_console("hello\n");
             printf("direct\n");
             fflush(stdout);
@@ -360,7 +361,7 @@ TEST(LogFile, UnknownSettingsDecideAgainOnTheNextMessage)
         unsetenv("NERIN_LOG_FILE");
         CaptureStandardStreams(tmp / "stdout.txt");
         g_Setting = kPlayerLogUnknown;
-        RegisterPlayerLogSettingFunc(CurrentSetting);
+        SetTestPlayerInfo(nullptr, nullptr, CurrentSetting);
         printf_console("early\n");
         g_Setting = kPlayerLogEnabled;
         printf_console("late\n");
@@ -379,7 +380,7 @@ TEST(LogFile, NoHomeOpensNothing)
         setenv("HOME", "", 1);
         CaptureStandardStreams(tmp / "stdout.txt");
         g_Setting = kPlayerLogEnabled;
-        RegisterPlayerLogSettingFunc(CurrentSetting);
+        SetTestPlayerInfo(nullptr, nullptr, CurrentSetting);
         printf_console("dropped\n");
         return GetConsoleLogPath().empty() ? 0 : 1;
     });

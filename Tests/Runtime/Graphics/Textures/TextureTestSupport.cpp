@@ -8,29 +8,16 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/TextureClassRegistration.h"
+#include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace
 {
-class TextureClassesEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        AddTextureClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
-    }
-    void TearDown() override { Object::CleanupAllClasses(); }
-};
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new TextureClassesEnvironment);
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kTexturesModule}));
 
 std::vector<std::string>* s_Messages = nullptr;
 void CaptureLog(const char* message, const char*, LogType)

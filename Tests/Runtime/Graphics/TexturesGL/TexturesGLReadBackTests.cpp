@@ -12,25 +12,12 @@
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureClassRegistration.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace
 {
-class TextureClassesEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        AddTextureClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
-    }
-    void TearDown() override { Object::CleanupAllClasses(); }
-};
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new TextureClassesEnvironment);
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kTexturesModule}));
 
 const GLenum kCubeTargets[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
                                 GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Tests/Runtime/Misc/Preload/PreloadTestEnvironment.h"
 
 using PreloadTest::GetEventLog;
@@ -169,12 +170,15 @@ TEST(UnloadUnusedAssetsOperation, CollectsAtTheHandOverAndFinishes)
 {
     static int s_Collections = 0;
     static bool s_ScriptLiveness = false;
-    PreloadManagerHooks hooks;
-    hooks.garbageCollectSharedAssets = [](bool scriptLiveness) {
-        ++s_Collections;
-        s_ScriptLiveness = scriptLiveness;
+    static const EngineEventBinding kEvents[] = {
+        {EngineEvent::GarbageCollectSharedAssets, [](const EngineEventArgs& args) {
+             ++s_Collections;
+             s_ScriptLiveness = args.flag;
+         }},
     };
-    SetPreloadManagerHooks(hooks);
+    static const EngineModule kCollector = {.name = "Collector", .events = kEvents};
+    const EngineModule* const table[] = {&kCollector};
+    SetEngineModules(table);
     UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::UnloadUnusedAssets();
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(operation->IsDone());
@@ -183,7 +187,7 @@ TEST(UnloadUnusedAssetsOperation, CollectsAtTheHandOverAndFinishes)
     EXPECT_TRUE(s_ScriptLiveness);
     operation->Release();
     ReleasePreloadManager();
-    SetPreloadManagerHooks(PreloadManagerHooks());
+    SetEngineModules({});
 }
 
 TEST(PreloadLevelOperation, SceneObjectsReadDependOnTheLoadingMode)

@@ -39,6 +39,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Misc/PlayerModule.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace
 {
@@ -245,6 +247,8 @@ namespace
         return condition();
     }
 }
+
+const ::testing::Environment* const s_Modules = ::testing::AddGlobalTestEnvironment(new ModuleTableEnvironment({&kPlayerModule}));
 
 TEST(EngineStartup, MissingMainDataStopsBeforeAnythingIsCreated)
 {

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 #include "Runtime/Misc/PlayerLoop.h"
@@ -42,18 +43,18 @@ namespace
                 SetPlayerLoopAction(PlayerLoopAction(i), nullptr);
             SetPlayerLoopObserver(&RecordStep);
             s_Script = FrameScript();
-            PlayerLoopQueries queries;
-            queries.isWorldPlaying = [] { return s_Script.playing; };
-            queries.stepFixedTime = [] { return s_FixedStepsLeft-- > 0; };
-            queries.getPresentMode = [] { return s_Script.presentMode; };
-            queries.isDeviceValid = [] { return true; };
-            SetPlayerLoopQueries(queries);
+            PlayerLoopTestOverrides overrides;
+            overrides.isWorldPlaying = [] { return s_Script.playing; };
+            overrides.stepFixedTime = [] { return s_FixedStepsLeft-- > 0; };
+            overrides.getPresentMode = [] { return s_Script.presentMode; };
+            overrides.isDeviceValid = [] { return true; };
+            SetPlayerLoopTestOverrides(overrides);
             s_Steps.clear();
         }
         void TearDown() override
         {
             SetPlayerLoopObserver(nullptr);
-            SetPlayerLoopQueries(PlayerLoopQueries());
+            SetPlayerLoopTestOverrides(PlayerLoopTestOverrides());
             ResetPlayerLoopActions();
         }
         void RunFrame(bool batchMode, IHookEvent* hook = nullptr)
@@ -249,13 +250,21 @@ TEST(PlayerLoopWindow, StoredScreenSettingsFallBackToTheNativeResolutionInFullSc
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
     StoredPrefs prefs;
     SetIPlayerPrefs(&prefs);
-    PlayerLoopQueries queries;
-    queries.getCurrentResolution = [](int& width, int& height) { width = 1920; height = 1080; };
-    queries.setResolutionImmediate = [](int width, int height, bool fullScreen, int) {
-        s_Requested = { width, height, fullScreen };
-        return true;
-    };
-    SetPlayerLoopQueries(queries);
+    struct Screen : IScreenManager
+    {
+        bool GetShowCursor() const override { return true; }
+        void GetCurrentResolutionSize(int& width, int& height) const override
+        {
+            width = 1920;
+            height = 1080;
+        }
+        bool SetResolutionImmediate(int width, int height, bool fullScreen, int) override
+        {
+            s_Requested = { width, height, fullScreen };
+            return true;
+        }
+    } screen;
+    SetIScreenManager(&screen);
 
     const struct
     {
@@ -280,7 +289,7 @@ TEST(PlayerLoopWindow, StoredScreenSettingsFallBackToTheNativeResolutionInFullSc
         EXPECT_EQ(s_Requested.fullScreen, c.fullScreen);
     }
 
-    SetPlayerLoopQueries(PlayerLoopQueries());
+    SetIScreenManager(nullptr);
     SetIPlayerPrefs(nullptr);
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     DestroySingleObject(settings);

@@ -5,12 +5,17 @@
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IInputManager.h"
+#include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Tests/Runtime/Misc/Startup/StartupTestEnvironment.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace
 {
@@ -18,20 +23,45 @@ namespace
     bool s_QuitRequested = false;
     bool s_ScriptCancelsQuit = false;
 
-    PlayerHooks RecordingHooks()
+    // The subsystems the player life cycle calls, recording the calls: audio, input and video answer engine
+    // events; the screen, the input manager's quit flag and the preferences are their interfaces.
+    const EngineEventBinding kRecordingEvents[] = {
+        {EngineEvent::SetAudioPause, [](const EngineEventArgs& args) { s_Calls.push_back(args.flag ? "audio pause" : "audio resume"); }},
+        {EngineEvent::ResetInputAfterPause, [](const EngineEventArgs&) { s_Calls.push_back("reset input"); }},
+        {EngineEvent::StopVideoTextures, [](const EngineEventArgs&) { s_Calls.push_back("stop video"); }},
+        {EngineEvent::InputShutdown, [](const EngineEventArgs&) { s_Calls.push_back("input shutdown"); }},
+    };
+    const EngineModule kRecordingModule = {.name = "Recording", .events = kRecordingEvents};
+
+    struct RecordingServices : IScreenManager, IInputManager, IPlayerPrefs
     {
-        PlayerHooks hooks;
-        hooks.setAudioPause = [](bool pause) { s_Calls.push_back(pause ? "audio pause" : "audio resume"); };
-        hooks.setCursorInsideWindow = [](bool inside) { s_Calls.push_back(inside ? "cursor inside" : "cursor outside"); };
-        hooks.setAllowCursorLock = [](bool allow) { s_Calls.push_back(allow ? "allow lock" : "forbid lock"); };
-        hooks.resetInputAfterPause = [] { s_Calls.push_back("reset input"); };
-        hooks.stopVideoTextures = [] { s_Calls.push_back("stop video"); };
-        hooks.inputShutdown = [] { s_Calls.push_back("input shutdown"); };
-        hooks.syncPlayerPrefs = [] { s_Calls.push_back("sync prefs"); };
-        hooks.setQuitRequested = [](bool requested) { s_QuitRequested = requested; };
+        bool GetShowCursor() const override { return true; }
+        void SetCursorInsideWindow(bool inside) override { s_Calls.push_back(inside ? "cursor inside" : "cursor outside"); }
+        void SetAllowCursorLock(bool allow) override { s_Calls.push_back(allow ? "allow lock" : "forbid lock"); }
+        void GetMousePosition(float& x, float& y) const override { x = y = 0; }
+        void SetQuitRequested(bool requested) override { s_QuitRequested = requested; }
         // A script's OnApplicationQuit runs between setting and reading the flag; the test plays its part.
-        hooks.isQuitRequested = [] { return s_ScriptCancelsQuit ? false : s_QuitRequested; };
-        return hooks;
+        bool IsQuitRequested() const override { return s_ScriptCancelsQuit ? false : s_QuitRequested; }
+        int GetInt(const std::string&, int defaultValue) override { return defaultValue; }
+        void SetInt(const std::string&, int) override {}
+        void Sync() override { s_Calls.push_back("sync prefs"); }
+    } s_Services;
+
+    void InstallRecording()
+    {
+        const EngineModule* const table[] = {&kRecordingModule};
+        SetEngineModules(table);
+        SetIScreenManager(&s_Services);
+        SetIInputManager(&s_Services);
+        SetIPlayerPrefs(&s_Services);
+    }
+
+    void RemoveRecording()
+    {
+        SetIScreenManager(nullptr);
+        SetIInputManager(nullptr);
+        SetIPlayerPrefs(nullptr);
+        ReinstallTestModules();
     }
 
     class PlayerStateTest : public ::testing::Test
@@ -40,7 +70,7 @@ namespace
         void SetUp() override
         {
             ResetPlayerStateForTests();
-            SetPlayerHooks(RecordingHooks());
+            InstallRecording();
             s_Calls.clear();
             s_QuitRequested = false;
             s_ScriptCancelsQuit = false;
@@ -51,7 +81,7 @@ namespace
                 SetManagerPtrInContext(slot, nullptr);
             for (Object* object : m_Objects)
                 DestroySingleObject(object);
-            SetPlayerHooks(PlayerHooks());
+            RemoveRecording();
             ResetPlayerStateForTests();
         }
         template<class T>

@@ -8,8 +8,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace StartupTest
 {
@@ -45,22 +47,6 @@ namespace StartupTest
 
     namespace
     {
-        class Environment : public ::testing::Environment
-        {
-        public:
-            void SetUp() override
-            {
-                BaseObjectManager::StaticInitialize();
-                EventManager::StaticInitialize();
-                AddSettingsClassesToRegistry();
-                AddStartupClassesToRegistry();
-                RegisterAllClasses();
-                Object::InitializeAllClasses();
-                Nerin::InitializeMessageIdentifiers();
-                ManagerContextInitializeClasses();
-                Object::CallInitializeClass();
-            }
-        };
-        const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+        const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kPlayerModule}));
     }
 }

@@ -27,6 +27,8 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Mono/ScriptingModule.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -69,7 +71,8 @@ public:
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         BaseObjectManager::StaticInitialize();
         EventManager::StaticInitialize();
-        AddScriptingClassesToRegistry();
+        static const EngineModule* const kModules[] = {&kScriptingModule};
+        SetEngineModules(kModules);
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Nerin::InitializeMessageIdentifiers();

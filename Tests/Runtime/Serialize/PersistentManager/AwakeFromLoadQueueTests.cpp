@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
 
 using namespace PersistentTest;
@@ -43,6 +44,15 @@ namespace
         return true;
     }
 
+    struct TestScripting : IScriptingRuntime
+    {
+        void AttachCurrentThread() override {}
+        void DetachCurrentThread() override {}
+        void CollectGarbage() override {}
+        bool GetScriptExecutionOrder(Object& behaviour, int& order) override { return TestExecutionOrder(behaviour, order); }
+        void SendMouseEvents(bool) override {}
+    } s_Scripting;
+
     class AwakeQueueTest : public ::testing::Test
     {
     protected:
@@ -50,11 +60,11 @@ namespace
         {
             s_AwakeOrder.clear();
             s_ExecutionOrders.clear();
-            SetScriptExecutionOrderFunction(&TestExecutionOrder);
+            SetIScriptingRuntime(&s_Scripting);
         }
         void TearDown() override
         {
-            SetScriptExecutionOrderFunction(nullptr);
+            SetIScriptingRuntime(nullptr);
             DestroyObjects(m_IDs);
         }
         Probe* Make(int classID, int instanceID)

@@ -1,0 +1,28 @@
+#include "PlatformDependent/LinuxPlayer/PlayerModules.h"
+
+#include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
+#include "Runtime/ExportGenerated/BindingsModule.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Mono/ScriptingModule.h"
+#include "Runtime/Shaders/ShadersModule.h"
+
+namespace
+{
+    const EngineModule* const kPlayerModules[] = {
+        &kPlayerModule,
+        &kPlatformPlayerModule,
+        &kGfxDeviceGLModule,
+        &kTexturesModule,
+        &kShadersModule,
+        &kScriptingModule,
+        &kBindingsModule,
+    };
+}
+
+void InstallPlayerModules()
+{
+    SetEngineModules(kPlayerModules);
+}

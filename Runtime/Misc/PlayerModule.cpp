@@ -1,0 +1,49 @@
+#include "Runtime/Misc/PlayerModule.h"
+
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/SettingsClassRegistration.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Utilities/IPlayerInfo.h"
+
+namespace
+{
+    class PlayerInfo : public IPlayerInfo
+    {
+    public:
+        bool GetPlayerNames(std::string& companyName, std::string& productName) override
+        {
+            PlayerSettings* settings = GetPlayerSettingsPtr();
+            if (settings == nullptr)
+                return false;
+            companyName = settings->companyName;
+            productName = settings->productName;
+            return true;
+        }
+        std::string GetDataFolder() override { return SelectDataFolder(); }
+        PlayerLogSetting GetPlayerLogSetting() override
+        {
+            PlayerSettings* settings = GetPlayerSettingsPtr();
+            if (settings == nullptr)
+                return kPlayerLogUnknown;
+            return settings->usePlayerLog ? kPlayerLogEnabled : kPlayerLogDisabled;
+        }
+    };
+    PlayerInfo s_PlayerInfo;
+
+    void AddClasses()
+    {
+        AddSettingsClassesToRegistry();
+        AddStartupClassesToRegistry();
+    }
+
+    const EngineEventBinding kEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPlayerInfo(&s_PlayerInfo); }},
+    };
+}
+
+const EngineModule kPlayerModule = {
+    .name = "Player",
+    .addClasses = &AddClasses,
+    .events = kEvents,
+};

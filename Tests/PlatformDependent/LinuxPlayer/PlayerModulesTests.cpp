@@ -1,0 +1,70 @@
+// The player program's module table: the batch-mode graphics start-up through it brings up the headless
+// OpenGL device, the shader library and the default shader and is taken down again as the quit sequence
+// does; the table gives every module its own loop steps and installs the services the player asks for.
+
+#include <gtest/gtest.h>
+
+#include "PlatformDependent/Linux/PlatformServices.h"
+#include "PlatformDependent/LinuxPlayer/PlayerModules.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
+#include "Runtime/Interfaces/IPlayerPrefs.h"
+#include "Runtime/Interfaces/IScriptingRuntime.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/IPlayerInfo.h"
+#include "Runtime/Utilities/PlatformFolders.h"
+
+TEST(PlayerModules, InstallingTheTableInstallsThePlayersServices)
+{
+    InstallPlayerModules();
+    EXPECT_FALSE(GetEngineModules().empty());
+    EXPECT_NE(nullptr, GetIPlayerInfo());
+    EXPECT_NE(nullptr, GetIPlayerPrefs());
+    EXPECT_NE(nullptr, GetIScriptingRuntime());
+    EXPECT_TRUE(HasGfxDeviceFactory());
+    // The data folder candidates lie in the program's folder, which is also the folder it lies in.
+    EXPECT_FALSE(GetApplicationPath().empty());
+    EXPECT_EQ(GetApplicationPath(), GetApplicationFolder());
+    SetEngineModules({});
+}
+
+TEST(PlayerModules, EveryModuleHasANameAndNoLoopStepIsClaimedTwice)
+{
+    InstallPlayerModules();
+    bool claimed[size_t(PlayerLoopAction::Count)] = {};
+    for (const EngineModule* module : GetEngineModules())
+    {
+        ASSERT_NE(nullptr, module);
+        EXPECT_STRNE("", module->name);
+        for (const PlayerLoopStepBinding& step : module->loopSteps)
+        {
+            EXPECT_FALSE(claimed[size_t(step.action)]) << GetPlayerLoopActionName(step.action);
+            claimed[size_t(step.action)] = true;
+        }
+    }
+    SetEngineModules({});
+}
+
+TEST(PlayerModules, BatchModeGraphicsStartUpMakesTheHeadlessDeviceAndDefaultShader)
+{
+    RuntimeInitialize();
+    InstallPlayerModules();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    EXPECT_NE(nullptr, GetScreenManagerPtr());
+    ASSERT_TRUE(InitializeEngineGraphics(true));
+    EXPECT_EQ(kGfxRendererOpenGL, GetGfxDevice().GetRenderer());
+    EXPECT_NE(nullptr, Shader::GetDefault());
+    EXPECT_TRUE(IsMasterGraphicsContextValid());
+    CleanupEngine();
+    EXPECT_EQ(nullptr, GetScreenManagerPtr());
+    // The quit sequence's graphics part: the contexts go after the engine.
+    DestroyMainContextGL();
+    if (IsMasterGraphicsContextValid())
+        CleanupMasterContext();
+    EXPECT_FALSE(IsMasterGraphicsContextValid());
+    SetEngineModules({});
+}

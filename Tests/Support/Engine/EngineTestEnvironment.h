@@ -1,0 +1,50 @@
+#pragma once
+// The object model's start and end for a test program, as the player does it: installs the engine
+// modules the program links (SetEngineModules), starts the object and event managers, registers and
+// initialises every class (RegisterAndInitializeAllClasses, then Object::CallInitializeClass) and, with
+// kWithMessageHandlers, builds the message handler tables. TearDown undoes it in reverse and empties
+// the module table. A test program registers one with AddGlobalTestEnvironment.
+
+#include <initializer_list>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct EngineModule;
+
+class EngineTestEnvironment : public ::testing::Environment
+{
+public:
+    enum Options
+    {
+        kClassesOnly = 0,
+        kWithMessageHandlers = 1
+    };
+
+    EngineTestEnvironment(std::initializer_list<const EngineModule*> modules, int options = kClassesOnly);
+    void SetUp() override;
+    void TearDown() override;
+
+    // The test program's modules; tests that swap the table put these back.
+    static const std::vector<const EngineModule*>& GetModules();
+
+private:
+    std::vector<const EngineModule*> m_Modules;
+    int m_Options;
+};
+
+// Only installs the module table, for programs whose tests start the engine themselves (as the player's
+// start-up does); TearDown empties it.
+class ModuleTableEnvironment : public ::testing::Environment
+{
+public:
+    ModuleTableEnvironment(std::initializer_list<const EngineModule*> modules);
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::vector<const EngineModule*> m_Modules;
+};
+
+// Installs the modules of the running test program's environment again.
+void ReinstallTestModules();
