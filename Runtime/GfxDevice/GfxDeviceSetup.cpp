@@ -12,9 +12,11 @@ GfxThreadingMode s_ForcedGfxThreadingMode = kGfxThreadingModeAutomatic;
 
 // The OpenGL device registers its creation function here when it is linked in.
 GfxDevice* (*s_CreateGLGfxDevice)() = nullptr;
+GfxDeviceColorSpaceFunc s_ColorSpaceFunc = nullptr;
 } // namespace
 
 void RegisterGLGfxDeviceFactory(GfxDevice* (*create)()) { s_CreateGLGfxDevice = create; }
+void RegisterGfxDeviceColorSpaceFunc(GfxDeviceColorSpaceFunc func) { s_ColorSpaceFunc = func; }
 
 GfxThreadingMode GetForcedGfxThreadingMode() { return s_ForcedGfxThreadingMode; }
 void SetForcedGfxThreadingMode(GfxThreadingMode mode) { s_ForcedGfxThreadingMode = mode; }
@@ -73,6 +75,10 @@ bool InitializeGfxDevice()
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     SetGfxDevice(device);
     gGraphicsCaps.SharedCapsPostInitialize();
+    // Linear rendering needs sRGB support, known only now that the device has filled the capabilities.
+    ColorSpace space = kUninitializedColorSpace;
+    if (s_ColorSpaceFunc != nullptr && s_ColorSpaceFunc(space))
+        SetActiveColorSpace(space);
     return device != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 
 class GfxDevice;
 
@@ -27,12 +28,19 @@ GfxThreadingMode ForcedGfxThreadingModeFromOptions(bool forceDirect, bool forceS
 uint32_t ChooseGfxCreateDeviceFlags(int processorCount, bool humanControlling, bool hasPlayerSettings, bool mtRenderingSetting,
                                     GfxThreadingMode forcedMode);
 
+// The colour space the game's player settings ask for, as this device can show it; false when the
+// game has no player settings. The player settings class registers it; the set-up asks it after the
+// capabilities are known. Without it (or when it answers false) the active colour space is left alone.
+typedef bool (*GfxDeviceColorSpaceFunc)(ColorSpace& outSpace);
+void RegisterGfxDeviceColorSpaceFunc(GfxDeviceColorSpaceFunc func);
+
 // renderer 0 creates the OpenGL device; every other renderer gives null.
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool unused);
 bool IsThreadableGfxDevice(GfxDeviceRenderer renderer);
 // The OpenGL device installs its creation function when it is linked in.
 void RegisterGLGfxDeviceFactory(GfxDevice* (*create)());
-// Creates and installs the device (null included); true when a device exists afterwards.
+// Creates and installs the device (null included), derives the dependent capabilities and applies the
+// player settings' colour space; true when a device exists afterwards.
 bool InitializeGfxDevice();
 
 // Anti-aliasing sample count for a back buffer of that size within the video-memory budget; 0 for none.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/ICursorInitialization.h"
@@ -28,6 +29,15 @@ PlayerLogSetting PlayerLogSettingFromManager()
     if (settings == nullptr)
         return kPlayerLogUnknown;
     return settings->usePlayerLog ? kPlayerLogEnabled : kPlayerLogDisabled;
+}
+
+bool ColorSpaceForDevice(ColorSpace& outSpace)
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    outSpace = ColorSpace(settings->GetValidatedColorSpace());
+    return true;
 }
 }
 
@@ -162,6 +172,7 @@ void PlayerSettings::InitializeClass()
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
     RegisterPlayerLogSettingFunc(&PlayerLogSettingFromManager);
+    RegisterGfxDeviceColorSpaceFunc(&ColorSpaceForDevice);
 }
 
 void PlayerSettings::PostInitializeClass()
@@ -170,7 +181,11 @@ void PlayerSettings::PostInitializeClass()
         settings->InitDefaultCursors();
 }
 
-void PlayerSettings::CleanupClass() { RegisterPlayerLogSettingFunc(nullptr); }
+void PlayerSettings::CleanupClass()
+{
+    RegisterPlayerLogSettingFunc(nullptr);
+    RegisterGfxDeviceColorSpaceFunc(nullptr);
+}
 
 PlayerSettings& GetPlayerSettings() { return *static_cast<PlayerSettings*>(GetManagerFromContext(ManagerContext::kPlayerSettings)); }
 PlayerSettings* GetPlayerSettingsPtr() { return static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings)); }

@@ -7,9 +7,13 @@
 
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "PlatformDependent/LinuxPlayer/PlayerHooksLinux.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 
@@ -22,6 +26,34 @@ TEST(PlayerHooksLinux, ApplicationPathsAreTheProgramsFolder)
     EXPECT_FALSE(GetApplicationPath().empty());
     EXPECT_EQ(GetApplicationPath(), hooks.getApplicationPath());
     EXPECT_EQ(GetApplicationPath(), hooks.getApplicationFolder());
+    SetPlayerHooks(PlayerHooks());
+}
+
+TEST(PlayerHooksLinux, LinearColourSpaceOfThePlayerSettingsReachesTheDevice)
+{
+    RuntimeInitialize();
+    InstallPlayerHooksLinux();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    // Loading the settings sets the colour space while the capabilities are still the defaults,
+    // which know of no sRGB support: gamma.
+    SetActiveColorSpace(kUninitializedColorSpace);
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+    settings->m_ActiveColorSpace = 1;
+    settings->AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_EQ(kGammaColorSpace, GetActiveColorSpace());
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+
+    ASSERT_TRUE(InitializeEngineGraphics(true));
+    ASSERT_TRUE(gGraphicsCaps.hasSRGBReadWrite);
+    EXPECT_EQ(kLinearColorSpace, GetActiveColorSpace());
+
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    DestroySingleObject(settings);
+    CleanupEngine();
+    DestroyMainContextGL();
+    if (IsMasterGraphicsContextValid())
+        CleanupMasterContext();
+    SetActiveColorSpace(kUninitializedColorSpace);
     SetPlayerHooks(PlayerHooks());
 }
 

@@ -59,6 +59,43 @@ TEST(GfxDeviceSetup, CleanupRunsTheTeardownInOrderThenDestroysTheDevice)
         SetGfxResourceStep(GfxResourceStep(i), nullptr);
 }
 
+// A device whose creation reports sRGB support, as a device that can render in linear space does.
+GfxDevice* CreateRecordingWithSRGB()
+{
+    gGraphicsCaps.hasSRGBReadWrite = true;
+    return CreateRecording();
+}
+
+TEST(GfxDeviceSetup, PlayerSettingsColourSpaceIsAppliedOnceTheCapabilitiesAreKnown)
+{
+    struct Case
+    {
+        GfxDeviceColorSpaceFunc func;
+        ColorSpace expected;
+    };
+    // A linear game is shown linear only where the device reads and writes sRGB; a game without
+    // player settings leaves the colour space as it was.
+    const Case cases[] = {
+        {[](ColorSpace& out) { out = gGraphicsCaps.hasSRGBReadWrite ? kLinearColorSpace : kGammaColorSpace; return true; }, kLinearColorSpace},
+        {[](ColorSpace&) { return false; }, kUninitializedColorSpace},
+        {nullptr, kUninitializedColorSpace},
+    };
+    RegisterGLGfxDeviceFactory(CreateRecordingWithSRGB);
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps = GraphicsCaps();
+        SetActiveColorSpace(kUninitializedColorSpace);
+        RegisterGfxDeviceColorSpaceFunc(c.func);
+        ASSERT_TRUE(InitializeGfxDevice());
+        EXPECT_EQ(c.expected, GetActiveColorSpace());
+        DestroyGfxDevice();
+    }
+    RegisterGfxDeviceColorSpaceFunc(nullptr);
+    RegisterGLGfxDeviceFactory(nullptr);
+    SetActiveColorSpace(kUninitializedColorSpace);
+    gGraphicsCaps = GraphicsCaps();
+}
+
 TEST(GfxDeviceSetup, WithoutADeviceFactoryInitializationFailsAndInstallsNull)
 {
     RegisterGLGfxDeviceFactory(nullptr);
