@@ -4,6 +4,7 @@
 #include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
 
 #include <EGL/egl.h>
+#include <cstring>
 #include <vector>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
@@ -519,6 +520,105 @@ TEST_F(GLDeviceTest, DynamicChunksDrawQuadsAndSkipEmptyOnes)
     ASSERT_TRUE(dynamic.GetChunk(kShaderChannelMaskVertex, 0, 0, DynamicVBO::kDrawTriangleStrip, &vertexMemory, &indexMemory));
     EXPECT_GE(static_cast<DynamicNullVBO&>(dynamic).GetVertexCapacity(), size_t(8 * 12));
     dynamic.ReleaseChunk(0, 0);
+}
+
+TEST_F(GLDeviceTest, DynamicChunksDrawEveryRenderModeAndCountIt)
+{
+    DynamicVBO& dynamic = device->GetDynamicVBO();
+    struct Vertex
+    {
+        float x, y, z;
+        uint8_t rgba[4];
+    };
+    // Corners of the upper right quarter in the order each mode needs.
+    const float quad[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float strip[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t indexedStrip[4] = {0, 1, 3, 2};
+    struct Case
+    {
+        const char* name;
+        DynamicVBO::RenderMode mode;
+        const float (*corners)[2];
+        const uint16_t* indices;
+        uint32_t indexCount;
+        int tris;
+    };
+    const Case cases[] = {
+        {"indexed triangles", DynamicVBO::kDrawIndexedTriangles, quad, triangles, 6, 2},
+        {"triangle strip", DynamicVBO::kDrawTriangleStrip, strip, nullptr, 0, 2},
+        {"quads", DynamicVBO::kDrawQuads, quad, nullptr, 0, 2},
+        {"indexed triangle strip", DynamicVBO::kDrawIndexedTriangleStrip, quad, indexedStrip, 4, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gltest::ResetScene(*device);
+        void* vertexMemory = nullptr;
+        void* indexMemory = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(kShaderChannelMaskVertex | kShaderChannelMaskColor, 4, c.indexCount, c.mode, &vertexMemory, &indexMemory));
+        EXPECT_EQ(indexMemory != nullptr, c.indices != nullptr);
+        Vertex* v = static_cast<Vertex*>(vertexMemory);
+        for (int i = 0; i < 4; ++i)
+            v[i] = {c.corners[i][0], c.corners[i][1], 0, {0, 255, 0, 255}};
+        if (c.indices != nullptr)
+            std::memcpy(indexMemory, c.indices, c.indexCount * sizeof(uint16_t));
+        dynamic.ReleaseChunk(4, c.indexCount);
+        device->GetFrameStats().BeginFrameStats();
+        device->GetFrameStats().ResetFrame();
+        dynamic.DrawChunk(PositionAndColor());
+        const GfxDeviceStats::DrawStats& draw = device->GetFrameStats().GetDrawStats();
+        EXPECT_EQ(draw.calls, 1);
+        EXPECT_EQ(draw.tris, c.tris);
+        EXPECT_EQ(draw.verts, 4);
+        device->GetFrameStats().EndClientFrameStats();
+        ExpectPixel(40, 40, {0, 255, 0, 255}, 0);
+        ExpectPixel(60, 34, {0, 255, 0, 255}, 0);
+        ExpectPixel(34, 60, {0, 255, 0, 255}, 0);
+        ExpectPixel(20, 40, {0, 0, 0, 0}, 0);
+        ExpectPixel(40, 20, {0, 0, 0, 0}, 0);
+    }
+}
+
+TEST_F(GLDeviceTest, DynamicChunkInterleavesChannelsInChannelOrderAndGrows)
+{
+    DynamicVBO& dynamic = device->GetDynamicVBO();
+    // Vertex, normal, colour and first texture coordinate: 12 + 12 + 4 + 8 bytes, in that order.
+    struct Vertex
+    {
+        float x, y, z;
+        float nx, ny, nz;
+        uint8_t rgba[4];
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == 36, "the default layout of the four channels");
+    const uint32_t mask = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    // A small chunk first, then one twice as large: the buffer grows to hold it.
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &vertexMemory, &indexMemory));
+    dynamic.ReleaseChunk(0, 0);
+    ASSERT_TRUE(dynamic.GetChunk(mask, 8, 0, DynamicVBO::kDrawQuads, &vertexMemory, &indexMemory));
+    const float quads[2][4] = {{-1, -1, 0, 0}, {0, 0, 1, 1}};
+    const uint8_t colors[2][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    Vertex* v = static_cast<Vertex*>(vertexMemory);
+    for (int q = 0; q < 2; ++q)
+    {
+        const float* r = quads[q];
+        const float corners[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+        for (int i = 0; i < 4; ++i)
+            v[q * 4 + i] = {corners[i][0], corners[i][1], 0, 0, 0, 1, {colors[q][0], colors[q][1], colors[q][2], colors[q][3]}, 0.5f, 0.5f};
+    }
+    dynamic.ReleaseChunk(8, 0);
+    device->GetFrameStats().BeginFrameStats();
+    device->GetFrameStats().ResetFrame();
+    dynamic.DrawChunk(PositionAndColor());
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().tris, 4);
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().verts, 8);
+    device->GetFrameStats().EndClientFrameStats();
+    ExpectPixel(16, 16, {255, 0, 0, 255}, 0);
+    ExpectPixel(48, 48, {0, 0, 255, 255}, 0);
+    ExpectPixel(16, 48, {0, 0, 0, 0}, 0);
 }
 
 namespace
