@@ -743,6 +743,111 @@ TEST_F(GLDeviceTest, RasterStateAndWireframe)
     EXPECT_EQ(modes[0], GL_FILL);
 }
 
+TEST_F(GLDeviceTest, CullModesRemoveTheFacesTheyName)
+{
+    // Front faces wind clockwise on the screen here: the left quad (counter-clockwise) is a back face,
+    // the right one (clockwise) a front face.
+    struct Case
+    {
+        CullMode mode;
+        bool backVisible, frontVisible;
+    };
+    const Case cases[] = {{kCullBack, false, true}, {kCullFront, true, false}, {kCullOff, true, true},
+                          {kCullFront, true, false}, {kCullBack, false, true}, {kCullOff, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        const float black[4] = {0, 0, 0, 0};
+        device->Clear(kGfxClearColor, black, 1.0f, 0);
+        GfxRasterState raster;
+        raster.cullMode = c.mode;
+        device->SetRasterState(device->CreateRasterState(raster));
+        gltest::DrawQuad(*device, -1, -1, 0, 1, 0, kRed);
+        gltest::DrawQuad(*device, 1, -1, 0, 1, 0, kGreen);
+        ExpectPixel(16, 32, c.backVisible ? gltest::Pixel{255, 0, 0, 255} : gltest::Pixel{0, 0, 0, 0}, 0);
+        ExpectPixel(48, 32, c.frontVisible ? gltest::Pixel{0, 255, 0, 255} : gltest::Pixel{0, 0, 0, 0}, 0);
+    }
+}
+
+TEST_F(GLDeviceTest, DepthStateWithoutWritesTakesEffectAfterADepthClear)
+{
+    GfxDepthState noWrite;
+    noWrite.depthFunc = kFuncLess;
+    noWrite.depthWrite = false;
+    const DeviceDepthState* state = device->CreateDepthState(noWrite);
+    device->SetDepthState(state);
+    // Clearing depth turns writes on; the same state set again must turn them off again.
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    device->SetDepthState(state);
+    GLboolean mask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_FALSE(mask);
+    // The near quad leaves no depth behind, so the far one drawn after it still passes.
+    gltest::DrawQuad(*device, -1, -1, 1, 1, -0.5f, kRed);
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0.5f, kGreen);
+    ExpectPixel(32, 32, {0, 255, 0, 255}, 0);
+}
+
+TEST_F(GLDeviceTest, BlendStateTakesEffectAgainAfterAColourClear)
+{
+    GfxBlendState redOnly;
+    redOnly.renderTargetWriteMask = 8;
+    const DeviceBlendState* state = device->CreateBlendState(redOnly);
+    device->SetBlendState(state, 0.0f);
+    // Clearing colour writes every channel; the same state set again must mask them again.
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearColor, black, 1.0f, 0);
+    device->SetBlendState(state, 0.0f);
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0, kWhite);
+    ExpectPixel(32, 32, {255, 0, 0, 0}, 0);
+}
+
+TEST_F(GLDeviceTest, AlphaTestReferenceAloneIsApplied)
+{
+    GfxBlendState greater;
+    greater.alphaTest = kFuncGreater;
+    const DeviceBlendState* state = device->CreateBlendState(greater);
+    const float halfRed[4] = {1, 0, 0, 0.5f};
+    const struct { float reference; bool drawn; } cases[] = {{0.25f, true}, {0.75f, false}, {0.25f, true}, {0.6f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reference);
+        const float black[4] = {0, 0, 0, 0};
+        device->Clear(kGfxClearColor, black, 1.0f, 0);
+        device->SetBlendState(state, c.reference);
+        GLfloat reference = -1.0f;
+        glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+        EXPECT_FLOAT_EQ(reference, c.reference);
+        gltest::DrawQuad(*device, -1, -1, 1, 1, 0, halfRed);
+        ExpectPixel(32, 32, c.drawn ? gltest::Pixel{255, 0, 0, 128} : gltest::Pixel{0, 0, 0, 0}, 1);
+    }
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.0f);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+}
+
+TEST_F(GLDeviceTest, PolygonOffsetChangingOnlySlopeOrOnlyBiasIsApplied)
+{
+    const struct { float slope; int bias; bool enabled; } cases[] = {
+        {0.0f, 0, false}, {1.5f, 0, true}, {1.5f, 2, true}, {0.0f, 2, true}, {0.0f, 0, false}, {0.0f, -3, true}, {-1.0f, -3, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.slope << " " << c.bias);
+        GfxRasterState raster;
+        raster.cullMode = kCullOff;
+        raster.slopeScaledDepthBias = c.slope;
+        raster.depthBias = c.bias;
+        device->SetRasterState(device->CreateRasterState(raster));
+        GLfloat factor = -100.0f, units = -100.0f;
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+        EXPECT_FLOAT_EQ(factor, c.slope);
+        EXPECT_FLOAT_EQ(units, float(c.bias));
+        EXPECT_EQ(bool(glIsEnabled(GL_POLYGON_OFFSET_FILL)), c.enabled);
+    }
+}
+
 TEST_F(GLDeviceTest, DepthOnlyTargetWritesNoColour)
 {
     GfxDeviceGLHooks& hooks = GetGfxDeviceGLHooks();
