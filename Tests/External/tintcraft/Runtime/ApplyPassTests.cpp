@@ -31,6 +31,34 @@ TEST_F(RuntimeShaderTest, FixedFunctionPassSetsStateThenCombiners)
     EXPECT_EQ(expected, device->Calls());
 }
 
+TEST_F(RuntimeShaderTest, SupportTestsCreateTheCombinersOnceAndCleanupReleasesThem)
+{
+    IntShader* shader = Build("Shader \"S\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+    ASSERT_NE(nullptr, shader);
+    Pass& pass = FirstPass(shader);
+    auto count = [&](const std::string& call) {
+        int n = 0;
+        for (const std::string& line : device->Calls())
+            n += line.rfind(call, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    // Loading asked once already; asking again uses the combiners made then.
+    device->ClearCalls();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pass.IsPassSupported(nullptr));
+    EXPECT_EQ(0, count("CreateTextureCombiners"));
+    const TextureCombinersHandle combiners = pass.GetTextureCombiners();
+    EXPECT_TRUE(combiners.IsValid());
+
+    pass.MainThreadCleanup();
+    EXPECT_EQ(1, count("DeleteTextureCombiners"));
+    EXPECT_FALSE(pass.GetTextureCombiners().IsValid());
+    // After a clean-up the next support test makes them once more.
+    EXPECT_TRUE(pass.IsPassSupported(nullptr));
+    EXPECT_TRUE(pass.IsPassSupported(nullptr));
+    EXPECT_EQ(1, count("CreateTextureCombiners 1"));
+}
+
 TEST_F(RuntimeShaderTest, LightingOnSetsTheMaterial)
 {
     IntShader* shader = Build("Shader \"L\" { SubShader { Pass { Lighting On Material { Diffuse (1,1,1,1) } } } }");
