@@ -75,6 +75,8 @@ bool InitializeGfxDevice()
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     SetGfxDevice(device);
     gGraphicsCaps.SharedCapsPostInitialize();
+    // Linear rendering needs sRGB support, known only now that the device has filled the capabilities.
+    SendEngineEvent(EngineEvent::ApplyColorSpace);
     return device != nullptr;
 }
 

@@ -16,12 +16,12 @@ class GfxDeviceStats
 public:
     struct StateStats
     {
-        int32_t unused;
+        int32_t renderTargetChanges;  // bindings that changed the render target
         int32_t vboUploads;
         int32_t vboUploadBytes;
         int32_t ibUploads;
         int32_t ibUploadBytes;
-        void Reset() { unused = vboUploads = vboUploadBytes = ibUploads = ibUploadBytes = 0; }
+        void Reset() { renderTargetChanges = vboUploads = vboUploadBytes = ibUploads = ibUploadBytes = 0; }
     };
 
     struct DrawStats

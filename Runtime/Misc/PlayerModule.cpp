@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerModule.h"
 
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
@@ -39,6 +40,11 @@ namespace
 
     const EngineEventBinding kEvents[] = {
         {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPlayerInfo(&s_PlayerInfo); }},
+        // Linear rendering needs sRGB support, known only once the device has filled the capabilities.
+        {EngineEvent::ApplyColorSpace, [](const EngineEventArgs&) {
+             if (PlayerSettings* settings = GetPlayerSettingsPtr())
+                 SetActiveColorSpace(ColorSpace(settings->GetValidatedColorSpace()));
+         }},
     };
 }
 

@@ -37,6 +37,8 @@ class ClassRegistrationContext;
     DO(InitRenderBufferManager) DO(InitScreenManager) DO(InitGUIManager) DO(InputInit) \
     /* InitializeEngineGraphics: before the device is created (flag: batch mode), then after it. */ \
     DO(SetGraphicsBatchMode) DO(InitTintcraft) DO(LoadDefaultShaders) \
+    /* InitializeGfxDevice, once the capabilities are known: the player settings' colour space. */ \
+    DO(ApplyColorSpace) \
     /* SetPlayerPause (flag: audio paused), then on resuming. */ \
     DO(SetAudioPause) DO(ResetInputAfterPause) \
     /* NotifyPlayerQuit, once no script cancelled the quit. */ \

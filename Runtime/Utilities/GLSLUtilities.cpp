@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/GLSLUtilities.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,6 +63,53 @@ size_t FindAfterStatement(const std::string& text, size_t from, const char* name
 }
 
 const char* const kUniforms = "uniform vec4 _nerin_FogColor; uniform vec4 _nerin_FogParams;\n";
+
+// Past blanks, line breaks and comments from pos; an unclosed block comment stops at its start.
+size_t SkipBlanksAndComments(const std::string& text, size_t pos)
+{
+    for (;;)
+    {
+        while (pos < text.size() && IsSpace(text[pos]))
+            ++pos;
+        if (text.compare(pos, 2, "//") == 0)
+        {
+            pos = text.find_first_of("\r\n", pos);
+            if (pos == std::string::npos)
+                return text.size();
+            continue;
+        }
+        if (text.compare(pos, 2, "/*") == 0)
+        {
+            const size_t close = text.find("*/", pos + 2);
+            if (close == std::string::npos)
+                return pos;
+            pos = close + 2;
+            continue;
+        }
+        return pos;
+    }
+}
+
+// A "#version" directive starts at pos ("#", blanks, the word and no further identifier character).
+bool IsVersionDirectiveAt(const std::string& text, size_t pos)
+{
+    if (pos >= text.size() || text[pos] != '#')
+        return false;
+    ++pos;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    if (text.compare(pos, 7, "version") != 0)
+        return false;
+    pos += 7;
+    const char next = pos < text.size() ? text[pos] : ' ';
+    return !(std::isalnum((unsigned char)next) || next == '_');
+}
+
+size_t LineEnd(const std::string& text, size_t pos)
+{
+    const size_t end = text.find_first_of("\r\n", pos);
+    return end == std::string::npos ? text.size() : end;
+}
 }
 
 int ParseGLSLVersion(const std::string& text, size_t start)
@@ -129,4 +177,38 @@ bool PatchShaderFogGLSL(std::string& text, int fog)
     }
     text.insert(pos, std::string(fogCode) + output + ".rgb = mix (_nerin_FogColor.rgb, " + output + ".rgb, _patchFog);\n");
     return true;
+}
+
+std::string MakeGLSLStageSource(const std::string& source, const char* stage)
+{
+    const std::string define = std::string("#define ") + stage + "\n";
+    const size_t leading = SkipBlanksAndComments(source, 0);
+    if (IsVersionDirectiveAt(source, leading))
+    {
+        size_t end = LineEnd(source, leading);
+        if (end == source.size())
+            return source + "\n" + define;
+        const char first = source[end++];
+        if (end < source.size() && (source[end] == '\r' || source[end] == '\n') && source[end] != first)
+            ++end;
+        return source.substr(0, end) + define + source.substr(end);
+    }
+    // The directive on the first line of the stage's own block moves to the front; its line stays,
+    // empty, so the lines after it keep their distance from the block's start.
+    const std::string marker = std::string("#ifdef ") + stage;
+    size_t pos = source.find(marker);
+    if (pos != std::string::npos)
+    {
+        pos = SkipLineBreaks(source, LineEnd(source, pos));
+        while (pos < source.size() && (source[pos] == ' ' || source[pos] == '\t'))
+            ++pos;
+        if (IsVersionDirectiveAt(source, pos))
+        {
+            const size_t end = LineEnd(source, pos);
+            std::string text = source;
+            text.erase(pos, end - pos);
+            return source.substr(pos, end - pos) + "\n" + define + text;
+        }
+    }
+    return define + source;
 }

@@ -314,8 +314,10 @@ int MaskValue(const char* p, size_t length)
 // Skips one line break at p if there is one (CR LF, LF CR, CR, LF) and counts it.
 bool SkipLineBreak()
 {
-    char c = *s_Pos;
-    if (s_Pos >= s_End || (c != '\r' && c != '\n'))
+    if (s_Pos >= s_End)
+        return false;
+    const char c = *s_Pos;
+    if (c != '\r' && c != '\n')
         return false;
     char other = c == '\r' ? '\n' : '\r';
     ++s_Pos;
@@ -387,7 +389,9 @@ bool SkipBlockComment()
     return false;
 }
 
-// After "#line": blanks anywhere, up to 255 digits collected, the first other byte consumed.
+// After "#line": blanks anywhere, up to 255 digits collected, the first other byte consumed; when that
+// byte starts a two-byte line break (CR LF or LF CR) the whole break goes with it, so the next line
+// gets the number whatever the line ends of the file.
 void ScanLineDirective()
 {
     const int kMaxDigits = 255;
@@ -409,6 +413,8 @@ void ScanLineDirective()
             }
             continue;
         }
+        if ((c == '\r' || c == '\n') && s_Pos < s_End && (*s_Pos == '\r' || *s_Pos == '\n') && *s_Pos != c)
+            ++s_Pos;
         break;
     }
     yylineno = value > INT_MAX ? INT_MAX : (int)value;

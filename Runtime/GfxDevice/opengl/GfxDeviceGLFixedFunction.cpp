@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/TexturesGL.h"
 
 namespace
 {
@@ -311,9 +312,10 @@ void GfxDeviceGL::SetTexture(ShaderType, int unit, int, TextureID texture, Textu
 void GfxDeviceGL::SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel,
                                    bool hasMipMap, TextureColorSpace)
 {
-    // Without the texture module there is no name to create: a texture with none is left alone.
-    if (TextureIdMap::QueryNativeTexture(texture) == 0)
+    // Settings may come before the first upload: the name is made now and the upload keeps them.
+    if (texture == 0)
         return;
+    TextureIdMapGL_QueryOrCreate(texture);
     SetTexture(kShaderFragment, 0, 0, texture, texDim, std::numeric_limits<float>::infinity());
     if (gGraphicsCaps.hasEdgeClamp)
         kWrapModeGL[kTexWrapClamp] = GL_CLAMP_TO_EDGE;

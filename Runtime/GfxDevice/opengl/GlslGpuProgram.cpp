@@ -144,10 +144,10 @@ GlslGpuProgram::~GlslGpuProgram()
 bool GlslGpuProgram::CompileAndLink(int fog, const std::string& source, ShaderErrors& errors)
 {
     m_Programs[fog] = NERINGL_glCreateProgramObjectARB();
-    m_VertexShaders[fog] = CompileShader(GL_VERTEX_SHADER_ARB, "#define VERTEX\n" + source, 0, errors);
+    m_VertexShaders[fog] = CompileShader(GL_VERTEX_SHADER_ARB, MakeGLSLStageSource(source, "VERTEX"), 0, errors);
     if (m_VertexShaders[fog] == 0)
         return false;
-    m_FragmentShaders[fog] = CompileShader(GL_FRAGMENT_SHADER_ARB, "#define FRAGMENT\n" + source, 1, errors);
+    m_FragmentShaders[fog] = CompileShader(GL_FRAGMENT_SHADER_ARB, MakeGLSLStageSource(source, "FRAGMENT"), 1, errors);
     if (m_FragmentShaders[fog] == 0)
         return false;
     NERINGL_glAttachObjectARB(m_Programs[fog], m_VertexShaders[fog]);

@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -25,46 +26,47 @@ int s_AttachedColorTargetCount = 0;
 struct FormatGL
 {
     GLenum internalFormat, format, type;
+    int bytesPerPixel;
 };
 
 // By RenderTextureFormat; an internal format of 0 is not renderable here.
 const FormatGL kColorFormatsGL[kRTFormatCount] = {
-    {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE},                      // 0 ARGB32
-    {0, 0, 0},                                                 // 1 depth
-    {GL_RGBA16F_ARB, GL_BGRA, GL_HALF_FLOAT_ARB},              // 2 ARGBHalf
-    {0, 0, 0},                                                 // 3 shadow map
-    {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},                // 4 RGB565
-    {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},        // 5 ARGB4444
-    {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},      // 6 ARGB1555
-    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},                // 7-10
-    {GL_RGBA32F_ARB, GL_BGRA, GL_FLOAT},                       // 11 ARGBFloat
-    {GL_RG32F, GL_RG, GL_FLOAT},                               // 12 RGFloat
-    {GL_RG16F, GL_RG, GL_HALF_FLOAT_ARB},                      // 13 RGHalf
-    {GL_R32F, GL_RED, GL_FLOAT},                               // 14 RFloat
-    {GL_R16F, GL_RED, GL_HALF_FLOAT_ARB},                      // 15 RHalf
-    {GL_R8, GL_RED, GL_UNSIGNED_BYTE},                         // 16 R8
-    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}                            // 17-19
+    {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, 4},                   // 0 ARGB32
+    {0, 0, 0, 0},                                              // 1 depth
+    {GL_RGBA16F_ARB, GL_BGRA, GL_HALF_FLOAT_ARB, 8},           // 2 ARGBHalf
+    {0, 0, 0, 0},                                              // 3 shadow map
+    {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2},             // 4 RGB565
+    {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2},     // 5 ARGB4444
+    {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2},   // 6 ARGB1555
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},    // 7-10
+    {GL_RGBA32F_ARB, GL_BGRA, GL_FLOAT, 16},                   // 11 ARGBFloat
+    {GL_RG32F, GL_RG, GL_FLOAT, 8},                            // 12 RGFloat
+    {GL_RG16F, GL_RG, GL_HALF_FLOAT_ARB, 4},                   // 13 RGHalf
+    {GL_R32F, GL_RED, GL_FLOAT, 4},                            // 14 RFloat
+    {GL_R16F, GL_RED, GL_HALF_FLOAT_ARB, 2},                   // 15 RHalf
+    {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},                      // 16 R8
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}                   // 17-19
 };
 static_assert(sizeof(kColorFormatsGL) / sizeof(kColorFormatsGL[0]) == kRTFormatCount, "one row per render texture format");
 
 FormatGL DepthFormatGL(int depthFormat, bool forTexture)
 {
-    const FormatGL component24 = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE};
+    const FormatGL component24 = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, 4};
     if (depthFormat == kDepthFormat16)
-        return {GLenum(gGraphicsCaps.gl.force24BitDepthTexture ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16), GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE};
+        return gGraphicsCaps.gl.force24BitDepthTexture ? component24 : FormatGL{GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, 2};
     if (depthFormat == kDepthFormat24 && gGraphicsCaps.hasPackedDepthStencil && !(forTexture && gGraphicsCaps.gl.buggyPackedDepthStencil))
-        return {GL_DEPTH24_STENCIL8_EXT, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT};
+        return {GL_DEPTH24_STENCIL8_EXT, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, 4};
     return component24;
 }
 
 // Multisampled storage from the requested count down to 2, else plain storage; a count of 0
-// allocates nothing.
-void AllocateRenderbuffer(GLuint renderbuffer, GLenum internalFormat, int width, int height, int samples)
+// allocates nothing. Returns the samples each pixel got storage for (1 for plain storage).
+int AllocateRenderbuffer(GLuint renderbuffer, GLenum internalFormat, int width, int height, int samples)
 {
     NERINGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderbuffer);
     int n = samples < gGraphicsCaps.gl.maxSamples ? samples : gGraphicsCaps.gl.maxSamples;
     if (samples <= 0)
-        return;
+        return 0;
     while (glGetError() != GL_NO_ERROR)
     {
     }
@@ -72,9 +74,45 @@ void AllocateRenderbuffer(GLuint renderbuffer, GLenum internalFormat, int width,
     {
         NERINGL_glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, n, internalFormat, width, height);
         if (glGetError() == GL_NO_ERROR)
-            return;
+            return n;
     }
     NERINGL_glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, internalFormat, width, height);
+    return 1;
+}
+
+// Driver memory of render surfaces is registered with the texture memory, which the texture budget
+// reads: a surface texture under its GL name, as uploads are (deleting the texture forgets it), a
+// renderbuffer under its surface record.
+void* TextureMemoryKey(GLuint name)
+{
+    return reinterpret_cast<void*>(uintptr_t(name));
+}
+
+size_t LevelBytes(int width, int height, int bytesPerPixel, bool mipChain)
+{
+    size_t total = 0;
+    for (;;)
+    {
+        total += size_t(width) * size_t(height) * size_t(bytesPerPixel);
+        if (!mipChain || (width == 1 && height == 1))
+            return total;
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
+}
+
+void RegisterSurfaceTexture(const RenderSurfaceGL& surface, size_t bytes)
+{
+    const GLuint name = GLuint(TextureIdMapGL_Query(surface.textureID));
+    register_external_gfx_deallocation(TextureMemoryKey(name), __FILE__, __LINE__);
+    register_external_gfx_allocation(TextureMemoryKey(name), bytes, 0, __FILE__, __LINE__);
+}
+
+void RegisterSurfaceRenderbuffer(RenderSurfaceGL& surface, GLenum internalFormat, int bytesPerPixel, int samples)
+{
+    const int granted = AllocateRenderbuffer(surface.renderbuffer, internalFormat, surface.width, surface.height, samples);
+    register_external_gfx_allocation(&surface, LevelBytes(surface.width, surface.height, bytesPerPixel, false) * size_t(granted), 0, __FILE__,
+                                     __LINE__);
 }
 
 GLuint TextureNameOf(const RenderSurfaceGL* surface)
@@ -140,7 +178,7 @@ RenderSurfaceHandle CreateRenderColorSurfaceGL(TextureID textureID, int width, i
         if (gGraphicsCaps.gl.depthTargetsNeedColorBuffer)
         {
             NERINGL_glGenRenderbuffersEXT(1, &surface->renderbuffer);
-            AllocateRenderbuffer(surface->renderbuffer, GL_RGBA8, width, height, 1);
+            RegisterSurfaceRenderbuffer(*surface, GL_RGBA8, 4, 1);
         }
         return ToHandle(surface);
     }
@@ -151,6 +189,7 @@ RenderSurfaceHandle CreateRenderColorSurfaceGL(TextureID textureID, int width, i
         {
             for (int face = 0; face < 6; ++face)
                 glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr);
+            RegisterSurfaceTexture(*surface, 6 * LevelBytes(width, height, f.bytesPerPixel, false));
         }
         else
         {
@@ -159,13 +198,15 @@ RenderSurfaceHandle CreateRenderColorSurfaceGL(TextureID textureID, int width, i
                 NERINGL_glTexImage3D(target, 0, GLint(f.internalFormat), width, height, 1, 0, f.format, f.type, nullptr);
             else
                 glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr);
-            if ((flags & kSurfaceCreateMipmap) != 0)
+            const bool mipChain = (flags & kSurfaceCreateMipmap) != 0;
+            if (mipChain)
                 NERINGL_glGenerateMipmapEXT(target);
+            RegisterSurfaceTexture(*surface, LevelBytes(width, height, f.bytesPerPixel, mipChain));
         }
         return ToHandle(surface);
     }
     NERINGL_glGenRenderbuffersEXT(1, &surface->renderbuffer);
-    AllocateRenderbuffer(surface->renderbuffer, f.internalFormat, width, height, samples <= 1 ? 1 : samples);
+    RegisterSurfaceRenderbuffer(*surface, f.internalFormat, f.bytesPerPixel, samples <= 1 ? 1 : samples);
     return ToHandle(surface);
 }
 
@@ -188,11 +229,13 @@ RenderSurfaceHandle CreateRenderDepthSurfaceGL(TextureID textureID, int width, i
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL);
         }
+        RegisterSurfaceTexture(*surface, LevelBytes(width, height, f.bytesPerPixel, false));
     }
     else if (format != kDepthFormatNone)
     {
         NERINGL_glGenRenderbuffersEXT(1, &surface->renderbuffer);
-        AllocateRenderbuffer(surface->renderbuffer, DepthFormatGL(format, false).internalFormat, width, height, samples <= 1 ? 1 : samples);
+        const FormatGL f = DepthFormatGL(format, false);
+        RegisterSurfaceRenderbuffer(*surface, f.internalFormat, f.bytesPerPixel, samples <= 1 ? 1 : samples);
     }
     return ToHandle(surface);
 }
@@ -217,6 +260,13 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
             same = same && colors[i] == s_ActiveColorTargets[i];
         if (count <= 0 || same)
             return false;
+    }
+
+    if (IsRealGfxDeviceSet() || IsGfxDevice())
+    {
+        GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
+        if (stats.IsEnabled())
+            stats.GetStateStats().renderTargetChanges++;
     }
 
     const RenderSurfaceGL* first = count > 0 ? GetRenderSurfaceGL(colors[0]) : nullptr;
@@ -402,7 +452,10 @@ void DestroyRenderSurfaceGL(RenderSurfaceHandle& handle)
         SetRenderTargetGL(1, &screen, RenderSurfaceHandle(), kCubeFaceUnknown, DefaultFramebuffer());
     }
     if (surface->renderbuffer != 0)
+    {
+        register_external_gfx_deallocation(surface, __FILE__, __LINE__);
         NERINGL_glDeleteRenderbuffersEXT(1, &surface->renderbuffer);
+    }
     NERIN_DELETE(surface, kMemGfxDevice);
     handle.Reset();
 }

@@ -198,6 +198,11 @@ TEST(ShaderLexer, LineDirectiveSetsTheNextLine)
         {"#LINE\t4 2\nX", 42},  // blanks between digits are skipped
         {"#line\nX", 0},
         {"a\n\n#line 10\nb\nX", 11},
+        {"#line 42\r\nX", 42},  // the whole line end belongs to the directive
+        {"#line 42\n\rX", 42},
+        {"#line 42\rX", 42},
+        {"#line 7\r\n\r\nX", 8},  // a following line break is a line of its own
+        {"#line 7\n\nX", 8},
     };
     for (const Case& c : cases)
     {

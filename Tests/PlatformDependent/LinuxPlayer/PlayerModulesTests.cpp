@@ -17,6 +17,10 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/IPlayerInfo.h"
 #include "Runtime/Utilities/PlatformFolders.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 TEST(PlayerModules, InstallingTheTableInstallsThePlayersServices)
 {
@@ -46,6 +50,34 @@ TEST(PlayerModules, EveryModuleHasANameAndNoLoopStepIsClaimedTwice)
             claimed[size_t(step.action)] = true;
         }
     }
+    SetEngineModules({});
+}
+
+TEST(PlayerModules, LinearColourSpaceOfThePlayerSettingsReachesTheDevice)
+{
+    RuntimeInitialize();
+    InstallPlayerModules();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    // Loading the settings sets the colour space while the capabilities are still the defaults,
+    // which know of no sRGB support: gamma.
+    SetActiveColorSpace(kUninitializedColorSpace);
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+    settings->m_ActiveColorSpace = 1;
+    settings->AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_EQ(kGammaColorSpace, GetActiveColorSpace());
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+
+    ASSERT_TRUE(InitializeEngineGraphics(true));
+    ASSERT_TRUE(gGraphicsCaps.hasSRGBReadWrite);
+    EXPECT_EQ(kLinearColorSpace, GetActiveColorSpace());
+
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    DestroySingleObject(settings);
+    CleanupEngine();
+    DestroyMainContextGL();
+    if (IsMasterGraphicsContextValid())
+        CleanupMasterContext();
+    SetActiveColorSpace(kUninitializedColorSpace);
     SetEngineModules({});
 }
 

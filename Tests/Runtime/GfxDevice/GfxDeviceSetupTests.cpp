@@ -70,6 +70,48 @@ TEST(GfxDeviceSetup, CleanupRunsTheTeardownInOrderThenDestroysTheDevice)
     SetEngineModules({});
 }
 
+// A device whose creation reports sRGB support, as a device that can render in linear space does.
+GfxDevice* CreateRecordingWithSRGB()
+{
+    gGraphicsCaps.hasSRGBReadWrite = true;
+    return CreateRecording();
+}
+
+TEST(GfxDeviceSetup, ColourSpaceIsAskedForOnceTheCapabilitiesAreKnown)
+{
+    // The player settings' module answers as the player's does: linear only where the device reads and
+    // writes sRGB, which the capabilities tell only after creation. Without an answer the colour space is
+    // left as it was.
+    static const EngineEventBinding kLinearGame[] = {
+        {EngineEvent::ApplyColorSpace,
+         [](const EngineEventArgs&) { SetActiveColorSpace(gGraphicsCaps.hasSRGBReadWrite ? kLinearColorSpace : kGammaColorSpace); }},
+    };
+    static const EngineModule kLinearGameModule = {.name = "LinearGame", .events = kLinearGame};
+    const EngineModule* const linear[] = {&kLinearGameModule};
+    const struct
+    {
+        std::span<const EngineModule* const> modules;
+        ColorSpace expected;
+    } cases[] = {
+        {linear, kLinearColorSpace},
+        {{}, kUninitializedColorSpace},
+    };
+    RegisterGLGfxDeviceFactory(CreateRecordingWithSRGB);
+    for (const auto& c : cases)
+    {
+        SetEngineModules(c.modules);
+        gGraphicsCaps = GraphicsCaps();
+        SetActiveColorSpace(kUninitializedColorSpace);
+        ASSERT_TRUE(InitializeGfxDevice());
+        EXPECT_EQ(c.expected, GetActiveColorSpace());
+        DestroyGfxDevice();
+    }
+    SetEngineModules({});
+    RegisterGLGfxDeviceFactory(nullptr);
+    SetActiveColorSpace(kUninitializedColorSpace);
+    gGraphicsCaps = GraphicsCaps();
+}
+
 TEST(GfxDeviceSetup, WithoutADeviceFactoryInitializationFailsAndInstallsNull)
 {
     RegisterGLGfxDeviceFactory(nullptr);

@@ -34,6 +34,27 @@ TEST(GLSLText, VersionDirectives)
         EXPECT_EQ(ParseGLSLVersion(c.text, c.start), c.expected) << c.text;
 }
 
+TEST(GLSLText, StageDefineFollowsTheVersionDirective)
+{
+    const struct { const char* source; const char* stage; const char* expected; } cases[] = {
+        {"void main() {}\n", "VERTEX", "#define VERTEX\nvoid main() {}\n"},
+        {"#version 120\nvoid main() {}\n", "FRAGMENT", "#version 120\n#define FRAGMENT\nvoid main() {}\n"},
+        {"// note\n/* a\n b */ # version 130\r\n\r\nX", "VERTEX", "// note\n/* a\n b */ # version 130\r\n#define VERTEX\n\r\nX"},
+        {"#version 130", "VERTEX", "#version 130\n#define VERTEX\n"},
+        {"#versionX\n", "VERTEX", "#define VERTEX\n#versionX\n"},
+        {"int x;\n#version 120\n", "VERTEX", "#define VERTEX\nint x;\n#version 120\n"},
+        {"/* open\n#version 120\n", "VERTEX", "#define VERTEX\n/* open\n#version 120\n"},
+        // Inside the stage's own block the directive moves to the front and leaves its line empty.
+        {"#ifdef VERTEX\n#version 150\nA\n#endif\n#ifdef FRAGMENT\n#version 150\nB\n#endif\n", "VERTEX",
+         "#version 150\n#define VERTEX\n#ifdef VERTEX\n\nA\n#endif\n#ifdef FRAGMENT\n#version 150\nB\n#endif\n"},
+        {"#ifdef VERTEX\n#version 150\nA\n#endif\n#ifdef FRAGMENT\r\n  #version 130\r\nB\n#endif\n", "FRAGMENT",
+         "#version 130\n#define FRAGMENT\n#ifdef VERTEX\n#version 150\nA\n#endif\n#ifdef FRAGMENT\r\n  \r\nB\n#endif\n"},
+        {"#ifdef VERTEX\nA\n#version 150\n#endif\n", "VERTEX", "#define VERTEX\n#ifdef VERTEX\nA\n#version 150\n#endif\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeGLSLStageSource(c.source, c.stage), c.expected) << c.source;
+}
+
 TEST(GLSLText, ArrayUniforms)
 {
     const struct { const char* name; int count; bool array; bool endsWithZero; } cases[] = {

@@ -173,6 +173,45 @@ TEST_F(GlslProgramTest, LinearFogVariantBlendsTowardsTheFogColour)
     Bind(nullptr, nullptr);
 }
 
+TEST_F(GlslProgramTest, VersionedProgramsCompileAndGetTheirFogVariant)
+{
+    const std::string inBlock = "#ifdef VERTEX\n#version %\nvoid main() {\n  gl_Position = gl_Vertex;\n}\n#endif\n"
+                                "#ifdef FRAGMENT\n#version %\nuniform vec4 _GlslTestColor;\nvoid main() {\n  gl_FragColor = _GlslTestColor;\n}\n#endif\n";
+    auto withVersion = [&](const char* version) {
+        std::string text = inBlock;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%'))
+            text.replace(at, 1, version);
+        return text;
+    };
+    const std::string cases[] = {
+        std::string("#version 120\n") + kColorProgram,
+        std::string("// leading comment\n#version 130\n") + kColorProgram,
+        withVersion("130"),
+        withVersion("150 compatibility"),  // the fog patch declares the varying with out and in
+    };
+    const float green[4] = {0, 1, 0, 1};
+    for (const std::string& text : cases)
+    {
+        SCOPED_TRACE(text);
+        errors = ShaderErrors();
+        Tintcraft::SubProgram sub("!!GLSL" + text, errors, nullptr);
+        ASSERT_TRUE(sub.GetGpuProgram()->IsSupported()) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+        Bind(&sub, reinterpret_cast<const uint8_t*>(green));
+        gltest::DrawQuad(*device, -1, -1, 1, 1, 0, kRed);
+        ExpectPixel(32, 32, {0, 255, 0, 255}, 0);
+
+        GfxFogParams fog = {kFogLinear, {0, 0, 1, 1}, 0.0f, 2.0f, 1.0f};
+        device->EnableFog(fog);
+        EXPECT_NE(Glsl(sub)->GetGLProgram(kFogLinear), Glsl(sub)->GetGLProgram(kFogDisabled));
+        EXPECT_FALSE(Glsl(sub)->HasFogFailed(kFogLinear));
+        Bind(&sub, reinterpret_cast<const uint8_t*>(green));
+        gltest::DrawQuad(*device, -1, -1, 1, 1, 1.0f - 1e-3f, kRed);
+        ExpectPixel(32, 32, {0, 128, 127, 255}, 2);
+        device->DisableFog();
+        Bind(nullptr, nullptr);
+    }
+}
+
 TEST_F(GlslProgramTest, UnpatchableTextFallsBackWithItsValues)
 {
     // The fragment stage is selected by another directive than the patch looks for.

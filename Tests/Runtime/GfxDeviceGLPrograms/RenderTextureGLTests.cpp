@@ -6,6 +6,10 @@
 
 #include <EGL/egl.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Tests/Runtime/GfxDevice/LogCapture.h"
 
@@ -278,4 +282,87 @@ TEST_F(RenderTargetTest, SampleCountIsCappedByTheDevice)
     NERINGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, GetRenderSurfaceGL(single)->renderbuffer);
     renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
     EXPECT_EQ(samples, 0);
+}
+
+TEST_F(RenderTargetTest, SurfaceStorageIsCountedInTheDriverMemoryUntilDestroyed)
+{
+    ASSERT_TRUE(gGraphicsCaps.hasMultiSample);
+    const size_t samples = size_t(std::min(4, gGraphicsCaps.gl.maxSamples));
+    const size_t before = MemoryManager::m_RegisteredGfxDriverMemory;
+    struct Case
+    {
+        const char* name;
+        std::function<RenderSurfaceHandle()> make;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"ARGB32 texture", [&] { return Color(16, kRTFormatARGB32, true); }, 16 * 16 * 4},
+        {"half texture with mip maps", [&] { return Color(16, kRTFormatARGBHalf, true, 1, kTexDim2D, kSurfaceCreateMipmap); },
+         (256 + 64 + 16 + 4 + 1) * 8},
+        {"cube texture", [&] { return Color(8, kRTFormatARGB32, true, 1, kTexDimCUBE); }, 6 * 8 * 8 * 4},
+        {"multisampled renderbuffer", [&] { return Color(16, kRTFormatARGB32, false, 4); }, 16 * 16 * 4 * samples},
+        {"R8 renderbuffer", [&] { return Color(16, kRTFormatR8, false); }, 16 * 16},
+        {"depth renderbuffer", [&] { return Depth(16, false); }, 16 * 16 * 4},
+        {"depth texture", [&] { return Depth(16, true); }, 16 * 16 * 4},
+    };
+    size_t total = before;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(c.make().IsValid()) << c.name;
+        total += c.bytes;
+        EXPECT_EQ(MemoryManager::m_RegisteredGfxDriverMemory, total) << c.name;
+    }
+    for (RenderSurfaceHandle& s : m_Surfaces)
+        device->DestroyRenderSurface(s);
+    EXPECT_EQ(MemoryManager::m_RegisteredGfxDriverMemory, before);
+}
+
+TEST_F(RenderTargetTest, TargetChangesAreCountedWhileStatisticsAreCollected)
+{
+    RenderSurfaceHandle color = Color(16, kRTFormatARGB32, true);
+    RenderSurfaceHandle depth = Depth(16, false);
+    GfxDeviceStats& stats = device->GetFrameStats();
+    stats.ResetFrame();
+    device->SetRenderTargets(1, &color, depth, kCubeFaceUnknown);
+    EXPECT_EQ(stats.GetStateStats().renderTargetChanges, 0);  // not collecting
+    stats.BeginFrameStats();
+    RenderSurfaceHandle screen;
+    device->SetRenderTargets(1, &screen, RenderSurfaceHandle(), kCubeFaceUnknown);
+    device->SetRenderTargets(1, &color, depth, kCubeFaceUnknown);
+    device->SetRenderTargets(1, &color, depth, kCubeFaceUnknown);  // the same binding: no change
+    EXPECT_EQ(stats.GetStateStats().renderTargetChanges, 2);
+    stats.EndClientFrameStats();
+    stats.ResetFrame();
+    EXPECT_EQ(stats.GetStateStats().renderTargetChanges, 0);
+}
+
+TEST_F(RenderTargetTest, SRGBTargetStoresEncodedColours)
+{
+    ASSERT_TRUE(gGraphicsCaps.hasSRGBReadWrite);
+    RenderSurfaceHandle srgb = Color(16, kRTFormatARGB32, true, 1, kTexDim2D, kSurfaceCreateSRGB);
+    RenderSurfaceHandle linear = Color(16, kRTFormatARGB32, true);
+    RenderSurfaceHandle depth = Depth(16, false);
+    // A linear 0.5 is stored as 188 in an sRGB target with sRGB writes, as 128 otherwise.
+    const struct { RenderSurfaceHandle target; GLint internalFormat; int stored; } cases[] = {
+        {srgb, GL_SRGB8_ALPHA8_EXT, 188},
+        {linear, GL_RGBA, 128},
+    };
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        glBindTexture(GL_TEXTURE_2D, TextureName(c.target));
+        EXPECT_EQ(gltest::LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT), c.internalFormat);
+        device->GetState().textures[0].texID = -1;
+        Bind(c.target, depth);
+        device->SetSRGBWrite(true);
+        const float black[4] = {0, 0, 0, 0};
+        device->Clear(kGfxClearAll, black, 1.0f, 0);
+        gltest::DrawQuad(*device, -1, -1, 1, 1, 0, grey);
+        device->SetSRGBWrite(false);
+        Bind(RenderSurfaceHandle(), RenderSurfaceHandle());
+        const std::vector<uint8_t> pixels = gltest::ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, TextureName(c.target), 0, 16, 16);
+        EXPECT_NEAR(pixels[(8 * 16 + 8) * 4], c.stored, 1);
+        EXPECT_EQ(pixels[(8 * 16 + 8) * 4 + 3], 255);
+    }
 }

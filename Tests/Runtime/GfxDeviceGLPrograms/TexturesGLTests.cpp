@@ -75,6 +75,31 @@ TEST_F(TextureUploadTest, UncompressedFormatsArriveAsTheirBytesSay)
     }
 }
 
+TEST_F(TextureUploadTest, SettingsMadeBeforeTheFirstUploadAreKept)
+{
+    const TextureID id = NewTexture();
+    ASSERT_EQ(TextureIdMapGL_Query(id), 0u);
+    device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, kTexColorSpaceLinear);
+    const GLuint name = TextureIdMapGL_Query(id);
+    ASSERT_NE(name, 0u);
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Upload(id, texels, 16, 2, 2, kTexFormatRGBA32);
+    EXPECT_EQ(TextureIdMapGL_Query(id), name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    device->GetState().textures[0].texID = -1;
+    const struct { GLenum parameter; GLint expected; } cases[] = {
+        {GL_TEXTURE_MIN_FILTER, GL_NEAREST}, {GL_TEXTURE_MAG_FILTER, GL_NEAREST},
+        {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}, {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE},
+    };
+    for (const auto& c : cases)
+    {
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, c.parameter, &value);
+        EXPECT_EQ(value, c.expected) << std::hex << c.parameter;
+    }
+    EXPECT_EQ(Read(id, 0, 2, 2), std::vector<uint8_t>(texels, texels + 16));
+}
+
 TEST_F(TextureUploadTest, WithoutPackedFormatsTheFallbackIsUploaded)
 {
     gGraphicsCaps.gl.hasPackedPixelFormats = false;

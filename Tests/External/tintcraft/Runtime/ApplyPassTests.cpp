@@ -3,6 +3,9 @@
 
 #include "Tests/External/tintcraft/Runtime/RuntimeShaderTestDevice.h"
 
+#include <cstring>
+
+#include "External/tintcraft/Library/MurmurHash2A.h"
 #include "External/tintcraft/Library/ShaderPass.h"
 #include "External/tintcraft/Library/TexEnv.h"
 
@@ -29,6 +32,34 @@ TEST_F(RuntimeShaderTest, FixedFunctionPassSetsStateThenCombiners)
     const Lines expected = {"DisableFog", "SetShadersThreadable - - - - - -", "SetFFLighting", "SetColor", "SetBlendState 0.25",
                             "SetDepthState", "SetRasterState", "SetStencilState 0", "SetTextureCombiners"};
     EXPECT_EQ(expected, device->Calls());
+}
+
+TEST_F(RuntimeShaderTest, SupportTestsCreateTheCombinersOnceAndCleanupReleasesThem)
+{
+    IntShader* shader = Build("Shader \"S\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+    ASSERT_NE(nullptr, shader);
+    Pass& pass = FirstPass(shader);
+    auto count = [&](const std::string& call) {
+        int n = 0;
+        for (const std::string& line : device->Calls())
+            n += line.rfind(call, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    // Loading asked once already; asking again uses the combiners made then.
+    device->ClearCalls();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pass.IsPassSupported(nullptr));
+    EXPECT_EQ(0, count("CreateTextureCombiners"));
+    const TextureCombinersHandle combiners = pass.GetTextureCombiners();
+    EXPECT_TRUE(combiners.IsValid());
+
+    pass.MainThreadCleanup();
+    EXPECT_EQ(1, count("DeleteTextureCombiners"));
+    EXPECT_FALSE(pass.GetTextureCombiners().IsValid());
+    // After a clean-up the next support test makes them once more.
+    EXPECT_TRUE(pass.IsPassSupported(nullptr));
+    EXPECT_TRUE(pass.IsPassSupported(nullptr));
+    EXPECT_EQ(1, count("CreateTextureCombiners 1"));
 }
 
 TEST_F(RuntimeShaderTest, LightingOnSetsTheMaterial)
@@ -183,6 +214,33 @@ TEST_F(RuntimeShaderTest, ValuesHashFollowsOnlyTheValuesProgramsRead)
     EXPECT_NE(pass.ComputePassValuesHash(keywords, &sheet), pass.ComputePassValuesHash(ShaderKeywordSet(4), &sheet));
     EXPECT_TRUE(pass.GetPropertyNames().Contains(read));
     EXPECT_EQ(int(PropertyNamesSet::kVectorSize), pass.GetPropertyNames().GetValueSize());
+}
+
+TEST_F(RuntimeShaderTest, ValuesHashCoversOnlyTheBytesWrittenNotTheRoomReserved)
+{
+    // A one-row matrix is prepared as one vector (16 bytes) in room reserved for a matrix (68 bytes):
+    // the bytes after it are not written and must not reach the hash.
+    IntShader* shader = Build(
+        "Shader \"H\" { SubShader { Pass { Program \"vp\" { SubProgram { Matrix 0 [_Row] 1 \"!!ARBvp1.0 v\" } } "
+        "Program \"fp\" { SubProgram { \"!!ARBfp1.0 f\" } } } } }");
+    ASSERT_NE(nullptr, shader);
+    Pass& pass = FirstPass(shader);
+    SubProgram* vertex = pass.GetState().GetProgram(kShaderVertex)->GetMatchingSubProgram();
+    ASSERT_NE(nullptr, vertex);
+    ASSERT_EQ(int(GpuProgramParameters::kMatrixBytes), vertex->GetParams(0).GetValuesSize());
+    PropertySheet sheet;
+    sheet.SetVector(FastPropertyName("_Row"), 1, 2, 3, 4);
+    const ShaderKeywordSet keywords(0x5);
+
+    // The pass's address, the keyword mask, then the four floats, laid out by hand.
+    uint8_t expected[32];
+    const uint64_t identity = uint64_t(reinterpret_cast<uintptr_t>(&pass));
+    const uint64_t mask = 0x5;
+    const float values[4] = {1, 2, 3, 4};
+    std::memcpy(expected, &identity, 8);
+    std::memcpy(expected + 8, &mask, 8);
+    std::memcpy(expected + 16, values, 16);
+    EXPECT_EQ(MurmurHash2A(expected, sizeof(expected), 0x9747b28c), pass.ComputePassValuesHash(keywords, &sheet));
 }
 
 namespace

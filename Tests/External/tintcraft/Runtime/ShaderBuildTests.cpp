@@ -284,3 +284,39 @@ TEST_F(RuntimeShaderTest, UsedVertexComponentsOfFixedFunctionPasses)
     EXPECT_EQ(0u, lightmapped.CalculateUsedVertexComponents(false));
     EXPECT_EQ(uint32_t(kShaderChannelMaskVertex | kShaderChannelMaskTexCoord1), lightmapped.CalculateUsedVertexComponents(true));
 }
+
+TEST_F(RuntimeShaderTest, UsedVertexComponentsFollowTheLightmapVariants)
+{
+    const uint32_t V = kShaderChannelMaskVertex, N = kShaderChannelMaskNormal, C = kShaderChannelMaskColor,
+                   T1 = kShaderChannelMaskTexCoord1, Tan = kShaderChannelMaskTangent;
+    struct Case
+    {
+        const char* variants;
+        uint32_t lightmapped, plain;
+    };
+    const Case cases[] = {
+        // Variants with and without LIGHTMAP_ON read different channels.
+        {"SubProgram { Keywords { \"LIGHTMAP_OFF\" } Bind \"vertex\" Vertex Bind \"normal\" Normal \"!!ARBvp1.0 off\" } "
+         "SubProgram { Keywords { \"LIGHTMAP_ON\" } Bind \"vertex\" Vertex Bind \"texcoord1\" TexCoord1 \"!!ARBvp1.0 on\" }",
+         V | T1, V | N},
+        // LIGHTMAP_ON among other keywords still makes a lightmap variant.
+        {"SubProgram { Keywords { \"DIRLIGHTMAP_ON\" \"LIGHTMAP_ON\" } Bind \"vertex\" Vertex Bind \"tangent\" TexCoord2 \"!!ARBvp1.0 on\" } "
+         "SubProgram { Bind \"vertex\" Vertex \"!!ARBvp1.0 none\" }",
+         V | Tan, V},
+        // No variant of the asked kind: the channels of all variants.
+        {"SubProgram { Bind \"vertex\" Vertex Bind \"normal\" Normal \"!!ARBvp1.0 a\" } "
+         "SubProgram { Keywords { \"OTHER\" } Bind \"vertex\" Vertex Bind \"color\" Color \"!!ARBvp1.0 b\" }",
+         V | N | C, V | N | C},
+        {"SubProgram { Keywords { \"LIGHTMAP_ON\" } Bind \"vertex\" Vertex Bind \"texcoord1\" TexCoord1 \"!!ARBvp1.0 on\" }", V | T1, V | T1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.variants);
+        IntShader* shader = Build(std::string("Shader \"LM\" { SubShader { Pass { Program \"vp\" { ") + c.variants + " } } } }");
+        ASSERT_NE(nullptr, shader) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+        Pass& pass = *shader->GetSubShader(0).GetPass(0);
+        ASSERT_TRUE(pass.GetState().HasProgram(kShaderVertex));
+        EXPECT_EQ(c.lightmapped, pass.CalculateUsedVertexComponents(true));
+        EXPECT_EQ(c.plain, pass.CalculateUsedVertexComponents(false));
+    }
+}

@@ -4,6 +4,7 @@
 #include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
 
 #include <EGL/egl.h>
+#include <cstring>
 #include <vector>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
@@ -521,6 +522,105 @@ TEST_F(GLDeviceTest, DynamicChunksDrawQuadsAndSkipEmptyOnes)
     dynamic.ReleaseChunk(0, 0);
 }
 
+TEST_F(GLDeviceTest, DynamicChunksDrawEveryRenderModeAndCountIt)
+{
+    DynamicVBO& dynamic = device->GetDynamicVBO();
+    struct Vertex
+    {
+        float x, y, z;
+        uint8_t rgba[4];
+    };
+    // Corners of the upper right quarter in the order each mode needs.
+    const float quad[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float strip[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t indexedStrip[4] = {0, 1, 3, 2};
+    struct Case
+    {
+        const char* name;
+        DynamicVBO::RenderMode mode;
+        const float (*corners)[2];
+        const uint16_t* indices;
+        uint32_t indexCount;
+        int tris;
+    };
+    const Case cases[] = {
+        {"indexed triangles", DynamicVBO::kDrawIndexedTriangles, quad, triangles, 6, 2},
+        {"triangle strip", DynamicVBO::kDrawTriangleStrip, strip, nullptr, 0, 2},
+        {"quads", DynamicVBO::kDrawQuads, quad, nullptr, 0, 2},
+        {"indexed triangle strip", DynamicVBO::kDrawIndexedTriangleStrip, quad, indexedStrip, 4, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gltest::ResetScene(*device);
+        void* vertexMemory = nullptr;
+        void* indexMemory = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(kShaderChannelMaskVertex | kShaderChannelMaskColor, 4, c.indexCount, c.mode, &vertexMemory, &indexMemory));
+        EXPECT_EQ(indexMemory != nullptr, c.indices != nullptr);
+        Vertex* v = static_cast<Vertex*>(vertexMemory);
+        for (int i = 0; i < 4; ++i)
+            v[i] = {c.corners[i][0], c.corners[i][1], 0, {0, 255, 0, 255}};
+        if (c.indices != nullptr)
+            std::memcpy(indexMemory, c.indices, c.indexCount * sizeof(uint16_t));
+        dynamic.ReleaseChunk(4, c.indexCount);
+        device->GetFrameStats().BeginFrameStats();
+        device->GetFrameStats().ResetFrame();
+        dynamic.DrawChunk(PositionAndColor());
+        const GfxDeviceStats::DrawStats& draw = device->GetFrameStats().GetDrawStats();
+        EXPECT_EQ(draw.calls, 1);
+        EXPECT_EQ(draw.tris, c.tris);
+        EXPECT_EQ(draw.verts, 4);
+        device->GetFrameStats().EndClientFrameStats();
+        ExpectPixel(40, 40, {0, 255, 0, 255}, 0);
+        ExpectPixel(60, 34, {0, 255, 0, 255}, 0);
+        ExpectPixel(34, 60, {0, 255, 0, 255}, 0);
+        ExpectPixel(20, 40, {0, 0, 0, 0}, 0);
+        ExpectPixel(40, 20, {0, 0, 0, 0}, 0);
+    }
+}
+
+TEST_F(GLDeviceTest, DynamicChunkInterleavesChannelsInChannelOrderAndGrows)
+{
+    DynamicVBO& dynamic = device->GetDynamicVBO();
+    // Vertex, normal, colour and first texture coordinate: 12 + 12 + 4 + 8 bytes, in that order.
+    struct Vertex
+    {
+        float x, y, z;
+        float nx, ny, nz;
+        uint8_t rgba[4];
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == 36, "the default layout of the four channels");
+    const uint32_t mask = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    // A small chunk first, then one twice as large: the buffer grows to hold it.
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &vertexMemory, &indexMemory));
+    dynamic.ReleaseChunk(0, 0);
+    ASSERT_TRUE(dynamic.GetChunk(mask, 8, 0, DynamicVBO::kDrawQuads, &vertexMemory, &indexMemory));
+    const float quads[2][4] = {{-1, -1, 0, 0}, {0, 0, 1, 1}};
+    const uint8_t colors[2][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    Vertex* v = static_cast<Vertex*>(vertexMemory);
+    for (int q = 0; q < 2; ++q)
+    {
+        const float* r = quads[q];
+        const float corners[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+        for (int i = 0; i < 4; ++i)
+            v[q * 4 + i] = {corners[i][0], corners[i][1], 0, 0, 0, 1, {colors[q][0], colors[q][1], colors[q][2], colors[q][3]}, 0.5f, 0.5f};
+    }
+    dynamic.ReleaseChunk(8, 0);
+    device->GetFrameStats().BeginFrameStats();
+    device->GetFrameStats().ResetFrame();
+    dynamic.DrawChunk(PositionAndColor());
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().tris, 4);
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().verts, 8);
+    device->GetFrameStats().EndClientFrameStats();
+    ExpectPixel(16, 16, {255, 0, 0, 255}, 0);
+    ExpectPixel(48, 48, {0, 0, 255, 255}, 0);
+    ExpectPixel(16, 48, {0, 0, 0, 0}, 0);
+}
+
 namespace
 {
 std::vector<GLsync> s_DeletedSyncs;
@@ -641,6 +741,111 @@ TEST_F(GLDeviceTest, RasterStateAndWireframe)
     device->SetWireframe(false);
     glGetIntegerv(GL_POLYGON_MODE, modes);
     EXPECT_EQ(modes[0], GL_FILL);
+}
+
+TEST_F(GLDeviceTest, CullModesRemoveTheFacesTheyName)
+{
+    // Front faces wind clockwise on the screen here: the left quad (counter-clockwise) is a back face,
+    // the right one (clockwise) a front face.
+    struct Case
+    {
+        CullMode mode;
+        bool backVisible, frontVisible;
+    };
+    const Case cases[] = {{kCullBack, false, true}, {kCullFront, true, false}, {kCullOff, true, true},
+                          {kCullFront, true, false}, {kCullBack, false, true}, {kCullOff, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        const float black[4] = {0, 0, 0, 0};
+        device->Clear(kGfxClearColor, black, 1.0f, 0);
+        GfxRasterState raster;
+        raster.cullMode = c.mode;
+        device->SetRasterState(device->CreateRasterState(raster));
+        gltest::DrawQuad(*device, -1, -1, 0, 1, 0, kRed);
+        gltest::DrawQuad(*device, 1, -1, 0, 1, 0, kGreen);
+        ExpectPixel(16, 32, c.backVisible ? gltest::Pixel{255, 0, 0, 255} : gltest::Pixel{0, 0, 0, 0}, 0);
+        ExpectPixel(48, 32, c.frontVisible ? gltest::Pixel{0, 255, 0, 255} : gltest::Pixel{0, 0, 0, 0}, 0);
+    }
+}
+
+TEST_F(GLDeviceTest, DepthStateWithoutWritesTakesEffectAfterADepthClear)
+{
+    GfxDepthState noWrite;
+    noWrite.depthFunc = kFuncLess;
+    noWrite.depthWrite = false;
+    const DeviceDepthState* state = device->CreateDepthState(noWrite);
+    device->SetDepthState(state);
+    // Clearing depth turns writes on; the same state set again must turn them off again.
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    device->SetDepthState(state);
+    GLboolean mask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_FALSE(mask);
+    // The near quad leaves no depth behind, so the far one drawn after it still passes.
+    gltest::DrawQuad(*device, -1, -1, 1, 1, -0.5f, kRed);
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0.5f, kGreen);
+    ExpectPixel(32, 32, {0, 255, 0, 255}, 0);
+}
+
+TEST_F(GLDeviceTest, BlendStateTakesEffectAgainAfterAColourClear)
+{
+    GfxBlendState redOnly;
+    redOnly.renderTargetWriteMask = 8;
+    const DeviceBlendState* state = device->CreateBlendState(redOnly);
+    device->SetBlendState(state, 0.0f);
+    // Clearing colour writes every channel; the same state set again must mask them again.
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearColor, black, 1.0f, 0);
+    device->SetBlendState(state, 0.0f);
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0, kWhite);
+    ExpectPixel(32, 32, {255, 0, 0, 0}, 0);
+}
+
+TEST_F(GLDeviceTest, AlphaTestReferenceAloneIsApplied)
+{
+    GfxBlendState greater;
+    greater.alphaTest = kFuncGreater;
+    const DeviceBlendState* state = device->CreateBlendState(greater);
+    const float halfRed[4] = {1, 0, 0, 0.5f};
+    const struct { float reference; bool drawn; } cases[] = {{0.25f, true}, {0.75f, false}, {0.25f, true}, {0.6f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reference);
+        const float black[4] = {0, 0, 0, 0};
+        device->Clear(kGfxClearColor, black, 1.0f, 0);
+        device->SetBlendState(state, c.reference);
+        GLfloat reference = -1.0f;
+        glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+        EXPECT_FLOAT_EQ(reference, c.reference);
+        gltest::DrawQuad(*device, -1, -1, 1, 1, 0, halfRed);
+        ExpectPixel(32, 32, c.drawn ? gltest::Pixel{255, 0, 0, 128} : gltest::Pixel{0, 0, 0, 0}, 1);
+    }
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.0f);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+}
+
+TEST_F(GLDeviceTest, PolygonOffsetChangingOnlySlopeOrOnlyBiasIsApplied)
+{
+    const struct { float slope; int bias; bool enabled; } cases[] = {
+        {0.0f, 0, false}, {1.5f, 0, true}, {1.5f, 2, true}, {0.0f, 2, true}, {0.0f, 0, false}, {0.0f, -3, true}, {-1.0f, -3, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.slope << " " << c.bias);
+        GfxRasterState raster;
+        raster.cullMode = kCullOff;
+        raster.slopeScaledDepthBias = c.slope;
+        raster.depthBias = c.bias;
+        device->SetRasterState(device->CreateRasterState(raster));
+        GLfloat factor = -100.0f, units = -100.0f;
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+        EXPECT_FLOAT_EQ(factor, c.slope);
+        EXPECT_FLOAT_EQ(units, float(c.bias));
+        EXPECT_EQ(bool(glIsEnabled(GL_POLYGON_OFFSET_FILL)), c.enabled);
+    }
 }
 
 TEST_F(GLDeviceTest, DepthOnlyTargetWritesNoColour)

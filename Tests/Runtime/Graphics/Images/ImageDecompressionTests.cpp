@@ -95,6 +95,37 @@ TEST(DXTDecompression, HandComputedBlocks)
     EXPECT_EQ(0, p[4].a);
 }
 
+TEST(DXTDecompression, DXT5AlphaPalettesRoundAsWritten)
+{
+    // Pixel p uses index p % 8: bytes 2-4 and 5-7 each hold the indices 0 to 7.
+    const uint8_t indices[6] = {0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA};
+    // Interpolated entries worked out by hand; several differ from truncating division.
+    const struct { uint8_t a0, a1; uint8_t palette[8]; } cases[] = {
+        // a0 > a1: (k a0 + (7 - k) a1 + 3) / 7, e.g. (6 * 200 + 10 + 3) / 7 = 173, not 172.
+        {200, 10, {200, 10, 173, 146, 119, 91, 64, 37}},
+        {255, 0, {255, 0, 219, 182, 146, 109, 73, 36}},
+        {8, 1, {8, 1, 7, 6, 5, 4, 3, 2}},
+        // a0 <= a1: (k a0 + (5 - k) a1 + 2) / 5 for the inner four, then 0 and 255.
+        {3, 9, {3, 9, 4, 5, 7, 8, 0, 255}},
+        {10, 200, {10, 200, 48, 86, 124, 162, 0, 255}},
+        {77, 77, {77, 77, 77, 77, 77, 77, 0, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        uint8_t block[16] = {c.a0, c.a1};
+        std::memcpy(block + 2, indices, 6);
+        // Colour block: white to black, every index 0, so the colour bytes are white.
+        const uint8_t color[8] = {0xFF, 0xFF, 0x00, 0x00, 0, 0, 0, 0};
+        std::memcpy(block + 8, color, 8);
+        const std::vector<Rgba> pixels = DecodeOne(kTexFormatDXT5, block);
+        for (int p = 0; p < 16; ++p)
+        {
+            EXPECT_EQ(int(c.palette[p % 8]), int(pixels[p].a)) << int(c.a0) << "/" << int(c.a1) << " pixel " << p;
+            EXPECT_TRUE(pixels[p].r == 255 && pixels[p].g == 255 && pixels[p].b == 255) << "pixel " << p;
+        }
+    }
+}
+
 TEST(DXTDecompression, PaletteHelpers)
 {
     DXTColBlock block = {0x001F, 0xF800, {0, 0, 0, 0}};

@@ -68,6 +68,9 @@ TEST(Texture2D, DeviceSizesAndUploadCopies)
         {1, 100, 60, kTexFormatARGB32, false, 100, 60, 1, 100, 60, kTexFormatARGB32, false},
         {1, 100, 60, kTexFormatARGB32, true, 128, 64, 0, 128, 64, kTexFormatARGB32, true},
         {0, 100, 60, kTexFormatARGB32, false, 128, 64, 0, 128, 64, kTexFormatARGB32, true},
+        // Exact powers of two fit a device without non-power-of-two support as they are.
+        {0, 64, 32, kTexFormatARGB32, false, 64, 32, 0, 64, 32, kTexFormatARGB32, false},
+        {0, 1, 128, kTexFormatARGB32, true, 1, 128, 0, 1, 128, kTexFormatARGB32, false},
         {2, 6, 6, kTexFormatDXT1, false, 8, 8, 0, 6, 6, kTexFormatRGBA32, true},
         {2, 8, 8, kTexFormatDXT1, true, 8, 8, 0, 8, 8, kTexFormatDXT1, false},
     };
@@ -114,6 +117,16 @@ TEST(Texture2D, DeviceSizesAndUploadCopies)
             EXPECT_LE(expected, int(u.data.size()));
         }
     }
+}
+
+TEST(Texture2D, NextPowerOfTwoKeepsExactPowers)
+{
+    const struct { unsigned value, next; } cases[] = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {63, 64}, {64, 64}, {65, 128},
+        {1u << 30, 1u << 30}, {(1u << 30) + 1, 1u << 31}, {1u << 31, 1u << 31},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.next, NextPowerOfTwo(c.value)) << c.value;
 }
 
 TEST(Texture2D, PaddedCopyRepeatsTheEdgeTexels)
