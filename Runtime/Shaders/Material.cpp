@@ -127,7 +127,8 @@ int Material::GetRuntimeMemorySize() const
 
 Shader* Material::ResolveOwnShader() const
 {
-    return dynamic_pptr_cast<Shader*>(m_Shader);
+    // Resolved as a plain object first: a damaged file may name an object of another class.
+    return dynamic_instanceID_cast<Shader*>(m_Shader.GetInstanceID());
 }
 
 Shader* Material::GetShader() const
@@ -521,7 +522,7 @@ Material* Material::GetDefault()
 Material* Material::GetDefaultDiffuseMaterial()
 {
     if (s_DefaultDiffuseMaterialID != 0)
-        if (Material* material = dynamic_pptr_cast<Material*>(PPtr<Material>(s_DefaultDiffuseMaterialID)))
+        if (Material* material = dynamic_instanceID_cast<Material*>(s_DefaultDiffuseMaterialID))
             return material;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader(NerinStr("Diffuse")) : nullptr;

@@ -11,7 +11,7 @@
 Texture* ResolveSavedTexture(const NerinPropertySheet::NerinTexEnv& entry)
 {
     // A damaged file may name an object of another class; it counts as no texture.
-    return dynamic_pptr_cast<Texture*>(entry.m_Texture);
+    return dynamic_instanceID_cast<Texture*>(entry.m_Texture.GetInstanceID());
 }
 
 void NerinPropertySheet::Clear()

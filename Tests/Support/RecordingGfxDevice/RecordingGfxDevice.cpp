@@ -297,3 +297,33 @@ void RecordingGfxDevice::SetShadersThreadable(Tintcraft::SubProgram** programs, 
     }
     Record(line);
 }
+
+RecordedDisplayList::RecordedDisplayList(RecordingGfxDevice& device, int serial) : m_Device(device), m_Serial(serial)
+{
+    ++m_Device.displayListsAlive;
+}
+
+RecordedDisplayList::~RecordedDisplayList()
+{
+    --m_Device.displayListsAlive;
+}
+
+void RecordedDisplayList::Call()
+{
+    m_Device.Record("DisplayList::Call " + std::to_string(m_Serial));
+}
+
+bool RecordingGfxDevice::BeginRecording(bool)
+{
+    Record("BeginRecording");
+    return recordDisplayLists;
+}
+
+bool RecordingGfxDevice::EndRecording(GfxDisplayList** outDisplayList)
+{
+    Record("EndRecording");
+    if (!recordDisplayLists || failEndRecording)
+        return false;
+    *outDisplayList = NERIN_NEW(RecordedDisplayList, kMemGfxDevice)(*this, ++displayListsMade);
+    return true;
+}
