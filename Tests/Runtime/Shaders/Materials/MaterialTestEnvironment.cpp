@@ -1,11 +1,10 @@
 #include "Tests/Runtime/Shaders/Materials/MaterialTestEnvironment.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/TextureClassRegistration.h"
@@ -83,6 +82,7 @@ void MaterialTest::TearDown()
     g_ShaderKeywords.Reset();
     keywords::Cleanup();
     SetActiveColorSpace(kGammaColorSpace);
+    SetIsWorldPlaying(false);
 }
 
 Shader* MaterialTest::MakeShader(const std::string& text)
