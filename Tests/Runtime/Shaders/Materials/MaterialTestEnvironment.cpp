@@ -46,6 +46,13 @@ void DestroyAll(int classID)
 }
 }  // namespace
 
+void MaterialTestDevice::SetShadersThreadable(Tintcraft::SubProgram** programs, const uint8_t* const* buffers)
+{
+    RuntimeShaderTestDevice::SetShadersThreadable(programs, buffers);
+    if (programs[kShaderVertex] != nullptr)
+        Record("Vertex program " + static_cast<RecordedGpuProgram*>(programs[kShaderVertex]->GetGpuProgram())->GetSource());
+}
+
 void MaterialTest::SetUp()
 {
     m_SavedCaps = gGraphicsCaps;
@@ -55,7 +62,7 @@ void MaterialTest::SetUp()
     gGraphicsCaps.maxTexImageUnits = 8;
     gGraphicsCaps.maxTexUnits = 4;
     gGraphicsCaps.hasSeparateAlphaBlend = true;
-    device = new RuntimeShaderTestDevice();
+    device = new MaterialTestDevice();
     SetGfxDevice(device);
     Tintcraft::InitTintcraft();
     Tintcraft::CreateRuntimeShaderGlobals();

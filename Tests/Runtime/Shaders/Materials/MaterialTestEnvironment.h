@@ -14,6 +14,14 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/External/tintcraft/Runtime/RuntimeShaderTestDevice.h"
 
+// The runtime-shader test device that also logs which vertex program variant a pass binds
+// ("Vertex program <text>").
+class MaterialTestDevice : public RuntimeShaderTestDevice
+{
+public:
+    void SetShadersThreadable(Tintcraft::SubProgram** programs, const uint8_t* const* buffers) override;
+};
+
 class MaterialTest : public ::testing::Test
 {
 protected:
@@ -29,7 +37,7 @@ protected:
     // A width x height RGBA32 texture without mip maps, its texels from the bytes (4 per texel).
     Texture2D* MakeTexture(int width, int height, const std::vector<uint8_t>& rgba);
 
-    RuntimeShaderTestDevice* device = nullptr;
+    MaterialTestDevice* device = nullptr;
     ScriptMapper* mapper = nullptr;
 
 private:
