@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/Material.h"
 
+#include <cstring>
+
 #include "External/tintcraft/Library/IntShader.h"
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/ShaderTagIDs.h"

@@ -100,7 +100,9 @@ TEST_F(MaterialGLTest, PropertyBlockColoursOnlyTheNextDraw)
     Nerin::Material* material = Nerin::Material::CreateMaterial(shader, 0);
     const float white[4] = {1, 1, 1, 1};
 
+    // The name twice: both are set in order, so the later value is drawn.
     MaterialPropertyBlock block;
+    block.AddPropertyVector(FastPropertyName("_Color").index, Vector4f(0, 1, 0, 1));
     block.AddPropertyVector(FastPropertyName("_Color").index, Vector4f(1, 0, 0, 1));
     material->SetPass(0);
     device->SetMaterialProperties(block);
