@@ -313,16 +313,20 @@ void RecordedDisplayList::Call()
     m_Device.Record("DisplayList::Call " + std::to_string(m_Serial));
 }
 
-bool RecordingGfxDevice::BeginRecording(bool)
+bool RecordingGfxDevice::BeginRecording(bool threaded)
 {
+    if (!recordDisplayLists)
+        return GfxThreadableDevice::BeginRecording(threaded);
     Record("BeginRecording");
-    return recordDisplayLists;
+    return true;
 }
 
 bool RecordingGfxDevice::EndRecording(GfxDisplayList** outDisplayList)
 {
+    if (!recordDisplayLists)
+        return GfxThreadableDevice::EndRecording(outDisplayList);
     Record("EndRecording");
-    if (!recordDisplayLists || failEndRecording)
+    if (failEndRecording)
         return false;
     *outDisplayList = NERIN_NEW(RecordedDisplayList, kMemGfxDevice)(*this, ++displayListsMade);
     return true;

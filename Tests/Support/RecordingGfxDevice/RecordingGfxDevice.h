@@ -212,8 +212,9 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override { Record("ImmediateEnd"); }
-    // Logged as "BeginRecording" and "EndRecording"; they succeed only with recordDisplayLists set (the
-    // plain device never records), and EndRecording then hands out a new RecordedDisplayList.
+    // Without recordDisplayLists these answer false unlogged, as the plain device does. With it they
+    // are logged as "BeginRecording" and "EndRecording", and EndRecording hands out a new
+    // RecordedDisplayList (unless failEndRecording).
     bool BeginRecording(bool) override;
     bool EndRecording(GfxDisplayList** outDisplayList) override;
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }

@@ -70,19 +70,24 @@ protected:
 };
 }  // namespace
 
-TEST_F(MaterialPassTest, SetPassAsksToRecordThenAppliesThePass)
+TEST_F(MaterialPassTest, SetPassAppliesThePassAndRecordsItWhereTheDeviceCan)
 {
+    // A device that cannot record: the shader's own set-up with the material's sheet, every time.
     device->recordDisplayLists = false;
     const ChannelAssigns* channels = nullptr;
-    Lines expected = kFixedFunctionPass;
-    expected.insert(expected.begin(), "BeginRecording");
-    EXPECT_EQ(expected, Calls([&] { channels = material->SetPass(0); }));
+    EXPECT_EQ(kFixedFunctionPass, Calls([&] { channels = material->SetPass(0); }));
     EXPECT_EQ(&shader->GetParsedShader()->GetSubShader(0).GetPass(0)->GetChannels(), channels);
-    // The same set-up as the shader's own, with the material's sheet.
     EXPECT_EQ(kFixedFunctionPass, Calls([&] { shader->SetPass(0, 0, material->GetProperties()); }));
-    // Without recording nothing is kept.
+    EXPECT_EQ(kFixedFunctionPass, Calls([&] { material->SetPass(0); }));
     EXPECT_EQ(0, device->displayListsMade);
-    EXPECT_EQ(expected, Calls([&] { material->SetPass(0); }));
+
+    // A recording device: the same set-up between the two recording calls.
+    device->recordDisplayLists = true;
+    Lines recorded = kFixedFunctionPass;
+    recorded.insert(recorded.begin(), "BeginRecording");
+    recorded.push_back("EndRecording");
+    EXPECT_EQ(recorded, Calls([&] { EXPECT_EQ(channels, material->SetPass(0)); }));
+    EXPECT_EQ(1, device->displayListsMade);
 }
 
 TEST_F(MaterialPassTest, GlobalKeywordsAreRestoredAfterEverySetUp)
