@@ -26,7 +26,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/NerinPropertySheet.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/tintcraft/Library/ShaderKeywords.h"
 #include "Runtime/Utilities/NerinString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

@@ -9,8 +9,8 @@
 
 #include "External/tintcraft/Library/IntShader.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
-#include "PlatformDependent/Linux/GLContextLinux.h"
-#include "PlatformDependent/Linux/NerinGL.h"
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -13,7 +13,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureClassRegistration.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Tests/Runtime/GfxDevice/LogCapture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
