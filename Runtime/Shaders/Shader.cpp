@@ -495,6 +495,7 @@ NERIN_IMPLEMENT_CLASS(CGProgram, nullptr, nullptr, nullptr)
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
 
 void AddShaderClassesToRegistry()
 {
@@ -502,4 +503,5 @@ void AddShaderClassesToRegistry()
     AddImplementedClass(ClassID(CGProgram), &CGProgram::RegisterClass, &RegisterClass_CGProgram);
     AddImplementedClass(ClassID(ScriptMapper), &ScriptMapper::RegisterClass, &RegisterClass_ScriptMapper);
     AddImplementedClass(ClassID(ComputeShader), &ComputeShader::RegisterClass, &RegisterClass_ComputeShader);
+    AddImplementedClass(ClassID(Material), &Nerin::Material::RegisterClass, &RegisterClass_Material);
 }

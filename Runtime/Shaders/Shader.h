@@ -86,8 +86,8 @@ public:
     // forms (only the freed error shader can be left) so that none points at freed memory.
     static void ForgetParsedShaders(const std::vector<int>& ids);
 
-    // Material hooks, set by the material code: the render queue of a user (bit 31: custom) and
-    // invalidation of its recorded display lists. Null until materials exist.
+    // Material hooks, set when the material class is initialised: the render queue of a user (bit 31:
+    // custom) and invalidation of its recorded display lists. Null while the class is not initialised.
     static int (*s_GetMaterialRenderQueue)(Nerin::Material* material);
     static void (*s_SetMaterialRenderQueue)(Nerin::Material* material, int queue);
     static void (*s_InvalidateMaterialDisplayLists)(Nerin::Material* material);
@@ -155,6 +155,6 @@ private:
 void RegisterClass_Shader();
 void RegisterClass_CGProgram();
 
-// Hands the classes of this library (Shader, CGProgram, ScriptMapper, ComputeShader) to the class
-// registry; call before RegisterAllClasses.
+// Hands the classes of this library (Shader, CGProgram, ScriptMapper, ComputeShader, Material) to the
+// class registry; call before RegisterAllClasses.
 void AddShaderClassesToRegistry();

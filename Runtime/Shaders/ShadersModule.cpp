@@ -2,6 +2,7 @@
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -10,6 +11,7 @@ namespace
         {EngineEvent::InitTintcraft, [](const EngineEventArgs&) { Tintcraft::InitTintcraft(); }},
         {EngineEvent::LoadDefaultShaders, [](const EngineEventArgs&) { Shader::LoadDefaultShaders(); }},
         {EngineEvent::CleanupShaders, [](const EngineEventArgs&) { CleanupShaders(); }},
+        {EngineEvent::ClearAllMaterialProperties, [](const EngineEventArgs&) { Nerin::ClearAllMaterialProperties(); }},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -32,12 +33,47 @@ namespace
             return false;
         return ParseFloat(x, out.x) && ParseFloat(y, out.y) && ParseFloat(z, out.z);
     }
+
+    // Exactly as many finite numbers as outputs, and nothing after them.
+    bool ParseFloats(std::istream& words, std::initializer_list<float*> outs)
+    {
+        for (float* out : outs)
+        {
+            std::string word;
+            if (!(words >> word) || !ParseFloat(word, *out))
+                return false;
+        }
+        std::string extra;
+        return !(words >> extra);
+    }
+
+    // Exactly as many whole numbers in [low, high] as outputs, and nothing after them.
+    bool ParseInts(std::istream& words, int low, int high, std::initializer_list<int*> outs)
+    {
+        for (int* out : outs)
+        {
+            std::string word;
+            if (!(words >> word))
+                return false;
+            char* end = nullptr;
+            const long value = std::strtol(word.c_str(), &end, 10);
+            if (*end != 0 || value < low || value > high)
+                return false;
+            *out = int(value);
+        }
+        std::string extra;
+        return !(words >> extra);
+    }
 }
 
-bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error)
+bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
+    enum class Block { None, GameObject, Texture, Material };
     out.clear();
+    SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
+    std::set<std::string> textureNames, materialNames;
+    Block block = Block::None;
     std::istringstream lines(text);
     std::string raw;
     int lineNumber = 0;
@@ -56,26 +92,119 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
+        const std::string rest = Trim(line.substr(keyword.size()), " \t\r");
         if (!indented)
         {
+            if (keyword == "texture" || keyword == "material")
+            {
+                if (rest.empty())
+                    return fail("a " + keyword + " needs a name");
+                std::set<std::string>& names = keyword == "texture" ? textureNames : materialNames;
+                if (!names.insert(rest).second)
+                    return fail("the " + keyword + " name \"" + rest + "\" is used twice");
+                if (keyword == "texture")
+                {
+                    parsedAssets.textures.emplace_back();
+                    parsedAssets.textures.back().name = rest;
+                    block = Block::Texture;
+                }
+                else
+                {
+                    parsedAssets.materials.emplace_back();
+                    parsedAssets.materials.back().name = rest;
+                    block = Block::Material;
+                }
+                continue;
+            }
             if (keyword != "gameobject")
-                return fail("expected \"gameobject <name>\", found \"" + line + "\"");
+                return fail("expected \"gameobject <name>\", \"texture <name>\" or \"material <name>\", found \"" + line + "\"");
             SceneObjectDescription object;
-            object.name = Trim(line.substr(keyword.size()), " \t\r");
+            object.name = rest;
             if (object.name.empty())
                 return fail("a game object needs a name");
             if (byName.count(object.name))
                 return fail("the name \"" + object.name + "\" is used twice");
             byName[object.name] = out.size();
             out.push_back(object);
+            block = Block::GameObject;
             continue;
         }
-        if (out.empty())
+        if (block == Block::None)
             return fail("a property before the first game object");
+        if (block == Block::Texture)
+        {
+            SceneTextureDescription& texture = parsedAssets.textures.back();
+            if (keyword == "size")
+            {
+                if (!ParseInts(words, 1, 1024, {&texture.width, &texture.height}))
+                    return fail("size needs a width and a height from 1 to 1024");
+            }
+            else if (keyword == "color")
+            {
+                int r = 0, g = 0, b = 0, a = 0;
+                if (!ParseInts(words, 0, 255, {&r, &g, &b, &a}))
+                    return fail("color needs four bytes from 0 to 255");
+                texture.color = ColorRGBA32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+            }
+            else
+                return fail("unknown texture property \"" + keyword + "\"");
+            continue;
+        }
+        if (block == Block::Material)
+        {
+            SceneMaterialDescription& material = parsedAssets.materials.back();
+            std::string name, extra;
+            if (keyword == "shader")
+            {
+                if (rest.empty())
+                    return fail("shader needs a file name");
+                material.shaderFile = rest;
+            }
+            else if (keyword == "keyword")
+            {
+                if (!(words >> name) || (words >> extra))
+                    return fail("keyword needs one name");
+                material.keywords.push_back(name);
+            }
+            else if (keyword == "float")
+            {
+                float value = 0;
+                if (!(words >> name) || !ParseFloats(words, {&value}))
+                    return fail("float needs a property name and a finite number");
+                material.floats.emplace_back(name, value);
+            }
+            else if (keyword == "color")
+            {
+                ColorRGBAf color;
+                if (!(words >> name) || !ParseFloats(words, {&color.r, &color.g, &color.b, &color.a}))
+                    return fail("color needs a property name and four finite numbers");
+                material.colors.emplace_back(name, color);
+            }
+            else if (keyword == "texture")
+            {
+                SceneMaterialTexture texture;
+                if (!(words >> texture.property >> texture.texture))
+                    return fail("texture needs a property name and a texture name");
+                if (!textureNames.count(texture.texture))
+                    return fail("the texture \"" + texture.texture + "\" is not an earlier texture");
+                std::string remaining;
+                std::getline(words, remaining);
+                if (!Trim(remaining, " \t\r").empty())
+                {
+                    std::istringstream placement(remaining);
+                    if (!ParseFloats(placement, {&texture.scale.x, &texture.scale.y, &texture.offset.x, &texture.offset.y}))
+                        return fail("a texture's placement is four finite numbers: scale x, scale y, offset x, offset y");
+                }
+                material.textures.push_back(texture);
+            }
+            else
+                return fail("unknown material property \"" + keyword + "\"");
+            continue;
+        }
         SceneObjectDescription& object = out.back();
         if (keyword == "parent")
         {
-            object.parent = Trim(line.substr(keyword.size()), " \t\r");
+            object.parent = rest;
             if (object.parent == object.name)
                 return fail("\"" + object.name + "\" cannot be its own parent");
             if (!byName.count(object.parent))
@@ -108,6 +237,15 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         else
             return fail("unknown property \"" + keyword + "\"");
     }
+    for (const SceneMaterialDescription& material : parsedAssets.materials)
+        if (material.shaderFile.empty())
+        {
+            error = "the material \"" + material.name + "\" names no shader";
+            out.clear();
+            return false;
+        }
+    if (assets != nullptr)
+        *assets = std::move(parsedAssets);
     return true;
 }
 

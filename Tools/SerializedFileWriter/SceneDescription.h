@@ -8,11 +8,23 @@
 //                        a script behaviour running that class of the assembly (a file name of the
 //                        data folder's "Managed" folder); a game object may have several
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
+//
+// Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
+// properties:
+//   texture: size <width> <height> (1 to 1024, default 1 1), color <r> <g> <b> <a> (bytes 0 to 255,
+//            default white): an RGBA32 texture of one colour without mip maps
+//   material: shader <file> (shader text, a path relative to the description's folder; required),
+//            keyword <name>, float <property> <value>, color <property> <r> <g> <b> <a> (gamma space),
+//            texture <property> <texture> [<scale x> <scale y> <offset x> <offset y>], naming a
+//            texture of the description
+// A material saves exactly the values it lists; the shader supplies the others when it is loaded.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class Object;
@@ -35,6 +47,38 @@ struct SceneObjectDescription
     std::vector<SceneScriptDescription> scripts;
 };
 
+struct SceneTextureDescription
+{
+    std::string name;
+    int width = 1;
+    int height = 1;
+    ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
+};
+
+struct SceneMaterialTexture
+{
+    std::string property;
+    std::string texture;
+    Vector2f scale = Vector2f(1.0F, 1.0F);
+    Vector2f offset = Vector2f(0.0F, 0.0F);
+};
+
+struct SceneMaterialDescription
+{
+    std::string name;
+    std::string shaderFile;
+    std::vector<std::string> keywords;
+    std::vector<std::pair<std::string, float>> floats;
+    std::vector<std::pair<std::string, ColorRGBAf>> colors;
+    std::vector<SceneMaterialTexture> textures;
+};
+
+struct SceneAssetsDescription
+{
+    std::vector<SceneTextureDescription> textures;
+    std::vector<SceneMaterialDescription> materials;
+};
+
 // Gives a game object made from the description its script behaviour, adding what it makes to the file;
 // false, with the reason, when it cannot. The script runtime's classes are not part of this library, so
 // the caller that has them supplies it.
@@ -43,7 +87,9 @@ typedef std::function<bool(Nerin::GameObject& go, const SceneScriptDescription& 
     SceneScriptAdder;
 
 // False, with the line number and the reason in `error`, when the text is not a valid description.
-bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error);
+// The assets go to `assets` when given, and are checked and dropped otherwise.
+bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error,
+                           SceneAssetsDescription* assets = nullptr);
 
 // Makes the game objects with their transforms, parents them and adds each game object and transform
 // to `file`. The game objects are appended to `made`; the caller destroys them (with their components)

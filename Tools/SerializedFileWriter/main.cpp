@@ -10,6 +10,8 @@
 // assemblies, after the engine assembly and the reserved entry. The player settings (class 129) listed
 // get the company and product names of --player-names, which name the game's per-user folders; the build
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
+// The textures and materials a scene description holds, with the materials' shaders, go into the
+// scene's file after its game objects.
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +32,14 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -139,7 +146,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kScriptingModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kTexturesModule, &kShadersModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
@@ -151,6 +158,7 @@ int main(int argc, char** argv)
     DataFolderBuilder folder;
     std::vector<Object*> made;
     std::vector<Object*> sceneObjects;
+    std::vector<Object*> assetObjects;
     SceneScripts scripts;
     bool setPlayerNames = false;
     std::string companyName, productName;
@@ -181,8 +189,9 @@ int main(int argc, char** argv)
             std::stringstream text;
             text << input.rdbuf();
             std::vector<SceneObjectDescription> scene;
+            SceneAssetsDescription assets;
             std::string error;
-            if (!input || !ParseSceneDescription(text.str(), scene, error))
+            if (!input || !ParseSceneDescription(text.str(), scene, error, &assets))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), input ? error.c_str() : "cannot be read");
                 status = 1;
@@ -194,7 +203,8 @@ int main(int argc, char** argv)
                 file = &folder.AddFile(fileName);
             auto addScript = [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
                                         std::string& reason) { return scripts.Add(go, script, into, reason); };
-            if (!AddSceneToFile(scene, *file, sceneObjects, error, addScript))
+            if (!AddSceneToFile(scene, *file, sceneObjects, error, addScript) ||
+                !AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects, error))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
@@ -298,5 +308,7 @@ int main(int argc, char** argv)
             DestroyObjectHighLevel(object, true);
     for (MonoScript* asset : scripts.assets)
         DestroySingleObject(asset);
+    for (Object* object : assetObjects)
+        DestroySingleObject(object);
     return status;
 }

@@ -34,6 +34,7 @@ add_custom_target(SampleGameAssembly DEPENDS ${NERIN_SAMPLE_GAME_DLL})
 # game's assemblies in "Managed". "mainData" lists the managers this build can make; the others are made
 # with their defaults at start-up.
 set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
+file(GLOB NERIN_SAMPLE_GAME_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Shaders/*.shader)
 set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,116@6,30@7,5@8,141@12,47@13")
 add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
@@ -42,7 +43,7 @@ add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_SAMPLE_DATA}/Managed
   COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL} ${NERIN_SAMPLE_DATA}/Managed/
   DEPENDS SerializedFileWriter NerinEngineAssembly SampleGameAssembly ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL}
-          ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene
+          ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene ${NERIN_SAMPLE_GAME_SHADERS}
   COMMENT "Building the sample game's data folder"
   VERBATIM)
 add_custom_target(SampleGameData ALL DEPENDS ${NERIN_SAMPLE_DATA}/mainData)

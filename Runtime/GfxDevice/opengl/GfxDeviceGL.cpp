@@ -1054,7 +1054,10 @@ void GfxDeviceGL::BeforeDrawCall(bool)
         wantsScale |= s->vec[kShaderInstanceVecScale].gpuIndex >= 0;
     }
     if (!wantsObject2World && !wantsWorld2Object && !wantsScale)
+    {
+        ApplyMaterialProperties();
         return;
+    }
     const float invScale = m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).w;
     if (wantsObject2World)
     {
@@ -1092,6 +1095,45 @@ void GfxDeviceGL::BeforeDrawCall(bool)
                 GLSetShaderVectorConstant(impls[i], stages[i]->vec[kShaderInstanceVecScale].gpuIndex, stages[i]->vec[kShaderInstanceVecScale].dim, scale);
         }
     }
+    ApplyMaterialProperties();
+}
+
+void GfxDeviceGL::ApplyMaterialProperties()
+{
+    MaterialPropertyBlock& block = m_State.materialProperties;
+    if (block.IsEmpty())
+        return;
+    const GfxDeviceGLHooks& hooks = GetGfxDeviceGLHooks();
+    for (const MaterialPropertyBlock::Property& property : block.GetProperties())
+    {
+        if (hooks.findValueParam == nullptr || property.arraySize == 0 || (property.rows != 1 && property.rows != 4))
+            continue;
+        const float* values = block.GetValues(property);
+        for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+        {
+            Tintcraft::SubProgram* program = m_State.activeSubProgram[stage];
+            int index = -1, rows = 0, cols = 0;
+            if (program == nullptr || !hooks.findValueParam(program, property.nameIndex, index, rows, cols))
+                continue;
+            // The upload has to match the parameter's kind: a matrix entry only sets a matrix.
+            if (rows != property.rows)
+                continue;
+            const int impl = m_State.shaderEnabledImpl[stage];
+            if (property.rows == 4)
+            {
+                if (property.cols == 4)
+                    GLSetShaderMatrixConstant(impl, index, 4, 4, values);
+            }
+            else
+            {
+                // A GLSL upload has to name the uniform's own size; entries of other than four columns
+                // give their first float.
+                const Vector4f v = property.cols == 4 ? Vector4f(values[0], values[1], values[2], values[3]) : Vector4f(values[0], 0.0f, 0.0f, 0.0f);
+                GLSetShaderVectorConstant(impl, index, cols, v);
+            }
+        }
+    }
+    block.Clear();
 }
 
 void GfxDeviceGL::SetActiveContext(void* context)

@@ -12,6 +12,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -101,6 +102,8 @@ struct DeviceStateGL
     int stencilRef;
     const DeviceRasterState* currentRasterState = nullptr;
     Matrix4x4f worldMatrix;
+    // Per-draw overrides for the next draw only (a copy of the block last given).
+    MaterialPropertyBlock materialProperties;
 
     // Every cached value to its sentinel, the current state objects forgotten, OpenGL to a known state.
     void Invalidate(BuiltinShaderParamValues& builtins);
@@ -118,6 +121,9 @@ struct GfxDeviceGLHooks
     BuiltinShaderParamIndices* (*getBuiltinParamIndices)(Tintcraft::SubProgram* program, FogMode fog) = nullptr;
     void (*getGLProgramNames)(Tintcraft::SubProgram* program, unsigned int outNames[4]) = nullptr;
     void (*destroySubProgram)(Tintcraft::SubProgram* program) = nullptr;
+    // The value parameter of a property name in the fog-variant-0 table of a program: its GPU index,
+    // rows and columns; false when the program reads no such value.
+    bool (*findValueParam)(Tintcraft::SubProgram* program, int nameIndex, int& outIndex, int& outRows, int& outCols) = nullptr;
     void (*invalidateFPParamCache)() = nullptr;
     // Render targets: whether the active target has a colour surface (null: the context's own, which has).
     bool (*isActiveRenderTargetWithColor)() = nullptr;
@@ -211,7 +217,7 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel, bool hasMipMap,
                           TextureColorSpace colorSpace) override;
     void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float matrix[16]) override;
-    void SetMaterialProperties(const MaterialPropertyBlock& block) override {}
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override { m_State.materialProperties = block; }
     GpuProgram* CreateGpuProgram(Tintcraft::SubProgram* subProgram, const std::string& source, ShaderErrors& outErrors,
                                  PropertyNamesSet* outNames) override;
     bool IsShaderActive(ShaderType type) const override { return m_State.shaderEnabledImpl[type] != -1; }
@@ -292,6 +298,7 @@ public:
 
 private:
     void EnsureFramebuffers(bool shared, bool secondary);
+    void ApplyMaterialProperties();
     void ApplyFrontFace();
 
     DeviceStateGL m_State;

@@ -55,6 +55,19 @@ void ProgramNames(Tintcraft::SubProgram* subProgram, unsigned int outNames[4])
         outNames[fog] = program != nullptr ? program->GetBuiltGLProgram(fog) : 0;
 }
 
+bool FindValueParam(Tintcraft::SubProgram* subProgram, int nameIndex, int& outIndex, int& outRows, int& outCols)
+{
+    Tintcraft::FastPropertyName name;
+    name.index = nameIndex;
+    const GpuProgramParameters::ValueParameter* param = subProgram != nullptr ? subProgram->GetParams(0).FindParam(name) : nullptr;
+    if (param == nullptr)
+        return false;
+    outIndex = param->m_Index;
+    outRows = param->m_RowCount;
+    outCols = param->m_ColCount;
+    return true;
+}
+
 TextureCombinersHandle CreateCombiners(int count, const Tintcraft::TextureBinding* bindings, const Tintcraft::PropertySheet* props)
 {
     return TextureCombinersHandle(reinterpret_cast<uintptr_t>(TextureCombinersGL::Create(count, bindings, props)));
@@ -86,6 +99,7 @@ void InstallGfxDeviceGLModules()
     hooks.getBuiltinParamIndices = &BuiltinIndices;
     hooks.getGLProgramNames = &ProgramNames;
     hooks.invalidateFPParamCache = &InvalidateFPParamCacheGL;
+    hooks.findValueParam = &FindValueParam;
 
     hooks.createTextureCombiners = &CreateCombiners;
     hooks.deleteTextureCombiners = &DeleteCombiners;

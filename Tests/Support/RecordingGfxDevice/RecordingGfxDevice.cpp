@@ -297,3 +297,37 @@ void RecordingGfxDevice::SetShadersThreadable(Tintcraft::SubProgram** programs, 
     }
     Record(line);
 }
+
+RecordedDisplayList::RecordedDisplayList(RecordingGfxDevice& device, int serial) : m_Device(device), m_Serial(serial)
+{
+    ++m_Device.displayListsAlive;
+}
+
+RecordedDisplayList::~RecordedDisplayList()
+{
+    --m_Device.displayListsAlive;
+}
+
+void RecordedDisplayList::Call()
+{
+    m_Device.Record("DisplayList::Call " + std::to_string(m_Serial));
+}
+
+bool RecordingGfxDevice::BeginRecording(bool threaded)
+{
+    if (!recordDisplayLists)
+        return GfxThreadableDevice::BeginRecording(threaded);
+    Record("BeginRecording");
+    return true;
+}
+
+bool RecordingGfxDevice::EndRecording(GfxDisplayList** outDisplayList)
+{
+    if (!recordDisplayLists)
+        return GfxThreadableDevice::EndRecording(outDisplayList);
+    Record("EndRecording");
+    if (failEndRecording)
+        return false;
+    *outDisplayList = NERIN_NEW(RecordedDisplayList, kMemGfxDevice)(*this, ++displayListsMade);
+    return true;
+}

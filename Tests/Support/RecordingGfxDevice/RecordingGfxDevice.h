@@ -11,6 +11,7 @@
 
 #include "Runtime/GfxDevice/BufferedVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
 
 class RecordingGfxDevice;
@@ -59,6 +60,21 @@ public:
 
 private:
     RecordingGfxDevice& m_Device;
+};
+
+// A display list handed out by the recording device: Call logs "DisplayList::Call <serial>" on it, and
+// the device counts lists made and lists still alive.
+class RecordedDisplayList : public GfxDisplayList
+{
+public:
+    RecordedDisplayList(RecordingGfxDevice& device, int serial);
+    ~RecordedDisplayList() override;
+    void Call() override;
+    int GetSerial() const { return m_Serial; }
+
+private:
+    RecordingGfxDevice& m_Device;
+    int m_Serial;
 };
 
 class RecordingGfxDevice : public GfxThreadableDevice
@@ -196,6 +212,11 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override { Record("ImmediateEnd"); }
+    // Without recordDisplayLists these answer false unlogged, as the plain device does. With it they
+    // are logged as "BeginRecording" and "EndRecording", and EndRecording hands out a new
+    // RecordedDisplayList (unless failEndRecording).
+    bool BeginRecording(bool) override;
+    bool EndRecording(GfxDisplayList** outDisplayList) override;
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
     bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override { Record("GrabIntoRenderTexture"); }
@@ -213,6 +234,11 @@ public:
     // Value buffers SetShadersThreadable received, copied per slot (empty for a null buffer).
     std::vector<std::vector<uint8_t>> lastParamBuffers;
     int lastParamBufferSize = 0;
+
+    bool recordDisplayLists = false;
+    bool failEndRecording = false;  // EndRecording answers false and hands out nothing
+    int displayListsMade = 0;
+    int displayListsAlive = 0;
 
 private:
     std::vector<std::string> m_Calls;

@@ -1,0 +1,202 @@
+// Textures and materials of scene descriptions: parsed, written into a data folder and read back
+// through the persistent manager with their shader, keywords, saved values and textures.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/SceneAssets.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using Tintcraft::FastPropertyName;
+
+namespace
+{
+class AssetClassesEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        BaseObjectManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule};
+        SetEngineModules(kModules);
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Nerin::InitializeMessageIdentifiers();
+        ManagerContextInitializeClasses();
+        Object::CallInitializeClass();
+        InitializeStdConverters();
+    }
+    void TearDown() override
+    {
+        CleanupStdConverters();
+        Nerin::CleanupMessageHandlers();
+        Object::CleanupAllClasses();
+    }
+};
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new AssetClassesEnvironment);
+
+struct Folder
+{
+    Folder()
+    {
+        path = std::filesystem::temp_directory_path() / ("scene-assets-" + std::to_string(::getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    void Write(const std::string& name, const std::string& text) const { std::ofstream(path / name, std::ios::binary) << text; }
+    std::filesystem::path path;
+};
+
+const char* const kDescription = "texture Checker\n"
+                                 "  size 2 3\n"
+                                 "  color 10 20 30 40\n"
+                                 "material Crate\n"
+                                 "  shader Shaders/Lit.shader\n"
+                                 "  keyword _DETAIL\n"
+                                 "  keyword SPECULAR_ON\n"
+                                 "  float _Shininess 0.5\n"
+                                 "  color _Color 1 0.5 0.25 1\n"
+                                 "  texture _MainTex Checker 2 2 0.5 0\n"
+                                 "material Ground\n"
+                                 "  shader Shaders/Lit.shader\n"
+                                 "  texture _MainTex Checker\n";
+const char* const kShaderText = "Shader \"Sample/Lit\" { SubShader { Pass { } } }";
+
+void DestroyAll(std::vector<Object*>& made)
+{
+    for (Object* object : made)
+        DestroySingleObject(object);
+    made.clear();
+}
+}  // namespace
+
+TEST(SceneAssets, ParsesTexturesAndMaterials)
+{
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(std::string("gameobject A\n") + kDescription, scene, error, &assets)) << error;
+    EXPECT_EQ(1u, scene.size());
+    ASSERT_EQ(1u, assets.textures.size());
+    EXPECT_EQ(3, assets.textures[0].height);
+    EXPECT_EQ(40, assets.textures[0].color.a);
+    ASSERT_EQ(2u, assets.materials.size());
+    const SceneMaterialDescription& crate = assets.materials[0];
+    EXPECT_EQ("Shaders/Lit.shader", crate.shaderFile);
+    EXPECT_EQ((std::vector<std::string>{"_DETAIL", "SPECULAR_ON"}), crate.keywords);
+    ASSERT_EQ(1u, crate.textures.size());
+    EXPECT_EQ(Vector2f(0.5f, 0.0f), crate.textures[0].offset);
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), assets.materials[1].textures[0].scale);
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"texture\n", "line 1: a texture needs a name"},
+        {"texture T\ntexture T\n", "line 2: the texture name \"T\" is used twice"},
+        {"texture T\n  size 0 4\n", "line 2: size needs a width and a height from 1 to 1024"},
+        {"texture T\n  size 2048 4\n", "line 2: size needs a width and a height from 1 to 1024"},
+        {"texture T\n  color 1 2 3 256\n", "line 2: color needs four bytes from 0 to 255"},
+        {"texture T\n  mipmaps on\n", "line 2: unknown texture property \"mipmaps\""},
+        {"material M\n  keyword\n", "line 2: keyword needs one name"},
+        {"material M\n  float _A nan\n", "line 2: float needs a property name and a finite number"},
+        {"material M\n  color _C 1 1 1\n", "line 2: color needs a property name and four finite numbers"},
+        {"material M\n  texture _T Missing\n", "line 2: the texture \"Missing\" is not an earlier texture"},
+        {"texture T\nmaterial M\n  texture _T T 1 1\n", "line 3: a texture's placement is four finite numbers"},
+        {"material M\n  float _A 1\n", "the material \"M\" names no shader"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParseSceneDescription(c.text, scene, error, &assets)) << c.text;
+        EXPECT_EQ(0u, error.find(c.error)) << c.text << " gave: " << error;
+    }
+}
+
+TEST(SceneAssets, WrittenMaterialsReadBackWithShaderKeywordsValuesAndTextures)
+{
+    Folder folder;
+    std::filesystem::create_directories(folder.path / "Shaders");
+    folder.Write("Shaders/Lit.shader", kShaderText);
+    {
+        std::vector<SceneObjectDescription> scene;
+        SceneAssetsDescription assets;
+        std::string error;
+        ASSERT_TRUE(ParseSceneDescription(kDescription, scene, error, &assets)) << error;
+        DataFolderBuilder builder;
+        std::vector<Object*> made;
+        ASSERT_TRUE(AddSceneAssetsToFile(assets, folder.path.string(), builder.AddFile("level0"), made, error)) << error;
+        // The texture, then the shader (made once for both materials) before the first material.
+        ASSERT_EQ(4u, made.size());
+        ASSERT_TRUE(builder.Write((folder.path / "Data").string(), SerializedFileWriteOptions(), &error)) << error;
+        DestroyAll(made);
+    }
+
+    const std::string previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory((folder.path / "Data").string());
+    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    {
+        auto* crate = dynamic_instanceID_cast<Nerin::Material*>(manager->GetInstanceIDFromPathAndFileID("level0", 3));
+        auto* ground = dynamic_instanceID_cast<Nerin::Material*>(manager->GetInstanceIDFromPathAndFileID("level0", 4));
+        ASSERT_NE(nullptr, crate);
+        ASSERT_NE(nullptr, ground);
+        EXPECT_STREQ("Crate", crate->GetName());
+        EXPECT_EQ(manager->GetInstanceIDFromPathAndFileID("level0", 2), crate->GetShaderPPtr().GetInstanceID());
+        EXPECT_EQ(crate->GetShaderPPtr(), ground->GetShaderPPtr());
+        Shader* shader = crate->GetShader();
+        ASSERT_NE(nullptr, shader);
+        EXPECT_EQ(kShaderText, std::string(shader->GetScript().c_str()));
+        ASSERT_EQ(2u, crate->GetShaderKeywords().size());
+        EXPECT_EQ("SPECULAR_ON", std::string(crate->GetShaderKeywords()[1].c_str()));
+        EXPECT_TRUE(crate->GetShaderKeywordSet().IsEnabled(keywords::Create("_DETAIL")));
+
+        const NerinPropertySheet& saved = crate->GetSavedProperties();
+        EXPECT_EQ((NerinPropertySheet::FloatMap{{FastPropertyName("_Shininess"), 0.5f}}), saved.m_Floats);
+        EXPECT_EQ(ColorRGBAf(1, 0.5f, 0.25f, 1), saved.m_Colors.at(FastPropertyName("_Color")));
+        const NerinPropertySheet::NerinTexEnv& main = saved.m_TexEnvs.at(FastPropertyName("_MainTex"));
+        EXPECT_EQ(Vector2f(2, 2), main.m_Scale);
+        EXPECT_EQ(Vector2f(0.5f, 0), main.m_Offset);
+        Texture2D* texture = dynamic_instanceID_cast<Texture2D*>(main.m_Texture.GetInstanceID());
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(texture, ground->GetTexture(FastPropertyName("_MainTex")));
+        EXPECT_STREQ("Checker", texture->GetName());
+        EXPECT_EQ(2, texture->GetDataWidth());
+        EXPECT_EQ(3, texture->GetDataHeight());
+        ASSERT_NE(nullptr, texture->GetRawImageData());
+        EXPECT_EQ(30, texture->GetRawImageData()[5 * 4 + 2]);
+        EXPECT_EQ(1u, ground->GetSavedProperties().m_TexEnvs.size());
+        EXPECT_TRUE(ground->GetSavedProperties().m_Floats.empty());
+    }
+    CleanupPersistentManager();
+    File::SetCurrentDirectory(previous);
+}
+
+TEST(SceneAssets, AMissingShaderFileIsNamed)
+{
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("material M\n  shader Nowhere.shader\n", scene, error, &assets)) << error;
+    DataFolderBuilder builder;
+    std::vector<Object*> made;
+    EXPECT_FALSE(AddSceneAssetsToFile(assets, "/nonexistent-folder", builder.AddFile("level0"), made, error));
+    EXPECT_EQ("the shader /nonexistent-folder/Nowhere.shader of the material \"M\" cannot be read", error);
+    DestroyAll(made);
+}

@@ -1,0 +1,134 @@
+#include "Tools/SerializedFileWriter/SceneAssets.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+template<class T>
+T* Produce()
+{
+    Object* object = Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kObjectCreateDefault);
+    return object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
+}
+
+bool ReadText(const std::string& path, std::string& out)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input)
+        return false;
+    std::stringstream text;
+    text << input.rdbuf();
+    out = text.str();
+    return !input.bad();
+}
+}  // namespace
+
+bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
+                          std::vector<Object*>& made, std::string& error)
+{
+    std::map<std::string, Texture2D*> textures;
+    for (const SceneTextureDescription& description : assets.textures)
+    {
+        Texture2D* texture = Produce<Texture2D>();
+        if (texture == nullptr)
+        {
+            error = "textures cannot be produced in this build";
+            return false;
+        }
+        made.push_back(texture);
+        texture->Reset();
+        if (!texture->InitTexture(description.width, description.height, kTexFormatRGBA32, 0, 1))
+        {
+            error = "the texture \"" + description.name + "\" cannot be made at its size";
+            return false;
+        }
+        uint8_t* texels = texture->GetRawImageData();
+        for (int i = 0; i < description.width * description.height; ++i)
+        {
+            texels[4 * i + 0] = description.color.r;
+            texels[4 * i + 1] = description.color.g;
+            texels[4 * i + 2] = description.color.b;
+            texels[4 * i + 3] = description.color.a;
+        }
+        texture->SetName(description.name.c_str());
+        textures[description.name] = texture;
+        if (file.AddObject(*texture) == 0)
+        {
+            error = "could not add the texture \"" + description.name + "\" to " + file.GetPathName();
+            return false;
+        }
+    }
+
+    std::map<std::string, Shader*> shaders;
+    for (const SceneMaterialDescription& description : assets.materials)
+    {
+        Shader*& shader = shaders[description.shaderFile];
+        if (shader == nullptr)
+        {
+            const std::string path = descriptionFolder.empty() ? description.shaderFile : descriptionFolder + "/" + description.shaderFile;
+            std::string text;
+            if (!ReadText(path, text))
+            {
+                error = "the shader " + path + " of the material \"" + description.name + "\" cannot be read";
+                return false;
+            }
+            shader = Produce<Shader>();
+            if (shader == nullptr)
+            {
+                error = "shaders cannot be produced in this build";
+                return false;
+            }
+            made.push_back(shader);
+            shader->Reset();
+            shader->SetScriptDontDirty(text.c_str());
+            if (file.AddObject(*shader) == 0)
+            {
+                error = "could not add the shader " + path + " to " + file.GetPathName();
+                return false;
+            }
+        }
+
+        Nerin::Material* material = Produce<Nerin::Material>();
+        if (material == nullptr)
+        {
+            error = "materials cannot be produced in this build";
+            return false;
+        }
+        made.push_back(material);
+        material->Reset();
+        material->SetName(description.name.c_str());
+        material->SetShader(shader);
+        std::vector<NerinStr> keywords;
+        for (const std::string& keyword : description.keywords)
+            keywords.push_back(keyword.c_str());
+        material->SetShaderKeywords(keywords);
+        // Exactly the listed values are saved.
+        NerinPropertySheet& saved = material->GetSavedProperties();
+        saved.Clear();
+        for (const auto& value : description.floats)
+            saved.m_Floats[Tintcraft::FastPropertyName(value.first.c_str())] = value.second;
+        for (const auto& value : description.colors)
+            saved.m_Colors[Tintcraft::FastPropertyName(value.first.c_str())] = value.second;
+        for (const SceneMaterialTexture& value : description.textures)
+        {
+            NerinPropertySheet::NerinTexEnv entry;
+            entry.m_Texture = textures[value.texture];
+            entry.m_Scale = value.scale;
+            entry.m_Offset = value.offset;
+            saved.m_TexEnvs[Tintcraft::FastPropertyName(value.property.c_str())] = entry;
+        }
+        if (file.AddObject(*material) == 0)
+        {
+            error = "could not add the material \"" + description.name + "\" to " + file.GetPathName();
+            return false;
+        }
+    }
+    return true;
+}
