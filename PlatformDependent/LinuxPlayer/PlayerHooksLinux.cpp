@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/PlatformInterfaces.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -71,6 +72,7 @@ void InstallPlayerHooksLinux()
     {
         s_ClassesAdded = true;
         AddTextureClassesToRegistry();
+        AddMeshClassesToRegistry();
         AddShaderClassesToRegistry();
         AddScriptingClassesToRegistry();
     }

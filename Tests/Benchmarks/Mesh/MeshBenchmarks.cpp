@@ -1,5 +1,7 @@
 // The dynamic-batching vertex transform over a 65,000-vertex mesh with every channel, in vertices per
-// second, next to a plain copy of the same bytes (the transform is memory-bound).
+// second, next to a plain copy of the same bytes (the transform is memory-bound); and reading a stored
+// 65,000-vertex mesh, whole (bytes per second next to a copy of the same bytes) and packed at level 2
+// (vertices per second).
 
 #include <benchmark/benchmark.h>
 
@@ -7,7 +9,13 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -69,6 +77,92 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertices * kStride));
 }
 BENCHMARK(BM_MemcpySameBytes);
+
+// A mesh of 65,000 vertices with every channel and about 2 x 65,000 triangles, stored at a level.
+std::vector<uint8_t> StoredMesh(int level)
+{
+    static bool s_Classes = [] {
+        BaseObjectManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        AddMeshClassesToRegistry();
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Object::CallInitializeClass();
+        return true;
+    }();
+    (void)s_Classes;
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    std::mt19937 engine(2);
+    std::uniform_real_distribution<float> r(-1.0F, 1.0F);
+    std::vector<Vector3f> p(kVertices), n(kVertices);
+    std::vector<Vector4f> t(kVertices);
+    std::vector<Vector2f> uv(kVertices);
+    std::vector<ColorRGBA32> c(kVertices);
+    for (size_t i = 0; i < kVertices; ++i)
+    {
+        p[i] = Vector3f(r(engine), r(engine), r(engine)) * 10.0F;
+        n[i] = NormalizeSafe(Vector3f(r(engine), r(engine), r(engine)));
+        t[i] = Vector4f(n[i].y, -n[i].x, 0.0F, 1.0F);
+        uv[i] = Vector2f(r(engine) * 0.5F + 0.5F, r(engine) * 0.5F + 0.5F);
+        c[i] = ColorRGBA32(uint8_t(i), uint8_t(i >> 8), 7, 255);
+    }
+    mesh->SetVertices(p.data(), int(kVertices));
+    mesh->SetNormals(n.data(), int(kVertices));
+    mesh->SetTangents(t.data(), int(kVertices));
+    mesh->SetUv(0, uv.data(), int(kVertices));
+    mesh->SetUv(1, uv.data(), int(kVertices));
+    mesh->SetColors(c.data(), int(kVertices));
+    std::vector<uint16_t> indices(kVertices * 6);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t(engine() % kVertices);
+    mesh->SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles);
+    mesh->SetMeshCompression(uint8_t(level));
+    SerializationByteArray bytes;
+    WriteObjectToVector(*mesh, bytes);
+    DestroySingleObject(mesh);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void ReadStoredMesh(benchmark::State& state, int level)
+{
+    const std::vector<uint8_t> bytes = StoredMesh(level);
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    for (auto _ : state)
+    {
+        MemoryCacheReader cacher(bytes.data(), bytes.size());
+        StreamedBinaryRead<false> reader;
+        CachedReader& cache = reader.Init(kFlagSerializedFile);
+        cache.InitRead(cacher, 0, bytes.size());
+        mesh->VirtualRedirectTransfer(reader);
+        cache.End();
+        benchmark::DoNotOptimize(mesh->GetVertexData().GetDataPtr());
+    }
+    if (mesh->GetVertexCount() != int(kVertices))
+        state.SkipWithError("the mesh did not load");
+    DestroySingleObject(mesh);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["vertices/s"] = benchmark::Counter(double(kVertices), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LoadMeshUncompressed(benchmark::State& state) { ReadStoredMesh(state, 0); }
+BENCHMARK(BM_LoadMeshUncompressed);
+
+void BM_LoadMeshCompressedLevel2(benchmark::State& state) { ReadStoredMesh(state, 2); }
+BENCHMARK(BM_LoadMeshCompressedLevel2);
+
+void BM_MemcpyStoredMeshBytes(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = StoredMesh(0);
+    std::vector<uint8_t> out(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_MemcpyStoredMeshBytes);
 } // namespace
 
 BENCHMARK_MAIN();
