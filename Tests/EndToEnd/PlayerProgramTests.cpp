@@ -257,7 +257,7 @@ TEST(PlayerProgram, LevelWithWrittenMeshesLoads)
     PlayerSandbox sandbox;
     const std::string scene = sandbox.Root() + "/meshes.scene", meshes = sandbox.Root() + "/meshes.txt";
     WriteTextFile(scene, "gameobject Checker\n  script EndToEndScripts.dll MeshesLoaded\n");
-    WriteTextFile(meshes, "mesh MeshCube cube\nmesh MeshPackedCube cube compression 2\nmesh MeshPackedQuad quad compression 3\n");
+    WriteTextFile(meshes, "mesh GeoCube cube\nmesh GeoPackedCube cube compression 2\nmesh GeoPackedQuad quad compression 3\n");
     std::string output;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
                                                   "--meshes", "mainData=" + meshes, "sharedassets0.assets=" },
@@ -270,7 +270,7 @@ TEST(PlayerProgram, LevelWithWrittenMeshesLoads)
     EXPECT_FALSE(run.hung);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string written = ReadTextFile(log);
-    EXPECT_TRUE(Contains(written, "meshes: MeshCube,MeshPackedCube,MeshPackedQuad\n")) << written;
+    EXPECT_TRUE(Contains(written, "meshes: GeoCube,GeoPackedCube,GeoPackedQuad\n")) << written;
     EXPECT_FALSE(Contains(written, "damaged")) << written;
     EXPECT_FALSE(Contains(written, "Could not produce")) << written;
 }
