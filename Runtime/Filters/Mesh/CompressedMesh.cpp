@@ -101,7 +101,7 @@ void UnpackIntsImpl(const PackedIntVector& vector, T* data)
 
 bool IntVectorFits(const PackedIntVector& v)
 {
-    return v.m_BitSize <= 32 && v.m_Data.size() == DataBytes(v.m_NumItems, v.m_BitSize);
+    return v.m_BitSize <= 32 && v.m_NumItems <= uint32_t(kMaxPackedVectorItems) && v.m_Data.size() == DataBytes(v.m_NumItems, v.m_BitSize);
 }
 } // namespace
 
@@ -173,7 +173,7 @@ void PackedFloatVector::UnpackFloats(float* data, int floatsPerChunk, int chunkS
 
 bool PackedFloatVector::IsConsistent() const
 {
-    return m_BitSize <= 32 && m_Data.size() == DataBytes(m_NumItems, m_BitSize);
+    return m_BitSize <= 32 && m_NumItems <= uint32_t(kMaxPackedVectorItems) && m_Data.size() == DataBytes(m_NumItems, m_BitSize);
 }
 
 void PackedIntVector::PackInts(const uint32_t* data, int count) { PackIntsImpl(*this, data, count); }
@@ -237,7 +237,7 @@ void PackedQuatVector::UnpackQuats(Quaternionf* data) const
 
 bool PackedQuatVector::IsConsistent() const
 {
-    return m_Data.size() == size_t(m_NumItems) * 4;
+    return m_NumItems <= uint32_t(kMaxPackedVectorItems) && m_Data.size() == size_t(m_NumItems) * 4;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 // integers take the fewest bits their largest value needs, and a unit quaternion takes 32 bits (the
 // largest component dropped and rebuilt).
 //
-// Stored vectors are checked before they are unpacked (IsConsistent: bit sizes up to 32 and exactly
-// (items x bits + 7) / 8 data bytes); unpacking never reads past the data. The records are plain values
+// Stored vectors are checked before they are unpacked (IsConsistent: bit sizes up to 32, exactly
+// (items x bits + 7) / 8 data bytes, and at most kMaxPackedVectorItems items, since a vector of 0 bits
+// claims its items without any data); unpacking never reads past the data. The records are plain values
 // without locks, usable on any thread.
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 
 class Mesh;
 class Quaternionf;
+
+enum { kMaxPackedVectorItems = 1 << 24 };
 
 class PackedFloatVector
 {

@@ -238,7 +238,17 @@ TEST(PackedVectors, DamagedRecordsAreRefused)
         {"more colours than vertices", [](CompressedMesh& c) { c.m_Colors.PackInts(std::vector<uint32_t>(5, 1).data(), 5); }},
         {"weights for more vertices", [](CompressedMesh& c) { c.m_Weights.PackInts(std::vector<uint32_t>(9, 31).data(), 9); }},
         {"too few bone indices", [](CompressedMesh& c) { c.m_BoneIndices.PackInts(std::vector<uint32_t>(1, 0).data(), 1); }},
-        {"quaternion-sized vector with a bit size", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 200; }},
+        {"index bit size above 32", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 200; }},
+        // A vector of 0 bits needs no data for its items: without a bound it asks for gigabytes.
+        {"zero-bit indices claiming billions", [](CompressedMesh& c) {
+             c.m_Triangles.m_BitSize = 0;
+             c.m_Triangles.m_Data.clear();
+             c.m_Triangles.m_NumItems = 0xF0000000u;
+         }},
+        {"zero-bit bind poses claiming billions", [](CompressedMesh& c) {
+             c.m_BindPoses.m_BitSize = 0;
+             c.m_BindPoses.m_NumItems = 0xF0000000u;
+         }},
     };
     for (const auto& c : cases)
     {
