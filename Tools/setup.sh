@@ -13,6 +13,8 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libimath-dev libstb-dev libsquish-dev imagemagick
   # graphics
   libegl-dev libgl-dev libgl1-mesa-dri libsdl2-dev xvfb
+  # meshes: the reference strip conversion of the strip tests, and the fuzzing compiler
+  libmeshoptimizer-dev clang libclang-rt-14-dev
 )
 
 missing=()

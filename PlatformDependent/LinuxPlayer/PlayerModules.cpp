@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
@@ -17,6 +18,7 @@ namespace
         &kGfxDeviceGLModule,
         &kTexturesModule,
         &kShadersModule,
+        &kMeshModule,
         &kScriptingModule,
         &kBindingsModule,
     };

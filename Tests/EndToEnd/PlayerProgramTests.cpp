@@ -250,3 +250,27 @@ TEST(PlayerProgram, CoreSuitePassesInThePlayer)
     EXPECT_FALSE(Contains(log, "CoreSuite FAIL")) << log;
     EXPECT_FALSE(Contains(log, "Exception")) << log;
 }
+
+// Meshes written whole and packed by the data-folder writer load in the player with the level.
+TEST(PlayerProgram, LevelWithWrittenMeshesLoads)
+{
+    PlayerSandbox sandbox;
+    const std::string scene = sandbox.Root() + "/meshes.scene", meshes = sandbox.Root() + "/meshes.txt";
+    WriteTextFile(scene, "gameobject Checker\n  script EndToEndScripts.dll MeshesLoaded\n");
+    WriteTextFile(meshes, "mesh GeoCube cube\nmesh GeoPackedCube cube compression 2\nmesh GeoPackedQuad quad compression 3\n");
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
+                                                  "--meshes", "mainData=" + meshes, "sharedassets0.assets=" },
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::string written = ReadTextFile(log);
+    EXPECT_TRUE(Contains(written, "meshes: GeoCube,GeoPackedCube,GeoPackedQuad\n")) << written;
+    EXPECT_FALSE(Contains(written, "damaged")) << written;
+    EXPECT_FALSE(Contains(written, "Could not produce")) << written;
+}

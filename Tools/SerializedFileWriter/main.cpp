@@ -1,7 +1,8 @@
 // Writes a data folder of serialized files holding freshly made objects of registered classes:
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
-//                        [--scene <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...
+//                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
+//                        <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
 // description (SceneDescription.h) adds its game objects and transforms to the named file, after the
@@ -11,7 +12,8 @@
 // get the company and product names of --player-names, which name the game's per-user folders; the build
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
 // The textures and materials a scene description holds, with the materials' shaders, go into the
-// scene's file after its game objects.
+// scene's file after its game objects. A mesh description (MeshDescription.h) adds its meshes to the
+// named file, whole or packed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -39,6 +42,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/SerializedFileWriter/MeshDescription.h"
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -49,6 +53,7 @@ namespace
     {
         std::fprintf(stderr, "usage: SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids] "
                              "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
+                             "[--meshes <file>=<mesh description>] "
                              "<file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
     }
@@ -146,7 +151,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kTexturesModule, &kShadersModule, &kScriptingModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
@@ -207,6 +212,31 @@ int main(int argc, char** argv)
                 !AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects, error))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
+                status = 1;
+            }
+        }
+        else if (arg == "--meshes")
+        {
+            std::string value = i + 1 < argc ? argv[++i] : std::string();
+            size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0)
+            {
+                status = Usage();
+                break;
+            }
+            const std::string descriptionPath = value.substr(equals + 1);
+            std::ifstream input(descriptionPath, std::ios::binary);
+            std::stringstream text;
+            text << input.rdbuf();
+            std::vector<MeshDescription> meshes;
+            std::string error;
+            const std::string fileName = value.substr(0, equals);
+            SerializedFileBuilder* file = folder.FindFile(fileName);
+            if (file == nullptr)
+                file = &folder.AddFile(fileName);
+            if (!input || !ParseMeshDescriptions(text.str(), meshes, error) || !AddMeshesToFile(meshes, *file, made, error))
+            {
+                std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), input ? error.c_str() : "cannot be read");
                 status = 1;
             }
         }

@@ -1,0 +1,5 @@
+#pragma once
+// The mesh library's module record: the Mesh class.
+
+struct EngineModule;
+extern const EngineModule kMeshModule;
