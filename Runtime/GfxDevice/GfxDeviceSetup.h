@@ -33,15 +33,11 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool unused);
 bool IsThreadableGfxDevice(GfxDeviceRenderer renderer);
 // The OpenGL device installs its creation function when it is linked in.
 void RegisterGLGfxDeviceFactory(GfxDevice* (*create)());
-<<<<<<< HEAD
 // Whether a device kit is linked in and registered (tests may run the engine without one).
 bool HasGfxDeviceFactory();
-// Creates and installs the device (null included); true when a device exists afterwards.
-=======
 // Creates and installs the device (null included), derives the dependent capabilities and sends
 // EngineEvent::ApplyColorSpace (the player settings' colour space, as the device can show it); true
 // when a device exists afterwards.
->>>>>>> wt-device
 bool InitializeGfxDevice();
 
 // Anti-aliasing sample count for a back buffer of that size within the video-memory budget; 0 for none.

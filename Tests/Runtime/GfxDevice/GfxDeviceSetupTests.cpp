@@ -56,7 +56,8 @@ TEST(GfxDeviceSetup, CleanupRunsTheTeardownInOrderThenDestroysTheDevice)
     EXPECT_EQ(256, gGraphicsCaps.maxTextureSize);
     EXPECT_TRUE(gGraphicsCaps.rendererString.empty());
     EXPECT_TRUE(IsGfxDevice());
-    EXPECT_EQ((std::vector<std::string>{"ReloadMeshVBOs", "UploadTextures", "LoadDefaultShader", "RecreateShaders", "ResetFontTextures",
+    // The device made again asks for the colour space before the resources come back.
+    EXPECT_EQ((std::vector<std::string>{"ApplyColorSpace", "ReloadMeshVBOs", "UploadTextures", "LoadDefaultShader", "RecreateShaders", "ResetFontTextures",
                                         "LoadSkins", "ReloadClothVBOs", "CreateComputeShaderData", "ReloadComputeBuffers",
                                         "ReinitBuiltinTextures", "ApplyRenderSettings", "AwakeTextMeshes"}),
               s_Steps);
