@@ -2,6 +2,7 @@
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
 #include "Runtime/Interfaces/IInputManager.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 
@@ -13,6 +14,7 @@ ICursors* s_Cursors = nullptr;
 IScreenManager* s_ScreenManager = nullptr;
 IInputManager* s_InputManager = nullptr;
 IGUITextureDrawing* s_GUITextureDrawing = nullptr;
+IRenderManager* s_RenderManager = nullptr;
 }
 
 ICursors* GetICursors() { return s_Cursors; }
@@ -23,6 +25,9 @@ IInputManager* GetIInputManager() { return s_InputManager; }
 void SetIInputManager(IInputManager* input) { s_InputManager = input; }
 IGUITextureDrawing* GetIGUITextureDrawing() { return s_GUITextureDrawing; }
 void SetIGUITextureDrawing(IGUITextureDrawing* drawing) { s_GUITextureDrawing = drawing; }
+
+IRenderManager* GetIRenderManager() { return s_RenderManager; }
+void SetIRenderManager(IRenderManager* manager) { s_RenderManager = manager; }
 
 IPersistentManager* GetIPersistentManager() { return s_PersistentManager; }
 void SetIPersistentManager(IPersistentManager* manager) { s_PersistentManager = manager; }
