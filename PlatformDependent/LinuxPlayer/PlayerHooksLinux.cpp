@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -73,6 +74,7 @@ void InstallPlayerHooksLinux()
         AddTextureClassesToRegistry();
         AddShaderClassesToRegistry();
         AddScriptingClassesToRegistry();
+        AddCameraClassesToRegistry();
     }
     InstallPlatformInterfaces();
     RegisterPlayerNamesFunc(&PlayerNames);
@@ -98,7 +100,11 @@ void InstallPlayerHooksLinux()
     hooks.setGraphicsBatchMode = &SetGraphicsBatchMode;
     hooks.initializeGfxDevice = &InitializeGLDevice;
     hooks.destroyGfxDevice = &DestroyGfxDevice;
-    hooks.initTintcraft = &Tintcraft::InitTintcraft;
+    // Graphics start-up also makes the render manager and the scene.
+    hooks.initTintcraft = [] {
+        Tintcraft::InitTintcraft();
+        InitializeCameraGraphics();
+    };
     hooks.loadDefaultShaders = [] { Shader::LoadDefaultShaders(); };
     hooks.cleanupShaders = &CleanupShaders;
     hooks.cleanupMono = &CleanupMono;
@@ -154,4 +160,6 @@ void InstallPlayerHooksLinux()
         return screen != nullptr && screen->SetResolutionImmediate(width, height, fullScreen, refreshRate);
     };
     SetPlayerLoopQueries(queries);
+
+    InstallCameraPlayerLoopSteps();
 }

@@ -22,6 +22,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -139,11 +140,13 @@ int main(int argc, char** argv)
     EventManager::StaticInitialize();
     AddSettingsClassesToRegistry();
     AddScriptingClassesToRegistry();
+    AddCameraClassesToRegistry();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Nerin::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
     Object::CallInitializeClass();
+    Nerin::InitializeMessageHandlers();
     InitializeStdConverters();
 
     SerializedFileWriteOptions options;
