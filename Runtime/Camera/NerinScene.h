@@ -204,6 +204,9 @@ private:
     uint32_t m_OcclusionQueryFlags;
     int m_PreventAddRemoveRenderer;
     bool m_RequestStaticPVSRebuild;
+    // The node pass's two handle lists for scenes too large for the stack; in use during a pass.
+    dynamic_array<int> m_CullScratch[2];
+    bool m_CullScratchInUse[2] = {false, false};
 };
 
 Scene& GetScene();

@@ -18,23 +18,35 @@ namespace
     // Scenes of up to this many nodes keep their temporary handle lists on the stack.
     const size_t kStackHandleListBytes = 1999;
 
-    // A temporary list of N handles: N * 4 + 15 bytes, from the caller's stack memory when they fit,
-    // otherwise from the temporary renderer label.
+    // A temporary list of N handles: on the caller's stack when N * 4 + 15 bytes fit, else in the scene's
+    // scratch array (kept from cull to cull, so a steady frame allocates nothing), else, for a cull nested
+    // in another cull's callback, from the temporary renderer label.
     class TemporaryHandleList
     {
     public:
-        TemporaryHandleList(size_t count, void* stackMemory) : m_Heap(nullptr)
+        TemporaryHandleList(size_t count, void* stackMemory, dynamic_array<int>& scratch, bool& scratchInUse)
+            : m_Heap(nullptr), m_ScratchInUse(nullptr)
         {
             const size_t bytes = count * sizeof(int) + 15;
-            void* memory = stackMemory;
-            if (bytes > kStackHandleListBytes)
-                memory = m_Heap = NERIN_MALLOC_ALIGNED(kMemRendererTemp, bytes, 16);
-            m_Handles = static_cast<int*>(memory);
+            if (bytes <= kStackHandleListBytes)
+                m_Handles = static_cast<int*>(stackMemory);
+            else if (!scratchInUse)
+            {
+                scratchInUse = true;
+                m_ScratchInUse = &scratchInUse;
+                if (scratch.size() < count)
+                    scratch.resize_uninitialized(count);
+                m_Handles = scratch.data();
+            }
+            else
+                m_Handles = static_cast<int*>(m_Heap = NERIN_MALLOC_ALIGNED(kMemRendererTemp, bytes, 16));
         }
         ~TemporaryHandleList()
         {
             if (m_Heap != nullptr)
                 NERIN_FREE(kMemRendererTemp, m_Heap);
+            if (m_ScratchInUse != nullptr)
+                *m_ScratchInUse = false;
         }
         TemporaryHandleList(const TemporaryHandleList&) = delete;
         TemporaryHandleList& operator=(const TemporaryHandleList&) = delete;
@@ -43,6 +55,7 @@ namespace
     private:
         int* m_Handles;
         void* m_Heap;
+        bool* m_ScratchInUse;
     };
 
     inline bool BoxInsidePlanes(const AABB& box, const Plane* planes, int planeCount)
@@ -57,6 +70,70 @@ namespace
                 return false;
         }
         return true;
+    }
+
+    // Four floats processed together (the compiler's vector type; SSE on x86-64).
+    typedef float Float4 __attribute__((vector_size(16)));
+    typedef int Int4 __attribute__((vector_size(16)));
+
+    // The culling planes laid out for the box test of many boxes: the normals, their absolute values and
+    // the distances of four planes per row, so that the planes of one box are tested together and without
+    // a branch. Rows are padded with planes every box passes.
+    struct PlaneRows
+    {
+        enum { kRows = (kMaxCullingPlanes + 3) / 4 };
+
+        PlaneRows(const Plane* planes, int planeCount)
+        {
+            count = std::min(std::max(planeCount, 0), int(kMaxCullingPlanes));
+            rows = (count + 3) / 4;
+            for (int r = 0; r < kRows; ++r)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const int i = r * 4 + k;
+                    const bool real = i < count;
+                    const Vector3f n = real ? planes[i].normal : Vector3f(0.0F, 0.0F, 0.0F);
+                    nx[r][k] = n.x;
+                    ny[r][k] = n.y;
+                    nz[r][k] = n.z;
+                    ax[r][k] = std::fabs(n.x);
+                    ay[r][k] = std::fabs(n.y);
+                    az[r][k] = std::fabs(n.z);
+                    d[r][k] = real ? planes[i].distance : 1.0F;
+                }
+        }
+        bool Inside(const AABB& box) const
+        {
+            const Float4 cx = {box.m_Center.x, box.m_Center.x, box.m_Center.x, box.m_Center.x};
+            const Float4 cy = {box.m_Center.y, box.m_Center.y, box.m_Center.y, box.m_Center.y};
+            const Float4 cz = {box.m_Center.z, box.m_Center.z, box.m_Center.z, box.m_Center.z};
+            const Float4 ex = {box.m_Extent.x, box.m_Extent.x, box.m_Extent.x, box.m_Extent.x};
+            const Float4 ey = {box.m_Extent.y, box.m_Extent.y, box.m_Extent.y, box.m_Extent.y};
+            const Float4 ez = {box.m_Extent.z, box.m_Extent.z, box.m_Extent.z, box.m_Extent.z};
+            const Float4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+            Int4 outside = {0, 0, 0, 0};
+            for (int r = 0; r < rows; ++r)
+            {
+                const Float4 reach = nx[r] * cx + ny[r] * cy + nz[r] * cz + d[r] + ax[r] * ex + ay[r] * ey + az[r] * ez;
+                outside |= reach < zero;
+            }
+            return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+        }
+        Float4 nx[kRows], ny[kRows], nz[kRows], ax[kRows], ay[kRows], az[kRows], d[kRows];
+        int count;
+        int rows;
+    };
+
+    // Appends the handle of every box inside all planes, in handle order; returns the new count.
+    size_t CollectInsidePlanes(const AABB* bounds, size_t first, size_t last, const CullingParameters& parameters, int* out, size_t count)
+    {
+        const PlaneRows rows(parameters.cullingPlanes, parameters.cullingPlaneCount);
+        for (size_t i = first; i < last; ++i)
+        {
+            out[count] = int(i);
+            count += rows.Inside(bounds[i]) ? 1 : 0;
+        }
+        return count;
     }
 
     void FreeOcclusionRegion(const CullingParameters& parameters)
@@ -116,7 +193,7 @@ void Scene::CullList(CullCallback callback, void* userData, const CullingParamet
 {
     const size_t nodeCount = m_RendererNodes.size();
     alignas(16) unsigned char candidateMemory[kStackHandleListBytes + 1];
-    TemporaryHandleList candidateList(nodeCount, candidateMemory);
+    TemporaryHandleList candidateList(nodeCount, candidateMemory, m_CullScratch[0], m_CullScratchInUse[0]);
     int* candidates = candidateList.Get();
     size_t candidateCount = 0;
 
@@ -124,16 +201,12 @@ void Scene::CullList(CullCallback callback, void* userData, const CullingParamet
     const AABB* bounds = m_BoundingBoxes.data();
 
     if (m_OcclusionQuery == nullptr || !parameters.useOcclusionCulling)
-    {
-        for (size_t i = 0; i < nodeCount; ++i)
-            if (BoxInsidePlanes(bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
-                candidates[candidateCount++] = int(i);
-    }
+        candidateCount = CollectInsidePlanes(bounds, 0, nodeCount, parameters, candidates, 0);
     else
     {
         const int bakedCount = int(std::min(size_t(GetBakedObjectCount()), nodeCount));
         alignas(16) unsigned char indexMemory[kStackHandleListBytes + 1];
-        TemporaryHandleList indexList(nodeCount, indexMemory);
+        TemporaryHandleList indexList(nodeCount, indexMemory, m_CullScratch[1], m_CullScratchInUse[1]);
         OcclusionIndexList visible(indexList.Get(), bakedCount);
 
         OcclusionCamera camera;
