@@ -6,7 +6,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/SceneRenderer.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"

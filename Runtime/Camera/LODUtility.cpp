@@ -7,7 +7,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -4,9 +4,9 @@
 // when it is removed), and the manager calls it back after each camera's scene. While no render manager
 // is installed nothing is linked and nothing is called. Main thread.
 
-#include "Runtime/BaseClasses/IntrusiveList.h"
-
 class Behaviour;
+template<class T>
+class ListNode;
 
 class IRenderManager
 {

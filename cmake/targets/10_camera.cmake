@@ -3,4 +3,4 @@
 # their manager, and the occlusion kit interface with the player's kit.
 nerin_add_library(nerin_camera
   DIRS Runtime/Camera
-  PUBLIC_DEPS nerin_shaders nerin_scripting nerin_startup nerin_textures nerin_gfxdevice nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_shaders nerin_scripting nerin_player nerin_textures nerin_gfxdevice nerin_objects nerin_transfer nerin_interfaces nerin_core)

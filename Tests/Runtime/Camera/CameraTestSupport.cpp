@@ -13,11 +13,11 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/OcclusionKit.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -17,8 +17,8 @@
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 
 // A renderer without a game object: the test sets its bounds and layer. It counts its visibility
 // notifications and the placement refreshes, and may run code from them.

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
 
 namespace
