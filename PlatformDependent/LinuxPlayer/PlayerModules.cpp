@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
@@ -19,6 +20,7 @@ namespace
         &kTexturesModule,
         &kShadersModule,
         &kMeshModule,
+        &kCameraModule,
         &kScriptingModule,
         &kBindingsModule,
     };

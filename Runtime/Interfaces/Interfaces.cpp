@@ -3,6 +3,7 @@
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
 #include "Runtime/Interfaces/IInputManager.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Interfaces/IScriptingRuntime.h"
@@ -17,6 +18,7 @@ IInputManager* s_InputManager = nullptr;
 IGUITextureDrawing* s_GUITextureDrawing = nullptr;
 IGUIManager* s_GUIManager = nullptr;
 IScriptingRuntime* s_ScriptingRuntime = nullptr;
+IRenderManager* s_RenderManager = nullptr;
 }
 
 ICursors* GetICursors() { return s_Cursors; }
@@ -31,6 +33,9 @@ IGUIManager* GetIGUIManager() { return s_GUIManager; }
 void SetIGUIManager(IGUIManager* gui) { s_GUIManager = gui; }
 IScriptingRuntime* GetIScriptingRuntime() { return s_ScriptingRuntime; }
 void SetIScriptingRuntime(IScriptingRuntime* runtime) { s_ScriptingRuntime = runtime; }
+
+IRenderManager* GetIRenderManager() { return s_RenderManager; }
+void SetIRenderManager(IRenderManager* manager) { s_RenderManager = manager; }
 
 IPersistentManager* GetIPersistentManager() { return s_PersistentManager; }
 void SetIPersistentManager(IPersistentManager* manager) { s_PersistentManager = manager; }

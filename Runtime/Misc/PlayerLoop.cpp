@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Runtime/BaseClasses/Cursor.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -436,7 +437,10 @@ void PlayerRender(bool present)
         device.HandleInvalidState();
         return;
     }
-    // Cameras, the GUI repaint and the software cursor are drawn by their subsystems' render steps.
+    SendEngineEvent(EngineEvent::RenderOffscreenCameras);
+    SendEngineEvent(EngineEvent::RenderCameras);
+    SendEngineEvent(EngineEvent::GUIRepaint);
+    RenderSoftwareCursor();
     gHasFrameToPresent = true;
     if (present)
     {

@@ -39,6 +39,8 @@ class ClassRegistrationContext;
     DO(SetGraphicsBatchMode) DO(InitTintcraft) DO(LoadDefaultShaders) \
     /* InitializeGfxDevice, once the capabilities are known: the player settings' colour space. */ \
     DO(ApplyColorSpace) \
+    /* PlayerRender, in this order. */ \
+    DO(RenderOffscreenCameras) DO(RenderCameras) DO(GUIRepaint) \
     /* SetPlayerPause (flag: audio paused), then on resuming. */ \
     DO(SetAudioPause) DO(ResetInputAfterPause) \
     /* NotifyPlayerQuit, once no script cancelled the quit. */ \

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -37,7 +38,7 @@ DelayedCallManager* DelayedCalls()
 
 RiduRerereviz::RiduRerereviz(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_AwakeCalled(0), m_StartCalled(0), m_UseGUILayout(1), m_IsDestroying(0)
+      m_LateUpdateNode(this), m_RenderObjectNode(this), m_AwakeCalled(0), m_StartCalled(0), m_UseGUILayout(1), m_IsDestroying(0)
 {
 }
 
@@ -333,6 +334,18 @@ void RiduRerereviz::CallStartSequence()
             InvokeMethodOrCoroutineChecked(start, nullptr);
 }
 
+void RiduRerereviz::InvokeOnRenderObject()
+{
+    if (GetInstance() == nullptr)
+        return;
+    CallStartSequence();
+    if (!IsInstanceAlive())
+        return;
+    if (ScriptingMethodPtr method = GetMethod(kRenderObject))
+        if (IsActive())
+            InvokeChecked(method);
+}
+
 void RiduRerereviz::DelayedStartCall(Object* o, void*)
 {
     static_cast<RiduRerereviz*>(o)->CallStartSequence();
@@ -411,6 +424,9 @@ void RiduRerereviz::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kRenderObject))
+        if (IRenderManager* renderManager = GetIRenderManager())
+            renderManager->AddOnRenderObject(m_RenderObjectNode);
 
     if (!m_AwakeCalled)
     {
@@ -428,6 +444,7 @@ void RiduRerereviz::RemoveFromManager()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
     if (IsInstanceAlive() && m_AwakeCalled)
     {
         if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))

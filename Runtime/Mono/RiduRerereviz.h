@@ -64,6 +64,10 @@ public:
     void LateUpdate() override { CallUpdateMethod(1); }
     void FixedUpdate() override { CallUpdateMethod(2); }
 
+    // The render manager's call after a camera's scene: the start sequence, then OnRenderObject when the
+    // script has it and the game object is active.
+    void InvokeOnRenderObject();
+
     // Calls a parameterless method (instance or static, bases searched) whatever the enabled state;
     // false when there is none.
     bool CallMethodInactive(const char* methodName);
@@ -131,6 +135,8 @@ private:
     ListNode<Behaviour> m_UpdateNode;
     ListNode<Behaviour> m_FixedUpdateNode;
     ListNode<Behaviour> m_LateUpdateNode;
+    // Membership in the render manager's list of behaviours with OnRenderObject.
+    ListNode<Behaviour> m_RenderObjectNode;
     List<Coroutine> m_Coroutines;
     uint8_t m_AwakeCalled;
     uint8_t m_StartCalled;

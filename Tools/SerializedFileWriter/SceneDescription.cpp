@@ -8,6 +8,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -215,10 +218,62 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (!ParseVector(words, object.position))
                 return fail("position needs three finite numbers");
         }
+        else if (keyword == "rotation")
+        {
+            if (!ParseVector(words, object.rotation))
+                return fail("rotation needs three finite numbers");
+        }
         else if (keyword == "scale")
         {
             if (!ParseVector(words, object.scale))
                 return fail("scale needs three finite numbers");
+        }
+        else if (keyword == "camera")
+        {
+            if (object.hasCamera)
+                return fail("\"" + object.name + "\" has a camera already");
+            object.hasCamera = true;
+            SceneCameraDescription& camera = object.camera;
+            for (std::string setting, value; words >> setting;)
+            {
+                float number = 0.0F;
+                if (!(words >> value) || !ParseFloat(value, number))
+                    return fail("camera setting \"" + setting + "\" needs a finite number");
+                if (setting == "fov")
+                    camera.fieldOfView = number;
+                else if (setting == "near")
+                    camera.nearPlane = number;
+                else if (setting == "far")
+                    camera.farPlane = number;
+                else if (setting == "depth")
+                    camera.depth = number;
+                else if (setting == "orthographic")
+                {
+                    camera.orthographic = true;
+                    camera.orthographicSize = number;
+                }
+                else if (setting == "clear" && number == std::floor(number) && number >= 1 && number <= 4)
+                    camera.clearFlags = int(number);
+                else
+                    return fail("unknown camera setting \"" + setting + " " + value + "\"");
+            }
+        }
+        else if (keyword == "lodgroup")
+        {
+            if (object.hasLODGroup)
+                return fail("\"" + object.name + "\" has a LOD group already");
+            object.hasLODGroup = true;
+            std::string value;
+            if (!(words >> value) || !ParseFloat(value, object.lodGroup.size) || object.lodGroup.size <= 0.0F)
+                return fail("lodgroup needs a positive size and the levels' heights");
+            for (float height = 0.0F; words >> value;)
+            {
+                if (!ParseFloat(value, height) || height <= 0.0F || height > 1.0F)
+                    return fail("a LOD level's height lies in (0, 1], found \"" + value + "\"");
+                object.lodGroup.levelHeights.push_back(height);
+            }
+            if (object.lodGroup.levelHeights.empty() || object.lodGroup.levelHeights.size() > size_t(kMaximumLODLevels))
+                return fail("a LOD group has 1 to 8 levels");
         }
         else if (keyword == "script")
         {
@@ -266,12 +321,55 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         if (!description.parent.empty())
             transform.SetParent(transforms[description.parent], Transform::kNoSetParentOption);
         transform.SetLocalPosition(description.position);
+        transform.SetLocalEulerAngles(description.rotation);
         transform.SetLocalScale(description.scale);
         transforms[description.name] = &transform;
         if (file.AddObject(*go) == 0 || file.AddObject(transform) == 0)
         {
             error = "could not add \"" + description.name + "\" to " + file.GetPathName();
             return false;
+        }
+        auto addComponent = [&](int classID) -> Nerin::Component* {
+            std::string reason;
+            Nerin::Component* component = AddComponentUnchecked(*go, classID, nullptr, &reason);
+            if (component == nullptr)
+                error = "could not give \"" + description.name + "\" a " + Object::ClassIDToString(classID) + ": " + reason;
+            return component;
+        };
+        if (description.hasCamera)
+        {
+            Camera* camera = static_cast<Camera*>(addComponent(ClassID(Camera)));
+            if (camera == nullptr)
+                return false;
+            const SceneCameraDescription& settings = description.camera;
+            camera->SetFov(settings.fieldOfView);
+            camera->SetNear(settings.nearPlane);
+            camera->SetFar(settings.farPlane);
+            camera->SetDepth(settings.depth);
+            camera->SetOrthographic(settings.orthographic);
+            camera->SetOrthographicSize(settings.orthographicSize);
+            camera->SetClearFlags(settings.clearFlags);
+            if (file.AddObject(*camera) == 0)
+            {
+                error = "could not add the camera of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (description.hasLODGroup)
+        {
+            LODGroup* group = static_cast<LODGroup*>(addComponent(ClassID(LODGroup)));
+            if (group == nullptr)
+                return false;
+            LODGroup::LODArray levels(description.lodGroup.levelHeights.size());
+            for (size_t i = 0; i < levels.size(); ++i)
+                levels[i].screenRelativeHeight = description.lodGroup.levelHeights[i];
+            group->SetLODArray(levels);
+            group->SetSize(description.lodGroup.size);
+            if (file.AddObject(*group) == 0)
+            {
+                error = "could not add the LOD group of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
         }
         for (const SceneScriptDescription& script : description.scripts)
         {

@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -151,12 +152,13 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kScriptingModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
     RegisterAndInitializeAllClasses();
     Object::CallInitializeClass();
+    Nerin::InitializeMessageHandlers();
     InitializeStdConverters();
 
     SerializedFileWriteOptions options;

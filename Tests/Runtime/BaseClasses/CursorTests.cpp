@@ -41,6 +41,8 @@ struct CursorWorld : ICursors, IScreenManager, IInputManager, IGUITextureDrawing
     int GetSoftwareCursorTextureID() override { return textureID; }
     void GetCursorHotspot(float& x, float& y) override { x = 4.0f, y = 3.0f; }
     bool GetShowCursor() const override { return showCursor; }
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
     void GetMousePosition(float& x, float& y) const override { x = 100.6f, y = 50.2f; }
     void SaveDeviceMatrices() override { calls.push_back("save"); }
     void RestoreDeviceMatrices() override { calls.push_back("restore"); }

@@ -5,6 +5,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/File/File.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
@@ -16,6 +19,9 @@ using namespace PersistentTest;
 
 namespace
 {
+    // The cameras' classes join the registry before the test environment builds it.
+    const bool s_CameraClassesAdded = (AddCameraClassesToRegistry(), true);
+
     const char* const kScene =
         "# a comment\r\n"
         "gameobject Main Camera\r\n"
@@ -63,7 +69,16 @@ TEST(SceneDescription, RefusesBadTextNamingTheLine)
         { "gameobject A\n  scale 1 nan 1\n", "line 2: scale needs three finite numbers" },
         { "gameobject A\n  position 1 2 1e39\n", "line 2: position needs three finite numbers" },
         { "gameobject A\n  position 1 2 3x\n", "line 2: position needs three finite numbers" },
-        { "gameobject A\n  rotation 0 0 0\n", "line 2: unknown property \"rotation\"" },
+        { "gameobject A\n  colour 0 0 0\n", "line 2: unknown property \"colour\"" },
+        { "gameobject A\n  rotation 0 90\n", "line 2: rotation needs three finite numbers" },
+        { "gameobject A\n  camera fov\n", "line 2: camera setting \"fov\" needs a finite number" },
+        { "gameobject A\n  camera zoom 2\n", "line 2: unknown camera setting \"zoom 2\"" },
+        { "gameobject A\n  camera clear 5\n", "line 2: unknown camera setting \"clear 5\"" },
+        { "gameobject A\n  camera\n  camera\n", "line 3: \"A\" has a camera already" },
+        { "gameobject A\n  lodgroup\n", "line 2: lodgroup needs a positive size" },
+        { "gameobject A\n  lodgroup 1\n", "line 2: a LOD group has 1 to 8 levels" },
+        { "gameobject A\n  lodgroup 1 .9 .8 .7 .6 .5 .4 .3 .2 .1\n", "line 2: a LOD group has 1 to 8 levels" },
+        { "gameobject A\n  lodgroup 1 0.5 1.5\n", "line 2: a LOD level's height lies in (0, 1]" },
         { "gameobject A\n  script Game.dll\n", "line 2: script needs an assembly file name and a class name" },
         { "gameobject A\n  script Game.dll A B\n", "line 2: script needs an assembly file name and a class name" },
         { "gameobject A\n  script Game.dll Space.\n", "line 2: \"Space.\" is not a class name" },
@@ -184,6 +199,81 @@ TEST(SceneDescription, WrittenLevelReadsBackWithNamesPlacementsAndHierarchy)
 
         DestroyObjectHighLevel(camera, true);
         DestroyObjectHighLevel(&transform->GetParent()->GetGameObject(), true);
+    }
+    CleanupPersistentManager();
+    File::SetCurrentDirectory(previous);
+}
+
+TEST(SceneDescription, RotationsCamerasAndLODGroupsAreWrittenAndLoad)
+{
+    const char* const text =
+        "gameobject Eye\n"
+        "  position 0 3 -10\n"
+        "  rotation 10 20 0\n"
+        "  camera fov 45 near 0.5 far 300 depth -1 clear 2\n"
+        "gameobject Map Eye\n"
+        "  camera orthographic 12 depth 3\n"
+        "gameobject Tree\n"
+        "  lodgroup 4 0.6 0.25 0.05\n";
+    std::vector<SceneObjectDescription> scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
+    EXPECT_EQ(20.0F, scene[0].rotation.y);
+    EXPECT_TRUE(scene[0].hasCamera);
+    EXPECT_EQ(45.0F, scene[0].camera.fieldOfView);
+    EXPECT_TRUE(scene[1].camera.orthographic);
+    ASSERT_TRUE(scene[2].hasLODGroup);
+    EXPECT_EQ((std::vector<float>{0.6F, 0.25F, 0.05F}), scene[2].lodGroup.levelHeights);
+
+    TempFolder folder;
+    {
+        DataFolderBuilder builder;
+        std::vector<Object*> made;
+        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
+        std::vector<int> ids;
+        for (Object* object : made)
+            ids.push_back(object->GetInstanceID());
+        for (int id : ids)
+            if (Object* object = Object::IDToPointerNoThreadCheck(id))
+                DestroyObjectHighLevel(object, true);
+    }
+
+    std::string previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(folder.Path("Data"));
+    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    {
+        // Eye: game object 1, transform 2, camera 3; Map Eye: 4, 5, 6; Tree: 7, 8, LOD group 9.
+        auto* camera = dynamic_instanceID_cast<Camera*>(manager->GetInstanceIDFromPathAndFileID("level0", 3));
+        ASSERT_NE(camera, nullptr);
+        EXPECT_STREQ("Eye", camera->GetGameObject().GetName());
+        EXPECT_EQ(45.0F, camera->GetFov());
+        EXPECT_EQ(0.5F, camera->GetNear());
+        EXPECT_EQ(300.0F, camera->GetFar());
+        EXPECT_EQ(-1.0F, camera->GetDepth());
+        EXPECT_EQ(2, camera->GetClearFlags());
+        EXPECT_FALSE(camera->GetOrthographic());
+        const Vector3f angles = camera->GetTransform().GetLocalEulerAngles();
+        EXPECT_NEAR(10.0F, angles.x, 1e-3F);
+        EXPECT_NEAR(20.0F, angles.y, 1e-3F);
+
+        auto* map = dynamic_instanceID_cast<Camera*>(manager->GetInstanceIDFromPathAndFileID("level0", 6));
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->GetOrthographic());
+        EXPECT_EQ(12.0F, map->GetOrthographicSize());
+        EXPECT_EQ(3.0F, map->GetDepth());
+
+        auto* group = dynamic_instanceID_cast<LODGroup*>(manager->GetInstanceIDFromPathAndFileID("level0", 9));
+        ASSERT_NE(group, nullptr);
+        EXPECT_STREQ("Tree", group->GetGameObject().GetName());
+        EXPECT_EQ(4.0F, group->GetSize());
+        ASSERT_EQ(3, group->GetLODCount());
+        EXPECT_EQ(0.25F, group->GetLOD(1).screenRelativeHeight);
+        EXPECT_TRUE(group->GetEnabled());
+
+        for (Object* go : {static_cast<Object*>(&camera->GetGameObject()), static_cast<Object*>(&map->GetGameObject()),
+                           static_cast<Object*>(&group->GetGameObject())})
+            DestroyObjectHighLevel(go, true);
     }
     CleanupPersistentManager();
     File::SetCurrentDirectory(previous);

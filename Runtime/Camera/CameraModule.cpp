@@ -1,0 +1,83 @@
+#include "Runtime/Camera/CameraModule.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/IScreenManager.h"
+#include "Runtime/Modules/EngineModule.h"
+
+namespace
+{
+    // The render manager's window rectangle follows the screen's drawing area.
+    void FollowScreenSize(RenderManager& manager)
+    {
+        IScreenManager* screen = GetIScreenManager();
+        if (screen == nullptr || screen->GetWidth() <= 0 || screen->GetHeight() <= 0)
+            return;
+        const Rectf window(0.0F, 0.0F, float(screen->GetWidth()), float(screen->GetHeight()));
+        if (manager.GetWindowRect() != window)
+            manager.SetWindowRect(window);
+    }
+}
+
+void InitializeCameraGraphics()
+{
+    RenderManager::InitializeClass();
+    Nerin::Scene::InitializeClass();
+}
+
+void RenderAllCameras()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    FollowScreenSize(*manager);
+    manager->RenderOffscreenCameras();
+    manager->RenderCameras();
+}
+
+void AddCameraClassesToRegistry()
+{
+    AddImplementedClass(ClassID(Camera), &Camera::RegisterClass, &RegisterClass_Camera);
+    AddImplementedClass(ClassID(LODGroup), &LODGroup::RegisterClass, &RegisterClass_LODGroup);
+}
+
+namespace
+{
+    const PlayerLoopStepBinding kLoopSteps[] = {
+        {PlayerLoopAction::SceneNotifyInvisible, [] {
+             if (Nerin::Scene* scene = Nerin::GetScenePtr())
+                 scene->NotifyInvisible();
+         }},
+        {PlayerLoopAction::RenderersUpdateAll, &RenderManager::UpdateAllRenderers},
+        {PlayerLoopAction::ClearIntermediateRenderers, &ClearFrameIntermediateRenderers},
+    };
+
+    const EngineEventBinding kEvents[] = {
+        // Until the graphics and scene settings managers exist, graphics start-up makes the render manager
+        // and the scene, once the device is there.
+        {EngineEvent::InitTintcraft, [](const EngineEventArgs&) { InitializeCameraGraphics(); }},
+        {EngineEvent::RenderOffscreenCameras, [](const EngineEventArgs&) {
+             if (RenderManager* manager = GetRenderManagerPtr())
+             {
+                 FollowScreenSize(*manager);
+                 manager->RenderOffscreenCameras();
+             }
+         }},
+        {EngineEvent::RenderCameras, [](const EngineEventArgs&) {
+             if (RenderManager* manager = GetRenderManagerPtr())
+                 manager->RenderCameras();
+         }},
+    };
+}
+
+const EngineModule kCameraModule = {
+    .name = "Camera",
+    .addClasses = &AddCameraClassesToRegistry,
+    .loopSteps = kLoopSteps,
+    .events = kEvents,
+};

@@ -1,0 +1,233 @@
+#include "Runtime/Camera/RenderManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Mono/RiduRerereviz.h"
+
+namespace
+{
+    RenderManager* gRenderManager = nullptr;
+    void (*s_UpdateAllRenderers)() = nullptr;
+
+    void RemoveAll(RenderManager::CameraContainer& cameras, const PPtr<Camera>& camera)
+    {
+        cameras.remove(camera);
+    }
+}
+
+RenderManager::RenderManager()
+    : m_CurrentCamera(nullptr), m_InsideRenderOrCull(false), m_WindowRect(0.0F, 0.0F, 128.0F, 128.0F)
+{
+    m_CurrentViewport.width = 128;
+    m_CurrentViewport.height = 128;
+}
+
+RenderManager::~RenderManager()
+{
+    // The listed behaviours own their nodes; they are only unlinked.
+    m_OnRenderObjectCallbacks.clear();
+}
+
+void RenderManager::InitializeClass()
+{
+    if (gRenderManager == nullptr)
+        gRenderManager = NERIN_NEW(RenderManager, kMemRenderer)();
+    SetIRenderManager(gRenderManager);
+}
+
+void RenderManager::CleanupClass()
+{
+    if (GetIRenderManager() == gRenderManager)
+        SetIRenderManager(nullptr);
+    if (gRenderManager != nullptr)
+        NERIN_DELETE(gRenderManager, kMemRenderer);
+}
+
+RenderManager& GetRenderManager()
+{
+    return *gRenderManager;
+}
+
+RenderManager* GetRenderManagerPtr()
+{
+    return gRenderManager;
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const PPtr<Camera> reference(camera);
+    if (m_InsideRenderOrCull)
+    {
+        RemoveAll(m_CamerasToRemove, reference);
+        m_CamerasToAdd.push_back(reference);
+        return;
+    }
+    RemoveAll(m_CamerasToAdd, reference);
+    RemoveAll(m_CamerasToRemove, reference);
+    RemoveAll(m_Cameras, reference);
+    RemoveAll(m_OffScreenCameras, reference);
+
+    CameraContainer& cameras = camera->GetTargetTexture() != nullptr ? m_OffScreenCameras : m_Cameras;
+    const float depth = camera->GetDepth();
+    CameraContainer::iterator position = cameras.begin();
+    for (; position != cameras.end(); ++position)
+    {
+        Camera* other = *position;
+        if (other != nullptr && other->GetDepth() > depth)
+            break;
+    }
+    cameras.insert(position, reference);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const PPtr<Camera> reference(camera);
+    RemoveAll(m_CamerasToAdd, reference);
+    RemoveAll(m_CamerasToRemove, reference);
+    if (m_InsideRenderOrCull)
+        m_CamerasToRemove.push_back(reference);
+    else
+    {
+        RemoveAll(m_Cameras, reference);
+        RemoveAll(m_OffScreenCameras, reference);
+    }
+    if (m_CurrentCamera == camera)
+        m_CurrentCamera = m_Cameras.empty() ? nullptr : static_cast<Camera*>(m_Cameras.front());
+}
+
+void RenderManager::ForgetCamera(Camera* camera)
+{
+    if (m_CurrentCamera == camera)
+        m_CurrentCamera = nullptr;
+}
+
+void RenderManager::AddRemoveCamerasDelayed()
+{
+    // The two operations edit the queues themselves: take them out first.
+    CameraContainer toRemove;
+    CameraContainer toAdd;
+    toRemove.swap(m_CamerasToRemove);
+    toAdd.swap(m_CamerasToAdd);
+    toRemove.unique();
+    for (const PPtr<Camera>& reference : toRemove)
+    {
+        if (Camera* camera = reference)
+            RemoveCamera(camera);
+        else
+        {
+            // A camera destroyed during the pass leaves no entry behind.
+            RemoveAll(m_Cameras, reference);
+            RemoveAll(m_OffScreenCameras, reference);
+        }
+    }
+    toAdd.unique();
+    for (const PPtr<Camera>& reference : toAdd)
+        if (Camera* camera = reference)
+            AddCamera(camera);
+    m_CamerasToRemove.clear();
+    m_CamerasToAdd.clear();
+}
+
+void RenderManager::RenderCameraList(CameraContainer& cameras, bool bracketWithScene)
+{
+    Nerin::Scene* scene = Nerin::GetScenePtr();
+    for (const PPtr<Camera>& reference : cameras)
+    {
+        if (bracketWithScene && scene != nullptr)
+            scene->BeginCameraRender();
+        Camera* camera = reference;
+        m_CurrentCamera = camera;
+        // Drawing belongs to the render loops; the visit culls, which sends the script messages of a
+        // cull and keeps the scene's visibility current.
+        if (camera != nullptr && camera->GetEnabled())
+            camera->Cull();
+        if (bracketWithScene && scene != nullptr)
+            scene->EndCameraRender();
+    }
+}
+
+void RenderManager::RenderCameras()
+{
+    m_InsideRenderOrCull = true;
+    RenderCameraList(m_Cameras, true);
+    m_InsideRenderOrCull = false;
+    AddRemoveCamerasDelayed();
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRenderOrCull = true;
+    const Viewport savedViewport = m_CurrentViewport;
+    RenderCameraList(m_OffScreenCameras, false);
+    m_CurrentViewport = savedViewport;
+    m_InsideRenderOrCull = false;
+    // Removals deferred during these culls are applied here too, not only after on-screen cameras.
+    if (Nerin::Scene* scene = Nerin::GetScenePtr())
+        scene->ApplyPendingRemovals();
+    AddRemoveCamerasDelayed();
+}
+
+void RenderManager::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (const PPtr<Camera>& reference : m_Cameras)
+        if (Camera* camera = reference)
+            camera->WindowSizeHasChanged();
+}
+
+void RenderManager::AddCameraRenderable(Renderable* renderable, int queue)
+{
+    // multimap inserts after the entries of an equal key.
+    m_Renderables.insert(std::make_pair(queue, renderable));
+}
+
+void RenderManager::RemoveCameraRenderable(Renderable* renderable)
+{
+    for (Renderables::iterator it = m_Renderables.begin(); it != m_Renderables.end();)
+    {
+        if (it->second == renderable)
+            it = m_Renderables.erase(it);
+        else
+            ++it;
+    }
+}
+
+void RenderManager::AddOnRenderObject(ListNode<Behaviour>& node)
+{
+    m_OnRenderObjectCallbacks.push_back(node);
+}
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    if (m_OnRenderObjectCallbacks.empty())
+        return;
+    // Each node goes back to the manager's list just before its call: the list ends in its old order, a
+    // behaviour disabled before its turn has left the local list, one enabled meanwhile waits a pass.
+    List<Behaviour> pending;
+    pending.append(m_OnRenderObjectCallbacks);
+    while (!pending.empty())
+    {
+        ListNode<Behaviour>* node = pending.begin();
+        m_OnRenderObjectCallbacks.push_back(*node);
+        if (RiduRerereviz* behaviour = static_cast<RiduRerereviz*>(node->GetData()))
+            behaviour->InvokeOnRenderObject();
+    }
+}
+
+void RenderManager::UpdateAllRenderers()
+{
+    if (s_UpdateAllRenderers != nullptr)
+        s_UpdateAllRenderers();
+}
+
+void RenderManager::SetUpdateAllRenderersFunction(void (*update)())
+{
+    s_UpdateAllRenderers = update;
+}

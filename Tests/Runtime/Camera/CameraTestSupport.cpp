@@ -1,0 +1,328 @@
+#include "Tests/Runtime/Camera/CameraTestSupport.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+Object* ProduceRendererComponent(MemLabelId label, ObjectCreationMode mode)
+{
+    return NERIN_NEW(TestRendererComponent, label)(label, mode);
+}
+Object* ProduceRenderTexture(MemLabelId label, ObjectCreationMode mode)
+{
+    return NERIN_NEW(TestRenderTexture, label)(label, mode);
+}
+Object* ProduceOcclusionPortal(MemLabelId label, ObjectCreationMode mode)
+{
+    return NERIN_NEW(TestOcclusionPortal, label)(label, mode);
+}
+
+void OnWillRenderObject(void* receiver, int, MessageData&)
+{
+    TestRendererComponent& renderer = *static_cast<TestRendererComponent*>(static_cast<Object*>(receiver));
+    ++renderer.m_WillRenderObjectCount;
+    if (renderer.m_OnWillRenderObject)
+        renderer.m_OnWillRenderObject(renderer);
+}
+
+class CameraEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        BaseObjectManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        AddCameraClassesToRegistry();
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Nerin::InitializeMessageIdentifiers();
+        ManagerContextInitializeClasses();
+        Object::CallInitializeClass();
+        Object::ClassIDToRTTI(ClassID(Renderer))->factory = &ProduceRendererComponent;
+        Object::ClassIDToRTTI(ClassID(RenderTexture))->factory = &ProduceRenderTexture;
+        Object::ClassIDToRTTI(ClassID(OcclusionPortal))->factory = &ProduceOcclusionPortal;
+        Nerin::GameObject::RegisterMessageHandler(ClassID(Renderer), kOnWillRenderObject, &OnWillRenderObject, 0);
+        Nerin::InitializeMessageHandlers();
+    }
+    void TearDown() override { Object::CleanupAllClasses(); }
+};
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CameraEnvironment);
+
+std::vector<std::string>* s_Messages = nullptr;
+void CaptureLog(const char* message, const char*, LogType)
+{
+    s_Messages->push_back(message ? message : "");
+}
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TestRenderer::TestRenderer(const AABB& bounds, int layer) : SceneRenderer(RendererType::Mesh), m_Bounds(bounds), m_Layer(layer) {}
+
+TestRenderer::~TestRenderer()
+{
+    if (IsInScene() && Nerin::GetScenePtr() != nullptr)
+        Nerin::GetScene().RemoveRenderer(m_SceneHandle);
+}
+
+void TestRenderer::UpdateTransformInfo()
+{
+    ++m_Updates;
+    m_TransformInfo.worldMatrix.SetTranslate(m_Bounds.m_Center);
+    m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), m_Bounds.m_Extent);
+    m_TransformInfo.worldAABB = m_Bounds;
+}
+
+void TestRenderer::RendererBecameVisible()
+{
+    SceneRenderer::RendererBecameVisible();
+    ++m_BecameVisible;
+    if (m_OnVisible)
+        m_OnVisible(*this);
+}
+
+void TestRenderer::RendererBecameInvisible()
+{
+    SceneRenderer::RendererBecameInvisible();
+    ++m_BecameInvisible;
+    if (m_OnInvisible)
+        m_OnInvisible(*this);
+}
+
+bool TestRenderer::AddToScene()
+{
+    if (!IsInScene())
+        m_SceneHandle = Nerin::GetScene().AddRenderer(*this);
+    return IsInScene();
+}
+
+void TestRenderer::RemoveFromScene()
+{
+    if (!IsInScene())
+        return;
+    Nerin::GetScene().RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+    if (m_IsVisibleInScene)
+        RendererBecameInvisible();
+}
+
+void TestRenderer::SetBounds(const AABB& bounds)
+{
+    m_Bounds = bounds;
+    m_BoundsDirty = true;
+    if (IsInScene())
+        Nerin::GetScene().SetDirtyAABB(m_SceneHandle);
+}
+
+TestRendererComponent::TestRendererComponent(MemLabelId label, ObjectCreationMode mode)
+    : Nerin::Component(label, mode), SceneRenderer(RendererType::Mesh)
+{
+}
+
+TestRendererComponent::~TestRendererComponent()
+{
+    if (IsInScene() && Nerin::GetScenePtr() != nullptr)
+        Nerin::GetScene().RemoveRenderer(m_SceneHandle);
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(this);
+}
+
+void TestRendererComponent::UpdateTransformInfo()
+{
+    Transform* transform = QueryTransform();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    m_TransformInfo.worldMatrix.SetTranslate(position);
+    m_TransformInfo.localAABB = m_Bounds;
+    m_TransformInfo.worldAABB = AABB(position + m_Bounds.m_Center, m_Bounds.m_Extent);
+}
+
+int TestRendererComponent::GetLayer() const
+{
+    Nerin::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? int(go->GetLayer()) : 0;
+}
+
+bool TestRendererComponent::AddToScene()
+{
+    if (!IsInScene())
+        m_SceneHandle = Nerin::GetScene().AddRenderer(*this);
+    return IsInScene();
+}
+
+void TestRendererComponent::RemoveFromScene()
+{
+    if (!IsInScene())
+        return;
+    Nerin::GetScene().RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+}
+
+TestRenderTexture::TestRenderTexture(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode) {}
+
+TestOcclusionPortal::TestOcclusionPortal(MemLabelId label, ObjectCreationMode mode) : Nerin::Component(label, mode) {}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void CameraTest::SetUp()
+{
+    Nerin::Scene::CleanupClass();
+    RenderManager::CleanupClass();
+    InitializeCameraGraphics();
+    CleanupLODGroupManager();
+    InitializeLODGroupManager();
+}
+
+void CameraTest::TearDown()
+{
+    // Destroying a parent takes its children, so each object is looked up again first.
+    for (int id : m_Objects)
+        if (Object* object = Object::IDToPointerNoThreadCheck(id))
+        {
+            if (object->IsDerivedFrom(ClassID(GameObject)))
+                DestroyObjectHighLevel(object, true);
+            else
+                DestroySingleObject(object);
+        }
+    m_Objects.clear();
+    ClearFrameIntermediateRenderers();
+    Nerin::Scene::CleanupClass();
+    RenderManager::CleanupClass();
+    Nerin::SetScenePVSSource(nullptr);
+    SetOcclusionKit(nullptr);
+}
+
+Nerin::GameObject& CameraTest::MakeGameObject(const char* name, const Vector3f& position, bool active)
+{
+    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, active, 0, "Transform", nullptr);
+    go->QueryTransform()->SetPosition(position);
+    Track(*go);
+    return *go;
+}
+
+Nerin::Component& CameraTest::AddComponentOfClass(Nerin::GameObject& go, int classID)
+{
+    Nerin::Component* component = static_cast<Nerin::Component*>(Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault));
+    component->Reset();
+    go.AddComponentInternal(component);
+    return *component;
+}
+
+Camera& CameraTest::MakeCamera(const char* name, const Vector3f& position, bool active)
+{
+    return AddComponent<Camera>(MakeGameObject(name, position, active));
+}
+
+TestRendererComponent& CameraTest::MakeRendererComponent(const char* name, const Vector3f& position)
+{
+    return static_cast<TestRendererComponent&>(AddComponentOfClass(MakeGameObject(name, position), ClassID(Renderer)));
+}
+
+TestRenderTexture& CameraTest::MakeRenderTexture(int width, int height)
+{
+    TestRenderTexture* texture = static_cast<TestRenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kObjectCreateDefault));
+    texture->m_Width = width;
+    texture->m_Height = height;
+    Track(*texture);
+    return *texture;
+}
+
+CameraLogCapture::CameraLogCapture()
+{
+    s_Messages = new std::vector<std::string>();
+    RegisterLogCallback(&CaptureLog, true);
+}
+
+CameraLogCapture::~CameraLogCapture()
+{
+    RegisterLogCallback(nullptr, true);
+    delete s_Messages;
+    s_Messages = nullptr;
+}
+
+const std::vector<std::string>& CameraLogCapture::Messages() const
+{
+    return *s_Messages;
+}
+
+int CameraLogCapture::Count(const std::string& part) const
+{
+    return int(std::count_if(s_Messages->begin(), s_Messages->end(), [&](const std::string& m) { return m.find(part) != std::string::npos; }));
+}
+
+std::vector<uint8_t> WriteObject(Object& object)
+{
+    SerializationByteArray bytes;
+    WriteObjectToVector(object, bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap)
+{
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    if (swap)
+    {
+        StreamedBinaryRead<true> reader;
+        CachedReader& cache = reader.Init(kFlagSwapBytes);
+        cache.InitRead(cacher, 0, bytes.size());
+        object.VirtualRedirectTransfer(reader);
+        cache.End();
+        return !cache.IsOutOfBounds();
+    }
+    StreamedBinaryRead<false> reader;
+    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+    return !cache.IsOutOfBounds();
+}
+
+bool SafeReadObject(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes, bool swap)
+{
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(storedTree, 0, bytes.size(), swap ? kFlagSwapBytes : kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+    return !cache.IsOutOfBounds();
+}
+
+CullingParameters PerspectiveParameters(float fieldOfView, float nearPlane, float farPlane)
+{
+    CullingParameters p;
+    Matrix4x4f projection, view;
+    projection.SetPerspective(fieldOfView, 1.0F, nearPlane, farPlane);
+    view.SetScale(Vector3f(1, 1, -1));
+    p.worldToClipMatrix = projection * view;
+    ExtractProjectionPlanes(p.worldToClipMatrix, p.cullingPlanes);
+    // Near and far rebuilt from the view axis, as a camera does.
+    p.cullingPlanes[4] = Plane(Vector3f(0, 0, 1), -nearPlane);
+    p.cullingPlanes[5] = Plane(Vector3f(0, 0, -1), farPlane);
+    p.cullingPlaneCount = 6;
+    p.cullingMask = 0xFFFFFFFFu;
+    p.lodFieldOfView = fieldOfView;
+    p.orthoSize = 5.0F;
+    p.cameraPixelHeight = 128;
+    p.layerCull = kLayerCullPlanar;
+    for (float& d : p.layerCullDistances)
+        d = farPlane;
+    return p;
+}
