@@ -440,7 +440,7 @@ void PlayerRender(bool present)
     SendEngineEvent(EngineEvent::RenderOffscreenCameras);
     SendEngineEvent(EngineEvent::RenderCameras);
     SendEngineEvent(EngineEvent::GUIRepaint);
-    RenderSoftwareCursor();
+    Cursors::RenderSoftwareCursor();
     gHasFrameToPresent = true;
     if (present)
     {
