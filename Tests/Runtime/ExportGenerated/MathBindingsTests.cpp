@@ -94,6 +94,12 @@ TEST(MathBindings, LookRotationOfZeroVectorLogsOnce)
     EXPECT_EQ(1u, log.Entries().size());
 }
 
+TEST(MathBindings, LookRotationMessageReachesTheScriptLogCallback)
+{
+    EXPECT_EQ("Look rotation viewing vector is zero (Log) 0.0000 0.0000 0.0000 1.0000",
+              CallScriptString("MathScripts", "LookRotationSeenByLogCallback"));
+}
+
 TEST(MathBindings, InterpolationClampsExceptUnclampedSlerp)
 {
     float one = 1.0F, beyond = 1.5F, half = 0.5F, below = -1.0F;

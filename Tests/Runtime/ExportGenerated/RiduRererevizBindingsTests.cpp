@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
@@ -102,6 +103,32 @@ TEST_F(RiduRererevizBindings, EnumeratorCoroutineStopsWithAllOthers)
     CallScript("RiduRererevizScripts", "StopAll");
     Frame();
     EXPECT_EQ("", Take());
+    CallScript("RiduRererevizScripts", "Drop");
+}
+
+TEST_F(RiduRererevizBindings, ShortCoroutinesLeaveNoRecordsOnceTheirHandlesAreCollected)
+{
+    Make(true);
+    // Handles that earlier tests dropped go first, so that the count starts settled.
+    CallScript("RiduRererevizScripts", "CollectHandles");
+    Coroutine::FreeCollectedRecords();
+    const int records = Coroutine::GetRecordCount();
+    int count = 100000, none = 0;
+
+    // Handles collected after the coroutines ended: the finished records go with the handles.
+    CallScript("RiduRererevizScripts", "StartShort", { &count });
+    EXPECT_EQ(records + count, Coroutine::GetRecordCount());
+    Frame();
+    CallScript("RiduRererevizScripts", "CollectHandles");
+    // The next coroutine the script starts frees what the finalizers queued.
+    CallScript("RiduRererevizScripts", "StartByName", { &none });
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
+
+    // Handles collected while the coroutines still run: each record goes when its coroutine ends.
+    CallScript("RiduRererevizScripts", "StartShort", { &count });
+    CallScript("RiduRererevizScripts", "CollectHandles");
+    Frame();
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
     CallScript("RiduRererevizScripts", "Drop");
 }
 

@@ -17,6 +17,15 @@ public static class MathScripts
     public static string AngleAxis(float degrees, float x, float y, float z) { return Q(Quaternion.AngleAxis(degrees, new Vector3(x, y, z))); }
     public static string AxisAngle(float radians, float x, float y, float z) { return Q(Quaternion.AxisAngle(new Vector3(x, y, z), radians)); }
     public static string LookRotation(float x, float y, float z) { return Q(Quaternion.LookRotation(new Vector3(x, y, z))); }
+    // The zero-vector message reaches a script's log callback, which runs managed code from inside the call.
+    public static string LookRotationSeenByLogCallback()
+    {
+        string seen = "";
+        Application.RegisterLogCallback((text, trace, type) => { seen += text + " (" + type + ")"; });
+        Quaternion q = Quaternion.LookRotation(Vector3.zero);
+        Application.RegisterLogCallback(null);
+        return seen + " " + Q(q);
+    }
     public static string InverseOfNonUnit() { return Q(Quaternion.Inverse(new Quaternion(1F, 2F, 3F, 4F))); }
     public static string FromTo() { return Q(Quaternion.FromToRotation(Vector3.forward, Vector3.right)); }
 

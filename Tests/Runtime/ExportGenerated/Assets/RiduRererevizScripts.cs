@@ -23,6 +23,8 @@ public class Ticker : RiduRerereviz
         }
     }
 
+    public IEnumerator Short() { yield return null; }
+
     void Ping() { Trace += "ping "; }
 }
 
@@ -50,6 +52,19 @@ public static class RiduRererevizScripts
     public static bool StartByName(int steps) { return s_Ticker.StartCoroutine("Count", steps) != null; }
     public static bool StartEnumerator() { return s_Ticker.StartCoroutine(s_Ticker.Tick()) != null; }
     public static void StopByName() { s_Ticker.StopCoroutine("Count"); }
+
+    // Starts short coroutines and drops their handles.
+    public static void StartShort(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            s_Ticker.StartCoroutine(s_Ticker.Short());
+    }
+
+    public static void CollectHandles()
+    {
+        System.GC.Collect();
+        System.GC.WaitForPendingFinalizers();
+    }
     public static void StopAll() { s_Ticker.StopAllCoroutines(); }
 
     public static string NullArguments()

@@ -62,6 +62,8 @@ void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
 void NoOpBehaviourConstructor(MonoObject*) {}
 // The operation handles made here keep their operation; the test releases it.
 void NoOpOperationDestroy(MonoObject*) {}
+// The finalizer of coroutine handles, as the bindings register it.
+void ReleaseCoroutine(MonoObject* handle) { Coroutine::ReleaseCoroutineHandle(handle); }
 
 class BehaviourEnvironment : public ::testing::Environment
 {
@@ -91,6 +93,7 @@ public:
         mono_add_internal_call("TestEngine::SetEnabled", (const void*)&TestSetEnabled);
         mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
         mono_add_internal_call("NerinEngine.AsyncOperation::InternalDestroy", (const void*)&NoOpOperationDestroy);
+        mono_add_internal_call("NerinEngine.Coroutine::ReleaseCoroutine", (const void*)&ReleaseCoroutine);
         s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
         Object::AllocateAndAssignInstanceID(s_Manager);
         for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
@@ -334,6 +337,7 @@ TEST(ScriptBehaviourCoroutines, WaitingForAnotherCoroutine)
     Take();
     RiduRerereviz* behaviour = AddScriptedObject("Routines");
     LogCapture log;
+    const int records = Coroutine::GetRecordCount();
     MonoObject* inner = behaviour->StartCoroutineManaged("Inner");
     ASSERT_NE(nullptr, inner);
     EXPECT_EQ("i0", Take());
@@ -351,8 +355,17 @@ TEST(ScriptBehaviourCoroutines, WaitingForAnotherCoroutine)
     EXPECT_EQ(nullptr, behaviour->StartCoroutine("Outer", inner));
     EXPECT_EQ("o0,o1", Take());
     EXPECT_EQ(0, behaviour->GetCoroutineCount());
-    // The managed handle goes away: its finished record is freed.
-    Coroutine::CleanupCoroutineGC(*(Coroutine**)((char*)inner + sizeof(void*) * 2));
+    // The finished record stays while its managed handle lives, and is freed once the handle's finalizer
+    // has queued it and the main thread next looks.
+    EXPECT_EQ(records + 1, Coroutine::GetRecordCount());
+    Coroutine::ReleaseCoroutineHandle(inner);
+    EXPECT_EQ(records + 1, Coroutine::GetRecordCount());
+    Coroutine::FreeCollectedRecords();
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
+    // A released handle no longer names a record: a second release does nothing.
+    Coroutine::ReleaseCoroutineHandle(inner);
+    Coroutine::FreeCollectedRecords();
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
     DestroyAll(behaviour);
 }
 
