@@ -47,6 +47,13 @@ public static class ObjectScripts
         return (a == null) + " " + CompareInternal(a, null) + " " + CompareInternal(a, b) + " " + a.ToString() + " " + names;
     }
 
+    // Truth, equality with null and with a fresh null, then a member, in this order.
+    public static string UnloadedButStored(Object asset)
+    {
+        Object none = null;
+        return (asset == null) + " " + (asset ? true : false) + " " + (none == asset) + " " + asset.name;
+    }
+
     public static string CompareLive(Transform a, Transform sameAsA, Transform other)
     {
         return CompareInternal(a, sameAsA) + " " + CompareInternal(a, other) + " " + CompareInternal(a, null);
