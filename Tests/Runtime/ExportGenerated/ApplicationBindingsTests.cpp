@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,7 +14,7 @@
 
 TEST(ApplicationBindings, ConstantsOfThisPlayer)
 {
-    EXPECT_EQ("False False 1 0 4.2.0f4 False '' 1 0 False False True False True 0",
+    EXPECT_EQ("False False 1 0 4.2.0f4 False '' 1 0 False False True True False 0",
               CallScriptString("ApplicationScripts", "Constants"));
 }
 
@@ -40,6 +42,14 @@ TEST(ApplicationBindings, NumericVersionOfText)
 TEST(ApplicationBindings, LogCallbackReceivesMessagesUntilRemoved)
 {
     EXPECT_EQ("Log:first,Warning:second", CallScriptString("ApplicationScripts", "LogCallbackSeesLogs"));
+}
+
+TEST(ApplicationBindings, UserAuthorizationGrantsBothAndAnswersARequestWithAnOperation)
+{
+    // Both granted from the start: a request for them is done at once; one for another mode waits for
+    // the reply, which the script side reads and gives.
+    EXPECT_EQ("True True True 0 | False 4 | True 0 True", CallScriptString("ApplicationScripts", "Authorization"));
+    GetUserAuthorizationManager().Reset();
 }
 
 TEST(AsyncOperationBindings, HolderReadsItsOperationAndReleasesItOnce)
@@ -76,4 +86,14 @@ TEST(AsyncOperationBindings, EmptyHolderRaisesAfterNegativePriorityIsReported)
 TEST(DisplayBindings, WithoutAScreenEverySizeIsZero)
 {
     EXPECT_EQ("0x0 0x0", CallScriptString("ApplicationScripts", "DisplaySize"));
+}
+
+TEST(DisplayBindings, BatchScreenIs640By480)
+{
+    InitScreenManager();
+    ASSERT_TRUE(GetScreenManager().SwitchToBatchmode());
+    // Setting a rendering resolution only records a request: the sizes stay those of the batch screen.
+    EXPECT_EQ("640x480 640x480", CallScriptString("ApplicationScripts", "DisplaySize"));
+    EXPECT_EQ(320, GetScreenManager().GetRequestedWidth());
+    ReleaseScreenManager();
 }

@@ -14,6 +14,20 @@ public static class ApplicationScripts
                (int)Application.internetReachability;
     }
 
+    public static string Authorization()
+    {
+        System.Reflection.BindingFlags hidden = System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static;
+        System.Reflection.MethodInfo pendingMode = typeof(Application).GetMethod("GetUserAuthorizationRequestMode_Internal", hidden);
+        System.Reflection.MethodInfo reply = typeof(Application).GetMethod("ReplyToUserAuthorizationRequest", hidden);
+        AsyncOperation both = Application.RequestUserAuthorization(UserAuthorization.WebCam | UserAuthorization.Microphone);
+        string result = Application.HasUserAuthorization(UserAuthorization.Microphone) + " " + (both != null) + " " + both.isDone + " " +
+                        pendingMode.Invoke(null, null);
+        AsyncOperation other = Application.RequestUserAuthorization((UserAuthorization)4);
+        result += " | " + other.isDone + " " + pendingMode.Invoke(null, null);
+        reply.Invoke(null, new object[] { true, false });
+        return result + " | " + other.isDone + " " + pendingMode.Invoke(null, null) + " " + Application.HasUserAuthorization((UserAuthorization)4);
+    }
+
     public static void ExternalCall(string text) { Application.ExternalCall(text); }
 
     public static bool LoadMissingLevelGivesNull() { return Application.LoadLevelAsync("NoSuchLevel") == null; }
