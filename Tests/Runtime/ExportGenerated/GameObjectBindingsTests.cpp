@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
 namespace
@@ -41,6 +44,35 @@ TEST_F(GameObjectBindings, DestroyedGameObjectRaisesNullReference)
 {
     EXPECT_EQ("NullReferenceException: '' | NullReferenceException: '' | NullReferenceException: ''",
               CallScriptString("GameObjectScripts", "Destroyed"));
+}
+
+TEST_F(GameObjectBindings, MissingPrimitivesAndAnimationReportOncePerCallingLine)
+{
+    BindingLogCapture log;
+    const std::string result = CallScriptString("GameObjectScripts", "MissingFeatures");
+    const std::string made = result.substr(0, result.find(' '));
+    const int gameObjectID = std::stoi(result.substr(result.find(' ') + 1));
+    EXPECT_EQ("0", made) << "no primitive is made";
+    int primitives = 0, samples = 0;
+    for (const CapturedLog& entry : log.Entries())
+    {
+        if (entry.message.find("GameObject.CreatePrimitive is not part of this build") != std::string::npos)
+        {
+            ++primitives;
+            EXPECT_NE(0, entry.mode & kError);
+        }
+        if (entry.message.find("GameObject.SampleAnimation is not part of this build") != std::string::npos)
+        {
+            ++samples;
+            EXPECT_EQ(gameObjectID, entry.instanceID);
+        }
+    }
+    // The loop's line and the single call's line; a type that names no primitive is only null.
+    EXPECT_EQ(2, primitives);
+    EXPECT_EQ(2, samples);
+    // The same lines again report nothing new.
+    CallScriptString("GameObjectScripts", "MissingFeatures");
+    EXPECT_EQ(4u, log.Entries().size());
 }
 
 TEST_F(GameObjectBindings, RemovedAnimationCallsOnlyReportAnError)

@@ -76,6 +76,25 @@ public static class GameObjectScripts
                Raised(() => { GameObject g = t.gameObject; });
     }
 
+    // Three calls from one line and one from another, of each missing feature; the primitives made.
+    public static string MissingFeatures()
+    {
+        GameObject go = new GameObject("Sampled");
+        GameObject clip = new GameObject("Clip");
+        int made = 0;
+        for (int i = 0; i < 3; i++)
+            made += GameObject.CreatePrimitive((PrimitiveType)i) != null ? 1 : 0;
+        made += GameObject.CreatePrimitive(PrimitiveType.Quad) != null ? 1 : 0;
+        made += GameObject.CreatePrimitive((PrimitiveType)6) != null ? 1 : 0;
+        for (int i = 0; i < 3; i++)
+            go.SampleAnimation(clip, i);
+        go.SampleAnimation(clip, 0F);
+        int id = go.GetInstanceID();
+        Object.DestroyImmediate(go);
+        Object.DestroyImmediate(clip);
+        return made + " " + id;
+    }
+
     public static void Unsupported()
     {
         GameObject go = new GameObject("Old");
