@@ -46,12 +46,15 @@ protected:
 
 TEST_F(ObjectBindings, CloneAppendsTheSuffixEachTime)
 {
-    EXPECT_EQ("Cube(Clone) Cube(Clone)(Clone) 2 True", CallScriptString("ObjectScripts", "CloneNames", { Make("Source") }));
+    ExpectChecks(CallScriptString("ObjectScripts", "CloneNames", { Make("Source") }),
+                 { { "clone's name", "Cube(Clone)" }, { "clone of the clone's name", "Cube(Clone)(Clone)" }, { "placed at y", "2" },
+                   { "clone is another object", "True" } });
 }
 
 TEST_F(ObjectBindings, NameHideFlagsAndText)
 {
-    EXPECT_EQ("Named 2 Named (NerinEngine.Transform)", CallScriptString("ObjectScripts", "NameAndFlags", { Make("First") }));
+    ExpectChecks(CallScriptString("ObjectScripts", "NameAndFlags", { Make("First") }),
+                 { { "name", "Named" }, { "hideFlags", "2" }, { "text", "Named (NerinEngine.Transform)" } });
 }
 
 TEST_F(ObjectBindings, DestructionAcceptsNull)
@@ -64,7 +67,9 @@ TEST_F(ObjectBindings, DestroyedObjectsCompareEqualToNullAndEachOther)
     MonoObject* a = MakeGameObject("A");
     MonoObject* b = MakeGameObject("B");
     ASSERT_NE(nullptr, a);
-    EXPECT_EQ("True True True null null reference ''", CallScriptString("ObjectScripts", "AfterDestroyImmediate", { a, b }));
+    ExpectChecks(CallScriptString("ObjectScripts", "AfterDestroyImmediate", { a, b }),
+                 { { "destroyed equals null", "True" }, { "engine compares it equal to null", "True" },
+                   { "two destroyed objects are equal", "True" }, { "text", "null" }, { "member", "null reference ''" } });
 }
 
 TEST_F(ObjectBindings, UnloadedAssetThatItsFileHoldsIsNotNull)
@@ -95,7 +100,8 @@ TEST_F(ObjectBindings, UnloadedAssetThatItsFileHoldsIsNotNull)
     ASSERT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(wrapper));
 
     // Compared with null the wrapper is alive (the engine loads the asset again), and its members work.
-    EXPECT_EQ("False True False Stored", CallScriptString("ObjectScripts", "UnloadedButStored", { wrapper }));
+    ExpectChecks(CallScriptString("ObjectScripts", "UnloadedButStored", { wrapper }),
+                 { { "equals null", "False" }, { "true", "True" }, { "null equals it", "False" }, { "name", "Stored" } });
     EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(id));
 
     mono_gchandle_free(pin);
@@ -110,7 +116,8 @@ TEST_F(ObjectBindings, LiveObjectsCompareByIdentity)
 {
     MonoObject* a = Make("A");
     MonoObject* other = Make("B");
-    EXPECT_EQ("True False False", CallScriptString("ObjectScripts", "CompareLive", { a, a, other }));
+    ExpectChecks(CallScriptString("ObjectScripts", "CompareLive", { a, a, other }),
+                 { { "two wrappers of one object", "True" }, { "another object", "False" }, { "null", "False" } });
 }
 
 TEST_F(ObjectBindings, FindObjectsOfTypeSeesLiveTransforms)
