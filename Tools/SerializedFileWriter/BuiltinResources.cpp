@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"

@@ -16,8 +16,8 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

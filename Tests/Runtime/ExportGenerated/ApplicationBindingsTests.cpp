@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
