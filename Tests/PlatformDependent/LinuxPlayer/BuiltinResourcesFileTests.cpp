@@ -18,17 +18,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
-#include "Runtime/Utilities/LogAssert.h"
-
-namespace
-{
-    std::vector<std::string> s_Errors;
-    void Capture(const char* message, const char*, LogType type)
-    {
-        if (type == LogType_Error)
-            s_Errors.push_back(message);
-    }
-}
+#include "Tests/Support/Engine/LogCapture.h"
 
 TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
 {
@@ -39,8 +29,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     GetPersistentManager().SetPathRemap("library/nerin default resources", NERIN_BUILTIN_RESOURCES_FILE);
     ASSERT_TRUE(InitializeEngineNoGraphics());
     BuiltinResourceManager::InitializeAllResources();
-    s_Errors.clear();
-    RegisterLogCallback(&Capture, false);
+    LogCapture log;
 
     // (name, class) of the entries made so far.
     const std::map<std::pair<std::string, int>, int> made = {
@@ -53,18 +42,19 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     for (const BuiltinResourceManager::Resource& entry : resources.GetEntries())
     {
         const bool isMade = made.count({ entry.name, entry.classID }) != 0;
-        const size_t errorsBefore = s_Errors.size();
+        const size_t errorsBefore = log.Messages().size();
         Object* object = resources.GetResource(entry.classID, entry.name);
         if (!isMade)
         {
             EXPECT_EQ(nullptr, object) << entry.name;
-            ASSERT_EQ(errorsBefore + 1, s_Errors.size()) << entry.name;
-            EXPECT_EQ("The resource " + std::string(entry.name) + " could not be loaded from the resource file!", s_Errors.back());
+            ASSERT_EQ(errorsBefore + 1, log.Messages().size()) << entry.name;
+            EXPECT_EQ("The resource " + std::string(entry.name) + " could not be loaded from the resource file!", log.Messages().back());
+            EXPECT_EQ(LogType_Error, log.Types().back());
             ++missing;
             continue;
         }
         ASSERT_NE(nullptr, object) << entry.name;
-        EXPECT_EQ(errorsBefore, s_Errors.size()) << entry.name;
+        EXPECT_EQ(errorsBefore, log.Messages().size()) << entry.name;
         EXPECT_EQ(entry.classID, object->GetClassID()) << entry.name;
         EXPECT_EQ(made.at({ entry.name, entry.classID }), entry.fileID) << entry.name;
         EXPECT_EQ(object, resources.GetResource(entry.classID, entry.name)) << "loaded once: " << entry.name;
@@ -97,7 +87,6 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     for (const auto& sample : samples)
         EXPECT_EQ(sample.value, int(pixels[sample.y * 64 + sample.x])) << sample.x << "," << sample.y;
 
-    RegisterLogCallback(nullptr, false);
     CleanupEngine();
     CleanupPersistentManager();
     SetEngineModules({});

@@ -147,7 +147,9 @@ void ExpectChecks(const std::string& reported, const std::vector<std::pair<std::
         const auto* found = find(checks, check.first);
         EXPECT_NE(nullptr, found) << "check not reported: " << check.first << "\nreported:\n" << reported;
         if (found != nullptr)
+        {
             EXPECT_EQ(check.second, found->second) << "check: " << check.first;
+        }
     }
     for (const auto& check : checks)
         EXPECT_NE(nullptr, find(expected, check.first)) << "check reported but not expected: " << check.first;

@@ -3,18 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
-    std::vector<std::string> s_Logged;
-    void Capture(const char* message, const char*, LogType) { s_Logged.push_back(message); }
-
     int s_Continued = 0;
     void Continue(void*) { ++s_Continued; }
 
@@ -41,8 +35,7 @@ TEST(UserAuthorizationManager, BothModesStartGrantedAndTheirRequestsAreDoneAtOnc
 TEST(UserAuthorizationManager, ARequestPendsUntilItsReply)
 {
     UserAuthorizationManager manager;
-    s_Logged.clear();
-    RegisterLogCallback(&Capture, false);
+    LogCapture log;
 
     AsyncOperation* first = manager.RequestUserAuthorization(kOtherMode | 1);
     EXPECT_FALSE(first->IsDone());
@@ -53,8 +46,9 @@ TEST(UserAuthorizationManager, ARequestPendsUntilItsReply)
     // A second request is refused while the first pends; the first stays pending.
     AsyncOperation* second = manager.RequestUserAuthorization(1);
     EXPECT_TRUE(second->IsDone());
-    ASSERT_EQ(1u, s_Logged.size());
-    EXPECT_EQ("A RequestUserAuthorization is already pending.", s_Logged[0]);
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_EQ("A RequestUserAuthorization is already pending.", log.Messages()[0]);
+    EXPECT_EQ(LogType_Error, log.Types()[0]);
     EXPECT_FALSE(first->IsDone());
     second->Release();
 
@@ -88,5 +82,4 @@ TEST(UserAuthorizationManager, ARequestPendsUntilItsReply)
 
     for (AsyncOperation* operation : { first, third, fourth })
         operation->Release();
-    RegisterLogCallback(nullptr, false);
 }
