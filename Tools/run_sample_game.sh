@@ -16,7 +16,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
   -DNERIN_BUILD_TESTS=OFF \
   -DNERIN_BUILD_BENCHMARKS=OFF
-cmake --build "$BUILD_DIR" -j "$JOBS" --target NerinPlayer SampleGameData
+cmake --build "$BUILD_DIR" -j "$JOBS" --target NerinPlayer SampleGameData BuiltinResourcesFile
 
 # The data folder "Data" lies beside the program.
 LOG="$BUILD_DIR/Player/SampleGame.log"

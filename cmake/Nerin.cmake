@@ -136,16 +136,14 @@ function(nerin_add_test name)
     message(WARNING "test ${name} has no sources yet, left out")
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  # The per-user folders the engine writes (the player log, preferences) lie in a temporary folder of
+  # the test program's own, never in the user's (Tests/Support/TestUserFolders).
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
   nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
-  # The per-user folders the engine writes (the player log, preferences) lie in the build folder while
-  # tests run, never in the user's own.
-  set(user_folders ${CMAKE_BINARY_DIR}/TestUserFolders)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-    ENVIRONMENT "XDG_STATE_HOME=${user_folders}/state;XDG_CONFIG_HOME=${user_folders}/config")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # nerin_add_benchmark(<name> SOURCES <file>... DEPS <target>...): built, never run by CI.

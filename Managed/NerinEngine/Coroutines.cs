@@ -1,6 +1,7 @@
 using System;
 using System.Collections;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 
 namespace NerinEngine
 {
@@ -16,9 +17,18 @@ namespace NerinEngine
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
 
+    // Made by the engine only; the first field is the engine's coroutine record, which stays allocated
+    // while this handle lives and is freed once the handle is collected and the coroutine has ended.
     public sealed class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
+
+        Coroutine() {}
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void ReleaseCoroutine();
+
+        ~Coroutine() { ReleaseCoroutine(); }
     }
 
     internal static class SetupCoroutine

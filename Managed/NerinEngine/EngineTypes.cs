@@ -1,22 +1,17 @@
 using System;
 using System.Runtime.InteropServices;
 
-// The engine types the runtime looks up by name after every assembly load. Their script API is added
-// with the bindings; here they carry only what the engine reads.
+// The engine types the runtime looks up by name after every assembly load. Those whose script API is not
+// built yet carry only what the engine reads; the value types' own files add theirs.
 namespace NerinEngine
 {
-    [StructLayout(LayoutKind.Sequential)] public struct Vector2 { public float x, y; }
     [StructLayout(LayoutKind.Sequential)] public partial struct Vector3 { public float x, y, z; }
-    [StructLayout(LayoutKind.Sequential)] public struct Vector4 { public float x, y, z, w; }
     [StructLayout(LayoutKind.Sequential)] public partial struct Quaternion { public float x, y, z, w; }
-    [StructLayout(LayoutKind.Sequential)] public struct Rect { float m_XMin, m_YMin, m_Width, m_Height; }
     [StructLayout(LayoutKind.Sequential)] public partial struct Matrix4x4
     {
         public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
     }
     [StructLayout(LayoutKind.Sequential)] public partial struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
-    [StructLayout(LayoutKind.Sequential)] public struct Color { public float r, g, b, a; }
-    [StructLayout(LayoutKind.Sequential)] public struct Color32 { public byte r, g, b, a; }
     [StructLayout(LayoutKind.Sequential)] public struct LayerMask { int m_Mask; }
     [StructLayout(LayoutKind.Sequential)] public struct Resolution { int m_Width; int m_Height; int m_RefreshRate; }
     [StructLayout(LayoutKind.Sequential)] public struct Particle {}

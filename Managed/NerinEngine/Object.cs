@@ -16,14 +16,21 @@ namespace NerinEngine
 
         public override bool Equals(object other) { return CompareBaseObjects(this, other as Object); }
 
-        // A wrapper whose engine object was destroyed compares equal to null.
-        static bool CompareBaseObjects(Object a, Object b)
+        // Live objects compare by identity and a missing one equals null. A wrapper whose engine object is
+        // gone from memory (its cached pointer cleared) may still name an object that loads again from its
+        // file: the engine decides for such a wrapper. Bound wrappers are decided here, without a call.
+        static bool CompareBaseObjects(Object lhs, Object rhs)
         {
-            bool aNull = (object)a == null || a.m_CachedPtr == IntPtr.Zero;
-            bool bNull = (object)b == null || b.m_CachedPtr == IntPtr.Zero;
-            if (aNull || bNull)
-                return aNull && bNull;
-            return a.m_InstanceID == b.m_InstanceID;
+            bool lhsNull = (object)lhs == null, rhsNull = (object)rhs == null;
+            bool lhsBound = !lhsNull && lhs.m_CachedPtr != IntPtr.Zero;
+            bool rhsBound = !rhsNull && rhs.m_CachedPtr != IntPtr.Zero;
+            if ((lhsNull || lhsBound) && (rhsNull || rhsBound))
+            {
+                if (lhsNull || rhsNull)
+                    return lhsNull && rhsNull;
+                return lhs.m_InstanceID == rhs.m_InstanceID;
+            }
+            return CompareBaseObjectsInternal(lhs, rhs);
         }
 
         public static implicit operator bool(Object exists) { return !CompareBaseObjects(exists, null); }

@@ -62,7 +62,7 @@ AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
 {
     if (classID == ClassID(RiduRerereviz))
-        return kMonoBehaviourQueue;
+        return kRiduRererevizQueue;
     if (classID == ClassID(TerrainData))
         return kTerrainsQueue;
     if (classID == ClassID(Rigidbody))
@@ -114,7 +114,7 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
     for (int q = 0; q < kMaxQueues; ++q)
     {
         ItemArray& items = m_ItemArrays[q];
-        if (q == kMonoBehaviourQueue && items.size() > 1)
+        if (q == kRiduRererevizQueue && items.size() > 1)
         {
             // Each behaviour's order is looked up once, not once per comparison.
             std::vector<std::pair<int, Item>> keyed;

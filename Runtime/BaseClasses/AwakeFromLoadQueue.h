@@ -33,7 +33,7 @@ public:
         kRigidbodyQueue = 2,
         kGameObjectAndComponentQueue = 3,
         kTerrainsQueue = 4,
-        kMonoBehaviourQueue = 5,
+        kRiduRererevizQueue = 5,
         kMaxQueues = 6
     };
     typedef dynamic_array<Item> ItemArray;

@@ -12,7 +12,16 @@ A manifest ("<File>.bindings") names the binding file and lists its managed memb
 member name, optionally followed by "raw" for a leaf call. "#" starts a comment. The output header
 defines NERIN_BINDING_ENTRIES_<File>(X) with one X("Namespace.Class::member", NativeFunction, isRaw) per
 member, the native function named after the class (without namespace) and the member.
+
+    GenerateBindingTable.py <manifest> <output header> [<binding source>]
+
+A raw call runs without the runtime's transition out of managed code, so its native side must not log
+(a log callback runs managed code), raise a managed exception or call into the runtime. With the binding
+file's source given, each raw member's function is read there, together with every function of that
+source it calls, and the manifest is refused when any of them calls a logging, raising or runtime entry
+point. Functions of other files are not followed: raw members call only such leaf services.
 """
+import re
 import sys
 
 
@@ -57,10 +66,82 @@ def parse(path):
     return file_name, entries
 
 
+# Calls a raw member may not make, directly or through a function of its own source.
+FORBIDDEN_CALLS = re.compile(
+    r"^(Raise\w*|\w*OrRaise\w*|\w*Throwing|DebugStringToFile\w*|printf_console\w*|LogException|LogThreadNotAttached"
+    r"|LogString|ErrorString\w*|WarningString\w*|AssertString|FatalErrorString|Assert|AssertIf|AssertMsg|ErrorIf"
+    r"|NERIN_LOG\w*|mono_\w*|scripting_\w*|ScriptingInvocation\w*|CallStaticMonoMethod|Invoke\w*)$")
+
+# A name called, with or without template arguments.
+CALL = re.compile(r"\b([A-Za-z_]\w*)\s*(?:<[^<>;(){}]*>\s*)?\(")
+
+
+def strip_comments_and_strings(text):
+    pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'', re.S)
+    return pattern.sub(lambda m: " " if m.group(0).startswith("/") else '""', text)
+
+
+def function_body(source, name):
+    """The body of the first definition of `name` in the source (a call is followed by ";" or an
+    operator, a definition by its parameter list and "{"), or None."""
+    for match in re.finditer(r"\b%s\s*\(" % re.escape(name), source):
+        depth, i = 1, match.end()
+        while i < len(source) and depth:
+            depth += {"(": 1, ")": -1}.get(source[i], 0)
+            i += 1
+        tail = re.match(r"\s*(?:const\s*)?(?:noexcept\s*)?\{", source[i:])
+        if not tail:
+            continue
+        start = i + tail.end()
+        depth, j = 1, start
+        while j < len(source) and depth:
+            depth += {"{": 1, "}": -1}.get(source[j], 0)
+            j += 1
+        return source[start:j - 1]
+    return None
+
+
+def forbidden_call(source, name):
+    """The first forbidden call reachable from the function `name` within the source, as a call chain
+    ("A -> B -> DebugStringToFile"), or None."""
+    seen = set()
+    stack = [(name, [name])]
+    while stack:
+        current, chain = stack.pop()
+        if current in seen:
+            continue
+        seen.add(current)
+        body = function_body(source, current)
+        if body is None:
+            continue
+        for call in CALL.findall(body):
+            if FORBIDDEN_CALLS.match(call):
+                return " -> ".join(chain + [call])
+            if call not in seen:
+                stack.append((call, chain + [call]))
+    return None
+
+
+def check_raw_entries(source_path, entries):
+    with open(source_path, encoding="utf-8") as f:
+        source = strip_comments_and_strings(f.read())
+    for full, native, raw in entries:
+        if not raw:
+            continue
+        if function_body(source, native) is None:
+            raise SystemExit("%s: no definition of %s for the raw member %s" % (source_path, native, full))
+        chain = forbidden_call(source, native)
+        if chain:
+            raise SystemExit("%s: the raw member %s may log, raise or call the runtime (%s); register it as an "
+                             "ordinary call" % (source_path, full, chain))
+
+
 def main():
-    if len(sys.argv) != 3:
-        raise SystemExit("usage: GenerateBindingTable.py <manifest> <output header>")
+    if len(sys.argv) not in (3, 4):
+        raise SystemExit("usage: GenerateBindingTable.py <manifest> <output header> [<binding source>]")
     file_name, entries = parse(sys.argv[1])
+    if len(sys.argv) == 4:
+        check_raw_entries(sys.argv[3], entries)
     lines = ["// Made by GenerateBindingTable.py from %s; do not edit." % sys.argv[1].rsplit("/", 1)[-1],
              "#pragma once", "", "#define NERIN_BINDING_ENTRIES_%s(X) \\" % file_name]
     for full, native, raw in entries:

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -293,26 +294,24 @@ static int Application_Get_Custom_PropInternetReachability()
     return 0;
 }
 
-// The user-authorization manager is not part of this player build: nothing is granted, no request can be
-// pending, and a request gives no operation.
-static ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int)
+static ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
 {
-    return nullptr;
+    return CreateScriptingAsyncOperation(GetUserAuthorizationManager().RequestUserAuthorization(mode));
 }
 
 static bool Application_CUSTOM_HasUserAuthorization(int mode)
 {
-    const int granted = 0;
-    return (mode & ~granted) == 0;
+    return GetUserAuthorizationManager().HasUserAuthorization(mode);
 }
 
-static void Application_CUSTOM_ReplyToUserAuthorizationRequest(unsigned char, unsigned char)
+static void Application_CUSTOM_ReplyToUserAuthorizationRequest(unsigned char reply, unsigned char remember)
 {
+    GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(reply != 0, remember != 0);
 }
 
 static int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
 {
-    return 0;
+    return GetUserAuthorizationManager().GetRequestedModes();
 }
 
 NERIN_BINDING_FILE(NerinEngineApplication)

@@ -8,6 +8,7 @@
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/GameObjectBindingSupport.h"
 #include "Runtime/ExportGenerated/NerinEngineGameObject.bindings.h"
+#include "Runtime/ExportGenerated/ScriptCallSite.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -22,8 +23,14 @@ static Nerin::GameObject& Self(ScriptingObjectPtr self)
 
 // Primitives need the mesh, renderer and collider classes, which this player build does not have yet:
 // no primitive can be made.
-static ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int)
+// Primitives need the built-in meshes, mesh filters, renderers and colliders, none of which this build
+// has: the call gives null and says so once per calling script line.
+static ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int type)
 {
+    if (type >= 0 && type <= 5)
+        LogOncePerScriptCallSite("GameObject.CreatePrimitive is not part of this build (there are no meshes or renderers yet); "
+                                 "it returns null.",
+                                 kError);
     return nullptr;
 }
 
@@ -272,10 +279,15 @@ static void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self,
 
 // The clip is required and resolved first; sampling needs the animation subsystem, which this player
 // build does not have yet, so a resolved call samples nothing.
+// Animation clips are not part of this build: nothing is sampled, and the call says so once per calling
+// script line.
 static void GameObject_CUSTOM_SampleAnimation(ScriptingObjectPtr self, ScriptingObjectPtr clip, float)
 {
     ResolveBindingObjectOrRaise<Object>(clip);
-    Self(self);
+    Nerin::GameObject& go = Self(self);
+    LogOncePerScriptCallSite("GameObject.SampleAnimation is not part of this build (there is no animation yet); "
+                             "the game object is left as it is.",
+                             kError, go.GetInstanceID());
 }
 
 static void GameObject_CUSTOM_PlayAnimation(ScriptingObjectPtr, ScriptingObjectPtr)

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingMethodRegistry.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -25,6 +29,28 @@ bool DerivesFrom(MonoClass* klass, MonoClass* base)
 {
     return klass != nullptr && base != nullptr && mono_class_is_subclass_of(klass, base, false);
 }
+
+// The managed handle keeps its record as its first instance field, right after the object header.
+Coroutine*& RecordOfHandle(ScriptingObjectPtr handle)
+{
+    return *(Coroutine**)((char*)handle + sizeof(void*) * 2);
+}
+
+int s_RecordCount = 0;
+
+// Records whose managed handles were released, waiting for the main thread. The flag spares the
+// per-step check the lock.
+struct CollectedRecords
+{
+    Mutex mutex;
+    std::vector<Coroutine*> records;
+    std::atomic<bool> any{ false };
+};
+CollectedRecords& Collected()
+{
+    static CollectedRecords s_Collected;
+    return s_Collected;
+}
 }
 
 Coroutine::Coroutine()
@@ -33,11 +59,47 @@ Coroutine::Coroutine()
       m_IsReferencedByManaged(0), m_DoneRunning(false), m_ContinueWhenFinished(nullptr), m_WaitingFor(nullptr),
       m_AsyncOperation(nullptr)
 {
+    ++s_RecordCount;
 }
 
 Coroutine::~Coroutine()
 {
     m_CoroutineListNode.RemoveFromList();
+    --s_RecordCount;
+}
+
+int Coroutine::GetRecordCount()
+{
+    return s_RecordCount;
+}
+
+void Coroutine::ReleaseCoroutineHandle(ScriptingObjectPtr handle)
+{
+    if (handle == nullptr)
+        return;
+    Coroutine* record = RecordOfHandle(handle);
+    if (record == nullptr)
+        return;
+    RecordOfHandle(handle) = nullptr;
+    CollectedRecords& collected = Collected();
+    Mutex::AutoLock lock(collected.mutex);
+    collected.records.push_back(record);
+    collected.any.store(true, std::memory_order_release);
+}
+
+void Coroutine::FreeCollectedRecords()
+{
+    CollectedRecords& collected = Collected();
+    if (!collected.any.load(std::memory_order_acquire))
+        return;
+    std::vector<Coroutine*> records;
+    {
+        Mutex::AutoLock lock(collected.mutex);
+        records.swap(collected.records);
+        collected.any.store(false, std::memory_order_relaxed);
+    }
+    for (Coroutine* record : records)
+        CleanupCoroutineGC(record);
 }
 
 void Coroutine::Schedule(float delaySeconds, int mode)
@@ -131,7 +193,7 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr value)
         Schedule(0.0F, kEndOfFrameMode);
     else if (DerivesFrom(klass, common.coroutine))
     {
-        Coroutine* waited = *(Coroutine**)((char*)value + sizeof(void*) * 2);
+        Coroutine* waited = RecordOfHandle(value);
         // A handle always carries its record here; a handle without one is treated as finished.
         if (waited == nullptr || waited->m_DoneRunning)
         {
@@ -183,6 +245,7 @@ void Coroutine::ReleaseAsyncOperation(bool clearRegistration)
 
 void Coroutine::ContinueCoroutine(Object* o, void* userData)
 {
+    FreeCollectedRecords();
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (o != nullptr && (Object*)coroutine->m_Behaviour == o)
         coroutine->Run();

@@ -11,7 +11,10 @@
 //                            when it is done already or another coroutine waits for it
 // A record counts its holders (the creation, a pending continuation, the coroutine or operation it
 // waits for, a running step) and finishes when the count reaches 0; a record a managed handle still
-// points at stays allocated, marked done. Main thread only.
+// points at stays allocated, marked done, until the runtime collects the handle. The handle's finalizer
+// runs on the runtime's finalizer thread: it only queues the record, and the main thread frees queued
+// records when it next starts or continues a coroutine (FreeCollectedRecords). Everything else is main
+// thread only.
 
 #include <cstdint>
 
@@ -45,6 +48,15 @@ public:
     static void CleanupCoroutineGC(void* userData);
     // True when the record's creating method exists and is named exactly `name` (a C string).
     static bool CompareCoroutineMethodName(void* callBackUserData, void* name);
+
+    // The finalizer of a managed Coroutine handle (any thread): takes the record out of the handle and
+    // queues it for CleanupCoroutineGC on the main thread. A null handle or one without a record does
+    // nothing.
+    static void ReleaseCoroutineHandle(ScriptingObjectPtr handle);
+    // Main thread: CleanupCoroutineGC for every record whose handle was released.
+    static void FreeCollectedRecords();
+    // Records alive in the process (made and not yet freed).
+    static int GetRecordCount();
 
     ListNode<Coroutine> m_CoroutineListNode;
     ScriptingObjectPtr m_Enumerator;

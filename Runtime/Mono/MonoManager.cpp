@@ -12,9 +12,12 @@
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -416,8 +419,13 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly(const AssemblyMask&
         CleanupClassIDMaps();
         return kFailedLoadingEngineOrEditorAssemblies;
     }
-    // Queued asynchronous loads finish before the classes change; the preload manager is not part of
-    // this build yet, so there is nothing to wait for.
+    // Queued asynchronous loads finish before the classes change: their objects may create wrappers and
+    // awaken scripts. Then the loading thread stops; it starts again with the next operation.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+    {
+        preload->WaitForAllAsyncOperationsToComplete();
+        preload->Stop();
+    }
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     RemoveErrorWithIdentifierFromConsole(GetInstanceID());
@@ -426,7 +434,19 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly(const AssemblyMask&
         DebugStringToFile("Reload Assembly may not be called multiple times in the player", 0, __FILE__, __LINE__,
                           kError, 0);
 
-    // Behaviours and wrappers do not outlive the classes they were made from.
+    // Behaviours release their script instances, with everything that would call into them later (their
+    // coroutines, invocations and pending starts), and drop their method tables; then every other
+    // wrapper is unbound. None of them outlives the classes it was made from.
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(ClassID(RiduRerereviz), &behaviours);
+    for (Object* object : behaviours)
+    {
+        RiduRerereviz* behaviour = static_cast<RiduRerereviz*>(object);
+        behaviour->StopAllCoroutines();
+        behaviour->SetInstanceNULLAndCreateBackup();
+        behaviour->ReleaseMonoInstance();
+    }
+    Coroutine::FreeCollectedRecords();
     std::vector<Object*> objects;
     Object::FindObjectsOfType(ClassID(Object), &objects);
     for (Object* object : objects)
@@ -458,8 +478,14 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly(const AssemblyMask&
         RebuildCommonMonoClasses();
         if (Object::FindAllDerivedObjects(ClassID(RiduRerereviz), nullptr) != 0)
             ErrorString("Object::FindAllDerivedObjects (ClassID(RiduRerereviz), NULL) != 0");
-        if (Object::FindAllDerivedObjects(ClassID(MonoScript), nullptr) != 0)
+        std::vector<Object*> scripts;
+        Object::FindObjectsOfType(ClassID(MonoScript), &scripts);
+        if (!scripts.empty())
             ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+        // A script asset's method cache points into the registries emptied above: it is built again from
+        // the classes just loaded, so that behaviours made from the asset later call living methods.
+        for (Object* script : scripts)
+            static_cast<MonoScript*>(script)->RebuildFromAwake();
         double seconds = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count() * 1e-9;
         printf_console("- Completed reload, in %6.3f seconds\n", seconds);
         return failed ? kFailedLoadingScriptAssemblies : kEverythingLoaded;
@@ -468,6 +494,11 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly(const AssemblyMask&
     for (MonoImage*& image : m_AssemblyImages)
         image = nullptr;
     CleanupClassIDMaps();
+    // Script assets keep no method of the registries emptied above: without classes they record none.
+    std::vector<Object*> scripts;
+    Object::FindObjectsOfType(ClassID(MonoScript), &scripts);
+    for (Object* script : scripts)
+        static_cast<MonoScript*>(script)->RebuildFromAwake();
     return kFailedLoadingEngineOrEditorAssemblies;
 }
 

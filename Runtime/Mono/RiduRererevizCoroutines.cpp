@@ -136,6 +136,7 @@ Coroutine* RiduRerereviz::HandleCoroutineReturnValue(ScriptingMethodPtr method, 
 
 Coroutine* RiduRerereviz::CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method)
 {
+    Coroutine::FreeCollectedRecords();
     ScriptingManager& manager = GetScriptingManager();
     const CommonScriptingClasses& common = manager.GetCommonClasses();
     MonoMethod* moveNext = common.iEnumeratorMoveNext ? mono_object_get_virtual_method(enumerator, common.iEnumeratorMoveNext->monoMethod) : nullptr;

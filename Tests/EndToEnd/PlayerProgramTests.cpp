@@ -20,6 +20,20 @@ namespace
     const std::vector<std::string> kMainDataWithoutManagers = { "mainData=" };
 }
 
+// Each line must appear after the one before it; the message names the first one missing.
+::testing::AssertionResult ContainsInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t position = 0;
+    for (const std::string& line : lines)
+    {
+        size_t found = text.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
+        position = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(PlayerProgram, WithoutDataFolderReportsItAndExitsWithOne)
 {
     PlayerSandbox sandbox;
@@ -129,6 +143,22 @@ TEST(PlayerProgram, EngineThatCannotStartEndsWithOneAndLogsToPlayerLog)
     EXPECT_TRUE(Contains(log, "Failed to initialize engine\n")) << log;
 }
 
+TEST(PlayerProgram, GraphicsThatCannotStartEndsWithOne)
+{
+    // The settings load, then no OpenGL context can be made: the software rasteriser that "-force-gl-ref"
+    // asks for is looked for in an empty driver folder.
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS }));
+    fs::create_directories(sandbox.Root() + "/no-drivers");
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-force-gl-ref" }, 120, { "LIBGL_DRIVERS_PATH=" + sandbox.Root() + "/no-drivers" });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
+    EXPECT_TRUE(ContainsInOrder(log, { "PlayerInitEngineGraphics: InitializeEngineGraphics failed\n",
+                                       "Failed to initialize engine graphics\n" }));
+    EXPECT_FALSE(Contains(log, "Failed to initialize engine\n")) << log;
+}
+
 TEST(PlayerProgram, DamagedMainDataIsRefusedWithoutCrash)
 {
     PlayerSandbox sandbox;
@@ -145,20 +175,6 @@ TEST(PlayerProgram, WindowedStartIsRefused)
     ProgramResult run = sandbox.RunPlayer({});
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(Contains(run.output, "-batchmode")) << run.output;
-}
-
-// Each line must appear after the one before it; the message names the first one missing.
-::testing::AssertionResult ContainsInOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    size_t position = 0;
-    for (const std::string& line : lines)
-    {
-        size_t found = text.find(line, position);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
-        position = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 TEST(PlayerProgram, SampleGamePlaysItsScriptUntilItQuitsAndExitsWithZero)

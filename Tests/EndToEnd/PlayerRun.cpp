@@ -28,7 +28,7 @@ void WriteTextFile(const std::string& path, const std::string& text)
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
-                         int guardSeconds, const std::string& workingDirectory)
+                         int guardSeconds, const std::string& workingDirectory, const std::vector<std::string>& environment)
 {
     ProgramResult result;
     const std::string outputPath = home + "/.program-output";
@@ -61,6 +61,12 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
         setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+        for (const std::string& entry : environment)
+        {
+            const size_t equals = entry.find('=');
+            if (equals != std::string::npos)
+                setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+        }
         execv(program.c_str(), cargv.data());
         _exit(127);
     }
@@ -124,7 +130,8 @@ bool PlayerSandbox::WriteDataFolder(const std::string& folder, const std::vector
     return result.exitStatus == 0;
 }
 
-ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments, int guardSeconds)
+ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments, int guardSeconds,
+                                       const std::vector<std::string>& environment)
 {
-    return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds, m_Root);
+    return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds, m_Root, environment);
 }

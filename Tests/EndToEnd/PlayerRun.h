@@ -28,15 +28,17 @@ public:
     // Writes a data folder at `folder` (relative to the app folder) with the writer tool; the arguments
     // after the folder are passed unchanged. False, with the writer's output in *output, on failure.
     bool WriteDataFolder(const std::string& folder, const std::vector<std::string>& writerArguments, std::string* output = nullptr);
-    // Runs the player of the app folder with the arguments, in the scratch folder as working directory;
-    // a run longer than the guard is stopped.
-    ProgramResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120);
+    // Runs the player of the app folder with the arguments, in the scratch folder as working directory,
+    // with the environment's "NAME=value" entries added; a run longer than the guard is stopped.
+    ProgramResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120,
+                            const std::vector<std::string>& environment = {});
 
 private:
     std::string m_Root;
 };
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
-                         int guardSeconds, const std::string& workingDirectory);
+                         int guardSeconds, const std::string& workingDirectory,
+                         const std::vector<std::string>& environment = {});
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);

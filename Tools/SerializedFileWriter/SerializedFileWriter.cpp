@@ -6,6 +6,7 @@
 
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -432,8 +433,18 @@ bool DataFolderBuilder::Write(const std::string& folder, const SerializedFileWri
         return false;
     }
     for (auto& file : m_Files)
-        if (!file->WriteToFile(folder + "/" + file->GetPathName(), options, error))
+    {
+        // A file name may lie in a folder of its own ("Resources/...").
+        const std::string path = folder + "/" + file->GetPathName();
+        const std::string parent = DeleteLastPathNameComponent(path);
+        if (!CreateDirectoryRecursive(parent))
+        {
+            Fail(error, "could not create " + parent);
             return false;
+        }
+        if (!file->WriteToFile(path, options, error))
+            return false;
+    }
     return true;
 }
 

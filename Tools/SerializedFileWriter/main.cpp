@@ -2,6 +2,7 @@
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
 //                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
+//                        [--builtin-resources <file>]
 //                        <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
@@ -14,6 +15,8 @@
 // The textures and materials a scene description holds, with the materials' shaders, go into the
 // scene's file after its game objects. A mesh description (MeshDescription.h) adds its meshes to the
 // named file, whole or packed.
+// --builtin-resources writes the named file as the player's default resources: the built-in assets this
+// build can make, under the local file IDs of the built-in resource table (BuiltinResources.h).
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/SerializedFileWriter/BuiltinResources.h"
 #include "Tools/SerializedFileWriter/MeshDescription.h"
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
@@ -55,6 +59,7 @@ namespace
         std::fprintf(stderr, "usage: SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids] "
                              "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                              "[--meshes <file>=<mesh description>] "
+                             "[--builtin-resources <file>] "
                              "<file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
     }
@@ -239,6 +244,20 @@ int main(int argc, char** argv)
             if (!input || !ParseMeshDescriptions(text.str(), meshes, error) || !AddMeshesToFile(meshes, *file, made, error))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), input ? error.c_str() : "cannot be read");
+                status = 1;
+            }
+        }
+        else if (arg == "--builtin-resources")
+        {
+            if (i + 1 >= argc)
+            {
+                status = Usage();
+                break;
+            }
+            std::string error;
+            if (!AddBuiltinResources(folder.AddFile(argv[++i]), made, error))
+            {
+                std::fprintf(stderr, "%s\n", error.c_str());
                 status = 1;
             }
         }

@@ -47,3 +47,14 @@ add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMENT "Building the sample game's data folder"
   VERBATIM)
 add_custom_target(SampleGameData ALL DEPENDS ${NERIN_SAMPLE_DATA}/mainData)
+
+# The default resources file, "Resources/nerin default resources" in the program's "Contents" folder
+# (beside the data folder), which start-up maps the built-in resource path to; the writer puts in it the
+# built-in assets this build can make.
+set(NERIN_BUILTIN_RESOURCES "${CMAKE_BINARY_DIR}/Player/Contents/Resources/nerin default resources")
+add_custom_command(OUTPUT ${NERIN_BUILTIN_RESOURCES}
+  COMMAND SerializedFileWriter ${CMAKE_BINARY_DIR}/Player/Contents --builtin-resources "Resources/nerin default resources"
+  DEPENDS SerializedFileWriter
+  COMMENT "Writing the default resources file"
+  VERBATIM)
+add_custom_target(BuiltinResourcesFile ALL DEPENDS ${NERIN_BUILTIN_RESOURCES})

@@ -1,6 +1,7 @@
 # Subsystem 24: the script API bindings. Each binding file's manifest (Runtime/ExportGenerated/*.bindings)
 # is turned into its entry list by GenerateBindingTable.py at build time; the binding file's .cpp includes
-# that list, so native tables and manifests never drift apart.
+# that list, so native tables and manifests never drift apart. The generator also reads the .cpp and
+# refuses a raw (leaf) member whose function can log, raise or call the runtime.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(NERIN_BINDINGS_GENERATED ${CMAKE_BINARY_DIR}/Generated)
@@ -8,11 +9,13 @@ file(GLOB NERIN_BINDING_MANIFESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/
 set(NERIN_BINDING_HEADERS)
 foreach(m IN LISTS NERIN_BINDING_MANIFESTS)
   get_filename_component(n ${m} NAME)
+  get_filename_component(stem ${m} NAME_WE)
   set(out ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated/${n}.h)
+  set(source ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/${stem}.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated
-    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py ${m} ${out}
-    DEPENDS ${m} ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py ${m} ${out} ${source}
+    DEPENDS ${m} ${source} ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py
     VERBATIM)
   list(APPEND NERIN_BINDING_HEADERS ${out})
 endforeach()

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -33,6 +34,20 @@ void ScreenManager::SetRequestedResolution()
 }
 
 bool ScreenManager::SetResolutionImmediate(int, int, bool, int) { return false; }
+
+bool ScreenManager::SwitchToBatchmode()
+{
+    const int kBatchWidth = 640, kBatchHeight = 480;
+    m_IsFullscreen = false;
+    m_Width = kBatchWidth;
+    m_Height = kBatchHeight;
+    // The render manager's window rectangle follows once cameras exist.
+    if (IsGfxDevice())
+        GetGfxDevice().GetFrameStats().SetScreenParams(kBatchWidth, kBatchHeight, 4, 4, 4, 0);
+    if (m_DidSwitchResolutions)
+        m_DidSwitchResolutions();
+    return true;
+}
 ScreenManager::Resolutions ScreenManager::GetResolutions(int, bool) { return Resolutions(); }
 
 ScreenManager::Resolution ScreenManager::GetCurrentResolution() const

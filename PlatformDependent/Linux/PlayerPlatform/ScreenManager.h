@@ -88,6 +88,9 @@ public:
     virtual int GetScreenOrientation() const;
     virtual void SetScreenOrientation(ScreenOrientation orientation);
     virtual void SetupScreenManagerEditor(int width, int height);
+    // The screen of batch mode: 640 x 480, windowed, without touching a display; the device's statistics
+    // take that size. Always true.
+    bool SwitchToBatchmode() override;
 
     // Records a resolution request; applied by the next SetRequestedResolution.
     void RequestResolution(int width, int height, bool fullscreen, int preferredRefreshRate) override;

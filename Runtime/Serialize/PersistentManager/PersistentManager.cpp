@@ -662,17 +662,19 @@ void PersistentManager::UnloadNonDirtyStreams()
     printf_console("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n", unloaded, kept, 0);
 }
 
+// Paths name files without regard to the case of ASCII letters, and so do their remaps: the built-in
+// resources are asked for as "Library/..." and remapped as "library/...".
 void PersistentManager::SetPathRemap(const std::string& path, const std::string& absolutePath)
 {
     if (absolutePath.empty())
-        m_PathRemap.erase(path);
+        m_PathRemap.erase(ToLower(path));
     else
-        m_PathRemap[path] = absolutePath;
+        m_PathRemap[ToLower(path)] = absolutePath;
 }
 
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
 {
-    std::map<std::string, std::string>::const_iterator it = m_PathRemap.find(path);
+    std::map<std::string, std::string>::const_iterator it = m_PathRemap.find(ToLower(path));
     if (it != m_PathRemap.end())
         return it->second;
     return PathToAbsolutePath(path);

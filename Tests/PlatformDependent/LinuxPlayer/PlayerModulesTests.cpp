@@ -13,6 +13,7 @@
 #include "Runtime/Interfaces/IPlayerPrefs.h"
 #include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/IPlayerInfo.h"
@@ -91,6 +92,12 @@ TEST(PlayerModules, BatchModeGraphicsStartUpMakesTheHeadlessDeviceAndDefaultShad
     EXPECT_EQ(kGfxRendererOpenGL, GetGfxDevice().GetRenderer());
     EXPECT_NE(nullptr, Shader::GetDefault());
     EXPECT_TRUE(IsMasterGraphicsContextValid());
+    // The batch screen: 640 x 480 windowed, which the device's statistics take up.
+    EXPECT_TRUE(SwitchToBatchmode());
+    EXPECT_EQ(640, GetScreenManager().GetWidth());
+    EXPECT_EQ(480, GetScreenManager().GetHeight());
+    EXPECT_FALSE(GetScreenManager().IsFullScreen());
+    EXPECT_EQ(640 * 480 * (4 + 4 + 4), GetGfxDevice().GetFrameStats().GetScreenBytes());
     CleanupEngine();
     EXPECT_EQ(nullptr, GetScreenManagerPtr());
     // The quit sequence's graphics part: the contexts go after the engine.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,8 +14,13 @@
 
 TEST(ApplicationBindings, ConstantsOfThisPlayer)
 {
-    EXPECT_EQ("False False 1 0 4.2.0f4 False '' 1 0 False False True False True 0",
-              CallScriptString("ApplicationScripts", "Constants"));
+    ExpectChecks(CallScriptString("ApplicationScripts", "Constants"),
+                 { { "isEditor", "False" }, { "isWebPlayer", "False" }, { "platform", "1" }, { "streamedBytes", "0" },
+                   { "nerinVersion", "4.2.0f4" }, { "webSecurityEnabled", "False" }, { "webSecurityHostUrl", "''" },
+                   { "progress of a level by name", "1" }, { "progress of level -1", "0" }, { "level -1 can be loaded", "False" },
+                   { "unknown level can be loaded", "False" }, { "authorized for no mode", "True" },
+                   { "authorized for the web camera", "True" }, { "web camera request gives an operation", "True" },
+                   { "internetReachability", "0" } });
 }
 
 TEST(ApplicationBindings, ExternalCallOnlyLogs)
@@ -42,6 +49,19 @@ TEST(ApplicationBindings, LogCallbackReceivesMessagesUntilRemoved)
     EXPECT_EQ("Log:first,Warning:second", CallScriptString("ApplicationScripts", "LogCallbackSeesLogs"));
 }
 
+TEST(ApplicationBindings, UserAuthorizationGrantsBothAndAnswersARequestWithAnOperation)
+{
+    // Both granted from the start: a request for them is done at once; one for another mode waits for
+    // the reply, which the script side reads and gives.
+    ExpectChecks(CallScriptString("ApplicationScripts", "Authorization"),
+                 { { "microphone authorized", "True" }, { "request for both gives an operation", "True" },
+                   { "request for both is done", "True" }, { "pending after the request for both", "0" },
+                   { "other request is done", "False" }, { "pending after the other request", "4" },
+                   { "other request is done after the reply", "True" }, { "pending after the reply", "0" },
+                   { "other mode authorized after the reply", "True" } });
+    GetUserAuthorizationManager().Reset();
+}
+
 TEST(AsyncOperationBindings, HolderReadsItsOperationAndReleasesItOnce)
 {
     PreloadLevelOperation* operation = PreloadLevelOperation::CreateDummy();
@@ -49,7 +69,8 @@ TEST(AsyncOperationBindings, HolderReadsItsOperationAndReleasesItOnce)
     MonoObject* holder = CreateScriptingAsyncOperation(operation);
     ASSERT_NE(nullptr, holder);
     EXPECT_EQ(operation, GetNativeRecordFromHolder(holder));
-    EXPECT_EQ("True 1 0 True", CallScriptString("ApplicationScripts", "Operation", { holder }));
+    ExpectChecks(CallScriptString("ApplicationScripts", "Operation", { holder }),
+                 { { "isDone", "True" }, { "progress", "1" }, { "priority", "0" }, { "allowSceneActivation", "True" } });
 
     EXPECT_EQ(2, operation->GetRetainCount());
     MonoClass* klass = mono_object_get_class(holder);
@@ -75,5 +96,15 @@ TEST(AsyncOperationBindings, EmptyHolderRaisesAfterNegativePriorityIsReported)
 
 TEST(DisplayBindings, WithoutAScreenEverySizeIsZero)
 {
-    EXPECT_EQ("0x0 0x0", CallScriptString("ApplicationScripts", "DisplaySize"));
+    ExpectChecks(CallScriptString("ApplicationScripts", "DisplaySize"), { { "rendering size", "0x0" }, { "system size", "0x0" } });
+}
+
+TEST(DisplayBindings, BatchScreenIs640By480)
+{
+    InitScreenManager();
+    ASSERT_TRUE(GetScreenManager().SwitchToBatchmode());
+    // Setting a rendering resolution only records a request: the sizes stay those of the batch screen.
+    ExpectChecks(CallScriptString("ApplicationScripts", "DisplaySize"), { { "rendering size", "640x480" }, { "system size", "640x480" } });
+    EXPECT_EQ(320, GetScreenManager().GetRequestedWidth());
+    ReleaseScreenManager();
 }

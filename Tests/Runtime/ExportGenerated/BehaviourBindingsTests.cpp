@@ -34,7 +34,8 @@ TEST(BehaviourBindings, EnabledSwitchJoinsAndLeavesTheManager)
     ASSERT_NE(nullptr, wrapper);
 
     int added = behaviour->added;
-    EXPECT_EQ("True False True", CallScriptString("BehaviourScripts", "Toggle", { wrapper }));
+    ExpectChecks(CallScriptString("BehaviourScripts", "Toggle", { wrapper }),
+                 { { "enabled at first", "True" }, { "after disabling", "False" }, { "after enabling", "True" } });
     EXPECT_TRUE(behaviour->GetEnabled());
     EXPECT_EQ(1, behaviour->removed);
     EXPECT_EQ(added + 1, behaviour->added);

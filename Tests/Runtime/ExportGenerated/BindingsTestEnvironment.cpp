@@ -119,6 +119,42 @@ std::string CallScriptString(const char* className, const char* methodName, std:
     return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("<null>");
 }
 
+void ExpectChecks(const std::string& reported, const std::vector<std::pair<std::string, std::string>>& expected)
+{
+    std::vector<std::pair<std::string, std::string>> checks;
+    size_t start = 0;
+    while (start < reported.size())
+    {
+        size_t end = reported.find('\n', start);
+        if (end == std::string::npos)
+            end = reported.size();
+        const std::string line = reported.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            ADD_FAILURE() << "not a check: " << line;
+        if (equals != std::string::npos)
+            checks.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        start = end + 1;
+    }
+    auto find = [](const std::vector<std::pair<std::string, std::string>>& list, const std::string& label) {
+        for (const auto& entry : list)
+            if (entry.first == label)
+                return &entry;
+        return static_cast<const std::pair<std::string, std::string>*>(nullptr);
+    };
+    for (const auto& check : expected)
+    {
+        const auto* found = find(checks, check.first);
+        EXPECT_NE(nullptr, found) << "check not reported: " << check.first << "\nreported:\n" << reported;
+        if (found != nullptr)
+        {
+            EXPECT_EQ(check.second, found->second) << "check: " << check.first;
+        }
+    }
+    for (const auto& check : checks)
+        EXPECT_NE(nullptr, find(expected, check.first)) << "check reported but not expected: " << check.first;
+}
+
 std::string ExceptionClassName(MonoObject* exception)
 {
     if (exception == nullptr)

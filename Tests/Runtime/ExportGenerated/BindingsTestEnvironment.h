@@ -3,6 +3,7 @@
 // during start-up, then a MonoManager loads the engine assembly and the test scripts ("GameScripts.dll").
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -18,6 +19,10 @@ float CallScriptFloat(const char* className, const char* methodName, std::vector
 int CallScriptInt(const char* className, const char* methodName, std::vector<void*> arguments = {});
 bool CallScriptBool(const char* className, const char* methodName, std::vector<void*> arguments = {});
 std::string CallScriptString(const char* className, const char* methodName, std::vector<void*> arguments = {});
+// The "label=value" lines of a script's Checks (Assets/Checks.cs): each expected label must be reported
+// with its value, and each reported label must be expected; every check is its own assertion.
+void ExpectChecks(const std::string& reported, const std::vector<std::pair<std::string, std::string>>& expected);
+
 // "Namespace.Class" and message of a managed exception.
 std::string ExceptionClassName(MonoObject* exception);
 std::string ExceptionMessage(MonoObject* exception);

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RiduRerereviz.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
 namespace
@@ -16,31 +24,102 @@ protected:
 
 TEST_F(GameObjectBindings, CreateFindAndDestroy)
 {
-    EXPECT_EQ("Hero New Game Object True True True True True True True True True",
-              CallScriptString("GameObjectScripts", "CreateAndFind"));
+    ExpectChecks(CallScriptString("GameObjectScripts", "CreateAndFind"),
+                 { { "name", "Hero" }, { "default name", "New Game Object" }, { "has a transform", "True" },
+                   { "transform's game object", "True" }, { "found by name", "True" }, { "found as a root", "True" },
+                   { "child found by path", "True" }, { "child is no root", "True" }, { "empty path finds nothing", "True" },
+                   { "child destroyed with its parent", "True" }, { "destroyed is not found", "True" } });
 }
 
 TEST_F(GameObjectBindings, ComponentQueries)
 {
-    EXPECT_EQ("True True 1 True True True True True True", CallScriptString("GameObjectScripts", "Components"));
+    ExpectChecks(CallScriptString("GameObjectScripts", "Components"),
+                 { { "by type is the transform", "True" }, { "by name", "True" }, { "component count", "1" },
+                   { "unknown class not added", "True" }, { "from a component", "True" }, { "no camera", "True" },
+                   { "no rigidbody", "True" }, { "generic query", "True" }, { "no primitive", "True" } });
 }
 
 TEST_F(GameObjectBindings, TagsAndTheirExceptions)
 {
-    EXPECT_EQ("Untagged Player True False True 1 True | NerinException: Tag: NoSuchTag is not defined! | "
-              "NerinException: Tag: NoSuchTag is not defined!",
-              CallScriptString("GameObjectScripts", "Tags"));
+    ExpectChecks(CallScriptString("GameObjectScripts", "Tags"),
+                 { { "tag at first", "Untagged" }, { "tag set", "Player" }, { "compared", "True" },
+                   { "component compares the old tag", "False" }, { "found by tag", "True" }, { "count with the tag", "1" },
+                   { "defined tag nobody carries finds nothing", "True" }, { "defined tag nobody carries gives an empty array", "0" },
+                   { "tag only an inactive object carries finds nothing", "True" },
+                   { "setting an undefined tag", "NerinException: Tag: NoSuchTag is not defined!" },
+                   { "finding an undefined tag", "NerinException: Tag: NoSuchTag is not defined!" } });
+}
+
+TEST_F(GameObjectBindings, QueriesOfInactiveObjectsLeaveThemOutOnlyWhenAsked)
+{
+    ExpectChecks(CallScriptString("GameObjectScripts", "InactiveQueries"),
+                 { { "single query on the inactive child", "True" }, { "all of the inactive child, inactive left out", "0" },
+                   { "all of the inactive child, inactive included", "1" }, { "below the parent, inactive left out", "1" },
+                   { "below the parent, inactive included", "2" }, { "own components of the inactive child", "1" } });
+}
+
+TEST_F(GameObjectBindings, ScriptBehaviourWithoutItsScriptIsNullInArrays)
+{
+    Nerin::GameObject* go = CreateGameObject("Broken", "Transform", nullptr);
+    RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
+    Object::AllocateAndAssignInstanceID(behaviour);
+    behaviour->Reset();
+    behaviour->SetScript(PPtr<MonoScript>());
+    go->AddComponentInternal(behaviour);
+    behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(nullptr, behaviour->GetInstance());
+    ExpectChecks(CallScriptString("GameObjectScripts", "WithMissingScript", { ObjectToScriptingObjectImpl(go) }),
+                 { { "component count", "2" }, { "null entries", "1" }, { "transform first", "True" }, { "behaviours found", "1" },
+                   { "behaviour entry is null", "True" }, { "single behaviour query", "True" } });
+    DestroyObjectHighLevel(go);
 }
 
 TEST_F(GameObjectBindings, ActivationFollowsTheHierarchy)
 {
-    EXPECT_EQ("False True False False False True 5", CallScriptString("GameObjectScripts", "Activation"));
+    ExpectChecks(CallScriptString("GameObjectScripts", "Activation"),
+                 { { "parent activeSelf", "False" }, { "child activeSelf", "True" }, { "child activeInHierarchy", "False" },
+                   { "child active", "False" }, { "child's transform active", "False" },
+                   { "child activeInHierarchy after activating the parent", "True" }, { "layer", "5" } });
 }
 
 TEST_F(GameObjectBindings, DestroyedGameObjectRaisesNullReference)
 {
-    EXPECT_EQ("NullReferenceException: '' | NullReferenceException: '' | NullReferenceException: ''",
-              CallScriptString("GameObjectScripts", "Destroyed"));
+    ExpectChecks(CallScriptString("GameObjectScripts", "Destroyed"),
+                 { { "tag", "NullReferenceException: ''" }, { "layer", "NullReferenceException: ''" },
+                   { "transform's game object", "NullReferenceException: ''" } });
+}
+
+TEST_F(GameObjectBindings, MissingPrimitivesAndAnimationReportOncePerCallingLine)
+{
+    BindingLogCapture log;
+    const std::string result = CallScriptString("GameObjectScripts", "MissingFeatures");
+    const std::string made = result.substr(0, result.find(' '));
+    const int gameObjectID = std::stoi(result.substr(result.find(' ') + 1));
+    EXPECT_EQ("0", made) << "no primitive is made";
+    int primitives = 0, samples = 0;
+    for (const CapturedLog& entry : log.Entries())
+    {
+        if (entry.message.find("GameObject.CreatePrimitive is not part of this build") != std::string::npos)
+        {
+            ++primitives;
+            EXPECT_NE(0, entry.mode & kError);
+        }
+        if (entry.message.find("GameObject.SampleAnimation is not part of this build") != std::string::npos)
+        {
+            ++samples;
+            EXPECT_EQ(gameObjectID, entry.instanceID);
+        }
+    }
+    // The loop's line and the single call's line; a type that names no primitive is only null. The lines
+    // are remembered for the whole process: a repeated run of this test hears nothing.
+    static bool s_FirstRun = true;
+    EXPECT_EQ(s_FirstRun ? 2 : 0, primitives);
+    EXPECT_EQ(s_FirstRun ? 2 : 0, samples);
+    s_FirstRun = false;
+    // The same lines again report nothing new.
+    const size_t logged = log.Entries().size();
+    CallScriptString("GameObjectScripts", "MissingFeatures");
+    EXPECT_EQ(logged, log.Entries().size());
 }
 
 TEST_F(GameObjectBindings, RemovedAnimationCallsOnlyReportAnError)

@@ -9,14 +9,23 @@ import unittest
 GENERATOR = sys.argv.pop(1) if len(sys.argv) > 1 else "GenerateBindingTable.py"
 
 
-def run(manifest_text):
+def run(manifest_text, source_text=None):
     with tempfile.TemporaryDirectory() as folder:
         manifest = os.path.join(folder, "Sample.bindings")
         output = os.path.join(folder, "Sample.bindings.h")
         with open(manifest, "w", encoding="utf-8") as f:
             f.write(manifest_text)
-        result = subprocess.run([sys.executable, GENERATOR, manifest, output], capture_output=True, text=True)
-        text = open(output, encoding="utf-8").read() if os.path.exists(output) else ""
+        command = [sys.executable, GENERATOR, manifest, output]
+        if source_text is not None:
+            source = os.path.join(folder, "Sample.cpp")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(source_text)
+            command.append(source)
+        result = subprocess.run(command, capture_output=True, text=True)
+        text = ""
+        if os.path.exists(output):
+            with open(output, encoding="utf-8") as f:
+                text = f.read()
         return result.returncode, text, result.stderr
 
 
@@ -50,6 +59,38 @@ class GenerateBindingTableTests(unittest.TestCase):
             self.assertNotEqual(0, code, manifest)
             self.assertEqual("", text, manifest)
             self.assertTrue(error.strip(), manifest)
+
+
+    def test_raw_members_that_can_log_or_raise_are_refused(self):
+        manifest = "file Sample\nclass NerinEngine.Q\nLook raw\nPlain\n"
+        helper = "namespace\n{\nfloat Half(float v)\n{\n    %s\n    return v * 0.5F;\n}\n}\n"
+        cases = [
+            # (source, refused, the call chain named in the message)
+            ("static float Q_CUSTOM_Look(float v) { return v; }\n", False, None),
+            # Mentions in comments and strings are not calls.
+            ("// DebugStringToFile(...)\nstatic const char* Q_CUSTOM_Look() { return \"RaiseNullException(\"; }\n", False, None),
+            # An ordinary member may log.
+            ("static float Q_CUSTOM_Look(float v) { return v; }\nstatic void Q_CUSTOM_Plain() { ErrorString(\"x\"); }\n",
+             False, None),
+            ("static void Q_CUSTOM_Look(float v) { if (v == 0) DebugStringToFile(\"zero\", 0, 0, 0, 3); }\n", True,
+             "Q_CUSTOM_Look -> DebugStringToFile"),
+            ("static void Q_CUSTOM_Look(void* p) { if (!p) RaiseNullException(\"(null)\"); }\n", True,
+             "Q_CUSTOM_Look -> RaiseNullException"),
+            # Through a function of the same source, however it is reached.
+            (helper % "LogString(\"half\");" + "static float Q_CUSTOM_Look(float v) { if (v > 1) return Half(Half(v)); return v; }\n",
+             True, "Q_CUSTOM_Look -> Half -> LogString"),
+            ("static Vector3f Q_CUSTOM_Look(Object* o) { return ResolveBindingObjectOrRaise<Object>(o).Get(); }\n", True,
+             "ResolveBindingObjectOrRaise"),
+            ("static void Q_CUSTOM_Look(MonoMethod* m) { mono_runtime_invoke(m, 0, 0, 0); }\n", True, "mono_runtime_invoke"),
+            # A raw member must be defined in its binding file.
+            ("static float Elsewhere(float v) { return v; }\n", True, "no definition of Q_CUSTOM_Look"),
+        ]
+        for source, refused, named in cases:
+            code, text, error = run(manifest, source)
+            self.assertEqual(refused, code != 0, source + error)
+            self.assertEqual(refused, text == "", source)
+            if named:
+                self.assertIn(named, error, source)
 
 
 if __name__ == "__main__":

@@ -94,6 +94,12 @@ TEST(MathBindings, LookRotationOfZeroVectorLogsOnce)
     EXPECT_EQ(1u, log.Entries().size());
 }
 
+TEST(MathBindings, LookRotationMessageReachesTheScriptLogCallback)
+{
+    ExpectChecks(CallScriptString("MathScripts", "LookRotationSeenByLogCallback"),
+                 { { "logged", "Look rotation viewing vector is zero (Log)" }, { "rotation", "0.0000 0.0000 0.0000 1.0000" } });
+}
+
 TEST(MathBindings, InterpolationClampsExceptUnclampedSlerp)
 {
     float one = 1.0F, beyond = 1.5F, half = 0.5F, below = -1.0F;
@@ -115,21 +121,26 @@ TEST(MathBindings, EulerAndAxisAngleConversions)
 {
     float x = 10.0F, y = 20.0F, z = 30.0F;
     EXPECT_EQ("10.0000 20.0000 30.0000", CallScriptString("MathScripts", "EulerRoundTrip", { &x, &y, &z }));
-    EXPECT_EQ("1.0000 0.0000 0.0000 0.0000", CallScriptString("MathScripts", "AxisOfIdentity"));
-    EXPECT_EQ("0.0000 0.0000 1.0000 90.0000", CallScriptString("MathScripts", "AxisOfQuarterTurn"));
-    EXPECT_EQ("0.0000 0.0000 1.0000 1.0000 0.0000 0.0000", CallScriptString("MathScripts", "OrthoNormalize"));
+    ExpectChecks(CallScriptString("MathScripts", "AxisOfIdentity"), { { "axis", "1.0000 0.0000 0.0000" }, { "angle", "0.0000" } });
+    ExpectChecks(CallScriptString("MathScripts", "AxisOfQuarterTurn"), { { "axis", "0.0000 0.0000 1.0000" }, { "angle", "90.0000" } });
+    ExpectChecks(CallScriptString("MathScripts", "OrthoNormalize"),
+                 { { "normal", "0.0000 0.0000 1.0000" }, { "tangent", "1.0000 0.0000 0.0000" } });
 }
 
 TEST(MathBindings, MatrixOperations)
 {
     EXPECT_TRUE(CallScriptBool("MathScripts", "TrsTimesInverseIsIdentity"));
     EXPECT_FALSE(CallScriptBool("MathScripts", "SingularMatrixInverts"));
-    EXPECT_EQ("7.0000 0.0000", CallScriptString("MathScripts", "TransposeElement"));
+    ExpectChecks(CallScriptString("MathScripts", "TransposeElement"), { { "m30", "7.0000" }, { "m03", "0.0000" } });
     // Ortho(-1, 1, -1, 1, 0, 2): m00 = 1, m22 = -1, m23 = -1; Perspective(90, 1, 1, 3): m00 = 1, m32 = -1.
-    EXPECT_EQ("1.0000 -1.0000 -1.0000 1.0000 -1.0000", CallScriptString("MathScripts", "OrthoAndPerspective"));
+    ExpectChecks(CallScriptString("MathScripts", "OrthoAndPerspective"),
+                 { { "ortho m00", "1.0000" }, { "ortho m22", "-1.0000" }, { "ortho m23", "-1.0000" }, { "perspective m00", "1.0000" },
+                   { "perspective m32", "-1.0000" } });
 }
 
 TEST(MathBindings, BoundsQueries)
 {
-    EXPECT_EQ("True False 4.0000 True 4.0000 False", CallScriptString("MathScripts", "BoundsQueries"));
+    ExpectChecks(CallScriptString("MathScripts", "BoundsQueries"),
+                 { { "contains a point inside", "True" }, { "contains a point outside", "False" }, { "squared distance", "4.0000" },
+                   { "ray hits", "True" }, { "hit distance", "4.0000" }, { "ray above misses", "True" } });
 }

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -38,12 +46,15 @@ protected:
 
 TEST_F(ObjectBindings, CloneAppendsTheSuffixEachTime)
 {
-    EXPECT_EQ("Cube(Clone) Cube(Clone)(Clone) 2 True", CallScriptString("ObjectScripts", "CloneNames", { Make("Source") }));
+    ExpectChecks(CallScriptString("ObjectScripts", "CloneNames", { Make("Source") }),
+                 { { "clone's name", "Cube(Clone)" }, { "clone of the clone's name", "Cube(Clone)(Clone)" }, { "placed at y", "2" },
+                   { "clone is another object", "True" } });
 }
 
 TEST_F(ObjectBindings, NameHideFlagsAndText)
 {
-    EXPECT_EQ("Named 2 Named (NerinEngine.Transform)", CallScriptString("ObjectScripts", "NameAndFlags", { Make("First") }));
+    ExpectChecks(CallScriptString("ObjectScripts", "NameAndFlags", { Make("First") }),
+                 { { "name", "Named" }, { "hideFlags", "2" }, { "text", "Named (NerinEngine.Transform)" } });
 }
 
 TEST_F(ObjectBindings, DestructionAcceptsNull)
@@ -56,14 +67,57 @@ TEST_F(ObjectBindings, DestroyedObjectsCompareEqualToNullAndEachOther)
     MonoObject* a = MakeGameObject("A");
     MonoObject* b = MakeGameObject("B");
     ASSERT_NE(nullptr, a);
-    EXPECT_EQ("True True True null null reference ''", CallScriptString("ObjectScripts", "AfterDestroyImmediate", { a, b }));
+    ExpectChecks(CallScriptString("ObjectScripts", "AfterDestroyImmediate", { a, b }),
+                 { { "destroyed equals null", "True" }, { "engine compares it equal to null", "True" },
+                   { "two destroyed objects are equal", "True" }, { "text", "null" }, { "member", "null reference ''" } });
+}
+
+TEST_F(ObjectBindings, UnloadedAssetThatItsFileHoldsIsNotNull)
+{
+    // A text asset written to a file and loaded from it; its wrapper outlives the object in memory.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("nerin-compare-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "assets").string();
+    TextAsset* written = static_cast<TextAsset*>(Object::Produce(ClassID(TextAsset), 0, kMemBaseObject, kObjectCreateDefault));
+    written->Reset();
+    written->SetName("Stored");
+    SerializedFileBuilder file(path);
+    ASSERT_EQ(1, file.AddObject(*written, 1));
+    ASSERT_TRUE(file.WriteToFile(path, SerializedFileWriteOptions()));
+    DestroySingleObject(written);
+
+    const bool ownManager = GetPersistentManagerPtr() == nullptr;
+    if (ownManager)
+        InitPathNamePersistentManager();
+    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1);
+    Object* loaded = ReadObjectFromPersistentManager(id);
+    ASSERT_NE(nullptr, loaded);
+    MonoObject* wrapper = ObjectToScriptingObjectImpl(loaded);
+    ASSERT_NE(nullptr, wrapper);
+    const uint32_t pin = mono_gchandle_new(wrapper, false);
+    UnloadObject(loaded);
+    ASSERT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
+    ASSERT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(wrapper));
+
+    // Compared with null the wrapper is alive (the engine loads the asset again), and its members work.
+    ExpectChecks(CallScriptString("ObjectScripts", "UnloadedButStored", { wrapper }),
+                 { { "equals null", "False" }, { "true", "True" }, { "null equals it", "False" }, { "name", "Stored" } });
+    EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(id));
+
+    mono_gchandle_free(pin);
+    if (Object* reloaded = Object::IDToPointerNoThreadCheck(id))
+        UnloadObject(reloaded);
+    if (ownManager)
+        CleanupPersistentManager();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ObjectBindings, LiveObjectsCompareByIdentity)
 {
     MonoObject* a = Make("A");
     MonoObject* other = Make("B");
-    EXPECT_EQ("True False False", CallScriptString("ObjectScripts", "CompareLive", { a, a, other }));
+    ExpectChecks(CallScriptString("ObjectScripts", "CompareLive", { a, a, other }),
+                 { { "two wrappers of one object", "True" }, { "another object", "False" }, { "null", "False" } });
 }
 
 TEST_F(ObjectBindings, FindObjectsOfTypeSeesLiveTransforms)

@@ -120,5 +120,7 @@ TEST(RandomBindings, ShapesFollowTheirDrawOrder)
     }
 
     int draws = 500;
-    EXPECT_EQ("ok", CallScriptString("RandomScripts", "ShapesHold", { &draws }));
+    ExpectChecks(CallScriptString("RandomScripts", "ShapesHold", { &draws }),
+                 { { "onUnitSphere off the sphere", "0" }, { "insideUnitSphere outside", "0" }, { "insideUnitCircle outside", "0" },
+                   { "rotation not unit or negative w", "0" }, { "rotationUniform not unit or negative w", "0" } });
 }

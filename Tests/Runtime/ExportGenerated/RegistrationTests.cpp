@@ -21,7 +21,9 @@ std::string Join(const std::vector<std::string>& names)
 
 // The families built so far, in registration order, written out by hand.
 const char* const kExpectedRegistration[] = {
-    // Math (17th registrar)
+    // BaseClass (1st registrar)
+    "NerinEngine.Coroutine::ReleaseCoroutine",
+    // Math (17th)
     "NerinEngine.Vector3::INTERNAL_CALL_Slerp",
     "NerinEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
     "NerinEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3",

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
@@ -58,6 +60,12 @@ protected:
     }
 
     static std::string Take() { return CallScriptString("RiduRererevizScripts", "Take"); }
+    // Whether the behaviour has pending invocations: any, of "Ping", of "Other".
+    static void ExpectInvoking(bool any, bool ping, bool other)
+    {
+        auto text = [](bool value) { return std::string(value ? "True" : "False"); };
+        ExpectChecks(CallScriptString("RiduRererevizScripts", "Invoking"), { { "any", text(any) }, { "Ping", text(ping) }, { "Other", text(other) } });
+    }
     static void Make(bool active)
     {
         MonoBoolean value = active;
@@ -105,10 +113,36 @@ TEST_F(RiduRererevizBindings, EnumeratorCoroutineStopsWithAllOthers)
     CallScript("RiduRererevizScripts", "Drop");
 }
 
+TEST_F(RiduRererevizBindings, ShortCoroutinesLeaveNoRecordsOnceTheirHandlesAreCollected)
+{
+    Make(true);
+    // Handles that earlier tests dropped go first, so that the count starts settled.
+    CallScript("RiduRererevizScripts", "CollectHandles");
+    Coroutine::FreeCollectedRecords();
+    const int records = Coroutine::GetRecordCount();
+    int count = 100000, none = 0;
+
+    // Handles collected after the coroutines ended: the finished records go with the handles.
+    CallScript("RiduRererevizScripts", "StartShort", { &count });
+    EXPECT_EQ(records + count, Coroutine::GetRecordCount());
+    Frame();
+    CallScript("RiduRererevizScripts", "CollectHandles");
+    // The next coroutine the script starts frees what the finalizers queued.
+    CallScript("RiduRererevizScripts", "StartByName", { &none });
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
+
+    // Handles collected while the coroutines still run: each record goes when its coroutine ends.
+    CallScript("RiduRererevizScripts", "StartShort", { &count });
+    CallScript("RiduRererevizScripts", "CollectHandles");
+    Frame();
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
+    CallScript("RiduRererevizScripts", "Drop");
+}
+
 TEST_F(RiduRererevizBindings, NullCoroutineArgumentsRaiseBeforeAnythingStarts)
 {
     Make(true);
-    EXPECT_EQ("'(null)' '(null)'", CallScriptString("RiduRererevizScripts", "NullArguments"));
+    ExpectChecks(CallScriptString("RiduRererevizScripts", "NullArguments"), { { "by name", "'(null)'" }, { "from an enumerator", "'(null)'" } });
     CallScript("RiduRererevizScripts", "Drop");
 }
 
@@ -128,14 +162,14 @@ TEST_F(RiduRererevizBindings, InvokeRunsOnceAndRepeatingRunsUntilCancelled)
     Make(true);
     float delay = 0.03F;
     CallScript("RiduRererevizScripts", "Invoke", { MonoStringNew("Ping"), &delay });
-    EXPECT_EQ("True True False", CallScriptString("RiduRererevizScripts", "Invoking"));
+    ExpectInvoking(true, true, false);
     Frame();
     EXPECT_EQ("", Take());
     Frame();
     EXPECT_EQ("ping", Take());
     Frame();
     EXPECT_EQ("", Take());
-    EXPECT_EQ("False False False", CallScriptString("RiduRererevizScripts", "Invoking"));
+    ExpectInvoking(false, false, false);
 
     // Due after 5 ms, then every 50 ms: of the next three frames (20 ms each) the first and third run it.
     float start = 0.005F, rate = 0.05F;
@@ -147,9 +181,9 @@ TEST_F(RiduRererevizBindings, InvokeRunsOnceAndRepeatingRunsUntilCancelled)
     Frame();
     EXPECT_EQ("ping", Take());
     CallScript("RiduRererevizScripts", "CancelInvoke", { MonoStringNew("Other") });
-    EXPECT_EQ("True True False", CallScriptString("RiduRererevizScripts", "Invoking"));
+    ExpectInvoking(true, true, false);
     CallScript("RiduRererevizScripts", "CancelInvoke", { MonoStringNew("Ping") });
-    EXPECT_EQ("False False False", CallScriptString("RiduRererevizScripts", "Invoking"));
+    ExpectInvoking(false, false, false);
     Frame();
     EXPECT_EQ("", Take());
 
@@ -157,7 +191,7 @@ TEST_F(RiduRererevizBindings, InvokeRunsOnceAndRepeatingRunsUntilCancelled)
     CallScript("RiduRererevizScripts", "InvokeRepeating", { MonoStringNew("Ping"), &start, &rate });
     CallScript("RiduRererevizScripts", "Invoke", { MonoStringNew("Missing"), &start });
     CallScript("RiduRererevizScripts", "CancelInvoke", { nullptr });
-    EXPECT_EQ("False False False", CallScriptString("RiduRererevizScripts", "Invoking"));
+    ExpectInvoking(false, false, false);
     Frame();
     EXPECT_EQ("", Take());
     CallScript("RiduRererevizScripts", "Drop");
@@ -171,7 +205,7 @@ TEST_F(RiduRererevizBindings, RepeatRateMustBeZeroOrAboveTheLimit)
         EXPECT_EQ("Invoke repeat rate has to be larger than 0.00001F)",
                   CallScriptString("RiduRererevizScripts", "BadRepeatRate", { &rate }))
             << rate;
-        EXPECT_EQ("False False False", CallScriptString("RiduRererevizScripts", "Invoking"));
+        ExpectInvoking(false, false, false);
     }
     float once = 0.0F;
     EXPECT_EQ("no exception", CallScriptString("RiduRererevizScripts", "BadRepeatRate", { &once }));
@@ -189,8 +223,35 @@ TEST_F(RiduRererevizBindings, GUILayoutSwitchAndDestroyedBehaviour)
     EXPECT_EQ("null reference ''", CallScriptString("RiduRererevizScripts", "UseDestroyed"));
 }
 
+TEST_F(RiduRererevizBindings, DestroyWithoutDelayStopsUpdateInTheSameFrame)
+{
+    // (destroy the whole game object, delay, updates of the counter in the frame of the call)
+    const struct { bool wholeGameObject; float delay; const char* updatesInThatFrame; } cases[] = {
+        { false, 0.0F, "0" }, { true, 0.0F, "0" }, { true, -1.0F, "0" }, { false, 0.5F, "1" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.wholeGameObject ? "game object" : "behaviour") + " after " + std::to_string(c.delay) + " s");
+        MonoBoolean whole = c.wholeGameObject;
+        float delay = c.delay;
+        CallScript("DestroyScripts", "Make", { &whole, &delay });
+        // The destroyer's Update runs first and destroys; the counter's Update in the same pass runs only
+        // when the destruction waits. The object itself stays until the delayed-call pass.
+        GetBehaviourManager().Update();
+        const bool immediate = c.delay <= 0.0F;
+        ExpectChecks(CallScriptString("DestroyScripts", "State"),
+                     { { "updates", c.updatesInThatFrame }, { "counter exists", "True" }, { "counter enabled", immediate ? "False" : "True" } });
+        Frame();
+        if (immediate)
+            ExpectChecks(CallScriptString("DestroyScripts", "State"),
+                         { { "updates", "0" }, { "counter exists", "False" }, { "counter enabled", "False" } });
+        CallScript("DestroyScripts", "Drop");
+    }
+}
+
 TEST_F(RiduRererevizBindings, ScriptComponentsReceiveMessagesUpAndDown)
 {
-    EXPECT_EQ("True True True True | Child:1 Child:2 Parent:2 Parent:3 Child:3",
-              CallScriptString("MessageScripts", "AddScriptAndSendMessages"));
+    ExpectChecks(CallScriptString("MessageScripts", "AddScriptAndSendMessages"),
+                 { { "added by type", "True" }, { "found by type", "True" }, { "found by generic type", "True" }, { "found by name", "True" },
+                   { "received", "Child:1 Child:2 Parent:2 Parent:3 Child:3" } });
 }

@@ -141,5 +141,5 @@ TEST(DebugBindings, LogExceptionReportsTheException)
 
 TEST(DebugBindings, ConsoleSwitchesHaveNoEffect)
 {
-    EXPECT_EQ("False False", CallScriptString("DebugScripts", "Switches"));
+    ExpectChecks(CallScriptString("DebugScripts", "Switches"), { { "developerConsoleVisible", "False" }, { "isDebugBuild", "False" } });
 }

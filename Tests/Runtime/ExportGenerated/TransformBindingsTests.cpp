@@ -44,25 +44,31 @@ TEST_F(TransformBindings, SameObjectGivesTheSameWrapper)
 TEST_F(TransformBindings, MoveScaleAndRotate)
 {
     Transform& t = Make("Mover");
-    EXPECT_EQ("2.000 2.000 3.000 | 2.000 2.000 3.000 | 2.000 2.000 2.000",
-              CallScriptString("TransformScripts", "MoveAndScale", { W(t) }));
+    ExpectChecks(CallScriptString("TransformScripts", "MoveAndScale", { W(t) }),
+                 { { "position", "2.000 2.000 3.000" }, { "localPosition", "2.000 2.000 3.000" }, { "lossyScale", "2.000 2.000 2.000" } });
     EXPECT_FLOAT_EQ(2.0F, t.GetPosition().x);
     // The scale of 2 from above stays: points scale, directions do not.
-    EXPECT_EQ("0.000 0.707 0.000 0.707 | 1.000 0.000 0.000 | 2.000 0.000 5.000 0.000 0.000 0.500 | "
-              "0.000 180.000 0.000 | 0.000 270.000 0.000",
-              CallScriptString("TransformScripts", "RotateAndConvert", { W(t) }));
-    EXPECT_EQ("0.000 0.707 0.000 0.707 | 0.000 0.707 0.000 0.707", CallScriptString("TransformScripts", "LookAt", { W(t) }));
-    EXPECT_EQ("False True", CallScriptString("TransformScripts", "ChangedFlag", { W(t) }));
+    ExpectChecks(CallScriptString("TransformScripts", "RotateAndConvert", { W(t) }),
+                 { { "rotation", "0.000 0.707 0.000 0.707" }, { "forward", "1.000 0.000 0.000" },
+                   { "TransformPoint", "2.000 0.000 5.000" }, { "InverseTransformPoint", "0.000 0.000 0.500" },
+                   { "localEulerAngles", "0.000 180.000 0.000" }, { "after RotateAround", "0.000 270.000 0.000" } });
+    ExpectChecks(CallScriptString("TransformScripts", "LookAt", { W(t) }),
+                 { { "looking along x", "0.000 0.707 0.000 0.707" }, { "looking at its own position", "0.000 0.707 0.000 0.707" } });
+    ExpectChecks(CallScriptString("TransformScripts", "ChangedFlag", { W(t) }), { { "cleared", "False" }, { "set", "True" } });
 }
 
 TEST_F(TransformBindings, ParentingKeepsWorldPosition)
 {
     Transform& parent = Make("Parent");
     Transform& child = Make("Child");
-    EXPECT_EQ("1.000 0.000 0.000 -9.000 0.000 0.000 True True 1 True True True False | 1.000 0.000 0.000 True 0",
-              CallScriptString("TransformScripts", "Parenting", { W(parent), W(child) }));
+    ExpectChecks(CallScriptString("TransformScripts", "Parenting", { W(parent), W(child) }),
+                 { { "position", "1.000 0.000 0.000" }, { "localPosition", "-9.000 0.000 0.000" }, { "parent", "True" }, { "root", "True" },
+                   { "childCount", "1" }, { "GetChild(0)", "True" }, { "child of the parent", "True" }, { "child of itself", "True" },
+                   { "parent child of the child", "False" }, { "position as a root", "1.000 0.000 0.000" }, { "no parent", "True" },
+                   { "childCount afterwards", "0" } });
     EXPECT_EQ(nullptr, child.GetParent());
-    EXPECT_EQ("True True 0 True", CallScriptString("TransformScripts", "FindAndDetach", { W(parent), W(child) }));
+    ExpectChecks(CallScriptString("TransformScripts", "FindAndDetach", { W(parent), W(child) }),
+                 { { "found", "True" }, { "missing", "True" }, { "childCount", "0" }, { "detached", "True" } });
 }
 
 TEST_F(TransformBindings, FailuresRaiseTheDocumentedExceptions)

@@ -202,6 +202,26 @@ TEST(ScreenManager, DisallowingCursorHideOrLockActsAtOnce)
     EXPECT_EQ(screen.calls, Calls({"hide"}));
 }
 
+namespace
+{
+    int s_Switches = 0;
+    void CountSwitch() { ++s_Switches; }
+}
+
+TEST(ScreenManager, BatchModeScreenIs640By480WindowedWithoutTouchingADisplay)
+{
+    RecordingScreenManager screen(1024, 768, true);
+    screen.RegisterDidSwitchResolutions(&CountSwitch);
+    s_Switches = 0;
+    EXPECT_TRUE(screen.SwitchToBatchmode());
+    EXPECT_EQ(screen.GetWidth(), 640);
+    EXPECT_EQ(screen.GetHeight(), 480);
+    EXPECT_FALSE(screen.IsFullScreen());
+    EXPECT_EQ(screen.GetCurrentResolution().width, 640);
+    EXPECT_EQ(screen.calls, Calls());
+    EXPECT_EQ(s_Switches, 1);
+}
+
 TEST(ScreenManager, OrientationBits)
 {
     ScreenManager screen;

@@ -8,7 +8,7 @@ public static class BehaviourScripts
         b.enabled = false;
         bool off = b.enabled;
         b.enabled = true;
-        return before + " " + off + " " + b.enabled;
+        return new Checks().Add("enabled at first", before).Add("after disabling", off).Add("after enabling", b.enabled).ToString();
     }
 
     public static string UseDestroyed(Behaviour b)

@@ -15,13 +15,14 @@ public static class GameObjectScripts
         GameObject unnamed = new GameObject();
         GameObject weapon = new GameObject("Weapon");
         weapon.transform.parent = hero.transform;
-        string result = hero.name + " " + unnamed.name + " " + (hero.transform != null) + " " +
-                        (hero.transform.gameObject == hero) + " " + (GameObject.Find("Hero") == hero) + " " +
-                        (GameObject.Find("/Hero") == hero) + " " + (GameObject.Find("Hero/Weapon") == weapon) + " " +
-                        (GameObject.Find("/Weapon") == null) + " " + (GameObject.Find("") == null);
+        Checks checks = new Checks().Add("name", hero.name).Add("default name", unnamed.name).Add("has a transform", hero.transform != null)
+            .Add("transform's game object", hero.transform.gameObject == hero).Add("found by name", GameObject.Find("Hero") == hero)
+            .Add("found as a root", GameObject.Find("/Hero") == hero).Add("child found by path", GameObject.Find("Hero/Weapon") == weapon)
+            .Add("child is no root", GameObject.Find("/Weapon") == null).Add("empty path finds nothing", GameObject.Find("") == null);
         Object.DestroyImmediate(hero);
         Object.DestroyImmediate(unnamed);
-        return result + " " + (weapon == null) + " " + (GameObject.Find("Hero") == null);
+        return checks.Add("child destroyed with its parent", weapon == null).Add("destroyed is not found", GameObject.Find("Hero") == null)
+            .ToString();
     }
 
     public static string Components()
@@ -31,11 +32,13 @@ public static class GameObjectScripts
         Component byName = go.GetComponent("Transform");
         Component[] all = go.GetComponents(typeof(Component));
         Component added = go.AddComponent("NoSuchComponentClass");
-        string result = (t == go.transform) + " " + (byName == t) + " " + all.Length + " " + (added == null) + " " +
-                        (t.GetComponent(typeof(Transform)) == t) + " " + (go.camera == null) + " " + (t.rigidbody == null) + " " +
-                        (go.GetComponent<Transform>() == t) + " " + (GameObject.CreatePrimitive(PrimitiveType.Cube) == null);
+        Checks checks = new Checks().Add("by type is the transform", t == go.transform).Add("by name", byName == t)
+            .Add("component count", all.Length).Add("unknown class not added", added == null)
+            .Add("from a component", t.GetComponent(typeof(Transform)) == t).Add("no camera", go.camera == null)
+            .Add("no rigidbody", t.rigidbody == null).Add("generic query", go.GetComponent<Transform>() == t)
+            .Add("no primitive", GameObject.CreatePrimitive(PrimitiveType.Cube) == null);
         Object.DestroyImmediate(go);
-        return result;
+        return checks.ToString();
     }
 
     public static string Tags()
@@ -43,12 +46,57 @@ public static class GameObjectScripts
         GameObject go = new GameObject("Tagged");
         string before = go.tag;
         go.tag = "Player";
-        string result = before + " " + go.tag + " " + go.CompareTag("Player") + " " + go.transform.CompareTag("Untagged") + " " +
-                        (GameObject.FindGameObjectWithTag("Player") == go) + " " + GameObject.FindGameObjectsWithTag("Player").Length + " " +
-                        (GameObject.FindGameObjectWithTag("Respawn") == null) + " | " +
-                        Raised(() => { go.tag = "NoSuchTag"; }) + " | " + Raised(() => GameObject.FindGameObjectWithTag("NoSuchTag"));
+        Checks checks = new Checks().Add("tag at first", before).Add("tag set", go.tag).Add("compared", go.CompareTag("Player"))
+            .Add("component compares the old tag", go.transform.CompareTag("Untagged"))
+            .Add("found by tag", GameObject.FindGameObjectWithTag("Player") == go)
+            .Add("count with the tag", GameObject.FindGameObjectsWithTag("Player").Length)
+            .Add("defined tag nobody carries finds nothing", GameObject.FindGameObjectWithTag("Respawn") == null)
+            .Add("defined tag nobody carries gives an empty array", GameObject.FindGameObjectsWithTag("Respawn").Length)
+            .Add("tag only an inactive object carries finds nothing", OnlyInactiveCarries("Finish"))
+            .Add("setting an undefined tag", Raised(() => { go.tag = "NoSuchTag"; }))
+            .Add("finding an undefined tag", Raised(() => GameObject.FindGameObjectWithTag("NoSuchTag")));
         Object.DestroyImmediate(go);
-        return result;
+        return checks.ToString();
+    }
+
+    static bool OnlyInactiveCarries(string tag)
+    {
+        GameObject hidden = new GameObject("Hidden");
+        hidden.tag = tag;
+        hidden.SetActive(false);
+        bool found = GameObject.FindGameObjectWithTag(tag) != null || GameObject.FindGameObjectsWithTag(tag).Length != 0;
+        Object.DestroyImmediate(hidden);
+        return !found;
+    }
+
+    // Queries on an inactive game object, and on an active one below which an inactive child lies.
+    public static string InactiveQueries()
+    {
+        GameObject parent = new GameObject("Parent");
+        GameObject child = new GameObject("Child");
+        child.transform.parent = parent.transform;
+        child.SetActive(false);
+        Checks checks = new Checks().Add("single query on the inactive child", child.GetComponent(typeof(Transform)) == child.transform)
+            .Add("all of the inactive child, inactive left out", child.GetComponentsInChildren(typeof(Transform), false).Length)
+            .Add("all of the inactive child, inactive included", child.GetComponentsInChildren(typeof(Transform), true).Length)
+            .Add("below the parent, inactive left out", parent.GetComponentsInChildren(typeof(Transform), false).Length)
+            .Add("below the parent, inactive included", parent.GetComponentsInChildren(typeof(Transform), true).Length)
+            .Add("own components of the inactive child", child.GetComponents(typeof(Component)).Length);
+        Object.DestroyImmediate(parent);
+        return checks.ToString();
+    }
+
+    // The components of a game object that holds a script behaviour whose script is missing.
+    public static string WithMissingScript(GameObject go)
+    {
+        Component[] all = go.GetComponents(typeof(Component));
+        Component[] behaviours = go.GetComponentsInChildren(typeof(Behaviour), true);
+        int nulls = 0;
+        foreach (Component c in all)
+            nulls += (object)c == null ? 1 : 0;
+        return new Checks().Add("component count", all.Length).Add("null entries", nulls).Add("transform first", all[0] == go.transform)
+            .Add("behaviours found", behaviours.Length).Add("behaviour entry is null", behaviours.Length == 1 && (object)behaviours[0] == null)
+            .Add("single behaviour query", (object)go.GetComponent(typeof(Behaviour)) == null).ToString();
     }
 
     public static string Activation()
@@ -57,14 +105,15 @@ public static class GameObjectScripts
         GameObject child = new GameObject("Child");
         child.transform.parent = parent.transform;
         parent.SetActive(false);
-        string result = parent.activeSelf + " " + child.activeSelf + " " + child.activeInHierarchy + " " + child.active + " " +
-                        child.transform.active;
+        Checks checks = new Checks().Add("parent activeSelf", parent.activeSelf).Add("child activeSelf", child.activeSelf)
+            .Add("child activeInHierarchy", child.activeInHierarchy).Add("child active", child.active)
+            .Add("child's transform active", child.transform.active);
         parent.active = true;
-        result += " " + child.activeInHierarchy;
+        checks.Add("child activeInHierarchy after activating the parent", child.activeInHierarchy);
         child.layer = 5;
-        result += " " + child.layer;
+        checks.Add("layer", child.layer);
         Object.DestroyImmediate(parent);
-        return result;
+        return checks.ToString();
     }
 
     public static string Destroyed()
@@ -72,8 +121,27 @@ public static class GameObjectScripts
         GameObject go = new GameObject("Gone");
         Transform t = go.transform;
         Object.DestroyImmediate(go);
-        return Raised(() => { string n = go.tag; }) + " | " + Raised(() => { int l = go.layer; }) + " | " +
-               Raised(() => { GameObject g = t.gameObject; });
+        return new Checks().Add("tag", Raised(() => { string n = go.tag; })).Add("layer", Raised(() => { int l = go.layer; }))
+            .Add("transform's game object", Raised(() => { GameObject g = t.gameObject; })).ToString();
+    }
+
+    // Three calls from one line and one from another, of each missing feature; the primitives made.
+    public static string MissingFeatures()
+    {
+        GameObject go = new GameObject("Sampled");
+        GameObject clip = new GameObject("Clip");
+        int made = 0;
+        for (int i = 0; i < 3; i++)
+            made += GameObject.CreatePrimitive((PrimitiveType)i) != null ? 1 : 0;
+        made += GameObject.CreatePrimitive(PrimitiveType.Quad) != null ? 1 : 0;
+        made += GameObject.CreatePrimitive((PrimitiveType)6) != null ? 1 : 0;
+        for (int i = 0; i < 3; i++)
+            go.SampleAnimation(clip, i);
+        go.SampleAnimation(clip, 0F);
+        int id = go.GetInstanceID();
+        Object.DestroyImmediate(go);
+        Object.DestroyImmediate(clip);
+        return made + " " + id;
     }
 
     public static void Unsupported()

@@ -17,6 +17,15 @@ public static class MathScripts
     public static string AngleAxis(float degrees, float x, float y, float z) { return Q(Quaternion.AngleAxis(degrees, new Vector3(x, y, z))); }
     public static string AxisAngle(float radians, float x, float y, float z) { return Q(Quaternion.AxisAngle(new Vector3(x, y, z), radians)); }
     public static string LookRotation(float x, float y, float z) { return Q(Quaternion.LookRotation(new Vector3(x, y, z))); }
+    // The zero-vector message reaches a script's log callback, which runs managed code from inside the call.
+    public static string LookRotationSeenByLogCallback()
+    {
+        string seen = "";
+        Application.RegisterLogCallback((text, trace, type) => { seen += text + " (" + type + ")"; });
+        Quaternion q = Quaternion.LookRotation(Vector3.zero);
+        Application.RegisterLogCallback(null);
+        return new Checks().Add("logged", seen).Add("rotation", Q(q)).ToString();
+    }
     public static string InverseOfNonUnit() { return Q(Quaternion.Inverse(new Quaternion(1F, 2F, 3F, 4F))); }
     public static string FromTo() { return Q(Quaternion.FromToRotation(Vector3.forward, Vector3.right)); }
 
@@ -41,20 +50,20 @@ public static class MathScripts
     {
         float angle; Vector3 axis;
         Quaternion.identity.ToAngleAxis(out angle, out axis);
-        return V(axis) + " " + F(angle);
+        return new Checks().Add("axis", V(axis)).Add("angle", F(angle)).ToString();
     }
     public static string AxisOfQuarterTurn()
     {
         float angle; Vector3 axis;
         Quaternion.AngleAxis(90F, new Vector3(0F, 0F, 2F)).ToAngleAxis(out angle, out axis);
-        return V(axis) + " " + F(angle);
+        return new Checks().Add("axis", V(axis)).Add("angle", F(angle)).ToString();
     }
 
     public static string OrthoNormalize()
     {
         Vector3 a = new Vector3(0F, 0F, 3F), b = new Vector3(1F, 0F, 1F);
         Vector3.OrthoNormalize(ref a, ref b);
-        return V(a) + " " + V(b);
+        return new Checks().Add("normal", V(a)).Add("tangent", V(b)).ToString();
     }
 
     public static bool TrsTimesInverseIsIdentity()
@@ -85,13 +94,14 @@ public static class MathScripts
     {
         Matrix4x4 m = Matrix4x4.identity;
         m.m03 = 7F;
-        return F(Matrix4x4.Transpose(m).m30) + " " + F(Matrix4x4.Transpose(m).m03);
+        return new Checks().Add("m30", F(Matrix4x4.Transpose(m).m30)).Add("m03", F(Matrix4x4.Transpose(m).m03)).ToString();
     }
     public static string OrthoAndPerspective()
     {
         Matrix4x4 o = Matrix4x4.Ortho(-1F, 1F, -1F, 1F, 0F, 2F);
         Matrix4x4 p = Matrix4x4.Perspective(90F, 1F, 1F, 3F);
-        return F(o.m00) + " " + F(o.m22) + " " + F(o.m23) + " " + F(p.m00) + " " + F(p.m32);
+        return new Checks().Add("ortho m00", F(o.m00)).Add("ortho m22", F(o.m22)).Add("ortho m23", F(o.m23))
+            .Add("perspective m00", F(p.m00)).Add("perspective m32", F(p.m32)).ToString();
     }
 
     public static string BoundsQueries()
@@ -100,8 +110,10 @@ public static class MathScripts
         float distance;
         bool hit = box.IntersectRay(new Ray(new Vector3(-5F, 0F, 0F), Vector3.right), out distance);
         bool miss = box.IntersectRay(new Ray(new Vector3(-5F, 3F, 0F), Vector3.right));
-        return box.Contains(new Vector3(0.5F, -0.5F, 1F)) + " " + box.Contains(new Vector3(1.5F, 0F, 0F)) + " " +
-               F(box.SqrDistance(new Vector3(3F, 0F, 0F))) + " " + hit + " " + F(distance) + " " + miss;
+        return new Checks().Add("contains a point inside", box.Contains(new Vector3(0.5F, -0.5F, 1F)))
+            .Add("contains a point outside", box.Contains(new Vector3(1.5F, 0F, 0F)))
+            .Add("squared distance", F(box.SqrDistance(new Vector3(3F, 0F, 0F)))).Add("ray hits", hit).Add("hit distance", F(distance))
+            .Add("ray above misses", !miss).ToString();
     }
 
     static float[] ToArray(Matrix4x4 m)

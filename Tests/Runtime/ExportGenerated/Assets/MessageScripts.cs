@@ -16,13 +16,15 @@ public static class MessageScripts
         child.transform.parent = parent.transform;
         MessageReceiver onParent = (MessageReceiver)parent.AddComponent(typeof(MessageReceiver));
         MessageReceiver onChild = child.AddComponent<MessageReceiver>();
-        string found = (onParent != null) + " " + (parent.GetComponent(typeof(MessageReceiver)) == onParent) + " " +
-                       (child.GetComponent<MessageReceiver>() == onChild) + " " + (child.GetComponent("MessageReceiver") == onChild);
+        Checks checks = new Checks().Add("added by type", onParent != null)
+            .Add("found by type", parent.GetComponent(typeof(MessageReceiver)) == onParent)
+            .Add("found by generic type", child.GetComponent<MessageReceiver>() == onChild)
+            .Add("found by name", child.GetComponent("MessageReceiver") == onChild);
         child.SendMessage("Ping", 1);
         child.SendMessageUpwards("Ping", 2, SendMessageOptions.DontRequireReceiver);
         parent.BroadcastMessage("Ping", 3, SendMessageOptions.DontRequireReceiver);
         onChild.SendMessage("NobodyHasThis");
         Object.DestroyImmediate(parent);
-        return found + " | " + MessageReceiver.Received.Trim();
+        return checks.Add("received", MessageReceiver.Received.Trim()).ToString();
     }
 }

@@ -13,7 +13,8 @@ public static class ObjectScripts
         t.name = "Cube";
         Transform clone = (Transform)Object.Instantiate(t);
         Transform placed = (Transform)Object.Instantiate(clone, new Vector3(1F, 2F, 3F), Quaternion.identity);
-        string result = clone.name + " " + placed.name + " " + placed.position.y + " " + (clone != t);
+        string result = new Checks().Add("clone's name", clone.name).Add("clone of the clone's name", placed.name)
+            .Add("placed at y", placed.position.y).Add("clone is another object", clone != t).ToString();
         Object.DestroyImmediate(clone);
         Object.DestroyImmediate(placed);
         return result;
@@ -23,7 +24,7 @@ public static class ObjectScripts
     {
         t.name = "Named";
         t.hideFlags = 2;
-        string result = t.name + " " + t.hideFlags + " " + t.ToString();
+        string result = new Checks().Add("name", t.name).Add("hideFlags", t.hideFlags).Add("text", t.ToString()).ToString();
         t.hideFlags = 0;
         return result;
     }
@@ -44,12 +45,22 @@ public static class ObjectScripts
         string names;
         try { names = a.name; }
         catch (System.NullReferenceException e) { names = "null reference '" + e.Message + "'"; }
-        return (a == null) + " " + CompareInternal(a, null) + " " + CompareInternal(a, b) + " " + a.ToString() + " " + names;
+        return new Checks().Add("destroyed equals null", a == null).Add("engine compares it equal to null", CompareInternal(a, null))
+            .Add("two destroyed objects are equal", CompareInternal(a, b)).Add("text", a.ToString()).Add("member", names).ToString();
+    }
+
+    // Truth, equality with null and with a fresh null, then a member, in this order.
+    public static string UnloadedButStored(Object asset)
+    {
+        Object none = null;
+        return new Checks().Add("equals null", asset == null).Add("true", asset ? true : false).Add("null equals it", none == asset)
+            .Add("name", asset.name).ToString();
     }
 
     public static string CompareLive(Transform a, Transform sameAsA, Transform other)
     {
-        return CompareInternal(a, sameAsA) + " " + CompareInternal(a, other) + " " + CompareInternal(a, null);
+        return new Checks().Add("two wrappers of one object", CompareInternal(a, sameAsA)).Add("another object", CompareInternal(a, other))
+            .Add("null", CompareInternal(a, null)).ToString();
     }
 
     public static int FindTransforms() { Object[] found = Object.FindObjectsOfType(typeof(Transform)); return found == null ? -1 : found.Length; }

@@ -11,22 +11,22 @@ public static class RandomScripts
     // Lengths and sign tests of many draws of each shape; "ok" when every draw is in its shape.
     public static string ShapesHold(int draws)
     {
+        // Draws that break each shape's rule.
+        int on = 0, inside = 0, circle = 0, rotation = 0, uniform = 0;
         for (int i = 0; i < draws; ++i)
         {
-            Vector3 on = Random.onUnitSphere;
-            if (System.Math.Abs(on.magnitude - 1F) > 1e-4F) return "onUnitSphere " + on.magnitude;
-            Vector3 inside = Random.insideUnitSphere;
-            if (inside.magnitude > 1.0001F) return "insideUnitSphere " + inside.magnitude;
-            Vector2 circle = Random.insideUnitCircle;
-            if (circle.x * circle.x + circle.y * circle.y > 1.0002F) return "insideUnitCircle";
+            on += System.Math.Abs(Random.onUnitSphere.magnitude - 1F) > 1e-4F ? 1 : 0;
+            inside += Random.insideUnitSphere.magnitude > 1.0001F ? 1 : 0;
+            Vector2 c = Random.insideUnitCircle;
+            circle += c.x * c.x + c.y * c.y > 1.0002F ? 1 : 0;
             Quaternion r = Random.rotation;
-            float lr = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
-            if (System.Math.Abs(lr - 1F) > 1e-4F || r.w < 0F) return "rotation";
+            rotation += System.Math.Abs(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w - 1F) > 1e-4F || r.w < 0F ? 1 : 0;
             Quaternion u = Random.rotationUniform;
-            float lu = u.x * u.x + u.y * u.y + u.z * u.z + u.w * u.w;
-            if (System.Math.Abs(lu - 1F) > 1e-4F || u.w < 0F) return "rotationUniform";
+            uniform += System.Math.Abs(u.x * u.x + u.y * u.y + u.z * u.z + u.w * u.w - 1F) > 1e-4F || u.w < 0F ? 1 : 0;
         }
-        return "ok";
+        return new Checks().Add("onUnitSphere off the sphere", on).Add("insideUnitSphere outside", inside)
+            .Add("insideUnitCircle outside", circle).Add("rotation not unit or negative w", rotation)
+            .Add("rotationUniform not unit or negative w", uniform).ToString();
     }
 
     static string F(float v) { return v.ToString("F5", System.Globalization.CultureInfo.InvariantCulture); }

@@ -37,6 +37,6 @@ public static class DebugScripts
         Debug.developerConsoleVisible = true;
         Debug.DrawLine(Vector3.zero, Vector3.one);
         Debug.ClearDeveloperConsole();
-        return Debug.developerConsoleVisible + " " + Debug.isDebugBuild;
+        return new Checks().Add("developerConsoleVisible", Debug.developerConsoleVisible).Add("isDebugBuild", Debug.isDebugBuild).ToString();
     }
 }

@@ -12,7 +12,8 @@ public static class TransformScripts
         t.position = new Vector3(1F, 2F, 3F);
         t.Translate(new Vector3(1F, 0F, 0F));
         t.localScale = new Vector3(2F, 2F, 2F);
-        return V(t.position) + " | " + V(t.localPosition) + " | " + V(t.lossyScale);
+        return new Checks().Add("position", V(t.position)).Add("localPosition", V(t.localPosition)).Add("lossyScale", V(t.lossyScale))
+            .ToString();
     }
 
     // A non-unit rotation set from a script is normalised.
@@ -23,11 +24,13 @@ public static class TransformScripts
         string rotation = Q(t.rotation);
         string direction = V(t.TransformDirection(Vector3.forward));
         t.position = new Vector3(0F, 0F, 5F);
-        string point = V(t.TransformPoint(Vector3.forward)) + " " + V(t.InverseTransformPoint(new Vector3(1F, 0F, 5F)));
+        string point = V(t.TransformPoint(Vector3.forward));
+        string inversePoint = V(t.InverseTransformPoint(new Vector3(1F, 0F, 5F)));
         t.localEulerAngles = new Vector3(0F, 180F, 0F);
         string euler = V(t.localEulerAngles);
         t.RotateAround(Vector3.up, Mathf.PI * 0.5F);
-        return rotation + " | " + direction + " | " + point + " | " + euler + " | " + V(t.localEulerAngles);
+        return new Checks().Add("rotation", rotation).Add("forward", direction).Add("TransformPoint", point).Add("InverseTransformPoint", inversePoint).Add("localEulerAngles", euler)
+            .Add("after RotateAround", V(t.localEulerAngles)).ToString();
     }
 
     public static string LookAt(Transform t)
@@ -38,7 +41,7 @@ public static class TransformScripts
         string first = Q(t.rotation);
         // Looking at its own position leaves the rotation as it is.
         t.LookAt(t.position);
-        return first + " | " + Q(t.rotation);
+        return new Checks().Add("looking along x", first).Add("looking at its own position", Q(t.rotation)).ToString();
     }
 
     public static string Parenting(Transform parent, Transform child)
@@ -46,12 +49,13 @@ public static class TransformScripts
         parent.position = new Vector3(10F, 0F, 0F);
         child.position = new Vector3(1F, 0F, 0F);
         child.parent = parent;
-        string under = V(child.position) + " " + V(child.localPosition) + " " + (child.parent == parent) + " " +
-                       (child.root == parent) + " " + parent.childCount + " " + (parent.GetChild(0) == child) + " " +
-                       child.IsChildOf(parent) + " " + child.IsChildOf(child) + " " + parent.IsChildOf(child);
+        Checks checks = new Checks().Add("position", V(child.position)).Add("localPosition", V(child.localPosition))
+            .Add("parent", child.parent == parent).Add("root", child.root == parent).Add("childCount", parent.childCount)
+            .Add("GetChild(0)", parent.GetChild(0) == child).Add("child of the parent", child.IsChildOf(parent))
+            .Add("child of itself", child.IsChildOf(child)).Add("parent child of the child", parent.IsChildOf(child));
         child.parent = null;
-        string back = V(child.position) + " " + (child.parent == null) + " " + parent.childCount;
-        return under + " | " + back;
+        return checks.Add("position as a root", V(child.position)).Add("no parent", child.parent == null)
+            .Add("childCount afterwards", parent.childCount).ToString();
     }
 
     public static string FindAndDetach(Transform parent, Transform child)
@@ -60,7 +64,8 @@ public static class TransformScripts
         Transform found = parent.Find("Child");
         Transform missing = parent.Find("Nobody");
         parent.DetachChildren();
-        return (found == child) + " " + (missing == null) + " " + parent.childCount + " " + (child.parent == null);
+        return new Checks().Add("found", found == child).Add("missing", missing == null).Add("childCount", parent.childCount)
+            .Add("detached", child.parent == null).ToString();
     }
 
     public static string ChildOutOfBounds(Transform t)
@@ -88,7 +93,7 @@ public static class TransformScripts
         t.hasChanged = false;
         bool cleared = t.hasChanged;
         t.hasChanged = true;
-        return cleared + " " + t.hasChanged;
+        return new Checks().Add("cleared", cleared).Add("set", t.hasChanged).ToString();
     }
 
     public static float ReadPositionX(Transform t, int times)

@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -62,6 +63,8 @@ void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
 void NoOpBehaviourConstructor(MonoObject*) {}
 // The operation handles made here keep their operation; the test releases it.
 void NoOpOperationDestroy(MonoObject*) {}
+// The finalizer of coroutine handles, as the bindings register it.
+void ReleaseCoroutine(MonoObject* handle) { Coroutine::ReleaseCoroutineHandle(handle); }
 
 class BehaviourEnvironment : public ::testing::Environment
 {
@@ -91,6 +94,7 @@ public:
         mono_add_internal_call("TestEngine::SetEnabled", (const void*)&TestSetEnabled);
         mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
         mono_add_internal_call("NerinEngine.AsyncOperation::InternalDestroy", (const void*)&NoOpOperationDestroy);
+        mono_add_internal_call("NerinEngine.Coroutine::ReleaseCoroutine", (const void*)&ReleaseCoroutine);
         s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
         Object::AllocateAndAssignInstanceID(s_Manager);
         for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
@@ -334,6 +338,7 @@ TEST(ScriptBehaviourCoroutines, WaitingForAnotherCoroutine)
     Take();
     RiduRerereviz* behaviour = AddScriptedObject("Routines");
     LogCapture log;
+    const int records = Coroutine::GetRecordCount();
     MonoObject* inner = behaviour->StartCoroutineManaged("Inner");
     ASSERT_NE(nullptr, inner);
     EXPECT_EQ("i0", Take());
@@ -351,8 +356,17 @@ TEST(ScriptBehaviourCoroutines, WaitingForAnotherCoroutine)
     EXPECT_EQ(nullptr, behaviour->StartCoroutine("Outer", inner));
     EXPECT_EQ("o0,o1", Take());
     EXPECT_EQ(0, behaviour->GetCoroutineCount());
-    // The managed handle goes away: its finished record is freed.
-    Coroutine::CleanupCoroutineGC(*(Coroutine**)((char*)inner + sizeof(void*) * 2));
+    // The finished record stays while its managed handle lives, and is freed once the handle's finalizer
+    // has queued it and the main thread next looks.
+    EXPECT_EQ(records + 1, Coroutine::GetRecordCount());
+    Coroutine::ReleaseCoroutineHandle(inner);
+    EXPECT_EQ(records + 1, Coroutine::GetRecordCount());
+    Coroutine::FreeCollectedRecords();
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
+    // A released handle no longer names a record: a second release does nothing.
+    Coroutine::ReleaseCoroutineHandle(inner);
+    Coroutine::FreeCollectedRecords();
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
     DestroyAll(behaviour);
 }
 
@@ -444,6 +458,95 @@ TEST(ScriptBehaviourCoroutines, WaitingForAnAsyncOperation)
 
     mono_gchandle_free(pin);
     operation->Release();
+}
+
+namespace
+{
+// Queued background work that a reload must see finished.
+class QueuedWork : public PreloadManagerOperation
+{
+public:
+    void Perform() override
+    {
+        Thread::Sleep(0.05);
+        performedOnLoadingThread = !CurrentThreadIsMainThread();
+        MarkDone();
+    }
+    std::atomic<bool> performedOnLoadingThread{ false };
+};
+}
+
+TEST(ScriptBehaviourReload, ReleasesBehavioursWrappersAndCoroutinesAfterQueuedLoading)
+{
+    Take();
+    Coroutine::FreeCollectedRecords();
+    const int records = Coroutine::GetRecordCount();
+    RiduRerereviz* routines = AddScriptedObject("Routines");
+    ASSERT_NE(nullptr, routines->StartCoroutine("Tick"));
+    ASSERT_NE(nullptr, routines->StartCoroutine("Waits", BoxFloat(10.0F)));
+    RiduRerereviz* lifeCycle = AddScriptedObject("LifeCycle");
+    Frame();
+    ASSERT_EQ("t0,wait,Awake,OnEnable,Start,FixedUpdate,Update,t1,LateUpdate", Take());
+    MonoObject* oldInstance = lifeCycle->GetInstance();
+    Nerin::GameObject* go = &lifeCycle->GetGameObject();
+    MonoObject* oldWrapper = ObjectToScriptingObjectImpl(go);
+    ASSERT_NE(nullptr, oldWrapper);
+    const uint32_t pins[] = { mono_gchandle_new(oldInstance, false), mono_gchandle_new(oldWrapper, false) };
+    EXPECT_EQ(records + 2, Coroutine::GetRecordCount());
+
+    QueuedWork* work = new QueuedWork();
+    GetPreloadManager().AddToQueue(work);
+    LogCapture log;
+    EXPECT_EQ(0, int(s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask())));
+
+    // The queued operation was performed, on the loading thread, before anything changed; the thread is
+    // stopped afterwards.
+    EXPECT_TRUE(work->IsDone());
+    EXPECT_TRUE(work->performedOnLoadingThread.load());
+    EXPECT_FALSE(GetPreloadManager().IsThreadRunning());
+    work->Release();
+    // The behaviours hold no instance and no coroutine; the records and the wrappers are let go.
+    for (RiduRerereviz* behaviour : { routines, lifeCycle })
+    {
+        EXPECT_EQ(nullptr, behaviour->GetInstance());
+        EXPECT_EQ(nullptr, behaviour->GetMethod(0));
+        EXPECT_EQ(0, behaviour->GetCoroutineCount());
+    }
+    EXPECT_EQ(records, Coroutine::GetRecordCount());
+    EXPECT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(oldInstance));
+    EXPECT_EQ(0, GetInstanceIDFromScriptingWrapper(oldInstance));
+    EXPECT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(oldWrapper));
+    EXPECT_EQ(nullptr, go->GetCachedScriptingObject());
+    // Behaviours and script assets in memory during a reload are reported.
+    EXPECT_EQ(1, log.Count("Object::FindAllDerivedObjects (ClassID(RiduRerereviz), NULL) != 0"));
+    EXPECT_EQ(1, log.Count("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0"));
+
+    // Frames go by without calls into the released behaviours.
+    Frame();
+    Frame();
+    EXPECT_EQ("", Take());
+
+    // Instances built again come from the reloaded classes and are called every frame.
+    lifeCycle->RebuildMonoInstance(nullptr);
+    ASSERT_NE(nullptr, lifeCycle->GetInstance());
+    MonoClass* reloadedClass = s_Manager->GetMonoClassWithAssemblyName("LifeCycle", "", "GameScripts.dll");
+    EXPECT_EQ(reloadedClass, mono_object_get_class(lifeCycle->GetInstance()));
+    Frame();
+    EXPECT_EQ("FixedUpdate,Update,LateUpdate", Take());
+    MonoObject* newWrapper = ObjectToScriptingObjectImpl(go);
+    EXPECT_NE(oldWrapper, newWrapper);
+    EXPECT_EQ(s_Manager->ClassIDToScriptingClass(ClassID(GameObject)), mono_object_get_class(newWrapper));
+    // A behaviour made after the reload from the same script asset runs its whole life cycle.
+    RiduRerereviz* added = AddScriptedObject("LifeCycle");
+    EXPECT_EQ("Awake,OnEnable", Take());
+    Frame();
+    EXPECT_EQ("Start,FixedUpdate,FixedUpdate,Update,Update,LateUpdate,LateUpdate", Take());
+
+    for (uint32_t pin : pins)
+        mono_gchandle_free(pin);
+    DestroyAll(added);
+    DestroyAll(lifeCycle);
+    DestroyAll(routines);
 }
 
 TEST(ScriptBehaviourLoading, LoadedBehavioursSortByTheirScriptsExecutionOrder)

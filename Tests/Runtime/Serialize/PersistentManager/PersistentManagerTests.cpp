@@ -241,7 +241,10 @@ TEST_F(PersistentManagerTest, PathRemapRedirectsUntilCleared)
     TestAsset* remapped = dynamic_instanceID_cast<TestAsset*>(m.GetInstanceIDFromPathAndFileID("named", 1));
     ASSERT_NE(remapped, nullptr);
     EXPECT_EQ(55, remapped->m_Value);
-    m.SetPathRemap("named", "");
+    // Spelled in another letter case, the path is still remapped (the built-in resources are asked for
+    // as "Library/..." and remapped as "library/...").
+    EXPECT_EQ(m_Folder.Path("elsewhere"), m.RemapToAbsolutePath("NAMED"));
+    m.SetPathRemap("Named", "");
     EXPECT_EQ(m_Folder.Path("named"), m.RemapToAbsolutePath("named"));
 }
 

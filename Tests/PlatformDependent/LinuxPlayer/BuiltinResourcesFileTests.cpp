@@ -1,0 +1,93 @@
+// The default resources file the build writes beside the player's data folder: every entry of the
+// built-in resource table that this build can make loads from it as its class, and the others are
+// reported missing.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PlatformDependent/LinuxPlayer/PlayerModules.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PersistentManager.h"
+#include "Tests/Support/Engine/LogCapture.h"
+
+TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
+{
+    RuntimeInitialize();
+    InstallPlayerModules();
+    InitPathNamePersistentManager();
+    // As start-up maps it, with the program's "Contents" folder.
+    GetPersistentManager().SetPathRemap("library/nerin default resources", NERIN_BUILTIN_RESOURCES_FILE);
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    BuiltinResourceManager::InitializeAllResources();
+    LogCapture log;
+
+    // (name, class) of the entries made so far.
+    const std::map<std::pair<std::string, int>, int> made = {
+        { { "Soft.psd", ClassID(Texture2D) }, 10001 },           { { "DeveloperConsole", ClassID(MonoScript) }, 11998 },
+        { { "UserAuthorizationDialog", ClassID(MonoScript) }, 11999 }, { { "Terrain", ClassID(MonoScript) }, 12000 },
+        { { "GUISkin", ClassID(MonoScript) }, 12001 },
+    };
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    size_t loaded = 0, missing = 0;
+    for (const BuiltinResourceManager::Resource& entry : resources.GetEntries())
+    {
+        const bool isMade = made.count({ entry.name, entry.classID }) != 0;
+        const size_t errorsBefore = log.Messages().size();
+        Object* object = resources.GetResource(entry.classID, entry.name);
+        if (!isMade)
+        {
+            EXPECT_EQ(nullptr, object) << entry.name;
+            ASSERT_EQ(errorsBefore + 1, log.Messages().size()) << entry.name;
+            EXPECT_EQ("The resource " + std::string(entry.name) + " could not be loaded from the resource file!", log.Messages().back());
+            EXPECT_EQ(LogType_Error, log.Types().back());
+            ++missing;
+            continue;
+        }
+        ASSERT_NE(nullptr, object) << entry.name;
+        EXPECT_EQ(errorsBefore, log.Messages().size()) << entry.name;
+        EXPECT_EQ(entry.classID, object->GetClassID()) << entry.name;
+        EXPECT_EQ(made.at({ entry.name, entry.classID }), entry.fileID) << entry.name;
+        EXPECT_EQ(object, resources.GetResource(entry.classID, entry.name)) << "loaded once: " << entry.name;
+        ++loaded;
+        if (entry.classID == ClassID(MonoScript))
+        {
+            MonoScript* script = static_cast<MonoScript*>(object);
+            EXPECT_EQ(std::string(entry.name), script->GetScriptClassName().c_str());
+            EXPECT_EQ(std::string("NerinEngine"), script->GetNameSpace().c_str());
+            EXPECT_EQ(std::string("NerinEngine.dll"), script->GetAssemblyName().c_str());
+        }
+    }
+    EXPECT_EQ(made.size(), loaded);
+    EXPECT_EQ(resources.GetEntries().size() - made.size(), missing);
+
+    // The spot-light cookie: 64 x 64 alpha with mip maps, clamped, 1 at the centre falling to 0 at the rim
+    // of the inscribed circle as (1 - r^2)^2 of the pixel centre's distance r (values worked out by hand).
+    Texture2D* cookie = static_cast<Texture2D*>(resources.GetResource(ClassID(Texture2D), "Soft.psd"));
+    ASSERT_NE(nullptr, cookie);
+    EXPECT_EQ(64, cookie->GetDataWidth());
+    EXPECT_EQ(64, cookie->GetDataHeight());
+    EXPECT_EQ(kTexFormatAlpha8, cookie->GetTextureFormat());
+    EXPECT_TRUE(cookie->HasMipMap());
+    EXPECT_EQ(1, cookie->GetWrapMode());
+    const uint8_t* pixels = cookie->GetRawImageData();
+    ASSERT_NE(nullptr, pixels);
+    const struct { int x, y, value; } samples[] = {
+        { 32, 32, 255 }, { 31, 31, 255 }, { 48, 32, 137 }, { 32, 15, 137 }, { 0, 0, 0 }, { 63, 63, 0 }, { 0, 32, 0 }, { 63, 31, 0 },
+    };
+    for (const auto& sample : samples)
+        EXPECT_EQ(sample.value, int(pixels[sample.y * 64 + sample.x])) << sample.x << "," << sample.y;
+
+    CleanupEngine();
+    CleanupPersistentManager();
+    SetEngineModules({});
+}

@@ -1,0 +1,81 @@
+#include "Tools/SerializedFileWriter/BuiltinResources.h"
+
+#include <cmath>
+
+#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+const int kSoftCookieFileID = 10001;
+const int kSoftCookieSize = 64;
+const int kFirstScriptFileID = 11998;
+const char* const kEngineScripts[] = { "DeveloperConsole", "UserAuthorizationDialog", "Terrain", "GUISkin" };
+
+bool Add(SerializedFileBuilder& file, Object& object, int fileID, std::vector<Object*>& made, std::string& error)
+{
+    made.push_back(&object);
+    if (file.AddObject(object, fileID) != fileID)
+    {
+        error = "local ID " + std::to_string(fileID) + " of the built-in resources is taken";
+        return false;
+    }
+    return true;
+}
+}
+
+int SoftCookieValue(int x, int y, int size)
+{
+    // Distance of the pixel centre from the image centre, 1 at the rim of the inscribed circle.
+    const double half = size * 0.5;
+    const double dx = (x + 0.5 - half) / half, dy = (y + 0.5 - half) / half;
+    const double r2 = dx * dx + dy * dy;
+    if (r2 >= 1.0)
+        return 0;
+    const double falloff = (1.0 - r2) * (1.0 - r2);
+    return int(std::lround(falloff * 255.0));
+}
+
+bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error)
+{
+    Texture2D* cookie = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kObjectCreateDefault));
+    if (cookie == nullptr)
+    {
+        error = "textures cannot be produced in this build";
+        return false;
+    }
+    cookie->Reset();
+    cookie->SetName("Soft");
+    if (!cookie->InitTexture(kSoftCookieSize, kSoftCookieSize, kTexFormatAlpha8, Texture2D::kInitMipMaps, 1))
+    {
+        DestroySingleObject(cookie);
+        error = "the spot-light cookie could not be made";
+        return false;
+    }
+    uint8_t* pixels = cookie->GetRawImageData();
+    for (int y = 0; y < kSoftCookieSize; ++y)
+        for (int x = 0; x < kSoftCookieSize; ++x)
+            pixels[y * kSoftCookieSize + x] = uint8_t(SoftCookieValue(x, y, kSoftCookieSize));
+    cookie->RebuildMipMap();
+    cookie->SetWrapMode(1);
+    if (!Add(file, *cookie, kSoftCookieFileID, made, error))
+        return false;
+
+    for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
+    {
+        MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript), 0, kMemBaseObject, kObjectCreateDefault));
+        if (script == nullptr)
+        {
+            error = "script assets cannot be produced in this build";
+            return false;
+        }
+        script->Reset();
+        script->Init(MonoScript::ScriptString(), kEngineScripts[i], "NerinEngine", "NerinEngine.dll", false);
+        script->SetName(kEngineScripts[i]);
+        if (!Add(file, *script, kFirstScriptFileID + i, made, error))
+            return false;
+    }
+    return true;
+}

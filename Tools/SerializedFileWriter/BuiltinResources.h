@@ -1,0 +1,21 @@
+#pragma once
+// The default resources file the player ships with: the built-in assets whose classes this build has,
+// each under its local file ID of the built-in resource table. Later subsystems add theirs (fonts,
+// meshes, materials, shaders, the GUI skin and its textures) as their classes arrive.
+//   10001        Texture2D "Soft"  the spot-light cookie: 64 x 64 alpha, 1 at the centre falling smoothly to
+//                                  0 at the rim of the inscribed circle, mip-mapped, clamped
+//   11998-12001  MonoScript        "DeveloperConsole", "UserAuthorizationDialog", "Terrain", "GUISkin" of
+//                                  the engine's assembly
+
+#include <string>
+#include <vector>
+
+class Object;
+class SerializedFileBuilder;
+
+// Makes the assets and adds them to the file; the objects made are appended to `made` (the caller
+// destroys them after writing). False with a message when one cannot be made.
+bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error);
+
+// The cookie's value at pixel (x, y) of a size x size image, 0 to 255.
+int SoftCookieValue(int x, int y, int size);
