@@ -8,8 +8,11 @@
 
 namespace
 {
-bool GetInfo(const Texture& texture, Tintcraft::TexEnvTextureInfo& out)
+class TexEnvTextures : public Tintcraft::ITexEnvTextures
 {
+public:
+    bool GetInfo(const Texture& texture, Tintcraft::TexEnvTextureInfo& out) override
+    {
     out.textureID = texture.GetTextureID();
     out.dimension = texture.GetDimension();
     out.uvScale[0] = texture.GetUVScaleX();
@@ -20,22 +23,12 @@ bool GetInfo(const Texture& texture, Tintcraft::TexEnvTextureInfo& out)
     out.glWidth = texture.GetGLWidth();
     out.glHeight = texture.GetGLHeight();
     return true;
-}
-
-void AddUser(Texture& texture, TexEnvLink* user)
-{
-    texture.AddTexEnvUser(user);
-}
-
-void RemoveUser(Texture& texture, TexEnvLink* user, uint32_t index)
-{
-    texture.RemoveTexEnvUser(user, index);
-}
-
-TextureID DefaultTexture(TextureDimension dimension)
-{
-    return builtintex::GetDefaultTexture(dimension);
-}
+    }
+    void AddUser(Texture& texture, TexEnvLink* user) override { texture.AddTexEnvUser(user); }
+    void RemoveUser(Texture& texture, TexEnvLink* user, uint32_t index) override { texture.RemoveTexEnvUser(user, index); }
+    TextureID GetDefaultTexture(TextureDimension dimension) override { return builtintex::GetDefaultTexture(dimension); }
+};
+TexEnvTextures s_TexEnvTextures;
 
 // The device keeps one environment per built-in texture name; made on first binding.
 void BindBuiltinTexEnv(int index, Texture* texture)
@@ -55,11 +48,7 @@ void BindBuiltinTexEnv(int index, Texture* texture)
 
 void InstallShaderTextureServices()
 {
-    Tintcraft::TexEnvTextureServices& services = Tintcraft::GetTexEnvTextureServices();
-    services.getInfo = &GetInfo;
-    services.addUser = &AddUser;
-    services.removeUser = &RemoveUser;
-    services.getDefaultTexture = &DefaultTexture;
+    Tintcraft::SetITexEnvTextures(&s_TexEnvTextures);
     builtintex::SetBindBuiltinTexEnvFunction(&BindBuiltinTexEnv);
 }
 

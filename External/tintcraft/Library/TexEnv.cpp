@@ -31,16 +31,17 @@ TexEnv* FindDefaultNameEnv(FastPropertyName name)
 }
 }  // namespace
 
-TexEnvTextureServices& GetTexEnvTextureServices()
+namespace
 {
-    static TexEnvTextureServices s_Services;
-    return s_Services;
+ITexEnvTextures* s_Textures = nullptr;
 }
+
+ITexEnvTextures* GetITexEnvTextures() { return s_Textures; }
+void SetITexEnvTextures(ITexEnvTextures* textures) { s_Textures = textures; }
 
 bool TexEnv::GetTextureInfo(const Texture* texture, TexEnvTextureInfo& out)
 {
-    TexEnvTextureServices& services = GetTexEnvTextureServices();
-    return texture != nullptr && services.getInfo != nullptr && services.getInfo(*texture, out);
+    return texture != nullptr && s_Textures != nullptr && s_Textures->GetInfo(*texture, out);
 }
 
 TexEnv::TexEnv()
@@ -85,17 +86,15 @@ TexEnv::~TexEnv()
 
 void TexEnv::LinkTexture(Texture* texture)
 {
-    TexEnvTextureServices& services = GetTexEnvTextureServices();
-    if (texture != nullptr && services.addUser != nullptr)
-        services.addUser(*texture, this);
+    if (texture != nullptr && s_Textures != nullptr)
+        s_Textures->AddUser(*texture, this);
 }
 
 void TexEnv::UnlinkTexture()
 {
     Texture* linked = GetTextureLink();
-    TexEnvTextureServices& services = GetTexEnvTextureServices();
-    if (linked != nullptr && services.removeUser != nullptr)
-        services.removeUser(*linked, this, GetTextureUserIndex());
+    if (linked != nullptr && s_Textures != nullptr)
+        s_Textures->RemoveUser(*linked, this, GetTextureUserIndex());
 }
 
 void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* texture, Vector4f* scaleOffset)
@@ -261,8 +260,7 @@ void TexEnv::PrepareProperties(FastPropertyName name, TexEnvProperties& out)
 {
     if (m_RenderTextureID == 0)
     {
-        TexEnvTextureServices& services = GetTexEnvTextureServices();
-        m_RenderTextureID = services.getDefaultTexture != nullptr ? services.getDefaultTexture(m_DeclaredDim) : 0;
+        m_RenderTextureID = s_Textures != nullptr ? s_Textures->GetDefaultTexture(m_DeclaredDim) : 0;
         if (m_TexDim == kTexDimNone || m_TexDim == kTexDimAny)
             m_TexDim = kTexDim2D;
     }

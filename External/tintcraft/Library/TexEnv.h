@@ -5,9 +5,8 @@
 // draw it is flattened into a TexEnvData record that can cross to the render thread.
 //
 // An environment registers with the texture object it points at (through the texture's user list) so
-// that the texture can report UV-scale and mip-bias changes. The texture code is reached through
-// GetTexEnvTextureServices; without it texture objects count as none and environments with no texture
-// bind no default texture (ID 0).
+// that the texture can report UV-scale and mip-bias changes. The texture code is reached through the
+// ITexEnvTextures service.
 
 #include <cstdint>
 
@@ -65,16 +64,21 @@ struct TexEnvTextureInfo
     int glHeight = 1;
 };
 
-struct TexEnvTextureServices
+// What environments ask of the texture objects. None installed: texture objects count as none and an
+// environment without a texture binds no default texture (ID 0).
+class ITexEnvTextures
 {
+public:
+    virtual ~ITexEnvTextures() {}
     // False when the object cannot be read; the texture then counts as none.
-    bool (*getInfo)(const Texture& texture, TexEnvTextureInfo& out) = nullptr;
-    void (*addUser)(Texture& texture, TexEnvLink* user) = nullptr;
-    void (*removeUser)(Texture& texture, TexEnvLink* user, uint32_t index) = nullptr;
+    virtual bool GetInfo(const Texture& texture, TexEnvTextureInfo& out) = 0;
+    virtual void AddUser(Texture& texture, TexEnvLink* user) = 0;
+    virtual void RemoveUser(Texture& texture, TexEnvLink* user, uint32_t index) = 0;
     // The default texture of a dimension (white for 2D and so on); 0 when there is none.
-    TextureID (*getDefaultTexture)(TextureDimension dimension) = nullptr;
+    virtual TextureID GetDefaultTexture(TextureDimension dimension) = 0;
 };
-TexEnvTextureServices& GetTexEnvTextureServices();
+ITexEnvTextures* GetITexEnvTextures();
+void SetITexEnvTextures(ITexEnvTextures* textures);
 
 class TexEnv : public TexEnvLink
 {

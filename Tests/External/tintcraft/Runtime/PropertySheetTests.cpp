@@ -180,21 +180,24 @@ TEST_F(RuntimeShaderTest, UnassignedTextureUsesItsDefaultTextureName)
 
 namespace
 {
-TextureID DefaultTexture(TextureDimension dimension)
+struct DefaultTextureOnly : ITexEnvTextures
 {
-    return dimension == kTexDimAny ? 77 : 0;
-}
+    bool GetInfo(const Texture&, TexEnvTextureInfo&) override { return false; }
+    void AddUser(Texture&, TexEnvLink*) override {}
+    void RemoveUser(Texture&, TexEnvLink*, uint32_t) override {}
+    TextureID GetDefaultTexture(TextureDimension dimension) override { return dimension == kTexDimAny ? 77 : 0; }
+};
 }  // namespace
 
 TEST_F(RuntimeShaderTest, EmptyEnvironmentBindsTheDefaultTextureAs2D)
 {
-    TexEnvTextureServices& services = GetTexEnvTextureServices();
-    const TexEnvTextureServices saved = services;
-    services.getDefaultTexture = &DefaultTexture;
+    ITexEnvTextures* saved = GetITexEnvTextures();
+    DefaultTextureOnly textures;
+    SetITexEnvTextures(&textures);
     TexEnv env;
     TexEnvData data;
     env.PrepareData(FastPropertyName("_Empty"), nullptr, data);
-    services = saved;
+    SetITexEnvTextures(saved);
     EXPECT_EQ(77u, data.textureID);
     EXPECT_EQ(kTexDim2D, data.flags & kTexEnvFlagDimensionMask);
     EXPECT_NE(0, data.flags & kTexEnvFlagIdentity);
