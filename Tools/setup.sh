@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build ccache pkg-config bison flex
+  build-essential cmake ninja-build ccache mold pkg-config bison flex
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev python3 python3-numpy util-linux
   # core, objects, scripts

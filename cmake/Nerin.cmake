@@ -1,4 +1,4 @@
-# Shared helpers for the subsystem libraries, tests and tools.
+# Shared helpers for the subsystem libraries, tests and tools, and what keeps the build fast.
 
 set(NERIN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
@@ -7,13 +7,106 @@ if(NERIN_SANITIZE)
   add_link_options(-fsanitize=${NERIN_SANITIZE})
 endif()
 
-# nerin_add_library(<name> DIRS <dir>... [DEPS <target>...] [PUBLIC_DEPS <target>...])
+# Build speed. Tools/build_timings.py shows where a build's and a test run's time went.
+#
+# Debug information: line tables (-g1) give sanitizer reports and crash stack traces their files and
+# lines at a fraction of the compile and link time of full information; "full" is for a debugger.
+set(NERIN_DEBUG_INFO lines CACHE STRING "Debug information of Debug builds: lines (-g1) or full (-g)")
+set_property(CACHE NERIN_DEBUG_INFO PROPERTY STRINGS lines full)
+if(NERIN_DEBUG_INFO STREQUAL "lines")
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+elseif(NOT NERIN_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "NERIN_DEBUG_INFO must be lines or full, not ${NERIN_DEBUG_INFO}")
+endif()
+
+# The linker: mold, else lld, else the compiler's own (bfd); linking is most of a test program's build.
+set(NERIN_LINKER auto CACHE STRING "Linker: auto (mold, else lld, else the compiler's own), mold, lld, gold or default")
+set_property(CACHE NERIN_LINKER PROPERTY STRINGS auto mold lld gold default)
+include(CheckLinkerFlag)
+set(linkers ${NERIN_LINKER})
+if(NERIN_LINKER STREQUAL "auto")
+  set(linkers mold lld)
+endif()
+foreach(linker IN LISTS linkers)
+  if(linker STREQUAL "default")
+    break()
+  endif()
+  string(TOUPPER ${linker} upper)
+  check_linker_flag(CXX -fuse-ld=${linker} NERIN_HAVE_LINKER_${upper})
+  if(NERIN_HAVE_LINKER_${upper})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  elseif(NOT NERIN_LINKER STREQUAL "auto")
+    message(FATAL_ERROR "NERIN_LINKER=${linker}, but the compiler cannot link with it")
+  endif()
+endforeach()
+
+# Unity builds: each library and test program compiles its sources in batches, one translation unit
+# per batch, so that the shared headers are read and their templates instantiated once per batch. A
+# source that cannot share a batch (file-local names clashing with another file's) is listed under
+# NO_UNITY. NERIN_UNITY_BUILD=OFF compiles every file alone, which also shows a file that misses an
+# include another file of its batch provides.
+option(NERIN_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
+set(NERIN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(CMAKE_UNITY_BUILD ${NERIN_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${NERIN_UNITY_BATCH_SIZE})
+if(NERIN_UNITY_BUILD)
+  # In a batch every source is an included file, so a test class deriving from a fixture in an unnamed
+  # namespace draws this warning; compiled alone the same file draws none.
+  list(APPEND NERIN_WARNINGS -Wno-subobject-linkage)
+endif()
+
+# Precompiled headers: the standard library for the libraries, and Google Test with it for the test
+# programs, each compiled once and shared by every target (a target's flags must match the host's for
+# the compiler to take it, which -Winvalid-pch reports; a header that does not match is read as text).
+# No file relies on them: every file includes what it uses, and NERIN_PRECOMPILED_HEADERS=OFF builds
+# without them.
+option(NERIN_PRECOMPILED_HEADERS "Precompile the standard library and Google Test headers" ON)
+set(NERIN_PCH_STANDARD_HEADERS
+  <algorithm> <array> <atomic> <cassert> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <mutex> <set> <string> <string_view> <thread> <type_traits>
+  <unordered_map> <utility> <vector>)
+if(NERIN_PRECOMPILED_HEADERS)
+  # Libraries are position-independent code (-fPIC), test programs position-independent executables
+  # (-fPIE); a precompiled header serves only code built the same way.
+  add_library(nerin_pch_library OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_compile_options(nerin_pch_library PRIVATE ${NERIN_WARNINGS})
+  target_precompile_headers(nerin_pch_library PRIVATE ${NERIN_PCH_STANDARD_HEADERS})
+  set_target_properties(nerin_pch_library PROPERTIES UNITY_BUILD OFF)
+endif()
+
+# nerin_add_test_precompiled_headers(): the test programs' host, made once Google Test is found.
+function(nerin_add_test_precompiled_headers)
+  if(NOT NERIN_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  add_library(nerin_pch_test OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  set_target_properties(nerin_pch_test PROPERTIES POSITION_INDEPENDENT_CODE OFF UNITY_BUILD OFF)
+  target_compile_options(nerin_pch_test PRIVATE -fPIE ${NERIN_WARNINGS})
+  target_link_libraries(nerin_pch_test PRIVATE GTest::gtest)
+  target_precompile_headers(nerin_pch_test PRIVATE ${NERIN_PCH_STANDARD_HEADERS} <gtest/gtest.h>)
+endfunction()
+
+# nerin_use_precompiled_headers(<target> LIBRARY|TEST)
+function(nerin_use_precompiled_headers target kind)
+  if(NOT NERIN_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(kind STREQUAL "LIBRARY")
+    target_precompile_headers(${target} REUSE_FROM nerin_pch_library)
+  else()
+    target_precompile_headers(${target} REUSE_FROM nerin_pch_test)
+  endif()
+endfunction()
+
+# nerin_add_library(<name> DIRS <dir>... [NO_UNITY <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
 # Collects the .cpp/.c files of the listed folders (relative to the source root, each folder's own files
 # only) into one static library. A folder belongs to exactly one library; its subfolders are listed
 # separately. Every library is entered, with its folders and dependencies, into the layer map that
-# Tools/CheckLayers.py checks (see nerin_write_layer_map).
+# Tools/CheckLayers.py checks (see nerin_write_layer_map). NO_UNITY files (relative to the source root)
+# are compiled alone, outside the library's unity batches.
 function(nerin_add_library name)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;NO_UNITY;DEPS;PUBLIC_DEPS" ${ARGN})
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "nerin_add_library(${name}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
@@ -32,7 +125,23 @@ function(nerin_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} PUBLIC ${A_PUBLIC_DEPS})
+  set(alone)
+  foreach(f IN LISTS A_NO_UNITY)
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${f})
+      message(FATAL_ERROR "nerin_add_library(${name}): NO_UNITY file ${f} does not exist")
+    endif()
+    list(APPEND alone ${CMAKE_SOURCE_DIR}/${f})
+  endforeach()
+  nerin_compile_alone(${name} ${alone})
+  nerin_use_precompiled_headers(${name} LIBRARY)
   nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS})
+endfunction()
+
+# nerin_compile_alone(<target> <file>...): these sources of <target> stay out of its unity batches.
+function(nerin_compile_alone target)
+  if(ARGN)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
 
 # nerin_link_implementation(<library> <implementation>)
@@ -109,9 +218,16 @@ function(nerin_write_layer_map path)
   file(CONFIGURE OUTPUT ${path} CONTENT "{\n  \"root\": \"${CMAKE_SOURCE_DIR}\",\n  \"link_implementations\": [${jimpl}],\n  \"entries\": {\n${jbody}\n  }\n}\n" @ONLY)
 endfunction()
 
-# nerin_add_test(<name> SOURCES <file>... DEPS <target>...)
+# nerin_add_test(<name> SOURCES <file>... DEPS <target>... [NO_UNITY <file>...] [ONE_PROCESS_PER_CASE])
 # A listed source that does not exist (a test still being written) is left out with a warning, so that
 # one unfinished folder never stops the whole tree from configuring.
+#
+# ctest gets one entry per test suite, named after the suite, running the suite's cases in one process
+# (--gtest_filter=Suite.*): a suite's fixture and whatever the program starts once (the script runtime,
+# a GL device) are paid per suite, not per case, while suites still run in parallel. A failing entry's
+# output names the failing cases ("[  FAILED  ] Suite.Case"). ONE_PROCESS_PER_CASE gives each case its
+# own entry "Suite.Case" and process, for programs that can hold only one of something per process (a
+# window device) or whose cases each run other programs.
 function(nerin_existing_sources out)
   set(found)
   foreach(f IN LISTS ARGN)
@@ -130,7 +246,7 @@ function(nerin_existing_sources out)
 endfunction()
 
 function(nerin_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "ONE_PROCESS_PER_CASE" "" "SOURCES;DEPS;NO_UNITY" ${ARGN})
   nerin_existing_sources(A_SOURCES ${A_SOURCES})
   if(NOT A_SOURCES)
     message(WARNING "test ${name} has no sources yet, left out")
@@ -143,7 +259,42 @@ function(nerin_add_test name)
   target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
   nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  nerin_existing_sources(A_NO_UNITY ${A_NO_UNITY})
+  set(alone)
+  foreach(f IN LISTS A_NO_UNITY)
+    get_filename_component(p ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND alone ${p})
+  endforeach()
+  nerin_compile_alone(${name} ${alone})
+  nerin_use_precompiled_headers(${name} TEST)
+  if(A_ONE_PROCESS_PER_CASE)
+    set(split CASE)
+  else()
+    set(split SUITE)
+  endif()
+  nerin_list_tests(${name} ${split})
+endfunction()
+
+# nerin_list_tests(<target> SUITE|CASE): after <target> links, cmake/NerinListTests.cmake asks it for its
+# test cases and lists its entries in <build>/TestLists; when ctest starts, cmake/NerinTestEntries.cmake
+# makes them ctest entries (through the folder's TEST_INCLUDE_FILES). The per-user folders the engine
+# writes (the player log, preferences) lie in the build folder while tests run, never in the user's own.
+function(nerin_list_tests target split)
+  set(list_file ${CMAKE_BINARY_DIR}/TestLists/${target}.tests)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D TEST_LIST_FILE=${list_file}
+            -D TEST_SPLIT=${split} -D TEST_TIMEOUT=60 -P ${CMAKE_SOURCE_DIR}/cmake/NerinListTests.cmake
+    BYPRODUCTS ${list_file}
+    VERBATIM)
+  set(user_folders ${CMAKE_BINARY_DIR}/TestUserFolders)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${CMAKE_SOURCE_DIR}/cmake/NerinTestEntries.cmake]==])
+nerin_add_listed_tests([==[${target}]==] [==[$<TARGET_FILE:${target}>]==] [==[${list_file}]==]
+  [==[${CMAKE_CURRENT_BINARY_DIR}]==] 300
+  [==[XDG_STATE_HOME=${user_folders}/state;XDG_CONFIG_HOME=${user_folders}/config]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # nerin_add_benchmark(<name> SOURCES <file>... DEPS <target>...): built, never run by CI.

@@ -15,4 +15,6 @@ nerin_add_library(nerin_tintcraft
   DIRS External/tintcraft/Library
   PUBLIC_DEPS nerin_core nerin_gfxdevice)
 target_sources(nerin_tintcraft PRIVATE ${BISON_TintcraftGrammar_OUTPUTS})
+# The generated parser's file-local helpers would clash with the library's own.
+nerin_compile_alone(nerin_tintcraft ${BISON_TintcraftGrammar_OUTPUTS})
 target_include_directories(nerin_tintcraft PRIVATE ${NERIN_TINTCRAFT_GEN})

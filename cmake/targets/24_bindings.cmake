@@ -26,4 +26,6 @@ nerin_add_library(nerin_bindings
   DEPS nerin_platform_linux nerin_player nerin_modules
   PUBLIC_DEPS nerin_scripting nerin_objects nerin_core)
 add_dependencies(nerin_bindings NerinBindingTables)
+# Every binding file names its own file-local helpers alike (Self), so each compiles alone.
+set_target_properties(nerin_bindings PROPERTIES UNITY_BUILD OFF)
 target_include_directories(nerin_bindings PRIVATE ${NERIN_BINDINGS_GENERATED})
