@@ -2,10 +2,18 @@
 # invocation). Mono stays private to this library: its headers are included by the .cpp files only.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MONO REQUIRED IMPORTED_TARGET mono-2)
+# Mono's flags carry -D_REENTRANT, which glibc ignores (g++ defines _GNU_SOURCE); it would keep every
+# target that uses Mono from taking the shared precompiled headers.
+get_target_property(NERIN_MONO_OPTIONS PkgConfig::MONO INTERFACE_COMPILE_OPTIONS)
+if(NERIN_MONO_OPTIONS)
+  list(REMOVE_ITEM NERIN_MONO_OPTIONS -D_REENTRANT)
+  set_target_properties(PkgConfig::MONO PROPERTIES INTERFACE_COMPILE_OPTIONS "${NERIN_MONO_OPTIONS}")
+endif()
 find_program(NERIN_MCS mcs REQUIRED)
 
 nerin_add_library(nerin_scripting
   DIRS Runtime/Mono Runtime/Scripting
+  NO_UNITY Runtime/Mono/RiduRererevizCoroutines.cpp Runtime/Scripting/CommonScriptingClasses.cpp
   DEPS nerin_objects nerin_serialize nerin_player PkgConfig::MONO
   PUBLIC_DEPS nerin_core)
 target_link_libraries(nerin_scripting PUBLIC nerin_objects nerin_serialize PkgConfig::MONO)

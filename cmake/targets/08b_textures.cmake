@@ -3,4 +3,5 @@
 # library's TexEnvLink.
 nerin_add_library(nerin_textures
   DIRS Runtime/Graphics
+  NO_UNITY Runtime/Graphics/CubemapTexture.cpp
   PUBLIC_DEPS nerin_tintcraft nerin_images nerin_gfxdevice nerin_objects nerin_transfer nerin_core)
