@@ -153,10 +153,11 @@ function(nerin_link_implementation name implementation)
   set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_IMPLEMENTATIONS "${name}>${implementation}")
 endfunction()
 
-# nerin_layer_map_add(<kind> <name> [DIRS <dir>...] [FILES <file>...] [DEPS <target>...])
+# nerin_layer_map_add(<kind> <name> [APPEND] [DIRS <dir>...] [FILES <file>...] [DEPS <target>...])
 # Enters a library (its folders) or a program (its own source files) into the layer map.
+# With APPEND the files and dependencies are added to those of an entry already in the map.
 function(nerin_layer_map_add kind name)
-  cmake_parse_arguments(A "" "" "DIRS;FILES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "APPEND" "" "DIRS;FILES;DEPS" ${ARGN})
   set(files)
   foreach(f IN LISTS A_FILES)
     if(f MATCHES "^\\$<")
@@ -166,6 +167,11 @@ function(nerin_layer_map_add kind name)
     file(RELATIVE_PATH f ${CMAKE_SOURCE_DIR} ${f})
     list(APPEND files ${f})
   endforeach()
+  if(A_APPEND)
+    set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_${name}_FILES ${files})
+    set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_${name}_DEPS ${A_DEPS})
+    return()
+  endif()
   set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_ENTRIES ${name})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_KIND ${kind})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_DIRS ${A_DIRS})
@@ -219,15 +225,19 @@ function(nerin_write_layer_map path)
 endfunction()
 
 # nerin_add_test(<name> SOURCES <file>... DEPS <target>... [NO_UNITY <file>...] [ONE_PROCESS_PER_CASE])
-# A listed source that does not exist (a test still being written) is left out with a warning, so that
-# one unfinished folder never stops the whole tree from configuring.
+# One test program per subsystem: the first call makes the program <name> (in the calling folder, which
+# is its binary folder and its tests' working folder); a later call with the same name, from any test
+# folder, adds that folder's sources and dependencies to it, so tests stay beside what they cover while
+# they link once. A listed source that does not exist (a test still being written) is left out with a
+# warning, so that one unfinished folder never stops the whole tree from configuring.
 #
 # ctest gets one entry per test suite, named after the suite, running the suite's cases in one process
 # (--gtest_filter=Suite.*): a suite's fixture and whatever the program starts once (the script runtime,
 # a GL device) are paid per suite, not per case, while suites still run in parallel. A failing entry's
 # output names the failing cases ("[  FAILED  ] Suite.Case"). ONE_PROCESS_PER_CASE gives each case its
 # own entry "Suite.Case" and process, for programs that can hold only one of something per process (a
-# window device) or whose cases each run other programs.
+# window device) or whose cases each run other programs. Sources that join one program share its global
+# test environments, which therefore must agree.
 function(nerin_existing_sources out)
   set(found)
   foreach(f IN LISTS ARGN)
@@ -252,13 +262,41 @@ function(nerin_add_test name)
     message(WARNING "test ${name} has no sources yet, left out")
     return()
   endif()
-  # The per-user folders the engine writes (the player log, preferences) lie in a temporary folder of
-  # the test program's own, never in the user's (Tests/Support/TestUserFolders).
-  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
-  nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
+  set(srcs)
+  foreach(f IN LISTS A_SOURCES)
+    if(NOT f MATCHES "^\\$<")
+      get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    list(APPEND srcs ${f})
+  endforeach()
+  if(A_ONE_PROCESS_PER_CASE)
+    set(split CASE)
+  else()
+    set(split SUITE)
+  endif()
+  if(TARGET ${name})
+    get_target_property(known_split ${name} NERIN_TEST_SPLIT)
+    if(NOT known_split)
+      message(FATAL_ERROR "nerin_add_test(${name}): ${name} is a target, but not a test program")
+    elseif(NOT known_split STREQUAL split)
+      message(FATAL_ERROR "nerin_add_test(${name}): every part of a test program runs one process per suite, "
+                          "or every part one process per case")
+    endif()
+    target_sources(${name} PRIVATE ${srcs})
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+    nerin_layer_map_add(program ${name} APPEND FILES ${A_SOURCES} DEPS ${A_DEPS})
+  else()
+    # The per-user folders the engine writes (the player log, preferences) lie in a temporary folder of
+    # the test program's own, never in the user's (Tests/Support/TestUserFolders).
+    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp)
+    set_target_properties(${name} PROPERTIES NERIN_TEST_SPLIT ${split})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+    nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
+    nerin_use_precompiled_headers(${name} TEST)
+    nerin_list_tests(${name} ${split})
+  endif()
   nerin_existing_sources(A_NO_UNITY ${A_NO_UNITY})
   set(alone)
   foreach(f IN LISTS A_NO_UNITY)
@@ -266,13 +304,6 @@ function(nerin_add_test name)
     list(APPEND alone ${p})
   endforeach()
   nerin_compile_alone(${name} ${alone})
-  nerin_use_precompiled_headers(${name} TEST)
-  if(A_ONE_PROCESS_PER_CASE)
-    set(split CASE)
-  else()
-    set(split SUITE)
-  endif()
-  nerin_list_tests(${name} ${split})
 endfunction()
 
 # nerin_list_tests(<target> SUITE|CASE): after <target> links, cmake/NerinListTests.cmake asks it for its
@@ -295,6 +326,15 @@ nerin_add_listed_tests([==[${target}]==] [==[$<TARGET_FILE:${target}>]==] [==[${
   [==[XDG_STATE_HOME=${user_folders}/state;XDG_CONFIG_HOME=${user_folders}/config]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+  set_property(GLOBAL APPEND PROPERTY NERIN_TEST_PROGRAMS ${target})
+endfunction()
+
+# nerin_write_test_programs(): names the test programs of this configuration in <build>/TestLists, so
+# that lists left by programs since merged or removed take no part when ctest starts.
+function(nerin_write_test_programs)
+  get_property(programs GLOBAL PROPERTY NERIN_TEST_PROGRAMS)
+  list(JOIN programs "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/TestLists/programs.txt CONTENT "${text}\n" @ONLY)
 endfunction()
 
 # nerin_add_benchmark(<name> SOURCES <file>... DEPS <target>...): built, never run by CI.

@@ -3,15 +3,21 @@
 #
 # An entry is named after what it runs: a suite ("GLDeviceTest") or, for programs run one process per
 # case, a case ("PlayerProgram.WindowedStartIsRefused"). A name that two programs list (two unrelated
-# "Rect" suites) is given the program's name in front, "MathTests:Rect", in both. COST is the number of
+# "Rect" suites) is given the program's name in front, "CoreTests:Rect", in both. COST is the number of
 # cases an entry runs, so that without timings of its own ctest starts the big suites first.
 
 include_guard(GLOBAL)
 cmake_policy(VERSION 3.25)
 
-# The names listed by more than one program, from every list in <folder>.
+# The names listed by more than one program, from the lists in <folder> of the programs it names.
 function(nerin_shared_test_names folder out)
-  file(GLOB lists "${folder}/*.tests")
+  file(STRINGS "${folder}/programs.txt" programs)
+  set(lists)
+  foreach(p IN LISTS programs)
+    if(EXISTS "${folder}/${p}.tests")
+      list(APPEND lists "${folder}/${p}.tests")
+    endif()
+  endforeach()
   set(seen)
   set(shared)
   foreach(l IN LISTS lists)
