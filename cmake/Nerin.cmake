@@ -56,47 +56,75 @@ if(NERIN_UNITY_BUILD)
   list(APPEND NERIN_WARNINGS -Wno-subobject-linkage)
 endif()
 
-# Precompiled headers: the standard library for the libraries, and Google Test with it for the test
-# programs, each compiled once and shared by every target (a target's flags must match the host's for
-# the compiler to take it, which -Winvalid-pch reports; a header that does not match is read as text).
-# No file relies on them: every file includes what it uses, and NERIN_PRECOMPILED_HEADERS=OFF builds
-# without them.
+# Precompiled headers: the standard library, and Google Test with it for the test programs, compiled
+# once per kind of code and shared by every target of that kind (nerin_precompile_headers_everywhere, at
+# the end of the configuration). A target's flags must match its host's for the compiler to take the
+# header, which -Winvalid-pch reports; a header that does not match is read as text. No file relies on
+# them: every file includes what it uses, and NERIN_PRECOMPILED_HEADERS=OFF builds without them.
 option(NERIN_PRECOMPILED_HEADERS "Precompile the standard library and Google Test headers" ON)
 set(NERIN_PCH_STANDARD_HEADERS
   <algorithm> <array> <atomic> <cassert> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <functional> <limits> <map> <memory> <mutex> <set> <string> <string_view> <thread> <type_traits>
   <unordered_map> <utility> <vector>)
-if(NERIN_PRECOMPILED_HEADERS)
-  # Libraries are position-independent code (-fPIC), test programs position-independent executables
-  # (-fPIE); a precompiled header serves only code built the same way.
-  add_library(nerin_pch_library OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  target_compile_options(nerin_pch_library PRIVATE ${NERIN_WARNINGS})
-  target_precompile_headers(nerin_pch_library PRIVATE ${NERIN_PCH_STANDARD_HEADERS})
-  set_target_properties(nerin_pch_library PROPERTIES UNITY_BUILD OFF)
-endif()
 
-# nerin_add_test_precompiled_headers(): the test programs' host, made once Google Test is found.
-function(nerin_add_test_precompiled_headers)
-  if(NOT NERIN_PRECOMPILED_HEADERS)
-    return()
+# nerin_add_precompiled_header_host(<name> PIC|PIE <header>... [LINK <target>...])
+function(nerin_add_precompiled_header_host name code)
+  cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF NERIN_PCH_HOST ON)
+  if(code STREQUAL "PIE")
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${name} PRIVATE -fPIE)
+  else()
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
-  add_library(nerin_pch_test OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  set_target_properties(nerin_pch_test PROPERTIES POSITION_INDEPENDENT_CODE OFF UNITY_BUILD OFF)
-  target_compile_options(nerin_pch_test PRIVATE -fPIE ${NERIN_WARNINGS})
-  target_link_libraries(nerin_pch_test PRIVATE GTest::gtest)
-  target_precompile_headers(nerin_pch_test PRIVATE ${NERIN_PCH_STANDARD_HEADERS} <gtest/gtest.h>)
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+  target_precompile_headers(${name} PRIVATE ${A_UNPARSED_ARGUMENTS})
 endfunction()
 
-# nerin_use_precompiled_headers(<target> LIBRARY|TEST)
-function(nerin_use_precompiled_headers target kind)
+# The build's targets below <dir>, every folder down.
+function(nerin_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    nerin_targets_below(${d} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# nerin_precompile_headers_everywhere(): every library, tool, benchmark and test program takes the
+# precompiled headers of its kind: libraries are position-independent code (-fPIC), programs
+# position-independent executables (-fPIE), and test programs also take Google Test. Targets that bring
+# their own precompiled headers keep them.
+function(nerin_precompile_headers_everywhere)
   if(NOT NERIN_PRECOMPILED_HEADERS)
     return()
   endif()
-  if(kind STREQUAL "LIBRARY")
-    target_precompile_headers(${target} REUSE_FROM nerin_pch_library)
-  else()
-    target_precompile_headers(${target} REUSE_FROM nerin_pch_test)
+  nerin_add_precompiled_header_host(nerin_pch_library PIC ${NERIN_PCH_STANDARD_HEADERS})
+  nerin_add_precompiled_header_host(nerin_pch_program PIE ${NERIN_PCH_STANDARD_HEADERS})
+  if(TARGET GTest::gtest)
+    nerin_add_precompiled_header_host(nerin_pch_test PIE ${NERIN_PCH_STANDARD_HEADERS} <gtest/gtest.h>
+      LINK GTest::gtest)
   endif()
+  nerin_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(host ${t} NERIN_PCH_HOST)
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(host OR own OR reused)
+      continue()
+    endif()
+    get_target_property(split ${t} NERIN_TEST_SPLIT)
+    if(type STREQUAL "EXECUTABLE" AND split)
+      target_precompile_headers(${t} REUSE_FROM nerin_pch_test)
+    elseif(type STREQUAL "EXECUTABLE")
+      target_precompile_headers(${t} REUSE_FROM nerin_pch_program)
+    elseif(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      target_precompile_headers(${t} REUSE_FROM nerin_pch_library)
+    endif()
+  endforeach()
 endfunction()
 
 # nerin_add_library(<name> DIRS <dir>... [NO_UNITY <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
@@ -133,7 +161,6 @@ function(nerin_add_library name)
     list(APPEND alone ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
   nerin_compile_alone(${name} ${alone})
-  nerin_use_precompiled_headers(${name} LIBRARY)
   nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS})
 endfunction()
 
@@ -294,7 +321,6 @@ function(nerin_add_test name)
     target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
     nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
-    nerin_use_precompiled_headers(${name} TEST)
     nerin_list_tests(${name} ${split})
   endif()
   nerin_existing_sources(A_NO_UNITY ${A_NO_UNITY})

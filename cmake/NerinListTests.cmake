@@ -52,7 +52,9 @@ foreach(suite IN LISTS suites)
   endif()
   if(TEST_SPLIT STREQUAL "CASE")
     foreach(case IN LISTS cases_${suite})
-      string(APPEND text "${suite}.${case}\t${suite}.${case}\t1\n")
+      # A case that needs a process of its own is the slow kind (it starts programs or a window
+      # device): it weighs like a suite of ten cases, so that ctest does not leave it for last.
+      string(APPEND text "${suite}.${case}\t${suite}.${case}\t10\n")
     endforeach()
   else()
     string(APPEND text "${suite}\t${suite}.*\t${count}\n")

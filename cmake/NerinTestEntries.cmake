@@ -3,8 +3,8 @@
 #
 # An entry is named after what it runs: a suite ("GLDeviceTest") or, for programs run one process per
 # case, a case ("PlayerProgram.WindowedStartIsRefused"). A name that two programs list (two unrelated
-# "Rect" suites) is given the program's name in front, "CoreTests:Rect", in both. COST is the number of
-# cases an entry runs, so that without timings of its own ctest starts the big suites first.
+# "Rect" suites) is given the program's name in front, "CoreTests:Rect", in both. COST, from the list,
+# grows with the cases an entry runs, so that without timings of its own ctest starts the big ones first.
 
 include_guard(GLOBAL)
 cmake_policy(VERSION 3.25)
