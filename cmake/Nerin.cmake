@@ -19,7 +19,7 @@ elseif(NOT NERIN_DEBUG_INFO STREQUAL "full")
   message(FATAL_ERROR "NERIN_DEBUG_INFO must be lines or full, not ${NERIN_DEBUG_INFO}")
 endif()
 
-# The linker: mold, else lld, else the compiler's own (bfd); linking is most of a test program's build.
+# The linker: mold, else lld, else the compiler's own (bfd), which takes seconds per sanitizer program.
 set(NERIN_LINKER auto CACHE STRING "Linker: auto (mold, else lld, else the compiler's own), mold, lld, gold or default")
 set_property(CACHE NERIN_LINKER PROPERTY STRINGS auto mold lld gold default)
 include(CheckLinkerFlag)
@@ -96,9 +96,10 @@ endfunction()
 # nerin_precompile_headers_everywhere(): every library, tool, benchmark and test program takes the
 # precompiled headers of its kind: libraries are position-independent code (-fPIC), programs
 # position-independent executables (-fPIE), and test programs also take Google Test. Targets that bring
-# their own precompiled headers keep them.
+# their own precompiled headers keep them. Only with GCC, which falls back to the headers' text when a
+# target's flags do not fit (clang refuses the compile instead, as the fuzzers' own flags would make it).
 function(nerin_precompile_headers_everywhere)
-  if(NOT NERIN_PRECOMPILED_HEADERS)
+  if(NOT NERIN_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   nerin_add_precompiled_header_host(nerin_pch_library PIC ${NERIN_PCH_STANDARD_HEADERS})
@@ -113,7 +114,9 @@ function(nerin_precompile_headers_everywhere)
     get_target_property(host ${t} NERIN_PCH_HOST)
     get_target_property(own ${t} PRECOMPILE_HEADERS)
     get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(host OR own OR reused)
+    get_target_property(sources ${t} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(host OR own OR reused OR sources)
       continue()
     endif()
     get_target_property(split ${t} NERIN_TEST_SPLIT)
