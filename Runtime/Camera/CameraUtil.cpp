@@ -25,7 +25,7 @@ namespace
         return Plane(v.x * inverse, v.y * inverse, v.z * inverse, v.w * inverse);
     }
 
-    const Matrix4x4f kIdentity;
+    const Matrix4x4f kIdentityView;
 
     Vector4f Add(const Vector4f& a, const Vector4f& b) { return Vector4f(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
     Vector4f Sub(const Vector4f& a, const Vector4f& b) { return Vector4f(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
@@ -176,7 +176,7 @@ void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityViewM
     ApplyTexelOffsetsToPixelMatrix(invertY, matrix);
     device.SetProjectionMatrix(matrix);
     if (setIdentityViewMatrix)
-        device.SetViewMatrix(kIdentity.GetPtr());
+        device.SetViewMatrix(kIdentityView.GetPtr());
 }
 
 void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffset)
@@ -195,7 +195,7 @@ void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffs
     Matrix4x4f matrix;
     matrix.SetOrtho(ox, ox + 1.0F, oy, oy + 1.0F, nearPlane, farPlane);
     device.SetProjectionMatrix(matrix);
-    device.SetViewMatrix(kIdentity.GetPtr());
+    device.SetViewMatrix(kIdentityView.GetPtr());
 }
 
 void SetupPixelCorrectCoordinates()
@@ -210,7 +210,7 @@ void SetupPixelCorrectCoordinates()
     CalcPixelMatrix(window, matrix);
     ApplyTexelOffsetsToPixelMatrix(false, matrix);
     device.SetProjectionMatrix(matrix);
-    device.SetViewMatrix(kIdentity.GetPtr());
+    device.SetViewMatrix(kIdentityView.GetPtr());
 }
 
 DeviceMVPMatricesState::DeviceMVPMatricesState()

@@ -27,13 +27,13 @@ void CullOnce(Nerin::Scene& scene, const CullingParameters& parameters, std::vec
     scene.EndCameraRender();
 }
 
-AABB BoxAt(float x, float y, float z) { return AABB(Vector3f(x, y, z), Vector3f(0.5F, 0.5F, 0.5F)); }
+AABB SceneBoxAt(float x, float y, float z) { return AABB(Vector3f(x, y, z), Vector3f(0.5F, 0.5F, 0.5F)); }
 }
 
 class SceneTest : public CameraTest
 {
 protected:
-    TestRenderer& Add(const AABB& bounds = BoxAt(0, 0, 10), int layer = 0)
+    TestRenderer& Add(const AABB& bounds = SceneBoxAt(0, 0, 10), int layer = 0)
     {
         m_Renderers.emplace_back(new TestRenderer(bounds, layer));
         EXPECT_TRUE(m_Renderers.back()->AddToScene());
@@ -49,9 +49,9 @@ protected:
 
 TEST_F(SceneTest, RemovalMovesTheLastNodeIntoTheHoleAndTellsItsRenderer)
 {
-    TestRenderer& a = Add(BoxAt(1, 0, 10));
-    TestRenderer& b = Add(BoxAt(2, 0, 10));
-    TestRenderer& c = Add(BoxAt(3, 0, 10));
+    TestRenderer& a = Add(SceneBoxAt(1, 0, 10));
+    TestRenderer& b = Add(SceneBoxAt(2, 0, 10));
+    TestRenderer& c = Add(SceneBoxAt(3, 0, 10));
     EXPECT_EQ(0, a.GetSceneHandle());
     EXPECT_EQ(1, b.GetSceneHandle());
     EXPECT_EQ(2, c.GetSceneHandle());
@@ -80,10 +80,10 @@ TEST_F(SceneTest, InvalidHandlesAreReportedAndChangeNothing)
 
 TEST_F(SceneTest, BoundsAreRefreshedLazilyThroughTheDirtyList)
 {
-    TestRenderer& r = Add(BoxAt(0, 0, 10));
+    TestRenderer& r = Add(SceneBoxAt(0, 0, 10));
     EXPECT_EQ(1, r.m_Updates);
-    r.SetBounds(BoxAt(0, 0, 2000));  // beyond the far plane
-    r.SetBounds(BoxAt(0, 0, 20));    // the second mark adds no second entry
+    r.SetBounds(SceneBoxAt(0, 0, 2000));  // beyond the far plane
+    r.SetBounds(SceneBoxAt(0, 0, 20));    // the second mark adds no second entry
     EXPECT_EQ(Vector3f(0, 0, 10), scene().GetRendererAABB(0).m_Center);
     std::vector<int> seen;
     CullOnce(scene(), PerspectiveParameters(), &seen);
@@ -95,7 +95,7 @@ TEST_F(SceneTest, BoundsAreRefreshedLazilyThroughTheDirtyList)
 
 TEST_F(SceneTest, VisibilityOverFramesGivesOneNotificationEachWay)
 {
-    TestRenderer& r = Add(BoxAt(0, 0, 10));
+    TestRenderer& r = Add(SceneBoxAt(0, 0, 10));
     const CullingParameters parameters = PerspectiveParameters();
     struct Frame
     {
@@ -111,7 +111,7 @@ TEST_F(SceneTest, VisibilityOverFramesGivesOneNotificationEachWay)
         ++number;
         SCOPED_TRACE(number);
         scene().NotifyInvisible();
-        r.SetBounds(frame.inView ? BoxAt(0, 0, 10) : BoxAt(0, 0, -10));
+        r.SetBounds(frame.inView ? SceneBoxAt(0, 0, 10) : SceneBoxAt(0, 0, -10));
         CullOnce(scene(), parameters);
         CullOnce(scene(), parameters);  // a second camera of the frame sends nothing again
         EXPECT_EQ(frame.visibleAfter, r.m_BecameVisible);
@@ -121,9 +121,9 @@ TEST_F(SceneTest, VisibilityOverFramesGivesOneNotificationEachWay)
 
 TEST_F(SceneTest, AMovedNodeKeepsItsVisibilityByte)
 {
-    TestRenderer& a = Add(BoxAt(1, 0, 10));
-    Add(BoxAt(2, 0, 10));
-    TestRenderer& c = Add(BoxAt(3, 0, 10));
+    TestRenderer& a = Add(SceneBoxAt(1, 0, 10));
+    Add(SceneBoxAt(2, 0, 10));
+    TestRenderer& c = Add(SceneBoxAt(3, 0, 10));
     const CullingParameters parameters = PerspectiveParameters();
     CullOnce(scene(), parameters);
     scene().NotifyInvisible();
@@ -136,8 +136,8 @@ TEST_F(SceneTest, AMovedNodeKeepsItsVisibilityByte)
 
 TEST_F(SceneTest, ARendererDisabledFromOnBecameVisibleLeavesAfterTheCamera)
 {
-    TestRenderer& a = Add(BoxAt(1, 0, 10));
-    TestRenderer& b = Add(BoxAt(2, 0, 10));
+    TestRenderer& a = Add(SceneBoxAt(1, 0, 10));
+    TestRenderer& b = Add(SceneBoxAt(2, 0, 10));
     a.m_OnVisible = [&b](TestRenderer&) { b.RemoveFromScene(); };
     const CullingParameters parameters = PerspectiveParameters();
 
@@ -161,7 +161,7 @@ TEST_F(SceneTest, ARendererDisabledFromOnBecameVisibleLeavesAfterTheCamera)
 TEST_F(SceneTest, AdditionsAreRefusedWhileTheSceneIsCulled)
 {
     scene().SetPreventAddRemoveRenderer(true);
-    TestRenderer late(BoxAt(0, 0, 10));
+    TestRenderer late(SceneBoxAt(0, 0, 10));
     EXPECT_FALSE(late.AddToScene());
     EXPECT_EQ(0u, scene().GetRendererNodeCount());
     scene().SetPreventAddRemoveRenderer(false);
@@ -173,9 +173,9 @@ TEST_F(SceneTest, AdditionsAreRefusedWhileTheSceneIsCulled)
 // pending entry along: the deferred removal then removes it, not the renderer that now has its old handle.
 TEST_F(SceneTest, PendingRemovalFollowsANodeMovedByADirectRemoval)
 {
-    TestRenderer& a = Add(BoxAt(1, 0, 10));
-    TestRenderer& b = Add(BoxAt(2, 0, 10));
-    TestRenderer& pending = Add(BoxAt(3, 0, 10));
+    TestRenderer& a = Add(SceneBoxAt(1, 0, 10));
+    TestRenderer& b = Add(SceneBoxAt(2, 0, 10));
+    TestRenderer& pending = Add(SceneBoxAt(3, 0, 10));
     a.m_OnVisible = [&pending](TestRenderer&) { pending.RemoveFromScene(); };
 
     CameraLogCapture log;
@@ -185,7 +185,7 @@ TEST_F(SceneTest, PendingRemovalFollowsANodeMovedByADirectRemoval)
     // After the cull (removals no longer deferred): a direct removal, then a new renderer that gets the
     // pending node's old handle.
     b.RemoveFromScene();
-    TestRenderer& added = Add(BoxAt(4, 0, 10));
+    TestRenderer& added = Add(SceneBoxAt(4, 0, 10));
     EXPECT_EQ(2, added.GetSceneHandle());
     scene().EndCameraRender();
 
@@ -202,13 +202,13 @@ TEST_F(SceneTest, PendingRemovalFollowsANodeMovedByADirectRemoval)
 
 TEST_F(SceneTest, ScriptsAnsweringOnBecameInvisibleMayRemoveRenderers)
 {
-    TestRenderer& a = Add(BoxAt(1, 0, 10));
-    TestRenderer& b = Add(BoxAt(2, 0, 10));
+    TestRenderer& a = Add(SceneBoxAt(1, 0, 10));
+    TestRenderer& b = Add(SceneBoxAt(2, 0, 10));
     const CullingParameters parameters = PerspectiveParameters();
     CullOnce(scene(), parameters);
     scene().NotifyInvisible();
-    a.SetBounds(BoxAt(1, 0, -10));
-    b.SetBounds(BoxAt(2, 0, -10));
+    a.SetBounds(SceneBoxAt(1, 0, -10));
+    b.SetBounds(SceneBoxAt(2, 0, -10));
     CullOnce(scene(), parameters);
     // a removes itself from its became-invisible, which must not disturb b's.
     a.m_OnInvisible = [](TestRenderer& self) { self.RemoveFromScene(); };

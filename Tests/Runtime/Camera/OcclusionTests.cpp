@@ -27,7 +27,7 @@ bool LevelPVS(Nerin::ScenePVSData& out)
     return true;
 }
 
-bool RecordHandle(void* user, const Nerin::SceneNode& node, const AABB&)
+bool RecordOccluderHandle(void* user, const Nerin::SceneNode& node, const AABB&)
 {
     static_cast<std::vector<int>*>(user)->push_back(int(&node - &Nerin::GetScene().GetRendererNode(0)));
     return true;
@@ -68,7 +68,7 @@ protected:
         CullingParameters parameters = PerspectiveParameters();
         parameters.useOcclusionCulling = useOcclusion;
         std::vector<int> seen;
-        scene().Cull(parameters, &RecordHandle, &seen, nullptr);
+        scene().Cull(parameters, &RecordOccluderHandle, &seen, nullptr);
         return seen;
     }
     void ExpectEveryRendererKnowsItsNode()
@@ -163,7 +163,7 @@ TEST_F(OcclusionTest, ExtraClipPlanesAndTheCameraGoToTheKit)
     parameters.cullingPlaneCount = 7;
     parameters.position = Vector3f(1, 2, 3);
     std::vector<int> seen;
-    scene().Cull(parameters, &RecordHandle, &seen, nullptr);
+    scene().Cull(parameters, &RecordOccluderHandle, &seen, nullptr);
     EXPECT_EQ(1, m_Kit.lastCamera.m_UserClipPlaneCount);
     EXPECT_EQ(2.0F, m_Kit.lastCamera.m_UserClipPlanes[0].distance);
     EXPECT_EQ(Vector3f(1, 2, 3), m_Kit.lastCamera.m_Position);
