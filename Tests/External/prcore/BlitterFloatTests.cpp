@@ -6,7 +6,7 @@
 
 #include "External/prcore/Surface.h"
 #include "Tests/External/prcore/PixelRows.h"
-#include "Tests/Runtime/Graphics/Images/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using namespace prcore;
 using Imath::half;

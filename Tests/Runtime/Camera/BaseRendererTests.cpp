@@ -20,7 +20,7 @@ TEST(BaseRenderer, LightmapIndices)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored);
-        CameraLogCapture log;
+        LogCapture log;
         renderer.SetLightmapIndexIntNoDirty(c.stored);
         EXPECT_EQ(c.read, renderer.GetLightmapIndexInt());
         EXPECT_EQ(c.forRendering, renderer.IsLightmappedForRendering());

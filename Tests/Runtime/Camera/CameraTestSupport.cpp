@@ -66,11 +66,6 @@ public:
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CameraEnvironment);
 
-std::vector<std::string>* s_Messages = nullptr;
-void CaptureLog(const char* message, const char*, LogType)
-{
-    s_Messages->push_back(message ? message : "");
-}
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -242,29 +237,6 @@ TestRenderTexture& CameraTest::MakeRenderTexture(int width, int height)
     texture->m_Height = height;
     Track(*texture);
     return *texture;
-}
-
-CameraLogCapture::CameraLogCapture()
-{
-    s_Messages = new std::vector<std::string>();
-    RegisterLogCallback(&CaptureLog, true);
-}
-
-CameraLogCapture::~CameraLogCapture()
-{
-    RegisterLogCallback(nullptr, true);
-    delete s_Messages;
-    s_Messages = nullptr;
-}
-
-const std::vector<std::string>& CameraLogCapture::Messages() const
-{
-    return *s_Messages;
-}
-
-int CameraLogCapture::Count(const std::string& part) const
-{
-    return int(std::count_if(s_Messages->begin(), s_Messages->end(), [&](const std::string& m) { return m.find(part) != std::string::npos; }));
 }
 
 std::vector<uint8_t> WriteObject(Object& object)

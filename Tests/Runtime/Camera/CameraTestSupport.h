@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 // A renderer without a game object: the test sets its bounds and layer. It counts its visibility
 // notifications and the placement refreshes, and may run code from them.
@@ -134,16 +135,6 @@ protected:
 
 private:
     std::vector<int> m_Objects;
-};
-
-// Captures logged messages while it lives.
-class CameraLogCapture
-{
-public:
-    CameraLogCapture();
-    ~CameraLogCapture();
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& part) const;
 };
 
 // Builds stored bytes by hand, in either byte order.

@@ -295,7 +295,7 @@ TEST_F(CullingTest, RecursiveCullOfOneCameraIsRefusedOnce)
         camera.CalculateCullingParameters(parameters, false);
         camera.GetCuller().Cull(parameters, nullptr, inner);
     };
-    CameraLogCapture log;
+    LogCapture log;
     camera.Cull();
     EXPECT_EQ(1, log.Count("Recursive culling with the same camera is not possible"));
     EXPECT_TRUE(inner.empty());

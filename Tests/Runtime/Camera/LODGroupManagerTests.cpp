@@ -91,7 +91,7 @@ TEST_F(LODGroupManagerTest, AForcedMaskHoldsAtEveryDistance)
     Select(50.0F, index, mask, fade);
     EXPECT_EQ(0, int(mask));
 
-    CameraLogCapture log;
+    LogCapture log;
     ForceLODLevel(group, 3);
     EXPECT_EQ(1, log.Count("SetLODs: Attempting to force a LOD outside the number available LODs"));
     GetLODGroupManager().GetSelectionData(index).forceLODMask = 4;

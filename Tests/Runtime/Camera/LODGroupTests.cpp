@@ -112,7 +112,7 @@ TEST_F(LODGroupTest, ARendererOfAnotherGroupStaysThereWithAWarning)
     TestRendererComponent& r = InScene("Contested");
     LODGroup& first = MakeGroup("First");
     first.SetLODArray({Level(0.5F, {r.GetInstanceID()})});
-    CameraLogCapture log;
+    LogCapture log;
     LODGroup& second = MakeGroup("Second");
     second.SetLODArray({Level(0.5F, {r.GetInstanceID()})});
     EXPECT_EQ(1, log.Count("Renderer 'Contested' is registered with more than one LODGroup ('Second' and 'First')."));

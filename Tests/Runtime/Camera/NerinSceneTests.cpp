@@ -71,7 +71,7 @@ TEST_F(SceneTest, RemovalMovesTheLastNodeIntoTheHoleAndTellsItsRenderer)
 TEST_F(SceneTest, InvalidHandlesAreReportedAndChangeNothing)
 {
     Add();
-    CameraLogCapture log;
+    LogCapture log;
     for (SceneHandle handle : {-1, 1})
         EXPECT_EQ(nullptr, scene().RemoveRenderer(handle));
     EXPECT_EQ(2, log.Count("Invalid SceneHandle"));
@@ -178,7 +178,7 @@ TEST_F(SceneTest, PendingRemovalFollowsANodeMovedByADirectRemoval)
     TestRenderer& pending = Add(SceneBoxAt(3, 0, 10));
     a.m_OnVisible = [&pending](TestRenderer&) { pending.RemoveFromScene(); };
 
-    CameraLogCapture log;
+    LogCapture log;
     scene().BeginCameraRender();
     scene().Cull(PerspectiveParameters(), [](void*, const Nerin::SceneNode&, const AABB&) { return true; }, nullptr, nullptr);
     ASSERT_TRUE(scene().GetRendererNode(2).disable);

@@ -193,7 +193,7 @@ TEST_F(OcclusionTest, PortalGatesOpenAndCloseObjects)
     scene().SetOcclusionPortalEnabled(0, false);
     EXPECT_EQ((std::vector<int>{0, 2}), Cull());
 
-    CameraLogCapture log;
+    LogCapture log;
     scene().SetOcclusionPortalEnabled(2, true);
     EXPECT_EQ(1, log.Count("Invalid portal index"));
 }
@@ -238,7 +238,7 @@ TEST_F(OcclusionTest, PendingRemovalFollowsANodeMovedByTheReorder)
     Bind();  // renderer 3 moves into node 1, the pending node out of it
     scene().EndCameraRender();
 
-    CameraLogCapture log;
+    LogCapture log;
     for (size_t i = 0; i < scene().GetRendererNodeCount(); ++i)
     {
         const Nerin::SceneNode& node = scene().GetRendererNode(SceneHandle(i));

@@ -9,10 +9,9 @@
 #include <unistd.h>
 
 #include "Runtime/File/File.h"
-#include "Tests/Runtime/File/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Runtime/Utilities/ChildProcess.h"
 
-using testutil::LogCapture;
 using testutil::ReadFile;
 using testutil::TempFolder;
 using testutil::WriteFile;
@@ -57,21 +56,21 @@ TEST(File, OpenFailureLogsUnlessSilent)
         LogCapture log;
         File f;
         EXPECT_FALSE(f.Open(missing, File::kReadPermission, File::kSilentReturnOnOpenFail));
-        EXPECT_TRUE(log.messages.empty());
+        EXPECT_TRUE(log.Messages().empty());
         EXPECT_FALSE(f.IsOpen());
     }
     {
         LogCapture log;
         File f;
         EXPECT_FALSE(f.Open(missing, File::kReadPermission));
-        ASSERT_EQ(log.messages.size(), 1u);
-        EXPECT_EQ(log.messages[0], "Failed to open file at path: " + missing);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0], "Failed to open file at path: " + missing);
     }
     {
         LogCapture log;
         File f;
         EXPECT_FALSE(f.Open(missing, File::kReadWritePermission, File::kRetryOnOpenFail | File::kSilentReturnOnOpenFail));
-        EXPECT_TRUE(log.messages.empty());
+        EXPECT_TRUE(log.Messages().empty());
     }
 }
 
@@ -89,7 +88,7 @@ TEST(File, TransfersOnAClosedFileLogAndFail)
         "Reading failed because the file was not opened", "Writing failed because the file was not opened",
         "Reading failed because the file was not opened", "Writing failed because the file was not opened",
     };
-    EXPECT_EQ(log.messages, expected);
+    EXPECT_EQ(log.Messages(), expected);
 }
 
 TEST(File, AppendStartsAtTheEndAndReadsStopAtTheEnd)
@@ -176,7 +175,7 @@ TEST(File, FailedCloseIsLoggedAndStillCloses)
     EXPECT_TRUE(f.Write("data", 4));  // buffered; the device refuses it when flushed
     EXPECT_TRUE(f.Close());
     EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(log.messages, std::vector<std::string>{ "Closing file /dev/full" });
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{ "Closing file /dev/full" });
 }
 
 TEST(File, RelativePathsUseTheEngineDirectoryNotTheProcessOne)

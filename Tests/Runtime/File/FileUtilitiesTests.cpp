@@ -13,7 +13,7 @@
 
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
-#include "Tests/Runtime/File/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Runtime/Utilities/ChildProcess.h"
 
 using testutil::ReadFile;

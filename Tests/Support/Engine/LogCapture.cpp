@@ -12,6 +12,7 @@ namespace
 LogCapture::LogCapture(int options) : m_Options(options)
 {
     std::lock_guard<std::mutex> lock(s_CurrentMutex);
+    m_Previous = s_Current;
     s_Current = this;
     RegisterLogCallback(&LogCapture::OnMessage, true);
     if (options & kConsoleLines)
@@ -23,12 +24,15 @@ LogCapture::LogCapture(int options) : m_Options(options)
 LogCapture::~LogCapture()
 {
     std::lock_guard<std::mutex> lock(s_CurrentMutex);
-    RegisterLogCallback(nullptr, true);
-    if (m_Options & kConsoleLines)
+    // A capture inside another hands the handlers back to the outer one, which collects again.
+    s_Current = m_Previous;
+    const int outer = m_Previous != nullptr ? m_Previous->m_Options : -1;
+    if (outer < 0)
+        RegisterLogCallback(nullptr, true);
+    if ((m_Options & kConsoleLines) && !(outer >= 0 && (outer & kConsoleLines)))
         SetLogEntryHandler(nullptr);
-    if (m_Options & kConsoleEntries)
+    if ((m_Options & kConsoleEntries) && !(outer >= 0 && (outer & kConsoleEntries)))
         RegisterLogToConsole(nullptr);
-    s_Current = nullptr;
 }
 
 void LogCapture::OnMessage(const char* message, const char*, LogType type)

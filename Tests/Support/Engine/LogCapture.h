@@ -1,8 +1,9 @@
 #pragma once
 // Collects what the code under test logs while it lives: every message that reaches the log callback
 // (errors, warnings, logs, exceptions, with their log type), and optionally the plain console lines of
-// printf_console and the full console entries (file, line, mode, instance ID). One capture at a time;
-// messages logged on other threads are collected too.
+// printf_console and the full console entries (file, line, mode, instance ID). Captures nest: the
+// innermost collects, and the outer one again once it ends. Messages logged on other threads are
+// collected too.
 
 #include <mutex>
 #include <string>
@@ -54,6 +55,7 @@ private:
     static void OnConsole(const char* text, int errorNum, const char* file, int line, int mode, int instanceID, int identifier);
 
     int m_Options;
+    LogCapture* m_Previous = nullptr;
     mutable std::mutex m_Mutex;
     std::vector<std::string> m_Messages;
     std::vector<LogType> m_Types;

@@ -12,7 +12,7 @@
 
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/ImageConversion.h"
-#include "Tests/Runtime/Graphics/Images/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {

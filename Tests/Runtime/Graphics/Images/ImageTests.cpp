@@ -5,7 +5,7 @@
 
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/ImageDecompression.h"
-#include "Tests/Runtime/Graphics/Images/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {

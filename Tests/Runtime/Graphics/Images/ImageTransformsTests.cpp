@@ -6,7 +6,7 @@
 #include "External/prcore/PixelFormat.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/ImageTransforms.h"
-#include "Tests/Runtime/Graphics/Images/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 TEST(ImageTransforms, DecodeRGBM)
 {

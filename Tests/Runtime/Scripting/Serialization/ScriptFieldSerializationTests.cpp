@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -69,21 +70,6 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 
 // The behaviour's own fields: m_GameObject (8), m_Enabled (4), m_Script (8), an empty m_Name (4).
 const size_t kEngineFieldBytes = 24;
-
-struct LogCapture
-{
-    LogCapture() { s_Messages.clear(); RegisterLogCallback(&LogCapture::Callback, false); }
-    ~LogCapture() { RegisterLogCallback(nullptr, false); }
-    int Count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& m : s_Messages)
-            n += m.find(part) != std::string::npos;
-        return n;
-    }
-    static void Callback(const char* message, const char*, LogType) { s_Messages.push_back(message); }
-    static inline std::vector<std::string> s_Messages;
-};
 
 MonoScript* MakeScript(const char* className)
 {
