@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -139,7 +141,9 @@ TEST_F(CullingTest, NodePassMatchesABruteForceCull)
 
         // The frame's LOD masks stay readable after the cull.
         LODGroupManager& lod = GetLODGroupManager();
-        const std::string input = ::testing::TempDir() + "cull_input.txt", output = ::testing::TempDir() + "cull_output.txt";
+        // Names of this process's own: test runs of several build folders share the temporary folder.
+        const std::string stem = ::testing::TempDir() + "cull_" + std::to_string(getpid());
+        const std::string input = stem + "_input.txt", output = stem + "_output.txt";
         {
             std::ofstream out(input);
             out.precision(9);
@@ -172,6 +176,9 @@ TEST_F(CullingTest, NodePassMatchesABruteForceCull)
         const std::vector<int> expected = ReadList(in, "visible");
         const std::vector<int> ambiguousList = ReadList(in, "ambiguous");
         const std::set<int> ambiguous(ambiguousList.begin(), ambiguousList.end());
+        in.close();
+        std::remove(input.c_str());
+        std::remove(output.c_str());
 
         auto filtered = [&](const std::vector<int>& handles) {
             std::vector<int> kept;

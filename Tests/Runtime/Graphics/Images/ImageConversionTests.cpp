@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <squish.h>
+#include <unistd.h>
 
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/ImageConversion.h"
@@ -436,7 +437,7 @@ TEST(ImageConversion, PngFileHoldsTheEncodedBytes)
     const ImageReference image(2, 1, 6, kTexFormatRGB24, rgb);
     dynamic_array<uint8_t> expected(kMemTexture);
     ASSERT_TRUE(ConvertImageToPNGBuffer(image, expected));
-    const std::string path = ::testing::TempDir() + "nerin_image_conversion_test.png";
+    const std::string path = ::testing::TempDir() + "nerin_image_conversion_" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(ConvertImageToPNGFile(image, path.c_str()));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(nullptr, f);
