@@ -333,6 +333,11 @@ bool MoviePlayback::LoadMovieData(const uint8_t* data, size_t size)
         vorbis_comment_clear(&codec.vorbisComment);
     }
 
+    // Pages read along with the headers go to their streams now: once all data has been read, the end of
+    // the movie is judged by the streams alone, and a short movie is often read whole by now.
+    while (ogg_sync_pageout(&codec.sync, &codec.page) > 0)
+        QueuePage();
+
     m_StreamsReady = false;
     m_VideoFrameReady = false;
     m_AudioBufferReady = false;

@@ -1,0 +1,2 @@
+// Movie textures: placeholder while the playback tests settle.
+#include <gtest/gtest.h>
