@@ -36,7 +36,9 @@ void MovieTexture::AwakeFromLoad(AwakeFromLoadMode mode)
             audio->SetMoviePlayback(*clip, &m_MoviePlayback);
         m_MoviePlayback.SetMovieAudioClip(clip);
     }
-    TryLoadMovie();
+    // A texture made empty (from code, for a download) has nothing to load yet.
+    if (m_StreamData != nullptr || !m_MovieData.empty())
+        TryLoadMovie();
 }
 
 void MovieTexture::TryLoadMovie()
