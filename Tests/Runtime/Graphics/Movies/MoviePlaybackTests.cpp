@@ -18,14 +18,6 @@
 namespace
 {
 // A movie texture holding one of the generated movies.
-MovieTexture* MakeMovie(MovieObjectScope& objects, const std::string& file)
-{
-    MovieTexture* texture = objects.Make<MovieTexture>();
-    const std::vector<uint8_t> bytes = ReadMovieFile(file);
-    texture->SetMovieData(bytes.data(), bytes.size());
-    return texture;
-}
-
 // The player loop's video step, as the module fills it.
 void RunVideoStep()
 {

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Movies/MovieTexture.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
@@ -224,4 +225,12 @@ TestAudioClip* MovieObjectScope::MakeClip()
     Object* clip = Object::Produce(ClassID(AudioClip), 0, kMemBaseObject, kObjectCreateDefault);
     Track(clip);
     return static_cast<TestAudioClip*>(clip);
+}
+
+MovieTexture* MakeMovie(MovieObjectScope& objects, const std::string& file)
+{
+    MovieTexture* texture = objects.Make<MovieTexture>();
+    const std::vector<uint8_t> bytes = ReadMovieFile(file);
+    texture->SetMovieData(bytes.data(), bytes.size());
+    return texture;
 }

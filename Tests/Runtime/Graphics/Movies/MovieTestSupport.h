@@ -16,6 +16,7 @@
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 class MoviePlayback;
+class MovieTexture;
 
 // A file of the generated test folder; fails the test when it is missing.
 std::vector<uint8_t> ReadMovieFile(const std::string& name);
@@ -192,3 +193,6 @@ public:
 private:
     std::vector<int> m_Objects;
 };
+
+// A movie texture made in the scope, holding the bytes of a generated test file as its stored movie.
+MovieTexture* MakeMovie(MovieObjectScope& objects, const std::string& file);

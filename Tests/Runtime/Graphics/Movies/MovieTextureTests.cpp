@@ -55,14 +55,6 @@ bool Read(Object& object, const std::vector<uint8_t>& bytes)
     return !cache.IsOutOfBounds();
 }
 
-MovieTexture* MakeMovie(MovieObjectScope& objects, const std::string& file)
-{
-    MovieTexture* texture = objects.Make<MovieTexture>();
-    const std::vector<uint8_t> bytes = ReadMovieFile(file);
-    texture->SetMovieData(bytes.data(), bytes.size());
-    return texture;
-}
-
 // Runs the player loop's video step at 1/16 s per frame until `frames` frames were shown (or `limit`
 // steps passed); returns the frame steps at which a frame was shown.
 std::vector<int> PlayFrames(MovieTimeScope& time, MovieTexture& texture, int& step, int frames, int limit = 64)
