@@ -15,6 +15,8 @@ PACKAGES=(
   libegl-dev libgl-dev libgl1-mesa-dri libsdl2-dev xvfb
   # meshes: the reference strip conversion of the strip tests, and the fuzzing compiler
   libmeshoptimizer-dev clang libclang-rt-14-dev
+  # movies: the codecs, and the reference encoder, decoder and converter of the movie tests and benchmark
+  libogg-dev libtheora-dev libvorbis-dev ffmpeg libyuv-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
+#include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -18,6 +19,7 @@ namespace
         &kPlatformPlayerModule,
         &kGfxDeviceGLModule,
         &kTexturesModule,
+        &kMoviesModule,
         &kShadersModule,
         &kMeshModule,
         &kCameraModule,

@@ -1,0 +1,29 @@
+#include "Runtime/Graphics/Movies/MoviesModule.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Graphics/Movies/MovieTexture.h"
+#include "Runtime/Modules/EngineModule.h"
+
+namespace
+{
+    void AddClasses()
+    {
+        AddImplementedClass(ClassID(MovieTexture), &MovieTexture::RegisterClass, &RegisterClass_MovieTexture);
+    }
+
+    const PlayerLoopStepBinding kLoopSteps[] = {
+        {PlayerLoopAction::VideoTexturesUpdate, &BaseVideoTexture::UpdateVideoTextures},
+    };
+
+    const EngineEventBinding kEvents[] = {
+        {EngineEvent::StopVideoTextures, [](const EngineEventArgs&) { BaseVideoTexture::StopVideoTextures(); }},
+        {EngineEvent::PauseVideoTextures, [](const EngineEventArgs&) { BaseVideoTexture::PauseVideoTextures(); }},
+    };
+}
+
+const EngineModule kMoviesModule = {
+    .name = "Movies",
+    .addClasses = &AddClasses,
+    .loopSteps = kLoopSteps,
+    .events = kEvents,
+};
