@@ -10,6 +10,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Text/TextModule.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ namespace
         &kTexturesModule,
         &kShadersModule,
         &kMeshModule,
+        &kTextModule,
         &kCameraModule,
         &kScriptingModule,
         &kBindingsModule,

@@ -12,6 +12,8 @@ namespace
 int s_TextFontID = 0;
 int s_DrawTextMaterialID = 0;
 int s_DefaultFontID = 0;
+// Once the built-in resources are registered they do not change: a missing default font is looked up once.
+bool s_DefaultFontMissing = false;
 
 const float kDefaultTabSize = 16.0F;
 
@@ -29,8 +31,11 @@ Font* GetBuiltinDefaultFont()
         if (Font* font = dynamic_pptr_cast<Font*>(PPtr<Object>(s_DefaultFontID)))
             return font;
     }
-    Font* font = static_cast<Font*>(GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf"));
+    if (s_DefaultFontMissing)
+        return nullptr;
+    Font* font = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf"));
     s_DefaultFontID = font != nullptr ? font->GetInstanceID() : 0;
+    s_DefaultFontMissing = font == nullptr && BuiltinResourceManager::AreResourcesInitialized();
     return font;
 }
 

@@ -2,7 +2,8 @@
 // The current text font and text-drawing material of the GUI, and text measured with the GUI's default
 // settings (tab size 16, line spacing 1, no rich text, pixel correct, white, the font's own size and
 // style) through the layout cache. The built-in default font is the resource "Arial.ttf" of class Font,
-// looked up on first use and kept once found. Main thread only.
+// looked up on first use and kept; once the built-in resources are registered, a missing one is not
+// looked up again. Main thread only.
 
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
