@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Text/Font.h"
@@ -15,13 +16,12 @@
 
 namespace
 {
-// Gives the game object's mesh renderer (exactly class 23) the mesh to draw. A program without the
-// renderer library has no mesh renderers, so there is none to give it to.
+// Gives the game object's mesh renderer the mesh to draw; the renderer library finds it. A program
+// without that library has no mesh renderers, so there is none to give it to.
 void AssignToMeshRenderer(Nerin::GameObject& gameObject, Mesh& mesh)
 {
-    Nerin::Component* renderer = gameObject.QueryComponentExactTypeImplementation(ClassID(MeshRenderer));
-    if (renderer == nullptr)
-        return;
+    if (IMeshRendering* rendering = GetIMeshRendering())
+        rendering->SetMeshRendererSharedMesh(gameObject, mesh);
 }
 } // namespace
 

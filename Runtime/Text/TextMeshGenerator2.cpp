@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Text/Font.h"
@@ -86,10 +87,12 @@ uint64_t HashUnits(const UTF16* units, int count, uint64_t seed)
     return h;
 }
 
-// Draws sub-mesh 0 with the current device state. Meshes are drawn by the renderer library's draw
-// utilities; without a renderer in the program nothing is drawn.
+// Draws sub-mesh 0 with the current device state, through the renderer library's draw utilities;
+// without them nothing is drawn.
 void DrawTextMesh(const ChannelAssigns& channels, Mesh& mesh)
 {
+    if (IMeshRendering* rendering = GetIMeshRendering())
+        rendering->DrawMeshRaw(channels, mesh, 0);
 }
 } // namespace
 

@@ -3,4 +3,4 @@
 nerin_add_library(nerin_text
   DIRS Runtime/Text
   DEPS nerin_player
-  PUBLIC_DEPS nerin_scripting nerin_mesh nerin_shaders nerin_textures nerin_objects nerin_serialize nerin_transfer nerin_gfxdevice nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_interfaces nerin_scripting nerin_mesh nerin_shaders nerin_textures nerin_objects nerin_serialize nerin_transfer nerin_gfxdevice nerin_modules nerin_core)

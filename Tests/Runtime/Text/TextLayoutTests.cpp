@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Tests/Runtime/Text/TextTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -319,4 +323,44 @@ TEST_F(TextLayout, ColourTagsColourTheirCharacters)
     request.richText = false;
     EXPECT_EQ(27u, Layout(request).GetCursorPositions().size());
     EXPECT_EQ(Vector2f(260, 0), Layout(request).GetCursorPositions().back());
+}
+
+TEST_F(TextLayout, RenderDrawsSubMeshZeroPlacedInTheRectangleAndRestoresTheMatrices)
+{
+    SetGfxDevice(NERIN_NEW(RecordingGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f view, world;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    world.SetTranslate(Vector3f(-4, -5, -6));
+    device.SetViewMatrix(view.GetPtr());
+    device.SetWorldMatrix(world.GetPtr());
+    RecordingMeshRendering rendering;
+    TestTime time;
+    time.Advance(3);
+
+    // "AB" is 20 by 16; lower right in (10, 20, 100, 50) puts its origin at (110, 54).
+    TextMeshGenerator2& layout = Layout(LayoutRequest{"AB", kAuto, 0.0F, 16.0F, false, kLowerRight});
+    EXPECT_EQ(0, layout.GetLastUsedFrame());
+    ChannelAssigns channels;
+    layout.Render(Rectf(10, 20, 100, 50), channels);
+    ASSERT_EQ(1u, rendering.draws.size());
+    EXPECT_EQ(layout.GetMesh()->GetInstanceID(), rendering.draws[0].meshID);
+    EXPECT_EQ(0, rendering.draws[0].subMesh);
+    Matrix4x4f placed;
+    placed.SetTranslate(Vector3f(110, 54, 0));
+    for (int k = 0; k < 16; ++k)
+    {
+        EXPECT_EQ(placed.GetPtr()[k], rendering.draws[0].view[k]) << k;
+        EXPECT_EQ(view.GetPtr()[k], device.GetViewMatrix()[k]) << k;
+        EXPECT_EQ(world.GetPtr()[k], device.GetWorldMatrix()[k]) << k;
+    }
+    EXPECT_EQ(time.Frame(), layout.GetLastUsedFrame());
+
+    // The raw form draws with the device's matrices as they are.
+    time.Advance(1);
+    layout.RenderRaw(channels);
+    ASSERT_EQ(2u, rendering.draws.size());
+    EXPECT_EQ(view.GetPtr()[12], rendering.draws[1].view[12]);
+    EXPECT_EQ(time.Frame(), layout.GetLastUsedFrame());
+    DestroyGfxDevice();
 }

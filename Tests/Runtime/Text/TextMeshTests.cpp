@@ -247,6 +247,34 @@ TEST_F(TextMeshTest, InactiveObjectsWaitUntilActivated)
     EXPECT_EQ(4 * 3 + 4, textMesh->GetMesh()->GetVertexCount());
 }
 
+TEST_F(TextMeshTest, TheMeshRendererGetsTheMeshOnceTheObjectIsActive)
+{
+    RecordingMeshRendering rendering;
+    Nerin::GameObject* go = m_Objects.Track(CreateGameObject("Text", "Transform", nullptr));
+    go->Deactivate();
+    TextMesh* textMesh = AddTextMesh(*go);
+    ASSERT_TRUE(ReadObjectBytes(*textMesh, StoredBytes(false), false));
+    textMesh->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_TRUE(rendering.assignments.empty());
+
+    go->Activate();
+    ASSERT_FALSE(rendering.assignments.empty());
+    const int meshID = textMesh->GetMesh()->GetInstanceID();
+    for (const RecordingMeshRendering::Assignment& a : rendering.assignments)
+    {
+        EXPECT_EQ(go->GetInstanceID(), a.gameObjectID);
+        EXPECT_EQ(meshID, a.meshID);
+    }
+
+    // A component added later (such as the mesh renderer) makes the text mesh hand its mesh over again.
+    rendering.assignments.clear();
+    AddTextMesh(*go);
+    bool handedOver = false;
+    for (const RecordingMeshRendering::Assignment& a : rendering.assignments)
+        handedOver = handedOver || (a.gameObjectID == go->GetInstanceID() && a.meshID == meshID);
+    EXPECT_TRUE(handedOver);
+}
+
 TEST_F(TextMeshTest, FontsAndDeviceResetsRebuildTextMeshes)
 {
     TextMesh& textMesh = MakeTextMesh("AB");

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -44,6 +45,19 @@ TextObjects::~TextObjects()
         else if (object != nullptr)
             DestroySingleObject(object);
     }
+}
+
+void RecordingMeshRendering::DrawMeshRaw(const ChannelAssigns&, Mesh& mesh, int subMeshIndex)
+{
+    Draw draw{mesh.GetInstanceID(), subMeshIndex, {}};
+    if (IsGfxDevice())
+        std::memcpy(draw.view, GetGfxDevice().GetViewMatrix(), sizeof(draw.view));
+    draws.push_back(draw);
+}
+
+void RecordingMeshRendering::SetMeshRendererSharedMesh(Nerin::GameObject& gameObject, Mesh& mesh)
+{
+    assignments.push_back({gameObject.GetInstanceID(), mesh.GetInstanceID()});
 }
 
 TestTime::TestTime() : m_Time(CreateObjectFromCode<TimeManager>())

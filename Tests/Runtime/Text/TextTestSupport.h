@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -33,6 +34,31 @@ public:
 
 private:
     std::vector<int> m_Objects;
+};
+
+// The renderer library's mesh drawing, installed while it lives: records every draw (the mesh, the
+// sub-mesh and the device's view matrix at the time) and every mesh handed to a game object.
+class RecordingMeshRendering : public IMeshRendering
+{
+public:
+    struct Draw
+    {
+        int meshID;
+        int subMesh;
+        float view[16];
+    };
+    struct Assignment
+    {
+        int gameObjectID;
+        int meshID;
+    };
+    RecordingMeshRendering() { SetIMeshRendering(this); }
+    ~RecordingMeshRendering() override { SetIMeshRendering(nullptr); }
+    void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex) override;
+    void SetMeshRendererSharedMesh(Nerin::GameObject& gameObject, Mesh& mesh) override;
+
+    std::vector<Draw> draws;
+    std::vector<Assignment> assignments;
 };
 
 // A time manager in its context slot while it lives.
