@@ -388,3 +388,68 @@ TEST(FontQueries, NamesBelongToDynamicFonts)
     EXPECT_TRUE(font->HasCharacter(32));
     EXPECT_FALSE(font->HasCharacter(31));
 }
+
+TEST(FontStorage, TypeDescriptionNamesEveryFieldWithItsFlags)
+{
+    TextObjects objects;
+    Font* font = objects.Track(CreateObjectFromCode<Font>());
+    TypeTree tree;
+    GenerateTypeTree(*font, tree, kNoTransferInstructionFlags);
+    EXPECT_EQ("Base", std::string(tree.m_Name.c_str()));
+    EXPECT_EQ("Font", std::string(tree.m_Type.c_str()));
+    EXPECT_EQ(4, tree.m_Version);
+    const struct
+    {
+        const char* name;
+        const char* type;
+        uint32_t flags;
+    } fields[] = {
+        {"m_Name", "string", 0},          {"m_AsciiStartOffset", "SInt32", 0},  {"m_Kerning", "float", 0},
+        {"m_LineSpacing", "float", 0},    {"m_CharacterSpacing", "SInt32", 0},  {"m_CharacterPadding", "SInt32", 0},
+        {"m_ConvertCase", "SInt32", 0},      {"m_DefaultMaterial", "PPtr<Material>", 0},
+        {"m_CharacterRects", "vector", 0}, {"m_Texture", "PPtr<Texture>", 1}, {"m_KerningValues", "map", 1},
+        {"m_PixelScale", "float", 1},     {"m_FontData", "vector", 1},       {"m_FontSize", "float", 1},
+        {"m_Ascent", "float", 1},         {"m_DefaultStyle", "UInt32", 1}, {"m_FontNames", "vector", 1},
+        {"m_FallbackFonts", "vector", 1}, {"m_FontRenderingMode", "SInt32", 0},
+    };
+    ASSERT_EQ(std::size(fields), tree.m_Children.size());
+    auto node = tree.m_Children.begin();
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.name);
+        EXPECT_EQ(field.name, std::string(node->m_Name.c_str()));
+        EXPECT_EQ(field.type, std::string(node->m_Type.c_str()));
+        // The name's flags are the named-object base's.
+        if (node != tree.m_Children.begin())
+        {
+            EXPECT_EQ(field.flags, node->m_MetaFlag & ~uint32_t(kMetaAlignAfter | kMetaChildAligns));
+        }
+        ++node;
+    }
+
+    // A kerning entry: "data" of type "pair" holding a pair of UInt16 characters and the float offset.
+    const TypeTree* kerning = nullptr;
+    for (const TypeTree& child : tree.m_Children)
+        if (child.m_Name == "m_KerningValues")
+            kerning = &child;
+    ASSERT_NE(nullptr, kerning);
+    const TypeTree& array = kerning->m_Children.front();
+    const TypeTree& data = array.m_Children.back();
+    EXPECT_EQ("data", std::string(data.m_Name.c_str()));
+    EXPECT_EQ("pair", std::string(data.m_Type.c_str()));
+    const TypeTree& key = data.m_Children.front();
+    EXPECT_EQ("first", std::string(key.m_Name.c_str()));
+    EXPECT_EQ("pair", std::string(key.m_Type.c_str()));
+    EXPECT_EQ("UInt16", std::string(key.m_Children.front().m_Type.c_str()));
+    EXPECT_EQ("UInt16", std::string(key.m_Children.back().m_Type.c_str()));
+    EXPECT_EQ("float", std::string(data.m_Children.back().m_Type.c_str()));
+
+    // A glyph record, version 2.
+    const TypeTree& rects = *std::next(tree.m_Children.begin(), 8);
+    const TypeTree& glyph = rects.m_Children.front().m_Children.back();
+    EXPECT_EQ(2, glyph.m_Version);
+    std::vector<std::string> glyphFields;
+    for (const TypeTree& child : glyph.m_Children)
+        glyphFields.push_back(child.m_Name.c_str());
+    EXPECT_EQ((std::vector<std::string>{"index", "uv", "vert", "width", "flipped"}), glyphFields);
+}
