@@ -549,8 +549,9 @@ Mesh& TextMeshGenerator2::PrepareMesh()
         mesh->SetHideFromRuntimeStats(true);
         m_MeshID = mesh->GetInstanceID();
     }
-    else
-        mesh->Clear(true);
+    // Also on a new mesh: its awakening marked its (empty) colours as in the device's order, and the
+    // layout writes them as red, green, blue, alpha before swizzling them once at the end.
+    mesh->Clear(true);
     return *mesh;
 }
 

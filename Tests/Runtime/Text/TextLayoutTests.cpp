@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
@@ -363,4 +364,27 @@ TEST_F(TextLayout, RenderDrawsSubMeshZeroPlacedInTheRectangleAndRestoresTheMatri
     EXPECT_EQ(view.GetPtr()[12], rendering.draws[1].view[12]);
     EXPECT_EQ(time.Frame(), layout.GetLastUsedFrame());
     DestroyGfxDevice();
+}
+
+TEST_F(TextLayout, TagsThatDoNotNestAreDrawnAsCharacters)
+{
+    LayoutRequest request{"<b><i>x</b></i>"};
+    request.richText = true;
+    TextMeshGenerator2& layout = Layout(request);
+    EXPECT_EQ(Triangles({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}), MeshIndices(*layout.GetMesh(), 0));
+    EXPECT_EQ(Vector2f(150, 0), layout.GetCursorPositions().back());
+}
+
+TEST_F(TextLayout, VertexColoursFollowTheDevicesByteOrder)
+{
+    for (bool swizzled : {false, true})
+    {
+        SCOPED_TRACE(swizzled);
+        gGraphicsCaps.needsToSwizzleVertexColors = swizzled;
+        const Mesh& mesh = *Layout(LayoutRequest{swizzled ? "BGRA" : "RGBA"}, ColorRGBA32(10, 20, 30, 40)).GetMesh();
+        EXPECT_EQ(swizzled, mesh.GetVertexColorsSwizzled());
+        const ColorRGBA32 stored = MeshColor(mesh, 5);
+        EXPECT_EQ(swizzled ? ColorRGBA32(30, 20, 10, 40) : ColorRGBA32(10, 20, 30, 40), stored);
+    }
+    gGraphicsCaps.needsToSwizzleVertexColors = false;
 }
