@@ -10,7 +10,6 @@
 
 namespace
 {
-const ColorRGBA32 kWhite(255, 255, 255, 255);
 
 class TextLayoutCache : public ::testing::Test
 {

@@ -19,7 +19,6 @@
 
 namespace
 {
-const ColorRGBA32 kWhite(255, 255, 255, 255);
 
 struct LayoutRequest
 {

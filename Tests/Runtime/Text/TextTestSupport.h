@@ -81,6 +81,8 @@ private:
 // (0.5, 0.25, 0.25, 0.125). One kerning pair: "A" then "V" moves the pen by -2.
 Font* MakeBoxFont(TextObjects& objects);
 
+const ColorRGBA32 kWhite(255, 255, 255, 255);
+
 inline UTF16String U(const char* utf8) { return UTF16String(utf8); }
 
 // Vertex i of a mesh.
