@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
+#include <string_view>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -37,10 +38,75 @@ struct TextMeshGenerator2::Settings
 
 namespace
 {
-// The cache: generators in creation order, and the same generators by key hash (each bucket in creation
-// order too, so that its first match is the list's first match).
+// The cache: generators in creation order, and the same generators in an open-addressing table by key
+// hash (power-of-two size, linear probing, removal by shifting the following entries back, so there are
+// no tombstones). Several generators may share a hash, or all match a measuring request: a lookup takes
+// the earliest created match, which is the match a walk of the creation-ordered list would find first.
 std::vector<TextMeshGenerator2*> s_Generators;
-std::unordered_map<uint64_t, std::vector<TextMeshGenerator2*>> s_ByHash;
+struct TextCacheSlot
+{
+    uint64_t hash;
+    TextMeshGenerator2* generator;  // null: empty
+};
+std::vector<TextCacheSlot> s_CacheSlots;
+size_t s_CacheSlotsUsed = 0;
+uint64_t s_NextGeneratorSequence = 0;
+const size_t kMinCacheSlots = 64;
+
+inline size_t CacheSlotMask()
+{
+    return s_CacheSlots.size() - 1;
+}
+
+void InsertCacheSlot(uint64_t hash, TextMeshGenerator2* generator)
+{
+    size_t i = size_t(hash) & CacheSlotMask();
+    while (s_CacheSlots[i].generator != nullptr)
+        i = (i + 1) & CacheSlotMask();
+    s_CacheSlots[i] = TextCacheSlot{hash, generator};
+    ++s_CacheSlotsUsed;
+}
+
+// Keeps the table at most half full.
+void ReserveCacheSlot()
+{
+    if ((s_CacheSlotsUsed + 1) * 2 <= s_CacheSlots.size())
+        return;
+    std::vector<TextCacheSlot> old;
+    old.swap(s_CacheSlots);
+    s_CacheSlots.assign(std::max(kMinCacheSlots, old.size() * 2), TextCacheSlot{0, nullptr});
+    s_CacheSlotsUsed = 0;
+    for (const TextCacheSlot& slot : old)
+        if (slot.generator != nullptr)
+            InsertCacheSlot(slot.hash, slot.generator);
+}
+
+void RemoveCacheSlot(uint64_t hash, const TextMeshGenerator2* generator)
+{
+    if (s_CacheSlots.empty())
+        return;
+    const size_t mask = CacheSlotMask();
+    size_t hole = size_t(hash) & mask;
+    while (s_CacheSlots[hole].generator != generator)
+    {
+        if (s_CacheSlots[hole].generator == nullptr)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Entries after the hole move back into it unless their home slot lies cyclically in (hole, here].
+    for (size_t here = (hole + 1) & mask; s_CacheSlots[here].generator != nullptr; here = (here + 1) & mask)
+    {
+        const size_t home = size_t(s_CacheSlots[here].hash) & mask;
+        const bool staysPut = hole < here ? (home > hole && home <= here) : (home > hole || home <= here);
+        if (!staysPut)
+        {
+            s_CacheSlots[hole] = s_CacheSlots[here];
+            hole = here;
+        }
+    }
+    s_CacheSlots[hole] = TextCacheSlot{0, nullptr};
+    --s_CacheSlotsUsed;
+}
 
 const uint32_t kTextChannels = kShaderChannelMaskVertex | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
 // Index list 0 starts in a buffer on the stack up to this many indices (under 2 KB).
@@ -62,29 +128,11 @@ inline uint64_t Mix(uint64_t h, uint64_t v)
     return h;
 }
 
-// Eight bytes at a time over the code units: the per-request cost of a cache lookup.
+// One pass of the standard library's byte hash over the code units: the per-request cost of a lookup.
 uint64_t HashUnits(const UTF16* units, int count, uint64_t seed)
 {
-    const uint64_t kMul = 0x9FB21C651E98DF25ull;
-    uint64_t h = seed ^ (uint64_t(count) * kMul);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(units);
-    size_t remaining = size_t(count) * sizeof(UTF16);
-    while (remaining >= 8)
-    {
-        uint64_t v;
-        std::memcpy(&v, bytes, 8);
-        v *= kMul;
-        v ^= v >> 29;
-        h = (h ^ v) * kMul;
-        bytes += 8;
-        remaining -= 8;
-    }
-    uint64_t tail = 0;
-    if (remaining != 0)
-        std::memcpy(&tail, bytes, remaining);
-    h = (h ^ (tail * kMul)) * kMul;
-    h ^= h >> 32;
-    return h;
+    const uint64_t text = std::hash<std::u16string_view>()(std::u16string_view(reinterpret_cast<const char16_t*>(units), size_t(count)));
+    return Mix(seed, text);
 }
 
 // Draws sub-mesh 0 with the current device state, through the renderer library's draw utilities;
@@ -396,7 +444,7 @@ TextMeshGenerator2::TextMeshGenerator2(const UTF16String& text, const Settings& 
     : m_WordWrapWidth(s.wordWrapWidth), m_Anchor(s.anchor == kDontCare ? kUpperLeft : s.anchor), m_Alignment(s.alignment),
       m_LineSpacing(s.lineSpacing), m_TabSize(s.tabSize), m_RichText(s.richText), m_FontID(s.fontID), m_FontSize(s.fontSize),
       m_FontStyle(s.fontStyle), m_Color(s.color), m_PixelCorrect(s.pixelCorrect), m_Text(text), m_MeshID(0), m_LastUsedFrame(0),
-      m_Hash(0)
+      m_Hash(0), m_Sequence(0)
 {
 }
 
@@ -453,23 +501,28 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     Settings settings = {font != nullptr ? font->GetInstanceID() : 0, anchor, alignment, wordWrapWidth, tabSize, lineSpacing,
                          richText, pixelCorrect, color, fontSize, fontStyle};
     const uint64_t hash = HashKey(text, settings);
-    std::unordered_map<uint64_t, std::vector<TextMeshGenerator2*>>::iterator bucket = s_ByHash.find(hash);
-    if (bucket != s_ByHash.end())
+    TextMeshGenerator2* found = nullptr;
+    if (!s_CacheSlots.empty())
     {
-        for (TextMeshGenerator2* candidate : bucket->second)
+        for (size_t i = size_t(hash) & CacheSlotMask(); s_CacheSlots[i].generator != nullptr; i = (i + 1) & CacheSlotMask())
         {
-            if (candidate->Matches(text, settings))
-            {
-                candidate->m_LastUsedFrame = CurrentFrame();
-                return *candidate;
-            }
+            TextMeshGenerator2* candidate = s_CacheSlots[i].generator;
+            if (s_CacheSlots[i].hash == hash && (found == nullptr || candidate->m_Sequence < found->m_Sequence) &&
+                candidate->Matches(text, settings))
+                found = candidate;
         }
+    }
+    if (found != nullptr)
+    {
+        found->m_LastUsedFrame = CurrentFrame();
+        return *found;
     }
 
     if (clearedOverride)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
     TextMeshGenerator2* generator = NERIN_NEW(TextMeshGenerator2, kMemFont)(text, settings);
     generator->m_Hash = hash;
+    generator->m_Sequence = s_NextGeneratorSequence++;
     if (font == nullptr)
     {
         LogString("Couldn't load default font or font material!");
@@ -478,20 +531,14 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     else
         generator->Generate();
     s_Generators.push_back(generator);
-    s_ByHash[hash].push_back(generator);
+    ReserveCacheSlot();
+    InsertCacheSlot(hash, generator);
     return *generator;
 }
 
 void TextMeshGenerator2::Destroy(TextMeshGenerator2* generator)
 {
-    std::unordered_map<uint64_t, std::vector<TextMeshGenerator2*>>::iterator bucket = s_ByHash.find(generator->m_Hash);
-    if (bucket != s_ByHash.end())
-    {
-        std::vector<TextMeshGenerator2*>& list = bucket->second;
-        list.erase(std::find(list.begin(), list.end(), generator));
-        if (list.empty())
-            s_ByHash.erase(bucket);
-    }
+    RemoveCacheSlot(generator->m_Hash, generator);
     generator->~TextMeshGenerator2();
     free_alloc_internal(generator, kMemFont);
 }

@@ -5,8 +5,9 @@
 //
 // Layouts are cached. Every caller asks Get with the text and all settings and receives the cached
 // generator when one matches exactly (the same font, settings and UTF-16 code units; anchor 9 matches
-// any anchor and alignment), else a new one. Candidates are found through a hash of everything but the
-// anchor and alignment, so a lookup costs one pass over the text plus a comparison per candidate.
+// any anchor and alignment; of several matches the earliest created), else a new one. Candidates are
+// found through a hash of everything but the anchor and alignment, so a lookup costs one pass over the
+// text plus a comparison per candidate.
 // Generators not used for more than 5 rendered frames are destroyed by GarbageCollect (once per
 // frame); Flush destroys all. A caller must not keep a generator across frames.
 //
@@ -129,4 +130,5 @@ private:
     std::vector<Vector2f> m_CursorPositions;
     int m_LastUsedFrame;
     uint64_t m_Hash;
+    uint64_t m_Sequence;  // creation order
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -150,4 +153,31 @@ TEST(TextLayoutWithoutFont, IsAnEmptyLayoutAfterAMessage)
     EXPECT_EQ(Vector2f(5, 5), layout.GetCursorPosition(Rectf(0, 0, 10, 10), 3));
     EXPECT_EQ(0, layout.GetCursorIndexAtPosition(Rectf(0, 0, 10, 10), Vector2f(50, 50)));
     TextMeshGenerator2::Flush();
+}
+
+TEST_F(TextLayoutCache, ManyLayoutsStayFoundWhileOthersAreCollected)
+{
+    TestTime time;
+    // Enough layouts for the lookup table to grow several times; the kept half is used again later.
+    std::vector<TextMeshGenerator2*> made;
+    for (int i = 0; i < 600; ++i)
+        made.push_back(Get(std::to_string(i).c_str()));
+    ASSERT_EQ(600u, TextMeshGenerator2::GetCacheSize());
+    time.Advance(6);
+    for (int i = 0; i < 600; i += 2)
+        EXPECT_EQ(made[size_t(i)], Get(std::to_string(i).c_str()));
+    TextMeshGenerator2::GarbageCollect();
+    EXPECT_EQ(300u, TextMeshGenerator2::GetCacheSize());
+    for (int i = 0; i < 600; i += 2)
+        EXPECT_EQ(made[size_t(i)], Get(std::to_string(i).c_str())) << i;
+    EXPECT_EQ(300u, TextMeshGenerator2::GetCacheSize());
+    // The collected ones are laid out again, once each.
+    for (int i = 1; i < 600; i += 2)
+        Get(std::to_string(i).c_str());
+    for (int i = 1; i < 600; i += 2)
+        Get(std::to_string(i).c_str());
+    EXPECT_EQ(600u, TextMeshGenerator2::GetCacheSize());
+    TextMeshGenerator2::Flush();
+    EXPECT_EQ(0u, TextMeshGenerator2::GetCacheSize());
+    EXPECT_NE(nullptr, Get("after a flush"));
 }
