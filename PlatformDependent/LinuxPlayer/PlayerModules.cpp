@@ -11,6 +11,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Text/TextModule.h"
 
 namespace
 {
@@ -22,6 +23,7 @@ namespace
         &kMoviesModule,
         &kShadersModule,
         &kMeshModule,
+        &kTextModule,
         &kCameraModule,
         &kScriptingModule,
         &kBindingsModule,

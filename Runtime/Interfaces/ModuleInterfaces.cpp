@@ -1,4 +1,5 @@
 #include "Runtime/Interfaces/IDynamics2DManager.h"
+#include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 
@@ -7,6 +8,7 @@ namespace
 IDynamics2DManager* s_Dynamics2DManager = nullptr;
 INavMeshManager* s_NavMeshManager = nullptr;
 ITerrainManager* s_TerrainManager = nullptr;
+IMeshRendering* s_MeshRendering = nullptr;
 }
 
 IDynamics2DManager* GetIDynamics2DManager() { return s_Dynamics2DManager; }
@@ -15,3 +17,5 @@ INavMeshManager* GetINavMeshManager() { return s_NavMeshManager; }
 void SetINavMeshManager(INavMeshManager* manager) { s_NavMeshManager = manager; }
 ITerrainManager* GetITerrainManager() { return s_TerrainManager; }
 void SetITerrainManager(ITerrainManager* manager) { s_TerrainManager = manager; }
+IMeshRendering* GetIMeshRendering() { return s_MeshRendering; }
+void SetIMeshRendering(IMeshRendering* rendering) { s_MeshRendering = rendering; }
