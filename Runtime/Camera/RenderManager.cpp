@@ -4,7 +4,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/NerinScene.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 namespace
@@ -54,6 +56,27 @@ RenderManager& GetRenderManager()
 RenderManager* GetRenderManagerPtr()
 {
     return gRenderManager;
+}
+
+void RenderManager::ApplyWindowViewport()
+{
+    if (IsGfxDevice())
+        SetGLViewport(m_WindowRect);
+}
+
+bool RenderManager::GetCurrentCameraView(CurrentCameraView& out) const
+{
+    if (m_CurrentCamera == nullptr)
+        return false;
+    out.pixelRect = m_CurrentCamera->GetCameraRect(true);
+    const Viewport viewport = RectfToViewport(m_CurrentCamera->GetRenderRectangle());
+    out.renderViewport[0] = viewport.x;
+    out.renderViewport[1] = viewport.y;
+    out.renderViewport[2] = viewport.width;
+    out.renderViewport[3] = viewport.height;
+    out.projection = m_CurrentCamera->GetProjectionMatrix();
+    out.hdr = m_CurrentCamera->GetHDR();
+    return true;
 }
 
 void RenderManager::AddCamera(Camera* camera)

@@ -26,6 +26,27 @@ void CaptureLog(const char* message, const char*, LogType)
 }
 } // namespace
 
+TexEnvTexturesScope::TexEnvTexturesScope() : m_Saved(Tintcraft::GetITexEnvTextures())
+{
+    Tintcraft::SetITexEnvTextures(this);
+}
+
+TexEnvTexturesScope::~TexEnvTexturesScope()
+{
+    Tintcraft::SetITexEnvTextures(m_Saved);
+}
+
+bool TexEnvTexturesScope::GetInfo(const Texture& texture, Tintcraft::TexEnvTextureInfo& out)
+{
+    out.textureID = texture.GetTextureID();
+    out.dimension = texture.GetDimension();
+    out.texelSize[0] = texture.GetTexelSizeX();
+    out.texelSize[1] = texture.GetTexelSizeY();
+    out.glWidth = texture.GetGLWidth();
+    out.glHeight = texture.GetGLHeight();
+    return true;
+}
+
 void TextureTestDevice::UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* data, int size,
                                         int width, int height, uint32_t format, int mipCount, uint32_t flags, int skip,
                                         TextureUsageMode usage, TextureColorSpace colorSpace)
@@ -72,6 +93,23 @@ void TextureTestDevice::SetTextureParams(TextureID texture, TextureDimension dim
     params.push_back({texture, dimension, filter, wrap, aniso, hasMipMap, colorSpace});
 }
 
+void TextureTestDevice::UploadTexture3D(TextureID texture, uint8_t* data, int size, int width, int height, int depth,
+                                        uint32_t format, int mipCount, uint32_t flags)
+{
+    RecordingGfxDevice::UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, flags);
+    UploadCall call;
+    call.texture = texture;
+    call.dimension = kTexDim3D;
+    call.data.assign(data, data + size);
+    call.width = width;
+    call.height = height;
+    call.depth = depth;
+    call.format = format;
+    call.mipCount = mipCount;
+    call.uploadFlags = flags;
+    volumeUploads.push_back(call);
+}
+
 void TextureTestDevice::DeleteTexture(TextureID texture)
 {
     RecordingGfxDevice::DeleteTexture(texture);
@@ -82,6 +120,7 @@ void TextureTestDevice::Clear()
 {
     ClearCalls();
     uploads.clear();
+    volumeUploads.clear();
     params.clear();
     deleted.clear();
 }

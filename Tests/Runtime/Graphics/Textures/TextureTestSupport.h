@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -26,6 +27,7 @@ struct UploadCall
     int usageMode = 0;
     int colorSpace = 0;
     int faceDataSize = 0; // cube uploads
+    int depth = 1;        // volume uploads
 };
 
 struct TextureParamsCall
@@ -49,9 +51,12 @@ public:
                            int mipCount, uint32_t flags, TextureColorSpace colorSpace) override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
                           int aniso, bool hasMipMap, TextureColorSpace colorSpace) override;
+    void UploadTexture3D(TextureID texture, uint8_t* data, int size, int width, int height, int depth, uint32_t format,
+                         int mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID texture) override;
 
-    std::vector<UploadCall> uploads;
+    std::vector<UploadCall> uploads;       // 2D and cube
+    std::vector<UploadCall> volumeUploads; // 3D
     std::vector<TextureParamsCall> params;
     std::vector<TextureID> deleted;
     void Clear();
@@ -67,6 +72,22 @@ public:
 
 private:
     TextureTestDevice* m_Device;
+};
+
+// Texture environments reach texture objects directly, as the shaders library connects them, for the
+// scope's lifetime.
+class TexEnvTexturesScope : public Tintcraft::ITexEnvTextures
+{
+public:
+    TexEnvTexturesScope();
+    ~TexEnvTexturesScope() override;
+    bool GetInfo(const Texture& texture, Tintcraft::TexEnvTextureInfo& out) override;
+    void AddUser(Texture& texture, TexEnvLink* user) override { texture.AddTexEnvUser(user); }
+    void RemoveUser(Texture& texture, TexEnvLink* user, uint32_t index) override { texture.RemoveTexEnvUser(user, index); }
+    TextureID GetDefaultTexture(TextureDimension) override { return 0; }
+
+private:
+    Tintcraft::ITexEnvTextures* m_Saved;
 };
 
 class TextureLogCapture
