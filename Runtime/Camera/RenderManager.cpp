@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
@@ -68,13 +69,17 @@ bool RenderManager::GetCurrentCameraView(CurrentCameraView& out) const
 {
     if (m_CurrentCamera == nullptr)
         return false;
-    out.pixelRect = m_CurrentCamera->GetCameraRect(true);
+    const Rectf pixelRect = m_CurrentCamera->GetCameraRect(true);
+    out.pixelRect[0] = pixelRect.x;
+    out.pixelRect[1] = pixelRect.y;
+    out.pixelRect[2] = pixelRect.width;
+    out.pixelRect[3] = pixelRect.height;
     const Viewport viewport = RectfToViewport(m_CurrentCamera->GetRenderRectangle());
     out.renderViewport[0] = viewport.x;
     out.renderViewport[1] = viewport.y;
     out.renderViewport[2] = viewport.width;
     out.renderViewport[3] = viewport.height;
-    out.projection = m_CurrentCamera->GetProjectionMatrix();
+    std::memcpy(out.projection, m_CurrentCamera->GetProjectionMatrix().GetPtr(), sizeof(out.projection));
     out.hdr = m_CurrentCamera->GetHDR();
     return true;
 }

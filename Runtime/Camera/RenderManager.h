@@ -50,8 +50,14 @@ public:
 
     // Stores the window rectangle and lets every on-screen camera follow its new size.
     void SetWindowRect(const Rectf& rect);
-    const Rectf& GetWindowRect() const override { return m_WindowRect; }
-    // IRenderManager: the device viewport on the window rectangle, and the current camera's view.
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+    // IRenderManager: the window's origin, the device viewport on the window rectangle, and the
+    // current camera's view.
+    void GetWindowOrigin(float& x, float& y) const override
+    {
+        x = m_WindowRect.x;
+        y = m_WindowRect.y;
+    }
     void ApplyWindowViewport() override;
     bool GetCurrentCameraView(CurrentCameraView& out) const override;
     const Viewport& GetCurrentViewport() const { return m_CurrentViewport; }

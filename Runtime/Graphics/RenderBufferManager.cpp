@@ -81,9 +81,9 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
             if (manager == nullptr || !manager->GetCurrentCameraView(camera))
                 return nullptr;
             if (width == -1)
-                width = int(camera.pixelRect.width + 0.5F);
+                width = int(camera.pixelRect[2] + 0.5F);
             if (height == -1)
-                height = int(camera.pixelRect.height + 0.5F);
+                height = int(camera.pixelRect[3] + 0.5F);
         }
     }
     if (cube && (!IsPowerOfTwo(width) || width != height))

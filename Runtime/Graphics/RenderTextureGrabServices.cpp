@@ -36,8 +36,8 @@ public:
         CurrentCameraView view;
         if (!GetCameraView(view))
             return;
-        width = int(view.pixelRect.width + 0.5F);
-        height = int(view.pixelRect.height + 0.5F);
+        width = int(view.pixelRect[2] + 0.5F);
+        height = int(view.pixelRect[3] + 0.5F);
     }
 
     bool IsCurrentCameraHDR() override
@@ -49,8 +49,9 @@ public:
     Matrix4x4f GetCurrentCameraProjection() override
     {
         CurrentCameraView view;
-        GetCameraView(view);
-        return view.projection;
+        if (!GetCameraView(view))
+            return Matrix4x4f();
+        return Matrix4x4f(view.projection);
     }
 
     RenderTexture* GetTemporary(int width, int height, DepthBufferFormat depthFormat, RenderTextureFormat colorFormat) override

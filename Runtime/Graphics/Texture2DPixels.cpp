@@ -189,9 +189,10 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     {
         if (IRenderManager* manager = GetIRenderManager())
         {
-            const Rectf& window = manager->GetWindowRect();
-            x = int(float(x) + window.x);
-            y = int(float(y) + window.y);
+            float originX = 0.0F, originY = 0.0F;
+            manager->GetWindowOrigin(originX, originY);
+            x = int(float(x) + originX);
+            y = int(float(y) + originY);
         }
     }
 

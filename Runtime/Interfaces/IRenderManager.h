@@ -2,12 +2,9 @@
 // What the script runtime, render textures and grab passes ask of the render manager. A behaviour whose
 // script has OnRenderObject links its node at the end of the manager's list when it is added to the
 // managers (it unlinks the node itself when it is removed), and the manager calls it back after each
-// camera's scene. Render textures read the window rectangle and the camera being rendered. While no
-// render manager is installed nothing is linked or called, there is no window rectangle to follow and
-// no camera is current. Main thread.
-
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Rect.h"
+// camera's scene. Render textures read the window's origin and the camera being rendered, as plain
+// numbers. While no render manager is installed nothing is linked or called, the window lies at the
+// origin and no camera is current. Main thread.
 
 class Behaviour;
 template<class T>
@@ -16,9 +13,9 @@ class ListNode;
 // The camera being rendered, as render textures and grab passes see it.
 struct CurrentCameraView
 {
-    Rectf pixelRect;            // the camera's pixel rectangle (origin at the target's bottom left)
+    float pixelRect[4] = {};    // the camera's pixel rectangle: x, y, width, height (origin bottom left)
     int renderViewport[4] = {}; // the rectangle rendered into, in whole pixels: x, y, width, height
-    Matrix4x4f projection;
+    float projection[16] = {};  // the projection matrix, column-major
     bool hdr = false;
 };
 
@@ -27,8 +24,8 @@ class IRenderManager
 public:
     virtual ~IRenderManager() {}
     virtual void AddOnRenderObject(ListNode<Behaviour>& node) = 0;
-    // The window rectangle in pixels.
-    virtual const Rectf& GetWindowRect() const = 0;
+    // The bottom-left corner of the window rectangle, in pixels.
+    virtual void GetWindowOrigin(float& x, float& y) const = 0;
     // Sets the device's viewport to the window rectangle in whole pixels, flipped for devices whose
     // screen origin is at the top.
     virtual void ApplyWindowViewport() = 0;

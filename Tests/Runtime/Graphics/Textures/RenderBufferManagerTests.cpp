@@ -23,21 +23,21 @@ public:
     CameraRenderManager() : m_Saved(GetIRenderManager()) { SetIRenderManager(this); }
     ~CameraRenderManager() override { SetIRenderManager(m_Saved); }
     void AddOnRenderObject(ListNode<Behaviour>&) override {}
-    const Rectf& GetWindowRect() const override { return m_Window; }
+    void GetWindowOrigin(float& x, float& y) const override { x = y = 0.0F; }
     void ApplyWindowViewport() override {}
     bool GetCurrentCameraView(CurrentCameraView& out) const override
     {
         if (!hasCamera)
             return false;
-        out.pixelRect = pixelRect;
+        out.pixelRect[2] = width;
+        out.pixelRect[3] = height;
         return true;
     }
 
     bool hasCamera = false;
-    Rectf pixelRect;
+    float width = 0.0F, height = 0.0F;
 
 private:
-    Rectf m_Window;
     IRenderManager* m_Saved;
 };
 
@@ -208,7 +208,8 @@ TEST_F(RenderBufferPool, MinusOneTakesTheCurrentCameraSize)
 {
     CameraRenderManager manager;
     manager.hasCamera = true;
-    manager.pixelRect = Rectf(10, 10, 320.4F, 200.6F);
+    manager.width = 320.4F;
+    manager.height = 200.6F;
     RenderTexture* both = Get(-1, -1);
     ASSERT_NE(nullptr, both);
     EXPECT_EQ(320, both->GetWidth());

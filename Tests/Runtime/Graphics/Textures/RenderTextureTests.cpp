@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IRenderManager.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
@@ -41,7 +42,11 @@ public:
     WindowRenderManager() : m_Saved(GetIRenderManager()) { SetIRenderManager(this); }
     ~WindowRenderManager() override { SetIRenderManager(m_Saved); }
     void AddOnRenderObject(ListNode<Behaviour>&) override {}
-    const Rectf& GetWindowRect() const override { return window; }
+    void GetWindowOrigin(float& x, float& y) const override
+    {
+        x = window.x;
+        y = window.y;
+    }
     void ApplyWindowViewport() override
     {
         ++windowViewports;
