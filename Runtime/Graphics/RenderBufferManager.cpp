@@ -13,14 +13,14 @@ namespace
 RenderBufferManager* gRenderBufferManager = nullptr;
 
 // Hide flag that keeps an object out of saving.
-const int kDontSaveHideFlag = 4;
+const int kPoolDontSaveHideFlag = 4;
 
-bool IsPowerOfTwo(int value)
+bool IsPoolSidePowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-bool IsValidAntiAliasing(int samples)
+bool IsPoolAntiAliasingValid(int samples)
 {
     return samples == 1 || samples == 2 || samples == 4 || samples == 8;
 }
@@ -86,9 +86,9 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
                 height = int(camera.pixelRect[3] + 0.5F);
         }
     }
-    if (cube && (!IsPowerOfTwo(width) || width != height))
+    if (cube && (!IsPoolSidePowerOfTwo(width) || width != height))
         return nullptr;
-    if (!IsValidAntiAliasing(antiAliasing))
+    if (!IsPoolAntiAliasingValid(antiAliasing))
         return nullptr;
 
     const bool poolDepth = (flags & kRBSampleOnlyDepth) != 0;
@@ -119,7 +119,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
     RenderTexture* texture = NERIN_NEW(RenderTexture, kMemTexture)(kMemTexture, kObjectCreateDefault);
     Object::AllocateAndAssignInstanceID(texture);
     texture->Reset();
-    texture->SetHideFlags(kDontSaveHideFlag);
+    texture->SetHideFlags(kPoolDontSaveHideFlag);
     texture->SetName(Format("TempBuffer %d", m_TempBufferCounter).c_str());
     texture->SetWidth(width);
     texture->SetHeight(height);

@@ -27,35 +27,35 @@ static_assert(sizeof(kDepthFormatBPP) / sizeof(kDepthFormatBPP[0]) == kDepthForm
 bool gIsRenderTexEnabled = true;
 List<RenderTexture> gRenderTextures;
 
-bool IsPowerOfTwo(int value)
+bool IsRTSidePowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-bool IsLinearColorSpace()
+bool IsRTLinearColorSpace()
 {
     return GetActiveColorSpace() == kLinearColorSpace;
 }
 
-GfxDevice* DeviceIfAny()
+GfxDevice* RTDeviceIfAny()
 {
     return IsGfxDevice() ? &GetGfxDevice() : nullptr;
 }
 
-RenderTextureFormat DefaultHDRFormat()
+RenderTextureFormat RTDefaultHDRFormat()
 {
-    GfxDevice* device = DeviceIfAny();
+    GfxDevice* device = RTDeviceIfAny();
     return device != nullptr ? device->GetDefaultHDRRTFormat() : kRTFormatARGBHalf;
 }
 
-bool IsNativeDepthFormat(RenderTextureFormat format)
+bool IsRTNativeDepthFormat(RenderTextureFormat format)
 {
     return (format == kRTFormatShadowMap && gGraphicsCaps.hasNativeShadowMap) ||
            (format == kRTFormatDepth && gGraphicsCaps.hasNativeDepthTexture);
 }
 
 // SetRenderTargets flags of the device for the SetActive flags.
-uint32_t DeviceTargetFlags(uint32_t flags)
+uint32_t RTDeviceTargetFlags(uint32_t flags)
 {
     uint32_t device = 0;
     if (flags & RenderTexture::kSetActiveForceResolve)
@@ -68,7 +68,7 @@ uint32_t DeviceTargetFlags(uint32_t flags)
 }
 
 // The shrinking step of Create: both sides halve together, a side below 8 becomes 4.
-int HalveSide(int side)
+int HalveRTSide(int side)
 {
     return side < 8 ? 4 : side / 2;
 }
@@ -119,7 +119,7 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
         m_MipMap = false;
     if (m_Dimension == kTexDimCUBE)
         m_Height = m_Width;
-    if ((!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
+    if ((!IsRTSidePowerOfTwo(m_Width) || !IsRTSidePowerOfTwo(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
     if (IsDepthRTFormat(m_ColorFormat))
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -185,7 +185,7 @@ void RenderTexture::SetColorFormat(RenderTextureFormat format)
     }
     if (format == kRTFormatDefault)
     {
-        GfxDevice* device = DeviceIfAny();
+        GfxDevice* device = RTDeviceIfAny();
         format = device != nullptr ? device->GetDefaultRTFormat() : kRTFormatARGB32;
     }
     m_ColorFormat = format;
@@ -281,7 +281,7 @@ void RenderTexture::SetSRGBReadWrite(bool srgb)
         ErrorStringObject("Changing srgb mode of render texture that is loaded not supported!", this);
         return;
     }
-    m_SRGB = srgb && IsLinearColorSpace() && m_ColorFormat != DefaultHDRFormat();
+    m_SRGB = srgb && IsRTLinearColorSpace() && m_ColorFormat != RTDefaultHDRFormat();
 }
 
 bool RenderTexture::GetSupportedMipMapFlag(bool mipMap) const
@@ -297,7 +297,7 @@ bool RenderTexture::GetSupportedMipMapFlag(bool mipMap) const
 
 bool RenderTexture::IsNativeDepth() const
 {
-    return IsNativeDepthFormat(m_ColorFormat);
+    return IsRTNativeDepthFormat(m_ColorFormat);
 }
 
 bool RenderTexture::IsEnabled()
@@ -316,7 +316,7 @@ bool RenderTexture::Create()
         return false;
     }
     const bool cube = m_Dimension == kTexDimCUBE;
-    if (cube && (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height) || m_Width != m_Height))
+    if (cube && (!IsRTSidePowerOfTwo(m_Width) || !IsRTSidePowerOfTwo(m_Height) || m_Width != m_Height))
     {
         ErrorStringObject("RenderTexture.Create failed: cube maps must be power of two and width must match height", this);
         return false;
@@ -325,7 +325,7 @@ bool RenderTexture::Create()
     GfxDevice& device = GetGfxDevice();
     if (!device.IsRenderTargetConfigValid(uint32_t(m_Width), uint32_t(m_Height), m_ColorFormat, m_DepthFormat))
     {
-        if (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height))
+        if (!IsRTSidePowerOfTwo(m_Width) || !IsRTSidePowerOfTwo(m_Height))
         {
             ErrorStringObject("RenderTexture.Create failed: requested size is too large.", this);
             return false;
@@ -337,7 +337,7 @@ bool RenderTexture::Create()
         }
         do
         {
-            const int width = HalveSide(m_Width), height = HalveSide(m_Height);
+            const int width = HalveRTSide(m_Width), height = HalveRTSide(m_Height);
             if (width == m_Width && height == m_Height)
             {
                 // 4×4 is still refused: no smaller size to try.
@@ -355,7 +355,7 @@ bool RenderTexture::Create()
         ErrorStringObject("RenderTexture.Create failed: format unsupported.", this);
         return false;
     }
-    const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
+    const bool powerOfTwo = IsRTSidePowerOfTwo(m_Width) && IsRTSidePowerOfTwo(m_Height);
     if (!powerOfTwo && gGraphicsCaps.npotRenderTextureSupport == kNPOTNone)
     {
         ErrorStringObject("RenderTexture.Create failed: non-power-of-two sizes not supported.", this);
@@ -443,7 +443,7 @@ void RenderTexture::DestroySurfaces()
 {
     if (!IsCreated())
         return;
-    if (GfxDevice* device = DeviceIfAny())
+    if (GfxDevice* device = RTDeviceIfAny())
     {
         device->AddRenderTextureBytes(-m_CountedBytes);
         if (m_ColorHandle.IsValid())
@@ -462,7 +462,7 @@ void RenderTexture::DestroySurfaces()
 
 void RenderTexture::ClearIfActive()
 {
-    GfxDevice* device = DeviceIfAny();
+    GfxDevice* device = RTDeviceIfAny();
     if (device == nullptr || device->GetActiveRenderTexture() != this)
         return;
     ErrorStringObject("Releasing render texture that is set to be RenderTexture.active!", this);
@@ -479,7 +479,7 @@ void RenderTexture::ApplySettings()
 {
     if (IsDepthRTFormat(m_ColorFormat) || m_SecondaryTexIDUsed)
         m_TextureSettings.m_Aniso = 0;
-    const TextureColorSpace colorSpace = IsLinearColorSpace() ? GetStoredColorSpace() : kTexColorSpaceLinear;
+    const TextureColorSpace colorSpace = IsRTLinearColorSpace() ? GetStoredColorSpace() : kTexColorSpaceLinear;
     m_TextureSettings.Apply(EnsureTextureID(), m_Dimension, m_MipMap, colorSpace);
     if (m_SecondaryTexIDUsed)
         m_TextureSettings.Apply(m_SecondaryTexID, m_Dimension, m_MipMap, colorSpace);
@@ -500,7 +500,7 @@ void RenderTexture::UpdateTexelSize()
 
 void RenderTexture::CorrectVerticalTexelSize(bool positive)
 {
-    GfxDevice* device = DeviceIfAny();
+    GfxDevice* device = RTDeviceIfAny();
     if (device == nullptr || device->UsesOpenGLTextureCoords())
         return;
     m_TexelSizeY = positive ? std::fabs(m_TexelSizeY) : -std::fabs(m_TexelSizeY);
@@ -520,7 +520,7 @@ int64_t RenderTexture::EstimateRenderTextureSize(int width, int height, int volu
 {
     const bool validColor = int(colorFormat) >= 0 && int(colorFormat) < kRTFormatCount;
     const bool validDepth = int(depthFormat) >= 0 && int(depthFormat) < kDepthFormatCount;
-    const int64_t colorBPP = (!validColor || IsNativeDepthFormat(colorFormat)) ? 0 : kRenderTextureFormatBPP[colorFormat];
+    const int64_t colorBPP = (!validColor || IsRTNativeDepthFormat(colorFormat)) ? 0 : kRenderTextureFormatBPP[colorFormat];
     const int64_t pixels = int64_t(width) * int64_t(height);
     int64_t colorBytes = colorBPP * pixels;
     if (dimension == kTexDim3D)
@@ -550,7 +550,7 @@ void RenderTexture::DiscardContents()
 
 void RenderTexture::DiscardContents(bool color, bool depth)
 {
-    GfxDevice* device = DeviceIfAny();
+    GfxDevice* device = RTDeviceIfAny();
     if (device == nullptr || !IsCreated())
         return;
     if (color && m_ColorHandle.IsValid())
@@ -563,7 +563,7 @@ void RenderTexture::DiscardContents(bool color, bool depth)
 
 void RenderTexture::MarkRestoreExpected()
 {
-    if (GfxDevice* device = DeviceIfAny())
+    if (GfxDevice* device = RTDeviceIfAny())
     {
         device->IgnoreNextUnresolveOnRS(m_ColorHandle);
         device->IgnoreNextUnresolveOnRS(m_DepthHandle);
@@ -657,7 +657,7 @@ bool RenderTexture::SetActive(int count, const RenderSurfaceHandle* colorHandles
             current->ResolveAntiAliasedSurface();
     }
     const RenderSurfaceHandle activeDepth = device.GetActiveRenderDepthSurface();
-    device.SetRenderTargets(count, colors, depth, face, DeviceTargetFlags(flags));
+    device.SetRenderTargets(count, colors, depth, face, RTDeviceTargetFlags(flags));
     if (activeDepth == depth && activeColor == colors[0] && colors[0].IsValid())
         return false;
 
@@ -706,14 +706,14 @@ bool RenderTexture::RenderTextureSupportsStencil(const RenderTexture* texture)
         return false;
     if (texture != nullptr)
         return texture->m_DepthFormat == kDepthFormat24;
-    GfxDevice* device = DeviceIfAny();
+    GfxDevice* device = RTDeviceIfAny();
     return device != nullptr && device->GetFramebufferDepthFormat() == kDepthFormat24;
 }
 
 void RenderTexture::FindAndSetSRGBWrite(const RenderTexture* texture)
 {
-    if (GfxDevice* device = DeviceIfAny())
-        device->SetSRGBWrite(IsLinearColorSpace() && (texture == nullptr || texture->m_SRGB));
+    if (GfxDevice* device = RTDeviceIfAny())
+        device->SetSRGBWrite(IsRTLinearColorSpace() && (texture == nullptr || texture->m_SRGB));
 }
 
 NERIN_IMPLEMENT_CLASS(RenderTexture, nullptr, nullptr, nullptr)

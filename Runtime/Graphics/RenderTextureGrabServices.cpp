@@ -8,7 +8,7 @@
 
 namespace
 {
-bool GetCameraView(CurrentCameraView& out)
+bool GetGrabCameraView(CurrentCameraView& out)
 {
     IRenderManager* manager = GetIRenderManager();
     return manager != nullptr && manager->GetCurrentCameraView(out);
@@ -22,7 +22,7 @@ public:
     bool HasCurrentCamera() override
     {
         CurrentCameraView view;
-        return GetCameraView(view);
+        return GetGrabCameraView(view);
     }
 
     void GetGrabSize(int& width, int& height) override
@@ -34,7 +34,7 @@ public:
             return;
         }
         CurrentCameraView view;
-        if (!GetCameraView(view))
+        if (!GetGrabCameraView(view))
             return;
         width = int(view.pixelRect[2] + 0.5F);
         height = int(view.pixelRect[3] + 0.5F);
@@ -43,13 +43,13 @@ public:
     bool IsCurrentCameraHDR() override
     {
         CurrentCameraView view;
-        return GetCameraView(view) && view.hdr;
+        return GetGrabCameraView(view) && view.hdr;
     }
 
     Matrix4x4f GetCurrentCameraProjection() override
     {
         CurrentCameraView view;
-        if (!GetCameraView(view))
+        if (!GetGrabCameraView(view))
             return Matrix4x4f();
         return Matrix4x4f(view.projection);
     }
@@ -69,7 +69,7 @@ public:
     void GrabPixels(RenderTexture* texture) override
     {
         CurrentCameraView view;
-        if (!GetCameraView(view))
+        if (!GetGrabCameraView(view))
             return;
         texture->GrabPixels(view.renderViewport[0], view.renderViewport[1], view.renderViewport[2], view.renderViewport[3]);
         texture->CorrectVerticalTexelSize(false);

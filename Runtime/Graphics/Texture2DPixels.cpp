@@ -20,15 +20,15 @@
 
 namespace
 {
-const ColorRGBAf kOpaqueWhite(1.0F, 1.0F, 1.0F, 1.0F);
+const ColorRGBAf kPixelReadFailColor(1.0F, 1.0F, 1.0F, 1.0F);
 
-int LevelSide(int side, int mipLevel)
+int PixelLevelSide(int side, int mipLevel)
 {
     return std::max(side >> mipLevel, 1);
 }
 
 // Renderer kinds whose read-back also fills Alpha 8 images.
-bool AcceptsAlpha8ReadBack(GfxDeviceRenderer renderer)
+bool AcceptsAlpha8ReadPixels(GfxDeviceRenderer renderer)
 {
     const int kind = int(renderer);
     return kind == 7 || kind == 8 || kind == 11;
@@ -58,7 +58,7 @@ uint8_t* Texture2D::GetLevelData(int image, int mipLevel) const
 ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
 {
     if (!CheckHasPixelData() || !CheckImageIndex(image, "GetPixel"))
-        return kOpaqueWhite;
+        return kPixelReadFailColor;
     const uint8_t* data = m_PixelData + size_t(image) * size_t(m_CompleteImageSize);
     return ColorRGBAf(GetImagePixel(data, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode, x, y));
 }
@@ -66,7 +66,7 @@ ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
 ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 {
     if (!CheckHasPixelData() || !CheckImageIndex(image, "GetPixelBilinear"))
-        return kOpaqueWhite;
+        return kPixelReadFailColor;
     const uint8_t* data = m_PixelData + size_t(image) * size_t(m_CompleteImageSize);
     return GetImagePixelBilinear(data, m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode, u, v);
 }
@@ -96,7 +96,7 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
     const uint8_t* data = GetLevelData(image, mipLevel);
     if (data == nullptr)
         return false;
-    return GetImagePixelBlock(data, LevelSide(m_Width, mipLevel), LevelSide(m_Height, mipLevel), m_TextureFormat, x, y,
+    return GetImagePixelBlock(data, PixelLevelSide(m_Width, mipLevel), PixelLevelSide(m_Height, mipLevel), m_TextureFormat, x, y,
                               width, height, colors);
 }
 
@@ -110,7 +110,7 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, c
     uint8_t* data = GetLevelData(image, mipLevel);
     if (data == nullptr)
         return;
-    SetImagePixelBlock(data, LevelSide(m_Width, mipLevel), LevelSide(m_Height, mipLevel), m_TextureFormat, x, y, width,
+    SetImagePixelBlock(data, PixelLevelSide(m_Width, mipLevel), PixelLevelSide(m_Height, mipLevel), m_TextureFormat, x, y, width,
                        height, colorCount, colors);
 }
 
@@ -118,8 +118,8 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
 {
     if (m_PixelData == nullptr || colors == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps())
         return false;
-    const int width = LevelSide(m_Width, mipLevel);
-    const int height = LevelSide(m_Height, mipLevel);
+    const int width = PixelLevelSide(m_Width, mipLevel);
+    const int height = PixelLevelSide(m_Height, mipLevel);
     const uint8_t* data = m_PixelData + CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
     ImageReference destination(width, height, width * 4, kTexFormatRGBA32, colors);
     if (!IsAnyCompressedTextureFormat(m_TextureFormat))
@@ -173,7 +173,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
             Format("ReadPixels called on undefined image %d (valid values are 0 - %d", image, m_ImageCount - 1), this);
         return;
     }
-    const bool alpha8 = m_TextureFormat == kTexFormatAlpha8 && AcceptsAlpha8ReadBack(device->GetRenderer());
+    const bool alpha8 = m_TextureFormat == kTexFormatAlpha8 && AcceptsAlpha8ReadPixels(device->GetRenderer());
     if (m_TextureFormat != kTexFormatRGB24 && m_TextureFormat != kTexFormatARGB32 && !alpha8)
     {
         ErrorStringObject("Unsupported image format - the texture needs to be ARGB32 or RGB24", this);
@@ -263,7 +263,7 @@ void Texture2D::Compress(bool highQuality)
     uint8_t* scratch = static_cast<uint8_t*>(NERIN_MALLOC(kMemTextureTemp, scratchSize + 16));
     for (int i = 0; i < levels; ++i)
     {
-        ImageReference level(LevelSide(width, i), LevelSide(height, i), LevelSide(width, i) * 4, kTexFormatRGBA32,
+        ImageReference level(PixelLevelSide(width, i), PixelLevelSide(height, i), PixelLevelSide(width, i) * 4, kTexFormatRGBA32,
                              scratch + CalculateMipMapOffset(width, height, kTexFormatRGBA32, i));
         ExtractImageInternal(&level, false, 0);
     }
@@ -276,7 +276,7 @@ void Texture2D::Compress(bool highQuality)
         return;
     }
     for (int i = 0; i < levels; ++i)
-        FastCompressImage(LevelSide(width, i), LevelSide(height, i),
+        FastCompressImage(PixelLevelSide(width, i), PixelLevelSide(height, i),
                           scratch + CalculateMipMapOffset(width, height, kTexFormatRGBA32, i),
                           m_PixelData + CalculateMipMapOffset(width, height, compressed, i), alpha, highQuality);
     NERIN_FREE(kMemTextureTemp, scratch);

@@ -13,30 +13,30 @@
 
 namespace
 {
-const int kMaxTexture3DSize = 1024;
-const TextureFormat kMaxTexture3DFormat = kTexFormatAlphaLum16;
+const int kMaxVolumeSide = 1024;
+const TextureFormat kMaxVolumeFormat = kTexFormatAlphaLum16;
 
-bool IsPowerOfTwoOrZero(int value)
+bool IsVolumeSidePowerOfTwoOrZero(int value)
 {
     return (value & (value - 1)) == 0;
 }
 
-bool IsSideInRange(int side)
+bool IsVolumeSideInRange(int side)
 {
-    return unsigned(side) <= unsigned(kMaxTexture3DSize);
+    return unsigned(side) <= unsigned(kMaxVolumeSide);
 }
 
-bool IsTexture3DFormat(TextureFormat format)
+bool IsVolumeTextureFormat(TextureFormat format)
 {
-    return format >= 1 && format <= kMaxTexture3DFormat && IsValidTextureFormat(format);
+    return format >= 1 && format <= kMaxVolumeFormat && IsValidTextureFormat(format);
 }
 
-int LevelCount(int width, int height, int depth, bool mipMap)
+int VolumeLevelCount(int width, int height, int depth, bool mipMap)
 {
     return mipMap ? CalculateMipMapCount3D(width, height, depth) : 1;
 }
 
-int LevelSide(int side, int level)
+int VolumeLevelSide(int side, int level)
 {
     return std::max(1, side >> level);
 }
@@ -47,8 +47,8 @@ uint64_t CalculateTexture3DSize(int width, int height, int depth, TextureFormat 
     const uint64_t bytesPerPixel = uint64_t(GetBytesFromTextureFormat(format));
     uint64_t total = 0;
     for (int level = 0; level < mipCount; ++level)
-        total += bytesPerPixel * uint64_t(LevelSide(width, level)) * uint64_t(LevelSide(height, level)) *
-                 uint64_t(LevelSide(depth, level));
+        total += bytesPerPixel * uint64_t(VolumeLevelSide(width, level)) * uint64_t(VolumeLevelSide(height, level)) *
+                 uint64_t(VolumeLevelSide(depth, level));
     return total;
 }
 
@@ -87,7 +87,7 @@ void Texture3D::AwakeFromLoad(AwakeFromLoadMode mode)
 
 int Texture3D::CountMipmaps() const
 {
-    return LevelCount(m_Width, m_Height, m_Depth, m_MipMap);
+    return VolumeLevelCount(m_Width, m_Height, m_Depth, m_MipMap);
 }
 
 size_t Texture3D::GetLevelOffset(int mipLevel) const
@@ -136,22 +136,22 @@ void Texture3D::SetTexelSizeFromSides()
 
 bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat format, bool mipMap)
 {
-    if (!IsPowerOfTwoOrZero(width) || !IsPowerOfTwoOrZero(height) || !IsPowerOfTwoOrZero(depth))
+    if (!IsVolumeSidePowerOfTwoOrZero(width) || !IsVolumeSidePowerOfTwoOrZero(height) || !IsVolumeSidePowerOfTwoOrZero(depth))
     {
         ErrorStringObject("Texture3D has non-power of two size", this);
         return false;
     }
-    if (!IsTexture3DFormat(format))
+    if (!IsVolumeTextureFormat(format))
     {
         ErrorStringObject("Invalid texture foramt for Texture3D", this);
         return false;
     }
-    if (!IsSideInRange(width) || !IsSideInRange(height) || !IsSideInRange(depth))
+    if (!IsVolumeSideInRange(width) || !IsVolumeSideInRange(height) || !IsVolumeSideInRange(depth))
     {
         ErrorStringObject("Texture3D has out of range widht / height / depth", this);
         return false;
     }
-    const uint64_t total = CalculateTexture3DSize(width, height, depth, format, LevelCount(width, height, depth, mipMap));
+    const uint64_t total = CalculateTexture3DSize(width, height, depth, format, VolumeLevelCount(width, height, depth, mipMap));
     const TextureFormat oldFormat = m_Format;
     m_Format = format; // AllocateBlock adds one pixel of the new format
     uint8_t* block = AllocateBlock(total);
@@ -185,8 +185,8 @@ bool Texture3D::GetPixels(ColorRGBAf* destination, int mipLevel) const
         ErrorStringObject("Invalid mip level", this);
         return false;
     }
-    const int width = LevelSide(m_Width, mipLevel);
-    const int rows = LevelSide(m_Height, mipLevel) * LevelSide(m_Depth, mipLevel);
+    const int width = VolumeLevelSide(m_Width, mipLevel);
+    const int rows = VolumeLevelSide(m_Height, mipLevel) * VolumeLevelSide(m_Depth, mipLevel);
     return GetImagePixelBlock(m_Data + GetLevelOffset(mipLevel), width, rows, m_Format, 0, 0, width, rows, destination);
 }
 
@@ -204,8 +204,8 @@ void Texture3D::SetPixels(int colorCount, const ColorRGBAf* colors, int mipLevel
         ErrorStringObject("Invalid mip level", this);
         return;
     }
-    const int width = LevelSide(m_Width, mipLevel);
-    const int rows = LevelSide(m_Height, mipLevel) * LevelSide(m_Depth, mipLevel);
+    const int width = VolumeLevelSide(m_Width, mipLevel);
+    const int rows = VolumeLevelSide(m_Height, mipLevel) * VolumeLevelSide(m_Depth, mipLevel);
     SetImagePixelBlock(m_Data + GetLevelOffset(mipLevel), width, rows, m_Format, 0, 0, width, rows, colorCount, colors);
 }
 
@@ -255,8 +255,8 @@ bool Texture3D::ExtractImage(ImageReference* destination, int) const
 {
     if (m_Data == nullptr)
         return false;
-    const int width = LevelSide(m_Width, 0);
-    const int height = LevelSide(m_Height, 0);
+    const int width = VolumeLevelSide(m_Width, 0);
+    const int height = VolumeLevelSide(m_Height, 0);
     const ImageReference slice(width, height, GetRowBytesFromWidthAndFormat(width, m_Format), m_Format, m_Data);
     destination->BlitImage(slice, ImageReference::BLIT_BILINEAR_SCALE);
     return true;
@@ -264,14 +264,14 @@ bool Texture3D::ExtractImage(ImageReference* destination, int) const
 
 bool Texture3D::ValidateStoredLayout(uint32_t byteCount) const
 {
-    if (!IsTexture3DFormat(m_Format))
+    if (!IsVolumeTextureFormat(m_Format))
     {
         ErrorStringObject(Format("Texture3D '%s' has damaged data: texture format %u is invalid", GetName(),
                                  unsigned(m_Format)),
                           this);
         return false;
     }
-    if (!IsSideInRange(m_Width) || !IsSideInRange(m_Height) || !IsSideInRange(m_Depth))
+    if (!IsVolumeSideInRange(m_Width) || !IsVolumeSideInRange(m_Height) || !IsVolumeSideInRange(m_Depth))
     {
         ErrorStringObject(Format("Texture3D '%s' has damaged data: size %ix%ix%i is out of range", GetName(), m_Width,
                                  m_Height, m_Depth),
@@ -298,7 +298,7 @@ void Texture3D::FinishReading(uint8_t* block, uint32_t byteCount, bool valid)
     {
         m_Width = m_Height = m_Depth = 0;
         m_MipMap = false;
-        if (!IsTexture3DFormat(m_Format))
+        if (!IsVolumeTextureFormat(m_Format))
             m_Format = kTexFormatARGB32;
     }
     m_Data = block;
