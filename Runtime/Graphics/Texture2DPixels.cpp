@@ -27,6 +27,48 @@ int PixelLevelSide(int side, int mipLevel)
     return std::max(side >> mipLevel, 1);
 }
 
+// Whole levels in the two 32-bit layouts skip the general blitter: RGBA32 is the colours' own layout,
+// ARGB32 the same bytes rotated by one. False for every other format.
+bool CopyLevelToColors(const uint8_t* level, TextureFormat format, size_t pixels, ColorRGBA32* colors)
+{
+    uint8_t* out = reinterpret_cast<uint8_t*>(colors);
+    if (format == kTexFormatRGBA32)
+    {
+        std::memcpy(out, level, pixels * 4);
+        return true;
+    }
+    if (format != kTexFormatARGB32)
+        return false;
+    for (size_t i = 0; i < pixels; ++i, level += 4, out += 4)
+    {
+        out[0] = level[1];
+        out[1] = level[2];
+        out[2] = level[3];
+        out[3] = level[0];
+    }
+    return true;
+}
+
+bool CopyColorsToLevel(const ColorRGBA32* colors, TextureFormat format, size_t pixels, uint8_t* level)
+{
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(colors);
+    if (format == kTexFormatRGBA32)
+    {
+        std::memcpy(level, in, pixels * 4);
+        return true;
+    }
+    if (format != kTexFormatARGB32)
+        return false;
+    for (size_t i = 0; i < pixels; ++i, in += 4, level += 4)
+    {
+        level[0] = in[3];
+        level[1] = in[0];
+        level[2] = in[1];
+        level[3] = in[2];
+    }
+    return true;
+}
+
 // Renderer kinds whose read-back also fills Alpha 8 images.
 bool AcceptsAlpha8ReadPixels(GfxDeviceRenderer renderer)
 {
@@ -121,6 +163,8 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
     const int width = PixelLevelSide(m_Width, mipLevel);
     const int height = PixelLevelSide(m_Height, mipLevel);
     const uint8_t* data = m_PixelData + CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
+    if (CopyLevelToColors(data, m_TextureFormat, size_t(width) * size_t(height), colors))
+        return true;
     ImageReference destination(width, height, width * 4, kTexFormatRGBA32, colors);
     if (!IsAnyCompressedTextureFormat(m_TextureFormat))
     {
@@ -151,6 +195,9 @@ void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCo
     ImageReference level;
     if (colors == nullptr || !GetWriteImageReference(&level, 0, mipLevel) ||
         int64_t(level.GetWidth()) * level.GetHeight() != colorCount)
+        return;
+    if (level.GetRowBytes() == level.GetWidth() * 4 &&
+        CopyColorsToLevel(colors, m_TextureFormat, size_t(colorCount), level.GetImageData()))
         return;
     const ImageReference source(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,
                                 const_cast<ColorRGBA32*>(colors));

@@ -185,6 +185,26 @@ TEST(Texture2DPixels, WholeLevelsOf32BitColours)
     rgb->SetPixels32(1, grey, 2);
     EXPECT_EQ(9, rgb->GetRawImageData()[(8 + 1) * 3]);
 
+    // The two 32-bit layouts: RGBA32 as stored, ARGB32 with alpha first.
+    for (TextureFormat format : {kTexFormatRGBA32, kTexFormatARGB32})
+    {
+        Texture2D* texture = MakeCounting(objects, 2, 2, false, 1, format);
+        ColorRGBA32 read[4];
+        ASSERT_TRUE(texture->GetPixels32(0, read));
+        const uint8_t* raw = texture->GetRawImageData() + 4;
+        EXPECT_EQ(format == kTexFormatRGBA32 ? ColorRGBA32(raw[0], raw[1], raw[2], raw[3])
+                                             : ColorRGBA32(raw[1], raw[2], raw[3], raw[0]),
+                  read[1])
+            << format;
+        const ColorRGBA32 written[4] = {ColorRGBA32(10, 20, 30, 40), ColorRGBA32(50, 60, 70, 80),
+                                        ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8)};
+        texture->SetPixels32(0, written, 4);
+        const uint8_t expected[2][4] = {{50, 60, 70, 80}, {80, 50, 60, 70}};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(expected[format == kTexFormatARGB32][k], raw[k]) << format << " byte " << k;
+        EXPECT_EQ(ColorRGBA32(5, 6, 7, 8), ColorRGBA32(texture->GetPixel(0, 1, 1)));
+    }
+
     // The 2×2 level of a DXT5 texture is decoded through a whole block: exactly 4 colours come out.
     Texture2D* dxt = objects.Make<Texture2D>();
     ASSERT_TRUE(dxt->InitTexture(4, 4, kTexFormatDXT5, Texture2D::kInitMipMaps, 1));
