@@ -1,13 +1,16 @@
 // The temporary render-texture pool, started and driven through the textures module the way the
 // player does it (start-up event, the player loop's collection step, clean-up): exact-match reuse,
 // the "TempBuffer %d" names, collection after 15 frames, release errors, sizes from the current
-// camera, format and sRGB resolution, and script requests discarding old contents.
+// camera, format and sRGB resolution, script requests discarding old contents, and the grab-pass
+// services that hand pool textures to the shader library.
 
 #include <gtest/gtest.h>
 
+#include "External/tintcraft/Library/IGrabPassServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureGrabServices.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -31,6 +34,8 @@ public:
             return false;
         out.pixelRect[2] = width;
         out.pixelRect[3] = height;
+        out.renderViewport[2] = int(width + 0.5F);
+        out.renderViewport[3] = int(height + 0.5F);
         return true;
     }
 
@@ -290,4 +295,51 @@ TEST_F(RenderBufferPool, CleanupDestroysTakenAndFreeTextures)
     EXPECT_EQ(0, Pool().GetFreeCount());
     // The counter stays.
     EXPECT_STREQ("TempBuffer 3", Get(8, 8)->GetName());
+}
+
+TEST_F(RenderBufferPool, GrabPassServicesAnswerFromTheCameraAndThePool)
+{
+    Tintcraft::IGrabPassServices& services = GetRenderTextureGrabServices();
+    EXPECT_TRUE(services.AreRenderTexturesEnabled());
+    {
+        // Without a render manager no camera is current.
+        EXPECT_FALSE(services.HasCurrentCamera());
+        int width = -7, height = -7;
+        services.GetGrabSize(width, height);
+        EXPECT_EQ(-7, width);
+    }
+    CameraRenderManager manager;
+    EXPECT_FALSE(services.HasCurrentCamera());
+    EXPECT_TRUE(services.GetCurrentCameraProjection().IsIdentity());
+    manager.hasCamera = true;
+    manager.width = 99.6F;
+    manager.height = 50.2F;
+    EXPECT_TRUE(services.HasCurrentCamera());
+    EXPECT_FALSE(services.IsCurrentCameraHDR());
+    int width = 0, height = 0;
+    services.GetGrabSize(width, height);
+    EXPECT_EQ(100, width);
+    EXPECT_EQ(50, height);
+
+    // A temporary texture with the camera's rectangle grabbed into it; texel height flipped on a
+    // device with top-down texture coordinates.
+    RenderTexture* texture = services.GetTemporary(width, height, kDepthFormat24, kRTFormatDefault);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(1, Pool().GetTakenCount());
+    m_Device.device().SetUsesOpenGLTextureCoords(false);
+    services.GrabPixels(texture);
+    ASSERT_EQ(1u, m_Device.device().grabs.size());
+    EXPECT_EQ((std::array<int, 4>{0, 0, 100, 50}), m_Device.device().grabs[0]);
+    EXPECT_LT(texture->GetTexelSizeY(), 0.0F);
+
+    // While a render texture is active, its size is the grab size.
+    EXPECT_TRUE(RenderTexture::SetActive(texture));
+    services.GetGrabSize(width, height);
+    EXPECT_EQ(100, width);
+    EXPECT_EQ(50, height);
+    RenderTexture::SetActive(nullptr);
+
+    services.ReleaseTemporary(texture);
+    EXPECT_EQ(0, Pool().GetTakenCount());
+    EXPECT_EQ(1, Pool().GetFreeCount());
 }
