@@ -1,10 +1,13 @@
 #include "Runtime/Camera/RenderManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/NerinScene.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 namespace
@@ -54,6 +57,31 @@ RenderManager& GetRenderManager()
 RenderManager* GetRenderManagerPtr()
 {
     return gRenderManager;
+}
+
+void RenderManager::ApplyWindowViewport()
+{
+    if (IsGfxDevice())
+        SetGLViewport(m_WindowRect);
+}
+
+bool RenderManager::GetCurrentCameraView(CurrentCameraView& out) const
+{
+    if (m_CurrentCamera == nullptr)
+        return false;
+    const Rectf pixelRect = m_CurrentCamera->GetCameraRect(true);
+    out.pixelRect[0] = pixelRect.x;
+    out.pixelRect[1] = pixelRect.y;
+    out.pixelRect[2] = pixelRect.width;
+    out.pixelRect[3] = pixelRect.height;
+    const Viewport viewport = RectfToViewport(m_CurrentCamera->GetRenderRectangle());
+    out.renderViewport[0] = viewport.x;
+    out.renderViewport[1] = viewport.y;
+    out.renderViewport[2] = viewport.width;
+    out.renderViewport[3] = viewport.height;
+    std::memcpy(out.projection, m_CurrentCamera->GetProjectionMatrix().GetPtr(), sizeof(out.projection));
+    out.hdr = m_CurrentCamera->GetHDR();
+    return true;
 }
 
 void RenderManager::AddCamera(Camera* camera)

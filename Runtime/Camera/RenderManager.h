@@ -51,6 +51,15 @@ public:
     // Stores the window rectangle and lets every on-screen camera follow its new size.
     void SetWindowRect(const Rectf& rect);
     const Rectf& GetWindowRect() const { return m_WindowRect; }
+    // IRenderManager: the window's origin, the device viewport on the window rectangle, and the
+    // current camera's view.
+    void GetWindowOrigin(float& x, float& y) const override
+    {
+        x = m_WindowRect.x;
+        y = m_WindowRect.y;
+    }
+    void ApplyWindowViewport() override;
+    bool GetCurrentCameraView(CurrentCameraView& out) const override;
     const Viewport& GetCurrentViewport() const { return m_CurrentViewport; }
     void SetCurrentViewport(const Viewport& viewport) { m_CurrentViewport = viewport; }
     Camera* GetCurrentCameraPtr() const { return m_CurrentCamera; }

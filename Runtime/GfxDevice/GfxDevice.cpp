@@ -39,7 +39,7 @@ ComputeBufferID CreateComputeBufferID()
 }
 
 GfxDevice::GfxDevice()
-    : m_InsideFrame(false), m_ActiveRenderTexture(nullptr), m_Renderer(kGfxRendererOpenGL), m_UsesOpenGLTextureCoords(false),
+    : m_InsideFrame(false), m_ActiveRenderTexture(nullptr), m_RenderTextureBytes(0), m_Renderer(kGfxRendererOpenGL), m_UsesOpenGLTextureCoords(false),
       m_UsesHalfTexelOffset(false), m_MaxBufferedFrames(-1), m_FramebufferDepthFormat(kDepthFormatNone), m_VBOListHead(nullptr),
       m_VBOListTail(nullptr)
 {

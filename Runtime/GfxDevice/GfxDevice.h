@@ -294,6 +294,11 @@ public:
     DepthBufferFormat GetFramebufferDepthFormat() const { return m_FramebufferDepthFormat; }
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
+    // Estimated bytes of the created render textures: each adds its estimate when its surfaces are made
+    // and subtracts it when they go. Statistics only; the texture budget reads the driver memory the
+    // device registers for the surfaces it allocates.
+    void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
     const GfxFogParams& GetFogParams() const { return m_FogParams; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
@@ -312,6 +317,7 @@ protected:
     GfxDeviceStats m_SavedStats;
     bool m_InsideFrame;
     RenderTexture* m_ActiveRenderTexture;
+    int64_t m_RenderTextureBytes;
     BuiltinShaderParamIndices* m_BuiltinParamIndices[kShaderTypeCount];
     BuiltinShaderParamIndices m_NullParamIndices;
     GfxDeviceRenderer m_Renderer;

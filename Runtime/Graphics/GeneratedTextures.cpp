@@ -6,11 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "External/tintcraft/Library/TexEnv.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 
 namespace
 {
@@ -28,9 +31,6 @@ int s_NormalMapTex = 0;
 int s_RandomRotationTex = 0;
 TextureID gDefaultTextures[kTexDimCount] = {};
 bool s_Generated = false;
-
-builtintex::CreateVolumeTextureFunction s_CreateVolumeTexture = nullptr;
-builtintex::BindBuiltinTexEnvFunction s_BindBuiltinTexEnv = nullptr;
 
 // The engine's random sequence from its start state (seed 0): xorshift-128.
 struct Xorshift128
@@ -95,6 +95,24 @@ Texture2D* BuildTexture(int width, int height, TextureFormat format, bool mipMap
         texture->UpdateImageData();
     else
         texture->UpdateImageDataDontTouchMipmap();
+    return texture;
+}
+
+// A volume texture of the given texels (z, then y, then x), without mip maps, uploaded; null when it
+// cannot be made.
+Texture3D* BuildVolumeTexture(int width, int height, int depth, TextureFormat format, const uint8_t* texels,
+                              int filterMode, int anisoLevel)
+{
+    Texture3D* texture = CreateBuiltinObject<Texture3D>();
+    if (!texture->InitTexture(width, height, depth, format, false))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    std::memcpy(texture->GetImageData(), texels, texture->GetDataSize());
+    texture->GetSettings().m_FilterMode = filterMode;
+    texture->GetSettings().m_Aniso = anisoLevel;
+    texture->UpdateImageData(false);
     return texture;
 }
 
@@ -175,17 +193,35 @@ const BuiltinBinding kBuiltinBindings[] = {
     {"_DitherMaskLOD", &gDitherMaskTex},
     {"nerin_RandomRotation16", &s_RandomRotationTex},
 };
+
+// Binds the device's built-in texture environment index to texture (null: to no texture).
+void BindBuiltinTexEnv(GfxDevice& device, int index, Texture* texture)
+{
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    Tintcraft::TexEnv* env = values.GetTexEnvParam(index);
+    if (env == nullptr)
+    {
+        env = NERIN_NEW(Tintcraft::TexEnv, kMemShader)();
+        values.SetTexEnvParam(index, env);
+    }
+    env->InitFromTexture(texture, nullptr, -1);
+}
 } // namespace
 
 namespace builtintex
 {
-void SetCreateVolumeTextureFunction(CreateVolumeTextureFunction create)
+void DestroyBuiltinTexEnvs()
 {
-    s_CreateVolumeTexture = create;
-}
-void SetBindBuiltinTexEnvFunction(BindBuiltinTexEnvFunction bind)
-{
-    s_BindBuiltinTexEnv = bind;
+    GfxDevice* device = GetGfxDeviceIfAny();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    for (int i = 0; i < kShaderTexEnvBuiltinCount; ++i)
+    {
+        if (Tintcraft::TexEnv* env = values.GetTexEnvParam(i))
+            NERIN_DELETE(env, kMemShader);
+        values.SetTexEnvParam(i, nullptr);
+    }
 }
 
 Texture2D* GetWhiteTexture()
@@ -287,15 +323,12 @@ void GenerateBuiltinTextures()
         BuildTexture(16, 16, kTexFormatRGBA32, false, [](uint8_t* t, int, int, int, int) { std::memset(t, 128, 4); });
     gDefaultTextures[kTexDim2D] = default2D->GetTextureID();
 
-    const bool hasVolume = gGraphicsCaps.has3DTextures && s_CreateVolumeTexture != nullptr;
+    const bool hasVolume = gGraphicsCaps.has3DTextures;
     if (hasVolume)
     {
         const uint8_t grey[4] = {128, 128, 128, 128};
-        if (Texture* default3D = s_CreateVolumeTexture(1, 1, 1, kTexFormatRGBA32, grey, kTexFilterBilinear, 1))
-        {
-            default3D->SetHideFlags(kBuiltinHideFlags);
+        if (Texture3D* default3D = BuildVolumeTexture(1, 1, 1, kTexFormatRGBA32, grey, kTexFilterBilinear, 1))
             gDefaultTextures[kTexDim3D] = default3D->GetTextureID();
-        }
     }
 
     if (gGraphicsCaps.hasCubeTextures)
@@ -315,11 +348,8 @@ void GenerateBuiltinTextures()
                 texels[slice * 16 + i] = value;
                 texels[(15 - slice) * 16 + i] = uint8_t(255 - value);
             }
-        if (Texture* dither = s_CreateVolumeTexture(4, 4, 16, kTexFormatAlpha8, texels, kTexFilterNearest, 0))
-        {
-            dither->SetHideFlags(kBuiltinHideFlags);
+        if (Texture3D* dither = BuildVolumeTexture(4, 4, 16, kTexFormatAlpha8, texels, kTexFilterNearest, 0))
             gDitherMaskTex = dither->GetInstanceID();
-        }
     }
 
     gDefaultTextures[kTexDimAny] = gDefaultTextures[kTexDim2D];
@@ -333,8 +363,8 @@ void ReinitBuiltinTextures()
     {
         Texture* texture = ResolveBuiltin<Texture>(*binding.instanceID);
         int texEnvIndex = -1;
-        if (s_BindBuiltinTexEnv != nullptr && IsTexEnvBuiltinParam(binding.name, &texEnvIndex))
-            s_BindBuiltinTexEnv(texEnvIndex, texture);
+        if (device != nullptr && IsTexEnvBuiltinParam(binding.name, &texEnvIndex))
+            BindBuiltinTexEnv(*device, texEnvIndex, texture);
         int vectorIndex = -1;
         if (texture != nullptr && device != nullptr &&
             IsVectorBuiltinParam((std::string(binding.name) + "_TexelSize").c_str(), &vectorIndex))

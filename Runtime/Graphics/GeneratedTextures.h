@@ -6,10 +6,9 @@
 // binds them to the device's built-in texture names again (after the device's resources are
 // recreated). The objects live until the process ends. Main thread only.
 //
-// Volume textures (the default 3D texture and the dither mask) are made through the function the
-// volume-texture code installs; without one they are not made, as on a device without volume textures.
-// The device's built-in texture environments are bound through the function the shader library
-// installs; without one only the texel-size vectors are written.
+// Volume textures (the default 3D texture and the dither mask) are made only on a device with volume
+// textures. The device keeps one texture environment per built-in texture name, made on first binding;
+// DestroyBuiltinTexEnvs frees them (shader clean-up).
 
 #include <cstdint>
 
@@ -35,13 +34,6 @@ TextureID GetBlackTextureID();
 // The default texture of a dimension; 0 for none, 1 and values outside 0..5.
 TextureID GetDefaultTexture(TextureDimension dimension);
 
-// Makes a volume texture of the given texels (z, then y, then x, one format pixel each), without mip
-// maps, with that filter mode and anisotropic level, uploaded; null on failure.
-typedef Texture* (*CreateVolumeTextureFunction)(int width, int height, int depth, TextureFormat format,
-                                                const uint8_t* texels, int filterMode, int anisoLevel);
-void SetCreateVolumeTextureFunction(CreateVolumeTextureFunction create);
-
-// Binds the device's built-in texture environment texEnvIndex to texture (null: to no texture).
-typedef void (*BindBuiltinTexEnvFunction)(int texEnvIndex, Texture* texture);
-void SetBindBuiltinTexEnvFunction(BindBuiltinTexEnvFunction bind);
+// Frees the device's built-in texture environments; nothing without a device.
+void DestroyBuiltinTexEnvs();
 } // namespace builtintex

@@ -17,6 +17,9 @@
 #include "Runtime/Graphics/Images/TextureFormat.h"
 #include "Runtime/Graphics/Texture.h"
 
+class ColorRGBAf;
+class ColorRGBA32;
+
 // Stored pixel data of the other byte order: formats 2, 7 and 13 are swapped as 16-bit words, format 6
 // as 32-bit words, everything else is left alone. The write form copies first and with swapBlocks also
 // swaps the 16-bit words of DXT1/3/5 blocks.
@@ -85,6 +88,34 @@ public:
     // After script edits: uploads, regenerating uncompressed mip chains when asked; with
     // makeNoLongerReadable the pixel data is dropped after the upload for good.
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+
+    // Pixel operations on the CPU copy (none uploads, except Compress): callers change pixels, then
+    // Apply. Coordinates are pixels of the addressed level, origin at the bottom left; rectangles run
+    // row-major upward. The image index selects a cube face (0 for a plain texture); an index outside
+    // the images is reported and the operation does nothing. Failures are logged; colour reads then
+    // give opaque white, bool results false.
+    ColorRGBAf GetPixel(int image, int x, int y) const;
+    // u, v in 0..1 across level 0.
+    ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+    void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // width × height colours; true without touching them for an empty rectangle.
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors, int image = 0) const;
+    void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors, int mipLevel,
+                   int image = 0);
+    // The whole level of image 0 (decompressed for DXT and ETC2); colors holds the level's pixel count.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors) const;
+    // Nothing (and no message) unless colorCount is the level's pixel count and the format is writable.
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount);
+    // Copies a rectangle of the current render target (the back buffer when no render texture is
+    // active) to (destX, destY) of level 0, clipped to the texture; formats RGB24 and ARGB32.
+    void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flipped,
+                    bool recalculateMipMaps);
+    // Level 0 of image 0 as a PNG file in memory; uncompressed formats only.
+    bool EncodeToPNG(dynamic_array<uint8_t>& output) const;
+    // Recompresses every level to DXT5 (formats with alpha) or DXT1 and uploads; only one image stays.
+    void Compress(bool highQuality);
+    // Re-initialises to an uncompressed format; the new pixels are not initialised.
+    bool ResizeWithFormat(int width, int height, TextureFormat format, bool mipMaps);
 
     // A view of one level of one image; false without pixel data, for compressed formats and for
     // indices outside the data.
@@ -158,6 +189,12 @@ protected:
     bool m_NoReload;
 
 private:
+    // True for an index of the pixel data's images; otherwise logs "<operation> called on an undefined
+    // image (valid values are 0 - <last>".
+    bool CheckImageIndex(int image, const char* operation) const;
+    // The level's data, or null for a level outside the data (logged as "Invalid mip level").
+    uint8_t* GetLevelData(int image, int mipLevel) const;
+
     bool InitTextureInternal(int width, int height, TextureFormat format, int imageSize, uint8_t* data, int options,
                              int imageCount);
     void InitTextureRepresentation(TextureRepresentation& rep, TextureFormat format, const char* tag);

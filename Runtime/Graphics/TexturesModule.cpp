@@ -1,10 +1,16 @@
 #include "Runtime/Graphics/TexturesModule.h"
 
+#include "External/tintcraft/Library/IGrabPassServices.h"
+#include "External/tintcraft/Library/ShaderPass.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureGrabServices.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -14,9 +20,33 @@ namespace
         AddImplementedClass(ClassID(Texture), &Texture::RegisterClass, &RegisterClass_Texture);
         AddImplementedClass(ClassID(Texture2D), &Texture2D::RegisterClass, &RegisterClass_Texture2D);
         AddImplementedClass(ClassID(Cubemap), &Cubemap::RegisterClass, &RegisterClass_Cubemap);
+        AddImplementedClass(ClassID(RenderTexture), &RenderTexture::RegisterClass, &RegisterClass_RenderTexture);
+        AddImplementedClass(ClassID(Texture3D), &Texture3D::RegisterClass, &RegisterClass_Texture3D);
     }
 
+    // Both clean-up points (the clean-up of all objects, then the engine's) send the same event: the
+    // first destroys the pool's textures and the pool, the second finds nothing left.
+    void CleanupRenderBuffers()
+    {
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->Cleanup();
+        RenderBufferManager::CleanupRenderBufferManager();
+    }
+
+    const PlayerLoopStepBinding kLoopSteps[] = {
+        {PlayerLoopAction::RenderBufferGarbageCollect, [] {
+             if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                 pool->GarbageCollect();
+         }},
+    };
+
     const EngineEventBinding kEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { Tintcraft::SetIGrabPassServices(&GetRenderTextureGrabServices()); }},
+        {EngineEvent::InitRenderBufferManager, [](const EngineEventArgs&) { RenderBufferManager::InitRenderBufferManager(); }},
+        {EngineEvent::CleanupRenderBufferManager, [](const EngineEventArgs&) { CleanupRenderBuffers(); }},
+        // The grab passes hold pool textures that the clean-up destroyed.
+        {EngineEvent::DidClearAllTempRenderTextures, [](const EngineEventArgs&) { Tintcraft::Pass::DidClearAllTempRenderTextures(); }},
+        {EngineEvent::ReleaseAllRenderTextures, [](const EngineEventArgs&) { RenderTexture::ReleaseAll(); }},
         {EngineEvent::ReloadAllTextures, [](const EngineEventArgs&) { Texture::ReloadAll(true, true, false); }},
         {EngineEvent::UnloadTextures, [](const EngineEventArgs&) { Texture::ReloadAll(true, false, true); }},
         {EngineEvent::UploadTextures, [](const EngineEventArgs&) { Texture::ReloadAll(false, true, false); }},
@@ -27,5 +57,6 @@ namespace
 const EngineModule kTexturesModule = {
     .name = "Textures",
     .addClasses = &AddClasses,
+    .loopSteps = kLoopSteps,
     .events = kEvents,
 };

@@ -1,6 +1,8 @@
 #pragma once
-// The texture assets' module record: the texture classes (Texture, Texture2D, Cubemap) and the device
-// resource events (reload, unload and upload of every texture, the built-in textures).
+// The texture assets' module record: the texture classes (Texture, Texture2D, Cubemap, RenderTexture,
+// Texture3D), the temporary render-texture pool (start-up, clean-up and its once-per-frame collection),
+// the grab-pass services, and the device resource events (render textures released, every texture
+// reloaded, unloaded or uploaded, the built-in textures bound again).
 
 struct EngineModule;
 extern const EngineModule kTexturesModule;

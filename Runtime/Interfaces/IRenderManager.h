@@ -1,18 +1,36 @@
 #pragma once
-// What the script runtime asks of the render manager: a behaviour whose script has OnRenderObject links
-// its node at the end of the manager's list when it is added to the managers (it unlinks the node itself
-// when it is removed), and the manager calls it back after each camera's scene. While no render manager
-// is installed nothing is linked and nothing is called. Main thread.
+// What the script runtime, render textures and grab passes ask of the render manager. A behaviour whose
+// script has OnRenderObject links its node at the end of the manager's list when it is added to the
+// managers (it unlinks the node itself when it is removed), and the manager calls it back after each
+// camera's scene. Render textures read the window's origin and the camera being rendered, as plain
+// numbers. While no render manager is installed nothing is linked or called, the window lies at the
+// origin and no camera is current. Main thread.
 
 class Behaviour;
 template<class T>
 class ListNode;
+
+// The camera being rendered, as render textures and grab passes see it.
+struct CurrentCameraView
+{
+    float pixelRect[4] = {};    // the camera's pixel rectangle: x, y, width, height (origin bottom left)
+    int renderViewport[4] = {}; // the rectangle rendered into, in whole pixels: x, y, width, height
+    float projection[16] = {};  // the projection matrix, column-major
+    bool hdr = false;
+};
 
 class IRenderManager
 {
 public:
     virtual ~IRenderManager() {}
     virtual void AddOnRenderObject(ListNode<Behaviour>& node) = 0;
+    // The bottom-left corner of the window rectangle, in pixels.
+    virtual void GetWindowOrigin(float& x, float& y) const = 0;
+    // Sets the device's viewport to the window rectangle in whole pixels, flipped for devices whose
+    // screen origin is at the top.
+    virtual void ApplyWindowViewport() = 0;
+    // False, and out untouched, when no camera is being rendered.
+    virtual bool GetCurrentCameraView(CurrentCameraView& out) const = 0;
 };
 
 IRenderManager* GetIRenderManager();

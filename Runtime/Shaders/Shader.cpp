@@ -13,6 +13,7 @@
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -371,7 +372,7 @@ void Shader::UnloadDefaultTintcraftShader()
 void CleanupShaders()
 {
     Shader::UnloadDefaultTintcraftShader();
-    DestroyBuiltinTexEnvs();
+    builtintex::DestroyBuiltinTexEnvs();
     Tintcraft::CleanupTintcraft();
 }
 

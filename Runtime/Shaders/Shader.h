@@ -132,10 +132,9 @@ Shader* FindTintcraftShader(const NerinStr& name, std::vector<PPtr<Shader>>& dep
 // shader-language library.
 void CleanupShaders();
 
-// Connects texture environments to texture objects and the built-in textures (the first Shader does
-// this too); DestroyBuiltinTexEnvs frees the environments made for the device's built-in names.
+// Connects texture environments to texture objects and the default textures (the first Shader does
+// this too).
 void InstallShaderTextureServices();
-void DestroyBuiltinTexEnvs();
 
 // CGProgram (class 109): program text kept as an asset; serialized exactly like TextAsset.
 class CGProgram : public TextAsset

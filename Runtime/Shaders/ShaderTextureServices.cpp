@@ -1,7 +1,6 @@
-// Connects the shader library's texture environments to texture objects and the built-in textures.
+// Connects the shader library's texture environments to texture objects and the default textures.
 
 #include "External/tintcraft/Library/TexEnv.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Shader.h"
@@ -29,39 +28,9 @@ public:
     TextureID GetDefaultTexture(TextureDimension dimension) override { return builtintex::GetDefaultTexture(dimension); }
 };
 TexEnvTextures s_TexEnvTextures;
-
-// The device keeps one environment per built-in texture name; made on first binding.
-void BindBuiltinTexEnv(int index, Texture* texture)
-{
-    if (!IsGfxDevice() || index < 0 || index >= kShaderTexEnvBuiltinCount)
-        return;
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    Tintcraft::TexEnv* env = values.GetTexEnvParam(index);
-    if (env == nullptr)
-    {
-        env = NERIN_NEW(Tintcraft::TexEnv, kMemShader)();
-        values.SetTexEnvParam(index, env);
-    }
-    env->InitFromTexture(texture, nullptr, -1);
-}
 }  // namespace
 
 void InstallShaderTextureServices()
 {
     Tintcraft::SetITexEnvTextures(&s_TexEnvTextures);
-    builtintex::SetBindBuiltinTexEnvFunction(&BindBuiltinTexEnv);
-}
-
-void DestroyBuiltinTexEnvs()
-{
-    if (!IsGfxDevice())
-        return;
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    for (int i = 0; i < kShaderTexEnvBuiltinCount; ++i)
-    {
-        Tintcraft::TexEnv* env = values.GetTexEnvParam(i);
-        if (env != nullptr)
-            NERIN_DELETE(env, kMemShader);
-        values.SetTexEnvParam(i, nullptr);
-    }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "External/tintcraft/Library/IGrabPassServices.h"
 #include "External/tintcraft/Library/MurmurHash2A.h"
 #include "External/tintcraft/Library/ParserShader.h"
 #include "External/tintcraft/Library/PropertySheet.h"
@@ -29,6 +30,7 @@ struct GrabState
     std::vector<std::pair<FastPropertyName, RenderTexture*>> named;
 };
 GrabState s_GrabState;
+IGrabPassServices* s_GrabPassServices = nullptr;
 
 int TagValue(const std::map<int, int>& tags, const char* key)
 {
@@ -39,10 +41,14 @@ int TagValue(const std::map<int, int>& tags, const char* key)
 const uint32_t kHashSeed = 0x9747b28c;
 }  // namespace
 
-GrabPassServices& GetGrabPassServices()
+IGrabPassServices* GetIGrabPassServices()
 {
-    static GrabPassServices s_Services;
-    return s_Services;
+    return s_GrabPassServices;
+}
+
+void SetIGrabPassServices(IGrabPassServices* services)
+{
+    s_GrabPassServices = services;
 }
 
 Pass::Pass(PassType type)
@@ -109,8 +115,7 @@ bool Pass::IsPassSupported(const PropertySheet* sheet)
         return false;
     if (m_Type == kPassGrab)
     {
-        GrabPassServices& services = GetGrabPassServices();
-        const bool rtEnabled = services.renderTexturesEnabled != nullptr && services.renderTexturesEnabled();
+        const bool rtEnabled = s_GrabPassServices != nullptr && s_GrabPassServices->AreRenderTexturesEnabled();
         return rtEnabled && gGraphicsCaps.npotRenderTextureSupport != kNPOTNone && gGraphicsCaps.hasGrabPass;
     }
     if (!gGraphicsCaps.hasFixedFunction && !(m_State.HasProgram(kShaderVertex) && m_State.HasProgram(kShaderFragment)))
@@ -144,25 +149,23 @@ const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
 
 const ChannelAssigns* Pass::ApplyGrabPass()
 {
-    GrabPassServices& services = GetGrabPassServices();
-    if (services.hasCurrentCamera == nullptr || !services.hasCurrentCamera() || services.getTemporary == nullptr)
+    IGrabPassServices* services = s_GrabPassServices;
+    if (services == nullptr || !services->HasCurrentCamera())
         return nullptr;
     int width = 0, height = 0;
-    if (services.getGrabSize != nullptr)
-        services.getGrabSize(width, height);
-    const bool hdr = services.cameraIsHDR != nullptr && services.cameraIsHDR();
-    const int colorFormat = hdr ? kRTFormatDefaultHDR : kRTFormatDefault;
+    services->GetGrabSize(width, height);
+    const RenderTextureFormat colorFormat = services->IsCurrentCameraHDR() ? kRTFormatDefaultHDR : kRTFormatDefault;
 
     RenderTexture* texture = nullptr;
     FastPropertyName boundName = m_GrabName;
     if (!m_GrabName.IsValid())
     {
-        if (s_GrabState.unnamed != nullptr && services.releaseTemporary != nullptr)
-            services.releaseTemporary(s_GrabState.unnamed);
-        s_GrabState.unnamed = services.getTemporary(width, height, kDepthFormat24, colorFormat);
+        if (s_GrabState.unnamed != nullptr)
+            services->ReleaseTemporary(s_GrabState.unnamed);
+        s_GrabState.unnamed = services->GetTemporary(width, height, kDepthFormat24, colorFormat);
         texture = s_GrabState.unnamed;
-        if (texture != nullptr && services.grabPixels != nullptr)
-            services.grabPixels(texture);
+        if (texture != nullptr)
+            services->GrabPixels(texture);
         boundName = FastPropertyName("_GrabTexture");
     }
     else
@@ -175,18 +178,18 @@ const ChannelAssigns* Pass::ApplyGrabPass()
             texture = entry->second;
         else
         {
-            texture = services.getTemporary(width, height, kDepthFormat24, colorFormat);
+            texture = services->GetTemporary(width, height, kDepthFormat24, colorFormat);
             if (entry != nullptr)
                 entry->second = texture;
             else
                 s_GrabState.named.push_back(std::make_pair(m_GrabName, texture));
-            if (texture != nullptr && services.grabPixels != nullptr)
-                services.grabPixels(texture);
+            if (texture != nullptr)
+                services->GrabPixels(texture);
         }
     }
-    if (texture == nullptr || services.publishGlobal == nullptr)
+    if (texture == nullptr)
         return nullptr;
-    TexEnv* env = services.publishGlobal(texture, boundName);
+    TexEnv* env = services->PublishGlobal(texture, boundName);
     if (env == nullptr)
         return nullptr;
     GfxDevice& device = GetGfxDevice();
@@ -199,11 +202,7 @@ const ChannelAssigns* Pass::ApplyGrabPass()
     b.Get(0, 3) = 0.5f;
     b.Get(1, 3) = 0.5f;
     b.Get(2, 3) = 0.5f;
-    Matrix4x4f projection;
-    projection.SetIdentity();
-    if (services.getCameraProjection != nullptr)
-        projection = services.getCameraProjection();
-    b *= projection;
+    b *= services->GetCurrentCameraProjection();
     env->SetTextureMatrix(b.GetPtr());
     env->SetTexGen(kTexGenEyeLinear);
     return nullptr;
@@ -333,14 +332,13 @@ void GetTexEnvInfoFromName(FastPropertyName name, int& outDimension, int& outTex
 
 void ClearGrabPassFrameState()
 {
-    GrabPassServices& services = GetGrabPassServices();
-    if (services.releaseTemporary != nullptr)
+    if (IGrabPassServices* services = s_GrabPassServices)
     {
         if (s_GrabState.unnamed != nullptr)
-            services.releaseTemporary(s_GrabState.unnamed);
+            services->ReleaseTemporary(s_GrabState.unnamed);
         for (std::pair<FastPropertyName, RenderTexture*>& e : s_GrabState.named)
             if (e.second != nullptr)
-                services.releaseTemporary(e.second);
+                services->ReleaseTemporary(e.second);
     }
     s_GrabState.unnamed = nullptr;
     s_GrabState.named.clear();

@@ -1,8 +1,9 @@
 #pragma once
 // Passes and their fixed-function render state. A Pass is one rendering pass of a sub-shader: device
 // state objects, GPU programs, fixed-function texture stages and tags, applied before drawing geometry
-// once. Grab passes copy the current render target into a texture later passes sample; use passes only
-// exist while a parse tree is built into passes. Passes are shared by a plain (main-thread) reference
+// once. Grab passes copy the current render target into a texture later passes sample, through the
+// cameras and render textures that IGrabPassServices reaches; use passes only exist while a parse tree
+// is built into passes. Passes are shared by a plain (main-thread) reference
 // count between the sub-shaders that hold them.
 
 #include <cstdint>
@@ -115,26 +116,6 @@ public:
 private:
     Program* m_Programs[kShaderTypeCount];
 };
-
-// What a grab pass needs from cameras and render textures; entries stay null until those subsystems
-// install them, and a grab pass then does nothing (no camera).
-struct GrabPassServices
-{
-    bool (*hasCurrentCamera)() = nullptr;
-    // The active render texture's size, else the camera's pixel rectangle rounded.
-    void (*getGrabSize)(int& width, int& height) = nullptr;
-    bool (*cameraIsHDR)() = nullptr;
-    RenderTexture* (*getTemporary)(int width, int height, int depthFormat, int colorFormat) = nullptr;
-    void (*releaseTemporary)(RenderTexture* texture) = nullptr;
-    // Copies the camera's render rectangle into the texture and corrects its vertical texel size.
-    void (*grabPixels)(RenderTexture* texture) = nullptr;
-    // Sets bilinear filtering and publishes the texture as a global texture property; the global
-    // environment, or null.
-    TexEnv* (*publishGlobal)(RenderTexture* texture, FastPropertyName name) = nullptr;
-    Matrix4x4f (*getCameraProjection)() = nullptr;
-    bool (*renderTexturesEnabled)() = nullptr;
-};
-GrabPassServices& GetGrabPassServices();
 
 class Pass
 {

@@ -856,11 +856,12 @@ void GfxDeviceGL::GetRenderSurfaceExt(RenderSurfaceHandle rs, int* outWidth, int
     *outHeight = 0;
 }
 
-void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle rd, int x, int y, int width, int height)
+// The copy lands in the colour surface; the depth surface is not copied.
+void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width, int height)
 {
     EnsureFramebuffers(false, true);
     if (s_Hooks.grabIntoRenderTexture != nullptr)
-        s_Hooks.grabIntoRenderTexture(rd, x, y, width, height, m_State.secondaryFBO);
+        s_Hooks.grabIntoRenderTexture(rs, x, y, width, height, m_State.secondaryFBO);
 }
 
 void GfxDeviceGL::UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* srcData, int srcSize, int width, int height, uint32_t format,

@@ -1,14 +1,17 @@
 // Costs on the texture load path: uploading a texture that needs device-sized copies, reading a
-// stored texture, and smoothing the edges of a cube map. Items are texels.
+// stored texture, and smoothing the edges of a cube map; and the scripts' whole-level pixel reads and
+// writes of a 2048² ARGB32 texture against a plain copy of the same bytes. Items are texels.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -91,6 +94,59 @@ void BM_FixupCubeEdges(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 12 * n * 16);
 }
 BENCHMARK(BM_FixupCubeEdges);
+const int kPixelSide = 2048;
+
+Texture2D* MakePixelTexture()
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->InitTexture(kPixelSide, kPixelSide, kTexFormatARGB32, 0, 1);
+    std::memset(texture->GetRawImageData(), 0x5A, size_t(kPixelSide) * kPixelSide * 4);
+    return texture;
+}
+
+void BM_GetPixels32(benchmark::State& state)
+{
+    SetUpTextures();
+    Texture2D* texture = MakePixelTexture();
+    std::vector<ColorRGBA32> colors(size_t(kPixelSide) * kPixelSide);
+    for (auto _ : state)
+    {
+        texture->GetPixels32(0, colors.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixelSide * kPixelSide);
+    DestroySingleObject(texture);
+}
+BENCHMARK(BM_GetPixels32)->Unit(benchmark::kMillisecond);
+
+void BM_SetPixels32(benchmark::State& state)
+{
+    SetUpTextures();
+    Texture2D* texture = MakePixelTexture();
+    const std::vector<ColorRGBA32> colors(size_t(kPixelSide) * kPixelSide, ColorRGBA32(1, 2, 3, 4));
+    for (auto _ : state)
+    {
+        texture->SetPixels32(0, colors.data(), int(colors.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixelSide * kPixelSide);
+    DestroySingleObject(texture);
+}
+BENCHMARK(BM_SetPixels32)->Unit(benchmark::kMillisecond);
+
+// The floor both are measured against: the level's bytes copied as they are.
+void BM_PixelLevelMemcpy(benchmark::State& state)
+{
+    const size_t bytes = size_t(kPixelSide) * kPixelSide * 4;
+    std::vector<uint8_t> source(bytes, 0x5A), destination(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), source.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixelSide * kPixelSide);
+}
+BENCHMARK(BM_PixelLevelMemcpy)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

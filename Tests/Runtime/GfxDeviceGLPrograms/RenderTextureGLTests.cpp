@@ -174,7 +174,7 @@ TEST_F(RenderTargetTest, GrabCopiesTheScreenToTheTextureOrigin)
     gltest::DrawQuad(*device, -1, -1, 0, 1, 0, kGreen);
     RenderSurfaceHandle target = Color(16, kRTFormatARGB32, true);
     device->SetTextureCombinersThreadable(TextureCombinersHandle(), nullptr, nullptr);
-    device->GrabIntoRenderTexture(RenderSurfaceHandle(), target, 24, 8, 16, 16);
+    device->GrabIntoRenderTexture(target, RenderSurfaceHandle(), 24, 8, 16, 16);
     const std::vector<uint8_t> pixels = gltest::ReadTexture(GL_TEXTURE_2D, GL_TEXTURE_2D, TextureName(target), 0, 16, 16);
     EXPECT_EQ(pixels[(0 * 16 + 0) * 4 + 1], 255);   // screen x 24
     EXPECT_EQ(pixels[(0 * 16 + 10) * 4 + 1], 0);    // screen x 34

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "External/tintcraft/Library/IGrabPassServices.h"
 #include "External/tintcraft/Library/MurmurHash2A.h"
 #include "External/tintcraft/Library/ShaderPass.h"
 #include "External/tintcraft/Library/TexEnv.h"
@@ -246,42 +247,55 @@ TEST_F(RuntimeShaderTest, ValuesHashCoversOnlyTheBytesWrittenNotTheRoomReserved)
 namespace
 {
 // Cameras and temporary render textures as seen by grab passes; texture handles are opaque numbers.
-struct FakeGrabWorld
+class FakeGrabWorld : public IGrabPassServices
 {
-    static RuntimeShaderTestDevice* device;
-    static uintptr_t next;
-    static bool HasCamera() { return true; }
-    static void Size(int& w, int& h) { w = 64; h = 32; }
-    static RenderTexture* Get(int w, int h, int depth, int color)
+public:
+    explicit FakeGrabWorld(RuntimeShaderTestDevice* device, bool hasCamera = true) : m_Device(device), m_HasCamera(hasCamera) {}
+    bool AreRenderTexturesEnabled() override { return true; }
+    bool HasCurrentCamera() override { return m_HasCamera; }
+    void GetGrabSize(int& w, int& h) override
     {
-        device->Record("GetTemporary " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(depth) + " " + std::to_string(color));
-        return reinterpret_cast<RenderTexture*>(++next);
+        w = 64;
+        h = 32;
     }
-    static void Release(RenderTexture* rt) { device->Record("ReleaseTemporary " + std::to_string(reinterpret_cast<uintptr_t>(rt))); }
-    static void Grab(RenderTexture* rt) { device->Record("GrabPixels " + std::to_string(reinterpret_cast<uintptr_t>(rt))); }
-    static TexEnv* Publish(RenderTexture* rt, FastPropertyName name)
+    bool IsCurrentCameraHDR() override { return false; }
+    Matrix4x4f GetCurrentCameraProjection() override { return Matrix4x4f(); }
+    RenderTexture* GetTemporary(int w, int h, DepthBufferFormat depth, RenderTextureFormat color) override
     {
-        device->Record(std::string("Publish ") + name.GetName() + " " + std::to_string(reinterpret_cast<uintptr_t>(rt)));
+        m_Device->Record("GetTemporary " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(depth) + " " +
+                         std::to_string(color));
+        return reinterpret_cast<RenderTexture*>(++m_Next);
+    }
+    void ReleaseTemporary(RenderTexture* rt) override { m_Device->Record("ReleaseTemporary " + std::to_string(reinterpret_cast<uintptr_t>(rt))); }
+    void GrabPixels(RenderTexture* rt) override { m_Device->Record("GrabPixels " + std::to_string(reinterpret_cast<uintptr_t>(rt))); }
+    TexEnv* PublishGlobal(RenderTexture* rt, FastPropertyName name) override
+    {
+        m_Device->Record(std::string("Publish ") + name.GetName() + " " + std::to_string(reinterpret_cast<uintptr_t>(rt)));
         return g_GlobalProperties->GetOrCreateTextureProperty(name).texEnv;
     }
+
+private:
+    RuntimeShaderTestDevice* m_Device;
+    bool m_HasCamera;
+    uintptr_t m_Next = 0;
 };
-RuntimeShaderTestDevice* FakeGrabWorld::device = nullptr;
-uintptr_t FakeGrabWorld::next = 0;
+
+// Installs the services for its scope.
+class GrabServicesScope
+{
+public:
+    explicit GrabServicesScope(IGrabPassServices* services) : m_Saved(GetIGrabPassServices()) { SetIGrabPassServices(services); }
+    ~GrabServicesScope() { SetIGrabPassServices(m_Saved); }
+
+private:
+    IGrabPassServices* m_Saved;
+};
 }  // namespace
 
 TEST_F(RuntimeShaderTest, GrabPassesGrabOncePerNameAndAgainForUnnamed)
 {
-    GrabPassServices& services = GetGrabPassServices();
-    const GrabPassServices saved = services;
-    FakeGrabWorld::device = device;
-    FakeGrabWorld::next = 0;
-    services.hasCurrentCamera = &FakeGrabWorld::HasCamera;
-    services.getGrabSize = &FakeGrabWorld::Size;
-    services.getTemporary = &FakeGrabWorld::Get;
-    services.releaseTemporary = &FakeGrabWorld::Release;
-    services.grabPixels = &FakeGrabWorld::Grab;
-    services.publishGlobal = &FakeGrabWorld::Publish;
-    services.renderTexturesEnabled = []() { return true; };
+    FakeGrabWorld world(device);
+    GrabServicesScope scope(&world);
     gGraphicsCaps.npotRenderTextureSupport = kNPOTFull;
 
     IntShader* shader = Build("Shader \"Grab\" { SubShader { GrabPass { } GrabPass { \"_Named\" } GrabPass { } GrabPass { \"_Named\" } } }");
@@ -309,24 +323,23 @@ TEST_F(RuntimeShaderTest, GrabPassesGrabOncePerNameAndAgainForUnnamed)
     device->ClearCalls();
     ClearGrabPassFrameState();
     EXPECT_EQ((Lines{"ReleaseTemporary 3", "ReleaseTemporary 2"}), device->Calls());
-    services = saved;
 }
 
 TEST_F(RuntimeShaderTest, GrabPassWithoutCameraDoesNothing)
 {
+    FakeGrabWorld noCamera(device, false);
     IntShader* shader = nullptr;
     {
-        GrabPassServices& services = GetGrabPassServices();
-        const GrabPassServices saved = services;
-        services.renderTexturesEnabled = []() { return true; };
+        GrabServicesScope scope(&noCamera);
         gGraphicsCaps.npotRenderTextureSupport = kNPOTFull;
         shader = Build("Shader \"Grab\" { SubShader { GrabPass { } } }");
-        services = saved;
+        ASSERT_NE(nullptr, shader);
+        device->ClearCalls();
+        EXPECT_EQ(nullptr, FirstPass(shader).ApplyPass(nullptr));
+        EXPECT_TRUE(device->Calls().empty());
     }
-    ASSERT_NE(nullptr, shader);
-    device->ClearCalls();
+    // Without the services nothing is grabbed and a grab pass is not supported at all.
     EXPECT_EQ(nullptr, FirstPass(shader).ApplyPass(nullptr));
     EXPECT_TRUE(device->Calls().empty());
-    // Without render textures a grab pass is not supported at all.
     EXPECT_FALSE(FirstPass(shader).IsPassSupported(nullptr));
 }

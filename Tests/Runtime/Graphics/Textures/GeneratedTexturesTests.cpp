@@ -1,7 +1,7 @@
 // The built-in textures on a device with cube maps and volume textures: every texel against the
 // formulas, written out here on their own, the generation order and its one-time run, the default
-// texture per dimension, the dither mask handed to the volume-texture maker, and the bindings of the
-// built-in names.
+// texture per dimension, the volume textures (default 3D texture and dither mask), and the bindings of
+// the built-in names.
 
 #include <gtest/gtest.h>
 
@@ -15,33 +15,18 @@
 
 namespace
 {
-struct VolumeRequest
-{
-    int width, height, depth;
-    TextureFormat format;
-    std::vector<uint8_t> texels;
-    int filter, aniso;
-    Texture* made;
-};
-std::vector<VolumeRequest> s_VolumeRequests;
-std::vector<std::pair<int, Texture*>> s_Bindings;
-
-Texture* MakeVolume(int w, int h, int d, TextureFormat format, const uint8_t* texels, int filter, int aniso)
-{
-    Texture2D* stand_in = CreateObjectFromCode<Texture2D>();
-    s_VolumeRequests.push_back({w, h, d, format,
-                                std::vector<uint8_t>(texels, texels + w * h * d * GetBytesFromTextureFormat(format)),
-                                filter, aniso, stand_in});
-    return stand_in;
-}
-
-void Bind(int index, Texture* texture)
-{
-    s_Bindings.push_back({index, texture});
-}
-
 // One device for the whole run: the built-in textures live until the process ends.
 TextureTestDevice* s_Device = nullptr;
+TexEnvTexturesScope* s_TexEnvTextures = nullptr;
+
+// The device's built-in environments that exist.
+int CountBuiltinTexEnvs()
+{
+    int count = 0;
+    for (int i = 0; i < kShaderTexEnvBuiltinCount; ++i)
+        count += s_Device->GetBuiltinParamValues().GetTexEnvParam(i) != nullptr;
+    return count;
+}
 
 class GeneratedTextures : public ::testing::Test
 {
@@ -54,8 +39,7 @@ protected:
         gGraphicsCaps.has3DTextures = true;
         s_Device = new TextureTestDevice();
         SetGfxDevice(s_Device);
-        builtintex::SetCreateVolumeTextureFunction(&MakeVolume);
-        builtintex::SetBindBuiltinTexEnvFunction(&Bind);
+        s_TexEnvTextures = new TexEnvTexturesScope();
         builtintex::GenerateBuiltinTextures();
     }
     static const UploadCall& Upload(size_t i) { return s_Device->uploads.at(i); }
@@ -69,6 +53,13 @@ std::vector<uint8_t> Solid(int texels, std::initializer_list<uint8_t> rgba)
     return out;
 }
 
+int TexEnvIndex(const char* name)
+{
+    int index = -1;
+    EXPECT_TRUE(IsTexEnvBuiltinParam(name, &index)) << name;
+    return index;
+}
+
 int VectorIndex(const char* name)
 {
     int index = -1;
@@ -80,7 +71,7 @@ int VectorIndex(const char* name)
 TEST_F(GeneratedTextures, UploadsInGenerationOrderWithTheirTexels)
 {
     // normal map, white, black, random rotation, red, gray, gray ramp, halo, attenuation, default 2D,
-    // default cube (the volume textures go through the maker).
+    // default cube (the volume textures are uploaded as such).
     ASSERT_EQ(11u, s_Device->uploads.size());
     struct Case
     {
@@ -193,28 +184,35 @@ TEST_F(GeneratedTextures, DefaultTexturePerDimension)
     EXPECT_EQ(Upload(9).texture, twoD);
     EXPECT_EQ(twoD, builtintex::GetDefaultTexture(kTexDimAny));
     EXPECT_EQ(Upload(10).texture, builtintex::GetDefaultTexture(kTexDimCUBE));
-    ASSERT_EQ(2u, s_VolumeRequests.size());
-    EXPECT_EQ(s_VolumeRequests[0].made->GetTextureID(), builtintex::GetDefaultTexture(kTexDim3D));
+    ASSERT_EQ(2u, s_Device->volumeUploads.size());
+    EXPECT_EQ(s_Device->volumeUploads[0].texture, builtintex::GetDefaultTexture(kTexDim3D));
     for (int dimension : {0, 1, 6, -1, -2})
         EXPECT_EQ(0u, builtintex::GetDefaultTexture(TextureDimension(dimension))) << dimension;
     EXPECT_EQ(Upload(2).texture, builtintex::GetBlackTextureID());
 }
 
-TEST_F(GeneratedTextures, VolumeTexturesGoThroughTheMaker)
+TEST_F(GeneratedTextures, VolumeTexturesAreUploadedAsTexture3D)
 {
-    ASSERT_EQ(2u, s_VolumeRequests.size());
-    const VolumeRequest& grey = s_VolumeRequests[0];
+    ASSERT_EQ(2u, s_Device->volumeUploads.size());
+    const UploadCall& grey = s_Device->volumeUploads[0];
     EXPECT_EQ(1, grey.width * grey.height * grey.depth);
-    EXPECT_EQ(Solid(1, {128, 128, 128, 128}), grey.texels);
+    EXPECT_EQ(kTexFormatRGBA32, grey.format);
+    EXPECT_EQ(Solid(1, {128, 128, 128, 128}), grey.data);
 
-    const VolumeRequest& dither = s_VolumeRequests[1];
-    EXPECT_EQ(4, dither.width);
-    EXPECT_EQ(4, dither.height);
-    EXPECT_EQ(16, dither.depth);
-    EXPECT_EQ(kTexFormatAlpha8, dither.format);
-    EXPECT_EQ(0, dither.filter);
-    EXPECT_EQ(0, dither.aniso);
-    EXPECT_EQ(dither.made, builtintex::GetDitherMaskTexture());
+    const UploadCall& upload = s_Device->volumeUploads[1];
+    EXPECT_EQ(4, upload.width);
+    EXPECT_EQ(4, upload.height);
+    EXPECT_EQ(16, upload.depth);
+    EXPECT_EQ(kTexFormatAlpha8, upload.format);
+    EXPECT_EQ(1, upload.mipCount);
+    Texture* ditherTexture = builtintex::GetDitherMaskTexture();
+    ASSERT_NE(nullptr, ditherTexture);
+    ASSERT_TRUE(ditherTexture->IsDerivedFrom(ClassID(Texture3D)));
+    EXPECT_EQ(upload.texture, ditherTexture->GetTextureID());
+    EXPECT_EQ(0, ditherTexture->GetFilterMode());
+    EXPECT_EQ(0, ditherTexture->GetAnisoLevel());
+    const std::vector<uint8_t>& texels = upload.data;
+    ASSERT_EQ(256u, texels.size());
     const int litPerSlice[16] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16};
     const uint8_t mask[16] = {0, 9, 3, 9, 9, 4, 9, 7, 2, 9, 1, 9, 9, 6, 9, 5};
     for (int slice = 0; slice < 16; ++slice)
@@ -222,7 +220,7 @@ TEST_F(GeneratedTextures, VolumeTexturesGoThroughTheMaker)
         int lit = 0;
         for (int i = 0; i < 16; ++i)
         {
-            const uint8_t v = dither.texels[slice * 16 + i];
+            const uint8_t v = texels[slice * 16 + i];
             ASSERT_TRUE(v == 0 || v == 255);
             lit += v == 255;
             if (slice < 8)
@@ -232,7 +230,7 @@ TEST_F(GeneratedTextures, VolumeTexturesGoThroughTheMaker)
         }
         EXPECT_EQ(litPerSlice[slice], lit) << slice;
     }
-    EXPECT_EQ(13, dither.made->GetHideFlags());
+    EXPECT_EQ(13, ditherTexture->GetHideFlags());
 }
 
 TEST_F(GeneratedTextures, MadeOnceAndMarkedAsEngineObjects)
@@ -279,23 +277,23 @@ TEST_F(GeneratedTextures, BuiltinNamesAreBoundWithTheirTexelSizes)
                           {"lightmap", black},
                           {"nerin_LightmapThird", black},
                           {"_DitherMaskLOD", builtintex::GetDitherMaskTexture()}};
-    ASSERT_EQ(14u, s_Bindings.size());
-    for (const Case& c : cases)
-    {
-        int index = -1;
-        ASSERT_TRUE(IsTexEnvBuiltinParam(c.name, &index));
-        bool found = false;
-        for (const auto& binding : s_Bindings)
-            if (binding.first == index)
-            {
-                EXPECT_EQ(c.texture, binding.second) << c.name;
-                found = true;
-            }
-        EXPECT_TRUE(found) << c.name;
-    }
+    EXPECT_EQ(14, CountBuiltinTexEnvs());
+    auto checkBindings = [&] {
+        for (const Case& c : cases)
+        {
+            const Tintcraft::TexEnv* env = values.GetTexEnvParam(TexEnvIndex(c.name));
+            ASSERT_NE(nullptr, env) << c.name;
+            ASSERT_NE(nullptr, c.texture) << c.name;
+            EXPECT_EQ(c.texture->GetTextureID(), env->GetTextureID()) << c.name;
+            EXPECT_EQ(c.texture->GetDimension(), env->GetTexDim()) << c.name;
+        }
+    };
+    checkBindings();
 
-    // Binding again after a device reset binds the same textures.
-    s_Bindings.clear();
+    // Binding again after a device reset binds the same textures to the same environments.
+    const Tintcraft::TexEnv* whiteEnv = values.GetTexEnvParam(TexEnvIndex("white"));
     builtintex::ReinitBuiltinTextures();
-    EXPECT_EQ(14u, s_Bindings.size());
+    EXPECT_EQ(14, CountBuiltinTexEnvs());
+    EXPECT_EQ(whiteEnv, values.GetTexEnvParam(TexEnvIndex("white")));
+    checkBindings();
 }

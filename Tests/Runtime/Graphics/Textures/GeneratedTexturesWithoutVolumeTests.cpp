@@ -8,15 +8,6 @@
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
 
-namespace
-{
-std::vector<std::pair<int, Texture*>> s_Bindings;
-void Bind(int index, Texture* texture)
-{
-    s_Bindings.push_back({index, texture});
-}
-} // namespace
-
 TEST(GeneratedTexturesWithoutVolume, NoDitherMaskAndNoVolumeOrCubeDefaults)
 {
     gGraphicsCaps = GraphicsCaps();
@@ -24,7 +15,7 @@ TEST(GeneratedTexturesWithoutVolume, NoDitherMaskAndNoVolumeOrCubeDefaults)
     gGraphicsCaps.supportsTextureFormat[kTexFormatAlphaLum16] = false;
     TextureTestDevice* device = new TextureTestDevice();
     SetGfxDevice(device);
-    builtintex::SetBindBuiltinTexEnvFunction(&Bind);
+    TexEnvTexturesScope texEnvTextures;
     builtintex::GenerateBuiltinTextures();
 
     EXPECT_EQ(nullptr, builtintex::GetDitherMaskTexture());
@@ -42,15 +33,12 @@ TEST(GeneratedTexturesWithoutVolume, NoDitherMaskAndNoVolumeOrCubeDefaults)
     int ditherIndex = -1, vectorIndex = -1;
     ASSERT_TRUE(IsTexEnvBuiltinParam("_DitherMaskLOD", &ditherIndex));
     ASSERT_TRUE(IsVectorBuiltinParam("_DitherMaskLOD_TexelSize", &vectorIndex));
-    bool bound = false;
-    for (const auto& binding : s_Bindings)
-        if (binding.first == ditherIndex)
-        {
-            EXPECT_EQ(nullptr, binding.second);
-            bound = true;
-        }
-    EXPECT_TRUE(bound);
+    const Tintcraft::TexEnv* dither = device->GetBuiltinParamValues().GetTexEnvParam(ditherIndex);
+    ASSERT_NE(nullptr, dither);
+    EXPECT_FALSE(dither->HasTexture());
     const Vector4f& texelSize = device->GetBuiltinParamValues().GetVectorParam(vectorIndex);
     EXPECT_EQ(0.0F, texelSize.x);
     EXPECT_EQ(0.0F, texelSize.z);
+    builtintex::DestroyBuiltinTexEnvs();
+    EXPECT_EQ(nullptr, device->GetBuiltinParamValues().GetTexEnvParam(ditherIndex));
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "External/tintcraft/Library/IGrabPassServices.h"
 #include "External/tintcraft/Library/IntShader.h"
 
 using Tintcraft::FastPropertyName;
@@ -44,7 +45,7 @@ protected:
     {
         MaterialTest::SetUp();
         // Grab passes are supported with render textures; without a camera they grab nothing.
-        Tintcraft::GetGrabPassServices().renderTexturesEnabled = [] { return true; };
+        Tintcraft::SetIGrabPassServices(&m_GrabServices);
         gGraphicsCaps.npotRenderTextureSupport = kNPOTFull;
         shader = MakeShader(kPassesShader);
         ASSERT_TRUE(shader->IsSupported());
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        Tintcraft::GetGrabPassServices() = Tintcraft::GrabPassServices();
+        Tintcraft::SetIGrabPassServices(nullptr);
         MaterialTest::TearDown();
     }
     // Calls of one set-up, starting from a device that applies every state again.
@@ -65,6 +66,22 @@ protected:
         return device->Calls();
     }
 
+    // Render textures without a camera.
+    class NoCameraGrabServices : public Tintcraft::IGrabPassServices
+    {
+    public:
+        bool AreRenderTexturesEnabled() override { return true; }
+        bool HasCurrentCamera() override { return false; }
+        void GetGrabSize(int&, int&) override {}
+        bool IsCurrentCameraHDR() override { return false; }
+        Matrix4x4f GetCurrentCameraProjection() override { return Matrix4x4f(); }
+        RenderTexture* GetTemporary(int, int, DepthBufferFormat, RenderTextureFormat) override { return nullptr; }
+        void ReleaseTemporary(RenderTexture*) override {}
+        void GrabPixels(RenderTexture*) override {}
+        Tintcraft::TexEnv* PublishGlobal(RenderTexture*, Tintcraft::FastPropertyName) override { return nullptr; }
+    };
+
+    NoCameraGrabServices m_GrabServices;
     Shader* shader = nullptr;
     Material* material = nullptr;
 };
