@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
@@ -21,6 +22,7 @@ namespace
         &kShadersModule,
         &kMeshModule,
         &kCameraModule,
+        &kLightsModule,
         &kScriptingModule,
         &kBindingsModule,
     };
