@@ -104,3 +104,9 @@ TypeTree* FindTypeTreeChild(TypeTree& tree, const char* name)
             return &child;
     return nullptr;
 }
+
+TypeTree& ArrayElementType(TypeTree& vector)
+{
+    TypeTree& array = vector.m_Children.front();
+    return *std::next(array.m_Children.begin());
+}

@@ -77,3 +77,5 @@ bool ReadStoredObject(Object& object, const std::vector<uint8_t>& bytes, bool sw
 bool SafeReadStoredObject(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes, bool swap);
 // The child of the tree with that name, or null.
 TypeTree* FindTypeTreeChild(TypeTree& tree, const char* name);
+// The element of a stored vector's tree (its "Array" child's data).
+TypeTree& ArrayElementType(TypeTree& vector);

@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""Reference values for the lighting tests, computed apart from the engine's code with numpy and scipy.
+
+  light_reference.py probes <seed> <out>   a random probe cloud, its Delaunay cells and interpolations
+  light_reference.py outer <out>           one outer cell: the cubic's coefficients, its largest real root
+                                           (numpy.roots) and the weights there
+  light_reference.py sh <seed> <out>       irradiance of a random radiance made of the nine SH basis functions
+
+All output is text, whitespace separated, one record per line.
+"""
+import sys
+
+import numpy as np
+from numpy.polynomial import polynomial as P
+
+
+def probes(seed, out):
+    from scipy.spatial import Delaunay
+    rng = np.random.default_rng(seed)
+    points = rng.uniform(-5.0, 5.0, (40, 3))
+    coefficients = rng.uniform(-1.0, 1.0, (40, 27))
+    tri = Delaunay(points)
+    lines = ["probes %d" % len(points)]
+    lines += ["%.9g %.9g %.9g" % tuple(p) for p in points]
+    lines += [" ".join("%.9g" % c for c in row) for row in coefficients]
+    lines.append("cells %d" % len(tri.simplices))
+    for s, simplex in enumerate(tri.simplices):
+        m = tri.transform[s, :3, :]
+        rows = [list(m[r]) + [0.0] for r in range(3)]
+        lines.append(" ".join(str(int(v)) for v in list(simplex) + list(tri.neighbors[s])) + " " +
+                     " ".join("%.9g" % v for row in rows for v in row))
+    queries = []
+    while len(queries) < 40:
+        x = rng.uniform(-3.0, 3.0, 3)
+        s = int(tri.find_simplex(x))
+        if s < 0:
+            continue
+        b = tri.transform[s, :3, :].dot(x - tri.transform[s, 3, :])
+        w = np.append(b, 1.0 - b.sum())
+        if w.min() < 1e-3:
+            continue  # too close to a face: either cell is right
+        sh = sum(w[i] * coefficients[tri.simplices[s, i]] for i in range(4))
+        queries.append("%.9g %.9g %.9g %d " % (x[0], x[1], x[2], s) + " ".join("%.9g" % v for v in w) + " " +
+                       " ".join("%.9g" % v for v in sh))
+    lines.append("queries %d" % len(queries))
+    lines += queries
+    open(out, "w").write("\n".join(lines) + "\n")
+
+
+def outer(out):
+    p = np.array([[0.0, 0.0, 0.0], [2.0, 0.0, 0.0], [0.0, 2.0, 0.0]])
+    r = np.array([[-0.5, -0.4, -1.0], [0.7, -0.3, -1.0], [-0.2, 0.6, -1.0]])
+
+    def cubic(x):
+        # det[(V1 - V0), (V2 - V0), (x - V0)] with Vi = Pi + t Ri, as polynomials in t (low order first).
+        col = lambda a, b: [np.array([a[k], b[k]]) for k in range(3)]
+        c1 = col(p[1] - p[0], r[1] - r[0])
+        c2 = col(p[2] - p[0], r[2] - r[0])
+        c3 = col(x - p[0], -r[0])
+        det = P.polysub(P.polymul(c2[1], c3[2]), P.polymul(c2[2], c3[1]))
+        t0 = P.polymul(c1[0], det)
+        det = P.polysub(P.polymul(c2[0], c3[2]), P.polymul(c2[2], c3[0]))
+        t1 = P.polymul(c1[1], det)
+        det = P.polysub(P.polymul(c2[0], c3[1]), P.polymul(c2[1], c3[0]))
+        t2 = P.polymul(c1[2], det)
+        poly = P.polyadd(P.polysub(t0, t1), t2)
+        poly = np.pad(poly, (0, 4 - len(poly)))
+        return poly[:3] / poly[3]  # c, b, a of the monic cubic
+
+    base = cubic(np.zeros(3))
+    rows = np.zeros((3, 4))  # rows a, b, c
+    for k in range(3):
+        e = np.zeros(3)
+        e[k] = 1.0
+        d = cubic(e) - base
+        rows[0, k], rows[1, k], rows[2, k] = d[2], d[1], d[0]
+    rows[0, 3], rows[1, 3], rows[2, 3] = base[2], base[1], base[0]
+    lines = ["triangle " + " ".join("%.9g" % v for v in p.flatten()),
+             "rays " + " ".join("%.9g" % v for v in r.flatten()),
+             "matrix " + " ".join("%.9g" % v for v in rows.flatten())]
+    rng = np.random.default_rng(5)
+    queries = []
+    while len(queries) < 30:
+        x = rng.uniform([-1.0, -1.0, -4.0], [3.0, 3.0, -0.2])
+        c, b, a = cubic(x)
+        roots = np.roots([1.0, a, b, c])
+        real = roots[np.abs(roots.imag) < 1e-9].real
+        # With three real roots the trigonometric form of the solution gives the largest.
+        t = real.max()
+        v = p + t * r
+        # Barycentric coordinates of x in the triangle v (x lies in its plane).
+        m = np.column_stack([v[0] - v[2], v[1] - v[2]])
+        w01, *_ = np.linalg.lstsq(m, x - v[2], rcond=None)
+        queries.append("%.9g %.9g %.9g %.9g %.9g %.9g %.9g" % (x[0], x[1], x[2], t, w01[0], w01[1], 1.0 - w01.sum()))
+    lines.append("queries %d" % len(queries))
+    lines += queries
+    open(out, "w").write("\n".join(lines) + "\n")
+
+
+def sh_basis(d):
+    x, y, z = d[..., 0], d[..., 1], d[..., 2]
+    return np.stack([0.2820948 * np.ones_like(x), -0.48860252 * y, 0.48860252 * z, -0.48860252 * x, 1.0925485 * x * y,
+                     -1.0925485 * y * z, 0.9461747 * (z * z - 1.0 / 3.0), -1.0925485 * x * z, 0.54627424 * (x * x - y * y)], -1)
+
+
+def sh(seed, out):
+    from scipy.special import roots_legendre
+    rng = np.random.default_rng(seed)
+    # Radiance L(w) = sum_j c[j, ch] Y_j(w); the irradiance at normal n is the integral of
+    # L(w) max(0, n.w) / pi over the sphere, taken over the hemisphere around n (Gauss-Legendre in
+    # cos(theta), a uniform rule in phi; the integrand is a polynomial there).
+    c = rng.uniform(-0.3, 0.3, (9, 3))
+    c[0] = rng.uniform(1.0, 2.0, 3)
+    normals = rng.normal(size=(6, 3))
+    normals /= np.linalg.norm(normals, axis=1, keepdims=True)
+    mu, mu_w = roots_legendre(24)
+    mu = 0.5 * (mu + 1.0)  # cos(theta) in 0..1
+    mu_w = 0.5 * mu_w
+    phi = np.arange(48) * (2.0 * np.pi / 48)
+    lines = ["coefficients " + " ".join("%.9g" % v for v in c.flatten())]
+    for n in normals:
+        helper = np.array([1.0, 0.0, 0.0]) if abs(n[0]) < 0.9 else np.array([0.0, 1.0, 0.0])
+        u = np.cross(n, helper)
+        u /= np.linalg.norm(u)
+        v = np.cross(n, u)
+        sin_t = np.sqrt(1.0 - mu * mu)
+        w = (mu[:, None, None] * n + sin_t[:, None, None] * (np.cos(phi)[None, :, None] * u + np.sin(phi)[None, :, None] * v))
+        radiance = sh_basis(w) @ c  # (mu, phi, channel)
+        weights = (mu_w * mu)[:, None, None] * (2.0 * np.pi / 48)
+        values = (radiance * weights).sum(axis=(0, 1)) / np.pi
+        lines.append("normal %.9g %.9g %.9g %.9g %.9g %.9g" % (n[0], n[1], n[2], values[0], values[1], values[2]))
+    open(out, "w").write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    mode = sys.argv[1]
+    if mode == "probes":
+        probes(int(sys.argv[2]), sys.argv[3])
+    elif mode == "outer":
+        outer(sys.argv[2])
+    elif mode == "sh":
+        sh(int(sys.argv[2]), sys.argv[3])
+    else:
+        sys.exit("unknown mode " + mode)
