@@ -17,20 +17,6 @@
 
 namespace
 {
-// Runs the reference script; the output file's lines.
-std::vector<std::string> RunLightReference(const std::string& arguments)
-{
-    const std::string output = testing::TempDir() + "light_reference_" + std::to_string(std::rand()) + ".txt";
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_LIGHT_REFERENCE + " " + arguments + " " + output;
-    EXPECT_EQ(0, std::system(command.c_str())) << command;
-    std::ifstream in(output);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    std::remove(output.c_str());
-    return lines;
-}
-
 // A tetrahedron over probes 0..3 whose matrix maps (p − probe 3) to the first three weights.
 Tetrahedron InnerCell(const Vector3f p[4], int neighbor = -1)
 {

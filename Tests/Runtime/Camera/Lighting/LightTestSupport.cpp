@@ -1,5 +1,9 @@
 #include "Tests/Runtime/Camera/Lighting/LightTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
@@ -109,4 +113,23 @@ TypeTree& ArrayElementType(TypeTree& vector)
 {
     TypeTree& array = vector.m_Children.front();
     return *std::next(array.m_Children.begin());
+}
+
+std::string LightReferenceTempPath(const char* stem)
+{
+    static int s_Counter = 0;
+    return testing::TempDir() + stem + "_" + std::to_string(++s_Counter) + ".txt";
+}
+
+std::vector<std::string> RunLightReference(const std::string& arguments)
+{
+    const std::string output = LightReferenceTempPath("light_reference");
+    const std::string command = std::string("/usr/bin/python3 ") + NERIN_LIGHT_REFERENCE + " " + arguments + " " + output;
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    std::ifstream in(output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::remove(output.c_str());
+    return lines;
 }

@@ -79,3 +79,8 @@ bool SafeReadStoredObject(Object& object, const TypeTree& storedTree, const std:
 TypeTree* FindTypeTreeChild(TypeTree& tree, const char* name);
 // The element of a stored vector's tree (its "Array" child's data).
 TypeTree& ArrayElementType(TypeTree& vector);
+
+// Runs light_reference.py with the arguments and an output file; returns the output's lines.
+std::vector<std::string> RunLightReference(const std::string& arguments);
+// A file for the reference script's input, removed by the caller.
+std::string LightReferenceTempPath(const char* stem);

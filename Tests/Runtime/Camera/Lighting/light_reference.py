@@ -4,6 +4,7 @@
   light_reference.py probes <seed> <out>   a random probe cloud, its Delaunay cells and interpolations
   light_reference.py outer <out>           one outer cell: the cubic's coefficients, its largest real root
                                            (numpy.roots) and the weights there
+  light_reference.py screen <in> <out>     screen rectangles of light volumes clipped at a plane
   light_reference.py sh <seed> <out>       irradiance of a random radiance made of the nine SH basis functions
 
 All output is text, whitespace separated, one record per line.
@@ -97,6 +98,33 @@ def outer(out):
     open(out, "w").write("\n".join(lines) + "\n")
 
 
+def screen(source, out):
+    """Input: "matrix" with 16 floats (world to clip, column by column), "plane nx ny nz d", then one
+    "volume" line per light with its corner points. The clipped volume's vertices are the corners in
+    front of the plane and the crossings of every segment between corners (all within the hull)."""
+    lines = [line.split() for line in open(source) if line.strip()]
+    m = np.array([float(v) for v in lines[0][1:]]).reshape(4, 4).T
+    plane = np.array([float(v) for v in lines[1][1:]])
+    results = []
+    for record in lines[2:]:
+        pts = np.array([float(v) for v in record[1:]]).reshape(-1, 3)
+        side = pts @ plane[:3] + plane[3]
+        keep = [p for p, s in zip(pts, side) if s > 0]
+        for i in range(len(pts)):
+            for j in range(i + 1, len(pts)):
+                if (side[i] > 0) != (side[j] > 0):
+                    f = side[i] / (side[i] - side[j])
+                    keep.append(pts[i] + f * (pts[j] - pts[i]))
+        if not keep:
+            results.append("empty")
+            continue
+        h = np.array([m @ np.append(p, 1.0) for p in keep])
+        xy = np.clip(h[:, :2] / h[:, 3:4], -1.0, 1.0)
+        lo, hi = xy.min(axis=0), xy.max(axis=0)
+        results.append("rect %.9g %.9g %.9g %.9g" % ((lo[0] + 1) / 2, (lo[1] + 1) / 2, (hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2))
+    open(out, "w").write("\n".join(results) + "\n")
+
+
 def sh_basis(d):
     x, y, z = d[..., 0], d[..., 1], d[..., 2]
     return np.stack([0.2820948 * np.ones_like(x), -0.48860252 * y, 0.48860252 * z, -0.48860252 * x, 1.0925485 * x * y,
@@ -138,6 +166,8 @@ if __name__ == "__main__":
         probes(int(sys.argv[2]), sys.argv[3])
     elif mode == "outer":
         outer(sys.argv[2])
+    elif mode == "screen":
+        screen(sys.argv[2], sys.argv[3])
     elif mode == "sh":
         sh(int(sys.argv[2]), sys.argv[3])
     else:
