@@ -1,8 +1,14 @@
 // The light manager: the active lights of a fixed camera (with and without the job), forward light
 // selection with its fades, render modes and lightmapped objects, vertex-lit lists, SH lighting against
-// a scipy integration, and the fixed-function light slots.
+// a scipy integration, the fixed-function light slots, and the lights touching an object against a numpy
+// brute force.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "External/tintcraft/Library/ShaderKeywords.h"
@@ -13,6 +19,7 @@
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -374,4 +381,93 @@ TEST_F(LightManagerTest, ForwardSetUpWritesTheVertexLightsAndTheMainLight)
     EXPECT_EQ((std::vector<std::string>{"SetAmbient", "SetLight 0", "SetLight 1", "DisableLights 2"}), device.Calls());
     SetGfxDevice(nullptr);
     g_ShaderKeywords.Reset();
+}
+
+TEST_F(LightManagerTest, CullLightsMatchesABruteForceIntersection)
+{
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> coordinate(-6.0F, 6.0F), unit(-1.0F, 1.0F), angle(0.0F, 6.2831853F);
+    auto randomRotation = [&]() { return AxisAngleToQuaternion(Normalize(Vector3f(unit(random), unit(random), unit(random) + 2.0F)), angle(random)); };
+    std::vector<Light*> lights;
+    for (int i = 0; i < 10; ++i)
+    {
+        const bool spot = i >= 6;
+        Light& light = MakeLight(spot ? kLightSpot : kLightPoint, Vector3f(coordinate(random), coordinate(random), coordinate(random)),
+            randomRotation());
+        light.SetRange(2.0F + 2.0F * (unit(random) + 1.0F));
+        light.SetSpotAngle(30.0F + 40.0F * (unit(random) + 1.0F));
+        lights.push_back(&light);
+    }
+    Begin();
+    ASSERT_EQ(lights.size(), GetLightManager().GetActiveLights().size());
+
+    struct Box
+    {
+        Matrix4x4f objectToWorld;
+        float scale;
+        Vector3f extent;
+    };
+    std::vector<Box> boxes;
+    for (int i = 0; i < 60; ++i)
+    {
+        Box box;
+        box.scale = 0.5F + (unit(random) + 1.0F);
+        box.extent = Vector3f(0.2F + unit(random) * 0.1F + 0.5F, 0.6F + 0.4F * unit(random), 0.3F + 0.2F * (unit(random) + 1.0F));
+        box.objectToWorld.SetTRS(Vector3f(coordinate(random), coordinate(random), coordinate(random)), randomRotation(),
+            Vector3f(box.scale, box.scale, box.scale));
+        boxes.push_back(box);
+    }
+    const std::string input = LightReferenceTempPath("cull_input");
+    {
+        std::ofstream out(input);
+        out.precision(9);
+        for (Light* light : lights)
+        {
+            if (light->GetType() == kLightPoint)
+            {
+                const Vector3f& p = light->GetWorldPosition();
+                out << "point " << p.x << " " << p.y << " " << p.z << " " << light->GetRange() << "\n";
+                continue;
+            }
+            out << "spot";
+            for (int k = 0; k < 16; ++k)
+                out << " " << light->GetWorldToLightMatrix().GetPtr()[k];
+            out << " " << light->GetRange() << " " << light->GetSpotCotangent() << "\n";
+        }
+        for (const Box& box : boxes)
+        {
+            out << "object";
+            for (int k = 0; k < 16; ++k)
+                out << " " << box.objectToWorld.GetPtr()[k];
+            out << " " << box.extent.x << " " << box.extent.y << " " << box.extent.z << "\n";
+        }
+    }
+    const std::vector<std::string> lines = RunLightReference("cull " + input);
+    std::remove(input.c_str());
+    ASSERT_EQ(boxes.size() * 2, lines.size());
+    int touched = 0, missed = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "box " << i);
+        const AABB local(Vector3f(0, 0, 0), boxes[i].extent);
+        AABB world;
+        TransformAABB(local, boxes[i].objectToWorld, world);
+        m_Scratch.SetUsedSize(0);
+        const int count = GetLightManager().CullLights(world, local, boxes[i].objectToWorld, 1.0F / boxes[i].scale, 1u, m_Scratch,
+            false, false);
+        std::set<int> culled;
+        for (int k = 0; k < count; ++k)
+            culled.insert(int(std::find(lights.begin(), lights.end(), m_Scratch.At<CulledLight>(0)[k].light) - lights.begin()));
+        std::istringstream touch(lines[2 * i]), miss(lines[2 * i + 1]);
+        std::string word;
+        touch >> word;
+        miss >> word;
+        for (int index; touch >> index; ++touched)
+            EXPECT_TRUE(culled.count(index)) << "light " << index << " touches the box";
+        for (int index; miss >> index; ++missed)
+            EXPECT_FALSE(culled.count(index)) << "light " << index << " misses the box";
+    }
+    // The scene should exercise both answers.
+    EXPECT_GT(touched, 20);
+    EXPECT_GT(missed, 100);
 }

@@ -5,6 +5,7 @@
   light_reference.py outer <out>           one outer cell: the cubic's coefficients, its largest real root
                                            (numpy.roots) and the weights there
   light_reference.py screen <in> <out>     screen rectangles of light volumes clipped at a plane
+  light_reference.py cull <in> <out>       which lights touch which boxes, by brute force
   light_reference.py sh <seed> <out>       irradiance of a random radiance made of the nine SH basis functions
 
 All output is text, whitespace separated, one record per line.
@@ -125,6 +126,58 @@ def screen(source, out):
     open(out, "w").write("\n".join(results) + "\n")
 
 
+def cull(source, out):
+    """Input: "point px py pz range" and "spot <worldToLight, 16 floats column by column> range cotangent"
+    lines, then "object <objectToWorld, 16 floats column by column> ex ey ez" lines (boxes centred on
+    their origin). Output per object: "touch <lights>" (certainly lit) and "miss <lights>" (certainly
+    not); lights within 1e-3 of the decision are in neither."""
+    lines = [line.split() for line in open(source) if line.strip()]
+    lights = [l for l in lines if l[0] in ("point", "spot")]
+    objects = [l for l in lines if l[0] == "object"]
+    rng = np.random.default_rng(11)
+    unit = rng.uniform(-1.0, 1.0, (20000, 3))
+    unit = np.vstack([unit, np.array([[x, y, z] for x in (-1, 1) for y in (-1, 1) for z in (-1, 1)])])
+    results = []
+    for o in objects:
+        m = np.array([float(v) for v in o[1:17]]).reshape(4, 4).T
+        e = np.array([float(v) for v in o[17:20]])
+        touch, miss = [], []
+        for i, l in enumerate(lights):
+            if l[0] == "point":
+                p = np.array([float(v) for v in l[1:4]])
+                r = float(l[4])
+                # Closest point of the oriented box to the light: clamp in the box's frame.
+                scale = np.linalg.norm(m[:3, 0])
+                axes = m[:3, :3] / scale
+                local = axes.T @ (p - m[:3, 3]) / scale
+                closest = np.clip(local, -e, e)
+                d = np.linalg.norm((closest - local) * scale)
+                if d < r - 1e-3:
+                    touch.append(i)
+                elif d > r + 1e-3:
+                    miss.append(i)
+            else:
+                w2l = np.array([float(v) for v in l[1:17]]).reshape(4, 4).T
+                r, cot = float(l[17]), float(l[18])
+                pts = (m[:3, :3] @ (unit * e).T).T + m[:3, 3]
+                lp = (w2l[:3, :3] @ pts.T).T + w2l[:3, 3]
+                z = lp[:, 2]
+                inside = (z > 1e-3) & (z < r - 1e-3) & (np.abs(lp[:, 0]) * cot < z - 1e-3) & (np.abs(lp[:, 1]) * cot < z - 1e-3)
+                if inside.any():
+                    touch.append(i)
+                else:
+                    # Entirely beyond the sphere around the apex that holds the cone: certainly not lit.
+                    apex = -w2l[:3, :3].T @ w2l[:3, 3]
+                    scale = np.linalg.norm(m[:3, 0])
+                    local = (m[:3, :3] / scale).T @ (apex - m[:3, 3]) / scale
+                    d = np.linalg.norm((np.clip(local, -e, e) - local) * scale)
+                    if d > r * np.sqrt(1.0 + 2.0 / (cot * cot)) + 1e-3:
+                        miss.append(i)
+        results.append("touch " + " ".join(map(str, touch)))
+        results.append("miss " + " ".join(map(str, miss)))
+    open(out, "w").write("\n".join(results) + "\n")
+
+
 def sh_basis(d):
     x, y, z = d[..., 0], d[..., 1], d[..., 2]
     return np.stack([0.2820948 * np.ones_like(x), -0.48860252 * y, 0.48860252 * z, -0.48860252 * x, 1.0925485 * x * y,
@@ -168,6 +221,8 @@ if __name__ == "__main__":
         outer(sys.argv[2])
     elif mode == "screen":
         screen(sys.argv[2], sys.argv[3])
+    elif mode == "cull":
+        cull(sys.argv[2], sys.argv[3])
     elif mode == "sh":
         sh(int(sys.argv[2]), sys.argv[3])
     else:
