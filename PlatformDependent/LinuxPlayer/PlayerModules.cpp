@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
@@ -25,6 +26,7 @@ namespace
         &kMeshModule,
         &kTextModule,
         &kCameraModule,
+        &kLightsModule,
         &kScriptingModule,
         &kBindingsModule,
     };

@@ -1,0 +1,86 @@
+#pragma once
+// Fixtures of the lighting tests: the object model with the camera, texture and lights libraries, a
+// light manager per test, game objects with lights that are destroyed at the end, a byte builder for
+// stored layouts written without the engine's writer, and the streamed and type-checked readers.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Math/Quaternion.h"
+
+class Camera;
+class TypeTree;
+namespace Nerin { class GameObject; }
+
+class LightTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An active game object with a Transform at `position`.
+    Nerin::GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0));
+    // A light with its defaults, registered with the light manager.
+    Light& MakeLight(LightType type, const Vector3f& position = Vector3f(0, 0, 0),
+        const Quaternionf& rotation = Quaternionf::identity);
+    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity);
+    void Track(Object& object) { m_Objects.push_back(object.GetInstanceID()); }
+
+private:
+    std::vector<int> m_Objects;
+};
+
+// Stored bytes written by hand, in either byte order.
+class StoredBytes
+{
+public:
+    explicit StoredBytes(bool bigEndian) : m_BigEndian(bigEndian) {}
+    StoredBytes& U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
+        return *this;
+    }
+    StoredBytes& I32(int32_t v) { return U32(uint32_t(v)); }
+    StoredBytes& F32(float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return U32(v);
+    }
+    StoredBytes& U8(uint8_t v)
+    {
+        m_Data.push_back(v);
+        return *this;
+    }
+    StoredBytes& Align()
+    {
+        while (m_Data.size() % 4)
+            m_Data.push_back(0);
+        return *this;
+    }
+    const std::vector<uint8_t>& data() const { return m_Data; }
+
+private:
+    bool m_BigEndian;
+    std::vector<uint8_t> m_Data;
+};
+
+std::vector<uint8_t> WriteStoredObject(Object& object);
+// False when the reader left the byte range.
+bool ReadStoredObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);
+bool SafeReadStoredObject(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes, bool swap);
+// The child of the tree with that name, or null.
+TypeTree* FindTypeTreeChild(TypeTree& tree, const char* name);
+// The element of a stored vector's tree (its "Array" child's data).
+TypeTree& ArrayElementType(TypeTree& vector);
+
+// Runs light_reference.py with the arguments and an output file; returns the output's lines.
+std::vector<std::string> RunLightReference(const std::string& arguments);
+// A file for the reference script's input, removed by the caller.
+std::string LightReferenceTempPath(const char* stem);
