@@ -60,11 +60,3 @@ namespace NerinEngine
     public sealed class GUISkin : ScriptableObject {}
 }
 
-namespace NerinEngine.SocialPlatforms.GameCenter
-{
-    public class GameCenterPlatform {}
-    [StructLayout(LayoutKind.Sequential)] public struct GcScoreData {}
-    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementData {}
-    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementDescriptionData {}
-    [StructLayout(LayoutKind.Sequential)] public struct GcUserProfileData {}
-}

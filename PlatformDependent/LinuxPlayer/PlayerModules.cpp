@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/GameCenter/GameCenterModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
@@ -29,6 +30,7 @@ namespace
         &kLightsModule,
         &kScriptingModule,
         &kBindingsModule,
+        &kGameCenterModule,
     };
 }
 
