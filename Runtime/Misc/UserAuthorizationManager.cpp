@@ -1,5 +1,7 @@
 #include "Runtime/Misc/UserAuthorizationManager.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -49,6 +51,27 @@ void UserAuthorizationManager::Reset()
 {
     ReplyToUserAuthorizationRequest(false);
     m_AuthorizedModes = kAllModes;
+}
+
+Nerin::Component* UserAuthorizationManager::GetAuthorizationDialog()
+{
+    Nerin::GameObject* dialog = dynamic_cast<Nerin::GameObject*>(Object::IDToPointerNoThreadCheck(m_AuthorizationDialog));
+    if (m_PendingOperation == nullptr)
+    {
+        if (dialog != nullptr)
+            DestroyObjectHighLevel(dialog);
+        m_AuthorizationDialog = 0;
+        return nullptr;
+    }
+    if (dialog == nullptr)
+    {
+        dialog = CreateGameObject("", "Transform", "UserAuthorizationDialog", nullptr);
+        if (dialog == nullptr)
+            return nullptr;
+        m_AuthorizationDialog = dialog->GetInstanceID();
+        dialog->SetHideFlags(1);
+    }
+    return dialog->QueryComponentExactTypeImplementation(ClassID(RiduRerereviz));
 }
 
 UserAuthorizationManager& GetUserAuthorizationManager()

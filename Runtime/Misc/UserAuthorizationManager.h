@@ -3,9 +3,15 @@
 // use, and the one request that waits for the user's answer. The stand-alone player grants both from
 // the start, so a request for them completes at once; a request for anything else stays pending until
 // ReplyToUserAuthorizationRequest. Each request gives an AsyncOperation that is done when the request
-// has ended. Main thread only.
+// has ended. While a request pends, a hidden game object carries the "UserAuthorizationDialog" script
+// that asks the user; the GUI manager fetches it for every GUI event (GetAuthorizationDialog), and the
+// first GUI event after the request has ended destroys it. Main thread only.
 
 class AsyncOperation;
+namespace Nerin
+{
+class Component;
+}
 
 class UserAuthorizationManager
 {
@@ -29,6 +35,13 @@ public:
     // Ends a pending request unanswered and grants both modes again.
     void Reset();
 
+    // The dialog's script component while a request pends (the dialog object is made on the first call);
+    // null once none pends, the dialog object then being destroyed, and null while the script cannot be
+    // added (no script runtime).
+    Nerin::Component* GetAuthorizationDialog();
+    // The dialog game object's instance ID; 0 when there is none.
+    int GetAuthorizationDialogID() const { return m_AuthorizationDialog; }
+
     // True when every bit of modes is granted (so for 0).
     bool HasUserAuthorization(int modes) const { return (m_AuthorizedModes & modes) == modes; }
     int GetAuthorizedModes() const { return m_AuthorizedModes; }
@@ -40,6 +53,7 @@ private:
     int m_RequestedModes = 0;
     // The pending request's operation, with the manager's own reference.
     class UserAuthorizationOperation* m_PendingOperation = nullptr;
+    int m_AuthorizationDialog = 0;
 };
 
 UserAuthorizationManager& GetUserAuthorizationManager();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -82,4 +84,34 @@ TEST(UserAuthorizationManager, ARequestPendsUntilItsReply)
 
     for (AsyncOperation* operation : { first, third, fourth })
         operation->Release();
+}
+
+TEST(UserAuthorizationManager, TheDialogObjectLivesWhileARequestPends)
+{
+    UserAuthorizationManager manager;
+    LogCapture log;
+    EXPECT_EQ(nullptr, manager.GetAuthorizationDialog());
+    EXPECT_EQ(0, manager.GetAuthorizationDialogID()) << "no request, no dialog";
+
+    AsyncOperation* request = manager.RequestUserAuthorization(kOtherMode);
+    // Without a script runtime the dialog script cannot be added, so there is no component to hand out,
+    // but the hidden dialog object is there, and only one of it.
+    EXPECT_EQ(nullptr, manager.GetAuthorizationDialog());
+    const int dialogID = manager.GetAuthorizationDialogID();
+    Nerin::GameObject* dialog = dynamic_cast<Nerin::GameObject*>(Object::IDToPointerNoThreadCheck(dialogID));
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_STREQ("", dialog->GetName());
+    EXPECT_EQ(1, dialog->GetHideFlags());
+    ASSERT_GE(dialog->GetComponentCount(), 1);
+    EXPECT_EQ(ClassID(Transform), dialog->GetComponentClassIDAtIndex(0));
+    manager.GetAuthorizationDialog();
+    EXPECT_EQ(dialogID, manager.GetAuthorizationDialogID());
+
+    // The first GUI event after the reply removes it.
+    manager.ReplyToUserAuthorizationRequest(false);
+    EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(dialogID));
+    EXPECT_EQ(nullptr, manager.GetAuthorizationDialog());
+    EXPECT_EQ(0, manager.GetAuthorizationDialogID());
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(dialogID));
+    request->Release();
 }
