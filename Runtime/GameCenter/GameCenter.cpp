@@ -273,9 +273,15 @@ GcLocalUser::GcLocalUser()
     SetGameCenterSupported();
 }
 
+namespace
+{
+std::atomic<GcLocalUser*> s_LocalUser{nullptr};
+}
+
 GcLocalUser& GcLocalUser::GetInstance()
 {
     static GcLocalUser s_Instance;
+    s_LocalUser.store(&s_Instance);
     return s_Instance;
 }
 
@@ -708,6 +714,8 @@ void CleanupGameCenter()
         s_AchievementCache.reset();
     }
     s_ShowBanner = false;
-    GcLocalUser::GetInstance().SetUserImage(nullptr);
+    // Without asking the service when nobody used Game Center.
+    if (GcLocalUser* user = s_LocalUser.load())
+        user->SetUserImage(nullptr);
 }
 } // namespace GameCenter

@@ -10,6 +10,7 @@
 // start another operation from inside a callback. Each request counts its own pending images, and the
 // achievement cache is guarded by its own lock, so overlapping requests do not disturb each other.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,7 +51,8 @@ public:
 private:
     GcLocalUser();
     bool m_Supported = false;
-    int m_UserImageID = 0;
+    // Written by the photo handler on a service thread.
+    std::atomic<int> m_UserImageID{0};
 };
 
 // Queues a callback of GameCenterPlatform for the main thread (any thread).
