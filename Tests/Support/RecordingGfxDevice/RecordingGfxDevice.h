@@ -32,6 +32,13 @@ public:
 
     // Indices of the last DrawCustomIndexed, copied.
     std::vector<uint16_t> lastCustomIndices;
+    // The records of the last uploads (their memory pointers as given, not copied) and the uploads made.
+    VertexBufferData lastVertexData;
+    IndexBufferData lastIndexData;
+    int vertexUpdates = 0;
+    int indexUpdates = 0;
+    // The channel mask of the last vertex upload: the channels its records lay out.
+    uint32_t GetLastVertexChannels() const;
     int failMapCount = 0; // the next n MapVertexStream calls fail
 
     bool MapVertexStream(VertexStreamData& outData, uint32_t stream) override;
