@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
@@ -27,6 +28,7 @@ namespace
         &kTextModule,
         &kCameraModule,
         &kLightsModule,
+        &kRenderersModule,
         &kScriptingModule,
         &kBindingsModule,
     };

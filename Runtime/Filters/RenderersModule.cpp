@@ -1,0 +1,52 @@
+#include "Runtime/Filters/RenderersModule.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Runtime/Filters/Pipeline.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Modules/EngineModule.h"
+
+namespace
+{
+    // How the batch renderer reaches the renderers: single draws through the renderer's Render, runs of
+    // mesh renderers through MeshRenderer::RenderMultiple. This build has no particle-system renderers.
+    class RendererBatchDraws : public IBatchRendererDraws
+    {
+    public:
+        int GetRendererType(const BaseRenderer& renderer) override { return int(renderer.GetRendererType()); }
+        int GetParticleRenderMode(const BaseRenderer&) override { return kParticleRenderModeMesh; }
+        void RenderSingle(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels, const Matrix4x4f& xform,
+                          int transformType) override
+        {
+            SetupObjectMatrix(xform, transformType);
+            renderer.Render(subsetIndex, channels);
+        }
+        void RenderMultiple(int rendererType, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) override
+        {
+            if (rendererType == kBatchRendererTypeMesh)
+                MeshRenderer::RenderMultiple(instances, count, channels);
+        }
+    };
+    RendererBatchDraws s_BatchDraws;
+
+    const EngineEventBinding kEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIBatchRendererDraws(&s_BatchDraws); }},
+    };
+}
+
+void AddRendererClassesToRegistry()
+{
+    AddImplementedClass(ClassID(Renderer), &Renderer::RegisterClass, &RegisterClass_Renderer);
+    AddImplementedClass(ClassID(MeshRenderer), &MeshRenderer::RegisterClass, &RegisterClass_MeshRenderer);
+    AddImplementedClass(ClassID(MeshFilter), &MeshFilter::RegisterClass, &RegisterClass_MeshFilter);
+    AddImplementedClass(ClassID(Pipeline), &Pipeline::RegisterClass, &RegisterClass_Pipeline);
+}
+
+const EngineModule kRenderersModule = {
+    .name = "Renderers",
+    .addClasses = &AddRendererClassesToRegistry,
+    .events = kEvents,
+};
