@@ -85,9 +85,11 @@ bool CalculateAABBCornerVertices(Nerin::GameObject& go, Vector3f* corners)
             bounds.GetVertices(corners);
             return true;
         }
+        // The local bounds of a non-uniformly scaled renderer already carry that scale, so they are placed
+        // with the renderer's drawing matrix, which does not; the full matrix would scale them twice.
         renderer->GetLocalAABB(bounds);
         bounds.GetVertices(corners);
-        const Matrix4x4f matrix = renderer->GetLocalToWorldMatrix();
+        const Matrix4x4f matrix = renderer->GetTransformInfo().worldMatrix;
         TransformPoints3x4(matrix, corners, corners, 8);
         return true;
     }

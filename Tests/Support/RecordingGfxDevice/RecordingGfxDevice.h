@@ -155,6 +155,14 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override
+    {
+        Record("DrawNullGeometry " + std::to_string(int(topology)) + " " + std::to_string(vertexCount) + " " + std::to_string(instanceCount));
+    }
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID, uint32_t bufferOffset) override
+    {
+        Record("DrawNullGeometryIndirect " + std::to_string(int(topology)) + " " + std::to_string(bufferOffset));
+    }
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override { return m_DynamicVBO; }
