@@ -17,12 +17,12 @@ namespace
     Transform* gIdentityTransform = nullptr;
     const int kWantsOnWillRenderObject = 16;
 
-    void OnTransformChanged(void* receiver, int, MessageData&)
+    void RendererOnTransformChanged(void* receiver, int, MessageData&)
     {
         static_cast<Renderer*>(static_cast<Object*>(receiver))->TransformChanged();
     }
 
-    void OnLayerChanged(void* receiver, int, MessageData&)
+    void RendererOnLayerChanged(void* receiver, int, MessageData&)
     {
         static_cast<Renderer*>(static_cast<Object*>(receiver))->LayerChanged();
     }
@@ -444,8 +444,8 @@ void Renderer::RendererBecameInvisible()
 
 void Renderer::InitializeClass()
 {
-    Nerin::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnTransformChanged, kMessageParamNone);
-    Nerin::GameObject::RegisterMessageHandler(ClassID(Renderer), kLayerChanged, &OnLayerChanged, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &RendererOnTransformChanged, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Renderer), kLayerChanged, &RendererOnLayerChanged, kMessageParamNone);
 }
 
 void Renderer::PostInitializeClass()

@@ -13,15 +13,15 @@
 
 namespace
 {
-    MeshRenderer& Receiver(void* receiver)
+    MeshRenderer& MeshRendererReceiver(void* receiver)
     {
         return *static_cast<MeshRenderer*>(static_cast<Object*>(receiver));
     }
 
-    void OnTransformChanged(void* receiver, int, MessageData& data) { Receiver(receiver).TransformChanged(data.data.intValue); }
-    void OnDidModifyMesh(void* receiver, int, MessageData&) { Receiver(receiver).DidModifyMesh(); }
-    void OnDidModifyBounds(void* receiver, int, MessageData&) { Receiver(receiver).DidModifyMeshBounds(); }
-    void OnDidDeleteMesh(void* receiver, int, MessageData&) { Receiver(receiver).DidDeleteMesh(); }
+    void MeshRendererOnTransformChanged(void* receiver, int, MessageData& data) { MeshRendererReceiver(receiver).TransformChanged(data.data.intValue); }
+    void MeshRendererOnDidModifyMesh(void* receiver, int, MessageData&) { MeshRendererReceiver(receiver).DidModifyMesh(); }
+    void MeshRendererOnDidModifyBounds(void* receiver, int, MessageData&) { MeshRendererReceiver(receiver).DidModifyMeshBounds(); }
+    void MeshRendererOnDidDeleteMesh(void* receiver, int, MessageData&) { MeshRendererReceiver(receiver).DidDeleteMesh(); }
 
     const int kScaledMeshHideFlags = 13;
 }
@@ -222,8 +222,8 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 
 void MeshRenderer::InitializeClass()
 {
-    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kTransformChanged, &OnTransformChanged, kMessageParamInt);
-    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kDidModifyBounds, &OnDidModifyBounds, kMessageParamNone);
-    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kDidDeleteMesh, &OnDidDeleteMesh, kMessageParamNone);
-    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kDidModifyMesh, &OnDidModifyMesh, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kTransformChanged, &MeshRendererOnTransformChanged, kMessageParamInt);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kDidModifyBounds, &MeshRendererOnDidModifyBounds, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kDidDeleteMesh, &MeshRendererOnDidDeleteMesh, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kDidModifyMesh, &MeshRendererOnDidModifyMesh, kMessageParamNone);
 }
