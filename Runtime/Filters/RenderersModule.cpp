@@ -7,6 +7,8 @@
 #include "Runtime/Filters/Pipeline.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Graphics/Drawing/DrawUtil.h"
+#include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -32,8 +34,29 @@ namespace
     };
     RendererBatchDraws s_BatchDraws;
 
+    // How libraries that build their own meshes (text) draw them and hand them to a mesh renderer.
+    class RendererMeshRendering : public IMeshRendering
+    {
+    public:
+        void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex) override
+        {
+            DrawUtil::DrawMeshRaw(channels, mesh, subMeshIndex);
+        }
+        void SetMeshRendererSharedMesh(Nerin::GameObject& gameObject, Mesh& mesh) override
+        {
+            if (Nerin::Component* renderer = gameObject.QueryComponentExactTypeImplementation(ClassID(MeshRenderer)))
+                static_cast<MeshRenderer*>(renderer)->SetSharedMesh(PPtr<Mesh>(&mesh));
+        }
+    };
+    RendererMeshRendering s_MeshRendering;
+
     const EngineEventBinding kEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIBatchRendererDraws(&s_BatchDraws); }},
+        {EngineEvent::InstallServices,
+         [](const EngineEventArgs&)
+         {
+             SetIBatchRendererDraws(&s_BatchDraws);
+             SetIMeshRendering(&s_MeshRendering);
+         }},
     };
 }
 

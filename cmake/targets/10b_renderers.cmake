@@ -4,4 +4,4 @@
 nerin_add_library(nerin_renderers
   DIRS Runtime/Filters Runtime/Filters/Misc Runtime/Graphics/Drawing
   DEPS nerin_player
-  PUBLIC_DEPS nerin_camera nerin_mesh nerin_shaders nerin_gfxdevice nerin_objects nerin_serialize nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_camera nerin_interfaces nerin_mesh nerin_shaders nerin_gfxdevice nerin_objects nerin_serialize nerin_modules nerin_core)

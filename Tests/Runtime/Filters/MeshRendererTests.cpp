@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Interfaces/IMeshRendering.h"
 #include "Tests/Runtime/Filters/RendererTestSupport.h"
 
 namespace
@@ -271,4 +272,19 @@ TEST_F(MeshRendering, StaticallyBatchedLocalBoundsAreTheirSubmeshes)
     renderer.SetSubsetIndex(1, 9);
     renderer.GetLocalAABB(local);
     EXPECT_FLOAT_EQ(28.0F, local.GetCenter().x);
+}
+
+// Libraries with meshes of their own reach the mesh renderers through the installed service.
+TEST_F(MeshRendering, TheMeshRenderingServiceDrawsAndHandsMeshesOver)
+{
+    IMeshRendering* rendering = GetIMeshRendering();
+    ASSERT_NE(nullptr, rendering);
+    Mesh& mesh = MakeMesh(30, 30);
+    Nerin::GameObject& go = MakeGameObject("Text");
+    MeshRenderer& renderer = Add<MeshRenderer>(go);
+    rendering->SetMeshRendererSharedMesh(go, mesh);
+    EXPECT_EQ(&mesh, renderer.GetCachedMesh());
+    device.ClearCalls();
+    rendering->DrawMeshRaw(PassReading(kShaderChannelMaskVertex), mesh, 0);
+    EXPECT_EQ(std::vector<std::string>{"one 30"}, Draws(device));
 }
