@@ -6,6 +6,7 @@
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCenter/GameCenterModule.h"
+#include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
@@ -28,6 +29,7 @@ namespace
         &kTextModule,
         &kCameraModule,
         &kLightsModule,
+        &kRenderersModule,
         &kScriptingModule,
         &kBindingsModule,
         &kGameCenterModule,

@@ -72,6 +72,8 @@ namespace
              if (RenderManager* manager = GetRenderManagerPtr())
                  manager->RenderCameras();
          }},
+        // A loaded level's renderers join the scene before its first frame is drawn.
+        {EngineEvent::UpdateParticlesAndRenderers, [](const EngineEventArgs&) { RenderManager::UpdateAllRenderers(); }},
     };
 }
 

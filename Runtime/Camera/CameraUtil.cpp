@@ -74,6 +74,11 @@ void SetGLViewport(const Rectf& rect)
     device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 
+void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType)
+{
+    GetGfxDevice().SetWorldMatrixAndType(matrix.GetPtr(), TransformType(transformType));
+}
+
 bool CameraProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const Viewport& viewport,
                    Vector3f& out)
 {

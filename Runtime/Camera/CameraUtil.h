@@ -31,6 +31,9 @@ void FlipScreenRectIfNeeded(const GfxDevice& device, Viewport& viewport);
 // RectfToViewport, the flip, then the device's viewport.
 void SetGLViewport(const Rectf& rect);
 
+// Loads an object-to-world matrix with its transform-type flags (TransformType) into the device.
+void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType);
+
 // World point to pixels of `viewport` with the view depth in z; false, and (0, 0, 0), when the point
 // lies in the camera's plane.
 bool CameraProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const Viewport& viewport,

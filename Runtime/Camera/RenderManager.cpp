@@ -7,13 +7,13 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 namespace
 {
     RenderManager* gRenderManager = nullptr;
-    void (*s_UpdateAllRenderers)() = nullptr;
 
     void RemoveAll(RenderManager::CameraContainer& cameras, const PPtr<Camera>& camera)
     {
@@ -251,11 +251,5 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
 
 void RenderManager::UpdateAllRenderers()
 {
-    if (s_UpdateAllRenderers != nullptr)
-        s_UpdateAllRenderers();
-}
-
-void RenderManager::SetUpdateAllRenderersFunction(void (*update)())
-{
-    s_UpdateAllRenderers = update;
+    SceneRenderer::UpdateAllRenderersInternal();
 }

@@ -82,10 +82,9 @@ public:
     void InvokeOnRenderObjectCallbacks();
     const List<Behaviour>& GetOnRenderObjectList() const { return m_OnRenderObjectCallbacks; }
 
-    // Brings renderers and their scene nodes up to date before culling.
+    // Brings renderers and their scene nodes up to date before culling: one UpdateRenderer for every
+    // renderer in the update list (SceneRenderer).
     static void UpdateAllRenderers();
-    // The renderer library's per-frame update of renderers; none installed: nothing to update.
-    static void SetUpdateAllRenderersFunction(void (*update)());
 
 private:
     void RenderCameraList(CameraContainer& cameras, bool bracketWithScene);

@@ -3,8 +3,14 @@
 // renderer that keeps a node in the scene. It carries what the scene and LOD groups reach of the
 // component: its node handle (-1 while it has no node) and the LOD group that lists it. The renderer
 // component derives from a component and from this class; the scene tells it when its node moves
-// (NotifySceneHandleChange), a LOD group sets and clears its group. Main thread only.
+// (NotifySceneHandleChange), a LOD group sets and clears its group.
+//
+// It also carries the renderer's link in the per-frame update list: a renderer that needs its scene node
+// added, removed or refreshed links itself (UpdateManagerState), and the render manager's
+// UpdateAllRenderers calls UpdateRenderer once on each linked renderer, unlinking it first. A renderer
+// linked during the pass waits for the next one. Main thread only.
 
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Camera/BaseRenderer.h"
 
 class LODGroup;
@@ -13,7 +19,7 @@ namespace Nerin { class Component; }
 class SceneRenderer : public BaseRenderer
 {
 public:
-    explicit SceneRenderer(RendererType type) : BaseRenderer(type) {}
+    explicit SceneRenderer(RendererType type) : BaseRenderer(type), m_RenderersListNode(this) {}
 
     int GetSceneHandle() const { return m_SceneHandle; }
     bool IsInScene() const { return m_SceneHandle != -1; }
@@ -27,9 +33,22 @@ public:
     // Null for a renderer that stands alone (tools and tests).
     virtual Nerin::Component* GetRendererComponent() = 0;
 
+    // The per-frame refresh of a linked renderer (the list has unlinked it already). It may link any
+    // renderer, itself included, but must not unlink or destroy another.
+    virtual void UpdateRenderer() {}
+    // needsUpdate: link at the front of the update list unless linked; otherwise unlink.
+    void UpdateManagerState(bool needsUpdate);
+    bool IsInUpdateList() const { return m_RenderersListNode.IsInList(); }
+    // The pass over the update list; RenderManager::UpdateAllRenderers runs it.
+    static void UpdateAllRenderersInternal();
+    // Renderers linked now.
+    static size_t GetUpdateListLength();
+
 protected:
     int m_SceneHandle = -1;
     LODGroup* m_LODGroup = nullptr;
+    // Unlinks itself when the renderer is destroyed.
+    ListNode<SceneRenderer> m_RenderersListNode;
 };
 
 // The renderer component with that instance ID when it is in memory (not loaded) or, with `load`, after

@@ -9,6 +9,7 @@
 #include "Runtime/ExportGenerated/GameObjectBindingSupport.h"
 #include "Runtime/ExportGenerated/NerinEngineGameObject.bindings.h"
 #include "Runtime/ExportGenerated/ScriptCallSite.h"
+#include "Runtime/Filters/Misc/Primitives.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -21,17 +22,9 @@ static Nerin::GameObject& Self(ScriptingObjectPtr self)
     return ResolveBindingObjectOrRaise<Nerin::GameObject>(self);
 }
 
-// Primitives need the mesh, renderer and collider classes, which this player build does not have yet:
-// no primitive can be made.
-// Primitives need the built-in meshes, mesh filters, renderers and colliders, none of which this build
-// has: the call gives null and says so once per calling script line.
 static ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int type)
 {
-    if (type >= 0 && type <= 5)
-        LogOncePerScriptCallSite("GameObject.CreatePrimitive is not part of this build (there are no meshes or renderers yet); "
-                                 "it returns null.",
-                                 kError);
-    return nullptr;
+    return ObjectToScriptingObjectImpl(CreatePrimitive(type));
 }
 
 static ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)

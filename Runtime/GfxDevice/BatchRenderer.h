@@ -2,7 +2,8 @@
 // Queues consecutive draws that share a material pass (the same ChannelAssigns object) and a renderer
 // type, and hands each run to the renderer type's multi-instance draw. The render loops Add every
 // visible draw in order and Flush whenever they change state outside the batcher and at the end. The
-// renderer subsystem installs the entries of BatchRendererHooks; without them nothing is drawn.
+// renderers reach the batcher through IBatchRendererDraws, which the renderer subsystem installs; while
+// none is installed nothing is queued or drawn. Main thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,17 +30,24 @@ enum
     kParticleRenderModeMesh = 4 // particle-system renderers in this mode are never queued
 };
 
-struct BatchRendererHooks
+// What the batcher asks of the renderers it queues.
+class IBatchRendererDraws
 {
-    int (*getRendererType)(const BaseRenderer* renderer) = nullptr;
-    int (*getParticleRenderMode)(const BaseRenderer* renderer) = nullptr;
+public:
+    virtual ~IBatchRendererDraws() {}
+    // The renderer's RendererType.
+    virtual int GetRendererType(const BaseRenderer& renderer) = 0;
+    // The render mode of a particle-system renderer (type 8); those in mesh mode are never queued.
+    virtual int GetParticleRenderMode(const BaseRenderer& renderer) = 0;
     // Loads the matrix and transform type into the device, then draws the subset with the channels.
-    void (*renderSingle)(BaseRenderer* renderer, int subsetIndex, const ChannelAssigns& channels, const Matrix4x4f& xform, int transformType) = nullptr;
-    // The renderer type's draw of several instances that share the channels.
-    void (*renderMultiple)(int rendererType, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) = nullptr;
+    virtual void RenderSingle(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels, const Matrix4x4f& xform,
+                              int transformType) = 0;
+    // The renderer type's draw of two or more instances that share the channels; the array is borrowed
+    // for the call.
+    virtual void RenderMultiple(int rendererType, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) = 0;
 };
-
-BatchRendererHooks& GetBatchRendererHooks();
+IBatchRendererDraws* GetIBatchRendererDraws();
+void SetIBatchRendererDraws(IBatchRendererDraws* draws);
 
 class BatchRenderer
 {

@@ -138,7 +138,8 @@ int GfxDevice::GetTotalVBOBytes() const
 {
     int bytes = 0;
     for (VBO* vbo = m_VBOListHead; vbo != nullptr; vbo = vbo->m_ListNext)
-        bytes += vbo->GetRuntimeMemorySize();
+        if (!vbo->GetHideFromRuntimeStats())
+            bytes += vbo->GetRuntimeMemorySize();
     return bytes;
 }
 
@@ -146,7 +147,8 @@ int GfxDevice::GetTotalVBOCount() const
 {
     int count = 0;
     for (VBO* vbo = m_VBOListHead; vbo != nullptr; vbo = vbo->m_ListNext)
-        ++count;
+        if (!vbo->GetHideFromRuntimeStats())
+            ++count;
     return count;
 }
 
@@ -159,6 +161,11 @@ void GfxDevice::SetWorldMatrixAndType(const float matrix[16], TransformType type
 void GfxDevice::SetInverseScale(float invScale)
 {
     m_BuiltinParamValues.SetInstanceVectorParam(kShaderInstanceVecScale, Vector4f(0.0F, 0.0F, 0.0F, invScale));
+}
+
+float GfxDevice::GetInverseScale() const
+{
+    return m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).w;
 }
 
 bool GfxDevice::IsRenderTargetConfigValid(uint32_t width, uint32_t height, RenderTextureFormat, DepthBufferFormat)

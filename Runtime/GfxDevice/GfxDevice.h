@@ -95,6 +95,8 @@ public:
     virtual const float* GetProjectionMatrix() const = 0;
     virtual const float* GetDeviceProjectionMatrix() const = 0;
     virtual void SetInverseScale(float invScale);
+    // The value of the last SetInverseScale (0 until one is made).
+    float GetInverseScale() const;
     virtual void SetNormalizationBackface(NormalizationMode mode, bool backface) = 0;
     virtual void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) = 0;
     virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess) = 0;
@@ -274,6 +276,7 @@ public:
     void OnDeleteVBO(VBO* vbo);
     // Recreate on every listed VBO in list order, then on the dynamic buffer.
     void RecreateAllVBOs();
+    // Both leave out buffers hidden from the statistics.
     int GetTotalVBOBytes() const;
     int GetTotalVBOCount() const;
     // Clears by drawing a full-screen quad with the screen-clear shader (colour and depth bits only).

@@ -211,8 +211,11 @@ void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, cons
     if (!s_Static.open || s_Static.indices == nullptr || indices.indices == nullptr)
         return;
     const bool strip = s_Static.topology == kPrimitiveTriangleStripDeprecated;
-    // Room for the indices plus the two joining and one padding index of a strip.
-    if (s_Static.indexCount + indexCount + 3 > size_t(kMaxStaticBatchIndices))
+    // Room for the indices plus, for a strip, the two joining indices (after the first mesh) and the
+    // padding index of an odd count; a batch may fill the buffer exactly.
+    const size_t joins = strip && s_Static.indexCount != 0 ? 2 : 0;
+    const size_t padding = strip && (indexCount & 1) ? 1 : 0;
+    if (s_Static.indexCount + joins + indexCount + padding > size_t(kMaxStaticBatchIndices))
     {
         ErrorString("Static batch index buffer overflow: mesh skipped");
         return;

@@ -14,7 +14,7 @@ const int kDefaultChannelDimensions[kShaderChannelCount] = {3, 3, 1, 2, 2, 4};
 const int kChannelFormatSizes[kChannelFormatCount] = {4, 2, 4, 1};
 } // namespace
 
-VBO::VBO() : m_ListPrev(nullptr), m_ListNext(nullptr), m_ListOwner(nullptr), m_IndicesDynamic(false)
+VBO::VBO() : m_ListPrev(nullptr), m_ListNext(nullptr), m_ListOwner(nullptr), m_IndicesDynamic(false), m_HideFromRuntimeStats(false)
 {
     for (int i = 0; i < kMaxVertexStreams; ++i)
     {

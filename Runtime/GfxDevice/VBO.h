@@ -112,6 +112,11 @@ public:
     virtual int GetRuntimeMemorySize() const = 0;
     virtual void UseAsStreamOutput() {}
 
+    // A buffer hidden from the statistics is left out of the device's VBO count and byte total; false
+    // when the buffer is created.
+    void SetHideFromRuntimeStats(bool hide) { m_HideFromRuntimeStats = hide; }
+    bool GetHideFromRuntimeStats() const { return m_HideFromRuntimeStats; }
+
     bool IsAnyStreamMapped() const;
     // True when a used stream (non-zero channel mask) has that mode.
     bool HasStreamWithMode(StreamMode mode) const;
@@ -137,6 +142,7 @@ protected:
     StreamMode m_StreamModes[kMaxVertexStreams];
     bool m_IsStreamMapped[kMaxVertexStreams];
     bool m_IndicesDynamic;
+    bool m_HideFromRuntimeStats;
 };
 
 class DynamicVBO

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -13,6 +15,12 @@ const int kSoftCookieFileID = 10001;
 const int kSoftCookieSize = 64;
 const int kFirstScriptFileID = 11998;
 const char* const kEngineScripts[] = { "DeveloperConsole", "UserAuthorizationDialog", "Terrain", "GUISkin" };
+// The primitive meshes at the built-in table's IDs of "Cube.fbx", "New-Cylinder.fbx", "New-Sphere.fbx",
+// "New-Capsule.fbx", "New-Plane.fbx" and "Quad.fbx".
+const struct { PrimitiveShape shape; int fileID; } kPrimitiveMeshes[] = {
+    { PrimitiveShape::Cube, 10202 },    { PrimitiveShape::Cylinder, 10206 }, { PrimitiveShape::Sphere, 10207 },
+    { PrimitiveShape::Capsule, 10208 }, { PrimitiveShape::Plane, 10209 },    { PrimitiveShape::Quad, 10210 },
+};
 
 bool Add(SerializedFileBuilder& file, Object& object, int fileID, std::vector<Object*>& made, std::string& error)
 {
@@ -62,6 +70,13 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     cookie->SetWrapMode(1);
     if (!Add(file, *cookie, kSoftCookieFileID, made, error))
         return false;
+
+    for (const auto& primitive : kPrimitiveMeshes)
+    {
+        Mesh* mesh = MakePrimitiveMesh(primitive.shape);
+        if (!Add(file, *mesh, primitive.fileID, made, error))
+            return false;
+    }
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

@@ -1,9 +1,11 @@
 #pragma once
 // The default resources file the player ships with: the built-in assets whose classes this build has,
 // each under its local file ID of the built-in resource table. Later subsystems add theirs (fonts,
-// meshes, materials, shaders, the GUI skin and its textures) as their classes arrive.
+// materials, shaders, the GUI skin and its textures) as their classes arrive.
 //   10001        Texture2D "Soft"  the spot-light cookie: 64 x 64 alpha, 1 at the centre falling smoothly to
 //                                  0 at the rim of the inscribed circle, mip-mapped, clamped
+//   10202        Mesh "Cube"       the primitive meshes of PrimitiveMeshes.h
+//   10206-10210  Mesh "Cylinder", "Sphere", "Capsule", "Plane", "Quad"
 //   11998-12001  MonoScript        "DeveloperConsole", "UserAuthorizationDialog", "Terrain", "GUISkin" of
 //                                  the engine's assembly
 

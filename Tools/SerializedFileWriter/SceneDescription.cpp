@@ -13,6 +13,10 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -77,6 +81,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
     std::map<std::string, size_t> byName;
     std::set<std::string> textureNames, materialNames;
     Block block = Block::None;
+    std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
     std::istringstream lines(text);
     std::string raw;
     int lineNumber = 0;
@@ -289,9 +294,37 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 return fail("\"" + fullName + "\" is not a class name");
             object.scripts.push_back(script);
         }
+        else if (keyword == "meshfilter")
+        {
+            std::string shape, extra;
+            PrimitiveShape found;
+            if (!object.meshShape.empty())
+                return fail("\"" + object.name + "\" has a mesh filter already");
+            if (!(words >> shape) || (words >> extra) || !FindPrimitiveShape(shape, found))
+                return fail("meshfilter needs one shape: cube, sphere, capsule, cylinder, plane or quad");
+            object.meshShape = shape;
+        }
+        else if (keyword == "meshrenderer")
+        {
+            if (object.hasMeshRenderer)
+                return fail("\"" + object.name + "\" has a mesh renderer already");
+            object.hasMeshRenderer = true;
+            for (std::string material; words >> material;)
+                object.materials.push_back(material);
+            rendererLines.emplace_back(lineNumber, out.size() - 1);
+        }
         else
             return fail("unknown property \"" + keyword + "\"");
     }
+    // Materials may be described after the game objects that use them.
+    for (const auto& [line, index] : rendererLines)
+        for (const std::string& material : out[index].materials)
+            if (!materialNames.count(material))
+            {
+                error = Format("line %d: the material \"%s\" is not a material of the description", line, material.c_str());
+                out.clear();
+                return false;
+            }
     for (const SceneMaterialDescription& material : parsedAssets.materials)
         if (material.shaderFile.empty())
         {
@@ -305,9 +338,10 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
 }
 
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
-                    std::string& error, const SceneScriptAdder& addScript)
+                    std::string& error, const SceneScriptAdder& addScript, const SceneMaterialIDs& materials)
 {
     std::map<std::string, Transform*> transforms;
+    std::map<std::string, Mesh*> meshes;
     for (const SceneObjectDescription& description : scene)
     {
         Nerin::GameObject* go = CreateGameObject(description.name, "Transform", nullptr);
@@ -368,6 +402,53 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             if (file.AddObject(*group) == 0)
             {
                 error = "could not add the LOD group of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (!description.meshShape.empty())
+        {
+            Mesh*& mesh = meshes[description.meshShape];
+            if (mesh == nullptr)
+            {
+                PrimitiveShape shape = PrimitiveShape::Cube;
+                FindPrimitiveShape(description.meshShape, shape);
+                mesh = MakePrimitiveMesh(shape);
+                made.push_back(mesh);
+                if (file.AddObject(*mesh) == 0)
+                {
+                    error = "could not add the " + description.meshShape + " mesh to " + file.GetPathName();
+                    return false;
+                }
+            }
+            MeshFilter* filter = static_cast<MeshFilter*>(addComponent(ClassID(MeshFilter)));
+            if (filter == nullptr)
+                return false;
+            filter->SetSharedMesh(PPtr<Mesh>(mesh));
+            if (file.AddObject(*filter) == 0)
+            {
+                error = "could not add the mesh filter of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (description.hasMeshRenderer)
+        {
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(addComponent(ClassID(MeshRenderer)));
+            if (renderer == nullptr)
+                return false;
+            renderer->SetMaterialCount(int(description.materials.size()));
+            for (size_t i = 0; i < description.materials.size(); ++i)
+            {
+                SceneMaterialIDs::const_iterator found = materials.find(description.materials[i]);
+                if (found == materials.end())
+                {
+                    error = "the material \"" + description.materials[i] + "\" of \"" + description.name + "\" has not been made";
+                    return false;
+                }
+                renderer->SetMaterial(PPtr<Nerin::Material>(found->second), int(i));
+            }
+            if (file.AddObject(*renderer) == 0)
+            {
+                error = "could not add the mesh renderer of \"" + description.name + "\" to " + file.GetPathName();
                 return false;
             }
         }

@@ -14,6 +14,11 @@
 //   script <assembly> <[namespace.]class>
 //                        a script behaviour running that class of the assembly (a file name of the
 //                        data folder's "Managed" folder); a game object may have several
+//   meshfilter <shape>   a mesh filter holding the primitive mesh of that shape (cube, sphere, capsule,
+//                        cylinder, plane or quad, PrimitiveMeshes.h), made once per file
+//   meshrenderer [<material>...]
+//                        a mesh renderer with one slot per material named, each a material of the
+//                        description
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
@@ -27,6 +32,7 @@
 // A material saves exactly the values it lists; the shader supplies the others when it is loaded.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,10 @@ struct SceneObjectDescription
     bool hasLODGroup = false;
     SceneLODGroupDescription lodGroup;
     std::vector<SceneScriptDescription> scripts;
+    // Empty without a mesh filter.
+    std::string meshShape;
+    bool hasMeshRenderer = false;
+    std::vector<std::string> materials;
 };
 
 struct SceneTextureDescription
@@ -120,10 +130,16 @@ typedef std::function<bool(Nerin::GameObject& go, const SceneScriptDescription& 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error,
                            SceneAssetsDescription* assets = nullptr);
 
-// Makes the game objects with their transforms, cameras and LOD groups, parents them and adds each
-// game object and its components to `file` (the Camera and LODGroup classes must be registered). The game objects are appended to `made`; the caller destroys them (with their components)
-// after writing. Scripts are handed to `addScript` after the game object and its transform are in the
-// file; a description with scripts and no adder is refused. False, with the reason, when an object
-// cannot be made or added.
+// The instance IDs of the description's materials by name, once they are made (SceneAssets.h).
+typedef std::map<std::string, int> SceneMaterialIDs;
+
+// Makes the game objects with their transforms, cameras, LOD groups, mesh filters and mesh renderers,
+// parents them and adds each game object and its components to `file` (the classes must be registered);
+// the meshes of the mesh filters are added to the file too. The game objects and meshes are appended to
+// `made`; the caller destroys them (with their components) after writing. Scripts are handed to
+// `addScript` after the game object and its transform are in the file; a description with scripts and no
+// adder is refused, and so is a renderer naming a material `materials` does not hold. False, with the
+// reason, when an object cannot be made or added.
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
-                    std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder());
+                    std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder(),
+                    const SceneMaterialIDs& materials = SceneMaterialIDs());

@@ -13,7 +13,7 @@
 // get the company and product names of --player-names, which name the game's per-user folders; the build
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
 // The textures and materials a scene description holds, with the materials' shaders, go into the
-// scene's file after its game objects. A mesh description (MeshDescription.h) adds its meshes to the
+// scene's file before its game objects (whose mesh renderers name the materials). A mesh description (MeshDescription.h) adds its meshes to the
 // named file, whole or packed.
 // --builtin-resources writes the named file as the player's default resources: the built-in assets this
 // build can make, under the local file IDs of the built-in resource table (BuiltinResources.h).
@@ -31,6 +31,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -157,7 +158,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kScriptingModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
+                                                         &kCameraModule, &kRenderersModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
@@ -215,8 +217,14 @@ int main(int argc, char** argv)
                 file = &folder.AddFile(fileName);
             auto addScript = [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
                                         std::string& reason) { return scripts.Add(go, script, into, reason); };
-            if (!AddSceneToFile(scene, *file, sceneObjects, error, addScript) ||
-                !AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects, error))
+            // The assets first, so that the renderers can name their materials.
+            const size_t firstAsset = assetObjects.size();
+            bool written = AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects, error);
+            SceneMaterialIDs materials;
+            for (size_t a = firstAsset; a < assetObjects.size(); ++a)
+                if (assetObjects[a]->IsDerivedFrom(ClassID(Material)))
+                    materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
+            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;

@@ -19,8 +19,6 @@
 
 namespace
 {
-MeshIntermediateUserCalls s_IntermediateCalls;
-
 UniqueIDGenerator& MeshIDGenerator()
 {
     static UniqueIDGenerator s_Generator;
@@ -46,11 +44,6 @@ inline AABB BoxFromMinMax(const Vector3f& lo, const Vector3f& hi)
     return AABB((lo + hi) * 0.5F, (hi - lo) * 0.5F);
 }
 } // namespace
-
-void SetMeshIntermediateUserCalls(const MeshIntermediateUserCalls& calls)
-{
-    s_IntermediateCalls = calls;
-}
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true), m_KeepVertices(false),
@@ -88,6 +81,7 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
     m_CollisionMesh.AwakeFromLoad(mode);
     ResizeVertices(m_VertexData.GetVertexCount(), m_VertexData.GetChannelMask());
     SwizzleVertexColorsIfNeeded();
+    UploadAndReleaseCPUCopies();
     if (m_InternalMeshID == 0)
         m_InternalMeshID = MeshIDGenerator().AllocateID();
 }
@@ -141,12 +135,16 @@ void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 
 void Mesh::NotifyIntermediateUsers(IntermediateNotification kind)
 {
-    void (*call)(IntermediateRenderer&) = kind == kIntermediateMeshDeleted ? s_IntermediateCalls.onMeshDeleted : s_IntermediateCalls.onMeshBoundsChanged;
     for (MeshIntermediateUserNode* node = m_IntermediateUsers.begin(); node != m_IntermediateUsers.end();)
     {
         MeshIntermediateUserNode* next = node->GetNext();
-        if (call != nullptr && node->GetData() != nullptr)
-            call(*node->GetData());
+        if (MeshIntermediateUser* user = node->GetData())
+        {
+            if (kind == kIntermediateMeshDeleted)
+                user->OnMeshDeleted();
+            else
+                user->OnMeshBoundsChanged();
+        }
         node = next;
     }
 }

@@ -7,7 +7,7 @@
 //
 // Users link a node they own into one of two lists: objects (renderers, filters, colliders) get the mesh
 // messages (kDidModifyMesh, kDidModifyBounds, kDidDeleteMesh, kDidModifyMeshBlendShapeCount); one-frame
-// intermediate renderers get calls through SetMeshIntermediateUserCalls. The mesh never owns a node.
+// intermediate renderers implement MeshIntermediateUser and are called directly. The mesh never owns a node.
 //
 // Stored meshes are checked when they are read: every submesh must lie inside the index buffer, every
 // index below the vertex count, every blend-shape run and vertex index inside its arrays; otherwise the
@@ -33,9 +33,10 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class IntermediateRenderer;
 class VBO;
+struct IndexBufferData;
 struct MessageIdentifier;
+struct VertexBufferData;
 
 struct SubMesh
 {
@@ -65,16 +66,18 @@ struct BoneInfluence2
 };
 
 typedef ListNode<Object> MeshObjectUserNode;
-typedef ListNode<IntermediateRenderer> MeshIntermediateUserNode;
-
-// How a mesh reaches its intermediate users; installed by the library that has them. Without calls
-// installed nothing is called.
-struct MeshIntermediateUserCalls
+// A one-frame renderer that draws a mesh: it hears when the mesh goes away or its bounds change. Called
+// in list order on the main thread; a user may unlink its own node from inside the call.
+class MeshIntermediateUser
 {
-    void (*onMeshDeleted)(IntermediateRenderer& renderer) = nullptr;
-    void (*onMeshBoundsChanged)(IntermediateRenderer& renderer) = nullptr;
+public:
+    virtual void OnMeshDeleted() = 0;
+    virtual void OnMeshBoundsChanged() = 0;
+
+protected:
+    ~MeshIntermediateUser() = default;
 };
-void SetMeshIntermediateUserCalls(const MeshIntermediateUserCalls& calls);
+typedef ListNode<MeshIntermediateUser> MeshIntermediateUserNode;
 
 typedef dynamic_array<uint32_t, 16, kMemGeometryTempId> MeshIndexList;
 
@@ -200,6 +203,42 @@ public:
     void* GetSharedNxConvexMesh() { return m_CollisionMesh.GetSharedNxConvexMesh(*this); }
     void RebuildCollisionTriangles() { m_CollisionMesh.VertexDataHasChanged(); }
 
+    // Device buffers. Every renderer of an unskinned mesh draws from one shared VBO, created and brought
+    // up to date on demand: it is updated only when a dirty flag is set or a renderer asks for a channel
+    // not laid out yet, and its channel set only grows until the buffer is deleted or the device reset.
+    // A mesh without indices has no shared buffer. A non-readable mesh drops its CPU vertex and index
+    // copies after the first upload (unless it keeps them); from then on the buffer keeps the layout it
+    // has, channels it lacks stay unbound, and after a device reset the mesh is read again from its file.
+    //
+    // The shared buffer with at least `channels` laid out (0: the position channel); null without indices.
+    VBO* GetSharedVBO(uint32_t channels);
+    // Creates, updates or (without indices) deletes the shared buffer.
+    void CreateSharedVBO(uint32_t channels);
+    // Uploads vertices and indices into someone else's buffer; false, leaving it untouched, without indices.
+    bool CopyToVBO(uint32_t channels, VBO& vbo);
+    // The vertex description for the channels; UV1 reads UV0 when the mesh has no UV1 of its own. The
+    // memory is the mesh's, borrowed until its data next changes.
+    void GetVertexBufferData(VertexBufferData& out, uint32_t channels);
+    // Adds a white colour channel to the mesh when the channels ask for colour and it has none.
+    void InitVertexBufferData(uint32_t channels);
+    void GetIndexBufferData(IndexBufferData& out) const;
+    // Device reset: delete the shared buffer, then (once the device exists again) prepare its rebuild.
+    void UnloadVBOFromGfxDevice();
+    void ReloadVBOToGfxDevice();
+    // Every submesh has at most 300 vertices.
+    bool IsSuitableSizeForDynamicBatching() const;
+    VBO* GetSharedVBOIfCreated() const { return m_VBO; }
+    uint32_t GetChannelsInVBO() const { return m_ChannelsInVBO; }
+    // The CPU vertex block, or the index storage while submeshes still name indices, was released after upload.
+    bool HasReleasedVertexCopy() const;
+    bool HasReleasedIndexCopy() const;
+    bool IsReadable() const { return m_IsReadable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    // The device reset of every mesh in memory.
+    static void UnloadAllMeshVBOs();
+    static void ReloadAllMeshVBOs();
+
     // Render thread: the device took the mesh's CPU data up to `fence`.
     void SetCurrentCPUFence(uint32_t fence)
     {
@@ -247,6 +286,8 @@ public:
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
     uint32_t GetInternalMeshID() const { return m_InternalMeshID; }
     bool GetVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
+    // Whether the stored colours are in the device's swizzled order (the combiner copies them as stored).
+    void SetVertexColorsSwizzled(bool swizzled) { m_VertexColorsSwizzled = swizzled; }
     void SetHideFromRuntimeStats(bool hide) { m_HideFromRuntimeStats = hide; }
 
 private:
@@ -266,6 +307,9 @@ private:
     void CheckRenderThread() { WaitOnRenderThreadUse(); }
     void SetChannel(ShaderChannel channel, const void* data, int count, int elementSize, const char* name);
     void RemoveChannel(ShaderChannel channel);
+    // Awakening of an unskinned mesh: the first upload, then the release of CPU copies when not readable.
+    void UploadAndReleaseCPUCopies();
+    void DeleteSharedVBO();
 
     VertexData m_VertexData;
     uint8_t m_MeshCompression;
@@ -288,7 +332,7 @@ private:
     AABB m_LocalAABB;
     CollisionMeshData m_CollisionMesh;
     List<Object> m_ObjectUsers;
-    List<IntermediateRenderer> m_IntermediateUsers;
+    List<MeshIntermediateUser> m_IntermediateUsers;
     uint32_t m_CurrentCPUFence;
     bool m_WaitOnCPUFence;
     int32_t m_OwnerInstanceID;

@@ -127,6 +127,8 @@ void Mesh::SetIndexData(int submesh, int count, const void* indices, int topolog
     if (flags & kDontAssignIndices)
         return;
     uint8_t* dst = m_IndexBuffer.data() + start;
+    if (newCount == 0)
+        return;
     if (flags & k16BitIndices)
         std::memcpy(dst, indices, 2 * newCount);
     else

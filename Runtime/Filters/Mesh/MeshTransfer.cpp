@@ -491,6 +491,9 @@ void Mesh::Transfer(TransferFunction& transfer)
         else
             TransferCurrentLayout(transfer);
         transfer.SetUserData(previous);
+        // Whatever the device holds came from the data before the read.
+        m_VerticesDirty = true;
+        m_IndicesDirty = true;
         if (!state.damage.empty())
         {
             ErrorStringObject(Format("Mesh '%s' has damaged data: %s", GetName(), state.damage.c_str()), this);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
@@ -36,6 +37,9 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Soft.psd", ClassID(Texture2D) }, 10001 },           { { "DeveloperConsole", ClassID(MonoScript) }, 11998 },
         { { "UserAuthorizationDialog", ClassID(MonoScript) }, 11999 }, { { "Terrain", ClassID(MonoScript) }, 12000 },
         { { "GUISkin", ClassID(MonoScript) }, 12001 },
+        { { "Cube.fbx", ClassID(Mesh) }, 10202 },        { { "New-Cylinder.fbx", ClassID(Mesh) }, 10206 },
+        { { "New-Sphere.fbx", ClassID(Mesh) }, 10207 },  { { "New-Capsule.fbx", ClassID(Mesh) }, 10208 },
+        { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;

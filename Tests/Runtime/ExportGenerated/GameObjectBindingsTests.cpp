@@ -36,7 +36,7 @@ TEST_F(GameObjectBindings, ComponentQueries)
     ExpectChecks(CallScriptString("GameObjectScripts", "Components"),
                  { { "by type is the transform", "True" }, { "by name", "True" }, { "component count", "1" },
                    { "unknown class not added", "True" }, { "from a component", "True" }, { "no camera", "True" },
-                   { "no rigidbody", "True" }, { "generic query", "True" }, { "no primitive", "True" } });
+                   { "no rigidbody", "True" }, { "generic query", "True" } });
 }
 
 TEST_F(GameObjectBindings, TagsAndTheirExceptions)
@@ -89,37 +89,36 @@ TEST_F(GameObjectBindings, DestroyedGameObjectRaisesNullReference)
                    { "transform's game object", "NullReferenceException: ''" } });
 }
 
-TEST_F(GameObjectBindings, MissingPrimitivesAndAnimationReportOncePerCallingLine)
+TEST_F(GameObjectBindings, MissingAnimationReportsOncePerCallingLine)
 {
     BindingLogCapture log;
-    const std::string result = CallScriptString("GameObjectScripts", "MissingFeatures");
-    const std::string made = result.substr(0, result.find(' '));
-    const int gameObjectID = std::stoi(result.substr(result.find(' ') + 1));
-    EXPECT_EQ("0", made) << "no primitive is made";
-    int primitives = 0, samples = 0;
+    const int gameObjectID = std::stoi(CallScriptString("GameObjectScripts", "MissingFeatures"));
+    int samples = 0;
     for (const CapturedLog& entry : log.Entries())
-    {
-        if (entry.message.find("GameObject.CreatePrimitive is not part of this build") != std::string::npos)
-        {
-            ++primitives;
-            EXPECT_NE(0, entry.mode & kError);
-        }
         if (entry.message.find("GameObject.SampleAnimation is not part of this build") != std::string::npos)
         {
             ++samples;
             EXPECT_EQ(gameObjectID, entry.instanceID);
         }
-    }
-    // The loop's line and the single call's line; a type that names no primitive is only null. The lines
-    // are remembered for the whole process: a repeated run of this test hears nothing.
+    // The loop's line and the single call's line. The lines are remembered for the whole process: a
+    // repeated run of this test hears nothing.
     static bool s_FirstRun = true;
-    EXPECT_EQ(s_FirstRun ? 2 : 0, primitives);
     EXPECT_EQ(s_FirstRun ? 2 : 0, samples);
     s_FirstRun = false;
     // The same lines again report nothing new.
     const size_t logged = log.Entries().size();
     CallScriptString("GameObjectScripts", "MissingFeatures");
     EXPECT_EQ(logged, log.Entries().size());
+}
+
+// This program has no mesh or renderer classes: the components are refused, the named game objects are
+// still made; a type outside 0 to 5 makes nothing.
+TEST_F(GameObjectBindings, PrimitivesAreNamedGameObjectsAndUnknownTypesAreNull)
+{
+    BindingLogCapture log;
+    ExpectChecks(CallScriptString("GameObjectScripts", "Primitives"),
+                 { { "type 0", "Sphere" }, { "type 1", "Capsule" }, { "type 2", "Cylinder" }, { "type 3", "Cube" },
+                   { "type 4", "Plane" }, { "type 5", "Quad" }, { "type 6", "True" }, { "type -1", "True" } });
 }
 
 TEST_F(GameObjectBindings, RemovedAnimationCallsOnlyReportAnError)

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
-// A stand-in renderer: the batcher only passes it to the hooks.
+// A stand-in renderer: the batcher only passes it to the installed draws.
 class BaseRenderer
 {
 public:
@@ -19,29 +19,38 @@ namespace
 {
 std::vector<std::string> s_Draws;
 
+class LoggedDraws : public IBatchRendererDraws
+{
+public:
+    int GetRendererType(const BaseRenderer& r) override { return r.type; }
+    int GetParticleRenderMode(const BaseRenderer& r) override { return r.particleMode; }
+    void RenderSingle(BaseRenderer& r, int subset, const ChannelAssigns&, const Matrix4x4f&, int) override
+    {
+        s_Draws.push_back(std::string("single ") + r.name + " " + std::to_string(subset));
+    }
+    void RenderMultiple(int type, const BatchInstanceData* instances, size_t count, const ChannelAssigns&) override
+    {
+        std::string line = "multiple " + std::to_string(type);
+        for (size_t i = 0; i < count; ++i)
+            line += std::string(" ") + instances[i].renderer->name;
+        s_Draws.push_back(line);
+    }
+};
+
 class BatchRendererTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         s_Draws.clear();
-        BatchRendererHooks& hooks = GetBatchRendererHooks();
-        hooks.getRendererType = [](const BaseRenderer* r) { return r->type; };
-        hooks.getParticleRenderMode = [](const BaseRenderer* r) { return r->particleMode; };
-        hooks.renderSingle = [](BaseRenderer* r, int subset, const ChannelAssigns&, const Matrix4x4f&, int) {
-            s_Draws.push_back(std::string("single ") + r->name + " " + std::to_string(subset));
-        };
-        hooks.renderMultiple = [](int type, const BatchInstanceData* instances, size_t count, const ChannelAssigns&) {
-            std::string line = "multiple " + std::to_string(type);
-            for (size_t i = 0; i < count; ++i)
-                line += std::string(" ") + instances[i].renderer->name;
-            s_Draws.push_back(line);
-        };
+        SetIBatchRendererDraws(&draws);
         positions.Bind(kShaderChannelVertex, kVertexCompVertex);
         samePositions.Bind(kShaderChannelVertex, kVertexCompVertex);
         noPositions.Bind(kShaderChannelNormal, kVertexCompNormal);
     }
-    void TearDown() override { GetBatchRendererHooks() = BatchRendererHooks(); }
+    void TearDown() override { SetIBatchRendererDraws(nullptr); }
+
+    LoggedDraws draws;
 
     ChannelAssigns positions, samePositions, noPositions;
     BaseRenderer meshA{kBatchRendererTypeMesh, 0, "A"};
@@ -81,5 +90,16 @@ TEST_F(BatchRendererTest, UnbatchableDrawsAreDrawnAtOnce)
     EXPECT_EQ(0u, batcher.GetQueuedCount());
     batcher.Flush();
     EXPECT_EQ(3u, s_Draws.size());
+}
+
+TEST_F(BatchRendererTest, WithoutInstalledDrawsNothingIsQueuedOrDrawn)
+{
+    SetIBatchRendererDraws(nullptr);
+    BatchRenderer batcher;
+    batcher.Add(&meshA, 0, &positions, Matrix4x4f::identity, 0);
+    batcher.Add(&line, 0, &positions, Matrix4x4f::identity, 0);
+    EXPECT_EQ(0u, batcher.GetQueuedCount());
+    batcher.Flush();
+    EXPECT_TRUE(s_Draws.empty());
 }
 } // namespace

@@ -60,12 +60,41 @@ TEST_F(BatchingTest, StaticBatchLoadsTheMatrixBeforeDrawing)
 TEST_F(BatchingTest, StaticBatchRefusesMeshesThatWouldOverrunItsIndexBuffer)
 {
     LogCapture log;
-    std::vector<uint16_t> many(GfxDevice::GetMaxStaticBatchIndices(), 1);
+    std::vector<uint16_t> many(GfxDevice::GetMaxStaticBatchIndices() + 1, 1);
     device.BeginStaticBatching(channels, kPrimitiveTriangles);
     device.StaticBatchMesh(0, 3, Indices(many), 0, uint32_t(many.size()));
     device.EndStaticBatching(*vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
     EXPECT_TRUE(log.Contains("Static batch index buffer overflow"));
     EXPECT_EQ("VBO::DrawCustomIndexed 0 0 4294967295 0 0", device.Calls().back());
+}
+
+// The renderers fill a static batch up to exactly its index limit: triangle lists to the last index,
+// strips counting their joins (2) and odd-count padding (1).
+TEST_F(BatchingTest, StaticBatchAcceptsExactlyItsIndexLimit)
+{
+    const struct
+    {
+        GfxPrimitiveType topology;
+        uint32_t first, second;
+        bool accepted;
+    } kCases[] = {
+        {kPrimitiveTriangles, 16000, 16000, true},
+        {kPrimitiveTriangles, 16000, 16001, false},
+        // 15999 + 1 padding, then 2 joins + 15997 + 1 padding: 32000.
+        {kPrimitiveTriangleStripDeprecated, 15999, 15997, true},
+        {kPrimitiveTriangleStripDeprecated, 15999, 15999, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.second));
+        LogCapture log;
+        const std::vector<uint16_t> indices(16001, 1);
+        device.BeginStaticBatching(channels, c.topology);
+        device.StaticBatchMesh(0, 3, Indices(indices), 0, c.first);
+        device.StaticBatchMesh(0, 3, Indices(indices), 0, c.second);
+        device.EndStaticBatching(*vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
+        EXPECT_EQ(!c.accepted, log.Contains("Static batch index buffer overflow"));
+    }
 }
 
 TEST_F(BatchingTest, PrimitiveCountsPerTopologyWhileStatsAreOn)

@@ -28,11 +28,24 @@ void RecordingVBO::UpdateVertexData(const VertexBufferData& buffer)
     for (int i = 0; i < kMaxVertexStreams; ++i)
         m_Streams[i] = buffer.streams[i];
     BufferAccessibleVertexData(buffer);
+    lastVertexData = buffer;
+    ++vertexUpdates;
     m_Device.Record("VBO::UpdateVertexData " + std::to_string(buffer.vertexCount));
+}
+
+uint32_t RecordingVBO::GetLastVertexChannels() const
+{
+    uint32_t mask = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if (lastVertexData.channels[c].IsValid())
+            mask |= 1u << c;
+    return mask;
 }
 
 void RecordingVBO::UpdateIndexData(const IndexBufferData& buffer)
 {
+    lastIndexData = buffer;
+    ++indexUpdates;
     m_Device.Record("VBO::UpdateIndexData " + std::to_string(buffer.count));
 }
 

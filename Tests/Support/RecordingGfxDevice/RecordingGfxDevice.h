@@ -32,6 +32,13 @@ public:
 
     // Indices of the last DrawCustomIndexed, copied.
     std::vector<uint16_t> lastCustomIndices;
+    // The records of the last uploads (their memory pointers as given, not copied) and the uploads made.
+    VertexBufferData lastVertexData;
+    IndexBufferData lastIndexData;
+    int vertexUpdates = 0;
+    int indexUpdates = 0;
+    // The channel mask of the last vertex upload: the channels its records lay out.
+    uint32_t GetLastVertexChannels() const;
     int failMapCount = 0; // the next n MapVertexStream calls fail
 
     bool MapVertexStream(VertexStreamData& outData, uint32_t stream) override;
@@ -148,6 +155,14 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override
+    {
+        Record("DrawNullGeometry " + std::to_string(int(topology)) + " " + std::to_string(vertexCount) + " " + std::to_string(instanceCount));
+    }
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID, uint32_t bufferOffset) override
+    {
+        Record("DrawNullGeometryIndirect " + std::to_string(int(topology)) + " " + std::to_string(bufferOffset));
+    }
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override { return m_DynamicVBO; }

@@ -35,8 +35,7 @@ public static class GameObjectScripts
         Checks checks = new Checks().Add("by type is the transform", t == go.transform).Add("by name", byName == t)
             .Add("component count", all.Length).Add("unknown class not added", added == null)
             .Add("from a component", t.GetComponent(typeof(Transform)) == t).Add("no camera", go.camera == null)
-            .Add("no rigidbody", t.rigidbody == null).Add("generic query", go.GetComponent<Transform>() == t)
-            .Add("no primitive", GameObject.CreatePrimitive(PrimitiveType.Cube) == null);
+            .Add("no rigidbody", t.rigidbody == null).Add("generic query", go.GetComponent<Transform>() == t);
         Object.DestroyImmediate(go);
         return checks.ToString();
     }
@@ -130,18 +129,27 @@ public static class GameObjectScripts
     {
         GameObject go = new GameObject("Sampled");
         GameObject clip = new GameObject("Clip");
-        int made = 0;
-        for (int i = 0; i < 3; i++)
-            made += GameObject.CreatePrimitive((PrimitiveType)i) != null ? 1 : 0;
-        made += GameObject.CreatePrimitive(PrimitiveType.Quad) != null ? 1 : 0;
-        made += GameObject.CreatePrimitive((PrimitiveType)6) != null ? 1 : 0;
         for (int i = 0; i < 3; i++)
             go.SampleAnimation(clip, i);
         go.SampleAnimation(clip, 0F);
         int id = go.GetInstanceID();
         Object.DestroyImmediate(go);
         Object.DestroyImmediate(clip);
-        return made + " " + id;
+        return id.ToString();
+    }
+
+    public static string Primitives()
+    {
+        Checks checks = new Checks();
+        for (int i = 0; i < 6; i++)
+        {
+            GameObject made = GameObject.CreatePrimitive((PrimitiveType)i);
+            checks.Add("type " + i, made != null ? made.name : "null");
+            if (made != null)
+                Object.DestroyImmediate(made);
+        }
+        return checks.Add("type 6", GameObject.CreatePrimitive((PrimitiveType)6) == null)
+            .Add("type -1", GameObject.CreatePrimitive((PrimitiveType)(-1)) == null).ToString();
     }
 
     public static void Unsupported()

@@ -358,3 +358,46 @@ TEST(MeshEditing, InstantiatedMeshIsTheOwnersCopy)
     EXPECT_EQ(owner->GetInstanceID(), made->GetOwnerInstanceID());
     EXPECT_EQ(0, made->GetVertexCount());
 }
+
+namespace
+{
+// An intermediate user that writes what it heard, and may unlink itself when told of a bounds change.
+class HeardIntermediateUser : public MeshIntermediateUser
+{
+public:
+    HeardIntermediateUser(std::string name, std::vector<std::string>& heard, bool unlinkOnBounds)
+        : node(this), m_Name(std::move(name)), m_Heard(heard), m_UnlinkOnBounds(unlinkOnBounds)
+    {
+    }
+    void OnMeshDeleted() override { m_Heard.push_back(m_Name + " deleted"); }
+    void OnMeshBoundsChanged() override
+    {
+        m_Heard.push_back(m_Name + " bounds");
+        if (m_UnlinkOnBounds)
+            node.RemoveFromList();
+    }
+    MeshIntermediateUserNode node;
+
+private:
+    std::string m_Name;
+    std::vector<std::string>& m_Heard;
+    bool m_UnlinkOnBounds;
+};
+} // namespace
+
+TEST(MeshEditing, IntermediateUsersHearBoundsAndDeletionInListOrder)
+{
+    std::vector<std::string> heard;
+    HeardIntermediateUser first("first", heard, true), second("second", heard, false);
+    {
+        MeshScope scope;
+        Mesh* mesh = MakeQuadMesh(scope);
+        mesh->AddIntermediateUser(first.node);
+        mesh->AddIntermediateUser(second.node);
+        // The first unlinks itself while being told; the second still hears it, and only it hears the rest.
+        mesh->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+        mesh->RecalculateBounds();
+    }
+    EXPECT_EQ((std::vector<std::string>{"first bounds", "second bounds", "second bounds", "second deleted"}), heard);
+    EXPECT_FALSE(second.node.IsInList());
+}
