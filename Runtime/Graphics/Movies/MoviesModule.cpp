@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Movies/MovieTexture.h"
+#include "Runtime/Graphics/Movies/WebCamTexture.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -9,6 +10,7 @@ namespace
     void AddClasses()
     {
         AddImplementedClass(ClassID(MovieTexture), &MovieTexture::RegisterClass, &RegisterClass_MovieTexture);
+        AddImplementedClass(ClassID(WebCamTexture), &WebCamTexture::RegisterClass, &RegisterClass_WebCamTexture);
     }
 
     const PlayerLoopStepBinding kLoopSteps[] = {

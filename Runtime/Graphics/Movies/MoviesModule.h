@@ -1,7 +1,7 @@
 #pragma once
-// The movie textures' module record: the MovieTexture class, the per-frame update of every video
-// texture (before the cameras render), their pause when a level loads and their stop when the player
-// quits.
+// The movie textures' module record: the MovieTexture and WebCamTexture classes, the per-frame update of
+// every video texture (before the cameras render), their pause when a level loads and their stop when the
+// player quits.
 
 struct EngineModule;
 extern const EngineModule kMoviesModule;
