@@ -22,10 +22,10 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 
 int s_ArgC = 0;
 const char** s_ArgV = nullptr;
-bool g_PopUpWindow = false;
 bool gIsConfiguring = false;
 
 namespace

@@ -9,8 +9,6 @@
 // The command line as main received it.
 extern int s_ArgC;
 extern const char** s_ArgV;
-// "-popupwindow": the window is made without title bar and buttons (windowed player only).
-extern bool g_PopUpWindow;
 // True exactly while the resolution dialog may run.
 extern bool gIsConfiguring;
 

@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 bool CreateDownscaledFramebufferGL(unsigned int texture, int width, int height, int samples, bool sRGB, DownscaledFramebufferGL& out)
 {

@@ -15,6 +15,7 @@
 
 #include "PlatformDependent/Linux/GLContext/DownscaledFramebufferGL.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinux.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Math/Vector2.h"
 
