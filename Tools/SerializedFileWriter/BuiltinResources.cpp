@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -13,6 +14,19 @@ const int kSoftCookieFileID = 10001;
 const int kSoftCookieSize = 64;
 const int kFirstScriptFileID = 11998;
 const char* const kEngineScripts[] = { "DeveloperConsole", "UserAuthorizationDialog", "Terrain", "GUISkin" };
+const int kBlitCopyFileID = 66;
+// The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
+const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      ZTest Always Cull Off ZWrite Off
+      Fog { Mode Off }
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+)";
 
 bool Add(SerializedFileBuilder& file, Object& object, int fileID, std::vector<Object*>& made, std::string& error)
 {
@@ -61,6 +75,18 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     cookie->RebuildMipMap();
     cookie->SetWrapMode(1);
     if (!Add(file, *cookie, kSoftCookieFileID, made, error))
+        return false;
+
+    Shader* blitCopy = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    if (blitCopy == nullptr)
+    {
+        error = "shaders cannot be produced in this build";
+        return false;
+    }
+    blitCopy->Reset();
+    blitCopy->SetScriptDontDirty(kBlitCopyShader);
+    blitCopy->SetName("Internal-BlitCopy");
+    if (!Add(file, *blitCopy, kBlitCopyFileID, made, error))
         return false;
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)

@@ -306,6 +306,21 @@ void ScreenManagerLinuxStandalone::WindowDidResize(int width, int height)
     SetResolutionImmediate(width, height, IsFullScreen(), 0);
 }
 
+void ScreenManagerLinuxStandalone::UpdateGlobalWindowCenter()
+{
+    if (m_Window != nullptr)
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(m_Window, &x, &y);
+        SDL_GetWindowSize(m_Window, &width, &height);
+        SetWindowCenter(x + width / 2, y + height / 2);
+        return;
+    }
+    DisplayRect bounds;
+    if (m_Display.GetBounds(m_DisplayID, bounds))
+        SetWindowCenter(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+}
+
 ScreenManagerLinuxStandalone* GetStandaloneScreenManagerPtr()
 {
     return dynamic_cast<ScreenManagerLinuxStandalone*>(GetScreenManagerPtr());

@@ -57,6 +57,8 @@ public:
     void WindowShouldClose();
     // The user resized the window's content to width x height.
     void WindowDidResize(int width, int height);
+    // Where a locked cursor is parked: the centre of the window, or without one the display's centre.
+    void UpdateGlobalWindowCenter();
 
     // The player window (that of the main context); null before the first change.
     SDL_Window* GetWindow() const { return m_Window; }

@@ -17,6 +17,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
@@ -35,7 +36,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     const std::map<std::pair<std::string, int>, int> made = {
         { { "Soft.psd", ClassID(Texture2D) }, 10001 },           { { "DeveloperConsole", ClassID(MonoScript) }, 11998 },
         { { "UserAuthorizationDialog", ClassID(MonoScript) }, 11999 }, { { "Terrain", ClassID(MonoScript) }, 12000 },
-        { { "GUISkin", ClassID(MonoScript) }, 12001 },
+        { { "GUISkin", ClassID(MonoScript) }, 12001 },           { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;
