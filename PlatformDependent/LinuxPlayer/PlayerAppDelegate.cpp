@@ -40,10 +40,11 @@ void SetPlayerAppDelegate(PlayerAppDelegate* delegate) { s_Delegate = delegate; 
 
 int TruncatedTimerFrameRate(float actualTargetFrameRate)
 {
-    // GetActualTargetFrameRate already keeps the rate in 1 ... 1000; a fraction below 1 truncates to 0,
-    // which would stop the timer.
+    if (!(actualTargetFrameRate > 0.0F) || actualTargetFrameRate > 1000.0F)
+        return 1000;
+    // A rate below one frame a second would truncate to 0 and stop the timer: it ticks once a second.
     const int rate = int(actualTargetFrameRate);
-    return rate >= 1 && rate <= 1000 ? rate : 1000;
+    return rate >= 1 ? rate : 1;
 }
 
 PlayerAppDelegate::PlayerAppDelegate(PlayerRunLoopClock& clock) : m_Clock(clock)

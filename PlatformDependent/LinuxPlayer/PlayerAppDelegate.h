@@ -80,8 +80,8 @@ private:
     int m_TimerArmCount = 0;
 };
 
-// The frame rate the timer is armed for: the actual target rate truncated toward zero, 1000 when that is
-// not in 1 ... 1000.
+// The frame rate the timer is armed for: the actual target rate truncated toward zero; 1000 for a rate
+// of 0 or less or above 1000, and 1 for a rate between 0 and 1.
 int TruncatedTimerFrameRate(float actualTargetFrameRate);
 // The windowed player's delegate, null outside PlayerMain's windowed run.
 PlayerAppDelegate* GetPlayerAppDelegate();
