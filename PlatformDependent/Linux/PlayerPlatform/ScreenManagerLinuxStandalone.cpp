@@ -85,7 +85,15 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
     const bool switchModes = fullscreen && MustSwitchResolutionForFullscreenMode();
     const QualitySettings::QualitySetting* quality = GetQuality();
     int antiAlias = quality != nullptr ? quality->antiAliasing : 0;
-    GraphicsContextHandle context = MakeContext(width, height, switchModes, antiAlias);
+    // A desktop full-screen window covers the display, and its drawable is made at that size.
+    int contextWidth = width, contextHeight = height;
+    DisplayRect bounds;
+    if (fullscreen && !switchModes && m_Display.GetBounds(m_DisplayID, bounds))
+    {
+        contextWidth = bounds.width;
+        contextHeight = bounds.height;
+    }
+    GraphicsContextHandle context = MakeContext(contextWidth, contextHeight, switchModes, antiAlias);
     if (!context.IsValid())
         return false;
 
@@ -113,12 +121,8 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
     gDefaultFBOGL = 0;
     BindFramebufferGL(0);
 
-    if (fullscreen && !MustSwitchResolutionForFullscreenMode())
-    {
-        DisplayRect bounds;
-        if (m_Display.GetBounds(m_DisplayID, bounds) && (bounds.width != width || bounds.height != height))
-            SetupDownscaledFullscreenFBO(width, height);
-    }
+    if (fullscreen && !switchModes && m_Display.GetBounds(m_DisplayID, bounds) && (bounds.width != width || bounds.height != height))
+        SetupDownscaledFullscreenFBO(width, height);
     return true;
 }
 
@@ -134,9 +138,18 @@ void ScreenManagerLinuxStandalone::CreateAndShowWindow(SDL_Window* window, int w
 
     if (fullscreen)
     {
-        // An exclusive mode was already given; otherwise the window covers the display at its mode.
+        // An exclusive mode was already given; otherwise the window covers the display at its mode. It
+        // is given the display's rectangle first, which is all there is without a window manager.
         if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
+        {
+            DisplayRect bounds;
+            if (m_Display.GetBounds(m_DisplayID, bounds))
+            {
+                SDL_SetWindowSize(window, bounds.width, bounds.height);
+                SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            }
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
     }
     else
     {
