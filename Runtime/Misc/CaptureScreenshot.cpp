@@ -58,7 +58,7 @@ namespace
     }
 
     // The window's rectangle: where cameras render, else the screen's size.
-    void GetWindowRect(float& x, float& y, int& width, int& height)
+    void GetCaptureWindowRect(float& x, float& y, int& width, int& height)
     {
         x = 0.0F;
         y = 0.0F;
@@ -78,7 +78,7 @@ namespace
         }
     }
 
-    bool ReadWindow(float x, float y, int width, int height, Image& image)
+    bool ReadCaptureWindow(float x, float y, int width, int height, Image& image)
     {
         return IsGfxDevice() && GetGfxDevice().CaptureScreenshot(int(x), int(y), width, height, image.GetImageData());
     }
@@ -123,7 +123,7 @@ namespace
                 if (renderer != nullptr)
                     renderer->RenderShifted(offsetX, offsetY);
                 // A failed read-back leaves that sample as it was; the shot goes on.
-                ReadWindow(x, y, width, height, sample);
+                ReadCaptureWindow(x, y, width, height, sample);
                 for (int row = 0; row < height; ++row)
                 {
                     const uint8_t* source = sample.GetImageData() + size_t(row) * sample.GetRowBytes();
@@ -169,7 +169,7 @@ void UpdateCaptureScreenshot()
 
     float x = 0.0F, y = 0.0F;
     int width = 0, height = 0;
-    GetWindowRect(x, y, width, height);
+    GetCaptureWindowRect(x, y, width, height);
     if (width <= 0 || height <= 0)
     {
         ErrorString("Failed to capture screen shot");
@@ -181,7 +181,7 @@ void UpdateCaptureScreenshot()
         return;
     }
     std::unique_ptr<Image> image(new Image(width, height, kTexFormatRGBA32));
-    if (!ReadWindow(x, y, width, height, *image))
+    if (!ReadCaptureWindow(x, y, width, height, *image))
     {
         ErrorString("Failed to capture screen shot");
         return;
@@ -193,14 +193,14 @@ void CaptureScreenshotImmediate(const std::string& path, int x, int y, int width
 {
     float windowX = 0.0F, windowY = 0.0F;
     int windowWidth = 0, windowHeight = 0;
-    GetWindowRect(windowX, windowY, windowWidth, windowHeight);
+    GetCaptureWindowRect(windowX, windowY, windowWidth, windowHeight);
     if (width <= 0 || height <= 0)
     {
         ErrorString("Failed to capture screen shot");
         return;
     }
     ScreenshotJob job{PathToAbsolutePath(path), std::unique_ptr<Image>(new Image(width, height, kTexFormatRGBA32))};
-    if (!ReadWindow(windowX + float(x), windowY + float(y), width, height, *job.image))
+    if (!ReadCaptureWindow(windowX + float(x), windowY + float(y), width, height, *job.image))
     {
         ErrorString("Failed to capture screen shot");
         return;

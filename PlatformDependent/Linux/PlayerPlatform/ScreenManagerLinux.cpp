@@ -16,7 +16,7 @@
 
 namespace
 {
-    PlayerSettings* GetSettings()
+    PlayerSettings* GetDisplayModeSettings()
     {
         return static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
     }
@@ -83,7 +83,7 @@ ScreenManager::Resolutions ScreenManagerLinux::GetResolutions(int preferredRefre
         list.push_back(current);
         return list;
     }
-    const PlayerSettings* settings = GetSettings();
+    const PlayerSettings* settings = GetDisplayModeSettings();
     const Resolution& desktop = GetDesktopResolution();
     for (const DisplayMode& mode : modes)
     {

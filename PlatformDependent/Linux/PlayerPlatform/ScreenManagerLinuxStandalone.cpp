@@ -31,12 +31,12 @@ namespace
     const char* const kBlitShaderName = "Internal-BlitCopy.shader";
     const int kHiddenDontSave = 13;
 
-    PlayerSettings* GetSettings()
+    PlayerSettings* GetStandaloneSettings()
     {
         return static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
     }
 
-    const QualitySettings::QualitySetting* GetQuality()
+    const QualitySettings::QualitySetting* GetStandaloneQuality()
     {
         QualitySettings* quality = GetQualitySettingsPtr();
         return quality != nullptr ? &quality->GetCurrent() : nullptr;
@@ -66,7 +66,7 @@ ScreenManagerLinuxStandalone::~ScreenManagerLinuxStandalone()
 
 bool ScreenManagerLinuxStandalone::MustSwitchResolutionForFullscreenMode()
 {
-    const PlayerSettings* settings = GetSettings();
+    const PlayerSettings* settings = GetStandaloneSettings();
     return settings == nullptr || settings->macFullscreenMode == 0;
 }
 
@@ -83,7 +83,7 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
     // The new context comes first: when none can be made, the window, its context and the display mode
     // stay as they are.
     const bool switchModes = fullscreen && MustSwitchResolutionForFullscreenMode();
-    const QualitySettings::QualitySetting* quality = GetQuality();
+    const QualitySettings::QualitySetting* quality = GetStandaloneQuality();
     int antiAlias = quality != nullptr ? quality->antiAliasing : 0;
     // A desktop full-screen window covers the display, and its drawable is made at that size.
     int contextWidth = width, contextHeight = height;
@@ -130,7 +130,7 @@ void ScreenManagerLinuxStandalone::CreateAndShowWindow(SDL_Window* window, int w
 {
     if (window == nullptr)
         return;
-    const PlayerSettings* settings = GetSettings();
+    const PlayerSettings* settings = GetStandaloneSettings();
     const std::string title = settings != nullptr && !settings->productName.empty() ? settings->productName : std::string(kDefaultWindowTitle);
     SDL_SetWindowTitle(window, title.c_str());
     SDL_SetWindowBordered(window, g_PopUpWindow ? SDL_FALSE : SDL_TRUE);
@@ -203,7 +203,7 @@ void ScreenManagerLinuxStandalone::SetupDownscaledFullscreenFBO(int width, int h
 {
     if (!IsGfxDevice())
         return;
-    const QualitySettings::QualitySetting* quality = GetQuality();
+    const QualitySettings::QualitySetting* quality = GetStandaloneQuality();
     const int samples = ChooseSuitableFSAALevel(width, height, 4, 4, 1, quality != nullptr ? quality->antiAliasing : 0);
     m_BlitTextureID = GetGfxDevice().CreateTextureID();
     const unsigned int texture = TextureIdMapGL_QueryOrCreate(m_BlitTextureID);

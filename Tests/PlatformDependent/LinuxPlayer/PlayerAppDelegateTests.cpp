@@ -77,12 +77,14 @@ namespace
             delegate.RunOnce();
     }
 
-    // Pause states change only once build settings exist.
+    // The object model for the test, and build settings, without which pause states do not change.
     class PlayerAppDelegateTest : public ::testing::Test
     {
     protected:
+        PlayerAppDelegateTest() : m_Engine({&kPlayerModule}) {}
         void SetUp() override
         {
+            m_Engine.SetUp();
             m_Build = CreateObjectFromCode<BuildSettings>();
             SetManagerPtrInContext(ManagerContext::kBuildSettings, m_Build);
         }
@@ -91,7 +93,9 @@ namespace
             SetPlayerPause(kPauseRunning);
             SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
             DestroySingleObject(m_Build);
+            m_Engine.TearDown();
         }
+        EngineTestEnvironment m_Engine;
         BuildSettings* m_Build = nullptr;
     };
 }
@@ -225,9 +229,4 @@ TEST_F(PlayerAppDelegateTest, EventsAreRoutedBeforeTheTickAndTheSystemsQuitAsksT
     clock.events.push_back(quit);
     delegate.RunOnce();
     EXPECT_EQ((std::vector<std::string>{"quit", "tick"}), delegate.order);
-}
-
-namespace
-{
-    ::testing::Environment* const s_DelegateEnvironment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kPlayerModule}));
 }
