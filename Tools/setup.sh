@@ -12,7 +12,10 @@ PACKAGES=(
   # images
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libimath-dev libstb-dev libsquish-dev imagemagick
   # graphics
-  libegl-dev libgl-dev libgl1-mesa-dri libsdl2-dev xvfb
+  libegl-dev libgl-dev libgl1-mesa-dri libsdl2-dev
+  # windowed player and input tests: the X server and the fonts of its message boxes, window queries, typed
+  # keys and clicks, SDL 1.2 key names
+  xvfb xfonts-base x11-utils xdotool libsdl1.2-compat-dev
   # meshes: the reference strip conversion of the strip tests, and the fuzzing compiler
   libmeshoptimizer-dev clang libclang-rt-14-dev
   # movies: the codecs, and the reference encoder, decoder and converter of the movie tests and benchmark

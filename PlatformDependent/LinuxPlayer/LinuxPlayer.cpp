@@ -6,8 +6,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
 #include "PlatformDependent/Linux/PlatformServices.h"
+#include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -22,10 +25,10 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 
 int s_ArgC = 0;
 const char** s_ArgV = nullptr;
-bool g_PopUpWindow = false;
 bool gIsConfiguring = false;
 
 namespace
@@ -128,10 +131,12 @@ int PlayerMain(int argc, const char** argv)
 
     if (!batchMode)
     {
-        // The windowed player (window, events, frame timer) is not part of this program.
-        printf_console("The windowed player is not available; start the player with -batchmode\n");
-        RuntimeCleanup();
-        return 1;
+        // The close button asks before quitting, so closing the last window must not end the program.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        PlayerAppDelegate delegate(GetSDLRunLoopClock());
+        SetPlayerAppDelegate(&delegate);
+        delegate.DidFinishLaunching(argc, argv);
+        delegate.Run();
     }
 
     SetupNerinPlayer(true, argc, argv);

@@ -2,11 +2,13 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/IImageFilters.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Modules/EngineModule.h"
 
@@ -58,6 +60,7 @@ namespace
     };
 
     const EngineEventBinding kEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIImageFilters(&GetCameraImageFilters()); }},
         // Until the graphics and scene settings managers exist, graphics start-up makes the render manager
         // and the scene, once the device is there.
         {EngineEvent::InitTintcraft, [](const EngineEventArgs&) { InitializeCameraGraphics(); }},

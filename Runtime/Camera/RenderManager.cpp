@@ -253,3 +253,57 @@ void RenderManager::UpdateAllRenderers()
 {
     SceneRenderer::UpdateAllRenderersInternal();
 }
+
+void RenderManager::GetWindowRect(float& x, float& y, float& width, float& height) const
+{
+    x = m_WindowRect.x;
+    y = m_WindowRect.y;
+    width = m_WindowRect.width;
+    height = m_WindowRect.height;
+}
+
+void RenderManager::BeginShiftedRendering()
+{
+    m_ShiftedCameras.clear();
+    for (const PPtr<Camera>& reference : m_Cameras)
+        if (Camera* camera = reference)
+            m_ShiftedCameras.push_back({camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
+}
+
+void RenderManager::RenderShifted(float offsetX, float offsetY)
+{
+    for (const SavedCameraData& saved : m_ShiftedCameras)
+    {
+        Camera* camera = dynamic_cast<Camera*>(Object::IDToPointerNoThreadCheck(saved.instanceID));
+        if (camera == nullptr)
+            continue;
+        camera->ResetProjectionMatrix();
+        const Rectf rect = camera->GetCameraRect(true);
+        Matrix4x4f projection = camera->GetProjectionMatrix();
+        const float shiftX = rect.width > 0.0F ? offsetX / (rect.width * 0.5F) : 0.0F;
+        const float shiftY = rect.height > 0.0F ? offsetY / (rect.height * 0.5F) : 0.0F;
+        if (camera->GetOrthographic())
+        {
+            projection.m_Data[12] -= shiftX;
+            projection.m_Data[13] -= shiftY;
+        }
+        else
+        {
+            projection.m_Data[8] += shiftX;
+            projection.m_Data[9] += shiftY;
+        }
+        camera->SetProjectionMatrix(projection);
+    }
+    RenderCameras();
+}
+
+void RenderManager::EndShiftedRendering()
+{
+    for (const SavedCameraData& saved : m_ShiftedCameras)
+        if (Camera* camera = dynamic_cast<Camera*>(Object::IDToPointerNoThreadCheck(saved.instanceID)))
+        {
+            camera->SetNormalizedViewportRect(saved.viewport);
+            camera->ResetProjectionMatrix();
+        }
+    m_ShiftedCameras.clear();
+}

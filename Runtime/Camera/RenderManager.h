@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include <list>
+#include <vector>
 #include <map>
 
 #include "Runtime/BaseClasses/IntrusiveList.h"
@@ -80,6 +81,13 @@ public:
     void AddOnRenderObject(ListNode<Behaviour>& node) override;
     // Calls OnRenderObject of every listed behaviour in list order (after a camera's scene).
     void InvokeOnRenderObjectCallbacks();
+    void GetWindowRect(float& x, float& y, float& width, float& height) const override;
+    void BeginShiftedRendering() override;
+    // Each camera goes back to its implicit projection, then takes it shifted: an orthographic one moves
+    // its clip-space translation, a perspective one skews its projection, by the offset over half its
+    // pixel size; then all on-screen cameras render.
+    void RenderShifted(float offsetX, float offsetY) override;
+    void EndShiftedRendering() override;
     const List<Behaviour>& GetOnRenderObjectList() const { return m_OnRenderObjectCallbacks; }
 
     // Brings renderers and their scene nodes up to date before culling: one UpdateRenderer for every
@@ -99,6 +107,12 @@ private:
     Viewport m_CurrentViewport;
     Renderables m_Renderables;
     List<Behaviour> m_OnRenderObjectCallbacks;
+    struct SavedCameraData
+    {
+        int instanceID;
+        Rectf viewport;
+    };
+    std::vector<SavedCameraData> m_ShiftedCameras;
 };
 
 RenderManager& GetRenderManager();

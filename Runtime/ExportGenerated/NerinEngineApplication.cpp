@@ -11,6 +11,7 @@
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/ExportGenerated/NerinEngineApplication.bindings.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -148,10 +149,10 @@ static int Application_Get_Custom_PropPlatform()
     return 1;
 }
 
-// Screenshots are captured by the render loop at the end of the frame; this player has no capture queue
-// yet, so the request is dropped.
-static void Application_CUSTOM_CaptureScreenshot(ICallString, int)
+// Taken by the player loop at the end of the frame.
+static void Application_CUSTOM_CaptureScreenshot(ICallString filename, int superSize)
 {
+    QueueScreenshot(filename.AsUTF8(), superSize);
 }
 
 static bool Application_Get_Custom_PropRunInBackground()

@@ -13,6 +13,8 @@ public:
     virtual bool GetTextFieldInput() const { return false; }
     virtual void SetQuitRequested(bool requested) {}
     virtual bool IsQuitRequested() const { return false; }
+    // Zeroes every axis and all key, mouse and joystick state (keys held now count as released).
+    virtual void ResetInputAxes() {}
 };
 
 IInputManager* GetIInputManager();

@@ -1,10 +1,12 @@
 #pragma once
-// What the script runtime, render textures and grab passes ask of the render manager. A behaviour whose
-// script has OnRenderObject links its node at the end of the manager's list when it is added to the
-// managers (it unlinks the node itself when it is removed), and the manager calls it back after each
-// camera's scene. Render textures read the window's origin and the camera being rendered, as plain
-// numbers. While no render manager is installed nothing is linked or called, the window lies at the
-// origin and no camera is current. Main thread.
+// What the script runtime, render textures, grab passes and screenshots ask of the render manager. A
+// behaviour whose script has OnRenderObject links its node at the end of the manager's list when it is
+// added to the managers (it unlinks the node itself when it is removed), and the manager calls it back
+// after each camera's scene. Render textures read the window's origin and the camera being rendered, as
+// plain numbers. A super-sized screenshot renders the cameras several times with their projections
+// shifted by a fraction of a pixel, between a begin that saves what the samples change and an end that
+// restores it. While no render manager is installed nothing is linked, called, rendered or shifted, the
+// window lies at the origin and no camera is current. Main thread.
 
 class Behaviour;
 template<class T>
@@ -31,6 +33,19 @@ public:
     virtual void ApplyWindowViewport() = 0;
     // False, and out untouched, when no camera is being rendered.
     virtual bool GetCurrentCameraView(CurrentCameraView& out) const = 0;
+    // The rectangle cameras render into, in pixels; empty where the manager has no window.
+    virtual void GetWindowRect(float& x, float& y, float& width, float& height) const
+    {
+        GetWindowOrigin(x, y);
+        width = 0.0F;
+        height = 0.0F;
+    }
+    // Saves each on-screen camera's viewport rectangle.
+    virtual void BeginShiftedRendering() {}
+    // Renders every saved camera with its projection shifted by (offsetX, offsetY) pixels.
+    virtual void RenderShifted(float, float) {}
+    // Gives the surviving cameras their viewports and implicit projections back.
+    virtual void EndShiftedRendering() {}
 };
 
 IRenderManager* GetIRenderManager();

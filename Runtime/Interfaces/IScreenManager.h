@@ -30,6 +30,8 @@ public:
     virtual bool SetResolutionImmediate(int width, int height, bool fullScreen, int preferredRefreshRate) { return true; }
     // The screen of a player without a window; false when it cannot be set up.
     virtual bool SwitchToBatchmode() { return true; }
+    // Called before every present: readies what the present draws last (the blit of an off-screen frame).
+    virtual void SetBlitMaterial() {}
 };
 
 IScreenManager* GetIScreenManager();

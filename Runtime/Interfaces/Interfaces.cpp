@@ -1,6 +1,7 @@
 #include "Runtime/Interfaces/ICursors.h"
 #include "Runtime/Interfaces/IGUIManager.h"
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
+#include "Runtime/Interfaces/IImageFilters.h"
 #include "Runtime/Interfaces/IInputManager.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Interfaces/IRenderManager.h"
@@ -19,6 +20,7 @@ IGUITextureDrawing* s_GUITextureDrawing = nullptr;
 IGUIManager* s_GUIManager = nullptr;
 IScriptingRuntime* s_ScriptingRuntime = nullptr;
 IRenderManager* s_RenderManager = nullptr;
+IImageFilters* s_ImageFilters = nullptr;
 }
 
 ICursors* GetICursors() { return s_Cursors; }
@@ -33,6 +35,9 @@ IGUIManager* GetIGUIManager() { return s_GUIManager; }
 void SetIGUIManager(IGUIManager* gui) { s_GUIManager = gui; }
 IScriptingRuntime* GetIScriptingRuntime() { return s_ScriptingRuntime; }
 void SetIScriptingRuntime(IScriptingRuntime* runtime) { s_ScriptingRuntime = runtime; }
+
+IImageFilters* GetIImageFilters() { return s_ImageFilters; }
+void SetIImageFilters(IImageFilters* filters) { s_ImageFilters = filters; }
 
 IRenderManager* GetIRenderManager() { return s_RenderManager; }
 void SetIRenderManager(IRenderManager* manager) { s_RenderManager = manager; }

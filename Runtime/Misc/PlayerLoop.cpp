@@ -119,12 +119,20 @@ namespace
         return time ? std::abs(time->GetTimeScale()) : 1.0f;
     }
 
+    // The screen readies what the present draws last, then the device presents.
+    void PresentDeviceFrame()
+    {
+        if (IScreenManager* screen = GetIScreenManager())
+            screen->SetBlitMaterial();
+        if (IsGfxDevice())
+            GetGfxDevice().PresentFrame();
+    }
+
     void RunPresentSequence()
     {
         if (g_PresentCallback)
             g_PresentCallback(1);
-        if (IsGfxDevice())
-            GetGfxDevice().PresentFrame();
+        PresentDeviceFrame();
         gHasFrameToPresent = false;
         if (g_PresentCallback)
             g_PresentCallback(0);
@@ -451,8 +459,7 @@ void PlayerRender(bool present)
 
 void PresentFrame()
 {
-    if (IsGfxDevice())
-        GetGfxDevice().PresentFrame();
+    PresentDeviceFrame();
     gHasFrameToPresent = false;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerModule.h"
 
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
@@ -38,8 +39,13 @@ namespace
         AddStartupClassesToRegistry();
     }
 
+    const PlayerLoopStepBinding kLoopSteps[] = {
+        {PlayerLoopAction::UpdateCaptureScreenshot, &UpdateCaptureScreenshot},
+    };
+
     const EngineEventBinding kEvents[] = {
         {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPlayerInfo(&s_PlayerInfo); }},
+        {EngineEvent::FinishAllCaptureScreenshot, [](const EngineEventArgs&) { FinishAllCaptureScreenshot(); }},
         // Linear rendering needs sRGB support, known only once the device has filled the capabilities.
         {EngineEvent::ApplyColorSpace, [](const EngineEventArgs&) {
              if (PlayerSettings* settings = GetPlayerSettingsPtr())
@@ -51,5 +57,6 @@ namespace
 const EngineModule kPlayerModule = {
     .name = "Player",
     .addClasses = &AddClasses,
+    .loopSteps = kLoopSteps,
     .events = kEvents,
 };

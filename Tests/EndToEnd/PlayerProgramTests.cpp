@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/Display/XvfbServer.h"
 
 namespace fs = std::filesystem;
 
@@ -169,12 +172,40 @@ TEST(PlayerProgram, DamagedMainDataIsRefusedWithoutCrash)
     EXPECT_TRUE(Contains(run.output, "Failed to initialize engine\n")) << run.output;
 }
 
-TEST(PlayerProgram, WindowedStartIsRefused)
+TEST(PlayerProgram, TheSampleGamePlaysInAWindowUntilItQuits)
 {
-    PlayerSandbox sandbox;
-    ProgramResult run = sandbox.RunPlayer({});
-    EXPECT_EQ(1, run.exitStatus) << run.output;
-    EXPECT_TRUE(Contains(run.output, "-batchmode")) << run.output;
+    XvfbServer server;
+    std::string error;
+    const bool hasServer = server.Start(1280, 1024, error);
+    // Under an X server, and where there is none under SDL's offscreen driver.
+    const std::vector<std::vector<std::string>> environments = {
+        {"SDL_VIDEODRIVER=offscreen"},
+        {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()},
+    };
+    for (size_t i = 0; i < environments.size(); ++i)
+    {
+        if (i == 1 && !hasServer)
+        {
+            std::printf("no X server for the windowed run: %s\n", error.c_str());
+            continue;
+        }
+        SCOPED_TRACE(environments[i].front());
+        PlayerSandbox sandbox;
+        std::error_code copyError;
+        fs::copy(NERIN_SAMPLE_DATA_FOLDER, sandbox.AppFolder() + "/Data", fs::copy_options::recursive, copyError);
+        ASSERT_FALSE(copyError) << copyError.message();
+        // The default resources, with the shader that stretches an off-screen frame.
+        fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+        ASSERT_FALSE(copyError) << copyError.message();
+        ProgramResult run = sandbox.RunPlayer({}, 120, environments[i]);
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
+        EXPECT_TRUE(ContainsInOrder(log, {"PlayerController: Start\n", "PlayerController: Update 3\n", "PlayerController: OnApplicationQuit\n"}))
+            << log;
+        EXPECT_FALSE(Contains(log, "Update 4")) << log;
+        EXPECT_FALSE(Contains(log, "could not be loaded")) << log;
+    }
 }
 
 TEST(PlayerProgram, SampleGamePlaysItsScriptUntilItQuitsAndExitsWithZero)

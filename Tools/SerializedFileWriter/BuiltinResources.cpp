@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -21,6 +22,19 @@ const struct { PrimitiveShape shape; int fileID; } kPrimitiveMeshes[] = {
     { PrimitiveShape::Cube, 10202 },    { PrimitiveShape::Cylinder, 10206 }, { PrimitiveShape::Sphere, 10207 },
     { PrimitiveShape::Capsule, 10208 }, { PrimitiveShape::Plane, 10209 },    { PrimitiveShape::Quad, 10210 },
 };
+const int kBlitCopyFileID = 66;
+// The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
+const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      ZTest Always Cull Off ZWrite Off
+      Fog { Mode Off }
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+)";
 
 bool Add(SerializedFileBuilder& file, Object& object, int fileID, std::vector<Object*>& made, std::string& error)
 {
@@ -77,6 +91,17 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         if (!Add(file, *mesh, primitive.fileID, made, error))
             return false;
     }
+    Shader* blitCopy = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    if (blitCopy == nullptr)
+    {
+        error = "shaders cannot be produced in this build";
+        return false;
+    }
+    blitCopy->Reset();
+    blitCopy->SetScriptDontDirty(kBlitCopyShader);
+    blitCopy->SetName("Internal-BlitCopy");
+    if (!Add(file, *blitCopy, kBlitCopyFileID, made, error))
+        return false;
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

@@ -1,7 +1,9 @@
 #pragma once
 // The default resources file the player ships with: the built-in assets whose classes this build has,
 // each under its local file ID of the built-in resource table. Later subsystems add theirs (fonts,
-// materials, shaders, the GUI skin and its textures) as their classes arrive.
+// meshes, materials, shaders, the GUI skin and its textures) as their classes arrive.
+//   66           Shader "Hidden/BlitCopy"  the stretch of an off-screen frame onto the window: its
+//                                  texture as it is, no depth test or write, no culling
 //   10001        Texture2D "Soft"  the spot-light cookie: 64 x 64 alpha, 1 at the centre falling smoothly to
 //                                  0 at the rim of the inscribed circle, mip-mapped, clamped
 //   10202        Mesh "Cube"       the primitive meshes of PrimitiveMeshes.h

@@ -214,9 +214,9 @@ GLPlatformContext* CreateSDLContext(const GLPixelFormatRequest& request, int wid
     if (share != nullptr && share != previous)
         MakePlatformContextCurrent(share);
 
-    Uint32 windowFlags = SDL_WINDOW_OPENGL;
-    if (request.pbuffer)
-        windowFlags |= SDL_WINDOW_HIDDEN;
+    // Every window starts hidden: the master's is never shown, and the screen manager places, titles and
+    // shows a player window once its context exists.
+    Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (request.fullscreen)
         windowFlags |= SDL_WINDOW_FULLSCREEN;
     const int displayIndex = int(s_SelectedDisplay);
@@ -572,6 +572,11 @@ bool SetPlatformSwapInterval(GLPlatformContext* context, int interval)
         ok = context->eglSurface == EGL_NO_SURFACE || eglSwapInterval(s_EGLDisplay, interval) == EGL_TRUE;
     MakePlatformContextCurrent(previous);
     return ok;
+}
+
+SDL_Window* GetPlatformContextWindow(const GLPlatformContext* context)
+{
+    return context != nullptr ? context->window : nullptr;
 }
 
 void GetPlatformContextSize(const GLPlatformContext* context, int& outWidth, int& outHeight)

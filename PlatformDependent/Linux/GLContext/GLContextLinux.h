@@ -13,6 +13,7 @@
 
 struct GraphicsContextGL;
 struct GLPlatformContext;
+struct SDL_Window;
 
 enum GLContextBackend
 {
@@ -90,6 +91,9 @@ void SwapPlatformContext(GLPlatformContext* context);
 bool DestroyPlatformContext(GLPlatformContext* context);
 bool SetPlatformSwapInterval(GLPlatformContext* context, int interval);
 void GetPlatformContextSize(const GLPlatformContext* context, int& outWidth, int& outHeight);
+// The window of a context made with the SDL back end (hidden until someone shows it; destroyed with the
+// context); null for EGL contexts and for null.
+SDL_Window* GetPlatformContextWindow(const GLPlatformContext* context);
 // The text of the last platform failure ("EGL_BAD_MATCH", an SDL message, ...).
 const char* GetPlatformContextError();
 

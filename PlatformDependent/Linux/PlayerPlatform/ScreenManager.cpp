@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/PlayerPlatform/DisplayServices.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -167,9 +170,11 @@ void InitScreenManager()
     AssertMsg(s_ScreenManager == nullptr, "InitScreenManager called while a screen manager exists");
     if (s_ScreenManager != nullptr)
         return;
-    s_ScreenManager = NERIN_NEW(ScreenManager, kMemRenderer)();
+    ScreenManagerLinuxStandalone* standalone = NERIN_NEW(ScreenManagerLinuxStandalone, kMemRenderer)(GetSDLDisplayServices());
+    s_ScreenManager = standalone;
     SetIScreenManager(s_ScreenManager);
     SetIScreenResolutionRequests(s_ScreenManager);
+    SetIPresentBlitGL(standalone);
 }
 
 void ReleaseScreenManager()

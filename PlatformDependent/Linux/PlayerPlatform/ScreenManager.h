@@ -138,7 +138,8 @@ protected:
     int m_ScreenOrientation = int(ScreenOrientation::Portrait);
 };
 
-// Creates the process-wide screen manager and installs it for the object model and the settings.
+// Creates the process-wide screen manager (the stand-alone one of ScreenManagerLinuxStandalone.h) and
+// installs it for the object model, the settings and the present.
 void InitScreenManager();
 // Destroys it and clears every pointer to it.
 void ReleaseScreenManager();

@@ -11,6 +11,22 @@
 
 struct GLPlatformContext;
 
+// The framebuffer the device binds wherever it renders to the screen: 0 is the window's own, any other
+// name an off-screen framebuffer standing in for it (the screen manager's downscaled full screen).
+extern unsigned int gDefaultFBOGL;
+
+// What the present asks of the screen just before the window's buffers are swapped: a last draw into
+// the window's framebuffer (the off-screen frame stretched over it). Installed by the screen manager;
+// while none is installed the frame is presented as drawn. Main thread, with the device owned.
+class IPresentBlitGL
+{
+public:
+    virtual ~IPresentBlitGL() {}
+    virtual void PreBlit() = 0;
+};
+IPresentBlitGL* GetIPresentBlitGL();
+void SetIPresentBlitGL(IPresentBlitGL* blit);
+
 struct GraphicsContextGL
 {
     GLPlatformContext* context = nullptr;  // ordered and compared by it
@@ -48,6 +64,8 @@ bool ActivateGraphicsContext(GraphicsContextHandle context, bool dontTellDevice,
 bool ActivateMainContextGL();
 bool ActivateMasterContextGL();
 
+// Swaps the context's buffers, after the installed IPresentBlitGL's PreBlit; the framebuffer binding
+// is the same afterwards.
 void PresentContextGL(GraphicsContextHandle context);
 // Clears the handle; refuses the master context.
 void DestroyContextGL(GraphicsContextHandle& context);

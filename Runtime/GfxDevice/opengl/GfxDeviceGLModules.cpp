@@ -3,6 +3,7 @@
 #include "External/tintcraft/Library/ShaderProgram.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
@@ -108,6 +109,7 @@ void InstallGfxDeviceGLModules()
     hooks.applyTextureCombiners = &ApplyTextureCombinersGL;
 
     hooks.isActiveRenderTargetWithColor = &IsActiveRenderTargetWithColorGL;
+    hooks.getDefaultFBO = [] { return gDefaultFBOGL; };
     hooks.createRenderColorSurface = &CreateRenderColorSurfaceGL;
     hooks.createRenderDepthSurface = &CreateRenderDepthSurfaceGL;
     hooks.destroyRenderSurface = &DestroyRenderSurfaceGL;

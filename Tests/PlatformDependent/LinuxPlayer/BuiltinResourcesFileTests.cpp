@@ -18,6 +18,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
@@ -40,6 +41,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Cube.fbx", ClassID(Mesh) }, 10202 },        { { "New-Cylinder.fbx", ClassID(Mesh) }, 10206 },
         { { "New-Sphere.fbx", ClassID(Mesh) }, 10207 },  { { "New-Capsule.fbx", ClassID(Mesh) }, 10208 },
         { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
+        { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;

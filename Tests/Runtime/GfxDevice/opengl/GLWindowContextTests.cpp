@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Tests/Support/Display/XvfbServer.h"
 
 // The session bus library that SDL starts on an X server keeps one buffer until process exit.
 extern "C" const char* __lsan_default_suppressions()
@@ -71,69 +68,6 @@ void DrawIntoWindow()
     EXPECT_FALSE(IsMasterGraphicsContextValid());
 }
 
-// An Xvfb server on a free display for the scope of a test.
-class XvfbServer
-{
-public:
-    bool Start()
-    {
-        const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-        std::string binary;
-        for (const char* c : candidates)
-            if (access(c, X_OK) == 0)
-                binary = c;
-        if (binary.empty())
-            return false;
-        for (int display = 90 + int(getpid() % 50); display < 200; ++display)
-        {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-            struct stat st;
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0)
-                continue;
-            m_Display = ":" + std::to_string(display);
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                execl(binary.c_str(), binary.c_str(), m_Display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", (char*)nullptr);
-                _exit(127);
-            }
-            // Wait (bounded) for the server's socket to appear.
-            for (int i = 0; i < 100; ++i)
-            {
-                if (stat(socket.c_str(), &st) == 0)
-                    return true;
-                int status = 0;
-                if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-                {
-                    m_Pid = -1;
-                    break;
-                }
-                usleep(50000);
-            }
-            Stop();
-        }
-        return false;
-    }
-
-    void Stop()
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            int status = 0;
-            waitpid(m_Pid, &status, 0);
-        }
-        m_Pid = -1;
-    }
-
-    ~XvfbServer() { Stop(); }
-    const std::string& Display() const { return m_Display; }
-
-private:
-    pid_t m_Pid = -1;
-    std::string m_Display;
-};
 }
 
 TEST(GLWindowContext, OpensUnderSDLOffscreenDriver)
@@ -145,8 +79,8 @@ TEST(GLWindowContext, OpensUnderSDLOffscreenDriver)
 TEST(GLWindowContext, OpensUnderXvfb)
 {
     XvfbServer server;
-    ASSERT_TRUE(server.Start()) << "Xvfb could not be started (package xvfb)";
-    setenv("DISPLAY", server.Display().c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(server.Start(320, 240, error)) << error;
     setenv("SDL_VIDEODRIVER", "x11", 1);
     DrawIntoWindow();
 }

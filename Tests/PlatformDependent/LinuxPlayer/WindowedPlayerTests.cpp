@@ -1,0 +1,434 @@
+// The windowed player on a virtual X server of 1280 x 1024 (Xvfb) and on SDL's offscreen driver: the
+// window at the stored size and where it is placed, resolution changes and the preferences they write,
+// the close question, and desktop full screen with and without the downscaled blit. Tests skip when no
+// X server can be started.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
+#include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
+#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+#include "PlatformDependent/LinuxPlayer/PlayerModules.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PersistentManager.h"
+#include "Tests/Support/Display/XvfbServer.h"
+
+namespace
+{
+    struct WindowGeometry
+    {
+        int x = -1, y = -1, width = -1, height = -1;
+        bool viewable = false;
+    };
+
+    int FieldAfter(const std::string& text, const std::string& label)
+    {
+        const size_t at = text.find(label);
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+    }
+
+    // What the X server says of the window (after the title it gives, which must be `title`).
+    WindowGeometry QueryWindow(SDL_Window* window, const std::string& title)
+    {
+        WindowGeometry geometry;
+        SDL_SysWMinfo system;
+        SDL_VERSION(&system.version);
+        if (window == nullptr || !SDL_GetWindowWMInfo(window, &system) || system.subsystem != SDL_SYSWM_X11)
+            return geometry;
+        const std::string id = std::to_string((unsigned long)system.info.x11.window);
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            SDL_PumpEvents();
+            const std::string info = RunCommandOutput("xwininfo -id " + id + " 2>/dev/null");
+            if (info.find("\"" + title + "\"") == std::string::npos)
+                continue;
+            geometry.x = FieldAfter(info, "Absolute upper-left X:");
+            geometry.y = FieldAfter(info, "Absolute upper-left Y:");
+            geometry.width = FieldAfter(info, "Width:");
+            geometry.height = FieldAfter(info, "Height:");
+            geometry.viewable = info.find("IsViewable") != std::string::npos;
+            if (geometry.viewable)
+                break;
+            SDL_Delay(20);
+        }
+        return geometry;
+    }
+
+    class WindowedPlayerTest : public ::testing::Test
+    {
+    protected:
+        // The engine with the player's modules and windowed graphics; the settings the test asks for.
+        void StartEngine(int macFullscreenMode = 0, int antiAliasing = 0)
+        {
+            RuntimeInitialize();
+            InstallPlayerModules();
+            InitPathNamePersistentManager();
+            GetPersistentManager().SetPathRemap("library/nerin default resources", NERIN_BUILTIN_RESOURCES_FILE);
+            ASSERT_TRUE(InitializeEngineNoGraphics());
+            m_Settings = CreateObjectFromCode<PlayerSettings>();
+            m_Settings->macFullscreenMode = macFullscreenMode;
+            SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_Settings);
+            m_Quality = CreateObjectFromCode<QualitySettings>();
+            m_Quality->m_QualitySettings[m_Quality->m_CurrentQuality].antiAliasing = antiAliasing;
+            m_Quality->m_QualitySettings[m_Quality->m_CurrentQuality].vSyncCount = 0;
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
+            m_Started = true;
+            ASSERT_TRUE(InitializeEngineGraphics(false));
+            ASSERT_NE(nullptr, GetStandaloneScreenManagerPtr());
+        }
+
+        void TearDown() override
+        {
+            SetPlayerQuitRequested(false);
+            if (!m_Started)
+                return;
+            SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+            DestroySingleObject(m_Settings);
+            DestroySingleObject(m_Quality);
+            CleanupEngine();
+            DestroyMainContextGL();
+            if (IsMasterGraphicsContextValid())
+                CleanupMasterContext();
+            CleanupPersistentManager();
+            SetEngineModules({});
+        }
+
+        ScreenManagerLinuxStandalone& Screen() { return *GetStandaloneScreenManagerPtr(); }
+
+        PlayerSettings* m_Settings = nullptr;
+        QualitySettings* m_Quality = nullptr;
+        bool m_Started = false;
+    };
+
+    class XWindowTest : public WindowedPlayerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            unsetenv("SDL_VIDEODRIVER");
+            std::string error;
+            if (!m_Server.Start(1280, 1024, error))
+                GTEST_SKIP() << "no X server for the windowed tests: " << error;
+        }
+        XvfbServer m_Server;
+    };
+
+    class OffscreenWindowTest : public WindowedPlayerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            unsetenv("DISPLAY");
+        }
+    };
+}
+
+TEST_F(XWindowTest, TheStoredSizeOpensAWindowCentredAndFiftyPixelsBelowTheTop)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine());
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", 800);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", 600);
+    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", 0);
+    ASSERT_TRUE(SwitchToStandaloneDefaultSettings());
+
+    const WindowGeometry first = QueryWindow(Screen().GetWindow(), "Nerin Player");
+    ASSERT_TRUE(first.viewable);
+    EXPECT_EQ(240, first.x);
+    EXPECT_EQ(50, first.y);
+    EXPECT_EQ(800, first.width);
+    EXPECT_EQ(600, first.height);
+    EXPECT_EQ(800, Screen().GetWidth());
+    EXPECT_FALSE(Screen().IsFullScreen());
+
+    // A later window keeps the corner of the one it replaces.
+    ASSERT_TRUE(Screen().SetResolutionImmediate(640, 480, false, 0));
+    const WindowGeometry second = QueryWindow(Screen().GetWindow(), "Nerin Player");
+    EXPECT_EQ(240, second.x);
+    EXPECT_EQ(50, second.y);
+    EXPECT_EQ(640, second.width);
+    EXPECT_EQ(480, second.height);
+    EXPECT_EQ(640, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
+    EXPECT_EQ(480, PlayerPrefs::GetInt("Screenmanager Resolution Height", -1));
+    EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+}
+
+TEST_F(XWindowTest, AFirstWindowAlmostAsTallAsTheDisplayIsFlushWithTheTopAndTitledByTheProduct)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine());
+    m_Settings->productName = "Window Test";
+    ASSERT_TRUE(Screen().SetResolutionImmediate(1000, 980, false, 0));
+    const WindowGeometry window = QueryWindow(Screen().GetWindow(), "Window Test");
+    ASSERT_TRUE(window.viewable);
+    EXPECT_EQ(140, window.x);
+    EXPECT_EQ(0, window.y);
+}
+
+namespace
+{
+    // A delegate whose frame does nothing and whose quit is only counted.
+    class CloseTestDelegate : public PlayerAppDelegate
+    {
+    public:
+        CloseTestDelegate() : PlayerAppDelegate(GetSDLRunLoopClock()) { MarkStarted(); }
+        int quits = 0;
+
+    protected:
+        void RunPlayerLoop() override {}
+        void Quit() override { ++quits; }
+    };
+
+    SDL_Event CloseEvent(SDL_Window* window)
+    {
+        SDL_Event event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = SDL_GetWindowID(window);
+        return event;
+    }
+
+    // Answers the close question with a key, from another process, once the question is up.
+    std::thread AnswerQuestion(const char* key)
+    {
+        // The question's title is a UTF-8 name, which the X tools list but xdotool's name search misses.
+        const std::string command = std::string("for i in $(seq 200); do id=$(xwininfo -root -tree | awk '/\"Do you really want to quit\\?\"/ "
+                                                "{ print $1; exit }'); [ -n \"$id\" ] && break; sleep 0.05; done; "
+                                                "[ -n \"$id\" ] && xdotool windowfocus $id && sleep 0.2 && xdotool key ") +
+                                    key;
+        return std::thread([command] { RunCommandOutput(command); });
+    }
+}
+
+TEST_F(XWindowTest, ClosingAsksAndQuitOnReturnQuitsAtTheNextTick)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine());
+    ASSERT_TRUE(Screen().SetResolutionImmediate(640, 480, false, 0));
+    CloseTestDelegate delegate;
+    delegate.UpdateTimer();
+
+    std::thread answer = AnswerQuestion("Return");
+    EXPECT_TRUE(delegate.DidSendEvent(CloseEvent(Screen().GetWindow())));
+    answer.join();
+    EXPECT_TRUE(IsPlayerQuitRequested());
+    // The window stays; the quit is the next tick's.
+    EXPECT_TRUE(QueryWindow(Screen().GetWindow(), "Nerin Player").viewable);
+    EXPECT_EQ(0, delegate.quits);
+    while (delegate.quits == 0)
+        delegate.RunOnce();
+    EXPECT_EQ(1, delegate.quits);
+}
+
+TEST_F(XWindowTest, CancelOnEscapeKeepsThePlayerRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine());
+    ASSERT_TRUE(Screen().SetResolutionImmediate(640, 480, false, 0));
+    CloseTestDelegate delegate;
+    delegate.UpdateTimer();
+    std::thread answer = AnswerQuestion("Escape");
+    delegate.DidSendEvent(CloseEvent(Screen().GetWindow()));
+    answer.join();
+    EXPECT_FALSE(IsPlayerQuitRequested());
+    for (int i = 0; i < 3; ++i)
+        delegate.RunOnce();
+    EXPECT_EQ(0, delegate.quits);
+}
+
+TEST_F(OffscreenWindowTest, TheOffscreenDriverGetsTheWindowAtTheStoredSizeAndClosingQuits)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine());
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", 700);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", 500);
+    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", 0);
+    ASSERT_TRUE(SwitchToStandaloneDefaultSettings());
+    SDL_Window* window = Screen().GetWindow();
+    ASSERT_NE(nullptr, window);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(700, width);
+    EXPECT_EQ(500, height);
+    EXPECT_STREQ("Nerin Player", SDL_GetWindowTitle(window));
+
+    // No question can be shown here: closing quits, at the next tick.
+    CloseTestDelegate delegate;
+    delegate.UpdateTimer();
+    EXPECT_TRUE(delegate.DidSendEvent(CloseEvent(window)));
+    EXPECT_TRUE(IsPlayerQuitRequested());
+    while (delegate.quits == 0)
+        delegate.RunOnce();
+}
+
+TEST_F(OffscreenWindowTest, FullScreenRequestsRebuildTheContextAndWriteThePreferences)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine(1));
+    ASSERT_TRUE(Screen().SetResolutionImmediate(640, 480, false, 0));
+    const GraphicsContextHandle windowed = GetMainGraphicsContext();
+    Screen().RequestSetFullscreen(true);
+    Screen().SetRequestedResolution();
+    EXPECT_TRUE(Screen().IsFullScreen());
+    EXPECT_NE(windowed, GetMainGraphicsContext());
+    EXPECT_EQ(1, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+    EXPECT_EQ(640, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
+    Screen().RequestResolution(800, 600, false, 0);
+    Screen().SetRequestedResolution();
+    EXPECT_FALSE(Screen().IsFullScreen());
+    EXPECT_EQ(800, PlayerPrefs::GetInt("Screenmanager Resolution Width", -1));
+    EXPECT_EQ(600, PlayerPrefs::GetInt("Screenmanager Resolution Height", -1));
+    EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+}
+
+namespace
+{
+    const int kFrameWidth = 800, kFrameHeight = 600, kBlock = 25;
+
+    // The colour of the frame's block (bx, by): every block differs from its neighbours.
+    void BlockColour(int bx, int by, unsigned char rgb[3])
+    {
+        const unsigned hash = unsigned(bx) * 73856093u ^ unsigned(by) * 19349663u;
+        rgb[0] = (unsigned char)(hash & 0xFF);
+        rgb[1] = (unsigned char)((hash >> 8) & 0xFF);
+        rgb[2] = (unsigned char)((bx * 37 + by * 91) & 0xFF);
+    }
+
+    // Paints the blocks into the framebuffer the engine renders the screen into, and gives the frame's
+    // pixels (rows from the bottom, as OpenGL reads them).
+    std::vector<unsigned char> PaintFrame(unsigned int framebuffer)
+    {
+        NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        glEnable(GL_SCISSOR_TEST);
+        std::vector<unsigned char> pixels(size_t(kFrameWidth) * kFrameHeight * 4, 255);
+        for (int by = 0; by < kFrameHeight / kBlock; ++by)
+            for (int bx = 0; bx < kFrameWidth / kBlock; ++bx)
+            {
+                unsigned char rgb[3];
+                BlockColour(bx, by, rgb);
+                glScissor(bx * kBlock, by * kBlock, kBlock, kBlock);
+                glClearColor(rgb[0] / 255.0F, rgb[1] / 255.0F, rgb[2] / 255.0F, 1.0F);
+                glClear(GL_COLOR_BUFFER_BIT);
+                for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
+                    for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            pixels[(size_t(y) * kFrameWidth + x) * 4 + c] = rgb[c];
+            }
+        glDisable(GL_SCISSOR_TEST);
+        return pixels;
+    }
+
+    std::vector<unsigned char> ReadWindow(int width, int height)
+    {
+        NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<unsigned char> pixels(size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    // A bilinear stretch of the frame over the window with clamped edges, sampled at pixel centres,
+    // against what the window shows: the largest difference of a colour channel.
+    const char* const kStretchCheck = R"(
+import sys
+import numpy as np
+sw, sh, dw, dh = (int(v) for v in sys.argv[3:7])
+src = np.fromfile(sys.argv[1], np.uint8).reshape(sh, sw, 4)[:, :, :3].astype(np.float64)
+dst = np.fromfile(sys.argv[2], np.uint8).reshape(dh, dw, 4)[:, :, :3].astype(np.int64)
+def taps(n_out, n_in):
+    s = np.clip((np.arange(n_out) + 0.5) * n_in / n_out - 0.5, 0, n_in - 1)
+    i0 = np.floor(s).astype(np.int64)
+    return i0, np.minimum(i0 + 1, n_in - 1), s - i0
+y0, y1, fy = taps(dh, sh)
+x0, x1, fx = taps(dw, sw)
+fx = fx[None, :, None]
+fy = fy[:, None, None]
+top = src[y0][:, x0] * (1 - fx) + src[y0][:, x1] * fx
+bottom = src[y1][:, x0] * (1 - fx) + src[y1][:, x1] * fx
+reference = np.rint(top * (1 - fy) + bottom * fy).astype(np.int64)
+print(int(np.abs(reference - dst).max()))
+)";
+
+    int LargestStretchDifference(const std::vector<unsigned char>& frame, const std::vector<unsigned char>& window)
+    {
+        const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
+        WriteFile(folder + "/frame.rgba", frame);
+        WriteFile(folder + "/window.rgba", window);
+        {
+            std::ofstream script(folder + "/stretch.py");
+            script << kStretchCheck;
+        }
+        int status = 0;
+        const std::string output = RunCommandOutput("/usr/bin/python3 " + folder + "/stretch.py " + folder + "/frame.rgba " + folder +
+                                                        "/window.rgba 800 600 1280 1024",
+                                                    &status);
+        EXPECT_EQ(0, status) << output;
+        return output.empty() ? 1000 : std::atoi(output.c_str());
+    }
+}
+
+TEST_F(XWindowTest, DesktopFullScreenAtTheDisplaySizeRendersStraightIntoTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine(1));
+    ASSERT_TRUE(Screen().SetResolutionImmediate(1280, 1024, true, 0));
+    EXPECT_TRUE(Screen().IsFullScreen());
+    EXPECT_FALSE(Screen().HasOffscreenFramebuffer());
+    EXPECT_EQ(0u, gDefaultFBOGL);
+    const WindowGeometry window = QueryWindow(Screen().GetWindow(), "Nerin Player");
+    EXPECT_EQ(1280, window.width);
+    EXPECT_EQ(1024, window.height);
+}
+
+namespace
+{
+    void CheckStretchOfTheOffscreenFrame(ScreenManagerLinuxStandalone& screen, bool multisampled)
+    {
+        ASSERT_TRUE(screen.SetResolutionImmediate(kFrameWidth, kFrameHeight, true, 0));
+        ASSERT_TRUE(screen.HasOffscreenFramebuffer());
+        const DownscaledFramebufferGL& offscreen = screen.GetOffscreenFramebuffer();
+        EXPECT_EQ(offscreen.GetRenderFramebuffer(), gDefaultFBOGL);
+        EXPECT_EQ(multisampled, offscreen.multisampleFBO != 0);
+        EXPECT_EQ(kFrameWidth, screen.GetWidth());
+
+        const std::vector<unsigned char> frame = PaintFrame(offscreen.GetRenderFramebuffer());
+        screen.SetBlitMaterial();
+        ASSERT_NE(0, screen.GetBlitMaterialInstanceID());
+        screen.PreBlit();
+        EXPECT_EQ(offscreen.GetRenderFramebuffer(), gDefaultFBOGL);
+        EXPECT_LE(LargestStretchDifference(frame, ReadWindow(1280, 1024)), 2);
+    }
+}
+
+TEST_F(XWindowTest, DesktopFullScreenAtAnotherSizeStretchesTheOffscreenFrameOverTheDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine(1));
+    CheckStretchOfTheOffscreenFrame(Screen(), false);
+}
+
+TEST_F(XWindowTest, AMultisampledOffscreenFrameIsResolvedBeforeTheStretch)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine(1, 4));
+    CheckStretchOfTheOffscreenFrame(Screen(), true);
+}
