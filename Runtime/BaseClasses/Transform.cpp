@@ -302,13 +302,15 @@ Transform* FindRelativeTransformWithPath(Transform& from, const char* path)
     size_t length = slash ? (size_t)(slash - path) : std::strlen(path);
     for (int i = 0; i < from.GetChildrenCount(); ++i)
     {
-        Transform& child = from.GetChild(i);
-        const char* name = child.GetName();
+        Transform* child = from.GetChild(i);
+        if (child == nullptr)
+            continue;
+        const char* name = child->GetName();
         if (std::strlen(name) != length || std::strncmp(name, path, length) != 0)
             continue;
         if (slash == nullptr)
-            return &child;
-        if (Transform* found = FindRelativeTransformWithPath(child, slash + 1))
+            return child;
+        if (Transform* found = FindRelativeTransformWithPath(*child, slash + 1))
             return found;
     }
     return nullptr;

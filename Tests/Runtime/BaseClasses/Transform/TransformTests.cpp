@@ -47,6 +47,8 @@ TEST(TransformClassification, LocalScaleTypes)
     struct Case { Vector3f scale; int type; };
     const Case cases[] = {{Vector3f(-2, -2, -2), 6}, {Vector3f(1, 1.00005F, 1), 0}, {Vector3f(2, 2, 2), 1},
                           {Vector3f(1, 2, -1), 6}, {Vector3f(1, 2, 3), 2}, {Vector3f(1, 1, 1), 0},
+                          // A zero scale is uniform, not mirrored.
+                          {Vector3f(0, 0, 0), 1},
                           {Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 1), 2}};
     for (const Case& c : cases)
         EXPECT_EQ(c.type, (int)ClassifyLocalScale(c.scale)) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
@@ -110,7 +112,7 @@ TEST_F(TransformTest, SetParentKeepingWorldValuesOrKeepingLocalValues)
     ExpectNear(local, c->GetLocalPosition());
     ExpectNear(b->TransformPoint(local), c->GetPosition());
     EXPECT_EQ(0, a->GetChildrenCount());
-    EXPECT_EQ(c, &b->GetChild(0));
+    EXPECT_EQ(c, b->GetChild(0));
 }
 
 TEST_F(TransformTest, SetParentRefusesCyclesAndGameObjectsBeingDestroyed)
@@ -136,8 +138,8 @@ TEST_F(TransformTest, ReparentingToTheSameParentMovesToTheEnd)
     Transform* first = Make("first", root);
     Transform* second = Make("second", root);
     ASSERT_TRUE(first->SetParent(root));
-    EXPECT_EQ(second, &root->GetChild(0));
-    EXPECT_EQ(first, &root->GetChild(1));
+    EXPECT_EQ(second, root->GetChild(0));
+    EXPECT_EQ(first, root->GetChild(1));
     EXPECT_EQ(1, GetTransformDepth(*first));
     EXPECT_TRUE(IsChildOrSameTransform(*first, *root));
     EXPECT_FALSE(IsChildOrSameTransform(*root, *first));
@@ -272,7 +274,7 @@ TEST_F(TransformTest, CheckConsistencyRepairsValuesAndChildren)
     EXPECT_EQ(1, errors.Count("CheckConsistency: Transform child has another parent"));
     EXPECT_EQ(1, errors.Count("CheckConsistency: Transform child can't be loaded"));
     ASSERT_EQ(1, root->GetChildrenCount());
-    EXPECT_EQ(child, &root->GetChild(0));
+    EXPECT_EQ(child, root->GetChild(0));
 }
 
 namespace
