@@ -13,8 +13,9 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libimath-dev libstb-dev libsquish-dev imagemagick
   # graphics
   libegl-dev libgl-dev libgl1-mesa-dri libsdl2-dev xvfb
-  # meshes: the reference strip conversion of the strip tests, and the fuzzing compiler
-  libmeshoptimizer-dev clang libclang-rt-14-dev
+  # meshes: the reference strip conversion of the strip tests; fuzzing (libFuzzer targets and the player
+  # fuzz tool's stack samples, not part of CI)
+  libmeshoptimizer-dev clang libclang-rt-14-dev gdb
   # movies: the codecs, and the reference encoder, decoder and converter of the movie tests and benchmark
   libogg-dev libtheora-dev libvorbis-dev ffmpeg libyuv-dev
 )

@@ -8,9 +8,13 @@ mode with a time limit, with the working directory, HOME and the XDG folders ins
 Each run is classified:
 
   crash           ended by a signal, or left a runtime crash dump (mono_crash*) or a native crash report
-  hang            still running at the time limit (stopped)
+  hang            stuck at the time limit: samples of its main thread (taken with gdb) find it in the
+                  same place every time (stopped)
+  still playing at the limit
+                  still playing frames at the time limit: a game whose damaged script never quits
   exit 0 after error
-                  exited with 0 although the log holds an error
+                  exited with 0 although the log holds an entry the undamaged game does not write
+                  (other than the scripts' own)
   exit N          any other exit status (1 is the usual refusal of a damaged data folder)
 
 Crashes and hangs are kept under <out>/findings/<run>/ with the damaged files, the log and a
@@ -392,6 +396,49 @@ def link_or_copy(source, target):
         shutil.copy2(source, target)
 
 
+FRAME = re.compile(r"^#\d+\s+(?:0x[0-9a-f]+ in )?([^ (]+)")
+
+
+def main_thread_stack(pid):
+    """The function names of the main thread's stack, innermost first; None without gdb."""
+    try:
+        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"], capture_output=True,
+                             text=True, timeout=120).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return [m.group(1) for m in map(FRAME.match, out.splitlines()) if m]
+
+
+SAMPLING = threading.Lock()
+
+
+def is_playing_frames(pid):
+    """A game whose damaged script never asks to quit plays frames for ever; a stuck player stays in
+    one step of one frame. Samples of the main thread's stack tell the two apart: a player that plays
+    on is seen between frames or in different steps of the frame."""
+    with SAMPLING:
+        return sample_frames(pid)
+
+
+def sample_frames(pid):
+    steps = set()
+    for _ in range(8):
+        stack = main_thread_stack(pid) or main_thread_stack(pid)
+        if not stack:
+            return False
+        # Between frames, or in the pacing sleep that starts the next one (at most a second long: the
+        # quality settings keep the vertical-sync count at 2 or less, the target frame rate is whole).
+        if "TimeManager::Sync" in stack or ("PlayerLoop" not in stack and "PlayerMain" in stack):
+            return True
+        if "PlayerLoop" not in stack:
+            steps.add("outside the frame loop: " + " < ".join(stack[:6]))
+        else:
+            at = stack.index("PlayerLoop")
+            steps.add(" < ".join(stack[max(0, at - 3):at]))
+        time.sleep(0.25)
+    return len(steps) > 1
+
+
 def run_player(player, run_folder, timeout):
     """Plays the data folder in run_folder/app/Data; returns (classification, exit status, log text)."""
     app = os.path.join(run_folder, "app")
@@ -411,10 +458,12 @@ def run_player(player, run_folder, timeout):
     with open(os.path.join(run_folder, "output.txt"), "wb") as output:
         process = subprocess.Popen([program, "-batchmode", "-logfile", log_path], cwd=run_folder, env=env, stdout=output,
                                    stderr=subprocess.STDOUT, preexec_fn=lambda: os.nice(10), start_new_session=True)
+        still_playing = False
         try:
             status = process.wait(timeout=timeout)
             hung = False
         except subprocess.TimeoutExpired:
+            still_playing = is_playing_frames(process.pid)
             os.killpg(process.pid, 9)
             status = process.wait()
             hung = True
@@ -427,7 +476,7 @@ def run_player(player, run_folder, timeout):
             pass
     dumps = [n for root, _, files in os.walk(run_folder) for n in files if n.startswith("mono_crash")]
     if hung:
-        return "hang", status, text
+        return ("still playing at the limit" if still_playing else "hang"), status, text
     if status < 0 or dumps or any(marker in text for marker in CRASH_MARKERS):
         return "crash", status, text
     if status == 0 and has_error(text):
@@ -435,13 +484,22 @@ def run_player(player, run_folder, timeout):
     return "exit %d" % status, status, text
 
 
-ERROR_ENTRY = re.compile(r"^(Error|Fatal|Exception|Assertion)", re.M)
+LOG_ENTRY = re.compile(r"\((?:Error: -?\d+ )?Filename: (.*?) Line: (-?\d+)\)")
+# The log gives every entry the place it was written from; what the undamaged game writes is not an
+# error, nor is what scripts log through the debug binding.
+BASELINE_PLACES = set()
+SCRIPT_LOG_PLACE = "NerinEngineDebug.cpp"
+
+
+def log_places(text):
+    return {(m.group(1), m.group(2)) for m in LOG_ENTRY.finditer(text)}
 
 
 def has_error(text):
-    # Error entries of the player's log carry the marker the log writes for errors, exceptions and
-    # assertions; script exceptions print their type.
-    return bool(ERROR_ENTRY.search(text)) or "Exception: " in text or "(Error: " in text
+    for place in log_places(text) - BASELINE_PLACES:
+        if not place[0].endswith(SCRIPT_LOG_PLACE):
+            return True
+    return False
 
 
 def one_run(args, index, seed, counts, lock):
@@ -483,6 +541,9 @@ def replay(args):
     shutil.copytree(args.data, data)
     rng = random.Random(description["seed"])
     damage_folder(data, rng)
+    baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
+    shutil.copytree(args.data, os.path.join(baseline, "app", "Data"))
+    BASELINE_PLACES.update(log_places(run_player(args.player, baseline, args.timeout)[2]))
     classification, status, text = run_player(args.player, run_folder, args.timeout)
     print(text)
     print("replay: %s (status %d), data folder kept in %s" % (classification, status, data))
@@ -509,6 +570,14 @@ def main():
         if args.replay:
             replay(args)
             return 0
+        # The undamaged game first: it must play and exit 0, and its log entries are not errors.
+        baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
+        shutil.copytree(args.data, os.path.join(baseline, "app", "Data"))
+        classification, status, text = run_player(args.player, baseline, args.timeout)
+        if status != 0:
+            print("the undamaged data folder does not play (%s):\n%s" % (classification, text))
+            return 2
+        BASELINE_PLACES.update(log_places(text))
         first_seed = args.seed if args.seed is not None else random.randrange(1 << 30)
         print("player %s, data %s, first seed %d, %d jobs" % (args.player, args.data, first_seed, args.jobs), flush=True)
         counts = {}
