@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -66,18 +67,24 @@ int main(int argc, char** argv)
     Object::CallInitializeClass();
     InitializeStdConverters();
 
-    // One default object of every class with a factory.
+    // One default object of every class with a factory that stores anything (a class without a stored
+    // layout of its own, such as EditorExtension, is never found in a file).
     std::vector<Object*> singles;
     for (int classID = 0; classID < Object::ms_MaxClassID; ++classID)
     {
         const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
         if (rtti == nullptr || rtti->factory == nullptr || rtti->isAbstract)
             continue;
-        if (Object* object = Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault))
-        {
-            object->Reset();
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault);
+        if (object == nullptr)
+            continue;
+        object->Reset();
+        TypeTree layout;
+        GenerateTypeTree(*object, layout, kFlagFileTypeTree);
+        if (layout.m_Type.empty())
+            DestroySingleObject(object);
+        else
             singles.push_back(object);
-        }
     }
     // A parent with a child and a grandchild, so that the references between them are stored.
     std::vector<Object*> hierarchy;
@@ -97,20 +104,13 @@ int main(int argc, char** argv)
         { "v0-be-notrees", Options(0, true, false, false) },
     };
     int written = 0;
+    std::vector<std::string> skipped;
     for (const Variant& variant : variants)
     {
-        SerializedFileBuilder all("all");
-        for (Object* object : singles)
-            all.AddObject(*object);
-        for (Object* object : hierarchy)
-            all.AddObject(*object);
+        // One file per class first; a class the writer cannot lay out in this variant (a big-endian file
+        // needs a stored layout that matches the bytes) stays out of the variant's whole file.
+        std::vector<Object*> writable;
         std::string error;
-        if (!all.WriteToFile(folder + "/" + variant.name + "-all", variant.options, &error))
-        {
-            std::fprintf(stderr, "%s: %s\n", variant.name, error.c_str());
-            return 1;
-        }
-        ++written;
         for (Object* object : singles)
         {
             SerializedFileBuilder one("one");
@@ -118,15 +118,29 @@ int main(int argc, char** argv)
             const std::string path = folder + "/" + variant.name + "-" + object->GetClassName();
             if (!one.WriteToFile(path, variant.options, &error))
             {
-                std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
-                return 1;
+                skipped.push_back(std::string(variant.name) + " " + object->GetClassName());
+                continue;
             }
+            writable.push_back(object);
             ++written;
         }
+        SerializedFileBuilder all("all");
+        for (Object* object : writable)
+            all.AddObject(*object);
+        for (Object* object : hierarchy)
+            all.AddObject(*object);
+        if (!all.WriteToFile(folder + "/" + variant.name + "-all", variant.options, &error))
+        {
+            std::fprintf(stderr, "%s: %s\n", variant.name, error.c_str());
+            return 1;
+        }
+        ++written;
     }
     std::printf("%d seed files with %zu classes:", written, singles.size());
     for (Object* object : singles)
         std::printf(" %s", object->GetClassName().c_str());
     std::printf("\n");
+    for (const std::string& s : skipped)
+        std::printf("not written: %s\n", s.c_str());
     return 0;
 }
