@@ -345,6 +345,22 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
+        // One pair per component, and one transform: a second pair would destroy the component twice,
+        // a second transform would hold children that nothing destroys with this game object.
+        bool listedBefore = false, secondTransform = false;
+        for (size_t j = 0; j < i; ++j)
+        {
+            listedBefore |= (Component*)m_Component[j].second == component;
+            secondTransform |= m_Component[i].first == ClassID(Transform) && m_Component[j].first == ClassID(Transform);
+        }
+        if (listedBefore || secondTransform)
+        {
+            LogObjectError("Failed to load component (" + component->GetClassName() + ")! Removing it!", GetInstanceID());
+            if (!listedBefore && component->m_GameObject.GetInstanceID() == GetInstanceID())
+                component->m_GameObject = nullptr;
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
         GameObject* owner = component->m_GameObject;
         if (owner == this)
         {
@@ -621,8 +637,18 @@ void Component::CheckConsistency()
     GameObject* go = m_GameObject;
     if (go == nullptr || go->GetComponentIndex(this) != -1)
         return;
+    if (GetClassID() == ClassID(Transform) && go->QueryTransform() != nullptr)
+    {
+        // A game object has one transform; this one stays on its own.
+        LogObjectError("CheckConsistency: GameObject does not reference component Transform and has another. Detaching it.", go->GetInstanceID());
+        m_GameObject = nullptr;
+        return;
+    }
     LogObjectError("CheckConsistency: GameObject does not reference component " + GetClassName() + ". Fixing.", go->GetInstanceID());
-    go->AddComponentInternal(this);
+    // Only listed: a loaded component is awoken by its awake queue after every object of the load was
+    // checked, so nothing walks the hierarchy while it may still be inconsistent.
+    GameObject::AddComponentInternal(*go, *this);
+    go->SetSupportedMessagesDirty();
 }
 
 const char* Component::GetName() const

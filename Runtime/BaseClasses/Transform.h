@@ -72,6 +72,10 @@ public:
     iterator Find(const Transform* child);
     void ClearChild(Transform* child);
     void ClearChildrenParentPointer();
+    // Takes out of the children the entries that name no transform and the transforms without a game
+    // object (which nothing destroys with this one), clearing their parent; run before this transform's
+    // hierarchy is destroyed, so that none of them keeps a parent that is gone.
+    void DetachChildrenWithoutGameObject();
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
 
     // Local placement.

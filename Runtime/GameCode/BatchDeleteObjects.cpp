@@ -114,9 +114,13 @@ void PreDestroyRecursive(GameObject& go, int& count)
     go.WillDestroyGameObject();
     count += go.GetComponentCount() + 1;
     if (Transform* transform = go.QueryTransform())
+    {
+        // Children that are not destroyed with the hierarchy must not keep it as their parent.
+        transform->DetachChildrenWithoutGameObject();
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
             if (GameObject* childGO = transform->GetChildGameObjectPtr(i))
                 PreDestroyRecursive(*childGO, count);
+    }
 }
 
 void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)

@@ -542,9 +542,12 @@ namespace
 void CollectHierarchyChildrenFirst(GameObject& go, std::vector<Object*>& out)
 {
     if (Transform* transform = go.QueryTransform())
+    {
+        transform->DetachChildrenWithoutGameObject();
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
             if (GameObject* childGO = transform->GetChildGameObjectPtr(i))
                 CollectHierarchyChildrenFirst(*childGO, out);
+    }
     for (int i = 0; i < go.GetComponentCount(); ++i)
         if (Component* component = go.GetComponentPtrAtIndex(i))
             out.push_back(component);

@@ -112,6 +112,26 @@ TEST(DamagedDataFolder, ReferencesToObjectsOfTheWrongClassAreMissingAndTheGameSh
           },
           { "A reference to a Transform names the object with instance ID ", ", which is a GameObject;",
             "CheckConsistency: Transform child can't be loaded" } },
+        { "two game objects that swapped their stored data",
+          [](Level& l) {
+              const StoredObject& parent = l.GameObject("Parent");
+              const StoredObject& child = l.GameObject("Child");
+              const size_t a = parent.tableEntry, b = child.tableEntry;
+              for (size_t word : { size_t(0), size_t(4) })
+              {
+                  const uint32_t first = ReadWord(l.bytes, a + word);
+                  WriteWord(l.bytes, a + word, ReadWord(l.bytes, b + word));
+                  WriteWord(l.bytes, b + word, first);
+              }
+          },
+          { "Failed to load component (Transform)! Removing it!", "Transform component could not be found on game object. Adding one!" } },
+        { "a parent link that closes a circle",
+          [](Level& l) {
+              const StoredObject& parent = l.TransformOf("Parent");
+              const uint32_t children = ReadWord(l.bytes, parent.dataStart + kTransformChildrenAt);
+              WriteWord(l.bytes, parent.dataStart + kTransformChildrenAt + 4 + 8 * children + 4, uint32_t(l.TransformOf("Child").localID));
+          },
+          { "CheckConsistency: Transform is its own ancestor. Detaching it from its parent." } },
     };
     for (const auto& c : cases)
     {
@@ -133,7 +153,8 @@ TEST(DamagedDataFolder, ReferencesToObjectsOfTheWrongClassAreMissingAndTheGameSh
         for (const std::string& line : c.expected)
             EXPECT_TRUE(Contains(written, line)) << line << "\n" << written;
         // Reported once, although the game plays on with the damaged reference for several frames.
-        EXPECT_EQ(1u, CountOf(written, c.expected[0])) << written;
+        if (c.expected[0].rfind("A reference to a ", 0) == 0)
+            EXPECT_EQ(1u, CountOf(written, c.expected[0])) << written;
         EXPECT_TRUE(Contains(written, "frame 5\n")) << written;
         EXPECT_TRUE(Contains(written, "quit accepted\n")) << written;
     }

@@ -102,6 +102,7 @@ bool ReadStoredObjects(const std::string& file, std::vector<StoredObject>& out)
         object.localID = int32_t(c.Word());
         if (longIDs)
             c.Word();
+        object.tableEntry = c.at;
         object.dataStart = dataOffset + c.Word();
         object.dataSize = c.Word();
         c.Word();  // type

@@ -13,6 +13,7 @@ struct StoredObject
     size_t dataStart = 0;  // position of the object's bytes in the file
     size_t dataSize = 0;
     int classID = 0;
+    size_t tableEntry = 0;  // position of the entry's data start in the object table (data size follows)
 };
 
 // The object table; false when the bytes are not such a file.

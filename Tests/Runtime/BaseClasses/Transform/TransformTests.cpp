@@ -54,6 +54,44 @@ TEST(TransformClassification, LocalScaleTypes)
         EXPECT_EQ(c.type, (int)ClassifyLocalScale(c.scale)) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
 }
 
+TEST_F(TransformTest, CheckConsistencyBreaksACircleOfParentsAndDropsRepeatedChildren)
+{
+    // As a damaged file can leave them: a and b each other's parent and child; c listed twice by a.
+    Transform* a = Make("a");
+    Transform* b = Make("b");
+    Transform* c = Make("c");
+    a->GetParentPtrInternal() = b;
+    b->GetParentPtrInternal() = a;
+    a->GetChildrenInternal() = { ImmediatePtr<Transform>(b), ImmediatePtr<Transform>(c), ImmediatePtr<Transform>(c) };
+    b->GetChildrenInternal() = { ImmediatePtr<Transform>(a) };
+    c->GetParentPtrInternal() = a;
+    ErrorCapture errors;
+    for (Transform* t : { a, b, c })
+        t->CheckConsistency();
+    EXPECT_EQ(1, errors.Count("CheckConsistency: Transform is its own ancestor. Detaching it from its parent."));
+    EXPECT_EQ(1, errors.Count("CheckConsistency: Transform child is listed twice"));
+    // a gave up its parent; every remaining link agrees with its counterpart.
+    EXPECT_EQ(nullptr, a->GetParent());
+    EXPECT_EQ(a, b->GetParent());
+    EXPECT_EQ(0, b->GetChildrenCount());
+    ASSERT_EQ(2, a->GetChildrenCount());
+    EXPECT_EQ(b, a->GetChild(0));
+    EXPECT_EQ(c, a->GetChild(1));
+    EXPECT_EQ(&a->GetRoot(), &c->GetRoot());
+}
+
+TEST_F(TransformTest, ParentLinkToItselfIsDropped)
+{
+    Transform* a = Make("self");
+    a->GetParentPtrInternal() = a;
+    a->GetChildrenInternal() = { ImmediatePtr<Transform>(a) };
+    ErrorCapture errors;
+    a->CheckConsistency();
+    EXPECT_EQ(1, errors.Count("CheckConsistency: Transform is its own ancestor. Detaching it from its parent."));
+    EXPECT_EQ(nullptr, a->GetParent());
+    EXPECT_EQ(0, a->GetChildrenCount());
+}
+
 TEST_F(TransformTest, WorldValuesComposeScaleRotationAndTranslationUpTheChain)
 {
     Transform* root = Make("root");

@@ -119,6 +119,33 @@ TEST_F(DestructionTest, BatchThatCannotGrowKeepsItsArrayAndReports)
     DestroySingleObject(left);
 }
 
+TEST_F(DestructionTest, ChildTransformWithoutAGameObjectOutlivesItsDestroyedParent)
+{
+    // A transform listed as a child but belonging to no game object is not destroyed with the
+    // hierarchy; it must not keep the destroyed transform as its parent. Both ways a hierarchy goes.
+    const struct
+    {
+        const char* way;
+        void (*destroy)(GameObject&);
+    } ways[] = {
+        { "destroyed", [](GameObject& go) { DestroyObjectHighLevel(&go); } },
+        { "unloaded", [](GameObject& go) { UnloadGameObjectHierarchy(go); } },
+    };
+    for (const auto& way : ways)
+    {
+        GameObject* parent = MakeGameObject("parent");
+        Transform* stray = static_cast<Transform*>(Object::Produce(ClassID(Transform), 0, kMemBaseObject, kObjectCreateDefault));
+        stray->Reset();
+        parent->QueryTransform()->GetChildrenInternal().push_back(ImmediatePtr<Transform>(stray));
+        stray->GetParentPtrInternal() = parent->QueryTransform();
+        const int strayID = stray->GetInstanceID();
+        way.destroy(*parent);
+        ASSERT_TRUE(Alive(strayID)) << way.way;
+        EXPECT_EQ(nullptr, stray->GetParent()) << way.way;
+        DestroySingleObject(stray);
+    }
+}
+
 TEST_F(DestructionTest, ComponentRefusals)
 {
     GameObject* go = CreateGameObject("G", "Transform", "Rigidbody", "HingeJoint", nullptr);
