@@ -296,10 +296,142 @@ namespace
         {
             if (index == 0)
                 return !m_Blob.present || m_Blob.size > 0;
-            if (!m_Blob.present || index >= m_Blob.size)
-                return false;
-            const uint8_t* p = m_Blob.data + index;
-            const uint32_t left = m_Blob.size - index;
+            return m_Blob.present && index < m_Blob.size && HeapEntryFits(m_Blob, index);
+        }
+
+        // A token of the code or a method header: a row of a table, or an entry of the user-string heap.
+        bool TokenFits(uint32_t token) const
+        {
+            const uint32_t table = token >> 24, row = token & 0xFFFFFF;
+            if (table == 0x70)
+            {
+                if (!m_UserStrings.present || row == 0 || row >= m_UserStrings.size)
+                    return false;
+                return HeapEntryFits(m_UserStrings, row);
+            }
+            return table < kTableCount && row >= 1 && row <= m_Rows[table];
+        }
+
+        // Operand bytes of each one-byte opcode: 0-8 fixed, 9 a token, 10 a short branch, 11 a long
+        // branch, 12 a switch table, 255 no such opcode.
+        static const uint8_t* OneByteOperands()
+        {
+            struct Table
+            {
+                uint8_t kinds[256];
+                Table()
+                {
+                    for (int i = 0; i < 256; ++i)
+                        kinds[i] = 0;
+                    for (int op : { 0x24, 0x77, 0x78, 0xC4, 0xC5, 0xE1, 0xFF })
+                        kinds[op] = 255;
+                    for (int op = 0xA6; op <= 0xB2; ++op)
+                        kinds[op] = 255;
+                    for (int op = 0xBB; op <= 0xC1; ++op)
+                        kinds[op] = 255;
+                    for (int op = 0xC7; op <= 0xCF; ++op)
+                        kinds[op] = 255;
+                    for (int op = 0xE2; op <= 0xFD; ++op)
+                        kinds[op] = 255;
+                    for (int op : { 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x1F })
+                        kinds[op] = 1;
+                    kinds[0x20] = kinds[0x22] = 4;
+                    kinds[0x21] = kinds[0x23] = 8;
+                    for (int op : { 0x27, 0x28, 0x29, 0x6F, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x79, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F,
+                                    0x80, 0x81, 0x8C, 0x8D, 0x8F, 0xA3, 0xA4, 0xA5, 0xC2, 0xC6, 0xD0 })
+                        kinds[op] = 9;
+                    for (int op = 0x2B; op <= 0x37; ++op)
+                        kinds[op] = 10;
+                    kinds[0xDE] = 10;
+                    for (int op = 0x38; op <= 0x44; ++op)
+                        kinds[op] = 11;
+                    kinds[0xDD] = 11;
+                    kinds[0x45] = 12;
+                }
+            };
+            static const Table s_Table;
+            return s_Table.kinds;
+        }
+        static uint8_t TwoByteOperands(uint8_t op)
+        {
+            switch (op)
+            {
+                case 0x06: case 0x07: case 0x15: case 0x16: case 0x1C: return 9;
+                case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: return 2;
+                case 0x12: case 0x19: return 1;
+                case 0x08: case 0x10: case 0x1B: return 255;
+                default: return op <= 0x1E ? 0 : 255;
+            }
+        }
+
+        // Every instruction lies inside the code, names tokens that exist and branches inside the code.
+        bool CheckCode(const uint8_t* code, uint32_t size) const
+        {
+            const uint8_t* operands = OneByteOperands();
+            uint32_t at = 0;
+            while (at < size)
+            {
+                uint8_t op = code[at++];
+                uint8_t kind;
+                if (op == 0xFE)
+                {
+                    if (at >= size)
+                        return false;
+                    kind = TwoByteOperands(code[at++]);
+                }
+                else
+                    kind = operands[op];
+                if (kind == 255)
+                    return false;
+                if (kind <= 8)
+                {
+                    if (uint64_t(at) + kind > size)
+                        return false;
+                    at += kind;
+                    continue;
+                }
+                if (kind == 9)
+                {
+                    if (uint64_t(at) + 4 > size || !TokenFits(U32At(code + at)))
+                        return false;
+                    at += 4;
+                    continue;
+                }
+                if (kind == 10 || kind == 11)
+                {
+                    const uint32_t width = kind == 10 ? 1 : 4;
+                    if (uint64_t(at) + width > size)
+                        return false;
+                    const int64_t offset = kind == 10 ? int64_t(int8_t(code[at])) : int64_t(int32_t(U32At(code + at)));
+                    at += width;
+                    const int64_t target = int64_t(at) + offset;
+                    if (target < 0 || target >= int64_t(size))
+                        return false;
+                    continue;
+                }
+                // switch: a count, then that many branch offsets from the end of the table.
+                if (uint64_t(at) + 4 > size)
+                    return false;
+                const uint64_t count = U32At(code + at);
+                at += 4;
+                if (uint64_t(at) + count * 4 > size)
+                    return false;
+                const uint64_t end = at + count * 4;
+                for (uint64_t i = 0; i < count; ++i)
+                {
+                    const int64_t target = int64_t(end) + int32_t(U32At(code + at + 4 * i));
+                    if (target < 0 || target >= int64_t(size))
+                        return false;
+                }
+                at = uint32_t(end);
+            }
+            return true;
+        }
+
+        static bool HeapEntryFits(const Heap& heap, uint32_t index)
+        {
+            const uint8_t* p = heap.data + index;
+            const uint32_t left = heap.size - index;
             uint32_t header, length;
             if ((p[0] & 0x80) == 0)
             {
@@ -332,15 +464,24 @@ namespace
                 return false;
             uint64_t end;
             if ((header[0] & 3) == 2)
-                return Map(rva, 1 + (header[0] >> 2)) != nullptr;
+            {
+                const uint32_t codeSize = header[0] >> 2;
+                const uint8_t* body = Map(rva, 1 + codeSize);
+                return body != nullptr && CheckCode(body + 1, codeSize);
+            }
             if ((header[0] & 3) != 3 || (header = Map(rva, 12)) == nullptr)
                 return false;
             const uint16_t flagsAndSize = U16At(header);
             const uint32_t headerSize = (flagsAndSize >> 12) * 4u;
             if (headerSize < 12)
                 return false;
-            end = uint64_t(headerSize) + U32At(header + 4);
-            if (end > 0xFFFFFFFFu || Map(rva, end) == nullptr)
+            const uint32_t codeSize = U32At(header + 4);
+            const uint32_t localsToken = U32At(header + 8);
+            if (localsToken != 0 && ((localsToken >> 24) != kStandAloneSig || !TokenFits(localsToken)))
+                return false;
+            end = uint64_t(headerSize) + codeSize;
+            const uint8_t* body = end <= 0xFFFFFFFFu ? Map(rva, end) : nullptr;
+            if (body == nullptr || !CheckCode(body + headerSize, codeSize))
                 return false;
             // Further sections (exception clauses) follow at 4-byte boundaries while they say so.
             bool more = (flagsAndSize & 0x08) != 0;
@@ -418,7 +559,7 @@ namespace
                         if (!CheckValue(column, value, previousList[size_t(c)]))
                             return Fail(Format("row %u of its table %s has a bad value in column %d", row + 1, schema.name, c + 1));
                         if (table == kMethodDef && c == 0 && value != 0 && !CheckMethodBody(value))
-                            return Fail(Format("the body of method %u lies outside its sections", row + 1));
+                            return Fail(Format("the body of method %u is damaged", row + 1));
                         if (table == kFieldRVA && c == 0 && value != 0 && Map(value, 1) == nullptr)
                             return Fail(Format("the data of field RVA %u lies outside its sections", row + 1));
                     }

@@ -5,8 +5,10 @@
 //
 // Checked: the PE headers and sections, the CLI header, the metadata root and its streams, the table
 // stream (row counts, every table inside the stream, every index of every row inside its heap or
-// table, every blob's length inside the blob heap) and the headers and extents of method bodies.
-// Whether the code and signatures make sense is left to the runtime, which refuses bad ones itself.
+// table, every blob's length inside the blob heap), the headers and extents of method bodies, and the
+// instructions of the code (known opcodes, operands inside the code, tokens naming rows and strings
+// that exist, branches inside the method). Whether signatures and code make sense beyond that is left
+// to the runtime, which refuses bad ones itself.
 // Pure function of the bytes; any thread.
 
 #include <cstddef>

@@ -430,6 +430,9 @@ def sample_frames(pid):
         # quality settings keep the vertical-sync count at 2 or less, the target frame rate is whole).
         if "TimeManager::Sync" in stack or ("PlayerLoop" not in stack and "PlayerMain" in stack):
             return True
+        # The frame loop's own clock reading between its steps.
+        if "PlayerLoop" in stack and stack.index("PlayerLoop") > 0 and stack[stack.index("PlayerLoop") - 1] == "GetTimestamp":
+            return True
         if "PlayerLoop" not in stack:
             steps.add("outside the frame loop: " + " < ".join(stack[:6]))
         else:

@@ -110,6 +110,13 @@ TEST(AssemblyImageCheck, BuiltAssembliesPass)
         GuardedBytes guarded(bytes);
         EXPECT_TRUE(OpenInPlace(guarded)) << name;
     }
+    // The runtime's core library holds nearly every instruction and table the format has; the check
+    // must refuse none of them.
+    std::ifstream in(mono_image_get_filename(mono_get_corlib()), std::ios::binary);
+    const std::vector<uint8_t> corlib((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(corlib.size(), 1000000u);
+    std::string error;
+    EXPECT_TRUE(CheckAssemblyImage(corlib.data(), corlib.size(), &error)) << error;
 }
 
 TEST(AssemblyImageCheck, TableReachingPastItsStreamIsRefused)
@@ -125,6 +132,27 @@ TEST(AssemblyImageCheck, TableReachingPastItsStreamIsRefused)
     std::string error;
     EXPECT_FALSE(CheckAssemblyImage(bytes.data(), bytes.size(), &error));
     EXPECT_EQ("its table Module (2049 rows) reaches past the table stream", error);
+}
+
+TEST(AssemblyImageCheck, CodeNamingAStringThatDoesNotExistIsRefused)
+{
+    // The player fuzz tool's second crasher: a flipped bit in the operand of a string load made the
+    // runtime stop at an assertion while compiling the method. Here every string load of the game
+    // assembly names a string past the end of the user-string heap.
+    LoadedMonoManager();
+    std::vector<uint8_t> bytes = ReadAssembly("GameScripts.dll");
+    int changed = 0;
+    for (size_t at = 0; at + 5 <= bytes.size(); ++at)
+        if (bytes[at] == 0x72 && bytes[at + 4] == 0x70 && U32(bytes, at + 1) != 0x70000000)
+        {
+            bytes[at + 3] = 0x7F;  // row 0x7Fxxxx, far past the heap
+            ++changed;
+        }
+    ASSERT_GT(changed, 0);
+    std::string error;
+    EXPECT_FALSE(CheckAssemblyImage(bytes.data(), bytes.size(), &error));
+    EXPECT_NE(std::string::npos, error.find("the body of method ")) << error;
+    EXPECT_NE(std::string::npos, error.find(" is damaged")) << error;
 }
 
 TEST(AssemblyImageCheck, TruncationsAreRefused)
