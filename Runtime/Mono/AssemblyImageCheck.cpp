@@ -5,7 +5,9 @@
 
 #include "Runtime/Utilities/Word.h"
 
-namespace
+// Named, not anonymous: the library is compiled in batches of files, and names such as List or Table
+// would meet those of the other files.
+namespace AssemblyImageCheckDetail
 {
     // The metadata tables of an assembly, numbered as stored; a file naming any higher table is refused.
     enum Table
@@ -613,7 +615,7 @@ namespace
 
 bool CheckAssemblyImage(const uint8_t* data, size_t size, std::string* error)
 {
-    Checker checker(data, size);
+    AssemblyImageCheckDetail::Checker checker(data, size);
     if (checker.Run())
         return true;
     if (error != nullptr)

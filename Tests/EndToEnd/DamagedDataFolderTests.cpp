@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    bool LogHolds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     size_t CountOf(const std::string& text, const std::string& part)
     {
         size_t n = 0;
@@ -151,11 +151,11 @@ TEST(DamagedDataFolder, ReferencesToObjectsOfTheWrongClassAreMissingAndTheGameSh
         EXPECT_FALSE(run.hung);
         EXPECT_EQ(0, run.exitStatus) << run.output << written;
         for (const std::string& line : c.expected)
-            EXPECT_TRUE(Contains(written, line)) << line << "\n" << written;
+            EXPECT_TRUE(LogHolds(written, line)) << line << "\n" << written;
         // Reported once, although the game plays on with the damaged reference for several frames.
         if (c.expected[0].rfind("A reference to a ", 0) == 0)
             EXPECT_EQ(1u, CountOf(written, c.expected[0])) << written;
-        EXPECT_TRUE(Contains(written, "frame 5\n")) << written;
-        EXPECT_TRUE(Contains(written, "quit accepted\n")) << written;
+        EXPECT_TRUE(LogHolds(written, "frame 5\n")) << written;
+        EXPECT_TRUE(LogHolds(written, "quit accepted\n")) << written;
     }
 }

@@ -94,28 +94,28 @@ namespace
     }
 
     // Values in a chosen byte order, written without the serialization code.
-    struct Bytes
+    struct SafeReadBytes
     {
         bool big;
         std::vector<uint8_t> out;
-        Bytes& Raw(const void* p, size_t n)
+        SafeReadBytes& Raw(const void* p, size_t n)
         {
             const uint8_t* b = static_cast<const uint8_t*>(p);
             for (size_t i = 0; i < n; ++i)
                 out.push_back(b[big ? n - 1 - i : i]);
             return *this;
         }
-        Bytes& U8(uint8_t v) { out.push_back(v); return *this; }
-        Bytes& I16(int16_t v) { return Raw(&v, 2); }
-        Bytes& I32(int32_t v) { return Raw(&v, 4); }
-        Bytes& F32(float v) { return Raw(&v, 4); }
-        Bytes& Str(const std::string& s)
+        SafeReadBytes& U8(uint8_t v) { out.push_back(v); return *this; }
+        SafeReadBytes& I16(int16_t v) { return Raw(&v, 2); }
+        SafeReadBytes& I32(int32_t v) { return Raw(&v, 4); }
+        SafeReadBytes& F32(float v) { return Raw(&v, 4); }
+        SafeReadBytes& Str(const std::string& s)
         {
             I32(int32_t(s.size()));
             out.insert(out.end(), s.begin(), s.end());
             return Pad();
         }
-        Bytes& Pad()
+        SafeReadBytes& Pad()
         {
             while (out.size() % 4)
                 out.push_back(0);
@@ -126,7 +126,7 @@ namespace
     // ThingV1's default values in its stored layout.
     std::vector<uint8_t> ThingV1Bytes(bool big)
     {
-        Bytes b{ big, {} };
+        SafeReadBytes b{ big, {} };
         b.I32(11).F32(2.5f).I16(-3).Pad();
         b.I32(3).Str("ab").Str("").Str("cdefg");
         b.U8(9).Pad();
@@ -212,7 +212,7 @@ namespace
     To Convert(From from, const char* storedName, To fallback)
     {
         TypeTree tree = Node("Base", "One", int(sizeof(From)), { Node("m_Value", storedName, int(sizeof(From))) });
-        std::vector<uint8_t> bytes = Bytes{ false, {} }.Raw(&from, sizeof(From)).out;
+        std::vector<uint8_t> bytes = SafeReadBytes{ false, {} }.Raw(&from, sizeof(From)).out;
         One<To> read;
         read.m_Value = fallback;
         EXPECT_TRUE(SafeReadValue(read, tree, bytes, "One"));
@@ -277,7 +277,7 @@ TEST_F(StdConvertersFixture, TypelessDataLongerThanTheBytesLeftFailsTheObject)
     {
         SCOPED_TRACE(c.storedLength);
         // Three bytes of data, padding, then m_After: 8 bytes follow the stored length.
-        std::vector<uint8_t> bytes = Bytes{ false, {} }.I32(c.storedLength).U8(1).U8(2).U8(3).Pad().I32(77).out;
+        std::vector<uint8_t> bytes = SafeReadBytes{ false, {} }.I32(c.storedLength).U8(1).U8(2).U8(3).Pad().I32(77).out;
         LogCapture log;
         Blob read;
         EXPECT_EQ(c.valid, SafeReadValue(read, tree, bytes, "Blob"));
