@@ -17,7 +17,7 @@ PACKAGES=(
   # keys and clicks, SDL 1.2 key names
   xvfb xfonts-base x11-utils xdotool libsdl1.2-compat-dev
   # meshes: the reference strip conversion of the strip tests, and the fuzzing compiler
-  libmeshoptimizer-dev clang libclang-rt-14-dev
+  libmeshoptimizer-dev clang libclang-rt-14-dev gdb
   # movies: the codecs, and the reference encoder, decoder and converter of the movie tests and benchmark
   libogg-dev libtheora-dev libvorbis-dev ffmpeg libyuv-dev
 )

@@ -145,11 +145,15 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queue, AwakeFromLoad
         return;
     ItemArray& items = m_ItemArrays[queue];
     std::stable_sort(items.begin(), items.end(), SortItemByInstanceID);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (Object* object = ResolveItem(items[i]))
+            object->CheckConsistency();
     InvokeAwake(items, mode);
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, const TypeTree*, AwakeFromLoadMode mode, bool, SafeLoadCallback)
 {
+    object.CheckConsistency();
     object.AwakeFromLoad(mode);
 }
 

@@ -50,7 +50,10 @@ public:
 
     // Awakes every queue in order; script behaviours by execution order, then descending instance ID.
     void AwakeFromLoad(AwakeFromLoadMode mode);
-    // Awakes every queue (or one), each sorted by ascending instance ID. The callback is not called.
+    // The forms for objects read from files: every queue (or one), each sorted by ascending instance ID,
+    // or a single object. Each object first repairs what it read (CheckConsistency: a damaged file may
+    // leave references that disagree with each other), the whole queue before any of it is awoken. The
+    // callback is not called.
     void PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode, SafeLoadCallback callback = nullptr);
     void PersistentManagerAwakeFromLoad(int queue, AwakeFromLoadMode mode, SafeLoadCallback callback = nullptr);
     static void PersistentManagerAwakeSingleObject(Object& object, const TypeTree* oldType, AwakeFromLoadMode mode,

@@ -4,17 +4,20 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 // Robert Jenkins' 32-bit integer hash.
 struct InstanceIDHashFunctor
@@ -286,6 +289,27 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
         return object;
     IPersistentManager* manager = GetIPersistentManager();
     return manager ? manager->ReadObjectThreaded(instanceID) : nullptr;
+}
+
+void ReportReferenceOfWrongClass(const Object& object, int expectedClassID)
+{
+    // One report per (object, expected class): a mistyped reference is dereferenced again every frame.
+    // The object's name is not asked for: naming a component resolves its game object, which the
+    // loading thread must not do.
+    static Mutex s_ReportedMutex;
+    static std::set<std::pair<int, int>> s_Reported;
+    {
+        Mutex::AutoLock lock(s_ReportedMutex);
+        if (!s_Reported.insert(std::make_pair(object.GetInstanceID(), expectedClassID)).second)
+            return;
+    }
+    auto className = [](int classID) {
+        const std::string& name = Object::ClassIDToString(classID);
+        return name.empty() ? Format("class %d", classID) : name;
+    };
+    ErrorStringWithID(Format("A reference to a %s names the object with instance ID %d, which is a %s; the reference is treated as missing.",
+                             className(expectedClassID).c_str(), object.GetInstanceID(), className(object.GetClassID()).c_str()),
+                      object.GetInstanceID());
 }
 
 bool IsObjectAvailable(int instanceID)

@@ -19,6 +19,18 @@ GameObjectManager* s_GameObjectManager = nullptr;
 const TransferMetaFlags kComponentReferenceFlags = (TransferMetaFlags)0x10041;
 
 void LogObjectError(const std::string& text, int instanceID) { ErrorStringWithID(text, instanceID); }
+
+// The component of a pair. A pair read from a damaged file may name an object of another class than
+// its class ID says; every use of the pair trusts that class ID (queries, message forwarders, the
+// transform), so such a pair counts as missing. One compare on the object already resolved.
+inline Component* PairComponent(const GameObject::ComponentPair& pair)
+{
+    Component* component = pair.second;
+    if (component == nullptr || component->GetClassID() == pair.first)
+        return component;
+    ReportReferenceOfWrongClass(*component, pair.first);
+    return nullptr;
+}
 }
 
 GameObject::DestroyedCallbackFunction GameObject::s_GameObjectDestroyedCallback = nullptr;
@@ -96,12 +108,12 @@ void GameObject::SetHideFlags(int flags)
 {
     Super::SetHideFlags(flags);
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].second)
+        if (Component* component = PairComponent(m_Component[i]))
             component->SetHideFlags(flags);
 }
 
-Component& GameObject::GetComponentAtIndex(int index) const { return *m_Component[index].second; }
-Component* GameObject::GetComponentPtrAtIndex(int index) const { return m_Component[index].second; }
+Component& GameObject::GetComponentAtIndex(int index) const { return *PairComponent(m_Component[index]); }
+Component* GameObject::GetComponentPtrAtIndex(int index) const { return PairComponent(m_Component[index]); }
 
 int GameObject::GetComponentIndex(const Component* component) const
 {
@@ -115,7 +127,7 @@ Component* GameObject::QueryComponentImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (Object::IsDerivedFromClassID(pair.first, classID))
-            return pair.second;
+            return PairComponent(pair);
     return nullptr;
 }
 
@@ -123,7 +135,7 @@ Component* GameObject::QueryComponentExactTypeImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (pair.first == classID)
-            return pair.second;
+            return PairComponent(pair);
     return nullptr;
 }
 
@@ -207,7 +219,7 @@ void GameObject::SwapComponents(int indexA, int indexB)
     {
         if (!Object::IsDerivedFromClassID(m_Component[index].first, ClassID(Behaviour)))
             continue;
-        Behaviour* behaviour = static_cast<Behaviour*>((Component*)m_Component[index].second);
+        Behaviour* behaviour = static_cast<Behaviour*>(PairComponent(m_Component[index]));
         if (behaviour && behaviour->GetEnabled())
         {
             behaviour->SetEnabled(false);
@@ -240,7 +252,7 @@ void GameObject::GetSupportedMessagesRecalculate()
 {
     int mask = 0;
     for (const ComponentPair& pair : m_Component)
-        if (Component* component = pair.second)
+        if (Component* component = PairComponent(pair))
             mask |= component->CalculateSupportedMessages();
     m_SupportedMessages = mask;
 }
@@ -255,7 +267,7 @@ void GameObject::SetSupportedMessagesDirty()
     if (m_SupportedMessages == oldMask)
         return;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].second)
+        if (Component* component = PairComponent(m_Component[i]))
             component->SupportedMessagesDidChange(m_SupportedMessages);
 }
 
@@ -270,7 +282,7 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         int classID = m_Component[i].first;
         if (!handler.HasMessageCallback(message.messageID, classID))
             continue;
-        Component* component = m_Component[i].second;
+        Component* component = PairComponent(m_Component[i]);
         if (component)
             handler.HandleMessage(component, classID, message.messageID, data);
     }
@@ -286,7 +298,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
         int classID = m_Component[i].first;
         if (!handler.HasMessageCallback(message.messageID, classID))
             continue;
-        Component* component = m_Component[i].second;
+        Component* component = PairComponent(m_Component[i]);
         if (component && handler.WillHandleMessage(component, classID, message.messageID))
             return true;
     }
@@ -317,9 +329,35 @@ void GameObject::CheckConsistency()
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* component = m_Component[i].second;
+        if (component != nullptr && component->GetClassID() != m_Component[i].first)
+        {
+            // The pair names an object of another class: the reference is missing. The object keeps no
+            // link to this game object, so that nothing reaches it through this one.
+            ReportReferenceOfWrongClass(*component, m_Component[i].first);
+            if (component->m_GameObject.GetInstanceID() == GetInstanceID())
+                component->m_GameObject = nullptr;
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
         if (component == nullptr)
         {
             LogObjectError("Failed to load component (" + Object::ClassIDToString(m_Component[i].first) + ")! Removing it!", GetInstanceID());
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        // One pair per component, and one transform: a second pair would destroy the component twice,
+        // a second transform would hold children that nothing destroys with this game object.
+        bool listedBefore = false, secondTransform = false;
+        for (size_t j = 0; j < i; ++j)
+        {
+            listedBefore |= (Component*)m_Component[j].second == component;
+            secondTransform |= m_Component[i].first == ClassID(Transform) && m_Component[j].first == ClassID(Transform);
+        }
+        if (listedBefore || secondTransform)
+        {
+            LogObjectError("Failed to load component (" + component->GetClassName() + ")! Removing it!", GetInstanceID());
+            if (!listedBefore && component->m_GameObject.GetInstanceID() == GetInstanceID())
+                component->m_GameObject = nullptr;
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
@@ -422,8 +460,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
         // Children are looked up by index each step: a handler may re-parent them.
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
-            Transform* child = &transform->GetChild(i);
-            if (GameObject* childGO = child->GetGameObjectPtr())
+            if (GameObject* childGO = transform->GetChildGameObjectPtr(i))
                 childGO->ActivateAwakeRecursivelyInternal(operation, queue);
         }
     }
@@ -434,7 +471,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
         {
             for (size_t i = 0; i < m_Component.size(); ++i)
             {
-                Component* component = m_Component[i].second;
+                Component* component = PairComponent(m_Component[i]);
                 if (component == nullptr)
                     continue;
                 component->m_GameObject = this;
@@ -445,7 +482,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
         else
         {
             for (size_t i = 0; i < m_Component.size(); ++i)
-                if (Component* component = m_Component[i].second)
+                if (Component* component = PairComponent(m_Component[i]))
                     component->Deactivate(operation);
             m_ActiveGONode.RemoveFromList();
         }
@@ -484,7 +521,7 @@ void GameObject::MarkActiveRecursively(bool state)
     if (Transform* transform = QueryTransform())
     {
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* childGO = transform->GetChild(i).GetGameObjectPtr())
+            if (GameObject* childGO = transform->GetChildGameObjectPtr(i))
                 childGO->MarkActiveRecursively(state);
     }
     m_IsActive = state;
@@ -510,8 +547,20 @@ void GameObject::WillDestroyGameObject()
 {
     m_BeingDestroyed = true;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].second)
-            component->WillDestroyComponent();
+    {
+        Component* component = m_Component[i].second;
+        if (component == nullptr)
+            continue;
+        if (component->GetClassID() != m_Component[i].first)
+        {
+            // A pair naming an object of another class does not make it this game object's component; it
+            // outlives this game object, so its link back must not outlive it either.
+            if (component->m_GameObject.GetInstanceID() == GetInstanceID())
+                component->m_GameObject = nullptr;
+            continue;
+        }
+        component->WillDestroyComponent();
+    }
 }
 
 void GameObject::InvokeDestroyedCallback(GameObject* go)
@@ -588,8 +637,18 @@ void Component::CheckConsistency()
     GameObject* go = m_GameObject;
     if (go == nullptr || go->GetComponentIndex(this) != -1)
         return;
+    if (GetClassID() == ClassID(Transform) && go->QueryTransform() != nullptr)
+    {
+        // A game object has one transform; this one stays on its own.
+        LogObjectError("CheckConsistency: GameObject does not reference component Transform and has another. Detaching it.", go->GetInstanceID());
+        m_GameObject = nullptr;
+        return;
+    }
     LogObjectError("CheckConsistency: GameObject does not reference component " + GetClassName() + ". Fixing.", go->GetInstanceID());
-    go->AddComponentInternal(this);
+    // Only listed: a loaded component is awoken by its awake queue after every object of the load was
+    // checked, so nothing walks the hierarchy while it may still be inconsistent.
+    GameObject::AddComponentInternal(*go, *this);
+    go->SetSupportedMessagesDirty();
 }
 
 const char* Component::GetName() const

@@ -1,9 +1,14 @@
 #pragma once
 // Object references. PPtr<T> holds only an instance ID and resolves it on every use: ID 0 is null, a
 // loaded object is found in the ID map (one lock-free lookup, main thread), and a persistent object that
-// is not loaded yet is loaded on demand through the persistent manager. Dereference does not check the
-// class; dynamic_pptr_cast does. ImmediatePtr<T> resolves once and keeps the pointer: it holds either the
-// object pointer (low bit clear) or an unresolved instance ID with the low bit set.
+// is not loaded yet is loaded on demand through the persistent manager. ImmediatePtr<T> resolves once and
+// keeps the pointer: it holds either the object pointer (low bit clear) or an unresolved instance ID with
+// the low bit set.
+//
+// A reference read from a file may name an object of another class than T. Resolving checks the class
+// (one bit of the derivation table, on the object just found): such a reference resolves to null, as a
+// missing one does, and is logged once. An ImmediatePtr checks once, when it resolves, and afterwards
+// holds null. dynamic_pptr_cast asks for a further class and returns null without a message.
 //
 // Both serialize as ("m_FileID", "m_PathID") under the type name "PPtr<ClassName>"; the visitors supply
 // TransferPPtr, which applies the reference rules of each visitor to the instance ID.
@@ -15,6 +20,25 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 
 template<class TransferFunction> void TransferPPtr(int& instanceID, TransferFunction& transfer);
+
+// Logs, once per object and expected class, that a reference expecting `expectedClassID` names `object`,
+// which is of another class. Any thread.
+void ReportReferenceOfWrongClass(const Object& object, int expectedClassID);
+
+// The object as a T, or null (reported once) when its class does not derive from T's.
+template<class T>
+inline T* CheckedReferenceTarget(Object* object)
+{
+    if constexpr (std::is_same<T, Object>::value)
+        return object;
+    else
+    {
+        if (object == nullptr || object->GetClassID() == T::GetClassIDStatic() || object->IsDerivedFrom(T::GetClassIDStatic()))
+            return static_cast<T*>(object);
+        ReportReferenceOfWrongClass(*object, T::GetClassIDStatic());
+        return nullptr;
+    }
+}
 
 template<class T>
 class PPtr
@@ -65,7 +89,7 @@ private:
         Object* object = Object::IDToPointerNoThreadCheck(m_InstanceID);
         if (object == nullptr)
             object = ReadObjectFromPersistentManager(m_InstanceID);
-        return static_cast<T*>(object);
+        return CheckedReferenceTarget<T>(object);
     }
 
     int m_InstanceID;
@@ -148,7 +172,7 @@ private:
                 if (object == nullptr)
                     object = ReadObjectFromPersistentManager(instanceID);
             }
-            m_Target = reinterpret_cast<uintptr_t>(static_cast<T*>(object));
+            m_Target = reinterpret_cast<uintptr_t>(CheckedReferenceTarget<T>(object));
         }
         return reinterpret_cast<T*>(m_Target);
     }

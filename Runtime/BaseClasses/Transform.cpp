@@ -140,6 +140,38 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     RecalculateTransformType();
 
+    // A chain of parents that comes back to this transform would make every walk up or down it endless.
+    // The two-speed walk ends on any chain; a circle is broken by the transform on it that checks first.
+    Transform* slow = m_Father;
+    Transform* fast = m_Father;
+    bool circular = false;
+    while (fast != nullptr && (Transform*)fast->m_Father != nullptr)
+    {
+        slow = slow->m_Father;
+        fast = ((Transform*)fast->m_Father)->m_Father;
+        if (slow == fast)
+        {
+            circular = true;
+            break;
+        }
+    }
+    bool onCircle = false;
+    if (circular)
+    {
+        Transform* t = slow;
+        do
+        {
+            onCircle |= t == this;
+            t = t->m_Father;
+        } while (t != slow);
+    }
+    if (onCircle)
+    {
+        ErrorStringWithID("CheckConsistency: Transform is its own ancestor. Detaching it from its parent.", GetInstanceID());
+        ((Transform*)m_Father)->ClearChild(this);
+        m_Father = nullptr;
+    }
+
     if (Transform* parent = m_Father)
         if (parent->Find(this) == parent->end())
             parent->m_Children.push_back(ImmediatePtr<Transform>(this));
@@ -159,7 +191,33 @@ void Transform::CheckConsistency()
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
+        // Listed twice, the child would be destroyed twice with this transform.
+        bool listedBefore = false;
+        for (size_t j = 0; j < i && !listedBefore; ++j)
+            listedBefore = (Transform*)m_Children[j] == child;
+        if (listedBefore)
+        {
+            ErrorStringWithID("CheckConsistency: Transform child is listed twice", child->GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
         ++i;
+    }
+}
+
+void Transform::DetachChildrenWithoutGameObject()
+{
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i];
+        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+        {
+            ++i;
+            continue;
+        }
+        if (child != nullptr && (Transform*)child->m_Father == this)
+            child->m_Father = nullptr;
+        m_Children.erase(m_Children.begin() + i);
     }
 }
 
@@ -302,13 +360,15 @@ Transform* FindRelativeTransformWithPath(Transform& from, const char* path)
     size_t length = slash ? (size_t)(slash - path) : std::strlen(path);
     for (int i = 0; i < from.GetChildrenCount(); ++i)
     {
-        Transform& child = from.GetChild(i);
-        const char* name = child.GetName();
+        Transform* child = from.GetChild(i);
+        if (child == nullptr)
+            continue;
+        const char* name = child->GetName();
         if (std::strlen(name) != length || std::strncmp(name, path, length) != 0)
             continue;
         if (slash == nullptr)
-            return &child;
-        if (Transform* found = FindRelativeTransformWithPath(child, slash + 1))
+            return child;
+        if (Transform* found = FindRelativeTransformWithPath(*child, slash + 1))
             return found;
     }
     return nullptr;

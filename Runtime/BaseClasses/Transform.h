@@ -56,7 +56,14 @@ public:
     void RemoveFromParent();
     Transform* GetParent() const { return m_Father; }
     int GetChildrenCount() const { return (int)m_Children.size(); }
-    Transform& GetChild(int index) const { return *m_Children[index]; }
+    // The child at the index; null when the stored reference names no transform (a damaged file).
+    Transform* GetChild(int index) const { return m_Children[index]; }
+    // The game object of the child at the index; null when the child or its game object is missing.
+    Nerin::GameObject* GetChildGameObjectPtr(int index) const
+    {
+        Transform* child = m_Children[index];
+        return child ? child->GetGameObjectPtr() : nullptr;
+    }
     iterator begin() { return m_Children.begin(); }
     iterator end() { return m_Children.end(); }
     TransformComList& GetChildrenInternal() { return m_Children; }
@@ -65,6 +72,10 @@ public:
     iterator Find(const Transform* child);
     void ClearChild(Transform* child);
     void ClearChildrenParentPointer();
+    // Takes out of the children the entries that name no transform and the transforms without a game
+    // object (which nothing destroys with this one), clearing their parent; run before this transform's
+    // hierarchy is destroyed, so that none of them keeps a parent that is gone.
+    void DetachChildrenWithoutGameObject();
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
 
     // Local placement.

@@ -154,7 +154,14 @@ static void Transform_CUSTOM_DetachChildren(TransformWrapper self)
 {
     Transform& transform = Self(self);
     while (transform.GetChildrenCount() > 0)
-        transform.GetChild(0).SetParent(nullptr, Transform::kWorldPositionStays);
+    {
+        // A missing child is dropped; a child that refuses to leave ends the loop rather than spinning.
+        Transform* child = transform.GetChild(0);
+        if (child == nullptr)
+            transform.GetChildrenInternal().erase(transform.GetChildrenInternal().begin());
+        else if (!child->SetParent(nullptr, Transform::kWorldPositionStays))
+            break;
+    }
 }
 
 static ScriptingObjectPtr Transform_CUSTOM_Find(TransformWrapper self, ICallString path)
@@ -201,7 +208,7 @@ static ScriptingObjectPtr Transform_CUSTOM_GetChild(TransformWrapper self, int i
     Transform& transform = Self(self);
     if (index < 0 || index >= transform.GetChildrenCount())
         RaiseMonoException("Transform child out of bounds");
-    return ObjectToScriptingObjectImpl(&transform.GetChild(index));
+    return ObjectToScriptingObjectImpl(transform.GetChild(index));
 }
 
 static int Transform_CUSTOM_GetChildCount(TransformWrapper self)

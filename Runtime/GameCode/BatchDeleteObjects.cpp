@@ -1,5 +1,6 @@
 #include "Runtime/GameCode/BatchDeleteObjects.h"
 
+#include <climits>
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -54,8 +55,17 @@ void AddToBatchDelete(BatchDelete& batch, Object* object)
     {
         // The capacity is counted in advance; should something still add objects, grow rather than overrun.
         ErrorString("BatchDelete: more objects were added than were counted; growing the batch.");
-        int newSize = batch.reservedSize ? batch.reservedSize * 2 : 4;
-        batch.objects = (Object**)NERIN_REALLOC_ALIGNED(kMemGarbageCollector, batch.objects, sizeof(Object*) * newSize, kBatchAlignment);
+        const int newSize = batch.reservedSize ? (batch.reservedSize <= INT_MAX / 2 ? batch.reservedSize * 2 : 0) : 4;
+        Object** grown = newSize == 0 ? nullptr
+                                      : (Object**)realloc_internal(batch.objects, sizeof(Object*) * size_t(newSize), kBatchAlignment,
+                                                                   kMemGarbageCollector, kAllocateOptionalMayFail, __FILE__, __LINE__);
+        if (grown == nullptr)
+        {
+            // The batch keeps what it holds; this object is left alive rather than written through null.
+            ErrorStringWithID("BatchDelete: the batch could not grow; the object is not deleted.", object ? object->GetInstanceID() : 0);
+            return;
+        }
+        batch.objects = grown;
         batch.reservedSize = newSize;
     }
     batch.objects[batch.objectCount++] = object;
@@ -104,9 +114,13 @@ void PreDestroyRecursive(GameObject& go, int& count)
     go.WillDestroyGameObject();
     count += go.GetComponentCount() + 1;
     if (Transform* transform = go.QueryTransform())
+    {
+        // Children that are not destroyed with the hierarchy must not keep it as their parent.
+        transform->DetachChildrenWithoutGameObject();
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* childGO = transform->GetChild(i).GetGameObjectPtr())
+            if (GameObject* childGO = transform->GetChildGameObjectPtr(i))
                 PreDestroyRecursive(*childGO, count);
+    }
 }
 
 void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)
@@ -127,9 +141,8 @@ void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)
         // A child that detaches itself shrinks the list; stay at the same index then.
         for (int i = 0; i < transform->GetChildrenCount();)
         {
-            Transform* child = &transform->GetChild(i);
             int before = transform->GetChildrenCount();
-            if (GameObject* childGO = child->GetGameObjectPtr())
+            if (GameObject* childGO = transform->GetChildGameObjectPtr(i))
                 DestroyGameObjectRecursive(*childGO, batch);
             if (transform->GetChildrenCount() == before)
                 ++i;

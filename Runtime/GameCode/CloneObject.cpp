@@ -133,11 +133,11 @@ Transform* CollectAndProduceGameObjectHierarchy(GameObject& source, Transform* t
         children.reserve(transform->GetChildrenCount());
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
-            Transform& sourceChild = transform->GetChild(i);
-            GameObject* childGO = sourceChild.GetGameObjectPtr();
+            Transform* sourceChild = transform->GetChild(i);
+            GameObject* childGO = sourceChild ? sourceChild->GetGameObjectPtr() : nullptr;
             if (childGO == nullptr)
                 continue;
-            Transform* childClone = CollectAndProduceGameObjectHierarchy(*childGO, &sourceChild, table);
+            Transform* childClone = CollectAndProduceGameObjectHierarchy(*childGO, sourceChild, table);
             if (childClone == nullptr)
                 continue;
             childClone->GetParentPtrInternal() = cloneTransform;

@@ -520,7 +520,7 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
     int count = 0;
     std::vector<int> children;
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        if (GameObject* childGO = transform.GetChild(i).GetGameObjectPtr())
+        if (GameObject* childGO = transform.GetChildGameObjectPtr(i))
         {
             children.push_back(childGO->GetInstanceID());
             childGO->Deactivate(kWillDestroyGameObjectDeactivate);
@@ -542,9 +542,12 @@ namespace
 void CollectHierarchyChildrenFirst(GameObject& go, std::vector<Object*>& out)
 {
     if (Transform* transform = go.QueryTransform())
+    {
+        transform->DetachChildrenWithoutGameObject();
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* childGO = transform->GetChild(i).GetGameObjectPtr())
+            if (GameObject* childGO = transform->GetChildGameObjectPtr(i))
                 CollectHierarchyChildrenFirst(*childGO, out);
+    }
     for (int i = 0; i < go.GetComponentCount(); ++i)
         if (Component* component = go.GetComponentPtrAtIndex(i))
             out.push_back(component);

@@ -14,6 +14,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingMethodRegistry.h"
 #include "Runtime/Scripting/ScriptingTypeRegistry.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -378,6 +380,13 @@ void MonoManager::LoadAssemblies(AssemblyMask mask)
         if (!ReadStringFromFile(&data, absolutePath))
             continue;
 
+        // The runtime's loader reads wherever the file's offsets point: a damaged file stops here.
+        std::string damage;
+        if (!CheckAssemblyImage(reinterpret_cast<const uint8_t*>(data.data()), data.size(), &damage))
+        {
+            ErrorString(Format("The script assembly '%s' is damaged and is not loaded: %s.", relativePath.c_str(), damage.c_str()));
+            continue;
+        }
         MonoImageOpenStatus status = MONO_IMAGE_OK;
         MonoImage* image = mono_image_open_from_data_with_name(data.data(), (uint32_t)data.size(), true, &status, false,
                                                                absolutePath.c_str());

@@ -79,7 +79,7 @@ void CollectComponents(Nerin::GameObject& go, const ComponentMatch& match, bool 
         return;
     Transform* transform = go.QueryTransform();
     for (int i = 0; transform && i < transform->GetChildrenCount(); ++i)
-        if (Nerin::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        if (Nerin::GameObject* child = transform->GetChildGameObjectPtr(i))
             CollectComponents(*child, match, true, includeInactive, found);
 }
 
@@ -251,7 +251,7 @@ void DestroyObjectFromScripting(Object* object, float delaySeconds)
             DisableBehaviours(go);
             Transform* transform = go.QueryTransform();
             for (int i = 0; transform && i < transform->GetChildrenCount(); ++i)
-                if (Nerin::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                if (Nerin::GameObject* child = transform->GetChildGameObjectPtr(i))
                     DisableBehaviours(*child);
         }
     }

@@ -80,7 +80,7 @@ bool BroadcastMonoMessage(Nerin::GameObject& go, const char* methodName, Scripti
     if (transform == nullptr)
         return found;
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        if (Nerin::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        if (Nerin::GameObject* child = transform->GetChildGameObjectPtr(i))
             found |= BroadcastMonoMessage(*child, methodName, argument);
     return found;
 }

@@ -104,6 +104,29 @@ namespace
         }
     };
 
+    // The byte size a node of a basic type must have; 0 for every other type name. A stored tree whose
+    // basic node claims another size would make the checked reader place every later field wrongly.
+    int BasicTypeByteSize(const TypeTreeString& type)
+    {
+        static const struct
+        {
+            const char* name;
+            int size;
+        } kBasicTypes[] = {
+            { "bool", 1 }, { "char", 1 }, { "SInt8", 1 }, { "UInt8", 1 },
+            { "SInt16", 2 }, { "UInt16", 2 }, { "short", 2 }, { "unsigned short", 2 },
+            { "SInt32", 4 }, { "UInt32", 4 }, { "int", 4 }, { "unsigned int", 4 }, { "float", 4 },
+            { "SInt64", 8 }, { "UInt64", 8 }, { "long long", 8 }, { "unsigned long long", 8 }, { "double", 8 },
+        };
+        // No basic type name is longer.
+        if (type.size() > 18)
+            return 0;
+        for (const auto& basic : kBasicTypes)
+            if (type == basic.name)
+                return basic.size;
+        return 0;
+    }
+
     void LogInvalidHeader()
     {
         ErrorString("Fatal error while reading file. Header is invalid!");
@@ -124,8 +147,9 @@ namespace
             node.m_MetaFlag = uint32_t(reader.ReadInt());
         int32_t childCount = reader.ReadInt();
         // Each child needs at least its two string terminators and five numbers.
+        const int basicSize = BasicTypeByteSize(node.m_Type);
         if (reader.failed || depth > kTypeTreeMaxDepth || childCount < 0 || childCount > kTypeTreeMaxChildren ||
-            int64_t(childCount) * 2 > int64_t(reader.end - reader.cursor))
+            int64_t(childCount) * 2 > int64_t(reader.end - reader.cursor) || (basicSize != 0 && node.m_ByteSize != basicSize))
         {
             LogInvalidHeader();
             return false;

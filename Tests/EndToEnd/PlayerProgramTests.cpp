@@ -162,14 +162,34 @@ TEST(PlayerProgram, GraphicsThatCannotStartEndsWithOne)
     EXPECT_FALSE(Contains(log, "Failed to initialize engine\n")) << log;
 }
 
-TEST(PlayerProgram, DamagedMainDataIsRefusedWithoutCrash)
+TEST(PlayerProgram, DamagedMainDataIsRefusedWithItsReason)
 {
-    PlayerSandbox sandbox;
-    WriteTextFile(sandbox.AppFolder() + "/Data/mainData", std::string("\x00\x00\x00\x10not a serialized file", 25));
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
-    EXPECT_FALSE(run.hung);
-    EXPECT_EQ(1, run.exitStatus) << run.output;
-    EXPECT_TRUE(Contains(run.output, "Failed to initialize engine\n")) << run.output;
+    const std::string sample = ReadTextFile(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/mainData");
+    ASSERT_GT(sample.size(), 100u);
+    std::string newerVersion = sample;
+    newerVersion[11] = 10;  // the big-endian format version word at byte 8
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        { "empty", "", "it is 0 bytes long, shorter than the 20-byte header" },
+        { "truncated", sample.substr(0, sample.size() / 2), "(the file is truncated)" },
+        { "newer format version", newerVersion, "its format version 10 is not supported" },
+        { "not a serialized file", std::string("\x00\x00\x00\x10not a serialized file", 25), "is not supported" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlayerSandbox sandbox;
+        WriteTextFile(sandbox.AppFolder() + "/Data/mainData", c.bytes);
+        ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(1, run.exitStatus) << run.output;
+        EXPECT_TRUE(ContainsInOrder(run.output, { "The serialized file '", "/Data/mainData' cannot be read: ", c.reason,
+                                                  "Could not preload global game manager #0", "Failed to initialize engine\n" }));
+    }
 }
 
 TEST(PlayerProgram, TheSampleGamePlaysInAWindowUntilItQuits)

@@ -495,7 +495,11 @@ StreamNameSpace* PersistentManager::GetStreamNameSpaceInternal(int serializedFil
     TransferInstructionFlags options = IsPathBuiltinResourceFile(path) ? kFlagBuiltinResources : kNoTransferInstructionFlags;
     if (!file->InitializeRead(absolutePath, group, kSerializedFileDiskBlockSize, size_t(m_CacheBlockCount), options, 0))
     {
-        // The file owns the images from here on; the next request tries again.
+        // A damaged header is only noticed here; metadata damage was logged by the file. The file owns
+        // the images from here on; the next request tries again.
+        if (!file->GetHeaderError().empty() && !nameSpace.openFailureReported)
+            ErrorString(Format("The serialized file '%s' cannot be read: %s.", absolutePath.c_str(), file->GetHeaderError().c_str()));
+        nameSpace.openFailureReported = true;
         NERIN_DELETE(file, kMemSerialization);
         return &nameSpace;
     }
@@ -513,6 +517,13 @@ void PersistentManager::PostLoadStreamNameSpace(int serializedFileIndex)
     for (size_t i = 0; i < file.GetExternalRefCount(); ++i)
     {
         FileIdentifier external = file.GetExternalRef(i);
+        if (!IsExternalPathAllowedInternal(external.pathName))
+        {
+            // Without a mapping every reference through this entry resolves to no object.
+            ErrorString(Format("The serialized file '%s' refers to '%s', a path outside the data folder; references into it stay missing.",
+                               PathIDToPathNameInternal(serializedFileIndex).c_str(), external.pathName.c_str()));
+            continue;
+        }
         int globalIndex = InsertFileIdentifierInternal(external, true);
         if (globalIndex == -1)
             continue;
@@ -666,6 +677,7 @@ void PersistentManager::UnloadNonDirtyStreams()
 // resources are asked for as "Library/..." and remapped as "library/...".
 void PersistentManager::SetPathRemap(const std::string& path, const std::string& absolutePath)
 {
+    // Paths name files without regard to ASCII case, as the file table does.
     if (absolutePath.empty())
         m_PathRemap.erase(ToLower(path));
     else
@@ -678,6 +690,33 @@ std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
     if (it != m_PathRemap.end())
         return it->second;
     return PathToAbsolutePath(path);
+}
+
+bool PersistentManager::IsExternalPathAllowedInternal(const std::string& path) const
+{
+    if (m_PathRemap.count(ToLower(path)) != 0)
+        return true;
+    if (IsAbsoluteFilePath(path))
+        return false;
+    // A relative path stays inside the data folder unless some ".." climbs above where it started.
+    int depth = 0;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const size_t length = end - start;
+        if (length == 2 && path.compare(start, 2, "..") == 0)
+        {
+            if (--depth < 0)
+                return false;
+        }
+        else if (length != 0 && !(length == 1 && path[start] == '.'))
+            ++depth;
+        start = end + 1;
+    }
+    return true;
 }
 
 void PersistentManager::ResetHighestFileIDAtPath(const std::string& path)

@@ -102,6 +102,8 @@ struct StreamNameSpace
 {
     SerializedFile* stream = nullptr;
     LocalIdentifierInFileType highestID = 0;
+    // The file could not be opened and that was logged; later attempts stay quiet.
+    bool openFailureReported = false;
 };
 
 // One entry of the activation queue.
@@ -206,9 +208,12 @@ public:
     void UnloadMemoryStreams();
     void UnloadNonDirtyStreams();
 
-    // An empty target removes the remap.
+    // An empty target removes the remap. Paths are compared without regard to ASCII case.
     void SetPathRemap(const std::string& path, const std::string& absolutePath);
     std::string RemapToAbsolutePath(const std::string& path);
+    // Whether a serialized file may refer to the file at `path`: a remapped path (the built-in
+    // resources), or a relative path that does not climb out of the data folder.
+    bool IsExternalPathAllowedInternal(const std::string& path) const;
     void ResetHighestFileIDAtPath(const std::string& path);
     static bool IsPathBuiltinResourceFile(const std::string& path);
 

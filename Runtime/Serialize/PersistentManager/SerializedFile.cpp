@@ -151,9 +151,14 @@ bool SerializedFile::FinalizeInit(TransferInstructionFlags options)
 
 bool SerializedFile::ReadHeader()
 {
+    m_HeaderError.clear();
     const uint64_t length = m_ReadFile->GetFileLength();
     if (length < kSerializedFileHeaderSize || m_ReadOffset > length - kSerializedFileHeaderSize)
+    {
+        m_HeaderError = Format("it is %llu bytes long, shorter than the %u-byte header",
+                               (unsigned long long)(length > m_ReadOffset ? length - m_ReadOffset : 0), unsigned(kSerializedFileHeaderSize));
         return false;
+    }
 
     uint8_t header[kSerializedFileHeaderSize] = {};
     ReadFileCache(*m_ReadFile, header, m_ReadOffset, kSerializedFileHeaderSize);
@@ -161,9 +166,24 @@ bool SerializedFile::ReadHeader()
     const uint32_t fileSize = ReadBigEndian32(header + 4);
     const uint32_t version = ReadBigEndian32(header + 8);
     uint32_t dataOffset = ReadBigEndian32(header + 12);
+    const uint64_t available = length - m_ReadOffset;
 
-    if (metadataSize == 0xFFFFFFFFu || version == 1 || version > kSerializedFileMaxVersion)
+    if (version == 1 || version > kSerializedFileMaxVersion)
+    {
+        m_HeaderError = Format("its format version %u is not supported (versions 0 and 2 to %d are)", version, kSerializedFileMaxVersion);
         return false;
+    }
+    if (metadataSize == 0xFFFFFFFFu)
+    {
+        m_HeaderError = "its header gives an invalid metadata size";
+        return false;
+    }
+    if (uint64_t(fileSize) > available)
+    {
+        m_HeaderError = Format("its header gives a length of %u bytes but only %llu are there (the file is truncated)", fileSize,
+                               (unsigned long long)available);
+        return false;
+    }
 
     uint8_t endianness;
     uint64_t metadataPosition;
@@ -171,11 +191,17 @@ bool SerializedFile::ReadHeader()
     uint64_t objectLimit;
     if (version >= 9)
     {
-        if (m_ReadOffset + uint64_t(fileSize) > length || dataOffset > fileSize)
+        if (dataOffset > fileSize)
+        {
+            m_HeaderError = Format("its object data starts at %u, past its length of %u bytes", dataOffset, fileSize);
             return false;
+        }
         // The metadata block must lie inside the file it describes.
         if (uint64_t(kSerializedFileHeaderSize) + metadataSize > fileSize)
+        {
+            m_HeaderError = Format("its metadata of %u bytes reaches past its length of %u bytes", metadataSize, fileSize);
             return false;
+        }
         endianness = header[16];
         metadataPosition = kSerializedFileHeaderSize;
         metadataLength = metadataSize;
@@ -183,8 +209,11 @@ bool SerializedFile::ReadHeader()
     }
     else
     {
-        if (metadataSize == 0 || m_ReadOffset + uint64_t(fileSize) > length || metadataSize > fileSize)
+        if (metadataSize == 0 || metadataSize > fileSize)
+        {
+            m_HeaderError = Format("its metadata size of %u bytes does not fit its length of %u bytes", metadataSize, fileSize);
             return false;
+        }
         const uint64_t endiannessPosition = uint64_t(fileSize) - metadataSize;
         ReadFileCache(*m_ReadFile, &endianness, m_ReadOffset + endiannessPosition, 1);
         metadataPosition = endiannessPosition + 1;
@@ -193,7 +222,10 @@ bool SerializedFile::ReadHeader()
         objectLimit = endiannessPosition;
     }
     if (endianness > 1)
+    {
+        m_HeaderError = Format("its byte-order flag is %u, neither 0 nor 1", unsigned(endianness));
         return false;
+    }
     m_SwapEndian = endianness != 0;
     m_FormatVersion = int(version);
 

@@ -128,6 +128,10 @@ public:
     const ObjectMap& GetObjects() const { return m_Objects; }
     // The reader's path ("none" for memory blocks; empty before initialisation).
     std::string GetPathName() const;
+    // Why the header was refused, as a phrase ("format version 10 is not supported"); empty when the
+    // header was accepted or the refusal came from the metadata, which is logged where it is found.
+    // Header refusals themselves log nothing: the caller decides whether the file matters.
+    const std::string& GetHeaderError() const { return m_HeaderError; }
 
     // Logs the size mismatch of a read: bytes read first, the expected size second.
     static void OutOfBoundsReadingError(int classID, int expected, int read);
@@ -151,6 +155,7 @@ private:
     CacheReaderBase* m_ReadFile;
     ResourceImageGroup m_ResourceImageGroup;
     std::string m_EngineVersion;
+    std::string m_HeaderError;
     int m_FormatVersion;
 };
 

@@ -235,6 +235,20 @@ TEST_F(MemoryManagerTest, FailedReallocationKeepsTheOldBlock)
     NERIN_FREE(kMemDefault, p);
 }
 
+TEST_F(MemoryManagerTest, FailedMoveToAnotherAllocatorKeepsTheOldBlock)
+{
+    // The block lives with the graphics allocator; growing it under the default label must move it,
+    // and that allocation fails.
+    char* p = static_cast<char*>(NERIN_MALLOC(kMemTexture, 64));
+    std::memset(p, 'm', 64);
+    void* q = realloc_internal(p, size_t(1) << 46, 16, kMemDefault, kAllocateOptionalMayFail, __FILE__, __LINE__);
+    EXPECT_EQ(q, nullptr);
+    EXPECT_STREQ(OwnerName(p), "ALLOC_GFX");
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(p[i], 'm');
+    NERIN_FREE(kMemTexture, p);
+}
+
 TEST_F(MemoryManagerTest, ExhaustionIsReportedUnlessTheCallerMayFail)
 {
     TestLogCapture log;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Tests/Runtime/Allocator/TestLogCapture.h"
 
 namespace
 {
@@ -117,6 +118,31 @@ TEST(StackAllocator, GrowingTheTopStaysInPlaceAndGrowingBelowMoves)
     stack.Deallocate(movedA);
     stack.Deallocate(b);
     EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST(StackAllocator, FailedMoveKeepsTheBlockAndTheStack)
+{
+    // The largest request the stack takes, at an alignment that leaves no room in the heap either: the
+    // block must be moved, and the move fails. Once for a block in the stack's buffer, once for an
+    // overflow block on the heap.
+    const size_t hugeSize = StackAllocator::kMaxStackRequest;
+    const int hugeAlign = 1 << 30;
+    for (size_t first : { size_t(16), size_t(70 * 1024) })
+    {
+        TestLogCapture log;
+        StackAllocator stack(kStackSize, "test");
+        char* block = static_cast<char*>(stack.Allocate(first, 16));
+        std::memset(block, 'k', first);
+        char* top = static_cast<char*>(stack.Allocate(16, 16));
+        EXPECT_EQ(nullptr, stack.Reallocate(block, hugeSize, hugeAlign)) << first;
+        for (size_t i = 0; i < first; ++i)
+            ASSERT_EQ(block[i], 'k') << first;
+        EXPECT_EQ(stack.GetPtrSize(block), first);
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), first + 16);
+        stack.Deallocate(top);
+        stack.Deallocate(block);
+        EXPECT_TRUE(stack.IsEmpty());
+    }
 }
 
 TEST(StackAllocator, ReallocatingAnOverflowBlockBelowTheTopRelinksItsNeighbour)

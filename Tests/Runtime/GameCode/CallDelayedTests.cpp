@@ -39,6 +39,11 @@ void CancelOwnRepeat(Object* o, void* userData)
     if (s_Calls.size() == 2)
         s_Manager->CancelCallDelayed(PPtr<Object>(o), &CancelOwnRepeat, nullptr, nullptr);
 }
+void CancelTheOther(Object* o, void* userData)
+{
+    Record(o, userData);
+    s_Manager->CancelCallDelayed(PPtr<Object>(o), &Other, nullptr, nullptr);
+}
 bool MatchText(void* userData, void* matchData) { return std::string((const char*)userData) == (const char*)matchData; }
 }
 
@@ -128,6 +133,20 @@ TEST_F(CallDelayedTest, EqualDueTimesRunInSchedulingOrderAndEarlierTimesFirst)
     s_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
     EXPECT_EQ((std::vector<std::string>{"a", "b1", "b2"}), s_Calls);
     EXPECT_EQ(1, s_Manager->GetQueuedCount());
+}
+
+TEST_F(CallDelayedTest, ACallThatCancelsTheNextPendingCallLetsThePassGoOn)
+{
+    // The pass holds an iterator to the call after the running one; cancelling exactly that call must
+    // move it on, not leave it on a freed node.
+    Schedule("first", 1.0F, DelayedCallManager::kRunDynamicFrameRate, 0.0F, &CancelTheOther);
+    Schedule("cancelled", 1.0F, DelayedCallManager::kRunDynamicFrameRate, 0.0F, &Other);
+    Schedule("last", 1.0F, DelayedCallManager::kRunDynamicFrameRate);
+    m_Clock.time = 11.0;
+    s_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"first", "last"}), s_Calls);
+    EXPECT_EQ(3, s_Cleanups);
+    EXPECT_EQ(0, s_Manager->GetQueuedCount());
 }
 
 TEST_F(CallDelayedTest, CancellingAndQuerying)

@@ -48,7 +48,7 @@ TEST_F(CloneObjectTest, CloningAComponentCopiesItsGameObjectAndSubtreeAndRemapsI
     EXPECT_EQ(nullptr, rootClone->GetParent());                      // the copy is a root
     EXPECT_EQ(Vector3f(1, 2, 3), rootClone->GetLocalPosition());
     ASSERT_EQ(1, rootClone->GetChildrenCount());
-    Transform* childClone = &rootClone->GetChild(0);
+    Transform* childClone = rootClone->GetChild(0);
     EXPECT_EQ(rootClone, childClone->GetParent());
     EXPECT_STREQ("Child", childClone->GetName());
     EXPECT_EQ(childClone, (Object*)childRefClone->m_Reference);      // child transform: remapped

@@ -54,6 +54,87 @@ namespace
         TRANSFER(m_Empty);
     }
 
+    // A stored type-tree node, written out by hand.
+    TypeTree Node(const char* name, const char* type, int byteSize, std::initializer_list<TypeTree> children = {},
+                  uint32_t metaFlags = 0, int isArray = 0)
+    {
+        TypeTree node;
+        node.m_Name = name;
+        node.m_Type = type;
+        node.m_ByteSize = byteSize;
+        node.m_MetaFlag = metaFlags;
+        node.m_IsArray = isArray;
+        for (const TypeTree& child : children)
+            node.m_Children.push_back(child);
+        for (TypeTree& child : node.m_Children)
+            child.m_Father = &node;
+        return node;
+    }
+    TypeTree ArrayOf(TypeTree element, uint32_t metaFlags = 0)
+    {
+        return Node("Array", "Array", -1, { Node("size", "SInt32", 4), element }, metaFlags, 1);
+    }
+    TypeTree StringNode(const char* name)
+    {
+        return Node(name, "string", -1, { ArrayOf(Node("data", "char", 1), kMetaAlignAfter) }, kMetaChildAligns);
+    }
+
+    // ThingV1's stored tree, as an older build described it.
+    TypeTree ThingV1Tree()
+    {
+        TypeTree root = Node("Base", "Thing", -1,
+                             { Node("m_A", "SInt32", 4), Node("m_Speed", "float", 4), Node("m_Count", "SInt16", 2, {}, kMetaAlignAfter),
+                               Node("m_Names", "vector", -1, { ArrayOf(StringNode("data"), kMetaChildAligns) }, kMetaChildAligns),
+                               Node("m_Removed", "UInt8", 1, {}, kMetaAlignAfter), Node("m_Ratio", "float", 4),
+                               Node("m_Pos", "Vector3f", 12, { Node("x", "float", 4), Node("y", "float", 4), Node("z", "float", 4) }),
+                               Node("m_Empty", "vector", -1, { ArrayOf(Node("data", "SInt32", 4)) }) },
+                             kMetaChildAligns);
+        root.m_Version = 1;
+        return root;
+    }
+
+    // Values in a chosen byte order, written without the serialization code.
+    struct SafeReadBytes
+    {
+        bool big;
+        std::vector<uint8_t> out;
+        SafeReadBytes& Raw(const void* p, size_t n)
+        {
+            const uint8_t* b = static_cast<const uint8_t*>(p);
+            for (size_t i = 0; i < n; ++i)
+                out.push_back(b[big ? n - 1 - i : i]);
+            return *this;
+        }
+        SafeReadBytes& U8(uint8_t v) { out.push_back(v); return *this; }
+        SafeReadBytes& I16(int16_t v) { return Raw(&v, 2); }
+        SafeReadBytes& I32(int32_t v) { return Raw(&v, 4); }
+        SafeReadBytes& F32(float v) { return Raw(&v, 4); }
+        SafeReadBytes& Str(const std::string& s)
+        {
+            I32(int32_t(s.size()));
+            out.insert(out.end(), s.begin(), s.end());
+            return Pad();
+        }
+        SafeReadBytes& Pad()
+        {
+            while (out.size() % 4)
+                out.push_back(0);
+            return *this;
+        }
+    };
+
+    // ThingV1's default values in its stored layout.
+    std::vector<uint8_t> ThingV1Bytes(bool big)
+    {
+        SafeReadBytes b{ big, {} };
+        b.I32(11).F32(2.5f).I16(-3).Pad();
+        b.I32(3).Str("ab").Str("").Str("cdefg");
+        b.U8(9).Pad();
+        b.F32(0.1f).F32(1).F32(2).F32(3);
+        b.I32(0);
+        return b.out;
+    }
+
     // The current layout: reordered, one renamed, retyped fields, one new field, one gone.
     struct ThingV2
     {
@@ -92,8 +173,8 @@ TEST_F(StdConvertersFixture, OlderLayoutIsReadByNameInBothByteOrders)
     for (bool swap : { false, true })
     {
         ThingV1 old;
-        TypeTree stored = BuildTypeTree(old, "Thing");
-        std::vector<uint8_t> bytes = swap ? WriteValue<true>(old) : WriteValue<false>(old);
+        TypeTree stored = ThingV1Tree();
+        std::vector<uint8_t> bytes = ThingV1Bytes(swap);
         ThingV2 now;
         ASSERT_TRUE(SafeReadValue(now, stored, bytes, "Thing", swap ? kFlagSwapBytes : kNoTransferInstructionFlags));
         EXPECT_EQ(1.0f, now.m_Pos.x);
@@ -130,11 +211,8 @@ namespace
     template<class From, class To>
     To Convert(From from, const char* storedName, To fallback)
     {
-        One<From> stored;
-        stored.m_Value = from;
-        stored.m_TypeName = storedName;
-        TypeTree tree = BuildTypeTree(stored, "One");
-        std::vector<uint8_t> bytes = WriteValue<false>(stored);
+        TypeTree tree = Node("Base", "One", int(sizeof(From)), { Node("m_Value", storedName, int(sizeof(From))) });
+        std::vector<uint8_t> bytes = SafeReadBytes{ false, {} }.Raw(&from, sizeof(From)).out;
         One<To> read;
         read.m_Value = fallback;
         EXPECT_TRUE(SafeReadValue(read, tree, bytes, "One"));
@@ -153,13 +231,68 @@ TEST_F(StdConvertersFixture, StandardConversions)
     EXPECT_EQ(44, (Convert<uint32_t, uint8_t>(300, "UInt32", 0)));
     EXPECT_EQ(true, (Convert<int32_t, bool>(2, "SInt32", false)));
     EXPECT_EQ(true, (Convert<uint8_t, bool>(2, "UInt8", false)));
-    // A stored bool byte of 2 read as SInt32 stays 2.
+    // A stored bool byte of 2 read as SInt32 stays 2; read as a bool it is true, never the bit pattern 2.
     EXPECT_EQ(2, (Convert<uint8_t, int32_t>(2, "bool", 0)));
+    EXPECT_EQ(1, int(Convert<uint8_t, bool>(2, "bool", false)));
     // An older type name maps to the current one for the converter lookup.
     EXPECT_EQ(4294967295u, (Convert<int32_t, uint32_t>(-1, "int", 0u)));
     // No converter from float to an integer: the value keeps its default.
     EXPECT_EQ(123, (Convert<float, int32_t>(5.0f, "float", 123)));
     EXPECT_EQ(-7, (Convert<int32_t, int32_t>(99, "unknown", -7)));
+}
+
+namespace
+{
+    // Bulk bytes stored as typeless data, followed by a number.
+    struct Blob
+    {
+        std::vector<uint8_t> m_Bytes;
+        int32_t m_After = -1;
+        DECLARE_SERIALIZE(Blob)
+    };
+    template<class TransferFunction>
+    void Blob::Transfer(TransferFunction& transfer)
+    {
+        int32_t length = int32_t(m_Bytes.size());
+        transfer.TransferTypeless(&length, "m_Image");
+        if constexpr (TransferFunction::IsReading())
+            m_Bytes.resize(size_t(length));
+        transfer.TransferTypelessData(uint32_t(length), m_Bytes.data());
+        TRANSFER(m_After);
+    }
+}
+
+TEST_F(StdConvertersFixture, TypelessDataLongerThanTheBytesLeftFailsTheObject)
+{
+    const TypeTree tree = Node("Base", "Blob", -1,
+                               { Node("m_Image", "TypelessData", -1, { Node("size", "SInt32", 4), Node("data", "UInt8", 1) }, kMetaAlignAfter, 1),
+                                 Node("m_After", "SInt32", 4) },
+                               kMetaChildAligns);
+    const struct
+    {
+        int32_t storedLength;
+        bool valid;
+    } cases[] = { { 3, true }, { 9, false }, { 1000, false }, { 0x7FFFFFFF, false }, { -1, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.storedLength);
+        // Three bytes of data, padding, then m_After: 8 bytes follow the stored length.
+        std::vector<uint8_t> bytes = SafeReadBytes{ false, {} }.I32(c.storedLength).U8(1).U8(2).U8(3).Pad().I32(77).out;
+        LogCapture log;
+        Blob read;
+        EXPECT_EQ(c.valid, SafeReadValue(read, tree, bytes, "Blob"));
+        if (c.valid)
+        {
+            EXPECT_EQ((std::vector<uint8_t>{ 1, 2, 3 }), read.m_Bytes);
+            EXPECT_TRUE(log.Messages().empty());
+        }
+        else
+        {
+            // Nothing is allocated for the stored length and nothing is read past the object.
+            EXPECT_TRUE(read.m_Bytes.empty());
+            EXPECT_EQ(1u, log.Count("corrupted"));
+        }
+    }
 }
 
 TEST_F(StdConvertersFixture, ScriptReferenceAcceptsAnyStoredReference)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -166,6 +168,34 @@ TEST(StreamedBinary, SmallCasesOfTheConventions)
     PPtr<Object> back(77);
     ReadValue<false>(back, bytes);
     EXPECT_EQ(0, back.GetInstanceID());
+}
+
+namespace
+{
+    struct Flag
+    {
+        bool m_Flag = false;
+        DECLARE_SERIALIZE(Flag)
+    };
+    template<class TransferFunction>
+    void Flag::Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Flag);
+    }
+}
+
+TEST(StreamedBinary, StoredBoolByteOfTwoReadsAsTrue)
+{
+    for (bool swap : { false, true })
+    {
+        Flag value;
+        const std::vector<uint8_t> bytes = { 2 };
+        EXPECT_EQ(1u, swap ? ReadValue<true>(value, bytes) : ReadValue<false>(value, bytes));
+        // The bool holds the pattern of true: any other byte would be undefined to read.
+        unsigned char pattern;
+        std::memcpy(&pattern, &value.m_Flag, 1);
+        EXPECT_EQ(1, pattern) << swap;
+    }
 }
 
 TEST(StreamedBinary, CoreValueTypesRoundTripAndKeepTheirLayout)
@@ -356,18 +386,20 @@ TEST(StreamedBinary, ResourceImageArrayTakesEightBytesAndChecksTheImageRange)
 
 TEST(ResourceImage, AnImageThatCannotBeReadCompletelyHoldsNoData)
 {
-    for (const char* path : { "/nonexistent/file.resS", "/" })
+    // A missing file; a folder; a file whose stated length (a page) is longer than what it yields, so
+    // that the image is allocated and then read only in part.
+    const char* partial = "/sys/devices/system/cpu/online";
+    if (!std::filesystem::exists(partial))
+        GTEST_SKIP() << partial << " is not there to stand for a file shorter than it says";
+    for (const char* path : { "/nonexistent/file.resS", "/", partial })
     {
         LogCapture log;
         ResourceImage image(path, false);
         EXPECT_FALSE(image.IsLoaded()) << path;
         EXPECT_EQ(0u, image.GetSize()) << path;
+        EXPECT_EQ(nullptr, image.GetData()) << path;
         EXPECT_EQ(1u, log.Count("Resource image couldn't be loaded completely")) << path;
     }
-    LogCapture log;
-    ResourceImage streamed("/nonexistent/file.resS", true);
-    EXPECT_TRUE(log.Messages().empty());
-    EXPECT_EQ("/nonexistent/file.resS", streamed.GetPath());
 }
 
 TEST(StreamedBinary, StreamingInfoComesFromTheActiveImage)

@@ -235,6 +235,30 @@ TEST(TypeTreeBinary, LimitsAndDamagedInput)
     EXPECT_EQ(unterminated + 5, cursor);
 }
 
+TEST(TypeTreeBinary, BasicNodeWhoseByteSizeContradictsItsTypeIsInvalid)
+{
+    struct Case { const char* type; int32_t byteSize; bool ok; };
+    const Case cases[] = {
+        { "float", 4, true }, { "float", int32_t(0xFFFFFFFF), false }, { "float", 8, false }, { "float", 0, false },
+        { "SInt32", 4, true }, { "int", 2, false }, { "UInt8", 1, true }, { "bool", 4, false }, { "SInt16", 2, true },
+        { "UInt16", 4, false }, { "double", 8, true }, { "UInt64", 4, false }, { "char", 1, true },
+        // Structures and arrays carry whatever size their fields add up to.
+        { "Vector3f", 12, true }, { "string", -1, true }, { "floats", 3, true },
+    };
+    for (const Case& c : cases)
+    {
+        // A root of fixed size -1 holding one field of the case's type (full form, version 9).
+        Bytes b{ false, {} };
+        b.Str("Root").Str("Base").I32(-1).I32(0).I32(0).I32(1).I32(0).I32(1);
+        b.Str(c.type).Str("m_Value").I32(c.byteSize).I32(1).I32(0).I32(1).I32(0).I32(0);
+        LogCapture log;
+        TypeTree tree;
+        const uint8_t* cursor = b.out.data();
+        EXPECT_EQ(c.ok, ReadTypeTree(tree, &cursor, b.out.data() + b.out.size(), 9, false)) << c.type << " " << c.byteSize;
+        EXPECT_EQ(c.ok ? 0u : 1u, log.Count("Fatal error while reading file. Header is invalid!")) << c.type << " " << c.byteSize;
+    }
+}
+
 TEST(TypeTree, StreamedCompatibility)
 {
     Packed value;

@@ -1,4 +1,5 @@
-// Streamed layouts of GameObject, Component and Behaviour, checked against bytes written by hand.
+// Streamed layouts of GameObject, Component, Behaviour and Transform, checked against bytes written by
+// hand in both byte orders; an older stored layout read through a hand-written type tree.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/GameObjects/GameObjectTestSupport.h"
 
@@ -16,17 +19,26 @@ using Nerin::GameObject;
 
 namespace
 {
-// Little-endian bytes built independently of the writers.
+// Bytes built independently of the writers, little-endian unless asked otherwise.
 struct Bytes
 {
     std::vector<uint8_t> data;
+    bool big = false;
+    Bytes() = default;
+    explicit Bytes(bool bigEndian) : big(bigEndian) {}
     Bytes& U8(uint8_t v) { data.push_back(v); return *this; }
-    Bytes& U16(uint16_t v) { U8((uint8_t)v); return U8((uint8_t)(v >> 8)); }
+    Bytes& U16(uint16_t v) { return big ? U8((uint8_t)(v >> 8)).U8((uint8_t)v) : U8((uint8_t)v).U8((uint8_t)(v >> 8)); }
     Bytes& Int(int32_t v)
     {
         for (int i = 0; i < 4; ++i)
-            data.push_back((uint8_t)((uint32_t)v >> (8 * i)));
+            data.push_back((uint8_t)((uint32_t)v >> (8 * (big ? 3 - i : i))));
         return *this;
+    }
+    Bytes& F32(float f)
+    {
+        int32_t v;
+        std::memcpy(&v, &f, 4);
+        return Int(v);
     }
     Bytes& Str(const char* s)
     {
@@ -47,6 +59,51 @@ SerializationByteArray ToArray(const Bytes& b)
     return a;
 }
 std::vector<uint8_t> ToVector(const SerializationByteArray& a) { return std::vector<uint8_t>(a.begin(), a.end()); }
+
+// Reads an object with the streamed reader of either byte order; false when the bytes did not match.
+bool ReadStreamed(Object& object, const Bytes& bytes)
+{
+    SerializationByteArray data = ToArray(bytes);
+    MemoryCacheReader cacher(data);
+    size_t end;
+    bool outOfBounds;
+    if (bytes.big)
+    {
+        StreamedBinaryRead<true> reader;
+        CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
+        cache.InitRead(cacher, 0, data.size());
+        object.VirtualRedirectTransfer(reader);
+        end = cache.End();
+        outOfBounds = cache.IsOutOfBounds();
+    }
+    else
+    {
+        StreamedBinaryRead<false> reader;
+        CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
+        cache.InitRead(cacher, 0, data.size());
+        object.VirtualRedirectTransfer(reader);
+        end = cache.End();
+        outOfBounds = cache.IsOutOfBounds();
+    }
+    return !outOfBounds && end == data.size();
+}
+
+// A stored type-tree node, written out by hand.
+TypeTree Node(const char* name, const char* type, int byteSize, std::initializer_list<TypeTree> children = {}, uint32_t metaFlags = 0,
+              int isArray = 0)
+{
+    TypeTree node;
+    node.m_Name = name;
+    node.m_Type = type;
+    node.m_ByteSize = byteSize;
+    node.m_MetaFlag = metaFlags;
+    node.m_IsArray = isArray;
+    for (const TypeTree& child : children)
+        node.m_Children.push_back(child);
+    for (TypeTree& child : node.m_Children)
+        child.m_Father = &node;
+    return node;
+}
 }
 
 class GameObjectLayoutTest : public ::testing::Test
@@ -143,14 +200,73 @@ TEST_F(GameObjectLayoutTest, GameObjectTypeTree)
     EXPECT_EQ("PPtr<Component>", std::string(element.m_Children.back().m_Type.c_str()));
 }
 
+TEST_F(GameObjectLayoutTest, BigEndianStreamsReadLikeLittleEndianOnes)
+{
+    for (bool big : { false, true })
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        GameObject* go = MakeGameObject("Target");
+        const GameObject::Container own = go->GetComponentContainerInternal();
+        ASSERT_TRUE(ReadStreamed(*go, Bytes(big).Int(2).Int(4).Int(-70002).Int(0).Int(33).Int(-70004).Int(0).Int(0x0102).Str("Swapped")
+                                          .U16(0x0304).U8(1)));
+        ASSERT_EQ(2, go->GetComponentCount());
+        EXPECT_EQ(4, go->GetComponentClassIDAtIndex(0));
+        EXPECT_EQ(-70002, go->GetComponentContainerInternal()[0].second.GetInstanceID());
+        EXPECT_EQ(33, go->GetComponentClassIDAtIndex(1));
+        EXPECT_EQ(-70004, go->GetComponentContainerInternal()[1].second.GetInstanceID());
+        EXPECT_EQ(0x0102u, go->GetLayer());
+        EXPECT_STREQ("Swapped", go->GetName());
+        EXPECT_EQ(0x0304u, go->GetTag());
+        EXPECT_TRUE(go->IsSelfActive());
+        go->GetComponentContainerInternal() = own;
+
+        GameObject* owner = MakeGameObject("Owner");
+        Component* plain = static_cast<Component*>(Object::Produce(ClassID(Component), 0, kMemBaseObject, kObjectCreateDefault));
+        ASSERT_TRUE(ReadStreamed(*plain, Bytes(big).Int(owner->GetInstanceID()).Int(0)));
+        EXPECT_EQ(owner->GetInstanceID(), plain->GetGameObjectInstanceID());
+        DestroySingleObject(plain);
+
+        RecordingBehaviour* behaviour = AddBehaviour(*owner, ClassID(Light), "b");
+        behaviour->SetEnabled(false);
+        ASSERT_TRUE(ReadStreamed(*behaviour, Bytes(big).Int(owner->GetInstanceID()).Int(0).U8(1).U8(0).U8(0).U8(0)));
+        EXPECT_TRUE(behaviour->GetEnabled());
+
+        Transform* transform = owner->QueryTransform();
+        Bytes placement(big);
+        placement.Int(owner->GetInstanceID()).Int(0);
+        placement.F32(0.0f).F32(0.0f).F32(0.6f).F32(0.8f);       // m_LocalRotation
+        placement.F32(1.5f).F32(-2.0f).F32(3.25f);               // m_LocalPosition
+        placement.F32(2.0f).F32(2.0f).F32(2.0f);                 // m_LocalScale
+        placement.Int(1).Int(-70006).Int(0);                     // m_Children
+        placement.Int(-70008).Int(0);                            // m_Father
+        ASSERT_TRUE(ReadStreamed(*transform, placement));
+        EXPECT_FLOAT_EQ(0.6f, transform->GetLocalRotation().z);
+        EXPECT_FLOAT_EQ(0.8f, transform->GetLocalRotation().w);
+        EXPECT_FLOAT_EQ(-2.0f, transform->GetLocalPosition().y);
+        EXPECT_FLOAT_EQ(3.25f, transform->GetLocalPosition().z);
+        EXPECT_FLOAT_EQ(2.0f, transform->GetLocalScale().x);
+        EXPECT_EQ(kUniformScaleTransform, transform->GetLocalTransformType());
+        ASSERT_EQ(1, transform->GetChildrenCount());
+        EXPECT_EQ(-70006, transform->GetChildrenInternal()[0].GetInstanceID());
+        EXPECT_EQ(-70008, transform->GetParentPtrInternal().GetInstanceID());
+        // The IDs name no objects: leave the hierarchy empty again before the fixture destroys it.
+        transform->GetChildrenInternal().clear();
+        transform->GetParentPtrInternal() = nullptr;
+        DestroyAllGameObjects();
+    }
+}
+
 TEST_F(GameObjectLayoutTest, SafeReadOfVersionThreeMakesPersistentGameObjectsActive)
 {
-    GameObject* source = MakeGameObject("Stored", false);
-    TypeTree tree;
-    GenerateTypeTree(*source, tree, kNoTransferInstructionFlags);
-    SerializationByteArray bytes;
-    WriteObjectToVector(*source, bytes, kFlagCopySerialized);
-    tree.m_Children.pop_front(); // stored without the component list, as the copy was written
+    // An older game object stored without its component list: layer, name, tag, active flag.
+    const Bytes stored = Bytes().Int(3).Str("Stored").U16(2).U8(0);
+    const SerializationByteArray bytes = ToArray(stored);
+    TypeTree tree = Node("Base", "GameObject", -1,
+                         { Node("m_Layer", "UInt32", 4),
+                           Node("m_Name", "string", -1,
+                                { Node("Array", "Array", -1, { Node("size", "SInt32", 4), Node("data", "char", 1) }, 0x4000, 1) }, 0x8000),
+                           Node("m_Tag", "UInt16", 2), Node("m_IsActive", "bool", 1) },
+                         0x8000);
 
     struct Case { int version; bool persistent; bool active; };
     for (Case c : {Case{3, true, true}, Case{3, false, false}, Case{4, true, false}})
@@ -164,7 +280,10 @@ TEST_F(GameObjectLayoutTest, SafeReadOfVersionThreeMakesPersistentGameObjectsAct
         cache.InitRead(cacher, 0, bytes.size());
         target->VirtualRedirectTransfer(reader);
         cache.End();
+        EXPECT_FALSE(cache.IsOutOfBounds());
         EXPECT_STREQ("Stored", target->GetName());
+        EXPECT_EQ(3u, target->GetLayer());
+        EXPECT_EQ(2u, target->GetTag());
         EXPECT_EQ(c.active, target->IsSelfActive()) << c.version << " " << c.persistent;
         target->SetIsPersistent(false);
     }

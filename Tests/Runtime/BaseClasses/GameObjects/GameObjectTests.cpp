@@ -245,6 +245,35 @@ TEST_F(GameObjectTest, CheckConsistencyDropsMissingAndForeignComponentsAndAddsAT
     EXPECT_EQ(other, foreign->GetGameObjectPtr());
 }
 
+TEST_F(GameObjectTest, CheckConsistencyKeepsOnePairPerComponentAndOneTransform)
+{
+    GameObject* go = MakeGameObject("Twice");
+    Transform* own = go->QueryTransform();
+    RecordingComponent* filter = AddRecording(*go, ClassID(MeshFilter));
+    Transform* second = static_cast<Transform*>(Object::Produce(ClassID(Transform), 0, kMemBaseObject, kObjectCreateDefault));
+    second->Reset();
+    GameObject::Container& pairs = go->GetComponentContainerInternal();
+    pairs.push_back(GameObject::ComponentPair(ClassID(MeshFilter), ImmediatePtr<Component>(filter)));
+    GameObject::AddComponentInternal(*go, *second);
+
+    ErrorCapture errors;
+    go->CheckConsistency();
+    EXPECT_EQ(1, errors.Count("Failed to load component (MeshFilter)! Removing it!"));
+    EXPECT_EQ(1, errors.Count("Failed to load component (Transform)! Removing it!"));
+    ASSERT_EQ(2, go->GetComponentCount());
+    EXPECT_EQ(own, go->GetComponentPtrAtIndex(0));
+    EXPECT_EQ(filter, go->GetComponentPtrAtIndex(1));
+    // The second transform no longer names the game object, and its own check does not attach it again.
+    EXPECT_EQ(nullptr, second->GetGameObjectPtr());
+    GameObject::AddComponentInternal(*go, *second);
+    go->GetComponentContainerInternal().pop_back();
+    second->CheckConsistency();
+    EXPECT_EQ(1, errors.Count("CheckConsistency: GameObject does not reference component Transform and has another. Detaching it."));
+    EXPECT_EQ(nullptr, second->GetGameObjectPtr());
+    EXPECT_EQ(2, go->GetComponentCount());
+    DestroySingleObject(second);
+}
+
 TEST_F(GameObjectTest, ComponentCheckConsistencyReattachesToItsGameObject)
 {
     GameObject* go = MakeGameObject("C");

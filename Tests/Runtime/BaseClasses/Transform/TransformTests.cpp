@@ -47,9 +47,49 @@ TEST(TransformClassification, LocalScaleTypes)
     struct Case { Vector3f scale; int type; };
     const Case cases[] = {{Vector3f(-2, -2, -2), 6}, {Vector3f(1, 1.00005F, 1), 0}, {Vector3f(2, 2, 2), 1},
                           {Vector3f(1, 2, -1), 6}, {Vector3f(1, 2, 3), 2}, {Vector3f(1, 1, 1), 0},
+                          // A zero scale is uniform, not mirrored.
+                          {Vector3f(0, 0, 0), 1},
                           {Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 1), 2}};
     for (const Case& c : cases)
         EXPECT_EQ(c.type, (int)ClassifyLocalScale(c.scale)) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+}
+
+TEST_F(TransformTest, CheckConsistencyBreaksACircleOfParentsAndDropsRepeatedChildren)
+{
+    // As a damaged file can leave them: a and b each other's parent and child; c listed twice by a.
+    Transform* a = Make("a");
+    Transform* b = Make("b");
+    Transform* c = Make("c");
+    a->GetParentPtrInternal() = b;
+    b->GetParentPtrInternal() = a;
+    a->GetChildrenInternal() = { ImmediatePtr<Transform>(b), ImmediatePtr<Transform>(c), ImmediatePtr<Transform>(c) };
+    b->GetChildrenInternal() = { ImmediatePtr<Transform>(a) };
+    c->GetParentPtrInternal() = a;
+    ErrorCapture errors;
+    for (Transform* t : { a, b, c })
+        t->CheckConsistency();
+    EXPECT_EQ(1, errors.Count("CheckConsistency: Transform is its own ancestor. Detaching it from its parent."));
+    EXPECT_EQ(1, errors.Count("CheckConsistency: Transform child is listed twice"));
+    // a gave up its parent; every remaining link agrees with its counterpart.
+    EXPECT_EQ(nullptr, a->GetParent());
+    EXPECT_EQ(a, b->GetParent());
+    EXPECT_EQ(0, b->GetChildrenCount());
+    ASSERT_EQ(2, a->GetChildrenCount());
+    EXPECT_EQ(b, a->GetChild(0));
+    EXPECT_EQ(c, a->GetChild(1));
+    EXPECT_EQ(&a->GetRoot(), &c->GetRoot());
+}
+
+TEST_F(TransformTest, ParentLinkToItselfIsDropped)
+{
+    Transform* a = Make("self");
+    a->GetParentPtrInternal() = a;
+    a->GetChildrenInternal() = { ImmediatePtr<Transform>(a) };
+    ErrorCapture errors;
+    a->CheckConsistency();
+    EXPECT_EQ(1, errors.Count("CheckConsistency: Transform is its own ancestor. Detaching it from its parent."));
+    EXPECT_EQ(nullptr, a->GetParent());
+    EXPECT_EQ(0, a->GetChildrenCount());
 }
 
 TEST_F(TransformTest, WorldValuesComposeScaleRotationAndTranslationUpTheChain)
@@ -110,7 +150,7 @@ TEST_F(TransformTest, SetParentKeepingWorldValuesOrKeepingLocalValues)
     ExpectNear(local, c->GetLocalPosition());
     ExpectNear(b->TransformPoint(local), c->GetPosition());
     EXPECT_EQ(0, a->GetChildrenCount());
-    EXPECT_EQ(c, &b->GetChild(0));
+    EXPECT_EQ(c, b->GetChild(0));
 }
 
 TEST_F(TransformTest, SetParentRefusesCyclesAndGameObjectsBeingDestroyed)
@@ -136,8 +176,8 @@ TEST_F(TransformTest, ReparentingToTheSameParentMovesToTheEnd)
     Transform* first = Make("first", root);
     Transform* second = Make("second", root);
     ASSERT_TRUE(first->SetParent(root));
-    EXPECT_EQ(second, &root->GetChild(0));
-    EXPECT_EQ(first, &root->GetChild(1));
+    EXPECT_EQ(second, root->GetChild(0));
+    EXPECT_EQ(first, root->GetChild(1));
     EXPECT_EQ(1, GetTransformDepth(*first));
     EXPECT_TRUE(IsChildOrSameTransform(*first, *root));
     EXPECT_FALSE(IsChildOrSameTransform(*root, *first));
@@ -272,7 +312,7 @@ TEST_F(TransformTest, CheckConsistencyRepairsValuesAndChildren)
     EXPECT_EQ(1, errors.Count("CheckConsistency: Transform child has another parent"));
     EXPECT_EQ(1, errors.Count("CheckConsistency: Transform child can't be loaded"));
     ASSERT_EQ(1, root->GetChildrenCount());
-    EXPECT_EQ(child, &root->GetChild(0));
+    EXPECT_EQ(child, root->GetChild(0));
 }
 
 namespace

@@ -41,8 +41,8 @@ TEST_F(DestructionTest, HierarchyGoesWithItsComponentsAndTheParentKeepsTheOtherC
     for (int id : ids)
         EXPECT_FALSE(Alive(id));
     ASSERT_EQ(2, root->QueryTransform()->GetChildrenCount());
-    EXPECT_EQ(a->QueryTransform(), &root->QueryTransform()->GetChild(0));
-    EXPECT_EQ(c->QueryTransform(), &root->QueryTransform()->GetChild(1));
+    EXPECT_EQ(a->QueryTransform(), root->QueryTransform()->GetChild(0));
+    EXPECT_EQ(c->QueryTransform(), root->QueryTransform()->GetChild(1));
     // Deactivated bottom-up with operation 3, then told of the destruction top-down.
     EXPECT_EQ((std::vector<std::string>{"deep:deactivate3", "top:deactivate3", "top:willdestroy", "deep:willdestroy"}), EventLog());
 }
@@ -94,6 +94,56 @@ TEST_F(DestructionTest, BatchGrowsInsteadOfOverrunning)
     CommitBatchDelete(batch);
     for (int id : ids)
         EXPECT_FALSE(Alive(id));
+}
+
+TEST_F(DestructionTest, BatchThatCannotGrowKeepsItsArrayAndReports)
+{
+    Object* kept = Object::Produce(ClassID(Component), 0, kMemBaseObject, kObjectCreateDefault);
+    Object* left = Object::Produce(ClassID(Component), 0, kMemBaseObject, kObjectCreateDefault);
+    const int keptID = kept->GetInstanceID(), leftID = left->GetInstanceID();
+    BatchDelete batch = CreateBatchDelete(1);
+    AddToBatchDelete(batch, kept);
+    Object** array = batch.objects;
+    // A batch counted at 2^28 entries and full: doubling it asks for 4 GiB, more than any allocator grants.
+    batch.reservedSize = batch.objectCount = 1 << 28;
+    ErrorCapture errors;
+    AddToBatchDelete(batch, left);
+    EXPECT_EQ(array, batch.objects);
+    EXPECT_EQ(1 << 28, batch.objectCount);
+    EXPECT_EQ(1, errors.Count("BatchDelete: the batch could not grow; the object is not deleted."));
+    batch.reservedSize = batch.objectCount = 1;
+    // The entries added before still go; the one that found no room is left alive.
+    CommitBatchDelete(batch);
+    EXPECT_FALSE(Alive(keptID));
+    ASSERT_TRUE(Alive(leftID));
+    DestroySingleObject(left);
+}
+
+TEST_F(DestructionTest, ChildTransformWithoutAGameObjectOutlivesItsDestroyedParent)
+{
+    // A transform listed as a child but belonging to no game object is not destroyed with the
+    // hierarchy; it must not keep the destroyed transform as its parent. Both ways a hierarchy goes.
+    const struct
+    {
+        const char* way;
+        void (*destroy)(GameObject&);
+    } ways[] = {
+        { "destroyed", [](GameObject& go) { DestroyObjectHighLevel(&go); } },
+        { "unloaded", [](GameObject& go) { UnloadGameObjectHierarchy(go); } },
+    };
+    for (const auto& way : ways)
+    {
+        GameObject* parent = MakeGameObject("parent");
+        Transform* stray = static_cast<Transform*>(Object::Produce(ClassID(Transform), 0, kMemBaseObject, kObjectCreateDefault));
+        stray->Reset();
+        parent->QueryTransform()->GetChildrenInternal().push_back(ImmediatePtr<Transform>(stray));
+        stray->GetParentPtrInternal() = parent->QueryTransform();
+        const int strayID = stray->GetInstanceID();
+        way.destroy(*parent);
+        ASSERT_TRUE(Alive(strayID)) << way.way;
+        EXPECT_EQ(nullptr, stray->GetParent()) << way.way;
+        DestroySingleObject(stray);
+    }
 }
 
 TEST_F(DestructionTest, ComponentRefusals)
@@ -227,7 +277,7 @@ TEST_F(DestructionTest, DescendantBeingDeactivatedSurvivesAsARootWithItsSubtree)
     parent->Deactivate(kNormalDeactivate); // the child's component destroys the grandparent mid-walk
     EXPECT_FALSE(Alive(grandparentID));
     EXPECT_EQ(nullptr, parent->QueryTransform()->GetParent());
-    EXPECT_EQ(child->QueryTransform(), &parent->QueryTransform()->GetChild(0));
+    EXPECT_EQ(child->QueryTransform(), parent->QueryTransform()->GetChild(0));
     EXPECT_FALSE(parent->IsDestroying());
     EXPECT_GE(errors.Count("Cannot destroy GameObject while it is being activated or deactivated."), 1);
 }

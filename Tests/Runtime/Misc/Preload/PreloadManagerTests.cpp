@@ -114,6 +114,21 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameCompletesEveryQueuedOperationInO
     urgent->Release();
 }
 
+TEST_F(PreloadManagerTest, MustCompleteNextFrameWaitsForTheOperationTheLoadingThreadHolds)
+{
+    // Performed and held at the hand-over: no longer queued, but still the loading thread's operation.
+    ScriptedOperation* urgent = Queue("urgent", 0, true, true);
+    urgent->SetAllowSceneActivation(false);
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return GetEventLog().Events().size() == 1 && !m_Manager.IsLoading(); }));
+    ASSERT_FALSE(urgent->IsDone());
+    m_Manager.UpdatePreloading();
+    EXPECT_TRUE(urgent->IsDone());
+    EXPECT_FALSE(m_Manager.IsLoadingOrQueued());
+    const std::vector<std::string> expected = { "perform urgent", "integrate urgent" };
+    EXPECT_EQ(GetEventLog().Events(), expected);
+    urgent->Release();
+}
+
 TEST_F(PreloadManagerTest, CompletionCallbackRunsOnceAndTheManagerDropsItsReference)
 {
     ScriptedOperation* operation = Queue("a", 0);

@@ -145,6 +145,8 @@ TEST(PlayerLoopPacing, RateFollowsVSyncAndTargetFrameRate)
         { 0, 4, 60, 5000, 1000.0f }, // never above 1000
         { 0, 4, 60, 30, 30.0f },
         { 1, 4, 60, 30, 0.0f },      // the display's vertical sync paces the frames
+        { 4, 4, 60, 30, 0.0f },      // up to the largest count the device supports
+        { 5, 4, 60, 30, 12.0f },
         { 2, 1, 60, -1, 30.0f },     // unsupported count: slept at refresh / count
         { 2, 1, 0, -1, 30.0f },      // a screen that does not tell counts as 60 Hz
         { 3, 0, 90, 10, 30.0f },

@@ -1,6 +1,8 @@
 // Path names and global file indices, instance IDs of file addresses, references between files, files
 // opened on demand and unloaded, and loading single objects on the main thread.
 
+#include <filesystem>
+
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
@@ -209,6 +211,65 @@ TEST_F(PersistentManagerTest, ReadObjectLoadsOnDemandAndAwakesOnce)
     EXPECT_EQ(nullptr, m.ReadObject(777777));
     EXPECT_FALSE(m.IsObjectAvailable(m.GetInstanceIDFromPathAndFileID("missing", 1)));
     EXPECT_TRUE(log.Messages().empty());
+}
+
+TEST_F(PersistentManagerTest, UnloadedObjectLookedUpByIDOnTheMainThreadIsLoaded)
+{
+    Write("a", FileWith({ Asset(1, 42) }));
+    int id = m_Manager->GetInstanceIDFromPathAndFileID("a", 1);
+    ASSERT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
+    TestAsset* asset = dynamic_cast<TestAsset*>(InstanceIDToObjectThreadSafe(id));
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(42, asset->m_Value);
+    EXPECT_EQ(asset, Object::IDToPointerNoThreadCheck(id));
+    EXPECT_EQ((std::vector<int>{ int(kDidLoadFromDisk) }), asset->m_AwakeModes);
+}
+
+TEST_F(PersistentManagerTest, ExternalReferencesStayInsideTheDataFolder)
+{
+    // The data folder is a subfolder of the temporary folder; "outside" lies beside it and holds an
+    // object that a climbing or absolute reference would load.
+    const std::string data = m_Folder.Path("data");
+    std::filesystem::create_directories(data + "/sub");
+    File::SetCurrentDirectory(data);
+    m_Folder.Write("outside", FileWith({ Asset(7, 700) }).Build());
+    m_Folder.Write("data/inside", FileWith({ Asset(7, 800) }).Build());
+    const struct
+    {
+        std::string path;
+        int expectedValue;  // 0: the reference stays missing
+    } cases[] = {
+        { m_Folder.Path("outside"), 0 },
+        { "../outside", 0 },
+        { "sub/../../outside", 0 },
+        { "./../outside", 0 },
+        { "sub/../inside", 800 },
+        { "inside", 800 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string name = "from" + std::to_string(&c - cases);
+        m_Folder.Write("data/" + name, FileWith({ Asset(1, 1, 1, 7) }, { c.path }).Build());
+        LogCapture log;
+        TestAsset* asset = dynamic_instanceID_cast<TestAsset*>(m_Manager->GetInstanceIDFromPathAndFileID(name, 1));
+        ASSERT_NE(asset, nullptr);
+        TestAsset* target = dynamic_cast<TestAsset*>(static_cast<Object*>(asset->m_Ref));
+        if (c.expectedValue == 0)
+        {
+            EXPECT_EQ(0, asset->m_Ref.GetInstanceID());
+            EXPECT_EQ(1u, log.Count("The serialized file '" + name + "' refers to '" + c.path + "', a path outside the data folder"));
+        }
+        else
+        {
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(c.expectedValue, target->m_Value);
+            EXPECT_TRUE(log.Messages().empty());
+        }
+        UnloadObject(asset);
+        if (target)
+            UnloadObject(target);
+    }
 }
 
 TEST_F(PersistentManagerTest, UnloadedStreamReopensUnderTheSameInstanceID)

@@ -1,9 +1,13 @@
 // libFuzzer entry over the serialized-file reader: the input is opened as a file in memory and every
 // object it lists is produced and read. Built only with clang; seed the corpus with the
-// SerializedFileFuzzerCorpus target.
+// SerializedFileFuzzerCorpus target, whose files hold every class this program can produce. At exit the
+// number of objects read is printed per class, so a run shows that it reached the object readers.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -16,7 +20,22 @@
 
 namespace
 {
+    // Objects produced and read, per class ID.
+    std::atomic<uint64_t> s_ReadByClass[1 << 12];
+
     void Quiet(const char*, const char*, LogType) {}
+
+    void PrintCounts()
+    {
+        uint64_t total = 0;
+        for (const auto& count : s_ReadByClass)
+            total += count.load();
+        std::fprintf(stderr, "objects read: %llu", (unsigned long long)total);
+        for (int classID = 0; classID < int(sizeof(s_ReadByClass) / sizeof(s_ReadByClass[0])); ++classID)
+            if (uint64_t n = s_ReadByClass[classID].load())
+                std::fprintf(stderr, ", %s %llu", Object::ClassIDToString(classID).c_str(), (unsigned long long)n);
+        std::fprintf(stderr, "\n");
+    }
 
     bool Initialize()
     {
@@ -29,6 +48,7 @@ namespace
         Object::CallInitializeClass();
         InitializeStdConverters();
         RegisterLogCallback(&Quiet, true);
+        std::atexit(&PrintCounts);
         return true;
     }
 }
@@ -57,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const TypeTree* oldType = nullptr;
         bool changed = false;
         file.ReadObject(id, 0, kObjectCreateDefault, false, &oldType, &changed, &object);
-        if (object != nullptr)
-            DestroySingleObject(object);
+        if (object == nullptr)
+            continue;
+        s_ReadByClass[object->GetClassID() & 0xFFF].fetch_add(1, std::memory_order_relaxed);
+        DestroySingleObject(object);
     }
     return 0;
 }

@@ -102,12 +102,13 @@ INSTANTIATE_TEST_SUITE_P(AllVersions, SerializedFileVersions,
                                            VersionCase{ 4, false, true }, VersionCase{ 2, true, true }, VersionCase{ 2, true, false },
                                            VersionCase{ 0, false, true }, VersionCase{ 0, false, false }));
 
-TEST(SerializedFile, HeaderRefusalsAreSilent)
+TEST(SerializedFile, HeaderRefusalsAreSilentAndKeepTheirReason)
 {
     struct Case
     {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* reason;
     };
     std::vector<uint8_t> valid = OneAssetFile(9, false, true).Build();
     auto withWord = [&](size_t at, uint32_t value) {
@@ -118,15 +119,18 @@ TEST(SerializedFile, HeaderRefusalsAreSilent)
     };
     std::vector<uint8_t> badEndian = valid;
     badEndian[16] = 2;
+    const std::string fullLength = std::to_string(valid.size());
+    const std::string longer = std::to_string(valid.size() + 1);
     const Case cases[] = {
-        { "19 bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 19) },
-        { "version 1", withWord(8, 1) },
-        { "version 10", withWord(8, 10) },
-        { "metadata size all ones", withWord(0, 0xFFFFFFFFu) },
-        { "file size beyond the file", withWord(4, uint32_t(valid.size() + 1)) },
-        { "data offset beyond the file size", withWord(12, uint32_t(valid.size() + 1)) },
-        { "metadata beyond the file size", withWord(0, uint32_t(valid.size())) },
-        { "endianness byte 2", badEndian },
+        { "empty", {}, "it is 0 bytes long, shorter than the 20-byte header" },
+        { "19 bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 19), "it is 19 bytes long, shorter than the 20-byte header" },
+        { "version 1", withWord(8, 1), "its format version 1 is not supported" },
+        { "version 10", withWord(8, 10), "its format version 10 is not supported" },
+        { "metadata size all ones", withWord(0, 0xFFFFFFFFu), "its header gives an invalid metadata size" },
+        { "file size beyond the file", withWord(4, uint32_t(valid.size() + 1)), "(the file is truncated)" },
+        { "data offset beyond the file size", withWord(12, uint32_t(valid.size() + 1)), "its object data starts at" },
+        { "metadata beyond the file size", withWord(0, uint32_t(valid.size())), "reaches past its length" },
+        { "endianness byte 2", badEndian, "its byte-order flag is 2, neither 0 nor 1" },
     };
     for (const Case& c : cases)
     {
@@ -134,6 +138,23 @@ TEST(SerializedFile, HeaderRefusalsAreSilent)
         OpenedFile opened(c.bytes);
         EXPECT_FALSE(opened.opened) << c.what;
         EXPECT_TRUE(log.Messages().empty()) << c.what;
+        EXPECT_NE(std::string::npos, opened.file.GetHeaderError().find(c.reason)) << c.what << ": " << opened.file.GetHeaderError();
+    }
+    OpenedFile accepted(valid);
+    EXPECT_TRUE(accepted.opened);
+    EXPECT_TRUE(accepted.file.GetHeaderError().empty());
+}
+
+TEST(SerializedFile, ObjectTableWithARepeatedOrDescendingLocalIDIsRefused)
+{
+    for (LocalIdentifierInFileType second : { 5, 4 })
+    {
+        RawFile raw = OneAssetFile(9, false, true);
+        raw.objects.push_back({ second, TestAssetBytes("again", 1, 1.0f, 0, 0, 0, false), kAsset, int16_t(kAsset) });
+        LogCapture log;
+        OpenedFile opened(raw.Build());
+        EXPECT_FALSE(opened.opened) << second;
+        EXPECT_EQ(1u, log.Count("because it is corrupted.")) << second;
     }
 }
 
@@ -165,6 +186,22 @@ TEST(SerializedFile, DamagedMetadataIsReportedCorrupted)
         EXPECT_FALSE(opened.opened);
         EXPECT_EQ(1u, log.Count("because it is corrupted.")) << which;
     }
+}
+
+TEST(SerializedFile, TypeTreeWithAnOversizedFloatNodeIsReportedCorrupted)
+{
+    RawFile raw = OneAssetFile(9, false, false);
+    std::vector<uint8_t> tree = TestAssetTypeTreeBytes(false);
+    const std::string field = std::string("float") + '\0' + "m_Scale" + '\0';
+    auto it = std::search(tree.begin(), tree.end(), field.begin(), field.end());
+    ASSERT_NE(it, tree.end());
+    std::fill(it + long(field.size()), it + long(field.size()) + 4, 0xFF);
+    raw.types.push_back({ kAsset, tree });
+    LogCapture log;
+    OpenedFile opened(raw.Build());
+    EXPECT_FALSE(opened.opened);
+    EXPECT_EQ(1u, log.Count("Fatal error while reading file. Header is invalid!"));
+    EXPECT_EQ(1u, log.Count("because it is corrupted."));
 }
 
 TEST(SerializedFile, ObjectMayEndExactlyAtTheLimit)

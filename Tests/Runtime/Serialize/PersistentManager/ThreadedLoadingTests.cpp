@@ -1,5 +1,6 @@
 // Batch loads on the loading thread, the activation queue and its integration on the main thread.
 
+#include <atomic>
 #include <thread>
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
@@ -217,6 +218,73 @@ TEST_F(ThreadedLoadingTest, IntegrationUnderABudgetOfZeroTakesOneEntryPerCall)
     }
     loader.join();
     EXPECT_EQ((std::vector<size_t>{ 1, 2, 3 }), counts);
+}
+
+TEST_F(ThreadedLoadingTest, LoadingThreadAndMainThreadWorkTogetherUnderABudget)
+{
+    // The loading thread loads four files one after the other and waits for each to be integrated; the
+    // main thread meanwhile integrates under a small budget and reads objects of the same files on
+    // demand. However the two interleave, every object is read once, registered once and awoken once.
+    const int kFiles = 4, kObjects = 40;
+    std::vector<std::string> names;
+    for (int f = 0; f < kFiles; ++f)
+    {
+        RawFile file;
+        file.types.push_back({ kAsset, TestAssetTypeTreeBytes(false) });
+        for (int i = 1; i <= kObjects; ++i)
+            file.objects.push_back(Asset(i, 1000 * f + i, i < kObjects ? i + 1 : 0));
+        names.push_back("part" + std::to_string(f));
+        m_Folder.Write(names.back(), file.Build());
+    }
+    std::vector<int> ids;
+    for (const std::string& name : names)
+        for (int i = 1; i <= kObjects; ++i)
+            ids.push_back(m_Manager->GetInstanceIDFromPathAndFileID(name, i));
+    const int constructed = TestAsset::s_Constructed;
+
+    std::atomic<bool> loaderDone{ false };
+    std::atomic<int> failures{ 0 };
+    std::thread loader([&] {
+        for (const std::string& name : names)
+        {
+            failures += m_Manager->LoadFileCompletelyThreaded(name, nullptr, nullptr, -1, false, nullptr);
+            m_Manager->AllowIntegrationWithTimeoutAndWait();
+        }
+        loaderDone = true;
+    });
+    size_t next = 0;
+    while (!loaderDone)
+    {
+        m_Manager->IntegrateThreadedObjects(0.001f);
+        // Every seventh object is looked up by the main thread, which finds it registered, takes it from
+        // the queue or reads it itself.
+        if (next < ids.size())
+        {
+            EXPECT_NE(nullptr, InstanceIDToObjectThreadSafe(ids[next])) << next;
+            next += 7;
+        }
+        std::this_thread::yield();
+    }
+    loader.join();
+    m_Manager->IntegrateAllThreadedObjects();
+
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(constructed + kFiles * kObjects, TestAsset::s_Constructed);
+    for (size_t k = 0; k < ids.size(); ++k)
+    {
+        TestAsset* asset = static_cast<TestAsset*>(Object::IDToPointerNoThreadCheck(ids[k]));
+        ASSERT_NE(asset, nullptr) << k;
+        EXPECT_EQ(int(1000 * (k / kObjects) + k % kObjects + 1), asset->m_Value) << k;
+        ASSERT_EQ(1u, asset->m_AwakeModes.size()) << k;
+        const int mode = asset->m_AwakeModes[0];
+        EXPECT_TRUE(mode == int(kDidLoadThreadedAwakeFromLoad) || mode == int(kDidLoadFromDisk)) << k << " " << mode;
+        // References inside a file point at the next object of the same file.
+        if (k % kObjects != kObjects - 1)
+        {
+            EXPECT_EQ(ids[k + 1], asset->m_Ref.GetInstanceID()) << k;
+        }
+    }
+    m_SceneIDs = ids;
 }
 
 TEST_F(ThreadedLoadingTest, MissingFilesFailTheBatch)
