@@ -41,16 +41,16 @@ foreach(linker IN LISTS linkers)
   endif()
 endforeach()
 
-# Unity builds: each library and test program compiles its sources in batches, one translation unit
-# per batch, so that the shared headers are read and their templates instantiated once per batch. A
-# source that cannot share a batch (file-local names clashing with another file's) is listed under
-# NO_UNITY. NERIN_UNITY_BUILD=OFF compiles every file alone, which also shows a file that misses an
-# include another file of its batch provides.
-option(NERIN_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
-set(NERIN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-set(CMAKE_UNITY_BUILD ${NERIN_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE ${NERIN_UNITY_BATCH_SIZE})
-if(NERIN_UNITY_BUILD)
+# Batched builds: each library and test program compiles its C++ sources in batches, one translation
+# unit per batch that includes its files, so that the shared headers are read and their templates
+# instantiated once per batch (nerin_batch_sources_everywhere, at the end of the configuration). A source
+# that cannot share a batch (file-local names clashing with another file's) is listed under COMPILE_ALONE;
+# generated sources and sources with flags of their own are compiled alone too. NERIN_BATCH_BUILD=OFF
+# compiles every file alone, which also shows a file that misses an include another file of its batch
+# provides.
+option(NERIN_BATCH_BUILD "Compile the sources of each library and test program in batches" ON)
+set(NERIN_BATCH_SIZE 8 CACHE STRING "Sources per batch")
+if(NERIN_BATCH_BUILD)
   # In a batch every source is an included file, so a test class deriving from a fixture in an unnamed
   # namespace draws this warning; compiled alone the same file draws none.
   list(APPEND NERIN_WARNINGS -Wno-subobject-linkage)
@@ -71,7 +71,7 @@ set(NERIN_PCH_STANDARD_HEADERS
 function(nerin_add_precompiled_header_host name code)
   cmake_parse_arguments(A "" "" "LINK" ${ARGN})
   add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF NERIN_PCH_HOST ON)
+  set_target_properties(${name} PROPERTIES NERIN_PCH_HOST ON)
   if(code STREQUAL "PIE")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${name} PRIVATE -fPIE)
@@ -130,14 +130,14 @@ function(nerin_precompile_headers_everywhere)
   endforeach()
 endfunction()
 
-# nerin_add_library(<name> DIRS <dir>... [NO_UNITY <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
+# nerin_add_library(<name> DIRS <dir>... [COMPILE_ALONE <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
 # Collects the .cpp/.c files of the listed folders (relative to the source root, each folder's own files
 # only) into one static library. A folder belongs to exactly one library; its subfolders are listed
 # separately. Every library is entered, with its folders and dependencies, into the layer map that
-# Tools/CheckLayers.py checks (see nerin_write_layer_map). NO_UNITY files (relative to the source root)
-# are compiled alone, outside the library's unity batches.
+# Tools/CheckLayers.py checks (see nerin_write_layer_map). COMPILE_ALONE files (relative to the source
+# root) are compiled alone, outside the library's batches.
 function(nerin_add_library name)
-  cmake_parse_arguments(A "" "" "DIRS;NO_UNITY;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;COMPILE_ALONE;DEPS;PUBLIC_DEPS" ${ARGN})
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "nerin_add_library(${name}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
@@ -157,9 +157,9 @@ function(nerin_add_library name)
   target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} PUBLIC ${A_PUBLIC_DEPS})
   set(alone)
-  foreach(f IN LISTS A_NO_UNITY)
+  foreach(f IN LISTS A_COMPILE_ALONE)
     if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${f})
-      message(FATAL_ERROR "nerin_add_library(${name}): NO_UNITY file ${f} does not exist")
+      message(FATAL_ERROR "nerin_add_library(${name}): COMPILE_ALONE file ${f} does not exist")
     endif()
     list(APPEND alone ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
@@ -167,11 +167,85 @@ function(nerin_add_library name)
   nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS})
 endfunction()
 
-# nerin_compile_alone(<target> <file>...): these sources of <target> stay out of its unity batches.
+# nerin_compile_alone(<target> <file>...): these sources of <target> stay out of its batches.
 function(nerin_compile_alone target)
   if(ARGN)
-    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES NERIN_COMPILE_ALONE ON)
   endif()
+endfunction()
+
+# nerin_batch_sources_everywhere(): groups the C++ sources of every library and program into batches of
+# NERIN_BATCH_SIZE, in their listed order. Each batch is a file under <build>/Batches/<target> that
+# includes its sources (rewritten only when its list changes); the sources themselves stay listed, so
+# that editors and the dependency scan see them, but are not compiled on their own. A target whose
+# NERIN_BATCHES property is OFF keeps every source alone.
+function(nerin_batch_sources_everywhere)
+  if(NOT NERIN_BATCH_BUILD)
+    return()
+  endif()
+  nerin_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(enabled ${t} NERIN_BATCHES)
+    get_target_property(host ${t} NERIN_PCH_HOST)
+    if(host OR (NOT enabled STREQUAL "enabled-NOTFOUND" AND NOT enabled)
+       OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    set(batchable)
+    foreach(f IN LISTS sources)
+      if(f MATCHES "^\\$<" OR NOT f MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      get_filename_component(path ${f} ABSOLUTE BASE_DIR ${dir})
+      set(own)
+      foreach(property NERIN_COMPILE_ALONE GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+                       INCLUDE_DIRECTORIES)
+        get_source_file_property(value ${path} TARGET_DIRECTORY ${t} ${property})
+        if(value)
+          set(own ON)
+        endif()
+      endforeach()
+      # A source that is not compiled at all, unless another program of the folder batched it already.
+      get_source_file_property(header ${path} TARGET_DIRECTORY ${t} HEADER_FILE_ONLY)
+      get_source_file_property(batched ${path} TARGET_DIRECTORY ${t} NERIN_BATCHED)
+      if(header AND NOT batched)
+        set(own ON)
+      endif()
+      if(NOT own)
+        list(APPEND batchable ${path})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES batchable)
+    list(LENGTH batchable count)
+    if(count LESS 2)
+      continue()
+    endif()
+    set(batch_files)
+    set(index 0)
+    while(batchable)
+      list(LENGTH batchable left)
+      if(left GREATER NERIN_BATCH_SIZE)
+        list(SUBLIST batchable 0 ${NERIN_BATCH_SIZE} members)
+        list(SUBLIST batchable ${NERIN_BATCH_SIZE} -1 batchable)
+      else()
+        set(members ${batchable})
+        set(batchable)
+      endif()
+      set(content "// Generated by the build: one translation unit for these sources of ${t}.\n")
+      foreach(m IN LISTS members)
+        string(APPEND content "#include \"${m}\"\n")
+      endforeach()
+      set(batch ${CMAKE_BINARY_DIR}/Batches/${t}/batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+      set_source_files_properties(${members} TARGET_DIRECTORY ${t} PROPERTIES HEADER_FILE_ONLY ON NERIN_BATCHED ON)
+      list(APPEND batch_files ${batch})
+      math(EXPR index "${index} + 1")
+    endwhile()
+    target_sources(${t} PRIVATE ${batch_files})
+  endforeach()
 endfunction()
 
 # nerin_link_implementation(<library> <implementation>)
@@ -254,7 +328,7 @@ function(nerin_write_layer_map path)
   file(CONFIGURE OUTPUT ${path} CONTENT "{\n  \"root\": \"${CMAKE_SOURCE_DIR}\",\n  \"link_implementations\": [${jimpl}],\n  \"entries\": {\n${jbody}\n  }\n}\n" @ONLY)
 endfunction()
 
-# nerin_add_test(<name> SOURCES <file>... DEPS <target>... [NO_UNITY <file>...] [ONE_PROCESS_PER_CASE])
+# nerin_add_test(<name> SOURCES <file>... DEPS <target>... [COMPILE_ALONE <file>...] [ONE_PROCESS_PER_CASE])
 # One test program per subsystem: the first call makes the program <name> (in the calling folder, which
 # is its binary folder and its tests' working folder); a later call with the same name, from any test
 # folder, adds that folder's sources and dependencies to it, so tests stay beside what they cover while
@@ -286,7 +360,7 @@ function(nerin_existing_sources out)
 endfunction()
 
 function(nerin_add_test name)
-  cmake_parse_arguments(A "ONE_PROCESS_PER_CASE" "" "SOURCES;DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(A "ONE_PROCESS_PER_CASE" "" "SOURCES;DEPS;COMPILE_ALONE" ${ARGN})
   nerin_existing_sources(A_SOURCES ${A_SOURCES})
   if(NOT A_SOURCES)
     message(WARNING "test ${name} has no sources yet, left out")
@@ -326,9 +400,9 @@ function(nerin_add_test name)
     nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
     nerin_list_tests(${name} ${split})
   endif()
-  nerin_existing_sources(A_NO_UNITY ${A_NO_UNITY})
+  nerin_existing_sources(A_COMPILE_ALONE ${A_COMPILE_ALONE})
   set(alone)
-  foreach(f IN LISTS A_NO_UNITY)
+  foreach(f IN LISTS A_COMPILE_ALONE)
     get_filename_component(p ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND alone ${p})
   endforeach()

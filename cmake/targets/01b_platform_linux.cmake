@@ -2,7 +2,7 @@
 # preference stores, system information and the small operating-system services.
 nerin_add_library(nerin_platform_linux
   DIRS PlatformDependent/Linux
-  NO_UNITY PlatformDependent/Linux/SystemInfo.cpp PlatformDependent/Linux/PlatformServices.cpp
+  COMPILE_ALONE PlatformDependent/Linux/SystemInfo.cpp PlatformDependent/Linux/PlatformServices.cpp
   DEPS nerin_core)
 # The core declares the platform functions (Runtime/Utilities/PlatformFolders.h, ...) and this library
 # defines them: a link edge only, the core includes nothing of PlatformDependent.

@@ -13,7 +13,7 @@ find_program(NERIN_MCS mcs REQUIRED)
 
 nerin_add_library(nerin_scripting
   DIRS Runtime/Mono Runtime/Scripting
-  NO_UNITY Runtime/Mono/RiduRererevizCoroutines.cpp Runtime/Scripting/CommonScriptingClasses.cpp
+  COMPILE_ALONE Runtime/Mono/RiduRererevizCoroutines.cpp Runtime/Scripting/CommonScriptingClasses.cpp
   DEPS nerin_objects nerin_serialize nerin_player PkgConfig::MONO
   PUBLIC_DEPS nerin_core)
 target_link_libraries(nerin_scripting PUBLIC nerin_objects nerin_serialize PkgConfig::MONO)

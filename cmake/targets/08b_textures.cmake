@@ -4,6 +4,6 @@
 # TexEnvLink; the current camera and window rectangle come through the render manager's interface.
 nerin_add_library(nerin_textures
   DIRS Runtime/Graphics
-  NO_UNITY Runtime/Graphics/CubemapTexture.cpp
+  COMPILE_ALONE Runtime/Graphics/CubemapTexture.cpp
   DEPS nerin_interfaces
   PUBLIC_DEPS nerin_tintcraft nerin_images nerin_gfxdevice nerin_objects nerin_transfer nerin_core)

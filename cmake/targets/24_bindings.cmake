@@ -27,5 +27,5 @@ nerin_add_library(nerin_bindings
   PUBLIC_DEPS nerin_scripting nerin_objects nerin_core)
 add_dependencies(nerin_bindings NerinBindingTables)
 # Every binding file names its own file-local helpers alike (Self), so each compiles alone.
-set_target_properties(nerin_bindings PROPERTIES UNITY_BUILD OFF)
+set_target_properties(nerin_bindings PROPERTIES NERIN_BATCHES OFF)
 target_include_directories(nerin_bindings PRIVATE ${NERIN_BINDINGS_GENERATED})
