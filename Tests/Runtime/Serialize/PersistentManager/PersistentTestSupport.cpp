@@ -23,13 +23,6 @@ namespace PersistentTest
             rtti->isAbstract = false;
         }
 
-        std::vector<std::string>& CapturedMessages()
-        {
-            static std::vector<std::string> s_Messages;
-            return s_Messages;
-        }
-        void LogCallback(const char* message, const char*, LogType) { CapturedMessages().push_back(message); }
-
         const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
     }
 
@@ -52,21 +45,6 @@ namespace PersistentTest
         CleanupStdConverters();
         Nerin::CleanupMessageHandlers();
         Object::CleanupAllClasses();
-    }
-
-    LogCapture::LogCapture()
-    {
-        CapturedMessages().clear();
-        RegisterLogCallback(&LogCallback, true);
-    }
-    LogCapture::~LogCapture() { RegisterLogCallback(nullptr, false); }
-    const std::vector<std::string>& LogCapture::Messages() const { return CapturedMessages(); }
-    size_t LogCapture::Count(const std::string& part) const
-    {
-        size_t n = 0;
-        for (const std::string& m : CapturedMessages())
-            n += m.find(part) != std::string::npos;
-        return n;
     }
 
     TempFolder::TempFolder()
