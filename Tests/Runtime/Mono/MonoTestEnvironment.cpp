@@ -38,17 +38,11 @@ public:
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         // The script runtime's classes are registered before the class table fills the rest.
         TextAsset::RegisterClass();
         MonoScript::RegisterClass();
         MonoManager::RegisterClass();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
-        Nerin::InitializeMessageHandlers();
+        StartObjectModel(kObjectModelWithMessageHandlers);
 
         // An empty value still asks for the debugger alert.
         setenv("NERIN_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);

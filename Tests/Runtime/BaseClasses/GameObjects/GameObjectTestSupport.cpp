@@ -62,13 +62,7 @@ class GameObjectEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
 
         Object::ClassIDToRTTI(ClassID(MeshFilter))->factory = &ProduceRecordingComponent<ClassID(MeshFilter)>;
         Object::ClassIDToRTTI(ClassID(Rigidbody))->factory = &ProduceRecordingComponent<ClassID(Rigidbody)>;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 
 namespace PersistentTest
 {
@@ -28,13 +29,7 @@ namespace PersistentTest
 
     void Environment::SetUp()
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
         InitializeStdConverters();
         InstallFactory<TestAsset>();
         InstallFactory<TestBehaviour>();
@@ -43,8 +38,7 @@ namespace PersistentTest
     void Environment::TearDown()
     {
         CleanupStdConverters();
-        Nerin::CleanupMessageHandlers();
-        Object::CleanupAllClasses();
+        StopObjectModel();
     }
 
     TempFolder::TempFolder()
