@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 
+#include "PlatformDependent/Linux/Input/PlatformInputModule.h"
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
@@ -27,6 +29,8 @@ namespace
         &kShadersModule,
         &kMeshModule,
         &kTextModule,
+        &kInputModule,
+        &kPlatformInputModule,
         &kCameraModule,
         &kLightsModule,
         &kRenderersModule,
