@@ -146,14 +146,14 @@ TEST_F(LinesGLTest, ALineAndATrailCoverWhatTheirProjectedStripsCover)
     line.SetVertexCount(int(linePoints.size()));
     for (size_t i = 0; i < linePoints.size(); ++i)
         line.SetPosition(int(i), linePoints[i]);
-    line.SetWidth(0.4F, 0.2F);
+    line.SetWidth(1.0F, 0.6F);
     line.SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1));
 
     // A green trail behind an object that moved along three points on the right.
     Nerin::GameObject& trailObject = Make("Trail", "TrailRenderer");
     TrailRenderer& trail = *static_cast<TrailRenderer*>(trailObject.QueryComponentImplementation(ClassID(TrailRenderer)));
-    trail.SetStartWidth(0.5F);
-    trail.SetEndWidth(0.3F);
+    trail.SetStartWidth(1.2F);
+    trail.SetEndWidth(0.8F);
     for (int s = 0; s < 5; ++s)
         trail.SetColor(s, ColorRGBA32(0, 255, 0, 255));
     const std::vector<Vector3f> path = {{1.5F, -1.5F, 0}, {2.0F, 0, 0.5F}, {1.5F, 1.5F, 0}};
@@ -178,8 +178,8 @@ TEST_F(LinesGLTest, ALineAndATrailCoverWhatTheirProjectedStripsCover)
     std::vector<Vector3f> lineWorld;
     for (const Vector3f& p : linePoints)
         lineWorld.push_back(p + Vector3f(-1, 0, 0));
-    AppendStrip(input, 0.4F, 0.2F, {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)}, lineWorld);
-    AppendStrip(input, 0.5F, 0.3F, std::vector<ColorRGBA32>(5, ColorRGBA32(0, 255, 0, 255)), {path[2], path[1], path[0]});
+    AppendStrip(input, 1.0F, 0.6F, {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)}, lineWorld);
+    AppendStrip(input, 1.2F, 0.8F, std::vector<ColorRGBA32>(5, ColorRGBA32(0, 255, 0, 255)), {path[2], path[1], path[0]});
     const std::vector<uint8_t> expected = Project(input);
     const size_t pixelCount = size_t(gltest::kSize) * gltest::kSize;
     ASSERT_EQ(pixelCount, expected.size());
