@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCenter/GameCenterModule.h"
 #include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
@@ -34,6 +35,7 @@ namespace
         &kCameraModule,
         &kLightsModule,
         &kRenderersModule,
+        &kLineRenderersModule,
         &kScriptingModule,
         &kBindingsModule,
         &kGameCenterModule,
