@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 
+#include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Misc/Plugins/NativePlugins.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
@@ -33,6 +35,8 @@ namespace
         &kScriptingModule,
         &kBindingsModule,
         &kGameCenterModule,
+        &kCursorsModule,
+        &kNativePluginsModule,
     };
 }
 
