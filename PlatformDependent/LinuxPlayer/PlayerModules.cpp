@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 
 #include "PlatformDependent/Linux/Input/PlatformInputModule.h"
+#include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Misc/Plugins/NativePlugins.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
@@ -39,6 +41,8 @@ namespace
         &kScriptingModule,
         &kBindingsModule,
         &kGameCenterModule,
+        &kCursorsModule,
+        &kNativePluginsModule,
     };
 }
 
