@@ -161,11 +161,7 @@ int main(int argc, char** argv)
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
                                                          &kCameraModule, &kRenderersModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
-    RegisterAndInitializeAllClasses();
-    Object::CallInitializeClass();
-    Nerin::InitializeMessageHandlers();
+    StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
 
     SerializedFileWriteOptions options;
