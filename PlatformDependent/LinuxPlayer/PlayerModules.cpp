@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/Shadows/ShadowsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCenter/GameCenterModule.h"
@@ -36,6 +37,7 @@ namespace
         &kPlatformInputModule,
         &kCameraModule,
         &kLightsModule,
+        &kShadowsModule,
         &kRenderersModule,
         &kLineRenderersModule,
         &kScriptingModule,

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/IPlayerInfo.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -36,6 +37,7 @@ TEST(PlayerModules, InstallingTheTableInstallsThePlayersServices)
     EXPECT_NE(nullptr, GetIInputManager());
     EXPECT_NE(nullptr, GetICursors());
     EXPECT_NE(nullptr, GetICursorInitialization());
+    EXPECT_NE(nullptr, GetIShadowMaps());
     EXPECT_TRUE(HasGfxDeviceFactory());
     // The data folder candidates lie in the program's folder, which is also the folder it lies in.
     EXPECT_FALSE(GetApplicationPath().empty());
