@@ -58,6 +58,10 @@ unsigned GetFreeTypeLibraryGeneration();
 
 // FreeType style flags as style bits: bold 1, italic 2.
 int StyleBitsFromFaceFlags(long styleFlags);
+// FreeType load flags for a glyph of `size` pixels in font rendering mode `mode` (0 smooth unhinted,
+// 1 smooth hinted, 2 monochrome, 3 monochrome up to the anti-aliasing threshold of 4 pixels, smooth
+// above); another mode logs "Unknown font rendering mode." and renders as 0.
+int GetLoadTarget(int size, int mode);
 
 class DynamicFontData
 {

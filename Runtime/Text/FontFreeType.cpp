@@ -28,6 +28,8 @@ bool g_bitmap8bppInit = false;
 int antiAliasingTreshold = -1;
 
 const char* const kUnreadableFontName = "Unreadeable font name.";
+// The largest side of a font texture.
+const int kMaxGlyphPixelSize = 4096;
 
 // This platform has no system preference for the size up to which glyphs are drawn without smoothing.
 int GetAntiAliasingThreshold()
@@ -262,8 +264,10 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsig
 {
     if (size == 0)
         size = m_FontSize;
+    // Sizes come from rich text too: a glyph beyond the largest font texture could never be cached,
+    // and rendering one would take gigabytes.
     FT_Library library = GetFreeTypeLibrary();
-    if (library == nullptr)
+    if (library == nullptr || size < 0 || size > kMaxGlyphPixelSize)
         return nullptr;
 
     FT_Face face = GetOrCreateDynamicFontData().GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, c);

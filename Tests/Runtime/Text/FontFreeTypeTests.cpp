@@ -227,3 +227,17 @@ TEST_F(FontFreeTypeTest, OwnFamilyGoesInFrontOfTheNamesAndUnreadableDataIsReport
     // It still finds system faces by its names.
     ExpectGlyph(*broken, 'A', 20, 0, RenderReferenceGlyph(s_Faces->pairRegular, 0, 'A', 20, FreeTypeLoadFlags("no-hinting")), "by name");
 }
+
+TEST_F(FontFreeTypeTest, SizesNoFontTextureCouldHoldRenderNothing)
+{
+    Font* font = Make(s_Faces->solo, {"Nerin Solo"});
+    // From rich text such as <size=100000>: refused at once instead of rendering gigabytes.
+    for (int size : {4097, 100000, -5})
+    {
+        unsigned width = 0, height = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0.0F;
+        EXPECT_EQ(nullptr, font->GetCharacterBitmap(width, height, pitch, vert, advance, 'A', size, 0)) << size;
+        EXPECT_EQ(0u, width * height) << size;
+    }
+}
