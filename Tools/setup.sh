@@ -22,6 +22,9 @@ PACKAGES=(
   libmeshoptimizer-dev clang libclang-rt-14-dev gdb
   # movies: the codecs, and the reference encoder, decoder and converter of the movie tests and benchmark
   libogg-dev libtheora-dev libvorbis-dev ffmpeg libyuv-dev
+  # dynamic fonts: FreeType, the DejaVu faces (the built-in default font's data and the test faces), and
+  # the tests' face lister and font-collection builder
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra fontconfig python3-fonttools
 )
 
 missing=()

@@ -55,6 +55,21 @@ std::string GetUserLogFolder() { return XDGFolder("XDG_STATE_HOME", ".local/stat
 std::string GetUserPreferencesFolder() { return XDGFolder("XDG_CONFIG_HOME", ".config"); }
 std::string GetUserApplicationSupportFolder() { return XDGFolder("XDG_DATA_HOME", ".local/share"); }
 
+// The shared folders, then the user's: $XDG_DATA_HOME/fonts (or ~/.local/share/fonts) and ~/.fonts.
+std::vector<std::string> GetSystemFontFolders()
+{
+    std::vector<std::string> folders = { "/usr/share/fonts", "/usr/local/share/fonts" };
+    const std::string home = GetEnv("HOME");
+    std::string data = GetEnv("XDG_DATA_HOME");
+    if (data.empty() || data[0] != '/')
+        data = home.empty() ? std::string() : home + "/.local/share";
+    if (!data.empty())
+        folders.push_back(data + "/fonts");
+    if (!home.empty())
+        folders.push_back(home + "/.fonts");
+    return folders;
+}
+
 std::string GetApplicationPath()
 {
     static std::once_flag s_Once;

@@ -149,6 +149,9 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsNoReload() const { return m_NoReload; }
+    // Set: the texture system neither uploads the texture again from its pixel data nor unloads it from
+    // the device unless forced (its contents live only on the device, as a dynamic font's glyphs do).
+    void SetNoReload(bool noReload) { m_NoReload = noReload; }
     bool GetReadAllowed() const { return m_ReadAllowed; }
     void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/DynamicFontData.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -49,9 +50,10 @@ const float* FontKerningTable::Find(unsigned left, unsigned right) const
 Font::Font(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_AsciiStartOffset(0), m_Kerning(1.0F), m_LineSpacing(0.1F), m_CharacterSpacing(1),
       m_CharacterPadding(0), m_ConvertCase(kNoConversion), m_PixelScale(0.1F), m_FontSize(0), m_Ascent(0.0F),
-      m_DefaultStyle(0), m_FontRenderingMode(0)
+      m_DefaultStyle(0), m_FontRenderingMode(0), m_TexWidth(256), m_TexHeight(256), m_TileSize(1), m_TileIndex(0)
 {
     std::fill(std::begin(m_CharacterTable), std::end(m_CharacterTable), kNoRecord);
+    ResetPackingData();
 }
 
 Font::~Font() {}
@@ -138,6 +140,9 @@ void Font::Transfer(TransferFunction& transfer)
             TransferGridFont(transfer);
     }
     transfer.Align();
+    // Open faces read the font data in place: they go before the bytes are replaced.
+    if constexpr (TransferFunction::IsReading())
+        m_DynamicFontData.reset();
     transfer.Transfer(m_FontData, "m_FontData", kHideInEditorMask);
     transfer.Align();
     float fontSize = float(m_FontSize);
@@ -169,6 +174,7 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
             ErrorStringObject("Font does not contain font names!", this);
             m_FontNames.push_back("Arial");
         }
+        SetupDynamicFont();
         ResetCachedTexture();
     }
     // A font just read from its file is awoken before the text meshes that use it.
@@ -362,22 +368,10 @@ void Font::SetFontNames(const std::vector<std::string>& names)
     ResetCachedTexture();
 }
 
-// ------------------------------------------------------------------------------------------------
-// Glyph cache. A dynamic font has no glyph renderer in this build: its texture holds no glyphs, so
-// nothing can be prepared and its characters lay out with width 0.
-
-bool Font::CacheFontForText(const UTF16*, int, int, unsigned, const TextFormatChanges&)
+void Font::SetFontData(const char* data, size_t size)
 {
-    return !IsDynamic();
+    m_DynamicFontData.reset();
+    m_FontData.assign(data, data + size);
 }
 
-bool Font::ResetCachedTexture()
-{
-    if (!IsDynamic())
-        return true;
-    m_CharacterRects.clear();
-    CacheRects();
-    return false;
-}
-
-NERIN_IMPLEMENT_CLASS(Font, nullptr, nullptr, nullptr)
+NERIN_IMPLEMENT_CLASS(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass)

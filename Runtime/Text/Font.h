@@ -15,6 +15,8 @@
 // rectangles. Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Text/TextFormatting.h"
 
+class DynamicFontData;
 class Texture;
 namespace Nerin
 {
@@ -134,8 +137,35 @@ public:
         }
     };
 
+    // Packing of a dynamic font's texture: rectangles and candidate positions in tile pixels.
+    struct IntRect
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Ordered by x + y, then x: the search fills a tile from its origin corner outwards.
+    struct TexturePosition
+    {
+        int x = 0;
+        int y = 0;
+        bool operator<(const TexturePosition& o) const
+        {
+            const int64_t sum = int64_t(x) + y, otherSum = int64_t(o.x) + o.y;
+            if (sum != otherSum)
+                return sum < otherSum;
+            return x < o.x;
+        }
+    };
+    typedef std::set<TexturePosition> TexturePositions;
+
     Font(MemLabelId label, ObjectCreationMode mode);
     ~Font() override;
+
+    // Class hooks: the FreeType library and the scan of the system fonts live between these two.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
@@ -171,6 +201,43 @@ public:
     // Empties the glyph records and the texture of a dynamic font; true for a texture font.
     bool ResetCachedTexture();
 
+    // Glyph cache steps (FontGlyphCache.cpp). Renders one glyph and packs it; false when it does not fit.
+    bool AddCharacterToTexture(unsigned c, int size, unsigned style);
+    // Doubles the shorter side of the texture (the height when square) and enlarges the tile.
+    void GrowTexture(int size);
+    // Inside the current tile and overlapping no used rectangle.
+    bool IsRectFree(const IntRect& rect) const;
+    // Enters record `record` of m_CharacterRects into the 256-entry table or the sorted list, by the
+    // rule of CacheRects.
+    void AddRectToCache(uint32_t record);
+    void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int c, bool flipped, int size, unsigned style);
+    // Empties the current tile.
+    void ResetPackingData();
+
+    // The faces of a dynamic font (FontFreeType.cpp). Opens the face of m_FontData.
+    void SetupDynamicFont();
+    // The 8-bit coverage bitmap of one glyph, valid until the next call; null when no face has the
+    // character or it cannot be rendered (the outputs are still set when a glyph loaded, so a space
+    // keeps its advance). vert is relative to the pen, y up; advance in whole pixels.
+    const uint8_t* GetCharacterBitmap(unsigned& width, unsigned& height, unsigned& pitch, Rectf& vert, float& advance, unsigned c,
+                                      int size, unsigned style);
+    // Null until a face was set up or looked up.
+    DynamicFontData* GetDynamicFontData() { return m_DynamicFontData.get(); }
+    DynamicFontData& GetOrCreateDynamicFontData();
+
+    // Packing state, for the drawing code and tests.
+    int GetTexWidth() const { return m_TexWidth; }
+    int GetTexHeight() const { return m_TexHeight; }
+    int GetTileSize() const { return m_TileSize; }
+    int GetTileIndex() const { return m_TileIndex; }
+    const std::vector<IntRect>& GetUsedRects() const { return m_UsedRects; }
+    const TexturePositions& GetFreePositions() const { return m_FreePositions; }
+
+    // Called once after an outermost glyph-cache reset, so that scripts learn that glyph rectangles
+    // changed; the default calls the managed Font's rebuild callback. Null calls nothing.
+    typedef void (*TextureRebuiltFunction)(Font& font);
+    static void SetTextureRebuiltFunction(TextureRebuiltFunction function);
+
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
     PPtr<Nerin::Material> GetMaterial() const { return m_DefaultMaterial; }
     void SetMaterial(PPtr<Nerin::Material> material) { m_DefaultMaterial = material; }
@@ -195,6 +262,13 @@ public:
     const std::vector<char, stl_allocator<char, kMemFontId>>& GetFontData() const { return m_FontData; }
     const std::vector<PPtr<Font>>& GetFallbackFonts() const { return m_FallbackFonts; }
     void SetKerningValues(const FontKerningTable& table) { m_KerningValues = table; }
+    void SetCharacterSpacing(int spacing) { m_CharacterSpacing = spacing; }
+    void SetCharacterPadding(int padding) { m_CharacterPadding = padding; }
+    void SetFontRenderingMode(int mode) { m_FontRenderingMode = mode; }
+    void SetDefaultStyle(unsigned style) { m_DefaultStyle = style; }
+    void SetFallbackFonts(const std::vector<PPtr<Font>>& fonts) { m_FallbackFonts = fonts; }
+    // Replaces the font file bytes; the faces opened from the old bytes are closed first.
+    void SetFontData(const char* data, size_t size);
 
     // Raised by one per frame by the player loop; glyphs are stamped with it when used.
     static uint32_t s_FrameCount;
@@ -207,6 +281,10 @@ private:
     CharacterInfo* FindGlyph(int glyph, int size, unsigned style);
     CharacterInfo* FindSortedGlyph(int glyph, int size, unsigned style);
     void ConvertGridFontAfterLoad();
+    // The text plus every glyph stamped in this frame: characters, and their sizes and styles (-1 for
+    // the text's own, which take the formatting's).
+    void CollectAllUsedCharacters(const UTF16* characters, int length, std::vector<UTF16>& outCharacters, std::vector<int>& outSizes,
+                                  std::vector<unsigned>& outStyles) const;
     template<class TransferFunction> void TransferGridFont(TransferFunction& transfer);
 
     int32_t m_AsciiStartOffset;
@@ -232,6 +310,15 @@ private:
     static constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
     uint32_t m_CharacterTable[kCharacterTableSize];
     std::vector<uint32_t, stl_allocator<uint32_t, kMemFontId>> m_SortedCharacters;
+
+    std::unique_ptr<DynamicFontData> m_DynamicFontData;
+    int m_TexWidth;
+    int m_TexHeight;
+    int m_TileSize;
+    int m_TileIndex;
+    std::vector<IntRect> m_UsedRects;
+    TexturePositions m_FreePositions;
+    TexturePositions::iterator m_PositionCursor;
 };
 
 template<class TransferFunction>

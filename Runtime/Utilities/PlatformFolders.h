@@ -4,6 +4,7 @@
 // example without a home folder). Callable from any thread.
 
 #include <string>
+#include <vector>
 
 namespace systeminfo
 {
@@ -19,6 +20,10 @@ std::string GetUserLogFolder();
 std::string GetUserPreferencesFolder();
 // The engine's folder for application data.
 std::string GetUserApplicationSupportFolder();
+
+// The folders the system's fonts are installed in, in order of precedence; each is searched with its
+// sub-folders. Folders that do not exist may be listed.
+std::vector<std::string> GetSystemFontFolders();
 
 // The folder holding the application (the executable's folder), fixed on first call.
 std::string GetApplicationPath();

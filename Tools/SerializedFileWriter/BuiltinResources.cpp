@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Tools/SerializedFileWriter/BuiltinFont.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -130,5 +131,6 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         if (!Add(file, *script, kFirstScriptFileID + i, made, error))
             return false;
     }
-    return true;
+    // Last: the font's material looks for its shader among the objects made before it.
+    return AddBuiltinFont(file, made, error);
 }

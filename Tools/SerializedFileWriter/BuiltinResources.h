@@ -8,6 +8,7 @@
 //                                  texture as it is, no depth test or write, no culling
 //   10001        Texture2D "Soft"  the spot-light cookie: 64 x 64 alpha, 1 at the centre falling smoothly to
 //                                  0 at the rim of the inscribed circle, mip-mapped, clamped
+//   10100-10103  the built-in default font "Arial.ttf" (BuiltinFont.h)
 //   10202        Mesh "Cube"       the primitive meshes of PrimitiveMeshes.h
 //   10206-10210  Mesh "Cylinder", "Sphere", "Capsule", "Plane", "Quad"
 //   11998-12001  MonoScript        "DeveloperConsole", "UserAuthorizationDialog", "Terrain", "GUISkin" of

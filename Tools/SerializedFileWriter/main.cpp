@@ -48,6 +48,7 @@
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Text/TextModule.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/SerializedFileWriter/BuiltinResources.h"
 #include "Tools/SerializedFileWriter/MeshDescription.h"
@@ -160,8 +161,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
-                                                         &kCameraModule, &kRenderersModule, &kScriptingModule, &kInputModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule,    &kTexturesModule,  &kShadersModule, &kMeshModule, &kCameraModule,
+                                                         &kRenderersModule, &kScriptingModule, &kInputModule,   &kTextModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,7 +21,10 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/SystemFonts.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
@@ -43,6 +49,8 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
         { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },
         { { "Shadow-ScreenBlur.shader", ClassID(Shader) }, 60 }, { { "Shadow-ScreenBlurRotated.shader", ClassID(Shader) }, 67 },
+        { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
+        { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;
@@ -93,6 +101,48 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     };
     for (const auto& sample : samples)
         EXPECT_EQ(sample.value, int(pixels[sample.y * 64 + sample.x])) << sample.x << "," << sample.y;
+
+    // The built-in default font: a dynamic font named "Arial" of the DejaVu Sans data, with its material
+    // and texture; the last resort of every text.
+    Font* font = static_cast<Font*>(resources.GetResource(ClassID(Font), "Arial.ttf"));
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(std::string("Arial"), font->GetName());
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(16, font->GetFontSize());
+    EXPECT_EQ((std::vector<std::string>{ "DejaVu Sans", "Arial" }), font->GetFontNames()) << "its own family in front";
+    std::ifstream dejaVu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::vector<char> dejaVuBytes((std::istreambuf_iterator<char>(dejaVu)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(dejaVuBytes.empty());
+    EXPECT_TRUE(font->GetFontData().size() == dejaVuBytes.size() &&
+                std::equal(dejaVuBytes.begin(), dejaVuBytes.end(), font->GetFontData().begin()));
+    EXPECT_NEAR(16.0F * 1901.0F / 2048.0F, font->GetAscent(), 1e-4F) << "the face's ascender at 16 pixels";
+    Object* material = resources.GetResource(ClassID(Material), "Arial.ttf");
+    Object* texture = resources.GetResource(ClassID(Texture2D), "Arial.ttf");
+    EXPECT_EQ(material, static_cast<Object*>(font->GetMaterial()));
+    EXPECT_EQ(texture, static_cast<Object*>(font->GetTexture()));
+
+    // A font whose names nobody has, without faces of its own, draws with the built-in font's face.
+    std::vector<std::string> noFolders;
+    SetFontFolderOverride(&noFolders);
+    ReadFontFiles();
+    Font* orphan = CreateObjectFromCode<Font>();
+    orphan->SetConvertCase(Font::kDynamicFont);
+    orphan->SetFontNames({ "Nerin No Such Family" });
+    orphan->SetFontSize(16);
+    unsigned width = 0, height = 0, pitch = 0, builtinWidth = 0, builtinHeight = 0, builtinPitch = 0;
+    Rectf vert, builtinVert;
+    float advance = 0.0F, builtinAdvance = 0.0F;
+    const uint8_t* glyphPixels = orphan->GetCharacterBitmap(width, height, pitch, vert, advance, 'R', 20, 0);
+    ASSERT_NE(nullptr, glyphPixels);
+    const std::vector<uint8_t> orphanRows(glyphPixels, glyphPixels + size_t(height) * pitch);
+    const uint8_t* builtinPixels = font->GetCharacterBitmap(builtinWidth, builtinHeight, builtinPitch, builtinVert, builtinAdvance, 'R', 20, 0);
+    ASSERT_NE(nullptr, builtinPixels);
+    EXPECT_EQ(builtinWidth, width);
+    EXPECT_EQ(builtinHeight, height);
+    EXPECT_EQ(builtinAdvance, advance);
+    EXPECT_EQ(orphanRows, std::vector<uint8_t>(builtinPixels, builtinPixels + size_t(builtinHeight) * builtinPitch));
+    DestroySingleObject(orphan);
+    SetFontFolderOverride(nullptr);
 
     CleanupEngine();
     CleanupPersistentManager();

@@ -1,0 +1,37 @@
+#pragma once
+// The fonts installed on the machine. At start-up the Font class hook scans the system font folders
+// once (the platform's list, each entered recursively, files in sorted path order within each), reads
+// the family and style of every face of every font file and fills gOSFontMap (DynamicFontData.h) from
+// (family, style bits) to (file, face index). Faces are opened for rendering only when a font needs
+// them. Fonts installed later are not seen. Also the fixed list of fallback families tried when no
+// named family has a character.
+//
+// Recognised files: extension "ttf", "ttc", "otf" or "dfont" in any ASCII case. A face that is not
+// scalable, or that FreeType cannot open or that has no family name, adds nothing; no messages.
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+namespace GetFontsManager
+{
+// Create and free the folder list and the fallback list.
+void StaticInitialize();
+void StaticDestroy();
+}
+
+// Every recognised font file of the font folders, folder by folder, each in sorted path order.
+void GetFontPaths(std::vector<std::string>& outPaths);
+// One face's names and flags. On input `index` selects the face; on success it receives the number of
+// faces in the file. False when the face does not open or has no family name.
+bool GetFontMetadata(const std::string& path, std::string& family, std::string& styleName, long& styleFlags, long& faceFlags,
+                     int& index);
+// Empties gOSFontMap and fills it from the font folders; nothing without the map or the library.
+void ReadFontFiles();
+// "Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic", "LastResort".
+const std::vector<std::string>& GetFallbacks();
+
+// Scans these folders instead of the platform's (tests); null goes back to the platform's.
+void SetFontFolderOverride(const std::vector<std::string>* folders);
+// The folders of the last GetFontPaths.
+const std::vector<std::string>& GetFontFolders();
