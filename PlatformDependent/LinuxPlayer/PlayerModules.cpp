@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
+#include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCenter/GameCenterModule.h"
 #include "Runtime/Filters/RenderersModule.h"
@@ -30,6 +31,7 @@ namespace
         &kCameraModule,
         &kLightsModule,
         &kRenderersModule,
+        &kDeformationModule,
         &kScriptingModule,
         &kBindingsModule,
         &kGameCenterModule,

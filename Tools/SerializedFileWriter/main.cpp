@@ -30,6 +30,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
         return Usage();
     // The classes the writer can make come from the modules it links.
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
-                                                         &kCameraModule, &kRenderersModule, &kScriptingModule};
+                                                         &kCameraModule, &kRenderersModule, &kDeformationModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
