@@ -18,9 +18,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+List<SkinnedMeshRenderer> gActiveSkinnedMeshes;
+
 namespace
 {
-List<SkinnedMeshRenderer> gActiveSkinnedMeshes;
 
 // Pose arrays of up to this many matrices live on the stack.
 const size_t kSkinnedStackPoses = 31;

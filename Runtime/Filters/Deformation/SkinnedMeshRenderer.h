@@ -186,6 +186,9 @@ private:
     ListNode<SkinnedMeshRenderer> m_ActiveSkinnedMeshNode;
 };
 
+// The skinned renderers skinned each frame, in the order they joined; main thread only.
+extern List<SkinnedMeshRenderer> gActiveSkinnedMeshes;
+
 // The meta flag of the stored quality and update-when-off-screen fields.
 constexpr TransferMetaFlags kSkinnedMeshSettingMetaFlag = TransferMetaFlags(1u << 11);
 

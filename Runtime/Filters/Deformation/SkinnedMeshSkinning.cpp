@@ -266,11 +266,10 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, std::vector<Sk
 
     size_t kept = 0;
     SkinnedMeshRenderer* lastMemExport = nullptr;
-    for (size_t i = 0; i < listed; ++i)
+    for (ListNode<SkinnedMeshRenderer>* node = gActiveSkinnedMeshes.begin(); node != gActiveSkinnedMeshes.end() && kept < listed;
+         node = node->GetNext())
     {
-        SkinnedMeshRenderer* renderer = GetActiveSkinnedMesh(i);
-        if (renderer == nullptr)
-            break;
+        SkinnedMeshRenderer* renderer = node->GetData();
         const bool cloth = IsClothKind(*renderer);
         if (cloth != (type == kUpdateCloth))
             continue;
@@ -319,6 +318,8 @@ void SkinnedMeshRenderer::UploadSkinnedClothes(const std::vector<SkinnedMeshRend
 
 bool SkinnedMeshRenderer::SkinMeshImmediate(uint32_t requiredChannels)
 {
+    if (!IsGfxDevice())
+        return false;
     GfxDevice& device = GetGfxDevice();
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginSkinning(1);
