@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/Shadows/ShadowsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
+#include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCenter/GameCenterModule.h"
 #include "Runtime/Filters/RenderersModule.h"
@@ -40,6 +41,7 @@ namespace
         &kShadowsModule,
         &kRenderersModule,
         &kLineRenderersModule,
+        &kDeformationModule,
         &kScriptingModule,
         &kBindingsModule,
         &kGameCenterModule,

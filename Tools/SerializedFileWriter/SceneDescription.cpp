@@ -14,6 +14,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
@@ -83,6 +84,8 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
     std::vector<std::pair<int, size_t>> lineRendererLines;  // the same for line and trail renderers
+    std::vector<std::pair<int, size_t>> skinnedLines;   // (line, game object) of each skinned mesh renderer
+    std::vector<std::pair<int, std::string>> rendererMaterialChecks;
     std::istringstream lines(text);
     std::string raw;
     int lineNumber = 0;
@@ -314,6 +317,33 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 object.materials.push_back(material);
             rendererLines.emplace_back(lineNumber, out.size() - 1);
         }
+        else if (keyword == "skinnedmeshrenderer")
+        {
+            if (object.hasSkinnedMeshRenderer)
+                return fail("\"" + object.name + "\" has a skinned mesh renderer already");
+            object.hasSkinnedMeshRenderer = true;
+            std::vector<std::string>* list = nullptr;
+            for (std::string word; words >> word;)
+            {
+                if (word == "bones")
+                    list = &object.bones;
+                else if (word == "materials")
+                    list = &object.skinnedMaterials;
+                else if (word == "root")
+                {
+                    if (!(words >> object.rootBone))
+                        return fail("root needs a bone name");
+                    list = nullptr;
+                }
+                else if (list == nullptr)
+                    return fail("skinnedmeshrenderer: \"" + word + "\" follows neither bones nor materials");
+                else
+                    list->push_back(word);
+            }
+            if (object.bones.empty())
+                return fail("skinnedmeshrenderer needs at least one bone");
+            skinnedLines.emplace_back(lineNumber, out.size() - 1);
+        }
         else
         {
             std::string reason;
@@ -326,6 +356,29 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 lineRendererLines.emplace_back(lineNumber, out.size() - 1);
         }
     }
+    // Bones may be described after the renderers that use them.
+    for (const auto& [line, index] : skinnedLines)
+    {
+        std::vector<std::string> named = out[index].bones;
+        if (!out[index].rootBone.empty())
+            named.push_back(out[index].rootBone);
+        for (const std::string& bone : named)
+            if (!byName.count(bone))
+            {
+                error = Format("line %d: the bone \"%s\" is not a game object of the description", line, bone.c_str());
+                out.clear();
+                return false;
+            }
+        for (const std::string& material : out[index].skinnedMaterials)
+            rendererMaterialChecks.emplace_back(line, material);
+    }
+    for (const auto& [line, material] : rendererMaterialChecks)
+        if (!materialNames.count(material))
+        {
+            error = Format("line %d: the material \"%s\" is not a material of the description", line, material.c_str());
+            out.clear();
+            return false;
+        }
     // Materials may be described after the game objects that use them.
     for (const auto& [line, index] : rendererLines)
         for (const std::string& material : out[index].materials)
@@ -355,11 +408,129 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
     return true;
 }
 
+namespace
+{
+// The bar of a skinned renderer: along the renderer's local y axis, one unit per bone, a ring of four
+// vertices every half unit weighted between the bones below and above it; bind pose b takes the
+// renderer's local space into bone b's as the description places them.
+Mesh* MakeSkinnedBarMesh(Transform& owner, const std::vector<Transform*>& bones)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetName("Skinned bar");
+    const int boneCount = int(bones.size());
+    const int rings = 2 * boneCount + 1;
+    const float corners[4][2] = {{-0.25F, -0.25F}, {0.25F, -0.25F}, {0.25F, 0.25F}, {-0.25F, 0.25F}};
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector4f> tangents;
+    std::vector<Vector2f> uvs;
+    std::vector<BoneInfluence> skin;
+    for (int r = 0; r < rings; ++r)
+    {
+        const float y = 0.5F * float(r);
+        for (int c = 0; c < 4; ++c)
+        {
+            positions.push_back(Vector3f(corners[c][0], y, corners[c][1]));
+            normals.push_back(Normalize(Vector3f(corners[c][0], 0.0F, corners[c][1])));
+            tangents.push_back(Vector4f(0.0F, 1.0F, 0.0F, 1.0F));
+            uvs.push_back(Vector2f(float(c) / 4.0F, y / float(boneCount)));
+            const int below = std::min(int(y), boneCount - 1);
+            const int above = std::min(below + 1, boneCount - 1);
+            const float t = std::min(y - float(below), 1.0F);
+            BoneInfluence influence;
+            influence.boneIndex[0] = below;
+            influence.boneIndex[1] = above;
+            influence.weight[0] = above == below ? 1.0F : 1.0F - t;
+            influence.weight[1] = above == below ? 0.0F : t;
+            skin.push_back(influence);
+        }
+    }
+    std::vector<uint16_t> triangles;
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            const uint16_t a = uint16_t(4 * r + c), b = uint16_t(4 * r + (c + 1) % 4);
+            const uint16_t quad[6] = {a, uint16_t(a + 4), uint16_t(b + 4), a, uint16_t(b + 4), b};
+            triangles.insert(triangles.end(), quad, quad + 6);
+        }
+    mesh->SetVertices(positions.data(), int(positions.size()));
+    mesh->SetNormals(normals.data(), int(normals.size()));
+    mesh->SetTangents(tangents.data(), int(tangents.size()));
+    mesh->SetUv(0, uvs.data(), int(uvs.size()));
+    mesh->SetIndices(triangles.data(), int(triangles.size()), 0, kPrimitiveTriangles);
+    mesh->SetBoneWeights(skin.data(), int(skin.size()));
+    std::vector<Matrix4x4f> bindPoses;
+    const Matrix4x4f ownerToWorld = owner.GetLocalToWorldMatrix();
+    for (Transform* bone : bones)
+        bindPoses.push_back(bone->GetWorldToLocalMatrix() * ownerToWorld);
+    mesh->SetBindposes(bindPoses.data(), int(bindPoses.size()));
+    return mesh;
+}
+} // namespace
+
+bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, const std::map<std::string, Transform*>& transforms,
+                                  SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error,
+                                  const SceneMaterialIDs& materials)
+{
+    auto find = [&](const std::string& name) -> Transform* {
+        std::map<std::string, Transform*>::const_iterator found = transforms.find(name);
+        return found != transforms.end() ? found->second : nullptr;
+    };
+    Transform* owner = find(description.name);
+    std::vector<Transform*> bones;
+    for (const std::string& name : description.bones)
+        bones.push_back(find(name));
+    if (owner == nullptr || std::find(bones.begin(), bones.end(), nullptr) != bones.end() ||
+        (!description.rootBone.empty() && find(description.rootBone) == nullptr))
+    {
+        error = "a bone of the skinned mesh renderer of \"" + description.name + "\" has not been made";
+        return false;
+    }
+    Mesh* mesh = MakeSkinnedBarMesh(*owner, bones);
+    made.push_back(mesh);
+    if (file.AddObject(*mesh) == 0)
+    {
+        error = "could not add the skinned bar mesh of \"" + description.name + "\" to " + file.GetPathName();
+        return false;
+    }
+    std::string reason;
+    SkinnedMeshRenderer* renderer =
+        static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(owner->GetGameObject(), ClassID(SkinnedMeshRenderer), nullptr, &reason));
+    if (renderer == nullptr)
+    {
+        error = "could not give \"" + description.name + "\" a SkinnedMeshRenderer: " + reason;
+        return false;
+    }
+    SkinnedMeshRenderer::BoneArray boneReferences;
+    for (Transform* bone : bones)
+        boneReferences.push_back(PPtr<Transform>(bone));
+    renderer->Setup(mesh, boneReferences);
+    if (!description.rootBone.empty())
+        renderer->SetRootBone(PPtr<Transform>(find(description.rootBone)));
+    renderer->SetMaterialCount(int(description.skinnedMaterials.size()));
+    for (size_t i = 0; i < description.skinnedMaterials.size(); ++i)
+    {
+        SceneMaterialIDs::const_iterator found = materials.find(description.skinnedMaterials[i]);
+        if (found == materials.end())
+        {
+            error = "the material \"" + description.skinnedMaterials[i] + "\" of \"" + description.name + "\" has not been made";
+            return false;
+        }
+        renderer->SetMaterial(PPtr<Nerin::Material>(found->second), int(i));
+    }
+    if (file.AddObject(*renderer) == 0)
+    {
+        error = "could not add the skinned mesh renderer of \"" + description.name + "\" to " + file.GetPathName();
+        return false;
+    }
+    return true;
+}
+
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
                     std::string& error, const SceneScriptAdder& addScript, const SceneMaterialIDs& materials)
 {
     std::map<std::string, Transform*> transforms;
     std::map<std::string, Mesh*> meshes;
+    std::vector<const SceneObjectDescription*> skinned;
     for (const SceneObjectDescription& description : scene)
     {
         Nerin::GameObject* go = CreateGameObject(description.name, "Transform", nullptr);
@@ -472,6 +643,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         }
         if (!AddLineRenderersToFile(*go, description.name, description.lineRenderers, file, materials, error))
             return false;
+        if (description.hasSkinnedMeshRenderer)
+            skinned.push_back(&description);
         for (const SceneScriptDescription& script : description.scripts)
         {
             if (!addScript)
@@ -483,5 +656,9 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
                 return false;
         }
     }
+    // Skinned renderers once every bone is placed.
+    for (const SceneObjectDescription* description : skinned)
+        if (!AddSkinnedMeshRendererToFile(*description, transforms, file, made, error, materials))
+            return false;
     return true;
 }

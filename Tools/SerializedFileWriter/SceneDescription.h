@@ -21,6 +21,12 @@
 //                        description
 //   linerenderer, line, trailrenderer, trail
 //                        line and trail renderers with their settings (LineDescription.h)
+//   skinnedmeshrenderer bones <bone>... [root <bone>] [materials <material>...]
+//                        a skinned mesh renderer over the bones named (game objects of the description,
+//                        in bind-pose order) with a bar mesh of its own: 0.5 by 0.5 across, along the
+//                        game object's local y axis from 0 to the number of bones, a ring of four
+//                        vertices every half unit, each ring weighted between the bones below and above
+//                        its height; the bind poses are taken from the bones as the description places them
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
@@ -45,6 +51,7 @@
 
 class Object;
 class SerializedFileBuilder;
+class Transform;
 namespace Nerin { class GameObject; }
 
 struct SceneScriptDescription
@@ -88,6 +95,11 @@ struct SceneObjectDescription
     bool hasMeshRenderer = false;
     std::vector<std::string> materials;
     SceneLineRenderersDescription lineRenderers;
+    // A skinned mesh renderer over these bones (none without one).
+    bool hasSkinnedMeshRenderer = false;
+    std::vector<std::string> bones;
+    std::string rootBone;
+    std::vector<std::string> skinnedMaterials;
 };
 
 struct SceneTextureDescription
@@ -137,13 +149,20 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
 // The instance IDs of the description's materials by name, once they are made (SceneAssets.h).
 typedef std::map<std::string, int> SceneMaterialIDs;
 
-// Makes the game objects with their transforms, cameras, LOD groups, mesh filters and mesh renderers,
+// Makes the game objects with their transforms, cameras, LOD groups, mesh filters, mesh renderers and
+// skinned mesh renderers (with their bar meshes, made once every game object is placed),
 // parents them and adds each game object and its components to `file` (the classes must be registered);
 // the meshes of the mesh filters are added to the file too. The game objects and meshes are appended to
 // `made`; the caller destroys them (with their components) after writing. Scripts are handed to
 // `addScript` after the game object and its transform are in the file; a description with scripts and no
 // adder is refused, and so is a renderer naming a material `materials` does not hold. False, with the
 // reason, when an object cannot be made or added.
+// The skinned mesh renderer of one described game object with its bar mesh, both added to `file`; the
+// bones are looked up among `transforms` (by game-object name). False, with the reason, when it cannot.
+bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, const std::map<std::string, Transform*>& transforms,
+                                  SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error,
+                                  const SceneMaterialIDs& materials);
+
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
                     std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder(),
                     const SceneMaterialIDs& materials = SceneMaterialIDs());

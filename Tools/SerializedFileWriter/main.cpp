@@ -31,6 +31,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -161,8 +162,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule,    &kTexturesModule,  &kShadersModule, &kMeshModule, &kCameraModule,
-                                                         &kRenderersModule, &kScriptingModule, &kInputModule,   &kTextModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule,    &kTexturesModule,    &kShadersModule,  &kMeshModule,
+                                                         &kCameraModule,    &kRenderersModule,   &kDeformationModule, &kScriptingModule,
+                                                         &kInputModule,     &kTextModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();

@@ -252,6 +252,9 @@ public:
     bool SetIndices(const uint16_t* indices, int count, int submesh, int topology) { return SetIndicesComplex(indices, count, submesh, topology, k16BitIndices | kRebuildCollisionTriangles); }
     bool SetIndices(const uint32_t* indices, int count, int submesh, int topology) { return SetIndicesComplex(indices, count, submesh, topology, kRebuildCollisionTriangles); }
     void SetIndexData(int submesh, int count, const void* indices, int topology, int flags);
+    // Takes a copy of the source's index buffer and submeshes as they stand (baking a skinned pose);
+    // marks nothing dirty.
+    void CopyIndexBufferAndSubMeshes(const Mesh& source);
     void SetSubMeshCount(int count);
     const uint16_t* GetSubMeshBuffer16(int submesh) const;
     int GetTotalndexCount() const { return int(m_IndexBuffer.size() / 2); }

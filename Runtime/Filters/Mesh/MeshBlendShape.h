@@ -1,10 +1,12 @@
 #pragma once
 // The blend-shape records a mesh holds: each shape names a run of entries in the mesh's shared array of
-// per-vertex offsets. The operations on shapes belong to skinning; here are the records and their
-// stored layout (the name, then the run and bounds, then two flag bytes with no padding after them).
+// per-vertex offsets. Here are the records, their stored layout (the name, then the run and bounds, then
+// two flag bytes with no padding after them) and the building of one shape's run; the weighting and
+// blending of shapes belong to skinning (Runtime/Filters/Deformation/BlendShapes.h).
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -28,6 +30,14 @@ struct MeshBlendShape
     Vector3f aabbMaxDelta = Vector3f(0.0F, 0.0F, 0.0F);
     bool hasNormals = false;
     bool hasTangents = false;
+
+    // Appends an entry to the shared array for every vertex with an offset longer than 1e-5 (one offset
+    // per mesh vertex in each list; the normal and tangent lists may be empty), and sets the run, the
+    // flags and the bound offsets, which only widen from their current values.
+    void SetVertices(const std::vector<Vector3f>& deltaVertices, const std::vector<Vector3f>& deltaNormals,
+                     const std::vector<Vector3f>& deltaTangents, std::vector<MeshBlendShapeVertex>& sharedVertices);
+    // Recomputes both flags from the shape's run.
+    void UpdateFlags(const std::vector<MeshBlendShapeVertex>& sharedVertices);
 
     DECLARE_SERIALIZE_NO_PPTR(MeshBlendShape)
 };

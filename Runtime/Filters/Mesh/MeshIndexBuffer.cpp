@@ -142,6 +142,13 @@ void Mesh::SetIndexData(int submesh, int count, const void* indices, int topolog
     }
 }
 
+void Mesh::CopyIndexBufferAndSubMeshes(const Mesh& source)
+{
+    WaitOnRenderThreadUse();
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+}
+
 void Mesh::SetSubMeshCount(int count)
 {
     WaitOnRenderThreadUse();
