@@ -254,3 +254,23 @@ TEST_F(InputAxisTest, TheLayoutCarriesVersionThreeAndItsMetaFlags)
         EXPECT_EQ(field.flagged, (node.m_MetaFlag & 2048u) != 0) << field.name;
     }
 }
+
+TEST_F(InputAxisTest, DamagedStoredAxesAreRefusedWithoutACrash)
+{
+    const std::vector<uint8_t> good = InputScriptBytes("custom");
+    ASSERT_GT(good.size(), 40u);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size() / 2));
+    EXPECT_FALSE(ReadStored(Input(), cut));
+    // A count far beyond what the bytes can hold.
+    std::vector<uint8_t> huge = good;
+    huge[0] = 0xFF;
+    huge[1] = 0xFF;
+    huge[2] = 0xFF;
+    huge[3] = 0x7F;
+    EXPECT_FALSE(ReadStored(Input(), huge));
+    // A name length beyond the end.
+    std::vector<uint8_t> longName = good;
+    longName[4] = 0xF0;
+    longName[7] = 0x0F;
+    EXPECT_FALSE(ReadStored(Input(), longName));
+}
