@@ -32,6 +32,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -159,7 +160,8 @@ int main(int argc, char** argv)
         return Usage();
     // The classes the writer can make come from the modules it links.
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
-                                                         &kCameraModule, &kRenderersModule, &kScriptingModule};
+                                                         &kCameraModule, &kRenderersModule, &kScriptingModule,
+                                                         &kLineRenderersModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
