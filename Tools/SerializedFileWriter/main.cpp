@@ -34,6 +34,7 @@
 #include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
     // The classes the writer can make come from the modules it links.
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,    &kTexturesModule,    &kShadersModule,  &kMeshModule,
                                                          &kCameraModule,    &kRenderersModule,   &kDeformationModule, &kScriptingModule,
-                                                         &kInputModule,     &kTextModule};
+                                                         &kInputModule,     &kTextModule,        &kLineRenderersModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();

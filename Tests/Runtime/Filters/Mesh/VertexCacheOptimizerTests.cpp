@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <meshoptimizer.h>
 #include <vector>
 
@@ -149,6 +150,9 @@ TEST(VertexCacheOptimizer, OptimizedOrderLowersAndDeOptimizedOrderRaisesTheMissR
     const std::vector<uint32_t> deOptimized = RunDeOptimizer(shuffled);
     const float better = MissRatio(optimized, vertexCount);
     const float worse = MissRatio(deOptimized, vertexCount);
+    RecordProperty("MissRatioShuffled", std::to_string(before));
+    RecordProperty("MissRatioOptimized", std::to_string(better));
+    RecordProperty("MissRatioDeOptimized", std::to_string(worse));
     EXPECT_LT(better, before * 0.6F) << before << " -> " << better;
     EXPECT_GT(worse, before) << before << " -> " << worse;
     EXPECT_GT(worse, 2.5F) << "nearly every triangle misses all three vertices";
