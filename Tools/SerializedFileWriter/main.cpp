@@ -42,6 +42,7 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
@@ -160,7 +161,7 @@ int main(int argc, char** argv)
         return Usage();
     // The classes the writer can make come from the modules it links.
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
-                                                         &kCameraModule, &kRenderersModule, &kScriptingModule};
+                                                         &kCameraModule, &kRenderersModule, &kScriptingModule, &kInputModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
