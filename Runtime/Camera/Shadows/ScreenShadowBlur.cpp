@@ -9,7 +9,6 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
@@ -52,12 +51,6 @@ const Tintcraft::FastPropertyName& ShadowBlurOffsetName(int tap)
     return s_Names[tap];
 }
 } // namespace
-
-int GetGraphicsPixelFillrate(int, int)
-{
-    // No table of known processors is kept on this platform: every processor is unknown.
-    return -1;
-}
 
 float CalculateShadowBlurRadiusScale(int viewportWidth, int viewportHeight)
 {
@@ -132,8 +125,8 @@ RenderTexture* BlurScreenShadowMapWithFillrate(RenderTexture* input, float farPl
 
 RenderTexture* BlurScreenShadowMap(RenderTexture* screenShadowMap, int, float farPlaneDistance, float softness, float softnessFade)
 {
-    return BlurScreenShadowMapWithFillrate(screenShadowMap, farPlaneDistance, softness, softnessFade,
-                                           GetGraphicsPixelFillrate(gGraphicsCaps.vendorID, gGraphicsCaps.rendererID));
+    const int kUnknownFillrate = -1;
+    return BlurScreenShadowMapWithFillrate(screenShadowMap, farPlaneDistance, softness, softnessFade, kUnknownFillrate);
 }
 
 void ResetShadowBlurMaterials()

@@ -10,17 +10,16 @@ class RenderTexture;
 // The eight tap directions (x, y) of the disc.
 extern const float kBlurTable[8][2];
 
-// The pixel fill rate of the graphics processor in the device's capabilities (megapixels per second),
-// or -1 for a processor the fill-rate table does not know.
-int GetGraphicsPixelFillrate(int vendorID, int deviceID);
 // 1 up to 640 × 480 pixels, (W / 640) × (H / 480) above, at most 2.
 float CalculateShadowBlurRadiusScale(int viewportWidth, int viewportHeight);
-// Whether the rotated blur is used for a fill rate (when its shader is there and supported).
+// Whether the rotated blur is used for a pixel fill rate (megapixels per second, -1 unknown) when its
+// shader is there and supported.
 bool ShouldUseRotatedShadowBlur(int fillRate);
 
 // Blurs the screen-space shadow texture into a new temporary texture of the camera's size and gives the
 // input back to the pool. Without a temporary texture or a blur material the input comes back as it is
-// (hard shadows). shadowType is not used.
+// (hard shadows). shadowType is not used. No table of graphics processors' fill rates is kept on this
+// platform, so the fill rate is unknown (-1).
 RenderTexture* BlurScreenShadowMap(RenderTexture* screenShadowMap, int shadowType, float farPlaneDistance, float softness,
                                    float softnessFade);
 // The same for a given fill rate.

@@ -36,7 +36,6 @@ TEST(ShadowBlurRadius, UnknownAndFastProcessorsUseTheRotatedBlur)
     } cases[] = {{-1, true}, {4000, true}, {12000, true}, {3999, false}, {0, false}};
     for (const Case& c : cases)
         EXPECT_EQ(c.rotated, ShouldUseRotatedShadowBlur(c.fillRate)) << c.fillRate;
-    EXPECT_EQ(-1, GetGraphicsPixelFillrate(0x10de, 0x1234)) << "no processor is known here";
 }
 
 namespace
