@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/GUITextureShader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -23,6 +24,7 @@ const struct { PrimitiveShape shape; int fileID; } kPrimitiveMeshes[] = {
     { PrimitiveShape::Capsule, 10208 }, { PrimitiveShape::Plane, 10209 },    { PrimitiveShape::Quad, 10210 },
 };
 const int kBlitCopyFileID = 66;
+const int kGUITextureShaderFileID = 9002;
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -101,6 +103,12 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     blitCopy->SetScriptDontDirty(kBlitCopyShader);
     blitCopy->SetName("Internal-BlitCopy");
     if (!Add(file, *blitCopy, kBlitCopyFileID, made, error))
+        return false;
+    Shader* guiTexture = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    guiTexture->Reset();
+    guiTexture->SetScriptDontDirty(kGUITextureShaderSource);
+    guiTexture->SetName("Internal-GUITexture");
+    if (!Add(file, *guiTexture, kGUITextureShaderFileID, made, error))
         return false;
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)

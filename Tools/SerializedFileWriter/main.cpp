@@ -30,6 +30,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
         return Usage();
     // The classes the writer can make come from the modules it links.
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
-                                                         &kCameraModule, &kRenderersModule, &kScriptingModule};
+                                                         &kCameraModule, &kRenderLayersModule, &kRenderersModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
@@ -220,11 +221,13 @@ int main(int argc, char** argv)
             // The assets first, so that the renderers can name their materials.
             const size_t firstAsset = assetObjects.size();
             bool written = AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects, error);
-            SceneMaterialIDs materials;
+            SceneMaterialIDs materials, textures;
             for (size_t a = firstAsset; a < assetObjects.size(); ++a)
                 if (assetObjects[a]->IsDerivedFrom(ClassID(Material)))
                     materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials))
+                else if (assetObjects[a]->IsDerivedFrom(ClassID(Texture)))
+                    textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
+            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
