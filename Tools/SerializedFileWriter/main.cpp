@@ -162,11 +162,7 @@ int main(int argc, char** argv)
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
                                                          &kCameraModule, &kRenderLayersModule, &kRenderersModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
-    RegisterAndInitializeAllClasses();
-    Object::CallInitializeClass();
-    Nerin::InitializeMessageHandlers();
+    StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
 
     SerializedFileWriteOptions options;
