@@ -100,11 +100,6 @@ void BM_DrawGUITexture(benchmark::State& state)
     {
         const float x = float(i++ & 31);
         DrawGUITexture(Rectf(x, 8, 16, 16), world->texture, color, nullptr);
-        if ((i & 1023) == 0)
-        {
-            world->device->EndFrame();
-            world->device->BeginFrame();
-        }
     }
     glFinish();
     state.SetItemsProcessed(state.iterations());
