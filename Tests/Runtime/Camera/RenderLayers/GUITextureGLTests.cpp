@@ -5,10 +5,13 @@
 
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/IGUILayers.h"
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
@@ -254,4 +257,38 @@ TEST_F(GUITextureGLTest, WithoutTheGUIShaderNothingIsDrawn)
     DrawGUITexture(Rectf(0, 0, 128, 128), &white, kHalf, material);
     EXPECT_TRUE(IsColor(Read(64, 64), 255, 255, 255)) << Describe(Read(64, 64));
     InitializeGUIShadersWithShader(shader);
+}
+
+TEST_F(GUITextureGLTest, SheetFollowsTheTexturesDataSizeBetweenDraws)
+{
+    gGraphicsCaps.npotSupport = kNPOTNone;
+    Texture2D& texture = MakeSolidTexture(4, 4, 255, 255, 255, 255);
+    GUITexture& element = MakeGUITexture(texture, Rectf(-8, -8, 16, 16));
+    const Tintcraft::FastPropertyName scaleOffset("_MainTex_ST");
+    ASSERT_NE(element.GetSheet(), nullptr);
+    EXPECT_EQ(element.GetSheet()->GetVector(scaleOffset), Vector4f(1, 1, 0, 0));
+    ASSERT_TRUE(texture.ResizeWithFormat(3, 6, kTexFormatRGBA32, false));
+    texture.Apply(false, false);
+    element.RenderGUIElement(Rectf(0, 0, 128, 128));
+    ASSERT_NE(element.GetSheet(), nullptr);
+    EXPECT_EQ(element.GetSheet()->GetVector(scaleOffset), Vector4f(0.75F, 0.75F, 0, 0));
+}
+
+TEST_F(GUITextureGLTest, TheLayerDrawsTexturesInTheCamerasPixels)
+{
+    Camera& camera = world->MakeCamera("Camera");
+    camera.SetNormalizedViewportRect(Rectf(0.5F, 0.0F, 0.5F, 1.0F));
+    GUILayer& layer = world->AddComponent<GUILayer>(camera.GetGameObject());
+    Texture2D& white = MakeSolidTexture(1, 1, 255, 255, 255, 255);
+    MakeGUITexture(white, Rectf(-8, -8, 16, 16));
+    // The camera's render has set its viewport; the element's box is relative to the camera's corner.
+    device->SetViewport(64, 0, 64, 128);
+    GetIGUILayers()->RenderGUILayer(layer);
+    device->SetViewport(0, 0, kTarget, kTarget);
+    // Box (24, 56)..(40, 72) of the camera lands at (88, 56)..(104, 72) of the target.
+    EXPECT_TRUE(IsColor(Read(88, 56), 255, 255, 255)) << Describe(Read(88, 56));
+    EXPECT_TRUE(IsColor(Read(103, 71), 255, 255, 255)) << Describe(Read(103, 71));
+    EXPECT_TRUE(IsColor(Read(87, 64), 0, 0, 0));
+    EXPECT_TRUE(IsColor(Read(104, 64), 0, 0, 0));
+    EXPECT_TRUE(IsColor(Read(30, 64), 0, 0, 0));
 }
