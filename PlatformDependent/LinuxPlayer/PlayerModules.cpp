@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/Shadows/ShadowsModule.h"
+#include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
@@ -39,6 +40,7 @@ namespace
         &kCameraModule,
         &kLightsModule,
         &kShadowsModule,
+        &kRenderLayersModule,
         &kRenderersModule,
         &kLineRenderersModule,
         &kDeformationModule,

@@ -10,6 +10,7 @@
 #include "Tools/SerializedFileWriter/BuiltinFont.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/GUITextureShader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/ShadowShaders.h"
 
@@ -28,6 +29,7 @@ const struct { PrimitiveShape shape; int fileID; } kPrimitiveMeshes[] = {
 const int kBlitCopyFileID = 66;
 const int kShadowScreenBlurFileID = 60;
 const int kShadowScreenBlurRotatedFileID = 67;
+const int kGUITextureShaderFileID = 9002;
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -116,6 +118,12 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         if (!Add(file, *shader, blur.first, made, error))
             return false;
     }
+    Shader* guiTexture = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    guiTexture->Reset();
+    guiTexture->SetScriptDontDirty(kGUITextureShaderSource);
+    guiTexture->SetName("Internal-GUITexture");
+    if (!Add(file, *guiTexture, kGUITextureShaderFileID, made, error))
+        return false;
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

@@ -11,6 +11,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -344,6 +348,95 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 return fail("skinnedmeshrenderer needs at least one bone");
             skinnedLines.emplace_back(lineNumber, out.size() - 1);
         }
+        else if (keyword == "guilayer")
+        {
+            if (object.hasGUILayer || !rest.empty())
+                return fail("guilayer takes nothing, once per game object");
+            object.hasGUILayer = true;
+        }
+        else if (keyword == "guitext")
+        {
+            if (object.hasGUIText || object.hasGUITexture)
+                return fail("\"" + object.name + "\" has a GUI element already");
+            object.hasGUIText = true;
+            SceneGUITextDescription& guiText = object.guiText;
+            bool hasText = false;
+            for (std::string setting; !hasText && words >> setting;)
+            {
+                if (setting == "text")
+                {
+                    std::getline(words, guiText.text);
+                    guiText.text = Trim(guiText.text, " \t\r");
+                    hasText = true;
+                }
+                else if (setting == "viewport")
+                    guiText.pixelCorrect = false;
+                else if (setting == "anchor" || setting == "alignment" || setting == "fontsize")
+                {
+                    std::string value;
+                    std::istringstream one(words >> value ? value : std::string());
+                    int* out = setting == "anchor" ? &guiText.anchor : setting == "alignment" ? &guiText.alignment : &guiText.fontSize;
+                    const int high = setting == "anchor" ? 8 : setting == "alignment" ? 2 : 500;
+                    if (!ParseInts(one, 0, high, {out}))
+                        return fail("guitext " + setting + " needs a whole number from 0 to " + std::to_string(high));
+                }
+                else if (setting == "offset")
+                {
+                    std::string x, y;
+                    if (!(words >> x >> y) || !ParseFloat(x, guiText.pixelOffset.x) || !ParseFloat(y, guiText.pixelOffset.y))
+                        return fail("guitext offset needs two finite numbers");
+                }
+                else if (setting == "color")
+                {
+                    std::string values[4];
+                    if (!(words >> values[0] >> values[1] >> values[2] >> values[3]))
+                        return fail("guitext color needs four bytes from 0 to 255");
+                    std::istringstream four(values[0] + " " + values[1] + " " + values[2] + " " + values[3]);
+                    int r = 0, g = 0, b = 0, a = 0;
+                    if (!ParseInts(four, 0, 255, {&r, &g, &b, &a}))
+                        return fail("guitext color needs four bytes from 0 to 255");
+                    guiText.color = ColorRGBA32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+                }
+                else
+                    return fail("unknown guitext setting \"" + setting + "\"");
+            }
+            if (!hasText)
+                return fail("guitext ends with \"text <text>\"");
+        }
+        else if (keyword == "guitexture")
+        {
+            if (object.hasGUIText || object.hasGUITexture)
+                return fail("\"" + object.name + "\" has a GUI element already");
+            object.hasGUITexture = true;
+            SceneGUITextureDescription& guiTexture = object.guiTexture;
+            if (!(words >> guiTexture.texture) || !textureNames.count(guiTexture.texture))
+                return fail("guitexture needs the name of an earlier texture");
+            for (std::string setting; words >> setting;)
+            {
+                std::string values[4];
+                if (!(words >> values[0] >> values[1] >> values[2] >> values[3]))
+                    return fail("guitexture " + setting + " needs four numbers");
+                std::istringstream four(values[0] + " " + values[1] + " " + values[2] + " " + values[3]);
+                if (setting == "inset")
+                {
+                    if (!ParseFloats(four, {&guiTexture.inset[0], &guiTexture.inset[1], &guiTexture.inset[2], &guiTexture.inset[3]}))
+                        return fail("guitexture inset needs four finite numbers");
+                }
+                else if (setting == "border")
+                {
+                    if (!ParseInts(four, 0, 4096, {&guiTexture.borders[0], &guiTexture.borders[1], &guiTexture.borders[2], &guiTexture.borders[3]}))
+                        return fail("guitexture border needs four whole numbers from 0 to 4096");
+                }
+                else if (setting == "color")
+                {
+                    ColorRGBAf& c = guiTexture.color;
+                    if (!ParseFloats(four, {&c.r, &c.g, &c.b, &c.a}))
+                        return fail("guitexture color needs four finite numbers");
+                }
+                else
+                    return fail("unknown guitexture setting \"" + setting + "\"");
+            }
+        }
         else
         {
             std::string reason;
@@ -526,7 +619,7 @@ bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, con
 }
 
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
-                    std::string& error, const SceneScriptAdder& addScript, const SceneMaterialIDs& materials)
+                    std::string& error, const SceneScriptAdder& addScript, const SceneMaterialIDs& materials, const SceneMaterialIDs& textures)
 {
     std::map<std::string, Transform*> transforms;
     std::map<std::string, Mesh*> meshes;
@@ -645,6 +738,58 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);
+        if (description.hasGUILayer)
+        {
+            Nerin::Component* layer = addComponent(ClassID(GUILayer));
+            if (layer == nullptr)
+                return false;
+            if (file.AddObject(*layer) == 0)
+            {
+                error = "could not add the GUI layer of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (description.hasGUIText)
+        {
+            GUIText* text = static_cast<GUIText*>(addComponent(ClassID(GUIText)));
+            if (text == nullptr)
+                return false;
+            const SceneGUITextDescription& settings = description.guiText;
+            text->SetText(settings.text);
+            text->SetAnchor(settings.anchor);
+            text->SetAlignment(settings.alignment);
+            text->SetFontSize(settings.fontSize);
+            text->SetPixelOffset(settings.pixelOffset);
+            text->SetColor(settings.color);
+            text->SetPixelCorrect(settings.pixelCorrect);
+            if (file.AddObject(*text) == 0)
+            {
+                error = "could not add the GUI text of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (description.hasGUITexture)
+        {
+            const SceneGUITextureDescription& settings = description.guiTexture;
+            SceneMaterialIDs::const_iterator found = textures.find(settings.texture);
+            if (found == textures.end())
+            {
+                error = "the texture \"" + settings.texture + "\" of \"" + description.name + "\" has not been made";
+                return false;
+            }
+            GUITexture* element = static_cast<GUITexture*>(addComponent(ClassID(GUITexture)));
+            if (element == nullptr)
+                return false;
+            element->SetTexture(dynamic_pptr_cast<Texture*>(PPtr<Object>(found->second)));
+            element->SetColor(settings.color);
+            element->SetPixelInset(Rectf(settings.inset[0], settings.inset[1], settings.inset[2], settings.inset[3]));
+            element->SetBorders(settings.borders[0], settings.borders[1], settings.borders[2], settings.borders[3]);
+            if (file.AddObject(*element) == 0)
+            {
+                error = "could not add the GUI texture of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
         for (const SceneScriptDescription& script : description.scripts)
         {
             if (!addScript)

@@ -27,6 +27,15 @@
 //                        game object's local y axis from 0 to the number of bones, a ring of four
 //                        vertices every half unit, each ring weighted between the bones below and above
 //                        its height; the bind poses are taken from the bones as the description places them
+//   guilayer             a GUI layer (its camera draws the GUI elements)
+//   guitext [<setting> <value>]... text <text>
+//                        a GUI text showing the rest of the line, with the settings given: anchor (0 to
+//                        8), alignment (0 to 2), fontsize, offset <x> <y> (pixels), color <r> <g> <b> <a>
+//                        (bytes), viewport (no value: scaled with the transform instead of pixel-correct)
+//   guitexture <texture> [<setting> <values>]...
+//                        a GUI texture showing a texture of the description, with inset <x> <y> <width>
+//                        <height> (pixels), border <left> <right> <top> <bottom> (pixels) and color <r>
+//                        <g> <b> <a> (0 to 1, default 0.5 each)
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
@@ -78,6 +87,25 @@ struct SceneLODGroupDescription
     std::vector<float> levelHeights;
 };
 
+struct SceneGUITextDescription
+{
+    std::string text;
+    int anchor = 0;
+    int alignment = 0;
+    int fontSize = 0;
+    Vector2f pixelOffset = Vector2f(0.0F, 0.0F);
+    ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
+    bool pixelCorrect = true;
+};
+
+struct SceneGUITextureDescription
+{
+    std::string texture;
+    float inset[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+    int borders[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    ColorRGBAf color = ColorRGBAf(0.5F, 0.5F, 0.5F, 0.5F);
+};
+
 struct SceneObjectDescription
 {
     std::string name;
@@ -100,6 +128,11 @@ struct SceneObjectDescription
     std::vector<std::string> bones;
     std::string rootBone;
     std::vector<std::string> skinnedMaterials;
+    bool hasGUILayer = false;
+    bool hasGUIText = false;
+    SceneGUITextDescription guiText;
+    bool hasGUITexture = false;
+    SceneGUITextureDescription guiTexture;
 };
 
 struct SceneTextureDescription
@@ -146,8 +179,14 @@ typedef std::function<bool(Nerin::GameObject& go, const SceneScriptDescription& 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error,
                            SceneAssetsDescription* assets = nullptr);
 
-// The instance IDs of the description's materials by name, once they are made (SceneAssets.h).
+// The instance IDs of the description's materials (or textures) by name, once they are made (SceneAssets.h).
 typedef std::map<std::string, int> SceneMaterialIDs;
+
+// The skinned mesh renderer of one described game object with its bar mesh, both added to `file`; the
+// bones are looked up among `transforms` (by game-object name). False, with the reason, when it cannot.
+bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, const std::map<std::string, Transform*>& transforms,
+                                  SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error,
+                                  const SceneMaterialIDs& materials);
 
 // Makes the game objects with their transforms, cameras, LOD groups, mesh filters, mesh renderers and
 // skinned mesh renderers (with their bar meshes, made once every game object is placed),
@@ -155,14 +194,9 @@ typedef std::map<std::string, int> SceneMaterialIDs;
 // the meshes of the mesh filters are added to the file too. The game objects and meshes are appended to
 // `made`; the caller destroys them (with their components) after writing. Scripts are handed to
 // `addScript` after the game object and its transform are in the file; a description with scripts and no
-// adder is refused, and so is a renderer naming a material `materials` does not hold. False, with the
-// reason, when an object cannot be made or added.
-// The skinned mesh renderer of one described game object with its bar mesh, both added to `file`; the
-// bones are looked up among `transforms` (by game-object name). False, with the reason, when it cannot.
-bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, const std::map<std::string, Transform*>& transforms,
-                                  SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error,
-                                  const SceneMaterialIDs& materials);
-
+// adder is refused, and so is a renderer naming a material `materials` does not hold, or a GUI texture
+// naming a texture `textures` does not hold. False, with the reason, when an object cannot be made or
+// added.
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
                     std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder(),
-                    const SceneMaterialIDs& materials = SceneMaterialIDs());
+                    const SceneMaterialIDs& materials = SceneMaterialIDs(), const SceneMaterialIDs& textures = SceneMaterialIDs());

@@ -32,6 +32,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Filters/Deformation/DeformationModule.h"
+#include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Filters/Misc/LineRenderersModule.h"
@@ -163,9 +164,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule,    &kTexturesModule,    &kShadersModule,  &kMeshModule,
-                                                         &kCameraModule,    &kRenderersModule,   &kDeformationModule, &kScriptingModule,
-                                                         &kInputModule,     &kTextModule,        &kLineRenderersModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule,    &kTexturesModule,     &kShadersModule,     &kMeshModule,
+                                                         &kCameraModule,    &kRenderLayersModule, &kRenderersModule,   &kDeformationModule,
+                                                         &kScriptingModule, &kInputModule,        &kTextModule,        &kLineRenderersModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
@@ -223,11 +224,13 @@ int main(int argc, char** argv)
             // The assets first, so that the renderers can name their materials.
             const size_t firstAsset = assetObjects.size();
             bool written = AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects, error);
-            SceneMaterialIDs materials;
+            SceneMaterialIDs materials, textures;
             for (size_t a = firstAsset; a < assetObjects.size(); ++a)
                 if (assetObjects[a]->IsDerivedFrom(ClassID(Material)))
                     materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials))
+                else if (assetObjects[a]->IsDerivedFrom(ClassID(Texture)))
+                    textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
+            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
