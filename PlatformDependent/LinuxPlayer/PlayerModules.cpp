@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/Input/PlatformInputModule.h"
 #include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
+#include "PlatformDependent/Linux/ResolutionDialog/InputConfigurationLinux.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/Shadows/ShadowsModule.h"
@@ -49,6 +50,7 @@ namespace
         &kGameCenterModule,
         &kCursorsModule,
         &kNativePluginsModule,
+        &kResolutionDialogModule,
     };
 }
 

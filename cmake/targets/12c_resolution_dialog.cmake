@@ -1,5 +1,6 @@
 # The player's configuration dialog (PlatformDependent/Linux/ResolutionDialog): resolution, windowed
-# mode, quality level, display and the input bindings, in GTK 3 windows.
+# mode, quality level, display and the input bindings, in GTK 3 windows, with its view of the input manager
+# and the joysticks.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 # GTK's flags carry -pthread, which defines _REENTRANT; it would keep the library from taking the shared
@@ -12,5 +13,6 @@ endif()
 
 nerin_add_library(nerin_resolution_dialog
   DIRS PlatformDependent/Linux/ResolutionDialog
-  DEPS nerin_platform_player nerin_gfxdevice_gl nerin_player nerin_platform_linux PkgConfig::GTK3 SDL2::SDL2
+  DEPS nerin_platform_input nerin_input nerin_platform_player nerin_gfxdevice_gl nerin_player nerin_platform_linux PkgConfig::GTK3
+       SDL2::SDL2
   PUBLIC_DEPS nerin_interfaces nerin_core)

@@ -143,15 +143,16 @@ namespace
         return status == 0;
     }
 
-    // The visible window of that title, waited for; "" when it does not come.
-    std::string FindWindow(const std::string& title)
+    // The visible window of that title, waited for; "" when it does not come. A window that an earlier
+    // step closed may still be listed for a moment: `previous` is not taken.
+    std::string FindWindow(const std::string& title, const std::string& previous = std::string())
     {
-        for (int attempt = 0; attempt < 200; ++attempt)
+        for (int attempt = 0; attempt < 400; ++attempt)
         {
-            std::string id = RunCommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
+            std::string id = RunCommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | tail -n 1");
             while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
                 id.pop_back();
-            if (!id.empty())
+            if (!id.empty() && id != previous)
                 return id;
             usleep(25000);
         }
@@ -414,6 +415,7 @@ TEST_F(ScreenSelectorWindowTest, AKeyOrButtonPressedInTheCaptureWindowIsBoundAnd
         {"key shift+b", 2, 304, "__Input Key Alt Pos Fire", "left shift"},
         {"click 3", 1, 324, "__Input Key Pos Fire", "mouse 1"},
     };
+    std::string previous;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.press);
@@ -421,7 +423,8 @@ TEST_F(ScreenSelectorWindowTest, AKeyOrButtonPressedInTheCaptureWindowIsBoundAnd
         input.axes = {KeyAxis("Fire", 97, 0)};
         std::atomic<bool> driven(false);
         std::thread user([&] {
-            const std::string window = FindWindow("Configure Input");
+            const std::string window = FindWindow("Configure Input", previous);
+            previous = window;
             driven = !window.empty() && RunShell("xdotool windowfocus --sync " + window) &&
                      RunShell("xdotool mousemove --window " + window + " 5 5") && RunShell(std::string("xdotool ") + c.press);
         });
@@ -450,6 +453,7 @@ TEST_F(ScreenSelectorWindowTest, AJoystickAxisIsCapturedFromAMoveOfThreeTenthsOr
         {0.29F, "key Escape", false},
         {0.29F, "click 1", false},
     };
+    std::string previous;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.move << " " << (c.cancel ? c.cancel : ""));
@@ -467,7 +471,8 @@ TEST_F(ScreenSelectorWindowTest, AJoystickAxisIsCapturedFromAMoveOfThreeTenthsOr
         std::thread user;
         if (c.cancel != nullptr)
             user = std::thread([&] {
-                const std::string window = FindWindow("Configure Input");
+                const std::string window = FindWindow("Configure Input", previous);
+                previous = window;
                 driven = !window.empty() && RunShell("xdotool windowfocus --sync " + window) &&
                          RunShell("xdotool mousemove --window " + window + " 5 5") && RunShell(std::string("xdotool ") + c.cancel);
             });
