@@ -28,6 +28,8 @@
 //                        a GUI texture showing a texture of the description, with inset <x> <y> <width>
 //                        <height> (pixels), border <left> <right> <top> <bottom> (pixels) and color <r>
 //                        <g> <b> <a> (0 to 1, default 0.5 each)
+//   linerenderer, line, trailrenderer, trail
+//                        line and trail renderers with their settings (LineDescription.h)
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
@@ -48,6 +50,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tools/SerializedFileWriter/LineDescription.h"
 
 class Object;
 class SerializedFileBuilder;
@@ -117,6 +120,7 @@ struct SceneObjectDescription
     SceneGUITextDescription guiText;
     bool hasGUITexture = false;
     SceneGUITextureDescription guiTexture;
+    SceneLineRenderersDescription lineRenderers;
 };
 
 struct SceneTextureDescription
