@@ -18,9 +18,12 @@
 
 namespace
 {
+// Clamped to 0..1 (a stored NaN counts as 0), then truncate(value x 255 + 0.5).
 uint8_t GUITextureColorByte(float value)
 {
-    return uint8_t(std::clamp(value, 0.0F, 1.0F) * 255.0F + 0.5F);
+    if (!(value > 0.0F))
+        return 0;
+    return uint8_t(std::min(value, 1.0F) * 255.0F + 0.5F);
 }
 
 int GUITextureMipLimit(const Texture& texture)

@@ -3,6 +3,8 @@
 
 #include "Tests/Runtime/Camera/RenderLayers/GUITestSupport.h"
 
+#include <cmath>
+
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
@@ -162,6 +164,8 @@ TEST_F(GUITextureGLTest, VertexColourIsPackedFromTheElementsColour)
         {ColorRGBAf(0.25F, 0.25F, 0.25F, 1.0F), 128},   // byte 64
         {ColorRGBAf(0.1F, 0.1F, 0.1F, 1.0F), 52},       // truncate(25.5 + 0.5) = 26
         {ColorRGBAf(-1.0F, 0.0F, 0.0F, 1.0F), 0},       // clamped
+        {ColorRGBAf(2.0F, 0.0F, 0.0F, 1.0F), 255},
+        {ColorRGBAf(std::nanf(""), 0.0F, 0.0F, 1.0F), 0},  // a damaged stored colour
     };
     for (const Case& c : cases)
     {
