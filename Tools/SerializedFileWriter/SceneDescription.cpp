@@ -85,6 +85,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
     std::vector<std::pair<int, size_t>> skinnedLines;   // (line, game object) of each skinned mesh renderer
     std::vector<std::pair<int, std::string>> rendererMaterialChecks;
+    std::vector<std::pair<int, size_t>> lineRendererLines;  // the same for line and trail renderers
     std::istringstream lines(text);
     std::string raw;
     int lineNumber = 0;
@@ -344,7 +345,16 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             skinnedLines.emplace_back(lineNumber, out.size() - 1);
         }
         else
-            return fail("unknown property \"" + keyword + "\"");
+        {
+            std::string reason;
+            const LinePropertyResult result = ParseLineRendererProperty(keyword, words, object.name, object.lineRenderers, reason);
+            if (result == LinePropertyResult::NotALineProperty)
+                return fail("unknown property \"" + keyword + "\"");
+            if (result == LinePropertyResult::Refused)
+                return fail(reason);
+            if (keyword == "linerenderer" || keyword == "trailrenderer")
+                lineRendererLines.emplace_back(lineNumber, out.size() - 1);
+        }
     }
     // Bones may be described after the renderers that use them.
     for (const auto& [line, index] : skinnedLines)
@@ -372,6 +382,14 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
     // Materials may be described after the game objects that use them.
     for (const auto& [line, index] : rendererLines)
         for (const std::string& material : out[index].materials)
+            if (!materialNames.count(material))
+            {
+                error = Format("line %d: the material \"%s\" is not a material of the description", line, material.c_str());
+                out.clear();
+                return false;
+            }
+    for (const auto& [line, index] : lineRendererLines)
+        for (const std::string& material : LineRendererMaterials(out[index].lineRenderers))
             if (!materialNames.count(material))
             {
                 error = Format("line %d: the material \"%s\" is not a material of the description", line, material.c_str());
@@ -625,6 +643,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         }
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);
+        if (!AddLineRenderersToFile(*go, description.name, description.lineRenderers, file, materials, error))
+            return false;
         for (const SceneScriptDescription& script : description.scripts)
         {
             if (!addScript)

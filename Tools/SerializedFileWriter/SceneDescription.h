@@ -25,6 +25,8 @@
 //                        game object's local y axis from 0 to the number of bones, a ring of four
 //                        vertices every half unit, each ring weighted between the bones below and above
 //                        its height; the bind poses are taken from the bones as the description places them
+//   linerenderer, line, trailrenderer, trail
+//                        line and trail renderers with their settings (LineDescription.h)
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
@@ -45,6 +47,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tools/SerializedFileWriter/LineDescription.h"
 
 class Object;
 class SerializedFileBuilder;
@@ -96,6 +99,7 @@ struct SceneObjectDescription
     std::vector<std::string> bones;
     std::string rootBone;
     std::vector<std::string> skinnedMaterials;
+    SceneLineRenderersDescription lineRenderers;
 };
 
 struct SceneTextureDescription
