@@ -1,6 +1,7 @@
 #include "Tools/SerializedFileWriter/BuiltinResources.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -9,6 +10,7 @@
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/ShadowShaders.h"
 
 namespace
 {
@@ -23,6 +25,8 @@ const struct { PrimitiveShape shape; int fileID; } kPrimitiveMeshes[] = {
     { PrimitiveShape::Capsule, 10208 }, { PrimitiveShape::Plane, 10209 },    { PrimitiveShape::Quad, 10210 },
 };
 const int kBlitCopyFileID = 66;
+const int kShadowScreenBlurFileID = 60;
+const int kShadowScreenBlurRotatedFileID = 67;
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -102,6 +106,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     blitCopy->SetName("Internal-BlitCopy");
     if (!Add(file, *blitCopy, kBlitCopyFileID, made, error))
         return false;
+    for (const auto& blur : {std::make_pair(kShadowScreenBlurFileID, false), std::make_pair(kShadowScreenBlurRotatedFileID, true)})
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(GetShadowScreenBlurShaderText(blur.second).c_str());
+        shader->SetName(blur.second ? "Shadow-ScreenBlurRotated" : "Shadow-ScreenBlur");
+        if (!Add(file, *shader, blur.first, made, error))
+            return false;
+    }
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

@@ -42,6 +42,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "New-Sphere.fbx", ClassID(Mesh) }, 10207 },  { { "New-Capsule.fbx", ClassID(Mesh) }, 10208 },
         { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
         { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },
+        { { "Shadow-ScreenBlur.shader", ClassID(Shader) }, 60 }, { { "Shadow-ScreenBlurRotated.shader", ClassID(Shader) }, 67 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;
