@@ -47,7 +47,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Cube.fbx", ClassID(Mesh) }, 10202 },        { { "New-Cylinder.fbx", ClassID(Mesh) }, 10206 },
         { { "New-Sphere.fbx", ClassID(Mesh) }, 10207 },  { { "New-Capsule.fbx", ClassID(Mesh) }, 10208 },
         { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
-        { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },
+        { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },  { { "Internal-GUITexture.shader", ClassID(Shader) }, 9002 },
         { { "Shadow-ScreenBlur.shader", ClassID(Shader) }, 60 }, { { "Shadow-ScreenBlurRotated.shader", ClassID(Shader) }, 67 },
         { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
         { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
