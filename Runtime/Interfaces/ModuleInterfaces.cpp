@@ -1,6 +1,7 @@
 #include "Runtime/Interfaces/IDynamics2DManager.h"
 #include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Interfaces/INavMeshManager.h"
+#include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 
 namespace
@@ -9,6 +10,7 @@ IDynamics2DManager* s_Dynamics2DManager = nullptr;
 INavMeshManager* s_NavMeshManager = nullptr;
 ITerrainManager* s_TerrainManager = nullptr;
 IMeshRendering* s_MeshRendering = nullptr;
+IShadowMaps* s_ShadowMaps = nullptr;
 }
 
 IDynamics2DManager* GetIDynamics2DManager() { return s_Dynamics2DManager; }
@@ -19,3 +21,5 @@ ITerrainManager* GetITerrainManager() { return s_TerrainManager; }
 void SetITerrainManager(ITerrainManager* manager) { s_TerrainManager = manager; }
 IMeshRendering* GetIMeshRendering() { return s_MeshRendering; }
 void SetIMeshRendering(IMeshRendering* rendering) { s_MeshRendering = rendering; }
+IShadowMaps* GetIShadowMaps() { return s_ShadowMaps; }
+void SetIShadowMaps(IShadowMaps* shadowMaps) { s_ShadowMaps = shadowMaps; }
