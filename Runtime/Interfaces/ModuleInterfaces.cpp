@@ -1,4 +1,5 @@
 #include "Runtime/Interfaces/IDynamics2DManager.h"
+#include "Runtime/Interfaces/IGUILayers.h"
 #include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/Interfaces/IShadowMaps.h"
@@ -11,6 +12,7 @@ INavMeshManager* s_NavMeshManager = nullptr;
 ITerrainManager* s_TerrainManager = nullptr;
 IMeshRendering* s_MeshRendering = nullptr;
 IShadowMaps* s_ShadowMaps = nullptr;
+IGUILayers* s_GUILayers = nullptr;
 }
 
 IDynamics2DManager* GetIDynamics2DManager() { return s_Dynamics2DManager; }
@@ -23,3 +25,5 @@ IMeshRendering* GetIMeshRendering() { return s_MeshRendering; }
 void SetIMeshRendering(IMeshRendering* rendering) { s_MeshRendering = rendering; }
 IShadowMaps* GetIShadowMaps() { return s_ShadowMaps; }
 void SetIShadowMaps(IShadowMaps* shadowMaps) { s_ShadowMaps = shadowMaps; }
+IGUILayers* GetIGUILayers() { return s_GUILayers; }
+void SetIGUILayers(IGUILayers* layers) { s_GUILayers = layers; }
