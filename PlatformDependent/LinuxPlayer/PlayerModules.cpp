@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCenter/GameCenterModule.h"
@@ -29,6 +30,7 @@ namespace
         &kTextModule,
         &kCameraModule,
         &kLightsModule,
+        &kRenderLoopsModule,
         &kRenderersModule,
         &kScriptingModule,
         &kBindingsModule,

@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Tools/SerializedFileWriter/BuiltinShaderSources.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -23,6 +24,12 @@ const struct { PrimitiveShape shape; int fileID; } kPrimitiveMeshes[] = {
     { PrimitiveShape::Capsule, 10208 }, { PrimitiveShape::Plane, 10209 },    { PrimitiveShape::Quad, 10210 },
 };
 const int kBlitCopyFileID = 66;
+// The camera's depth-texture replacement shaders, at the table's IDs of "Camera-DepthTexture.shader" and
+// "Camera-DepthNormalTexture.shader".
+const struct { int fileID; const char* assetName; const char* const* text; } kCameraShaders[] = {
+    { 61, "Camera-DepthTexture", &kCameraDepthTextureShader },
+    { 62, "Camera-DepthNormalTexture", &kCameraDepthNormalTextureShader },
+};
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -102,6 +109,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     blitCopy->SetName("Internal-BlitCopy");
     if (!Add(file, *blitCopy, kBlitCopyFileID, made, error))
         return false;
+    for (const auto& camera : kCameraShaders)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(*camera.text);
+        shader->SetName(camera.assetName);
+        if (!Add(file, *shader, camera.fileID, made, error))
+            return false;
+    }
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

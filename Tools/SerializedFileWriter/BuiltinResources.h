@@ -4,6 +4,8 @@
 // meshes, materials, shaders, the GUI skin and its textures) as their classes arrive.
 //   66           Shader "Hidden/BlitCopy"  the stretch of an off-screen frame onto the window: its
 //                                  texture as it is, no depth test or write, no culling
+//   61, 62       Shader "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture"  the replacement
+//                                  shaders of the cameras' depth and depth-normals textures
 //   10001        Texture2D "Soft"  the spot-light cookie: 64 x 64 alpha, 1 at the centre falling smoothly to
 //                                  0 at the rim of the inscribed circle, mip-mapped, clamped
 //   10202        Mesh "Cube"       the primitive meshes of PrimitiveMeshes.h

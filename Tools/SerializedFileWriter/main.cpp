@@ -30,6 +30,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -159,7 +161,8 @@ int main(int argc, char** argv)
         return Usage();
     // The classes the writer can make come from the modules it links.
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
-                                                         &kCameraModule, &kRenderersModule, &kScriptingModule};
+                                                         &kCameraModule, &kLightsModule,  &kRenderLoopsModule,
+                                                         &kRenderersModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
     BaseObjectManager::StaticInitialize();
     EventManager::StaticInitialize();
@@ -224,7 +227,8 @@ int main(int argc, char** argv)
             for (size_t a = firstAsset; a < assetObjects.size(); ++a)
                 if (assetObjects[a]->IsDerivedFrom(ClassID(Material)))
                     materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials))
+            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials) ||
+                (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
