@@ -84,3 +84,30 @@ TEST(RenderLoopScreenshot, OverlappingCamerasDrawInDepthThenAddedOrder)
     ProgramResult checked = RunPython(sandbox, {"check-cameras", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }
+
+// The sample game's level with a script that takes its second frame: the ground and the crate are lit
+// by the sun.
+TEST(RenderLoopScreenshot, SampleGameShowsTheLitGroundAndCrate)
+{
+    PlayerSandbox sandbox;
+    WriteTextFile(sandbox.Root() + "/capture.scene", "gameobject Shooter\n  script EndToEndScripts.dll CaptureFrame\n");
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
+                                                 "--scene", "mainData=" + sandbox.Root() + "/capture.scene", "sharedassets0.assets="},
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+    std::error_code copyError;
+    fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
+                  copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
+    ProgramResult checked = RunPython(sandbox, {"check-sample", sandbox.AppFolder() + "/Data/shot.png"});
+    EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
+}

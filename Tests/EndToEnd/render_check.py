@@ -5,6 +5,7 @@
   render_check.py check <png>        checks the screenshot against the values the formulas give
   render_check.py cameras <folder>    writes a level of three overlapping cameras
   render_check.py check-cameras <png> checks that each pixel shows the last camera to cover it
+  render_check.py check-sample <png>  checks the sample game's lit ground and crate
 
 The expected values come from the formulas of the drawing, not from an earlier image: the clear colour
 where nothing is drawn, the unlit colour as it is, Lambert shading (albedo x light colour x intensity x
@@ -156,6 +157,46 @@ def check_cameras(path):
     return 1 if failures else 0
 
 
+# The sample game's level (SampleGame/Level0.scene): its camera, sun, ground and crate, whose shader
+# (SampleGame/Shaders/Diffuse.shader) multiplies the texture by the fixed-function lighting.
+SAMPLE_CAMERA = (np.array([0.0, 3.0, -10.0]), 10.0, 60.0)
+SAMPLE_LIGHT = ((1.0, 0.95, 0.85), 0.5, 50.0)
+SAMPLE_AMBIENT = (0.2, 0.2, 0.2)
+SAMPLE_CLEAR = (49 / 255, 77 / 255, 121 / 255)
+SAMPLE_SURFACES = [
+    # name, point, normal, texture colour, material colour
+    ("ground", (0.0, 0.0, -5.0), (0.0, 1.0, 0.0), (60, 140, 60), (0.8, 0.9, 0.8)),
+    ("crate top", (3.0, 1.0, 2.0), (0.0, 1.0, 0.0), (150, 100, 50), (1.0, 1.0, 1.0)),
+    ("crate front", (3.0, 0.5, 1.5), (0.0, 0.0, -1.0), (150, 100, 50), (1.0, 1.0, 1.0)),
+]
+
+
+def check_sample(path):
+    global CAMERA_POSITION, CAMERA_PITCH, FOV
+    image = read_png(path)
+    height, width = image.shape[:2]
+    CAMERA_POSITION, CAMERA_PITCH, FOV = SAMPLE_CAMERA
+    color, intensity, pitch = SAMPLE_LIGHT
+    a = math.radians(pitch)
+    light = np.array([0.0, math.sin(a), -math.cos(a)])
+    failures = 0
+    checks = [("sky", (width // 2, 3), SAMPLE_CLEAR)]
+    for name, point, normal, texel, albedo in SAMPLE_SURFACES:
+        d = max(0.0, float(np.dot(normal, light)))
+        expected = tuple(min(1.0, texel[i] / 255 * min(1.0, albedo[i] * SAMPLE_AMBIENT[i] * 0.5 + albedo[i] * color[i] * intensity * d))
+                         for i in range(3))
+        checks.append((name, project(point, width, height), expected))
+    for name, (column, row), expected in checks:
+        patch = image[row - 1:row + 2, column - 1:column + 2]
+        worst = float(np.max(np.abs(patch - np.array(expected))))
+        print("%s at (%d, %d): expected %s, found %s" % (name, column, row, tuple(round(v * 255, 1) for v in expected),
+                                                       tuple(int(round(v * 255)) for v in patch[1, 1])))
+        if worst > TOLERANCE:
+            print("FAIL " + name)
+            failures += 1
+    return 1 if failures else 0
+
+
 def read_png(path):
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
@@ -291,6 +332,8 @@ def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "cameras":
         open(sys.argv[2] + "/cameras.scene", "w").write(cameras_text())
         return 0
+    if len(sys.argv) >= 3 and sys.argv[1] == "check-sample":
+        return check_sample(sys.argv[2])
     if len(sys.argv) >= 3 and sys.argv[1] == "check-cameras":
         return check_cameras(sys.argv[2])
     print(__doc__)

@@ -1,6 +1,6 @@
 using NerinEngine;
 
-// Takes a screenshot of the third frame into "shot.png" in the working folder (the data folder), then quits a few frames
+// Takes a screenshot of the second frame into "shot.png" in the working folder (the data folder), then quits a few frames
 // later, once the shot has been written.
 public class CaptureFrame : RiduRerereviz
 {
@@ -9,7 +9,7 @@ public class CaptureFrame : RiduRerereviz
     void Update()
     {
         ++frames;
-        if (frames == 3)
+        if (frames == 2)
         {
             Application.CaptureScreenshot("shot.png");
             Debug.Log("CaptureFrame: shot asked for");
