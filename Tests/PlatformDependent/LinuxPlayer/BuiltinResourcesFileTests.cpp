@@ -42,6 +42,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "New-Sphere.fbx", ClassID(Mesh) }, 10207 },  { { "New-Capsule.fbx", ClassID(Mesh) }, 10208 },
         { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
         { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },
+        { { "Camera-DepthTexture.shader", ClassID(Shader) }, 61 }, { { "Camera-DepthNormalTexture.shader", ClassID(Shader) }, 62 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;
@@ -92,6 +93,14 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     };
     for (const auto& sample : samples)
         EXPECT_EQ(sample.value, int(pixels[sample.y * 64 + sample.x])) << sample.x << "," << sample.y;
+
+    // The cameras' depth shaders carry the names the cameras look for, with the "RenderType" of opaque objects.
+    for (const char* name : { "Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader" })
+    {
+        Shader* shader = static_cast<Shader*>(resources.GetResource(ClassID(Shader), name));
+        ASSERT_NE(nullptr, shader) << name;
+        EXPECT_EQ(std::string("Hidden/") + std::string(name, std::strlen(name) - 7), shader->GetName());
+    }
 
     CleanupEngine();
     CleanupPersistentManager();

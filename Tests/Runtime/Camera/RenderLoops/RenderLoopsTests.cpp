@@ -32,7 +32,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
@@ -102,7 +104,7 @@ protected:
                     DestroySingleObject(object);
             }
         m_Objects.clear();
-        for (int slot : {int(ManagerContext::kTimeManager), int(ManagerContext::kRenderSettings)})
+        for (int slot : {int(ManagerContext::kTimeManager), int(ManagerContext::kRenderSettings), int(ManagerContext::kQualitySettings)})
             SetManagerPtrInContext(slot, nullptr);
         SetGfxDevice(nullptr);
     }
@@ -389,4 +391,44 @@ TEST_F(RenderLoopsTest, RenderSettingsLayoutAndTheOldAmbientName)
     cache.End();
     EXPECT_EQ(0.75F, read->GetAmbientLight().g);
     EXPECT_EQ(0.25F, read->GetFogDensity());
+}
+
+TEST_F(RenderLoopsTest, RenderingPathHDRAndCompositingFollowTheDeviceAndQuality)
+{
+    QualitySettings* quality = MakeManager<QualitySettings>(ClassID(QualitySettings), ManagerContext::kQualitySettings);
+    Camera& camera = MakeCamera(Vector3f(0, 0, 0));
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf] = true;
+    // path asked, orthographic, shader level, fragment programs, deferred lighting, anti-aliasing, HDR,
+    // clear mode -> path, HDR in use, composites on the screen.
+    const struct { int path; bool ortho; int level; bool fragment; bool prePass; int aa; bool hdr; int clear; int expectedPath; bool hdrUsed, screen; } cases[] = {
+        {1, false, 30, true, false, 0, true, 2, 1, true, false},
+        {1, false, 10, true, false, 0, false, 2, 0, false, false},
+        {1, false, 30, false, false, 0, false, 1, 0, false, false},
+        {2, false, 30, true, false, 0, false, 2, 1, false, false},
+        {2, true, 30, true, true, 0, false, 2, 1, false, false},
+        {1, false, 30, true, false, 4, true, 2, 1, false, true},
+        {0, false, 30, true, false, 0, false, 4, 0, false, true},
+        {0, false, 30, true, false, 0, false, 3, 0, false, true},
+        {0, false, 30, true, false, 0, false, 1, 0, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "path " << c.path << " level " << c.level << " aa " << c.aa << " clear " << c.clear);
+        camera.SetRenderingPath(c.path);
+        camera.SetOrthographic(c.ortho);
+        camera.SetHDR(c.hdr);
+        camera.SetClearFlags(c.clear);
+        gGraphicsCaps.shaderLevel = c.level;
+        gGraphicsCaps.hasFragmentPrograms = c.fragment;
+        gGraphicsCaps.hasPrePassLighting = c.prePass;
+        gGraphicsCaps.hasMultiSample = c.aa > 0;
+        quality->SetAntiAliasing(c.aa);
+        EXPECT_EQ(c.expectedPath, camera.CalculateRenderingPath());
+        EXPECT_EQ(c.hdrUsed, camera.CalculateUsingHDR());
+        EXPECT_EQ(1, camera.CalculateAntiAliasingForRT());
+        const bool intoTexture = camera.CalculateNeedsToRenderIntoRT();
+        EXPECT_EQ(c.screen, camera.GetUsesScreenForCompositing(intoTexture));
+    }
+    gGraphicsCaps = saved;
 }
