@@ -111,3 +111,27 @@ TEST(RenderLoopScreenshot, SampleGameShowsTheLitGroundAndCrate)
     ProgramResult checked = RunPython(sandbox, {"check-sample", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }
+
+// A camera that clears with the skybox: the level's skybox material fills what the opaque box leaves.
+TEST(RenderLoopScreenshot, SkyboxOfTheRenderSettingsFillsWhatNothingCovers)
+{
+    PlayerSandbox sandbox;
+    ProgramResult scene = RunPython(sandbox, {"sky", sandbox.Root()});
+    ASSERT_EQ(0, scene.exitStatus) << scene.output;
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
+                                                 "mainData=" + sandbox.Root() + "/sky.scene", "sharedassets0.assets="},
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+    std::error_code copyError;
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
+    ProgramResult checked = RunPython(sandbox, {"check-sky", sandbox.AppFolder() + "/Data/shot.png"});
+    EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
+}

@@ -6,6 +6,8 @@
   render_check.py cameras <folder>    writes a level of three overlapping cameras
   render_check.py check-cameras <png> checks that each pixel shows the last camera to cover it
   render_check.py check-sample <png>  checks the sample game's lit ground and crate
+  render_check.py sky <folder>        writes a level drawn over the render settings' skybox
+  render_check.py check-sky <png>     checks the box in front of the skybox and the skybox around it
 
 The expected values come from the formulas of the drawing, not from an earlier image: the clear colour
 where nothing is drawn, the unlit colour as it is, Lambert shading (albedo x light colour x intensity x
@@ -197,6 +199,50 @@ def check_sample(path):
     return 1 if failures else 0
 
 
+SKY_COLOR = (0.3, 0.6, 0.1)
+SKY_SHADER = """Shader "Test/Sky" {
+  SubShader { Pass { ZWrite Off Cull Off Lighting Off Color (%g,%g,%g,1) } }
+}
+""" % SKY_COLOR
+
+
+def sky_text():
+    lines = [
+        "gameobject Main Camera",
+        "  position %g %g %g" % tuple(CAMERA_POSITION),
+        "  rotation %g 0 0" % CAMERA_PITCH,
+        "  camera fov %g near 0.3 far 100 clear 1" % FOV,
+        "  script EndToEndScripts.dll CaptureFrame",
+        "gameobject BoxUnlit",
+        "  position 0 0.5 0",
+        "  meshfilter cube",
+        "  meshrenderer Unlit",
+        "rendersettings",
+        "  skybox Sky",
+        "material Sky",
+        "  shader Sky.shader",
+        "material Unlit",
+        "  shader Unlit.shader",
+        "  color _Color %g %g %g 1" % UNLIT_COLOR,
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def check_sky(path):
+    image = read_png(path)
+    height, width = image.shape[:2]
+    checks = [("box top", project([0.0, 1.0, 0.0], width, height), UNLIT_COLOR), ("sky", (width // 2, 3), SKY_COLOR),
+              ("sky below", (3, height - 4), SKY_COLOR)]
+    failures = 0
+    for name, (column, row), expected in checks:
+        found = image[row, column]
+        print("%s at (%d, %d): expected %s, found %s" % (name, column, row, expected, tuple(found * 255)))
+        if float(np.max(np.abs(found - np.array(expected)))) > TOLERANCE:
+            print("FAIL " + name)
+            failures += 1
+    return 1 if failures else 0
+
+
 def read_png(path):
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
@@ -332,6 +378,13 @@ def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "cameras":
         open(sys.argv[2] + "/cameras.scene", "w").write(cameras_text())
         return 0
+    if len(sys.argv) >= 3 and sys.argv[1] == "sky":
+        open(sys.argv[2] + "/sky.scene", "w").write(sky_text())
+        open(sys.argv[2] + "/Sky.shader", "w").write(SKY_SHADER)
+        open(sys.argv[2] + "/Unlit.shader", "w").write(UNLIT_SHADER)
+        return 0
+    if len(sys.argv) >= 3 and sys.argv[1] == "check-sky":
+        return check_sky(sys.argv[2])
     if len(sys.argv) >= 3 and sys.argv[1] == "check-sample":
         return check_sample(sys.argv[2])
     if len(sys.argv) >= 3 and sys.argv[1] == "check-cameras":

@@ -84,6 +84,16 @@ public:
     int m_Calls = 0;
 };
 
+// A camera renderable that notes its key each time it is drawn.
+class NotingRenderable : public Renderable
+{
+public:
+    NotingRenderable(std::vector<int>& log, int key) : m_Log(log), m_Key(key) {}
+    void RenderRenderable(bool) override { m_Log.push_back(m_Key); }
+    std::vector<int>& m_Log;
+    int m_Key;
+};
+
 class RenderLoopsTest : public ::testing::Test
 {
 protected:
@@ -431,4 +441,33 @@ TEST_F(RenderLoopsTest, RenderingPathHDRAndCompositingFollowTheDeviceAndQuality)
         EXPECT_EQ(c.screen, camera.GetUsesScreenForCompositing(intoTexture));
     }
     gGraphicsCaps = saved;
+}
+
+TEST_F(RenderLoopsTest, CameraRenderablesRunOnceInTheirQueueRangeEvenWithNothingToDraw)
+{
+    Camera& camera = MakeCamera(Vector3f(0, 0, -10));
+    std::vector<int> log;
+    const int keys[] = {5000, 2501, 1000, 2500, -1, 4999};
+    std::vector<NotingRenderable> renderables;
+    renderables.reserve(6);
+    for (int key : keys)
+        renderables.emplace_back(log, key);
+    for (NotingRenderable& renderable : renderables)
+        GetRenderManager().AddCameraRenderable(&renderable, renderable.m_Key);
+    // Both paths: the opaque range [0, 2501) after the opaque list, [2501, 5000) after the transparent one.
+    for (int path : {0, 1})
+    {
+        SCOPED_TRACE(path);
+        gGraphicsCaps.shaderLevel = path == 1 ? 30 : 5;
+        gGraphicsCaps.hasFragmentPrograms = path == 1;
+        camera.SetRenderingPath(path);
+        ASSERT_EQ(path, camera.CalculateRenderingPath());
+        log.clear();
+        camera.Render(kCameraRenderBindTarget);
+        EXPECT_EQ((std::vector<int>{1000, 2500, 2501, 4999}), log);
+    }
+    for (NotingRenderable& renderable : renderables)
+        GetRenderManager().RemoveCameraRenderable(&renderable);
+    gGraphicsCaps.shaderLevel = 5;
+    gGraphicsCaps.hasFragmentPrograms = false;
 }
