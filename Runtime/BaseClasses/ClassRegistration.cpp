@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -287,4 +288,22 @@ void RegisterAndInitializeAllClasses()
     Object::InitializeAllClasses();
     Nerin::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
+}
+
+void StartObjectModel(int options, void (*afterClasses)())
+{
+    BaseObjectManager::StaticInitialize();
+    EventManager::StaticInitialize();
+    RegisterAndInitializeAllClasses();
+    Object::CallInitializeClass();
+    if (afterClasses != nullptr)
+        afterClasses();
+    if (options & kObjectModelWithMessageHandlers)
+        Nerin::InitializeMessageHandlers();
+}
+
+void StopObjectModel()
+{
+    Nerin::CleanupMessageHandlers();
+    Object::CleanupAllClasses();
 }

@@ -18,6 +18,19 @@ void RegisterAllClasses();
 // slots' classes. Object::CallInitializeClass follows once the caller has made its managers.
 void RegisterAndInitializeAllClasses();
 
+// The whole object model of a program that is not the player (the data-folder writer, tests, benchmarks):
+// the object and event managers, every class of the installed modules (RegisterAndInitializeAllClasses,
+// then Object::CallInitializeClass), then `afterClasses` when given (a test replacing a factory or adding
+// a message handler) and, with kObjectModelWithMessageHandlers, the message handler tables.
+// StopObjectModel undoes it in reverse.
+enum ObjectModelOptions
+{
+    kObjectModelClassesOnly = 0,
+    kObjectModelWithMessageHandlers = 1
+};
+void StartObjectModel(int options, void (*afterClasses)() = nullptr);
+void StopObjectModel();
+
 // Classes implemented in libraries built above the object model are handed in here, from their module's
 // addClasses, before RegisterAllClasses runs: `registerClass` is the class's RegisterClass,
 // `registerHooks` its RegisterClass_<Name>. RegisterAllClasses then registers them with their factories

@@ -14,7 +14,6 @@ namespace
 
     const uint32_t kLoadingThreadStackSize = 512 * 1024;
     const int kLoadingThreadProcessor = 1;
-    const double kIdlePollSeconds = 0.1;
     const double kLockPreloadingPollSeconds = 0.004;
     const double kStopPollSeconds = 0.01;
 }
@@ -48,6 +47,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
     Mutex::AutoLock lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
+    m_QueueSignal.Signal();
 }
 
 int PreloadManager::FindTopPriorityOperation(const std::vector<PreloadManagerOperation*>& operations)
@@ -192,6 +192,7 @@ void PreloadManager::UnloadUnusedAssetsImmediate(bool scriptLiveness)
 void PreloadManager::Stop()
 {
     m_QuitRequested.store(true);
+    m_QueueSignal.Signal();
     while (m_Thread.IsRunning())
     {
         UpdatePreloadingSingleStep(true);
@@ -242,7 +243,8 @@ void PreloadManager::Run()
         }
         if (operation == nullptr)
         {
-            Thread::Sleep(kIdlePollSeconds);
+            // Idle until an operation is queued or the manager stops; both signal.
+            m_QueueSignal.WaitForSignal();
             continue;
         }
 

@@ -105,6 +105,8 @@ private:
     Thread m_Thread;
     std::atomic<bool> m_QuitRequested;
     Semaphore m_IntegrationSemaphore;
+    // One signal per queued operation, and one when the manager stops: the loading thread's idle wait.
+    Semaphore m_QueueSignal;
     Mutex m_QueueMutex;
     Mutex m_PreloadingMutex;
     std::vector<PreloadManagerOperation*> m_Queue;

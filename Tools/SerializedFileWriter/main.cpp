@@ -164,11 +164,7 @@ int main(int argc, char** argv)
                                                          &kCameraModule, &kLightsModule,  &kRenderLoopsModule,
                                                          &kRenderersModule, &kScriptingModule};
     SetEngineModules(kWriterModules);
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
-    RegisterAndInitializeAllClasses();
-    Object::CallInitializeClass();
-    Nerin::InitializeMessageHandlers();
+    StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
 
     SerializedFileWriteOptions options;

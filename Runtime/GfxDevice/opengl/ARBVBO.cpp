@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
+#include "Runtime/GfxDevice/opengl/GLAssert.h"
 
 extern const GLenum kTopologyGL[kPrimitiveTypeCount];
 
@@ -76,7 +77,7 @@ void ARBVBO::UpdateVertexData(const VertexBufferData& buffer)
     if (m_VertexBufferID == 0)
         NERINGL_glGenBuffersARB(1, &m_VertexBufferID);
     BindARBVertexBuffer(m_VertexBufferID);
-    NERINGL_glBufferDataARB(GL_ARRAY_BUFFER_ARB, buffer.bufferSize, buffer.buffer, usage);
+    GL_CHK(NERINGL_glBufferDataARB(GL_ARRAY_BUFFER_ARB, buffer.bufferSize, buffer.buffer, usage));
     GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
     if (stats.IsEnabled())
     {
@@ -101,12 +102,12 @@ void ARBVBO::UpdateIndexData(const IndexBufferData& buffer)
     {
         NERINGL_glGenBuffersARB(1, &m_IndexBufferID);
         BindARBIndexBuffer(m_IndexBufferID);
-        NERINGL_glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IBSize, nullptr, GL_STATIC_DRAW_ARB);
+        GL_CHK(NERINGL_glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IBSize, nullptr, GL_STATIC_DRAW_ARB));
     }
     else
     {
         BindARBIndexBuffer(m_IndexBufferID);
-        NERINGL_glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IBSize, nullptr, GL_DYNAMIC_DRAW_ARB);
+        GL_CHK(NERINGL_glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IBSize, nullptr, GL_DYNAMIC_DRAW_ARB));
     }
     GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
     if (stats.IsEnabled())
@@ -132,7 +133,7 @@ bool ARBVBO::MapVertexStream(VertexStreamData& outData, uint32_t stream)
         if (s != stream && m_Streams[s].channelMask != 0)
             othersEmpty = false;
     if (othersEmpty && m_StreamModes[stream] != kStreamModeDynamic)
-        NERINGL_glBufferDataARB(GL_ARRAY_BUFFER_ARB, m_VBSize, nullptr, GL_DYNAMIC_DRAW_ARB);
+        GL_CHK(NERINGL_glBufferDataARB(GL_ARRAY_BUFFER_ARB, m_VBSize, nullptr, GL_DYNAMIC_DRAW_ARB));
     void* mapped = NERINGL_glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB);
     if (mapped == nullptr)
         return false;
@@ -205,7 +206,7 @@ void ARBVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, u
             const int n = SplitIndexDrawGL(indexCount - done, topology, starts, counts, 64);
             const uint8_t* base = static_cast<const uint8_t*>(indices) + size_t(done) * 2;
             for (int i = 0; i < n; ++i)
-                glDrawElements(kTopologyGL[topology], GLsizei(counts[i]), GL_UNSIGNED_SHORT, base + size_t(starts[i]) * 2);
+                GL_CHK(glDrawElements(kTopologyGL[topology], GLsizei(counts[i]), GL_UNSIGNED_SHORT, base + size_t(starts[i]) * 2));
             if (n < 64)
                 break;
             done += starts[63] + counts[63];

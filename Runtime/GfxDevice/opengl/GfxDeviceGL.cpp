@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/GraphicsCapsGL.h"
 #include "Runtime/GfxDevice/opengl/NullVBO.h"
+#include "Runtime/GfxDevice/opengl/GLAssert.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 const GLenum kBlendModeGL[kBlendCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
@@ -64,17 +65,17 @@ void AppendImmediate(std::vector<uint8_t>& data, const void* record, size_t size
 void DisableProgramTarget(int stage)
 {
     if (stage == kShaderVertex && gGraphicsCaps.hasVertexPrograms)
-        glDisable(GL_VERTEX_PROGRAM_ARB);
+        GL_CHK(glDisable(GL_VERTEX_PROGRAM_ARB));
     else if (stage == kShaderFragment && gGraphicsCaps.hasFragmentPrograms)
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        GL_CHK(glDisable(GL_FRAGMENT_PROGRAM_ARB));
 }
 
 void TurnOffImpl(int impl, int stage)
 {
     if (impl == 1)
-        glDisable(GL_VERTEX_PROGRAM_ARB);
+        GL_CHK(glDisable(GL_VERTEX_PROGRAM_ARB));
     else if (impl == 2)
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        GL_CHK(glDisable(GL_FRAGMENT_PROGRAM_ARB));
     else if (impl == 6)
         NERINGL_glUseProgramObjectARB(0);
     else if (impl == -1)
@@ -85,12 +86,12 @@ void TurnOnImpl(int impl, unsigned int name)
 {
     if (impl == 1)
     {
-        glEnable(GL_VERTEX_PROGRAM_ARB);
+        GL_CHK(glEnable(GL_VERTEX_PROGRAM_ARB));
         NERINGL_glBindProgramARB(GL_VERTEX_PROGRAM_ARB, name);
     }
     else if (impl == 2)
     {
-        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        GL_CHK(glEnable(GL_FRAGMENT_PROGRAM_ARB));
         NERINGL_glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, name);
     }
     else if (impl == 6)
@@ -171,9 +172,9 @@ void DeviceStateGL::Invalidate(BuiltinShaderParamValues& builtins)
     if (gGraphicsCaps.gl.hasGLSL)
         NERINGL_glUseProgramObjectARB(0);
     if (gGraphicsCaps.hasVertexPrograms)
-        glDisable(GL_VERTEX_PROGRAM_ARB);
+        GL_CHK(glDisable(GL_VERTEX_PROGRAM_ARB));
     if (gGraphicsCaps.hasFragmentPrograms)
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        GL_CHK(glDisable(GL_FRAGMENT_PROGRAM_ARB));
     glHint(GL_FOG_HINT, GL_NICEST);
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glLoadIdentity();
@@ -187,10 +188,10 @@ void DeviceStateGL::Invalidate(BuiltinShaderParamValues& builtins)
     for (int unit = 0; unit < gGraphicsCaps.maxTexUnits && unit < kMaxSupportedTextureUnitsGL; ++unit)
     {
         if (gGraphicsCaps.maxTexUnits >= 2)
-            NERINGL_glActiveTextureARB(GL_TEXTURE0 + unit);
+            GL_CHK(NERINGL_glActiveTextureARB(GL_TEXTURE0 + unit));
         glTexGenfv(GL_R, GL_EYE_PLANE, rPlane);
     }
-    glFrontFace(appBackfaceMode == userBackfaceMode ? GL_CW : GL_CCW);
+    GL_CHK(glFrontFace(appBackfaceMode == userBackfaceMode ? GL_CW : GL_CCW));
 
     UnbindVertexBuffersGL();
     immediatePrimitive = kPrimitiveTriangles;
@@ -217,9 +218,9 @@ GfxDeviceGL::GfxDeviceGL()
 GfxDeviceGL::~GfxDeviceGL()
 {
     if (m_State.sharedFBO != 0)
-        NERINGL_glDeleteFramebuffersEXT(1, &m_State.sharedFBO);
+        GL_CHK(NERINGL_glDeleteFramebuffersEXT(1, &m_State.sharedFBO));
     if (m_State.secondaryFBO != 0)
-        NERINGL_glDeleteFramebuffersEXT(1, &m_State.secondaryFBO);
+        GL_CHK(NERINGL_glDeleteFramebuffersEXT(1, &m_State.secondaryFBO));
     if (m_State.dynamicVBO != nullptr)
         NERIN_DELETE(m_State.dynamicVBO, kMemGfxDevice);
     m_State.dynamicVBO = nullptr;
@@ -235,8 +236,8 @@ void GfxDeviceGL::InvalidateState()
     m_FogParams.color[0] = m_FogParams.color[1] = m_FogParams.color[2] = m_FogParams.color[3] = -1.0f;
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
     m_State.Invalidate(m_BuiltinParamValues);
-    glFogf(GL_FOG_DENSITY, 0.0f);
-    glDisable(GL_FOG);
+    GL_CHK(glFogf(GL_FOG_DENSITY, 0.0f));
+    GL_CHK(glDisable(GL_FOG));
     m_FogParams.mode = kFogDisabled;
     m_FogParams.density = 0.0f;
 }
@@ -246,14 +247,14 @@ void GfxDeviceGL::EnsureFramebuffers(bool shared, bool secondary)
     if (!gGraphicsCaps.hasRenderToTexture)
         return;
     if (shared && m_State.sharedFBO == 0)
-        NERINGL_glGenFramebuffersEXT(1, &m_State.sharedFBO);
+        GL_CHK(NERINGL_glGenFramebuffersEXT(1, &m_State.sharedFBO));
     if (secondary && m_State.secondaryFBO == 0)
-        NERINGL_glGenFramebuffersEXT(1, &m_State.secondaryFBO);
+        GL_CHK(NERINGL_glGenFramebuffersEXT(1, &m_State.secondaryFBO));
 }
 
 void GfxDeviceGL::ApplyFrontFace()
 {
-    glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
+    GL_CHK(glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW));
 }
 
 static bool IsActiveRenderTargetWithColor()
@@ -268,27 +269,27 @@ void GfxDeviceGL::Clear(uint32_t clearFlags, const float color[4], float depth, 
     {
         if (m_State.colorWriteMask != 15)
         {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            GL_CHK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
             m_State.colorWriteMask = 15;
             m_State.currentBlendState = nullptr;
         }
-        glClearColor(color[0], color[1], color[2], color[3]);
+        GL_CHK(glClearColor(color[0], color[1], color[2], color[3]));
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((clearFlags & kGfxClearDepth) != 0)
     {
-        glDepthMask(GL_TRUE);
+        GL_CHK(glDepthMask(GL_TRUE));
         m_State.depthWrite = 1;
         m_State.currentDepthState = nullptr;
-        glClearDepth(depth);
+        GL_CHK(glClearDepth(depth));
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if ((clearFlags & kGfxClearStencil) != 0)
     {
-        glClearStencil(stencil);
+        GL_CHK(glClearStencil(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glClear(mask);
+    GL_CHK(glClear(mask));
 }
 
 const DeviceBlendState* GfxDeviceGL::CreateBlendState(const GfxBlendState& state)
@@ -354,7 +355,7 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
     const int mask = IsActiveRenderTargetWithColor() ? int(desc.renderTargetWriteMask) : 0;
     if (mask != m_State.colorWriteMask)
     {
-        glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        GL_CHK(glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0));
         m_State.colorWriteMask = mask;
     }
 
@@ -369,7 +370,7 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
             if (gGraphicsCaps.hasSeparateAlphaBlend)
                 NERINGL_glBlendFuncSeparateEXT(src, dst, srcA, dstA);
             else
-                glBlendFunc(src, dst);
+                GL_CHK(glBlendFunc(src, dst));
             m_State.srcBlend = src;
             m_State.destBlend = dst;
             m_State.srcBlendAlpha = srcA;
@@ -398,13 +399,13 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
         }
         if (m_State.blending != 1)
         {
-            glEnable(GL_BLEND);
+            GL_CHK(glEnable(GL_BLEND));
             m_State.blending = 1;
         }
     }
     else if (m_State.blending != 0)
     {
-        glDisable(GL_BLEND);
+        GL_CHK(glDisable(GL_BLEND));
         m_State.blending = 0;
     }
 
@@ -412,11 +413,11 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
         return;
     if (desc.alphaTest != kFuncDisabled)
     {
-        glAlphaFunc(object->alphaFuncGL, alphaRef);
-        glEnable(GL_ALPHA_TEST);
+        GL_CHK(glAlphaFunc(object->alphaFuncGL, alphaRef));
+        GL_CHK(glEnable(GL_ALPHA_TEST));
     }
     else
-        glDisable(GL_ALPHA_TEST);
+        GL_CHK(glDisable(GL_ALPHA_TEST));
     m_State.alphaFunc = int(desc.alphaTest);
     m_State.alphaValue = alphaRef;
 }
@@ -434,17 +435,17 @@ void GfxDeviceGL::SetDepthState(const DeviceDepthState* state)
     {
         if (desc.depthFunc != kFuncDisabled)
         {
-            glDepthFunc(object->depthFuncGL);
-            glEnable(GL_DEPTH_TEST);
+            GL_CHK(glDepthFunc(object->depthFuncGL));
+            GL_CHK(glEnable(GL_DEPTH_TEST));
         }
         else
-            glDisable(GL_DEPTH_TEST);
+            GL_CHK(glDisable(GL_DEPTH_TEST));
         m_State.depthFunc = int(desc.depthFunc);
     }
     const int write = desc.depthWrite ? 1 : 0;
     if (write != m_State.depthWrite)
     {
-        glDepthMask(write ? GL_TRUE : GL_FALSE);
+        GL_CHK(glDepthMask(write ? GL_TRUE : GL_FALSE));
         m_State.depthWrite = write;
     }
 }
@@ -459,9 +460,9 @@ void GfxDeviceGL::SetStencilState(const DeviceStencilState* state, int stencilRe
         return;
     const GfxStencilState& desc = object->sourceState;
     if (desc.stencilEnable)
-        glEnable(GL_STENCIL_TEST);
+        GL_CHK(glEnable(GL_STENCIL_TEST));
     else
-        glDisable(GL_STENCIL_TEST);
+        GL_CHK(glDisable(GL_STENCIL_TEST));
     if (gGraphicsCaps.hasTwoSidedStencil)
     {
         NERINGL_glStencilFuncSeparate(GL_FRONT, object->stencilFuncFrontGL, stencilRef, desc.readMask);
@@ -471,10 +472,10 @@ void GfxDeviceGL::SetStencilState(const DeviceStencilState* state, int stencilRe
     }
     else
     {
-        glStencilFunc(object->stencilFuncFrontGL, stencilRef, desc.readMask);
-        glStencilOp(object->stencilFailOpFrontGL, object->stencilZFailOpFrontGL, object->stencilPassOpFrontGL);
+        GL_CHK(glStencilFunc(object->stencilFuncFrontGL, stencilRef, desc.readMask));
+        GL_CHK(glStencilOp(object->stencilFailOpFrontGL, object->stencilZFailOpFrontGL, object->stencilPassOpFrontGL));
     }
-    glStencilMask(desc.writeMask);
+    GL_CHK(glStencilMask(desc.writeMask));
     m_State.stencilRef = stencilRef;
 }
 
@@ -491,27 +492,27 @@ void GfxDeviceGL::SetRasterState(const DeviceRasterState* state)
     {
         if (desc.cullMode == kCullBack)
         {
-            glCullFace(GL_BACK);
-            glEnable(GL_CULL_FACE);
+            GL_CHK(glCullFace(GL_BACK));
+            GL_CHK(glEnable(GL_CULL_FACE));
         }
         else if (desc.cullMode == kCullFront)
         {
-            glCullFace(GL_FRONT);
-            glEnable(GL_CULL_FACE);
+            GL_CHK(glCullFace(GL_FRONT));
+            GL_CHK(glEnable(GL_CULL_FACE));
         }
         else
-            glDisable(GL_CULL_FACE);
+            GL_CHK(glDisable(GL_CULL_FACE));
         m_State.culling = int(desc.cullMode);
     }
     const float factor = desc.slopeScaledDepthBias;
     const float units = float(desc.depthBias);
     if (factor == m_State.offsetFactor && units == m_State.offsetUnits)
         return;
-    glPolygonOffset(factor, units);
+    GL_CHK(glPolygonOffset(factor, units));
     if (factor != 0.0f || units != 0.0f)
-        glEnable(GL_POLYGON_OFFSET_FILL);
+        GL_CHK(glEnable(GL_POLYGON_OFFSET_FILL));
     else
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        GL_CHK(glDisable(GL_POLYGON_OFFSET_FILL));
     m_State.offsetFactor = factor;
     m_State.offsetUnits = units;
 }
@@ -521,9 +522,9 @@ void GfxDeviceGL::SetSRGBWrite(bool enable)
     if (!gGraphicsCaps.hasSRGBReadWrite)
         return;
     if (enable)
-        glEnable(GL_FRAMEBUFFER_SRGB_EXT);
+        GL_CHK(glEnable(GL_FRAMEBUFFER_SRGB_EXT));
     else
-        glDisable(GL_FRAMEBUFFER_SRGB_EXT);
+        GL_CHK(glDisable(GL_FRAMEBUFFER_SRGB_EXT));
 }
 
 bool GfxDeviceGL::GetSRGBWrite()
@@ -543,12 +544,12 @@ void GfxDeviceGL::SetWireframe(bool wire)
 {
     if (wire)
     {
-        glEnable(GL_POLYGON_OFFSET_LINE);
+        GL_CHK(glEnable(GL_POLYGON_OFFSET_LINE));
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
     else
     {
-        glDisable(GL_POLYGON_OFFSET_LINE);
+        GL_CHK(glDisable(GL_POLYGON_OFFSET_LINE));
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
     m_State.wireframe = wire;
@@ -557,14 +558,14 @@ void GfxDeviceGL::SetWireframe(bool wire)
 void GfxDeviceGL::SetWorldMatrix(const float matrix[16])
 {
     std::memcpy(m_State.worldMatrix.GetPtr(), matrix, sizeof(float) * 16);
-    glLoadMatrixf(m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr());
+    GL_CHK(glLoadMatrixf(m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr()));
     glMultMatrixf(matrix);
 }
 
 void GfxDeviceGL::SetViewMatrix(const float matrix[16])
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(matrix);
+    GL_CHK(glMatrixMode(GL_MODELVIEW));
+    GL_CHK(glLoadMatrixf(matrix));
     Matrix4x4f& view = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView);
     std::memcpy(view.GetPtr(), matrix, sizeof(float) * 16);
     MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &view,
@@ -575,9 +576,9 @@ void GfxDeviceGL::SetViewMatrix(const float matrix[16])
 void GfxDeviceGL::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(matrix.GetPtr());
-    glMatrixMode(GL_MODELVIEW);
+    GL_CHK(glMatrixMode(GL_PROJECTION));
+    GL_CHK(glLoadMatrixf(matrix.GetPtr()));
+    GL_CHK(glMatrixMode(GL_MODELVIEW));
 }
 
 void GfxDeviceGL::GetMatrix(float outMatrix[16]) const
@@ -602,25 +603,25 @@ void GfxDeviceGL::SetNormalizationBackface(NormalizationMode mode, bool backface
         const bool rescale = gGraphicsCaps.gl.hasRescaleNormal;
         if (mode == kNormalizationDisabled)
         {
-            glDisable(GL_NORMALIZE);
+            GL_CHK(glDisable(GL_NORMALIZE));
             if (rescale)
-                glDisable(GL_RESCALE_NORMAL);
+                GL_CHK(glDisable(GL_RESCALE_NORMAL));
         }
         else if (mode == kNormalizationScale)
         {
             if (rescale)
             {
-                glDisable(GL_NORMALIZE);
-                glEnable(GL_RESCALE_NORMAL);
+                GL_CHK(glDisable(GL_NORMALIZE));
+                GL_CHK(glEnable(GL_RESCALE_NORMAL));
             }
             else
-                glEnable(GL_NORMALIZE);
+                GL_CHK(glEnable(GL_NORMALIZE));
         }
         else
         {
-            glEnable(GL_NORMALIZE);
+            GL_CHK(glEnable(GL_NORMALIZE));
             if (rescale)
-                glDisable(GL_RESCALE_NORMAL);
+                GL_CHK(glDisable(GL_RESCALE_NORMAL));
         }
         m_State.normalization = int(mode);
     }
@@ -642,7 +643,7 @@ void GfxDeviceGL::SetViewport(int x, int y, int width, int height)
     m_State.viewport[1] = y;
     m_State.viewport[2] = width;
     m_State.viewport[3] = height;
-    glViewport(x, y, width, height);
+    GL_CHK(glViewport(x, y, width, height));
 }
 
 void GfxDeviceGL::GetViewport(int* outPort) const
@@ -654,21 +655,21 @@ void GfxDeviceGL::SetScissorRect(int x, int y, int width, int height)
 {
     if (m_State.scissor != 1)
     {
-        glEnable(GL_SCISSOR_TEST);
+        GL_CHK(glEnable(GL_SCISSOR_TEST));
         m_State.scissor = 1;
     }
     m_State.scissorRect[0] = x;
     m_State.scissorRect[1] = y;
     m_State.scissorRect[2] = width;
     m_State.scissorRect[3] = height;
-    glScissor(x, y, width, height);
+    GL_CHK(glScissor(x, y, width, height));
 }
 
 void GfxDeviceGL::DisableScissor()
 {
     if (m_State.scissor != 0)
     {
-        glDisable(GL_SCISSOR_TEST);
+        GL_CHK(glDisable(GL_SCISSOR_TEST));
         m_State.scissor = 0;
     }
 }
@@ -716,7 +717,7 @@ void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle textureCo
     for (int unit = applied; unit < units; ++unit)
         ClearTextureUnitGL(m_State, unit);
     if (gGraphicsCaps.maxTexUnits >= 2)
-        NERINGL_glActiveTextureARB(GL_TEXTURE0);
+        GL_CHK(NERINGL_glActiveTextureARB(GL_TEXTURE0));
 }
 
 GpuProgram* GfxDeviceGL::CreateGpuProgram(Tintcraft::SubProgram* subProgram, const std::string& source, ShaderErrors& outErrors,
@@ -1319,7 +1320,7 @@ void GLReadPixelsWrapper(int x, int y, int width, int height, unsigned int forma
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     if (defaultFBO == 0 || GLuint(bound) != defaultFBO)
     {
-        glReadPixels(x, y, width, height, format, type, dest);
+        GL_CHK(glReadPixels(x, y, width, height, format, type, dest));
         return;
     }
     if (!gGraphicsCaps.gl.hasFramebufferBlit)
@@ -1330,20 +1331,20 @@ void GLReadPixelsWrapper(int x, int y, int width, int height, unsigned int forma
     GLint savedTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &savedTexture);
     GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    NERINGL_glGenFramebuffersEXT(1, &framebuffer);
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-    NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, defaultFBO);
-    NERINGL_glBlitFramebufferEXT(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    glReadPixels(0, 0, width, height, format, type, dest);
-    glBindTexture(GL_TEXTURE_2D, GLuint(savedTexture));
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, defaultFBO);
-    NERINGL_glDeleteFramebuffersEXT(1, &framebuffer);
-    glDeleteTextures(1, &texture);
+    GL_CHK(glGenTextures(1, &texture));
+    GL_CHK(glBindTexture(GL_TEXTURE_2D, texture));
+    GL_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+    GL_CHK(NERINGL_glGenFramebuffersEXT(1, &framebuffer));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer));
+    GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, defaultFBO));
+    GL_CHK(NERINGL_glBlitFramebufferEXT(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer));
+    GL_CHK(glReadPixels(0, 0, width, height, format, type, dest));
+    GL_CHK(glBindTexture(GL_TEXTURE_2D, GLuint(savedTexture)));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, defaultFBO));
+    GL_CHK(NERINGL_glDeleteFramebuffersEXT(1, &framebuffer));
+    GL_CHK(glDeleteTextures(1, &texture));
 }
 
 GfxDeviceGL* CreateGLGfxDevice()

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GfxDevice/opengl/GLAssert.h"
 
 namespace
 {
@@ -47,7 +48,7 @@ void DisableAllTargetsExcept(GLenum keep)
             continue;
         if (t == GL_TEXTURE_CUBE_MAP_ARB && !gGraphicsCaps.hasCubeTextures)
             continue;
-        glDisable(t);
+        GL_CHK(glDisable(t));
     }
 }
 
@@ -64,9 +65,9 @@ void GfxDeviceGL::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMod
     if (lighting != m_State.lighting)
     {
         if (on)
-            glEnable(GL_LIGHTING);
+            GL_CHK(glEnable(GL_LIGHTING));
         else
-            glDisable(GL_LIGHTING);
+            GL_CHK(glDisable(GL_LIGHTING));
         m_State.lighting = lighting;
     }
     const int separate = separateSpecular ? 1 : 0;
@@ -75,12 +76,12 @@ void GfxDeviceGL::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMod
         if (separateSpecular)
         {
             glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-            glEnable(GL_COLOR_SUM);
+            GL_CHK(glEnable(GL_COLOR_SUM));
         }
         else
         {
             glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
-            glDisable(GL_COLOR_SUM);
+            GL_CHK(glDisable(GL_COLOR_SUM));
         }
         m_State.separateSpecular = separate;
     }
@@ -89,11 +90,11 @@ void GfxDeviceGL::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMod
         if (colorMaterial != kColorMatDisabled)
         {
             glColorMaterial(GL_FRONT_AND_BACK, kColorMatModeGL[colorMaterial]);
-            glEnable(GL_COLOR_MATERIAL);
+            GL_CHK(glEnable(GL_COLOR_MATERIAL));
         }
         else
         {
-            glDisable(GL_COLOR_MATERIAL);
+            GL_CHK(glDisable(GL_COLOR_MATERIAL));
             const Vector4f invalid(-1.0f, -1.0f, -1.0f, -1.0f);
             m_State.matAmbient = m_State.matDiffuse = m_State.matSpecular = m_State.matEmissive = invalid;
         }
@@ -154,7 +155,7 @@ void GfxDeviceGL::DisableLights(int startLight)
         if (m_State.vertexLights[i].enabled != 0)
         {
             glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, black);
-            glDisable(GL_LIGHT0 + i);
+            GL_CHK(glDisable(GL_LIGHT0 + i));
             m_State.vertexLights[i].enabled = 0;
         }
     }
@@ -170,7 +171,7 @@ void GfxDeviceGL::SetLight(int light, const GfxVertexLight& data)
     const GLenum id = GL_LIGHT0 + light;
     if (state.enabled != 1)
     {
-        glEnable(id);
+        GL_CHK(glEnable(id));
         state.enabled = 1;
     }
     GLfloat position[4] = {data.position[0], data.position[1], data.position[2], data.position[3]};
@@ -230,28 +231,28 @@ void GfxDeviceGL::EnableFog(const GfxFogParams& fog)
     if (fog.mode != m_FogParams.mode)
     {
         const int mode = fog.mode >= 0 && fog.mode < kFogModeCount ? fog.mode : kFogLinear;
-        glFogi(GL_FOG_MODE, kFogModeGL[mode]);
-        glEnable(GL_FOG);
+        GL_CHK(glFogi(GL_FOG_MODE, kFogModeGL[mode]));
+        GL_CHK(glEnable(GL_FOG));
         m_FogParams.mode = fog.mode;
     }
     if (fog.start != m_FogParams.start)
     {
-        glFogf(GL_FOG_START, fog.start);
+        GL_CHK(glFogf(GL_FOG_START, fog.start));
         m_FogParams.start = fog.start;
     }
     if (fog.end != m_FogParams.end)
     {
-        glFogf(GL_FOG_END, fog.end);
+        GL_CHK(glFogf(GL_FOG_END, fog.end));
         m_FogParams.end = fog.end;
     }
     if (fog.density != m_FogParams.density)
     {
-        glFogf(GL_FOG_DENSITY, fog.density);
+        GL_CHK(glFogf(GL_FOG_DENSITY, fog.density));
         m_FogParams.density = fog.density;
     }
     if (std::memcmp(fog.color, m_FogParams.color, sizeof(fog.color)) != 0)
     {
-        glFogfv(GL_FOG_COLOR, fog.color);
+        GL_CHK(glFogfv(GL_FOG_COLOR, fog.color));
         std::memcpy(m_FogParams.color, fog.color, sizeof(fog.color));
     }
 }
@@ -260,8 +261,8 @@ void GfxDeviceGL::DisableFog()
 {
     if (m_FogParams.mode == kFogDisabled)
         return;
-    glFogf(GL_FOG_DENSITY, 0.0f);
-    glDisable(GL_FOG);
+    GL_CHK(glFogf(GL_FOG_DENSITY, 0.0f));
+    GL_CHK(glDisable(GL_FOG));
     m_FogParams.mode = kFogDisabled;
     m_FogParams.density = 0.0f;
 }
@@ -274,7 +275,7 @@ void GfxDeviceGL::SetTexture(ShaderType, int unit, int, TextureID texture, Textu
     if (name == 0)
         return;
     if (gGraphicsCaps.maxTexUnits >= 2)
-        NERINGL_glActiveTextureARB(GL_TEXTURE0 + unit);
+        GL_CHK(NERINGL_glActiveTextureARB(GL_TEXTURE0 + unit));
     TextureUnitStateGL& state = m_State.textures[unit];
     const GLenum target = TargetForDimension(dim);
     if (target == 0)
@@ -284,22 +285,22 @@ void GfxDeviceGL::SetTexture(ShaderType, int unit, int, TextureID texture, Textu
     else
     {
         if (state.texDim == 0)
-            glEnable(target);
+            GL_CHK(glEnable(target));
         else if (state.texDim == -1)
         {
             DisableAllTargetsExcept(target);
-            glEnable(target);
+            GL_CHK(glEnable(target));
         }
         else if (state.texDim != int(dim))
         {
-            glDisable(TargetForDimension(state.texDim));
-            glEnable(target);
+            GL_CHK(glDisable(TargetForDimension(state.texDim)));
+            GL_CHK(glEnable(target));
         }
         state.texDim = int(dim);
     }
     if (state.texID != int(name))
     {
-        glBindTexture(target, name);
+        GL_CHK(glBindTexture(target, name));
         state.texID = int(name);
     }
     if (gGraphicsCaps.hasMipLevelBias && bias != state.bias && bias < std::numeric_limits<float>::infinity())
@@ -323,19 +324,19 @@ void GfxDeviceGL::SetTextureParams(TextureID texture, TextureDimension texDim, T
     if (gGraphicsCaps.hasAnisoFilter && target != GL_TEXTURE_3D)
     {
         const int level = anisoLevel < gGraphicsCaps.maxAnisoLevel ? anisoLevel : gGraphicsCaps.maxAnisoLevel;
-        glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
+        GL_CHK(glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, level));
     }
     const GLenum wrapGL = kWrapModeGL[wrap >= 0 && wrap < kTexWrapCount ? wrap : 0];
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapGL);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapGL);
+    GL_CHK(glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapGL));
+    GL_CHK(glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapGL));
     if (target == GL_TEXTURE_3D || target == GL_TEXTURE_CUBE_MAP_ARB)
-        glTexParameteri(target, GL_TEXTURE_WRAP_R, wrapGL);
+        GL_CHK(glTexParameteri(target, GL_TEXTURE_WRAP_R, wrapGL));
     if (!hasMipMap && filter == kTexFilterTrilinear)
         filter = kTexFilterBilinear;
     const GLenum magFilter = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
     const GLenum minFilter = hasMipMap ? kMinFilterGL[filter >= 0 && filter < kTexFilterCount ? filter : 0] : magFilter;
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    GL_CHK(glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter));
+    GL_CHK(glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter));
 }
 
 void GfxDeviceGL::SetTextureTransform(int unit, TextureDimension, TexGenMode texGen, bool, const float matrix[16])
@@ -344,9 +345,9 @@ void GfxDeviceGL::SetTextureTransform(int unit, TextureDimension, TexGenMode tex
         return;
     if (unit < gGraphicsCaps.maxTexUnits)
     {
-        glMatrixMode(GL_TEXTURE);
-        glLoadMatrixf(matrix);
-        glMatrixMode(GL_MODELVIEW);
+        GL_CHK(glMatrixMode(GL_TEXTURE));
+        GL_CHK(glLoadMatrixf(matrix));
+        GL_CHK(glMatrixMode(GL_MODELVIEW));
     }
     if (IsShaderActive(kShaderVertex))
         texGen = kTexGenDisabled;
@@ -410,11 +411,11 @@ void ClearTextureUnitGL(DeviceStateGL& state, int unit)
         return;
     }
     if (gGraphicsCaps.maxTexUnits >= 2)
-        NERINGL_glActiveTextureARB(GL_TEXTURE0 + unit);
+        GL_CHK(NERINGL_glActiveTextureARB(GL_TEXTURE0 + unit));
     if (t.texDim == -1)
         DisableAllTargetsExcept(0);
     else
-        glDisable(TargetForDimension(t.texDim));
+        GL_CHK(glDisable(TargetForDimension(t.texDim)));
     t.texDim = 0;
 }
 
@@ -425,7 +426,7 @@ void GfxDeviceGL::DeleteTexture(TextureID texture)
         return;
     // Texture memory is recorded under the GL name.
     register_external_gfx_deallocation(reinterpret_cast<void*>(uintptr_t(name)), __FILE__, __LINE__);
-    glDeleteTextures(1, &name);
+    GL_CHK(glDeleteTextures(1, &name));
     for (TextureUnitStateGL& t : m_State.textures)
         if (t.texID == int(name))
             t.Invalidate();

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GfxDevice/opengl/GLAssert.h"
 #include "Runtime/Graphics/Images/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -63,7 +64,7 @@ FormatGL DepthFormatGL(int depthFormat, bool forTexture)
 // allocates nothing. Returns the samples each pixel got storage for (1 for plain storage).
 int AllocateRenderbuffer(GLuint renderbuffer, GLenum internalFormat, int width, int height, int samples)
 {
-    NERINGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderbuffer);
+    GL_CHK(NERINGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderbuffer));
     int n = samples < gGraphicsCaps.gl.maxSamples ? samples : gGraphicsCaps.gl.maxSamples;
     if (samples <= 0)
         return 0;
@@ -76,7 +77,7 @@ int AllocateRenderbuffer(GLuint renderbuffer, GLenum internalFormat, int width, 
         if (glGetError() == GL_NO_ERROR)
             return n;
     }
-    NERINGL_glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, internalFormat, width, height);
+    GL_CHK(NERINGL_glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, internalFormat, width, height));
     return 1;
 }
 
@@ -188,16 +189,16 @@ RenderSurfaceHandle CreateRenderColorSurfaceGL(TextureID textureID, int width, i
         if (dim == kTexDimCUBE)
         {
             for (int face = 0; face < 6; ++face)
-                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr);
+                GL_CHK(glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr));
             RegisterSurfaceTexture(*surface, 6 * LevelBytes(width, height, f.bytesPerPixel, false));
         }
         else
         {
             const GLenum target = GetGLTextureDimensionTable()[dim >= 0 && dim < kTexDimCount ? dim : kTexDim2D];
             if (target == GL_TEXTURE_3D)
-                NERINGL_glTexImage3D(target, 0, GLint(f.internalFormat), width, height, 1, 0, f.format, f.type, nullptr);
+                GL_CHK(NERINGL_glTexImage3D(target, 0, GLint(f.internalFormat), width, height, 1, 0, f.format, f.type, nullptr));
             else
-                glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr);
+                GL_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr));
             const bool mipChain = (flags & kSurfaceCreateMipmap) != 0;
             if (mipChain)
                 NERINGL_glGenerateMipmapEXT(target);
@@ -219,15 +220,15 @@ RenderSurfaceHandle CreateRenderDepthSurfaceGL(TextureID textureID, int width, i
     {
         BindSurfaceTexture(*surface, kTexDim2D);
         const FormatGL f = DepthFormatGL(format, true);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GL_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), width, height, 0, f.format, f.type, nullptr));
+        GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+        GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+        GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+        GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
         if ((flags & kSurfaceCreateShadowmap) != 0)
         {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL);
+            GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB));
+            GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC_ARB, GL_LEQUAL));
         }
         RegisterSurfaceTexture(*surface, LevelBytes(width, height, f.bytesPerPixel, false));
     }
@@ -273,7 +274,7 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
     const RenderSurfaceGL* depthSurface = GetRenderSurfaceGL(depth);
     if (first != nullptr && depthSurface != nullptr)
     {
-        NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer));
         GLenum drawBuffers[kMaxColorTargets];
         bool readNone = false;
         for (int i = 0; i < count; ++i)
@@ -286,24 +287,24 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
             if (texture != 0)
             {
                 const GLenum target = s->dimension == kTexDimCUBE ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (face >= 0 ? face : 0)) : GL_TEXTURE_2D;
-                NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, target, texture, 0);
+                GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, target, texture, 0));
                 drawBuffers[i] = attachment;
             }
             else if (s != nullptr && s->renderbuffer != 0)
             {
-                NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachment, GL_RENDERBUFFER_EXT, s->renderbuffer);
+                GL_CHK(NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachment, GL_RENDERBUFFER_EXT, s->renderbuffer));
                 drawBuffers[i] = attachment;
             }
             else
             {
-                NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, GL_TEXTURE_2D, 0, 0);
+                GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, GL_TEXTURE_2D, 0, 0));
                 drawBuffers[i] = GL_NONE;
                 if (i == 0)
                     readNone = true;
             }
         }
         for (int i = count; i < s_AttachedColorTargetCount; ++i)
-            NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i, GL_TEXTURE_2D, 0, 0);
+            GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i, GL_TEXTURE_2D, 0, 0));
         s_AttachedColorTargetCount = count;
         if (count > 1 && gGraphicsCaps.maxMRTs > 1)
             NERINGL_glDrawBuffersARB(count, drawBuffers);
@@ -315,19 +316,19 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
         const bool packed = gGraphicsCaps.hasPackedDepthStencil && depthSurface->format == kDepthFormat24;
         if (depthTexture == 0 || (gGraphicsCaps.gl.buggyPackedDepthStencil && TextureNameOf(first) != 0 && depthSurface->format == kDepthFormat24))
         {
-            NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depthSurface->renderbuffer);
+            GL_CHK(NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depthSurface->renderbuffer));
             NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                                  packed ? depthSurface->renderbuffer : 0);
         }
         else
         {
-            NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture, 0);
+            GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture, 0));
             NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
                                               packed && !gGraphicsCaps.gl.buggyPackedDepthStencil ? depthTexture : 0, 0);
         }
     }
     else
-        NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, DefaultFramebuffer());
+        GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, DefaultFramebuffer()));
 
     // A mip-mapped render texture gets its levels once rendering moves away from it.
     const RenderSurfaceGL* previous = s_ActiveColorTargetCount > 0 ? GetRenderSurfaceGL(s_ActiveColorTargets[0]) : nullptr;
@@ -361,17 +362,17 @@ void ResolveColorSurfaceGL(RenderSurfaceHandle source, RenderSurfaceHandle desti
         WarningString("RenderTexture: Resolving NULL buffers.");
         return;
     }
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, src->renderbuffer);
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scratchFramebuffer);
-    NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-    NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
-    NERINGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, scratchFramebuffer);
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer));
+    GL_CHK(NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, src->renderbuffer));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scratchFramebuffer));
+    GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, scratchFramebuffer));
     glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
     glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
-    NERINGL_glBlitFramebufferEXT(0, 0, src->width, src->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    NERINGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    GL_CHK(NERINGL_glBlitFramebufferEXT(0, 0, src->width, src->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer));
 }
 
 void ResolveDepthIntoTextureGL(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned int framebuffer, unsigned int scratchFramebuffer)
@@ -384,25 +385,25 @@ void ResolveDepthIntoTextureGL(RenderSurfaceHandle color, RenderSurfaceHandle de
     if (!gGraphicsCaps.gl.hasFramebufferBlit)
     {
         BindSurfaceTexture(*depthSurface, kTexDim2D);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, depthSurface->width, depthSurface->height);
+        GL_CHK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, depthSurface->width, depthSurface->height));
         return;
     }
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scratchFramebuffer);
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scratchFramebuffer));
     const bool colorRenderbuffer = colorSurface != nullptr && TextureNameOf(colorSurface) == 0 && colorSurface->renderbuffer != 0;
     if (colorRenderbuffer)
-        NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colorSurface->renderbuffer);
-    NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture, 0);
+        GL_CHK(NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colorSurface->renderbuffer));
+    GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture, 0));
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     NERINGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
-    NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
-    NERINGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, scratchFramebuffer);
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, scratchFramebuffer));
     NERINGL_glBlitFramebufferEXT(0, 0, depthSurface->width, depthSurface->height, 0, 0, depthSurface->width, depthSurface->height,
                                  GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    NERINGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, 0, 0);
+    GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, 0, 0));
     if (colorRenderbuffer)
-        NERINGL_glFramebufferRenderbufferEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, 0);
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        GL_CHK(NERINGL_glFramebufferRenderbufferEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, 0));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer));
 }
 
 void GrabIntoRenderTextureGL(RenderSurfaceHandle destination, int x, int y, int width, int height, unsigned int scratchFramebuffer)
@@ -419,20 +420,20 @@ void GrabIntoRenderTextureGL(RenderSurfaceHandle destination, int x, int y, int 
     if (screen == 0 || GLuint(bound) != screen || !gGraphicsCaps.gl.hasFramebufferBlit)
     {
         BindSurfaceTexture(*dst, kTexDim2D);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        GL_CHK(glPixelStorei(GL_UNPACK_ROW_LENGTH, 0));
+        GL_CHK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+        GL_CHK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height));
         return;
     }
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scratchFramebuffer);
-    NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-    NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, screen);
-    NERINGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, scratchFramebuffer);
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scratchFramebuffer));
+    GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, screen));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, scratchFramebuffer));
     glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
     glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
-    NERINGL_glBlitFramebufferEXT(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    NERINGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
-    NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(bound));
+    GL_CHK(NERINGL_glBlitFramebufferEXT(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0));
+    GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(bound)));
 }
 
 void DestroyRenderSurfaceGL(RenderSurfaceHandle& handle)

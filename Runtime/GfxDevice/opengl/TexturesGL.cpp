@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GLAssert.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/ImageDecompression.h"
 #include "Runtime/Graphics/Images/ImageTransforms.h"
@@ -98,8 +99,8 @@ GLuint BindForUpload(TextureID textureID, TextureDimension dimension)
 {
     const GLuint name = TextureIdMapGL_QueryOrCreate(textureID);
     GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, textureID, dimension, std::numeric_limits<float>::infinity());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GL_CHK(glPixelStorei(GL_UNPACK_ROW_LENGTH, 0));
+    GL_CHK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     return name;
 }
 
@@ -194,7 +195,7 @@ unsigned int TextureIdMapGL_QueryOrCreate(TextureID textureID)
     GLuint name = GLuint(TextureIdMap::QueryNativeTexture(textureID));
     if (name == 0)
     {
-        glGenTextures(1, &name);
+        GL_CHK(glGenTextures(1, &name));
         TextureIdMap::UpdateTexture(textureID, intptr_t(name));
     }
     return name;
@@ -345,14 +346,14 @@ void UploadTexture2DGL(TextureID textureID, TextureDimension dimension, const ui
         if (compressed)
         {
             if (define || uploadWidth < 4 || uploadHeight < 4)
-                NERINGL_glCompressedTexImage2DARB(GL_TEXTURE_2D, uploadLevel, internalFormat, uploadWidth, uploadHeight, 0, bytes, pixels);
+                GL_CHK(NERINGL_glCompressedTexImage2DARB(GL_TEXTURE_2D, uploadLevel, internalFormat, uploadWidth, uploadHeight, 0, bytes, pixels));
             else
                 NERINGL_glCompressedTexSubImage2DARB(GL_TEXTURE_2D, uploadLevel, 0, 0, uploadWidth, uploadHeight, internalFormat, bytes, pixels);
         }
         else if (define)
-            glTexImage2D(GL_TEXTURE_2D, uploadLevel, GLint(internalFormat), uploadWidth, uploadHeight, 0, table.format, table.type, pixels);
+            GL_CHK(glTexImage2D(GL_TEXTURE_2D, uploadLevel, GLint(internalFormat), uploadWidth, uploadHeight, 0, table.format, table.type, pixels));
         else
-            glTexSubImage2D(GL_TEXTURE_2D, uploadLevel, 0, 0, uploadWidth, uploadHeight, table.format, table.type, pixels);
+            GL_CHK(glTexSubImage2D(GL_TEXTURE_2D, uploadLevel, 0, 0, uploadWidth, uploadHeight, table.format, table.type, pixels));
         totalBytes += size_t(bytes);
 
         source += CalculateImageSize(dataWidth, dataHeight, format);
@@ -413,9 +414,9 @@ void UploadTextureCubeGL(TextureID textureID, const uint8_t* data, int dataSize,
                 pixels = dest;
             }
             if (compressed)
-                NERINGL_glCompressedTexImage2DARB(kCubeFaces[face], level, internalFormat, size, size, 0, levelBytes, pixels);
+                GL_CHK(NERINGL_glCompressedTexImage2DARB(kCubeFaces[face], level, internalFormat, size, size, 0, levelBytes, pixels));
             else
-                glTexImage2D(kCubeFaces[face], level, GLint(internalFormat), size, size, 0, table.format, table.type, pixels);
+                GL_CHK(glTexImage2D(kCubeFaces[face], level, GLint(internalFormat), size, size, 0, table.format, table.type, pixels));
             totalBytes += size_t(levelBytes);
             source += levelBytes;
             size = Half(size);
@@ -442,7 +443,7 @@ void UploadTexture3DGL(TextureID textureID, const uint8_t* data, int dataSize, i
     size_t totalBytes = 0;
     for (int level = 0; level < mipCount; ++level)
     {
-        NERINGL_glTexImage3D(GL_TEXTURE_3D, level, GLint(table.linearInternal), width, height, depth, 0, table.format, table.type, source);
+        GL_CHK(NERINGL_glTexImage3D(GL_TEXTURE_3D, level, GLint(table.linearInternal), width, height, depth, 0, table.format, table.type, source));
         totalBytes += size_t(GetBytesFromTextureFormat(format)) * width * height * depth;
         source += size_t(depth) * CalculateImageSize(width, height, format);
         width = Half(width);
@@ -481,7 +482,7 @@ void UploadTextureSubData2DGL(TextureID textureID, const uint8_t* data, int data
         pixels = scratch;
     }
     const TextureFormatGL& table = kTextureFormatTable[uploadFormat];
-    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, table.format, table.type, pixels);
+    GL_CHK(glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, table.format, table.type, pixels));
     FreeScratch(scratch);
 }
 
@@ -492,13 +493,13 @@ bool ReadbackTextureGL(ImageReference& image, int left, int bottom, int width, i
     if (bytesPerPixel == 0 || image.GetImageData() == nullptr || destX < 0 || destY < 0 || width < 0 || height < 0 ||
         destX + width > image.GetWidth() || destY + height > image.GetHeight())
     {
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        GL_CHK(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
         return false;
     }
-    glPixelStorei(GL_PACK_ROW_LENGTH, image.GetRowBytes() / bytesPerPixel);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GL_CHK(glPixelStorei(GL_PACK_ROW_LENGTH, image.GetRowBytes() / bytesPerPixel));
+    GL_CHK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     uint8_t* dest = image.GetImageData() + size_t(destY) * image.GetRowBytes() + size_t(destX) * bytesPerPixel;
     GLReadPixelsWrapper(left, bottom, width, height, kTextureFormatTable[format].format, kTextureFormatTable[format].type, dest);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    GL_CHK(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
     return true;
 }

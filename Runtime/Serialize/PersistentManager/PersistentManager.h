@@ -31,6 +31,7 @@
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
 
 class AwakeFromLoadQueue;
 class TypeTree;
@@ -295,6 +296,8 @@ private:
     std::set<std::string> m_MemoryLoadedOrCachedPaths;
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
+    // Signalled whenever the activation queue becomes empty: AllowIntegrationWithTimeoutAndWait waits on it.
+    Semaphore m_ActivationQueueDrained;
     Mutex m_MemoryLoadedOrCachedPathsMutex;
 
     ActivationQueue m_ThreadActivationQueue;

@@ -82,6 +82,8 @@ Object* PersistentManager::LoadFromActivationQueue(int instanceID)
     ThreadedAwakeData entry = *found->second;
     m_ThreadActivationQueue.erase(found->second);
     m_ThreadActivationIndex.erase(found);
+    if (m_ThreadActivationQueue.empty())
+        m_ActivationQueueDrained.Signal();
     return RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(entry);
 }
 
@@ -308,6 +310,8 @@ void PersistentManager::IntegrateThreadedObjects(float timeBudgetSeconds)
         if (indexed != m_ThreadActivationIndex.end() && indexed->second == m_ThreadActivationQueue.begin())
             m_ThreadActivationIndex.erase(indexed);
         m_ThreadActivationQueue.pop_front();
+        if (m_ThreadActivationQueue.empty())
+            m_ActivationQueueDrained.Signal();
         RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(entry);
 
         if (!m_AllowIntegrateThreadedObjectsWithTimeout || !m_IntegrationMutex.TryLock())
@@ -335,7 +339,8 @@ void PersistentManager::AllowIntegrationWithTimeoutAndWait()
                 return;
             }
         }
-        Thread::Sleep(0.1);
+        // The main thread integrates the queue frame by frame and signals once it is empty.
+        m_ActivationQueueDrained.WaitForSignal();
     }
 }
 
@@ -348,6 +353,7 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& awake
             awakeQueue.Add(*entry.object, entry.oldType, entry.layoutChanged, -1);
     m_ThreadActivationQueue.clear();
     m_ThreadActivationIndex.clear();
+    m_ActivationQueueDrained.Signal();
 }
 
 void PersistentManager::IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& awakeQueue)

@@ -36,17 +36,11 @@ bool StartRuntime()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
     TextAsset::RegisterClass();
     MonoScript::RegisterClass();
     MonoManager::RegisterClass();
     AddSettingsClassesToRegistry();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Nerin::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    Object::CallInitializeClass();
-    Nerin::InitializeMessageHandlers();
+    StartObjectModel(kObjectModelWithMessageHandlers);
 
     std::string data = NERIN_BENCH_DATA;
     std::string engine;

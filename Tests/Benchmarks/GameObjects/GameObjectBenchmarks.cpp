@@ -20,14 +20,7 @@ namespace
 {
 void StartObjectModel()
 {
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Nerin::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    Object::CallInitializeClass();
-    Nerin::InitializeMessageHandlers();
+    StartObjectModel(kObjectModelWithMessageHandlers);
 }
 
 std::vector<Transform*> MakeChain(int depth)

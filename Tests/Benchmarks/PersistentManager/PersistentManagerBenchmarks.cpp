@@ -55,13 +55,7 @@ namespace
 
         Fixture()
         {
-            BaseObjectManager::StaticInitialize();
-            EventManager::StaticInitialize();
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-            Nerin::InitializeMessageIdentifiers();
-            ManagerContextInitializeClasses();
-            Object::CallInitializeClass();
+            StartObjectModel(kObjectModelClassesOnly);
             InitializeStdConverters();
             Object::RTTI* rtti = Object::ClassIDToRTTI(49);
             rtti->factory = [](MemLabelId label, ObjectCreationMode mode) -> Object* { return NERIN_NEW(SmallAsset, label)(label, mode); };

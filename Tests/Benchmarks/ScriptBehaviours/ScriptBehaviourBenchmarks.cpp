@@ -29,15 +29,8 @@ void NoOpBehaviourConstructor(MonoObject*) {}
 bool SetUpScripts()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
     AddScriptingClassesToRegistry();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Nerin::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    Object::CallInitializeClass();
-    Nerin::InitializeMessageHandlers();
+    StartObjectModel(kObjectModelWithMessageHandlers);
     SetIsWorldPlaying(true);
     File::SetCurrentDirectory(NERIN_BENCH_DATA);
     std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BENCH_DATA) + "/Managed" };

@@ -30,15 +30,10 @@ bool StartRuntime()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
     TextAsset::RegisterClass();
     MonoScript::RegisterClass();
     MonoManager::RegisterClass();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Nerin::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    Object::CallInitializeClass();
+    StartObjectModel(kObjectModelClassesOnly);
 
     std::string data = NERIN_BENCH_DATA;
     std::string engine;

@@ -13,7 +13,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Threads/Thread.h"
-#include "Tests/Runtime/Allocator/TestLogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -251,7 +251,7 @@ TEST_F(MemoryManagerTest, FailedMoveToAnotherAllocatorKeepsTheOldBlock)
 
 TEST_F(MemoryManagerTest, ExhaustionIsReportedUnlessTheCallerMayFail)
 {
-    TestLogCapture log;
+    LogCapture log;
     EXPECT_EQ(NERIN_MALLOC_NULL(kMemTexture, size_t(1) << 46), nullptr);
     EXPECT_TRUE(log.Messages().empty());
     EXPECT_EQ(NERIN_MALLOC(kMemTexture, size_t(1) << 46), nullptr);
@@ -315,7 +315,7 @@ TEST_F(MemoryManagerTest, TotalsIncludeTheTemporaryStacks)
 
 TEST_F(MemoryManagerTest, ExternalGfxAllocationsAreCountedOnce)
 {
-    TestLogCapture log;
+    LogCapture log;
     int texture;
     size_t before = MemoryManager::m_RegisteredGfxDriverMemory;
     register_external_gfx_allocation(&texture, 4096, 0, "tex.cpp", 10);

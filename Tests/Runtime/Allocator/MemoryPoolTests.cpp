@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Utilities/MemoryPool.h"
-#include "Tests/Runtime/Allocator/TestLogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 TEST(MemoryPool, ElementsAreAtLeastEightBytes)
 {
@@ -62,7 +62,7 @@ TEST(MemoryPool, PreallocateAddsBubblesEvenWithoutGrowth)
 TEST(MemoryPool, OversizedRequestIsRefused)
 {
     MemoryPool pool(false, "test", 16, 1024, kMemPoolAlloc);
-    TestLogCapture log;
+    LogCapture log;
     EXPECT_EQ(pool.Allocate(17), nullptr);
     EXPECT_TRUE(log.Contains("requested larger amount than block size! requested: 17, blocksize: 16"));
     EXPECT_NE(pool.Allocate(16), nullptr);

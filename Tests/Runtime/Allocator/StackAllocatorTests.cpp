@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/StackAllocator.h"
-#include "Tests/Runtime/Allocator/TestLogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -129,7 +129,7 @@ TEST(StackAllocator, FailedMoveKeepsTheBlockAndTheStack)
     const int hugeAlign = 1 << 30;
     for (size_t first : { size_t(16), size_t(70 * 1024) })
     {
-        TestLogCapture log;
+        LogCapture log;
         StackAllocator stack(kStackSize, "test");
         char* block = static_cast<char*>(stack.Allocate(first, 16));
         std::memset(block, 'k', first);

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -16,31 +17,20 @@ MessageIdentifier kLevelWasLoadedOtherOptions("OnLevelWasLoaded", 5, kMessagePar
 MessageIdentifier kPlayerConnectedOtherScriptType("OnPlayerConnected", 1, kMessageParamInt, "NetworkView");
 MessageIdentifier kNotNumberedDuplicate("OnDestroyedComponent", 2, 0);
 
-std::vector<std::string> s_Log;
-void Capture(const char* message, const char*, LogType) { s_Log.push_back(message); }
-
-int Count(const std::string& text)
-{
-    int n = 0;
-    for (const std::string& m : s_Log)
-        n += m.find(text) != std::string::npos;
-    return n;
-}
 }
 
 TEST(MessageConflicts, FirstDefinitionStaysAndConflictsAreLogged)
 {
-    RegisterLogCallback(&Capture, true);
+    LogCapture log;
     MessageHandler handler;
     handler.InitializeMessageIdentifiers();
-    RegisterLogCallback(nullptr, true);
 
-    EXPECT_EQ(1, Count("There are conflicting definitions of the message: OnTransformChanged. The parameter of one "
+    EXPECT_EQ(1, log.Count("There are conflicting definitions of the message: OnTransformChanged. The parameter of one "
                        "message has to be the same across all definitions of that message."));
-    EXPECT_EQ(1, Count("There are conflicting definitions of the message: OnPlayerConnected."));
-    EXPECT_EQ(1, Count("There are conflicting options of the message: OnLevelWasLoaded"));
-    EXPECT_EQ(0, Count("OnDestroyedComponent"));
-    EXPECT_EQ(3, (int)s_Log.size());
+    EXPECT_EQ(1, log.Count("There are conflicting definitions of the message: OnPlayerConnected."));
+    EXPECT_EQ(1, log.Count("There are conflicting options of the message: OnLevelWasLoaded"));
+    EXPECT_EQ(0, log.Count("OnDestroyedComponent"));
+    EXPECT_EQ(3, (int)log.Messages().size());
 
     EXPECT_EQ(50, handler.GetMessageCount());
     // Both definitions of a name get the same ID; the first definition's data is kept.

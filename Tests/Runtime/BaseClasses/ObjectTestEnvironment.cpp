@@ -13,52 +13,20 @@
 
 namespace
 {
-std::vector<std::string>* s_Captured = nullptr;
-
-void CaptureLog(const char* message, const char*, LogType) { s_Captured->push_back(message ? message : ""); }
-
 class ObjectModelEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
     }
     void TearDown() override
     {
-        Nerin::CleanupMessageHandlers();
-        Object::CleanupAllClasses();
+        StopObjectModel();
     }
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
-}
-
-LogCapture::LogCapture()
-{
-    s_Captured = new std::vector<std::string>();
-    RegisterLogCallback(&CaptureLog, true);
-}
-
-LogCapture::~LogCapture()
-{
-    RegisterLogCallback(nullptr, true);
-    delete s_Captured;
-    s_Captured = nullptr;
-}
-
-const std::vector<std::string>& LogCapture::Messages() const { return *s_Captured; }
-
-int LogCapture::Count(const std::string& text) const
-{
-    return (int)std::count_if(s_Captured->begin(), s_Captured->end(),
-                              [&](const std::string& m) { return m.find(text) != std::string::npos; });
 }
 
 Object* RecordingPersistentManager::ReadObject(int instanceID)

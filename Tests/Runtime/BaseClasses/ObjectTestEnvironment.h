@@ -1,22 +1,13 @@
 #pragma once
 // Shared set-up of the object-model tests: the registry is built once per process (as at engine start),
-// and each test may capture log output and install a recording persistent manager.
+// and each test may capture log output (LogCapture) and install a recording persistent manager.
 
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
-
-// Messages logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& text) const;
-};
+#include "Tests/Support/Engine/LogCapture.h"
 
 // Records every call; ReadObject produces an EditorExtension under the requested ID when the ID is in
 // m_Loadable.

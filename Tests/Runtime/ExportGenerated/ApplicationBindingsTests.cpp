@@ -25,18 +25,18 @@ TEST(ApplicationBindings, ConstantsOfThisPlayer)
 
 TEST(ApplicationBindings, ExternalCallOnlyLogs)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     CallScript("ApplicationScripts", "ExternalCall", { MonoStringNew("Greet()") });
-    CapturedLog entry = log.Find("External Call: Greet()");
-    ASSERT_NE(-1, entry.mode);
+    CapturedLogEntry entry = log.Find("External Call: Greet()");
+    ASSERT_NE(-2, entry.line);
     EXPECT_EQ(kLog, entry.mode);
 }
 
 TEST(ApplicationBindings, LoadingALevelTheBuildDoesNotHoldGivesNull)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     EXPECT_TRUE(CallScriptBool("ApplicationScripts", "LoadMissingLevelGivesNull"));
-    EXPECT_NE(-1, log.Find("couldn't be loaded because it has not been added to the build settings").mode);
+    EXPECT_NE(-2, log.Find("couldn't be loaded because it has not been added to the build settings").line);
 }
 
 TEST(ApplicationBindings, NumericVersionOfText)
@@ -86,10 +86,10 @@ TEST(AsyncOperationBindings, HolderReadsItsOperationAndReleasesItOnce)
 
 TEST(AsyncOperationBindings, EmptyHolderRaisesAfterNegativePriorityIsReported)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     EXPECT_EQ("null reference ''", CallScriptString("ApplicationScripts", "NegativePriorityOnEmptyHolder"));
-    CapturedLog entry = log.Find("Priority can't be set to negative value");
-    ASSERT_NE(-1, entry.mode);
+    CapturedLogEntry entry = log.Find("Priority can't be set to negative value");
+    ASSERT_NE(-2, entry.line);
     EXPECT_NE(0, entry.mode & kError);
     EXPECT_EQ("null reference ''", CallScriptString("ApplicationScripts", "EmptyHolderIsDone"));
 }

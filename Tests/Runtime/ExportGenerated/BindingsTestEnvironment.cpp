@@ -30,7 +30,6 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 MonoManager* s_Manager = nullptr;
-BindingLogCapture* s_Capture = nullptr;
 
 class BindingsEnvironment : public ::testing::Environment
 {
@@ -38,16 +37,9 @@ public:
     void SetUp() override
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         AddScriptingClassesToRegistry();
         AddSettingsClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
-        Nerin::InitializeMessageHandlers();
+        StartObjectModel(kObjectModelWithMessageHandlers);
 
         static const EngineModule* const kModules[] = {&kScriptingModule, &kBindingsModule};
     SetEngineModules(kModules);
@@ -178,30 +170,4 @@ std::string ExceptionMessage(MonoObject* exception)
     MonoObject* inner = nullptr;
     MonoObject* text = mono_property_get_value(property, exception, nullptr, &inner);
     return inner == nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
-}
-
-void BindingLogCapture::ToConsole(const char* text, int, const char*, int, int mode, int instanceID, int)
-{
-    if (s_Capture != nullptr)
-        s_Capture->m_Entries.push_back({ text ? text : "", mode, instanceID });
-}
-
-BindingLogCapture::BindingLogCapture()
-{
-    s_Capture = this;
-    RegisterLogToConsole(&BindingLogCapture::ToConsole);
-}
-
-BindingLogCapture::~BindingLogCapture()
-{
-    RegisterLogToConsole(nullptr);
-    s_Capture = nullptr;
-}
-
-CapturedLog BindingLogCapture::Find(const std::string& part) const
-{
-    for (const CapturedLog& entry : m_Entries)
-        if (entry.message.find(part) != std::string::npos)
-            return entry;
-    return { "", -1, 0 };
 }

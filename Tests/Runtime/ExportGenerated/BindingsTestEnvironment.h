@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 MonoImage* EngineImage();
 
@@ -26,25 +27,3 @@ void ExpectChecks(const std::string& reported, const std::vector<std::pair<std::
 // "Namespace.Class" and message of a managed exception.
 std::string ExceptionClassName(MonoObject* exception);
 std::string ExceptionMessage(MonoObject* exception);
-
-// Messages logged while it lives.
-struct CapturedLog
-{
-    std::string message;
-    int mode;
-    int instanceID;
-};
-class BindingLogCapture
-{
-public:
-    BindingLogCapture();
-    ~BindingLogCapture();
-    const std::vector<CapturedLog>& Entries() const { return m_Entries; }
-    // The first entry containing the text; mode -1 when there is none.
-    CapturedLog Find(const std::string& part) const;
-
-private:
-    static void ToConsole(const char* text, int errorNum, const char* file, int line, int mode, int instanceID,
-                          int identifier);
-    std::vector<CapturedLog> m_Entries;
-};

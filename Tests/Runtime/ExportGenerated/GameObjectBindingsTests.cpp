@@ -91,10 +91,10 @@ TEST_F(GameObjectBindings, DestroyedGameObjectRaisesNullReference)
 
 TEST_F(GameObjectBindings, MissingAnimationReportsOncePerCallingLine)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     const int gameObjectID = std::stoi(CallScriptString("GameObjectScripts", "MissingFeatures"));
     int samples = 0;
-    for (const CapturedLog& entry : log.Entries())
+    for (const CapturedLogEntry& entry : log.Entries())
         if (entry.message.find("GameObject.SampleAnimation is not part of this build") != std::string::npos)
         {
             ++samples;
@@ -115,7 +115,7 @@ TEST_F(GameObjectBindings, MissingAnimationReportsOncePerCallingLine)
 // still made; a type outside 0 to 5 makes nothing.
 TEST_F(GameObjectBindings, PrimitivesAreNamedGameObjectsAndUnknownTypesAreNull)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ExpectChecks(CallScriptString("GameObjectScripts", "Primitives"),
                  { { "type 0", "Sphere" }, { "type 1", "Capsule" }, { "type 2", "Cylinder" }, { "type 3", "Cube" },
                    { "type 4", "Plane" }, { "type 5", "Quad" }, { "type 6", "True" }, { "type -1", "True" } });
@@ -123,8 +123,8 @@ TEST_F(GameObjectBindings, PrimitivesAreNamedGameObjectsAndUnknownTypesAreNull)
 
 TEST_F(GameObjectBindings, RemovedAnimationCallsOnlyReportAnError)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     CallScript("GameObjectScripts", "Unsupported");
-    EXPECT_NE(-1, log.Find("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();").mode);
-    EXPECT_NE(-1, log.Find("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();").mode);
+    EXPECT_NE(-2, log.Find("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();").line);
+    EXPECT_NE(-2, log.Find("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();").line);
 }

@@ -84,11 +84,11 @@ TEST(MathBindings, QuaternionConstruction)
 
 TEST(MathBindings, LookRotationOfZeroVectorLogsOnce)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     float zero = 0.0F;
     CallScriptString("MathScripts", "LookRotation", { &zero, &zero, &zero });
-    CapturedLog entry = log.Find("Look rotation viewing vector is zero");
-    EXPECT_NE(-1, entry.mode);
+    CapturedLogEntry entry = log.Find("Look rotation viewing vector is zero");
+    EXPECT_NE(-2, entry.line);
     float one = 1.0F;
     CallScriptString("MathScripts", "LookRotation", { &one, &zero, &zero });
     EXPECT_EQ(1u, log.Entries().size());

@@ -149,10 +149,10 @@ TEST_F(RiduRererevizBindings, NullCoroutineArgumentsRaiseBeforeAnythingStarts)
 TEST_F(RiduRererevizBindings, CoroutineOnInactiveObjectIsReportedNotRaised)
 {
     Make(false);
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     int steps = 3;
     EXPECT_FALSE(CallScriptBool("RiduRererevizScripts", "StartByName", { &steps }));
-    EXPECT_NE(-1, log.Find("Coroutine 'Count' couldn't be started because the the game object 'Ticker' is inactive!").mode);
+    EXPECT_NE(-2, log.Find("Coroutine 'Count' couldn't be started because the the game object 'Ticker' is inactive!").line);
     EXPECT_EQ("", Take());
     CallScript("RiduRererevizScripts", "Drop");
 }

@@ -111,7 +111,7 @@ TEST(TimeBindingsWithoutManager, ReadZero)
 
 TEST(DebugBindings, LogLevelsReachTheLogWithScriptModes)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     MonoString* text = MonoStringNew("hello from a script");
     CallScript("DebugScripts", "LogAll", { text });
     struct Case { const char* message; int mode; };
@@ -132,10 +132,10 @@ TEST(DebugBindings, LogLevelsReachTheLogWithScriptModes)
 
 TEST(DebugBindings, LogExceptionReportsTheException)
 {
-    BindingLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     CallScript("DebugScripts", "LogException");
-    CapturedLog entry = log.Find("thrown for the log");
-    ASSERT_NE(-1, entry.mode);
+    CapturedLogEntry entry = log.Find("thrown for the log");
+    ASSERT_NE(-2, entry.line);
     EXPECT_NE(0, entry.mode & kScriptingException);
 }
 

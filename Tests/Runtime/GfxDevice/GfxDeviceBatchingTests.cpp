@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -59,7 +59,7 @@ TEST_F(BatchingTest, StaticBatchLoadsTheMatrixBeforeDrawing)
 
 TEST_F(BatchingTest, StaticBatchRefusesMeshesThatWouldOverrunItsIndexBuffer)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     std::vector<uint16_t> many(GfxDevice::GetMaxStaticBatchIndices() + 1, 1);
     device.BeginStaticBatching(channels, kPrimitiveTriangles);
     device.StaticBatchMesh(0, 3, Indices(many), 0, uint32_t(many.size()));
@@ -87,7 +87,7 @@ TEST_F(BatchingTest, StaticBatchAcceptsExactlyItsIndexLimit)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.second));
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         const std::vector<uint16_t> indices(16001, 1);
         device.BeginStaticBatching(channels, c.topology);
         device.StaticBatchMesh(0, 3, Indices(indices), 0, c.first);
@@ -224,7 +224,7 @@ TEST_F(BatchingTest, DynamicBatchUsesTheIndexedStripModeAndStaysClosedWhenRefuse
 
 TEST_F(BatchingTest, DynamicBatchSkipsMeshesBeyondTheAnnouncedSize)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     float positions[4][3] = {};
     VertexBufferData data;
     data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
@@ -282,7 +282,7 @@ TEST(ImmediateShape, SphereIsADodecahedronOf36TrianglesEnclosingTheSphere)
 
 TEST(ImmediateShape, UnknownShapeLogsAndDrawsNothing)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     RecordingGfxDevice device;
     device.ImmediateShape(0, 0, 0, 1, GfxDevice::ImmediateShapeType(2));
     EXPECT_TRUE(device.Calls().empty());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -91,12 +91,12 @@ Matrix4x4f Translation(float x)
 
 TEST(MatrixStack, DepthLimitsAreLoggedAndLeaveTheStack)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     MatrixStack stack;
     for (int i = 0; i < 15; ++i)
         stack.Push();
     EXPECT_EQ(16, stack.GetDepth());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Messages().empty());
     stack.Push();
     EXPECT_EQ(16, stack.GetDepth());
     EXPECT_TRUE(log.Contains("Matrix stack full depth reached"));

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(WorkaroundsTest, RulesFromFixedRendererStrings)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     {
         GraphicsCaps caps = CapableCard("ATI Radeon 7500 OpenGL Engine", "ATI Technologies Inc.");
         caps.FinishInitGL(21);
@@ -199,7 +199,7 @@ TEST_F(WorkaroundsTest, VideoMemoryFloors)
 
 TEST_F(WorkaroundsTest, MisreportedVersionIsCorrected)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     GraphicsCaps caps;
     EXPECT_EQ(11, caps.SetRendererStringsGL("2.0.1", "SiS 630/730", "SiS"));
     EXPECT_EQ("OpenGL 1.1 [2.0.1]", std::string(caps.fixedVersionString.c_str()));
@@ -211,7 +211,7 @@ TEST_F(WorkaroundsTest, MisreportedVersionIsCorrected)
 
 TEST_F(WorkaroundsTest, DisablingWorkaroundsKeepsTheDriversValues)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     setenv("NERIN_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS", "YES", 1);
     GraphicsCaps caps = CapableCard("NVIDIA GeForce GT 650M OpenGL Engine", "SiS");
     EXPECT_EQ(21, caps.SetRendererStringsGL("2.1", "SiS 630/730", "SiS"));
@@ -226,7 +226,7 @@ TEST_F(WorkaroundsTest, DisablingWorkaroundsKeepsTheDriversValues)
     EXPECT_FALSE(caps.gl.buggyPrecisionHint); // cleared, then left cleared
     EXPECT_FALSE(caps.gl.depthTargetsNeedColorBuffer);
     int disabledLines = 0;
-    for (const std::string& line : log.lines)
+    for (const std::string& line : log.Messages())
         disabledLines += line == "GL: disabling graphics workarounds\n";
     EXPECT_EQ(3, disabledLines); // two version corrections and one rule pass
 

@@ -8,7 +8,7 @@
 #include "External/tintcraft/Library/ShaderErrors.h"
 #include "External/tintcraft/Library/ShaderProgram.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using gltest::ExpectPixel;
 
@@ -124,11 +124,11 @@ TEST_F(ArbProgramTest, LevelThreePrefixNeedsShaderLevel30AndIsNotKept)
 
 TEST_F(ArbProgramTest, RejectedTextIsReportedAndUnsupported)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     Tintcraft::SubProgram sub("!!ARBfp1.0\nMOV result.color, nonsense;\nEND\n", errors, nullptr);
     ASSERT_NE(sub.GetGpuProgram(), nullptr);
     EXPECT_FALSE(sub.GetGpuProgram()->IsSupported());
-    EXPECT_TRUE(log.Contains("ARB shader compile error: ")) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_TRUE(log.Contains("ARB shader compile error: ")) << (log.Messages().empty() ? "" : log.Messages()[0]);
     EXPECT_EQ(Arb(sub)->GetBuiltGLProgram(kFogDisabled), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

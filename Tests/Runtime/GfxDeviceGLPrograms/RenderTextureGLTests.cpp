@@ -11,7 +11,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using gltest::ExpectPixel;
 
@@ -108,7 +108,7 @@ TEST_F(RenderTargetTest, ResolvingTheWrongSurfacesWarnsAndDoesNothing)
 {
     RenderSurfaceHandle texture = Color(16, kRTFormatARGB32, true);
     RenderSurfaceHandle depth = Depth(16, false);
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     device->ResolveColorSurface(texture, depth);
     EXPECT_TRUE(log.Contains("RenderTexture: Resolving non-color surfaces."));
     device->ResolveColorSurface(texture, texture);
@@ -185,7 +185,7 @@ TEST_F(RenderTargetTest, DestroyingTheBoundTargetReportsAndBindsTheScreen)
     RenderSurfaceHandle color = Color(16, kRTFormatARGB32, true);
     RenderSurfaceHandle depth = Depth(16, false);
     Bind(color, depth);
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     RenderSurfaceHandle doomed = color;
     device->DestroyRenderSurface(doomed);
     m_Surfaces[0].Reset();

@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/Graphics/Images/Image.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -214,7 +214,7 @@ TEST_F(TextureUploadTest, TextureTooLargeForTheLimitsIsReducedOnce)
 {
     gGraphicsCaps.maxTextureSize = 4096;
     gGraphicsCaps.videoMemoryMB = 512.0f;
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     const uint8_t* data = nullptr;
     int width = 8192, height = 8192;
     MipLevelSelection levels;
@@ -223,10 +223,10 @@ TEST_F(TextureUploadTest, TextureTooLargeForTheLimitsIsReducedOnce)
     EXPECT_EQ(levels.uploadHeight, 4096);
     EXPECT_EQ(width, 8192);
     int reductions = 0;
-    for (const std::string& line : log.lines)
+    for (const std::string& line : log.Messages())
         reductions += line.rfind("Texture2D 8192x8192 won't fit, reducing size (needed mem=262144 used mem=", 0) == 0 ? 1 : 0;
     EXPECT_EQ(reductions, 1);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.Messages().size(), 1u);
 }
 
 TEST_F(TextureUploadTest, OversizedLevelIsScaledDownOnUpload)
@@ -326,7 +326,7 @@ TEST_F(TextureUploadTest, ReadbackFillsSupportedImagesAtTheirOffset)
 
 TEST_F(TextureUploadTest, BadRequestsAreReportedWithoutReadingPastTheData)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     const uint8_t pixels[16] = {};
     UploadTexture2DGL(NewTexture(), kTexDimCUBE, pixels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, kTexUsageNone, kTexColorSpaceLinear);
     EXPECT_TRUE(log.Contains("Incorrect texture dimension!"));

@@ -49,7 +49,7 @@ TEST_F(DynamicLibraryTest, SymbolsAreFilledInOrderUntilTheFirstMissingOne)
     void* first = nullptr;
     void* second = nullptr;
     void* third = reinterpret_cast<void*>(0x1234);
-    SettingsLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(LoadAndLookupSymbols(kLibrary.c_str(), "ModulesTestFirst", &first, "ModulesTestSecond", &second,
                                       "ModulesTestThird", &third, (const char*)nullptr));
     ASSERT_NE(nullptr, first);
@@ -66,7 +66,7 @@ TEST_F(DynamicLibraryTest, SymbolsAreFilledInOrderUntilTheFirstMissingOne)
 TEST_F(DynamicLibraryTest, MissingLibraryIsLoggedAndNotCached)
 {
     int before = GetLoadedDynamicLibraryCount();
-    SettingsLogCapture log;
+    LogCapture log;
     const std::string missing = kLibrary + ".missing";
     EXPECT_EQ(nullptr, LoadDynamicLibrary(missing));
     EXPECT_EQ(nullptr, LoadAndLookupSymbol(missing, "ModulesTestFirst"));

@@ -52,7 +52,7 @@ TEST_F(ModuleTableTest, AnEleventhModuleIsRefusedAndTheTableStaysIntact)
 {
     for (int i = 0; i < kMaxModuleCount; ++i)
         EXPECT_TRUE(RegisterModuleInfo({&ClassesOf<0>, nullptr}));
-    SettingsLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(RegisterModuleInfo({&ClassesOf<11>, &IcallsOf<11>}));
     EXPECT_EQ(1, log.Count("Too many engine modules"));
     EXPECT_EQ(kMaxModuleCount, GetAvailableModuleCount());
@@ -84,7 +84,7 @@ TEST_F(ModuleTableTest, ModuleFromALibraryRegistersThroughItsEntry)
 
 TEST_F(ModuleTableTest, MissingModuleLibraryOrEntryRegistersNothing)
 {
-    SettingsLogCapture log;
+    LogCapture log;
     RegisterModuleInDynamicLibrary("NoSuchLibrary", "ModuleTest");
     EXPECT_EQ(1, log.Count("ERROR: LoadDynamicLibrary(): "));
     RegisterModuleInDynamicLibrary("ModuleTest", "NoSuchModule");

@@ -8,7 +8,7 @@
 
 TEST(MonoManager, LoadsEngineAndGameAssemblies)
 {
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     EXPECT_EQ(ReloadWith({ "NerinEngine.dll", "", "GameScripts.dll" }), MonoManager::kEverythingLoaded);
     // The engine assembly has every required common class and method.
     EXPECT_EQ(log.Count("Unable to find"), 0);
@@ -56,12 +56,12 @@ TEST(MonoManager, CorruptGameAssemblyIsReportedAndTheOthersStillWork)
 {
     ASSERT_TRUE(WriteBytesToFile("MZ this is not an assembly", 26, TestDataFolder() + "/Managed/Corrupt.dll"));
     int managerID = LoadedMonoManager().GetInstanceID();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     int result = ReloadWith({ "NerinEngine.dll", "", "GameScripts.dll", "Corrupt.dll", "Absent.dll" });
     EXPECT_EQ(result, MonoManager::kFailedLoadingScriptAssemblies);
 
-    ASSERT_TRUE(log.Has("Loading script assembly \"Managed/Corrupt.dll\" failed!"));
-    LoggedEntry failure = log.Find("Loading script assembly \"Managed/Corrupt.dll\" failed!");
+    ASSERT_TRUE(log.Contains("Loading script assembly \"Managed/Corrupt.dll\" failed!"));
+    CapturedLogEntry failure = log.Find("Loading script assembly \"Managed/Corrupt.dll\" failed!");
     EXPECT_EQ(failure.mode, 0x44);
     EXPECT_EQ(failure.identifier, managerID);
     EXPECT_EQ(log.Count("Absent.dll"), 0);
@@ -124,7 +124,7 @@ TEST(MonoManager, ClassLookups)
 
     EXPECT_EQ(manager.GetMonoClassCaseInsensitiveAnyNameSpace("plainclass"), GameClass("PlainClass"));
 
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     EXPECT_EQ(manager.GetBuiltinMonoClass("NoSuchClass", true), nullptr);
     EXPECT_EQ(log.Entries().size(), 0u);
     EXPECT_EQ(manager.GetBuiltinMonoClass("NoSuchClass", false), nullptr);

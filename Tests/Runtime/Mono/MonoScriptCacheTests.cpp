@@ -82,7 +82,7 @@ TEST(MonoScriptCache, DerivedMethodsHideBaseMethods)
 TEST(MonoScriptCache, CoroutineStartOnlyInItsCoroutineSlot)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     Cache cache("CoroutineStart");
     EXPECT_EQ(cache.cache->methods[kStart], nullptr);
     EXPECT_STREQ(cache.Owner(kCoroutineStart), "CoroutineStart");
@@ -95,7 +95,7 @@ TEST(MonoScriptCache, RejectedMethodsAreReportedAgainstTheScript)
 {
     MonoManager& manager = LoadedMonoManager();
     TextAsset* errorContext = CreateObjectFromCode<TextAsset>();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     Cache cache("BadMethods", errorContext);
     EXPECT_EQ(cache.cache->methods[kUpdate], nullptr);
     EXPECT_EQ(cache.cache->methods[kAwake], nullptr);
@@ -111,7 +111,7 @@ TEST(MonoScriptCache, RejectedMethodsAreReportedAgainstTheScript)
     };
     for (const char* message : expected)
     {
-        LoggedEntry entry = log.Find(message);
+        CapturedLogEntry entry = log.Find(message);
         EXPECT_EQ(entry.mode, 0x804) << message;
         EXPECT_EQ(entry.instanceID, errorContext->GetInstanceID()) << message;
         EXPECT_EQ(entry.identifier, manager.GetInstanceID()) << message;
@@ -122,7 +122,7 @@ TEST(MonoScriptCache, RejectedMethodsAreReportedAgainstTheScript)
 TEST(MonoScriptCache, SpecialSlotsAcceptTheirParameters)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     Cache cache("GoodFilter");
     EXPECT_STREQ(cache.Owner(kAudioFilterRead), "GoodFilter");
     EXPECT_STREQ(cache.Owner(kRenderImageFilter), "GoodFilter");
@@ -132,7 +132,7 @@ TEST(MonoScriptCache, SpecialSlotsAcceptTheirParameters)
 TEST(MonoScriptCache, MessageParameters)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     Cache cache("MessageScript");
     struct Case
     {
@@ -154,12 +154,12 @@ TEST(MonoScriptCache, MessageParameters)
         EXPECT_EQ(cache.cache->methods[MessageSlot(c.message)] != nullptr, c.accepted) << c.message;
         if (c.error)
         {
-            EXPECT_TRUE(log.Has(c.error)) << c.error;
+            EXPECT_TRUE(log.Contains(c.error)) << c.error;
         }
     }
     Cache wrong("WrongJointBreak");
     EXPECT_EQ(wrong.cache->methods[MessageSlot("OnJointBreak")], nullptr);
-    EXPECT_TRUE(log.Has("Script error: OnJointBreak\nThis message parameter has to be of type: \nThe message will be ignored."));
+    EXPECT_TRUE(log.Contains("Script error: OnJointBreak\nThis message parameter has to be of type: \nThe message will be ignored."));
 }
 
 TEST(MonoScriptCache, RemoteProceduresAreRegisteredInNameOrder)

@@ -28,8 +28,6 @@ MonoManager* s_Manager = nullptr;
 std::vector<std::string> s_LoadedNames;
 const std::vector<std::string> kDefaultNames = { "NerinEngine.dll", "", "GameScripts.dll" };
 
-std::mutex s_CaptureMutex;
-ScriptLogCapture* s_Capture = nullptr;
 
 std::string s_DebuggerAlertHeader;
 
@@ -40,17 +38,11 @@ public:
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         // The script runtime's classes are registered before the class table fills the rest.
         TextAsset::RegisterClass();
         MonoScript::RegisterClass();
         MonoManager::RegisterClass();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
-        Nerin::InitializeMessageHandlers();
+        StartObjectModel(kObjectModelWithMessageHandlers);
 
         // An empty value still asks for the debugger alert.
         setenv("NERIN_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);
@@ -109,47 +101,4 @@ MonoMethod* GameMethod(const char* className, const char* methodName, int parame
 {
     MonoClass* klass = GameClass(className);
     return klass ? mono_class_get_method_from_name(klass, methodName, parameterCount) : nullptr;
-}
-
-ScriptLogCapture::ScriptLogCapture()
-{
-    std::lock_guard<std::mutex> lock(s_CaptureMutex);
-    s_Capture = this;
-    RegisterLogToConsole(&ScriptLogCapture::ToConsole);
-}
-
-ScriptLogCapture::~ScriptLogCapture()
-{
-    std::lock_guard<std::mutex> lock(s_CaptureMutex);
-    RegisterLogToConsole(nullptr);
-    s_Capture = nullptr;
-}
-
-void ScriptLogCapture::ToConsole(const char* text, int, const char* file, int line, int mode, int instanceID, int identifier)
-{
-    std::lock_guard<std::mutex> lock(s_CaptureMutex);
-    if (s_Capture)
-        s_Capture->m_Entries.push_back({ text ? text : "", file ? file : "", line, mode, instanceID, identifier });
-}
-
-std::vector<LoggedEntry> ScriptLogCapture::Entries() const
-{
-    std::lock_guard<std::mutex> lock(s_CaptureMutex);
-    return m_Entries;
-}
-
-int ScriptLogCapture::Count(const std::string& part) const
-{
-    int n = 0;
-    for (const LoggedEntry& entry : Entries())
-        n += entry.message.find(part) != std::string::npos;
-    return n;
-}
-
-LoggedEntry ScriptLogCapture::Find(const std::string& part) const
-{
-    for (const LoggedEntry& entry : Entries())
-        if (entry.message.find(part) != std::string::npos)
-            return entry;
-    return { "", "", -2, 0, 0, 0 };
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 // The manager with {"NerinEngine.dll", "", "GameScripts.dll"} loaded; reloaded when a test changed it.
 MonoManager& LoadedMonoManager();
@@ -20,31 +21,3 @@ std::string TestDataFolder();
 const std::string& DebuggerAlertHeaderShownAtStartUp();
 // The internal calls of the test scripts, registered by start-up (defined with the utility tests).
 void RegisterTestInternalCalls();
-
-// Messages logged while it lives, with their file, line, mode and instance ID.
-struct LoggedEntry
-{
-    std::string message;
-    std::string file;
-    int line;
-    int mode;
-    int instanceID;
-    int identifier;
-};
-
-class ScriptLogCapture
-{
-public:
-    ScriptLogCapture();
-    ~ScriptLogCapture();
-    std::vector<LoggedEntry> Entries() const;
-    int Count(const std::string& part) const;
-    // The first entry containing the text; an entry with line -2 when there is none.
-    LoggedEntry Find(const std::string& part) const;
-    bool Has(const std::string& part) const { return Count(part) > 0; }
-
-private:
-    static void ToConsole(const char* text, int errorNum, const char* file, int line, int mode, int instanceID,
-                          int identifier);
-    std::vector<LoggedEntry> m_Entries;
-};

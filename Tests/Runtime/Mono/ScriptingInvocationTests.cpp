@@ -67,7 +67,7 @@ TEST(ScriptingInvocation, PassesTenTypedArguments)
 TEST(ScriptingInvocation, EleventhArgumentIsRefused)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ScriptingArguments args;
     for (int i = 0; i < ScriptingArguments::kMaxArgs; i++)
         ASSERT_TRUE(args.AddInt(i));
@@ -117,7 +117,7 @@ TEST(ScriptingInvocation, ObjectArgumentsMustDeriveFromTheParameterClass)
 TEST(ScriptingInvocation, CheckReportsWhyACallCannotBeMade)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ScriptingInvocationNoArgs none;
     EXPECT_FALSE(none.Check());
     EXPECT_EQ(none.InvokeChecked(), nullptr);
@@ -128,12 +128,12 @@ TEST(ScriptingInvocation, CheckReportsWhyACallCannotBeMade)
 
     ScriptingInvocation instance(GameClass("Greeter"), "Next");
     EXPECT_FALSE(instance.Check());
-    EXPECT_TRUE(log.Has("Failed to call instance function Next because the no object was provided"));
+    EXPECT_TRUE(log.Contains("Failed to call instance function Next because the no object was provided"));
 
     ScriptingInvocation staticCall(GameClass("Calls"), "Nothing");
     staticCall.object = scripting_object_new(GameClass("Greeter"));
     EXPECT_FALSE(staticCall.Check());
-    EXPECT_TRUE(log.Has("Failed to call static function Nothing because an object was provided"));
+    EXPECT_TRUE(log.Contains("Failed to call static function Nothing because an object was provided"));
 }
 
 TEST(ScriptingInvocation, InstanceCallWithRegistryLookupByName)
@@ -150,15 +150,15 @@ TEST(ScriptingInvocation, InstanceCallWithRegistryLookupByName)
 TEST(ScriptingInvocation, ExceptionIsLoggedWithTheScriptFileAndLine)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ScriptingInvocation invocation(CallsMethod("Throw"));
     MonoObject* exception = nullptr;
     EXPECT_EQ(invocation.Invoke(&exception), nullptr);
     EXPECT_NE(exception, nullptr);
     EXPECT_EQ(invocation.exception, exception);
 
-    ASSERT_TRUE(log.Has("InvalidOperationException: boom"));
-    LoggedEntry entry = log.Find("InvalidOperationException: boom");
+    ASSERT_TRUE(log.Contains("InvalidOperationException: boom"));
+    CapturedLogEntry entry = log.Find("InvalidOperationException: boom");
     EXPECT_EQ(entry.file, "Assets/Calls.cs");
     EXPECT_EQ(entry.line, LineOf("Calls.cs", "throw new InvalidOperationException(\"boom\")"));
     EXPECT_EQ(entry.mode, 0x20104);
@@ -168,7 +168,7 @@ TEST(ScriptingInvocation, ExceptionIsLoggedWithTheScriptFileAndLine)
 TEST(ScriptingInvocation, ExceptionWithLoggingOffIsOnlyStored)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ScriptingInvocation invocation(CallsMethod("Throw"));
     invocation.logException = false;
     invocation.Invoke();
@@ -187,20 +187,20 @@ TEST(ScriptingInvocation, BooleanResults)
     negative.arguments.AddInt(-5);
     EXPECT_FALSE(negative.InvokeBool(&exception));
 
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ScriptingInvocation throws(CallsMethod("ThrowBool"));
     EXPECT_FALSE(throws.InvokeBool(&exception));
     EXPECT_NE(exception, nullptr);
-    EXPECT_TRUE(log.Has("no answer"));
+    EXPECT_TRUE(log.Contains("no answer"));
 }
 
 TEST(ScriptingInvocation, ExceptionWithoutStackTraceHasNoFile)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     MonoException* neverThrown = mono_exception_from_name_msg(mono_get_corlib(), "System", "ArgumentException", "quiet");
     LogException((MonoObject*)neverThrown, 42, "Prefix: ");
-    LoggedEntry entry = log.Find("Prefix: ArgumentException: quiet");
+    CapturedLogEntry entry = log.Find("Prefix: ArgumentException: quiet");
     EXPECT_EQ(entry.file, "");
     EXPECT_EQ(entry.line, -1);
     EXPECT_EQ(entry.instanceID, 42);
@@ -210,12 +210,12 @@ TEST(ScriptingInvocation, ExceptionWithoutStackTraceHasNoFile)
 TEST(ScriptingInvocation, StaticCallsByName)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     void* parameters[] = { MonoStringNew("x") };
     EXPECT_EQ(CallStaticMonoMethod("NoSuchClass", "Run", parameters), nullptr);
-    EXPECT_TRUE(log.Has("Couldn't call method Run because the class NoSuchClass couldn't be found."));
+    EXPECT_TRUE(log.Contains("Couldn't call method Run because the class NoSuchClass couldn't be found."));
     EXPECT_EQ(CallStaticMonoMethod(GameClass("Calls"), "NoSuchMethod"), nullptr);
-    EXPECT_TRUE(log.Has("Couldn't call method NoSuchMethod in class Calls because it wasn't found."));
+    EXPECT_TRUE(log.Contains("Couldn't call method NoSuchMethod in class Calls because it wasn't found."));
 
     MonoObject* result = CallStaticMonoMethod(GameClass("Calls"), "Echo", parameters);
     EXPECT_EQ(MonoStringToCpp((MonoString*)result), "x");
@@ -230,12 +230,12 @@ TEST(ScriptingInvocation, StaticCallsByName)
 TEST(ScriptingInvocation, UnattachedThreadIsRefused)
 {
     LoadedMonoManager();
-    ScriptLogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ScriptingInvocation invocation(CallsMethod("Nothing"));
     MonoObject* result = reinterpret_cast<MonoObject*>(1);
     std::thread([&] { result = invocation.Invoke(); }).join();
     EXPECT_EQ(result, nullptr);
-    EXPECT_TRUE(log.Has("Thread is not attached to scripting runtime"));
+    EXPECT_TRUE(log.Contains("Thread is not attached to scripting runtime"));
 }
 
 TEST(ExceptionToLineAndPath, PicksTheFirstScriptFrame)

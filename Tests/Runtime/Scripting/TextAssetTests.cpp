@@ -24,15 +24,10 @@ public:
     void SetUp() override
     {
         BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         TextAsset::RegisterClass();
         MonoScript::RegisterClass();
         MonoManager::RegisterClass();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
     }
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new AssetEnvironment);

@@ -25,18 +25,11 @@ namespace
     public:
         void SetUp() override
         {
-            BaseObjectManager::StaticInitialize();
-            EventManager::StaticInitialize();
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-            Nerin::InitializeMessageIdentifiers();
-            ManagerContextInitializeClasses();
-            Object::CallInitializeClass();
+            StartObjectModel(kObjectModelClassesOnly);
         }
         void TearDown() override
         {
-            Nerin::CleanupMessageHandlers();
-            Object::CleanupAllClasses();
+            StopObjectModel();
         }
     };
     const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers of the serialization tests: log capture and whole-value write/read over byte arrays.
+// Small helpers of the serialization tests: whole-value write/read over byte arrays.
 
 #include <string>
 #include <vector>
@@ -8,25 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-class LogCapture
-{
-public:
-    LogCapture() { s_Messages.clear(); RegisterLogCallback(&LogCapture::Callback, false); }
-    ~LogCapture() { RegisterLogCallback(nullptr, false); }
-    const std::vector<std::string>& Messages() const { return s_Messages; }
-    size_t Count(const std::string& part) const
-    {
-        size_t n = 0;
-        for (const std::string& m : s_Messages)
-            n += m.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    static void Callback(const char* message, const char*, LogType) { s_Messages.push_back(message); }
-    static inline std::vector<std::string> s_Messages;
-};
+#include "Tests/Support/Engine/LogCapture.h"
 
 inline std::vector<uint8_t> ToVector(const SerializationByteArray& a) { return std::vector<uint8_t>(a.begin(), a.end()); }
 

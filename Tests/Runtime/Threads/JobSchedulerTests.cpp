@@ -12,7 +12,7 @@
 #include "Runtime/Threads/PhysicalCores.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
-#include "Tests/Runtime/Allocator/TestLogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -112,7 +112,7 @@ TEST(JobScheduler, FifthGroupIsRefused)
     int groups[4];
     for (int& g : groups)
         g = scheduler.BeginGroup(1);
-    TestLogCapture log;
+    LogCapture log;
     EXPECT_EQ(scheduler.BeginGroup(1), -1);
     EXPECT_TRUE(log.Contains("JobScheduler: too many job groups"));
     for (int g : groups)
@@ -124,7 +124,7 @@ TEST(JobScheduler, SubmissionsBeyondTheAnnouncedCountAreRefused)
     JobScheduler scheduler(1, 4, -1);
     std::vector<void*> results(3, nullptr);
     int group = scheduler.BeginGroup(2);
-    TestLogCapture log;
+    LogCapture log;
     EXPECT_TRUE(scheduler.SubmitJob(group, Square, reinterpret_cast<void*>(2), &results[0]));
     EXPECT_TRUE(scheduler.SubmitJob(group, Square, reinterpret_cast<void*>(3), &results[1]));
     EXPECT_FALSE(scheduler.SubmitJob(group, Square, reinterpret_cast<void*>(4), &results[2]));
@@ -137,7 +137,7 @@ TEST(JobScheduler, SubmissionsBeyondTheAnnouncedCountAreRefused)
 TEST(JobScheduler, BadGroupIDsAreRefused)
 {
     JobScheduler scheduler(1, 4, -1);
-    TestLogCapture log;
+    LogCapture log;
     const int bad[] = {-1, 4, 100, 2}; // 2 is in range but not reserved
     for (int g : bad)
     {

@@ -14,7 +14,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
-#include "Tests/Runtime/Allocator/TestLogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -44,7 +44,7 @@ TEST(Thread, RunsUntilAskedToQuitAndJoins)
     thread.SetName("QuitTest");
     ASSERT_TRUE(thread.Run(WaitForQuit, &thread));
     EXPECT_TRUE(thread.IsRunning());
-    TestLogCapture log;
+    LogCapture log;
     thread.WaitForExit(true);
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_TRUE(log.Messages().empty());
@@ -73,7 +73,7 @@ TEST(Thread, CreationFailureIsLoggedAndReported)
     ASSERT_NE(statm, nullptr);
     ASSERT_EQ(std::fscanf(statm, "%llu", &vmPages), 1);
     std::fclose(statm);
-    TestLogCapture log;
+    LogCapture log;
     Thread thread;
     thread.SetName("Huge");
     rlimit limited = old;
@@ -93,7 +93,7 @@ TEST(Thread, CreationFailureIsLoggedAndReported)
 
 TEST(Thread, WaitForExitOnANeverStartedThreadLogsNothing)
 {
-    TestLogCapture log;
+    LogCapture log;
     {
         Thread thread;
         thread.WaitForExit(false);
@@ -103,7 +103,7 @@ TEST(Thread, WaitForExitOnANeverStartedThreadLogsNothing)
 
 TEST(Thread, DestroyingAnUnjoinedThreadIsReported)
 {
-    TestLogCapture log;
+    LogCapture log;
     Semaphore release;
     struct Data
     {

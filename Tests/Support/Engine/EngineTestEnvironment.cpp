@@ -1,9 +1,6 @@
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 
-#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EventManager.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -11,8 +8,9 @@ namespace
     std::vector<const EngineModule*> s_Modules;
 }
 
-EngineTestEnvironment::EngineTestEnvironment(std::initializer_list<const EngineModule*> modules, int options)
-    : m_Modules(modules), m_Options(options)
+EngineTestEnvironment::EngineTestEnvironment(std::initializer_list<const EngineModule*> modules, int options,
+                                             void (*afterClasses)())
+    : m_Modules(modules), m_Options(options), m_AfterClasses(afterClasses)
 {
 }
 
@@ -20,18 +18,12 @@ void EngineTestEnvironment::SetUp()
 {
     s_Modules = m_Modules;
     SetEngineModules(s_Modules);
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
-    RegisterAndInitializeAllClasses();
-    Object::CallInitializeClass();
-    if (m_Options & kWithMessageHandlers)
-        Nerin::InitializeMessageHandlers();
+    StartObjectModel((m_Options & kWithMessageHandlers) ? kObjectModelWithMessageHandlers : kObjectModelClassesOnly, m_AfterClasses);
 }
 
 void EngineTestEnvironment::TearDown()
 {
-    Nerin::CleanupMessageHandlers();
-    Object::CleanupAllClasses();
+    StopObjectModel();
     SetEngineModules({});
 }
 

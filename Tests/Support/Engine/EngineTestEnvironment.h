@@ -1,9 +1,9 @@
 #pragma once
 // The object model's start and end for a test program, as the player does it: installs the engine
-// modules the program links (SetEngineModules), starts the object and event managers, registers and
-// initialises every class (RegisterAndInitializeAllClasses, then Object::CallInitializeClass) and, with
-// kWithMessageHandlers, builds the message handler tables. TearDown undoes it in reverse and empties
-// the module table. A test program registers one with AddGlobalTestEnvironment.
+// modules the program links (SetEngineModules) and starts the object model (StartObjectModel: object and
+// event managers, every class, then the program's own `afterClasses` step, e.g. a replaced factory, and
+// with kWithMessageHandlers the message handler tables). TearDown undoes it in reverse and empties the
+// module table. A test program registers one with AddGlobalTestEnvironment.
 
 #include <initializer_list>
 #include <vector>
@@ -21,7 +21,8 @@ public:
         kWithMessageHandlers = 1
     };
 
-    EngineTestEnvironment(std::initializer_list<const EngineModule*> modules, int options = kClassesOnly);
+    EngineTestEnvironment(std::initializer_list<const EngineModule*> modules, int options = kClassesOnly,
+                          void (*afterClasses)() = nullptr);
     void SetUp() override;
     void TearDown() override;
 
@@ -31,6 +32,7 @@ public:
 private:
     std::vector<const EngineModule*> m_Modules;
     int m_Options;
+    void (*m_AfterClasses)();
 };
 
 // Only installs the module table, for programs whose tests start the engine themselves (as the player's

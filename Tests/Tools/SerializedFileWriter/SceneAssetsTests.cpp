@@ -31,22 +31,15 @@ class AssetClassesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule};
         SetEngineModules(kModules);
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
         InitializeStdConverters();
     }
     void TearDown() override
     {
         CleanupStdConverters();
-        Nerin::CleanupMessageHandlers();
-        Object::CleanupAllClasses();
+        StopObjectModel();
     }
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new AssetClassesEnvironment);

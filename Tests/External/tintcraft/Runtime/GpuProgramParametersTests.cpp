@@ -8,7 +8,7 @@
 
 #include "External/tintcraft/Library/ShaderPropertyValues.h"
 #include "External/tintcraft/Library/TexEnv.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using namespace Tintcraft;
 
@@ -292,7 +292,7 @@ TEST_F(RuntimeShaderTest, UsableProgramTextsByRenderer)
         EXPECT_EQ(c.onAll, CheckGpuProgramUsable(c.text)) << c.text;
     }
     device->SetRendererKind(kGfxRendererOpenGL);
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     EXPECT_FALSE(CheckGpuProgramUsable("!!ATIfs1.0\n"));
     EXPECT_TRUE(log.Contains("@TODO: found ATIfs1.0 shader; those are not supported anymore\n"));
 }

@@ -5,7 +5,7 @@
 
 #include "External/tintcraft/Library/ShaderTagIDs.h"
 #include "External/tintcraft/Library/TexEnv.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using namespace Tintcraft;
 
@@ -59,7 +59,7 @@ TEST(ParseQueueAndOffset, NamedQueuesWithOffsets)
 
 TEST_F(RuntimeShaderTest, UndefinedQueueLogsAndKeepsTheDefault)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     IntShader* shader = Build("Shader \"Q\" { SubShader { Tags { \"QUEUE\" = \"Later\" } Pass { } } }");
     ASSERT_NE(nullptr, shader);
     EXPECT_EQ(2000, shader->GetRenderQueue());
@@ -85,7 +85,7 @@ TEST_F(RuntimeShaderTest, FallbackAppendsCopiesOfTheFallbackSubShaders)
 
 TEST_F(RuntimeShaderTest, MissingFallbackIsReportedOnTheConsoleOnly)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     MapShaderLookup lookup;
     IntShader* shader = Build("Shader \"Lonely\" { SubShader { Pass { } } Fallback \"Nowhere\" }", &lookup);
     ASSERT_NE(nullptr, shader);
@@ -156,7 +156,7 @@ TEST_F(RuntimeShaderTest, RenderPathsFromLightModes)
 
 TEST_F(RuntimeShaderTest, InvalidLightModeIsLoggedAndTreatedAsAlways)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     IntShader* shader = Build("Shader \"L\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"Sideways\" } } } }");
     ASSERT_NE(nullptr, shader);
     EXPECT_TRUE(log.Contains("Invalid lightMode: Sideways"));

@@ -107,7 +107,7 @@ TEST_F(ActivationTest, ReenteringTheWalkIsRefusedAndTheOuterWalkCompletes)
     AddRecording(*go, ClassID(Rigidbody), "second");
     first->m_OnDeactivate = [](RecordingComponent& self) { self.GetGameObjectPtr()->Activate(); };
     ClearEventLog();
-    ErrorCapture errors;
+    LogCapture errors;
     go->Deactivate(kNormalDeactivate);
     EXPECT_EQ(1, errors.Count("GameObject is already being activated or deactivated."));
     EXPECT_EQ(1, CountEvents("second:deactivate0"));

@@ -17,13 +17,7 @@ using Nerin::GameObject;
 namespace
 {
 std::vector<std::string> s_EventLog;
-std::vector<std::string>* s_Errors = nullptr;
 
-void CaptureLog(const char* message, const char*, LogType type)
-{
-    if (s_Errors && (type == LogType_Error || type == LogType_Assert || type == LogType_Exception))
-        s_Errors->push_back(message ? message : "");
-}
 
 std::string LabelOf(void* receiver)
 {
@@ -68,13 +62,7 @@ class GameObjectEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
 
         Object::ClassIDToRTTI(ClassID(MeshFilter))->factory = &ProduceRecordingComponent<ClassID(MeshFilter)>;
         Object::ClassIDToRTTI(ClassID(Rigidbody))->factory = &ProduceRecordingComponent<ClassID(Rigidbody)>;
@@ -233,24 +221,4 @@ void DestroyAllGameObjects()
                 DestroyObjectHighLevel(go, true);
         }
     ClearEventLog();
-}
-
-ErrorCapture::ErrorCapture()
-{
-    s_Errors = new std::vector<std::string>();
-    RegisterLogCallback(&CaptureLog, true);
-}
-
-ErrorCapture::~ErrorCapture()
-{
-    RegisterLogCallback(nullptr, true);
-    delete s_Errors;
-    s_Errors = nullptr;
-}
-
-const std::vector<std::string>& ErrorCapture::Messages() const { return *s_Errors; }
-
-int ErrorCapture::Count(const std::string& text) const
-{
-    return (int)std::count_if(s_Errors->begin(), s_Errors->end(), [&](const std::string& m) { return m.find(text) != std::string::npos; });
 }

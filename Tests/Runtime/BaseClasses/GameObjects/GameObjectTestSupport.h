@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 // Everything the recording classes saw, in order: "<name>:<event>".
 std::vector<std::string>& EventLog();
@@ -68,13 +69,3 @@ RecordingBehaviour* AddBehaviour(Nerin::GameObject& go, int classID, const char*
 void Parent(Nerin::GameObject& child, Nerin::GameObject& parent);
 // Destroys every game object (with its components) still alive.
 void DestroyAllGameObjects();
-
-// Captures error messages while it lives.
-class ErrorCapture
-{
-public:
-    ErrorCapture();
-    ~ErrorCapture();
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& text) const;
-};

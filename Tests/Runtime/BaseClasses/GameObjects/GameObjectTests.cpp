@@ -115,7 +115,7 @@ TEST_F(GameObjectTest, LayerRange)
     struct Case { int layer; bool accepted; };
     for (Case c : {Case{31, true}, Case{32, false}, Case{-1, false}, Case{0, true}})
     {
-        ErrorCapture errors;
+        LogCapture errors;
         ClearEventLog();
         uint32_t before = go->GetLayer();
         go->SetLayer(c.layer);
@@ -230,7 +230,7 @@ TEST_F(GameObjectTest, CheckConsistencyDropsMissingAndForeignComponentsAndAddsAT
     GameObject::AddComponentInternal(*go, *kept); // back link only, one more pair would be a duplicate
     pairs.pop_back();
 
-    ErrorCapture errors;
+    LogCapture errors;
     go->CheckConsistency();
     EXPECT_EQ(1, errors.Count("Component Light could not be loaded when loading game object. Cleaning up!"));
     EXPECT_EQ(1, errors.Count("Component (Rigidbody) has a broken GameObject reference. Fixing!"));
@@ -256,7 +256,7 @@ TEST_F(GameObjectTest, CheckConsistencyKeepsOnePairPerComponentAndOneTransform)
     pairs.push_back(GameObject::ComponentPair(ClassID(MeshFilter), ImmediatePtr<Component>(filter)));
     GameObject::AddComponentInternal(*go, *second);
 
-    ErrorCapture errors;
+    LogCapture errors;
     go->CheckConsistency();
     EXPECT_EQ(1, errors.Count("Failed to load component (MeshFilter)! Removing it!"));
     EXPECT_EQ(1, errors.Count("Failed to load component (Transform)! Removing it!"));
@@ -279,7 +279,7 @@ TEST_F(GameObjectTest, ComponentCheckConsistencyReattachesToItsGameObject)
     GameObject* go = MakeGameObject("C");
     RecordingComponent* c = AddRecording(*go, ClassID(MeshFilter));
     go->GetComponentContainerInternal().pop_back(); // the list forgot it, the component did not
-    ErrorCapture errors;
+    LogCapture errors;
     c->CheckConsistency();
     EXPECT_EQ(1, errors.Count("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."));
     EXPECT_EQ(1, go->GetComponentIndex(c));

@@ -65,7 +65,7 @@ TEST_F(TransformTest, CheckConsistencyBreaksACircleOfParentsAndDropsRepeatedChil
     a->GetChildrenInternal() = { ImmediatePtr<Transform>(b), ImmediatePtr<Transform>(c), ImmediatePtr<Transform>(c) };
     b->GetChildrenInternal() = { ImmediatePtr<Transform>(a) };
     c->GetParentPtrInternal() = a;
-    ErrorCapture errors;
+    LogCapture errors;
     for (Transform* t : { a, b, c })
         t->CheckConsistency();
     EXPECT_EQ(1, errors.Count("CheckConsistency: Transform is its own ancestor. Detaching it from its parent."));
@@ -85,7 +85,7 @@ TEST_F(TransformTest, ParentLinkToItselfIsDropped)
     Transform* a = Make("self");
     a->GetParentPtrInternal() = a;
     a->GetChildrenInternal() = { ImmediatePtr<Transform>(a) };
-    ErrorCapture errors;
+    LogCapture errors;
     a->CheckConsistency();
     EXPECT_EQ(1, errors.Count("CheckConsistency: Transform is its own ancestor. Detaching it from its parent."));
     EXPECT_EQ(nullptr, a->GetParent());
@@ -305,7 +305,7 @@ TEST_F(TransformTest, CheckConsistencyRepairsValuesAndChildren)
     std::memset(&bytes[0], 0, 16);    // rotation (0, 0, 0, 0)
     ReadObjectFromVector(root, bytes, kFlagCopySerialized);
 
-    ErrorCapture errors;
+    LogCapture errors;
     root->CheckConsistency();
     EXPECT_EQ(0.0F, root->GetLocalPosition().x);
     EXPECT_EQ(Quaternionf::identity, root->GetLocalRotation());
@@ -327,7 +327,7 @@ TEST_F(TransformTest, HierarchyCannotChangeWhileTheParentIsBeingDeactivated)
     Transform* parent = Make("parent");
     s_Child = Make("child", parent);
     AddRecording(*parent->GetGameObjectPtr(), ClassID(MeshFilter))->m_OnDeactivate = &DetachChildDuringWalk;
-    ErrorCapture errors;
+    LogCapture errors;
     parent->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     EXPECT_FALSE(s_SetParentResult);
     EXPECT_EQ(1, errors.Count("Cannot change GameObject hierarchy while activating or deactivating the parent."));

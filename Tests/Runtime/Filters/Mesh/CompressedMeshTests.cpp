@@ -201,7 +201,7 @@ TEST(PackedVectors, MeshRoundTripKeepsWithinTheQuantisation)
     Mesh* onlyUV1 = scope.Make();
     onlyUV1->SetVertices(p.data(), n);
     onlyUV1->SetUv(1, uv1.data(), n);
-    MeshLogCapture log;
+    LogCapture log;
     CompressedMesh packed;
     packed.Compress(*onlyUV1, 1);
     EXPECT_EQ(1, log.Count("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."));

@@ -282,7 +282,7 @@ TEST(MeshCombiner, UnusableInstancesAreSkippedAndUnmergedOnesKeepTheirPlace)
     instances[3].mesh = &quad;
     instances[3].subMesh = 0;
 
-    MeshLogCapture log;
+    LogCapture log;
     Mesh& target = *scope.Make();
     CombineMeshes(instances, target, false, false);
     EXPECT_EQ(1, log.Count("Combine mesh instance 1 is null."));
@@ -332,7 +332,7 @@ TEST(MeshCombiner, RefusalsLeaveTheTargetUnchanged)
         instances[0].mesh = &quad;
         instances[1].mesh = &quad;
         c.prepare(instances, target);
-        MeshLogCapture log;
+        LogCapture log;
         CombineMeshes(instances, target, true, true);
         EXPECT_EQ(1, log.Count(c.message));
         EXPECT_EQ(3, target.GetVertexCount());
@@ -342,7 +342,7 @@ TEST(MeshCombiner, RefusalsLeaveTheTargetUnchanged)
     CombineInstances many(16384);
     for (CombineInstance& instance : many)
         instance.mesh = &quad;
-    MeshLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(CombineMeshVerticesForStaticBatching(many, "Batch", target, true));
     EXPECT_EQ(3, target.GetVertexCount());
 }

@@ -69,7 +69,7 @@ TEST(MeshEditing, SetterLimitsAndMessages)
         SCOPED_TRACE(c.what);
         Mesh* mesh = MakeQuadMesh(scope);
         const std::vector<uint8_t> before(mesh->GetVertexData().GetDataPtr(), mesh->GetVertexData().GetDataPtr() + mesh->GetVertexData().GetDataSize());
-        MeshLogCapture log;
+        LogCapture log;
         c.call(*mesh);
         EXPECT_EQ(c.vertexCount, mesh->GetVertexCount());
         if (c.message == nullptr)
@@ -90,7 +90,7 @@ TEST(MeshEditing, StreamCompressedMeshIgnoresTheVertexSettersSilently)
     Mesh* mesh = MakeQuadMesh(scope);
     mesh->SetStreamCompression(1);
     RecordingMeshUser user(*mesh);
-    MeshLogCapture log;
+    LogCapture log;
     const std::vector<Vector3f> p = Positions(6);
     const std::vector<Vector2f> uv(6);
     EXPECT_FALSE(mesh->SetVertices(p.data(), 6));
@@ -219,7 +219,7 @@ TEST(MeshEditing, BoneWeightsSplitStreamsAndSkinFormsAreCached)
     EXPECT_EQ(nullptr, mesh->GetSkinInfluence(4));
     EXPECT_EQ(0, mesh->GetMaxBoneIndex());
 
-    MeshLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(mesh->SetBoneWeights(w, 2));
     EXPECT_EQ(1, log.Count("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."));
 }
@@ -351,7 +351,7 @@ TEST(MeshEditing, InstantiatedMeshIsTheOwnersCopy)
     EXPECT_EQ(0, std::memcmp(shared->GetVertexData().GetDataPtr(), copy->GetVertexData().GetDataPtr(), shared->GetVertexData().GetDataSize()));
     EXPECT_EQ(copy, Mesh::GetInstantiatedMesh(copy, *owner));
 
-    MeshLogCapture log;
+    LogCapture log;
     Mesh* made = Mesh::GetInstantiatedMesh(nullptr, *owner);
     scope.Track(made);
     EXPECT_EQ(1, log.Count("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. Please use MeshFilter.sharedMesh instead."));

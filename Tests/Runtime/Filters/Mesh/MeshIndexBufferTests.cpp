@@ -78,7 +78,7 @@ TEST(MeshIndexBuffer, RefusedIndicesChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        MeshLogCapture log;
+        LogCapture log;
         const bool ok = mesh->SetIndicesComplex(c.indices, c.count, c.submesh, c.topology, Mesh::k16BitIndices);
         EXPECT_EQ(c.message == nullptr, ok);
         if (c.message != nullptr)
@@ -139,7 +139,7 @@ TEST(MeshIndexBuffer, TrianglesFromStripsAndQuadsAndCounts)
     EXPECT_EQ(3u, out[0]);
     EXPECT_FALSE(mesh->ExtractTriangle(8, out));
 
-    MeshLogCapture log;
+    LogCapture log;
     mesh->GetTriangles(list, 4);
     EXPECT_EQ(1, log.Count("Failed getting triangles. Submesh index is out of bounds."));
     mesh->GetIndices(list, 4);

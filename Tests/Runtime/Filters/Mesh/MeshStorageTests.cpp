@@ -243,7 +243,7 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
         MeshScope scope;
         Mesh* mesh = scope.Make();
         mesh->SetName("Tri");
-        MeshLogCapture log;
+        LogCapture log;
         ReadObjectBytes(*mesh, bytes, false);
         EXPECT_EQ(1, log.Count("Mesh 'Tri' has damaged data: ")) << (log.Messages().empty() ? "" : log.Messages()[0]);
         EXPECT_EQ(1, log.Count(c.reason)) << (log.Messages().empty() ? "" : log.Messages()[0]);
@@ -268,7 +268,7 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
     bytes[vertices + 12 + 4 + 24] = 40;
     Mesh* mesh = scope.Make();
     mesh->SetName("Tri");
-    MeshLogCapture log;
+    LogCapture log;
     ReadObjectBytes(*mesh, bytes, false);
     EXPECT_EQ(1, log.Count("Mesh 'Tri' has damaged data: its compressed data is damaged"));
     EXPECT_EQ(0, mesh->GetVertexCount());

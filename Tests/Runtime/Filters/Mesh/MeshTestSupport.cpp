@@ -47,12 +47,6 @@ public:
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MeshClassesEnvironment);
 
-std::vector<std::string>* s_Messages = nullptr;
-void CaptureLog(const char* message, const char*, LogType)
-{
-    if (s_Messages != nullptr)
-        s_Messages->push_back(message ? message : "");
-}
 } // namespace
 
 RecordingMeshUser::RecordingMeshUser(Mesh& target) : m_User(CreateObjectFromCode<Mesh>()), m_Node(m_User)
@@ -74,26 +68,6 @@ std::vector<std::string> RecordingMeshUser::Take()
             names.push_back(entry.second);
     s_Received.erase(std::remove_if(s_Received.begin(), s_Received.end(), [&](const auto& e) { return e.first == m_User; }), s_Received.end());
     return names;
-}
-
-MeshLogCapture::MeshLogCapture()
-{
-    s_Messages = new std::vector<std::string>();
-    RegisterLogCallback(&CaptureLog, true);
-}
-
-MeshLogCapture::~MeshLogCapture()
-{
-    RegisterLogCallback(nullptr, true);
-    delete s_Messages;
-    s_Messages = nullptr;
-}
-
-const std::vector<std::string>& MeshLogCapture::Messages() const { return *s_Messages; }
-
-int MeshLogCapture::Count(const std::string& part) const
-{
-    return int(std::count_if(s_Messages->begin(), s_Messages->end(), [&](const std::string& m) { return m.find(part) != std::string::npos; }));
 }
 
 MeshScope::~MeshScope()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 // A mesh linked as object user of another mesh; records the names of the messages it receives.
 class RecordingMeshUser
@@ -21,15 +22,6 @@ public:
 private:
     Mesh* m_User;
     MeshObjectUserNode m_Node;
-};
-
-class MeshLogCapture
-{
-public:
-    MeshLogCapture();
-    ~MeshLogCapture();
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& part) const;
 };
 
 // Destroys the objects it made at the end of a test.

@@ -199,7 +199,7 @@ TEST(VertexData, ByteChannelsDecodeAndUnsupportedConversionsAreRefused)
     srcChannels[kShaderChannelTangent] = {0, 0, kChannelFormatFloat, 4};
     dstChannels[kShaderChannelTangent] = {0, 0, kChannelFormatFloat16, 4};
     uint16_t halves[4] = {7, 7, 7, 7};
-    MeshLogCapture log;
+    LogCapture log;
     CopyChannels(1, kShaderChannelMaskTangent, srcStreams, srcChannels, reinterpret_cast<const uint8_t*>(dst), dstStreams, dstChannels,
                  reinterpret_cast<uint8_t*>(halves));
     EXPECT_EQ(1, log.Count("Unsupported conversion of vertex formats"));

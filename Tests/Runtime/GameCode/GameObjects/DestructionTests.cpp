@@ -63,7 +63,7 @@ TEST_F(DestructionTest, DestroyingAgainFromADestructionMessageIsRefused)
     GameObject* go = MakeGameObject("victim");
     AddRecording(*go, ClassID(MeshFilter))->m_OnDestroy = &DestroyOwnGameObjectAgain;
     int id = go->GetInstanceID();
-    ErrorCapture errors;
+    LogCapture errors;
     DestroyObjectHighLevel(go);
     EXPECT_EQ(1, errors.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."));
     EXPECT_FALSE(Alive(id));
@@ -85,7 +85,7 @@ TEST_F(DestructionTest, BatchGrowsInsteadOfOverrunning)
     Component* extra = static_cast<Component*>(Object::Produce(ClassID(Rigidbody), 0, kMemBaseObject, kObjectCreateDefault));
     int ids[] = {go->GetInstanceID(), extra->GetInstanceID(), go->QueryTransform()->GetInstanceID()};
     BatchDelete batch = CreateBatchDelete(1);
-    ErrorCapture errors;
+    LogCapture errors;
     GameObject::AddComponentInternal(*go, *extra); // one more object than the batch was sized for
     DestroyGameObjectRecursive(*go, batch);
     EXPECT_EQ(3, batch.objectCount);
@@ -106,7 +106,7 @@ TEST_F(DestructionTest, BatchThatCannotGrowKeepsItsArrayAndReports)
     Object** array = batch.objects;
     // A batch counted at 2^28 entries and full: doubling it asks for 4 GiB, more than any allocator grants.
     batch.reservedSize = batch.objectCount = 1 << 28;
-    ErrorCapture errors;
+    LogCapture errors;
     AddToBatchDelete(batch, left);
     EXPECT_EQ(array, batch.objects);
     EXPECT_EQ(1 << 28, batch.objectCount);
@@ -152,7 +152,7 @@ TEST_F(DestructionTest, ComponentRefusals)
     Component* body = go->QueryComponentExactTypeImplementation(ClassID(Rigidbody));
     Component* joint = go->QueryComponentExactTypeImplementation(ClassID(HingeJoint));
     {
-        ErrorCapture errors;
+        LogCapture errors;
         DestroyObjectHighLevel(go->QueryTransform());
         EXPECT_EQ(1, errors.Count("Can't destroy Transform component."));
         DestroyObjectHighLevel(body);
@@ -160,7 +160,7 @@ TEST_F(DestructionTest, ComponentRefusals)
         EXPECT_EQ(3, go->GetComponentCount());
     }
     {
-        ErrorCapture errors;
+        LogCapture errors;
         SetDisableImmediateDestruction(true);
         DestroyObjectHighLevel(joint);
         DestroyObjectHighLevel(go);
@@ -198,7 +198,7 @@ TEST_F(DestructionTest, SingleComponentIsDeactivatedToldAndRemoved)
 
 TEST_F(DestructionTest, AssetBundleIsRefusedAndOtherObjectsGoDirectly)
 {
-    ErrorCapture errors;
+    LogCapture errors;
     DestroyObjectHighLevel(nullptr);
     Object* asset = Object::Produce(ClassID(EditorExtension), 0, kMemBaseObject, kObjectCreateDefault);
     int id = asset->GetInstanceID();
@@ -229,7 +229,7 @@ TEST_F(DestructionTest, GameObjectBeingActivatedCannotBeDestroyed)
     GameObject* child = MakeGameObject("child");
     Parent(*child, *s_Root);
     AddRecording(*child, ClassID(MeshFilter))->m_OnDeactivate = &DestroyRootWhileActivating;
-    ErrorCapture errors;
+    LogCapture errors;
     // The child's components are told while the root's walk is running: the root refuses.
     s_Root->Deactivate(kNormalDeactivate);
     EXPECT_EQ(1, errors.Count("Cannot destroy GameObject while it is being activated or deactivated."));
@@ -273,7 +273,7 @@ TEST_F(DestructionTest, DescendantBeingDeactivatedSurvivesAsARootWithItsSubtree)
     Parent(*child, *parent);
     AddRecording(*child, ClassID(MeshFilter))->m_OnDeactivate = &DestroyGrandparent;
     int grandparentID = s_Grandparent->GetInstanceID();
-    ErrorCapture errors;
+    LogCapture errors;
     parent->Deactivate(kNormalDeactivate); // the child's component destroys the grandparent mid-walk
     EXPECT_FALSE(Alive(grandparentID));
     EXPECT_EQ(nullptr, parent->QueryTransform()->GetParent());

@@ -17,7 +17,7 @@ protected:
 
 TEST_F(GameObjectUtilityTest, CreateGameObjectAddsTheNamedComponentsAndLogsRefusals)
 {
-    ErrorCapture errors;
+    LogCapture errors;
     GameObject* go = CreateGameObject("Thing", "Transform", "NerinEngine.MeshFilter", "NoSuchThing", "Transform", nullptr);
     EXPECT_STREQ("Thing", go->GetName());
     EXPECT_TRUE(go->IsActive());

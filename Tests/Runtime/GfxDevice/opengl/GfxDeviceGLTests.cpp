@@ -13,8 +13,9 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
+#include "Runtime/GfxDevice/opengl/GLAssert.h"
 #include "Runtime/GfxDevice/opengl/NullVBO.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using gltest::ExpectPixel;
 using gltest::kSize;
@@ -36,6 +37,30 @@ TEST_F(GLDeviceTest, CapabilitiesComeFromTheLiveContext)
     EXPECT_FALSE(gGraphicsCaps.gl.hasAppleFlushBufferRange);
     EXPECT_GT(gGraphicsCaps.videoMemoryMB, 0.0f);
 }
+
+#if !defined(NDEBUG)
+// A failing call is logged with its own text, file and line, and its error no longer pends for whoever
+// reads glGetError next; a call without an error logs nothing.
+TEST_F(GLDeviceTest, DebugErrorCheckNamesTheFailingCall)
+{
+    ASSERT_EQ(GLCheckErrors(nullptr, __FILE__, __LINE__), GLenum(GL_NO_ERROR));
+    LogCapture log;
+    GL_CHK(glDepthFunc(GL_LESS));
+    EXPECT_TRUE(log.Messages().empty());
+
+    const int line = __LINE__ + 1;
+    GL_CHK(glEnable(0x7FFF));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    const std::string expected = std::string("OpenGL error 0x0500 (GL_INVALID_ENUM) after glEnable(0x7FFF) at ") + __FILE__ + ":" + std::to_string(line);
+    EXPECT_EQ(log.Messages()[0], expected);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    glTexParameteri(GL_TEXTURE_2D, 0x7FFF, 0);
+    EXPECT_EQ(GLAssert(), GLenum(GL_INVALID_ENUM));
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Messages()[1].rfind("OpenGL error 0x0500 (GL_INVALID_ENUM) at ", 0), 0u) << log.Messages()[1];
+}
+#endif
 
 TEST_F(GLDeviceTest, ClearHonoursFlagsAndScissor)
 {
@@ -964,7 +989,7 @@ TEST_F(GLDeviceTest, ScreenFramebufferIsReadThroughABlit)
     gGraphicsCaps.gl.hasFramebufferBlit = false;
     std::vector<uint8_t> untouched(16, 7);
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         device->CaptureScreenshot(0, 0, 2, 2, untouched.data());
         EXPECT_TRUE(log.Contains("Cannot read from image without framebuffer blit extension!"));
     }

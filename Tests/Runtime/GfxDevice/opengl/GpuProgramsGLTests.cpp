@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -70,7 +70,7 @@ TEST(GpuProgramsGL, EveryTextPrefixReachesItsCreatorOrItsReport)
         SCOPED_TRACE(c.text);
         s_Seen.clear();
         s_Errors.clear();
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         // The error list belongs to the shader system; here only its address travels.
         ShaderErrors* errors = reinterpret_cast<ShaderErrors*>(&s_Errors);
         EXPECT_EQ(CreateGpuProgramGL(nullptr, c.text, *errors, nullptr), nullptr);
@@ -78,7 +78,7 @@ TEST(GpuProgramsGL, EveryTextPrefixReachesItsCreatorOrItsReport)
         const std::vector<std::string> expectedErrors = !c.error.empty() ? std::vector<std::string>{c.error} : std::vector<std::string>{};
         EXPECT_EQ(s_Errors, expectedErrors);
         const std::vector<std::string> expectedConsole = !c.console.empty() ? std::vector<std::string>{c.console} : std::vector<std::string>{};
-        EXPECT_EQ(log.lines, expectedConsole);
+        EXPECT_EQ(log.Messages(), expectedConsole);
     }
     GetGpuProgramCreatorsGL() = GpuProgramCreatorsGL();
 }

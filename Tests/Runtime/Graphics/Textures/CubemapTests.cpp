@@ -49,7 +49,7 @@ TEST(Cubemap, InitTextureWantsSquarePowerOfTwoFaces)
     for (const Case& c : cases)
     {
         Cubemap* cube = objects.Make<Cubemap>();
-        TextureLogCapture log;
+        LogCapture log;
         EXPECT_EQ(c.message == nullptr, cube->InitTexture(c.width, c.height, kTexFormatRGBA32, 0, 1)) << c.width;
         if (c.message)
         {
@@ -109,7 +109,7 @@ TEST(Cubemap, DamagedFaceLayoutsAreNotUploaded)
         s.imageData.assign(size_t(s.byteCount), 0);
         Bytes b = WriteStoredTexture2D(s, false);
         b.I32(0); // no source textures
-        TextureLogCapture log;
+        LogCapture log;
         ASSERT_TRUE(ReadObject(*cube, b.data(), false));
         EXPECT_EQ(c.imageCount, cube->GetImageCount());
         cube->AwakeFromLoad(kDidLoadFromDisk);
@@ -125,7 +125,7 @@ TEST(Cubemap, RebuildMipMapRefusesCompressedFaces)
     Cubemap* cube = objects.Make<Cubemap>();
     ASSERT_TRUE(cube->InitTexture(8, 8, kTexFormatDXT1, Texture2D::kInitMipMaps, 6));
     std::memset(cube->GetRawImageData(), 0x5A, 6 * cube->GetCompleteImageSize());
-    TextureLogCapture log;
+    LogCapture log;
     cube->RebuildMipMap();
     EXPECT_EQ(1, log.Count("Rebuilding mipmaps of compressed textures is not supported"));
     for (int i = 0; i < 6 * cube->GetCompleteImageSize(); ++i)
@@ -287,7 +287,7 @@ TEST(Cubemap, FixupEdgesNeedsMipMapsAndWritesEveryLevel)
 
     Cubemap* dxt = objects.Make<Cubemap>();
     ASSERT_TRUE(dxt->InitTexture(4, 4, kTexFormatDXT5, Texture2D::kInitMipMaps, 6));
-    TextureLogCapture log;
+    LogCapture log;
     dxt->FixupEdges(1);
     EXPECT_EQ(1, log.Count("Can't draw into cubemap"));
 }

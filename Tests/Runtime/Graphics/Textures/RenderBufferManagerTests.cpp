@@ -171,7 +171,7 @@ TEST_F(RenderBufferPool, TexturesDestroyedElsewhereAreSkipped)
 TEST_F(RenderBufferPool, ReleaseErrors)
 {
     RenderTexture* texture = Get(64, 64);
-    TextureLogCapture log;
+    LogCapture log;
     Pool().ReleaseTempBuffer(nullptr);
     EXPECT_TRUE(log.Messages().empty());
     Pool().ReleaseTempBuffer(texture);
@@ -202,7 +202,7 @@ TEST_F(RenderBufferPool, InvalidRequestsReturnNullSilently)
         {64, 64, 3, 0},
         {64, 64, 16, 0},
     };
-    TextureLogCapture log;
+    LogCapture log;
     for (const Case& c : cases)
         EXPECT_EQ(nullptr, Get(c.width, c.height, c.antiAliasing, c.flags)) << c.width << "x" << c.height;
     EXPECT_TRUE(log.Messages().empty());

@@ -86,7 +86,7 @@ TEST(RenderTexture, CreateShrinksPowerOfTwoSizesToTheDeviceLimit)
         EnableRenderTextures(1024);
         TextureScope objects;
         RenderTexture* texture = MakeRenderTexture(objects, c.width, c.height);
-        TextureLogCapture log;
+        LogCapture log;
         EXPECT_EQ(c.ok, texture->Create()) << c.width << "x" << c.height;
         EXPECT_EQ(c.createdWidth, texture->GetWidth()) << c.width << "x" << c.height;
         EXPECT_EQ(c.createdHeight, texture->GetHeight()) << c.width << "x" << c.height;
@@ -157,7 +157,7 @@ TEST(RenderTexture, CreateRefusesWhatTheDeviceCannotMake)
         TextureScope objects;
         RenderTexture* texture = MakeRenderTexture(objects, 256, 256);
         c.setup(*texture);
-        TextureLogCapture log;
+        LogCapture log;
         EXPECT_FALSE(texture->Create()) << c.what;
         EXPECT_FALSE(texture->IsCreated()) << c.what;
         ASSERT_EQ(1u, log.Messages().size()) << c.what;
@@ -169,7 +169,7 @@ TEST(RenderTexture, CreateRefusesWhatTheDeviceCannotMake)
     DeviceScope scope;
     TextureScope objects;
     RenderTexture* texture = MakeRenderTexture(objects, 256, 256);
-    TextureLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(texture->Create());
     EXPECT_TRUE(log.Messages().empty());
     EXPECT_EQ(nullptr, RenderTexture::EnsureRenderTextureIsCreated(texture));
@@ -294,7 +294,7 @@ TEST(RenderTexture, SettersRefuseChangesOnceCreated)
         RenderTexture* texture = MakeRenderTexture(objects, 256, 256);
         ASSERT_TRUE(texture->Create());
         {
-            TextureLogCapture log;
+            LogCapture log;
             c.change(*texture);
             ASSERT_EQ(1u, log.Messages().size()) << c.message;
             EXPECT_EQ(c.message, log.Messages()[0]);
@@ -308,14 +308,14 @@ TEST(RenderTexture, SettersRefuseChangesOnceCreated)
         EXPECT_FALSE(texture->HasMipMap());
         if (c.same != nullptr)
         {
-            TextureLogCapture log;
+            LogCapture log;
             c.same(*texture);
             EXPECT_TRUE(log.Messages().empty()) << c.message;
         }
         // Released, the same change goes through.
         texture->Release();
         EXPECT_FALSE(texture->IsCreated());
-        TextureLogCapture log;
+        LogCapture log;
         c.change(*texture);
         EXPECT_TRUE(log.Messages().empty()) << c.message;
     }
@@ -328,7 +328,7 @@ TEST(RenderTexture, SetterRulesWhileNotCreated)
     TextureScope objects;
     RenderTexture* texture = MakeRenderTexture(objects, 256, 256);
 
-    TextureLogCapture log;
+    LogCapture log;
     texture->SetAntiAliasing(3);
     EXPECT_EQ(1, log.Count("Invalid antiAliasing value (must be 1, 2, 4 or 8)"));
     EXPECT_EQ(1, texture->GetAntiAliasing());
@@ -385,7 +385,7 @@ TEST(RenderTexture, AwakeningNormalisesTheDescription)
     EXPECT_EQ(256, cube->GetHeight());
     // ... but the same sizes set afterwards fail in Create.
     cube->SetHeight(128);
-    TextureLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(cube->Create());
     EXPECT_EQ(1, log.Count("cube maps must be power of two and width must match height"));
 
@@ -497,7 +497,7 @@ TEST(RenderTexture, SetActiveViewportsAndTargets)
     EXPECT_EQ(3u, device.targetFlags.back());
 
     // Releasing the active texture is reported and clears it.
-    TextureLogCapture log;
+    LogCapture log;
     texture->Release();
     EXPECT_EQ(1, log.Count("Releasing render texture that is set to be RenderTexture.active!"));
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
@@ -642,7 +642,7 @@ TEST(RenderTexture, StoredLayoutInBothByteOrders)
     Bytes damaged;
     damaged.String("bad").I32(64).I32(64).I32(1).I32(7).I32(40).U8(0).U8(0).Align().I32(1).I32(1).F32(0).I32(1);
     RenderTexture* texture = objects.Make<RenderTexture>();
-    TextureLogCapture log;
+    LogCapture log;
     ASSERT_TRUE(ReadObject(*texture, damaged.data(), false));
     EXPECT_EQ(1, log.Count("colour format 40 is invalid"));
     EXPECT_EQ(1, log.Count("depth format 7 is invalid"));

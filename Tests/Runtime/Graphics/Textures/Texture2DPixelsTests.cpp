@@ -121,7 +121,7 @@ TEST(Texture2DPixels, UndefinedImagesAndLevelsAreReportedAndChangeNothing)
     };
     for (const Case& c : cases)
     {
-        TextureLogCapture log;
+        LogCapture log;
         EXPECT_FALSE(c.call(*texture)) << c.what;
         if (c.message == nullptr)
             EXPECT_TRUE(log.Messages().empty()) << c.what;
@@ -139,7 +139,7 @@ TEST(Texture2DPixels, UndefinedImagesAndLevelsAreReportedAndChangeNothing)
     Texture2D* empty = objects.Make<Texture2D>();
     EXPECT_TRUE(empty->GetPixels(0, 0, 0, 5, 0, nullptr));
     Texture2D* faces = MakeCounting(objects, 2, 2, false, 6);
-    TextureLogCapture log;
+    LogCapture log;
     EXPECT_TRUE(faces->GetPixels(0, 0, 2, 2, 0, colors, 5));
     EXPECT_EQ(ColorRGBA32(20, 40, 60, 255), ColorRGBA32(colors[0]));
     EXPECT_FALSE(faces->GetPixels(0, 0, 2, 2, 0, colors, 6));
@@ -285,7 +285,7 @@ TEST(Texture2DPixels, CompressMatchesTheReferenceDecoder)
     Texture2D* locked = MakeCounting(objects, 4, 4, false);
     locked->SetName("Locked");
     locked->SetIsReadable(false);
-    TextureLogCapture log;
+    LogCapture log;
     locked->Compress(false);
     EXPECT_EQ(1, log.Count("Texture 'Locked' is not readable, Compress will not work."));
     EXPECT_EQ(kTexFormatRGBA32, locked->GetTextureFormat());
@@ -321,7 +321,7 @@ TEST(Texture2DPixels, EncodeToPNGDecodesWithLibpng)
 
     Texture2D* dxt = objects.Make<Texture2D>();
     ASSERT_TRUE(dxt->InitTexture(4, 4, kTexFormatDXT1, 0, 1));
-    TextureLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(dxt->EncodeToPNG(png));
     EXPECT_EQ(1, log.Count("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
 }
@@ -331,7 +331,7 @@ TEST(Texture2DPixels, ResizeWithFormat)
     DeviceScope scope;
     TextureScope objects;
     Texture2D* texture = MakeCounting(objects, 4, 4, false);
-    TextureLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(texture->ResizeWithFormat(8, 8, kTexFormatDXT5, false));
     EXPECT_EQ(1, log.Count("Can't resize to a compressed texture format"));
     EXPECT_EQ(4, texture->GetDataWidth());
@@ -364,7 +364,7 @@ TEST(Texture2DPixels, ReadPixelsRefusals)
     for (const Case& c : cases)
     {
         Texture2D* texture = MakeCounting(objects, 4, 4, false, 1, c.format);
-        TextureLogCapture log;
+        LogCapture log;
         texture->ReadPixels(c.image, 0, 0, 4, 4, 0, 0, false, false);
         ASSERT_EQ(1u, log.Messages().size()) << c.message;
         EXPECT_EQ(c.message, log.Messages()[0]);
@@ -373,7 +373,7 @@ TEST(Texture2DPixels, ReadPixelsRefusals)
 
     // Outside a frame, reading the back buffer is reported and goes on.
     Texture2D* texture = MakeCounting(objects, 4, 4, false, 1, kTexFormatARGB32);
-    TextureLogCapture log;
+    LogCapture log;
     texture->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
     EXPECT_EQ(1, log.Count("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame."));
     EXPECT_EQ(1u, log.Messages().size());

@@ -33,7 +33,7 @@ TEST(Texture2D, InitTextureChecksSizeAndFormat)
     for (const Case& c : cases)
     {
         Texture2D* t = objects.Make<Texture2D>();
-        TextureLogCapture log;
+        LogCapture log;
         EXPECT_EQ(c.ok, t->InitTexture(c.width, c.height, c.format, 0, 1))
             << c.width << "x" << c.height << " " << c.format;
         if (c.ok)
@@ -251,7 +251,7 @@ TEST(Texture2D, MissingPixelDataIsReportedWithTheReason)
     TextureScope objects;
     Texture2D* t = objects.Make<Texture2D>();
     t->SetName("Sky");
-    TextureLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(t->CheckHasPixelData());
     EXPECT_EQ(1, log.Count("Texture 'Sky' has no data"));
     t->SetIsReadable(false);
@@ -303,7 +303,7 @@ TEST(Texture2D, StoredLayoutReadsInBothByteOrders)
         {
             Texture2D* t = objects.Make<Texture2D>();
             Texture2D* layout = objects.Make<Texture2D>();
-            TextureLogCapture log;
+            LogCapture log;
             ASSERT_TRUE(safe ? SafeReadObject(*t, *layout, bytes, c.bigEndian) : ReadObject(*t, bytes, c.bigEndian));
             EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
             EXPECT_STREQ("stone", t->GetName());
@@ -407,7 +407,7 @@ TEST(Texture2D, DamagedStoredDataFailsTheLoad)
         DeviceScope scope;
         TextureScope objects;
         Texture2D* t = objects.Make<Texture2D>();
-        TextureLogCapture log;
+        LogCapture log;
         ReadObject(*t, WriteStoredTexture2D(c.stored, false).data(), false);
         EXPECT_EQ(1, log.Count("has damaged data")) << c.what;
         EXPECT_EQ(nullptr, t->GetRawImageData()) << c.what;
@@ -467,7 +467,7 @@ TEST(Texture2D, DroppedPixelDataIsRebuiltFromItsFile)
     ASSERT_EQ(nullptr, t->GetRawImageData());
     t->SetFilterMode(2);
 
-    TextureLogCapture log;
+    LogCapture log;
     t->UploadToGfxDevice();
     EXPECT_EQ(1, log.Count("Trying to reload asset from disk that is not stored on disk"));
 

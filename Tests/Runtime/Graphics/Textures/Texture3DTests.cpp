@@ -70,7 +70,7 @@ TEST(Texture3D, InitTextureSizesAndLimits)
         // An existing 2×2×2 block stays when the new sizes are refused.
         ASSERT_TRUE(texture->InitTexture(2, 2, 2, kTexFormatRGB24, false));
         const uint8_t* oldData = texture->GetImageData();
-        TextureLogCapture log;
+        LogCapture log;
         const bool ok = texture->InitTexture(c.width, c.height, c.depth, c.format, c.mipMap);
         EXPECT_EQ(c.message == nullptr, ok) << c.width << "x" << c.height << "x" << c.depth;
         if (ok)
@@ -124,7 +124,7 @@ TEST(Texture3D, PixelsRunAlongXThenYThenSlices)
     ASSERT_TRUE(texture->GetPixels(&average, 1));
     EXPECT_EQ(red, average);
 
-    TextureLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(texture->GetPixels(colors, -1));
     EXPECT_FALSE(texture->GetPixels(colors, 2));
     texture->SetPixels(1, &red, 2);
@@ -191,7 +191,7 @@ TEST(Texture3D, StoredLayoutMatchesTheScriptInBothByteOrders)
         const std::vector<uint8_t> bytes = ScriptBytes(order, "good");
         ASSERT_FALSE(bytes.empty());
         Texture3D* texture = objects.Make<Texture3D>();
-        TextureLogCapture log;
+        LogCapture log;
         ASSERT_TRUE(ReadObject(*texture, bytes, swap));
         EXPECT_TRUE(log.Messages().empty());
         EXPECT_STREQ("volume", texture->GetName());
@@ -242,7 +242,7 @@ TEST(Texture3D, DamagedFilesAreRefused)
         {
             SCOPED_TRACE(std::string(c.variant) + " " + order);
             Texture3D* texture = objects.Make<Texture3D>();
-            TextureLogCapture log;
+            LogCapture log;
             ASSERT_TRUE(ReadObject(*texture, ScriptBytes(order, c.variant), std::string(order) == "be"));
             EXPECT_EQ(c.dataSize, texture->GetDataSize());
             if (c.message != nullptr)

@@ -90,7 +90,7 @@ TEST(TextureSettings, ApplySendsLevelClampedToTheLimits)
 
 TEST(TextureSettings, OutOfRangeLimitsAreStoredAndReported)
 {
-    TextureLogCapture log;
+    LogCapture log;
     {
         AnisoLimitsScope limits(0, 20);
         int minimum = -1, maximum = -1;

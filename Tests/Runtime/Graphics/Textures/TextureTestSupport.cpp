@@ -19,11 +19,6 @@ namespace
 {
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kTexturesModule}));
 
-std::vector<std::string>* s_Messages = nullptr;
-void CaptureLog(const char* message, const char*, LogType)
-{
-    s_Messages->push_back(message ? message : "");
-}
 } // namespace
 
 TexEnvTexturesScope::TexEnvTexturesScope() : m_Saved(Tintcraft::GetITexEnvTextures())
@@ -234,30 +229,6 @@ DeviceScope::~DeviceScope()
     SetGfxDevice(nullptr);
     delete m_Device;
     gGraphicsCaps = GraphicsCaps();
-}
-
-TextureLogCapture::TextureLogCapture()
-{
-    s_Messages = new std::vector<std::string>();
-    RegisterLogCallback(&CaptureLog, true);
-}
-
-TextureLogCapture::~TextureLogCapture()
-{
-    RegisterLogCallback(nullptr, true);
-    delete s_Messages;
-    s_Messages = nullptr;
-}
-
-const std::vector<std::string>& TextureLogCapture::Messages() const
-{
-    return *s_Messages;
-}
-
-int TextureLogCapture::Count(const std::string& part) const
-{
-    return int(std::count_if(s_Messages->begin(), s_Messages->end(),
-                             [&](const std::string& m) { return m.find(part) != std::string::npos; }));
 }
 
 TextureScope::~TextureScope()

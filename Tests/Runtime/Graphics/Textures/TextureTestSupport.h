@@ -13,6 +13,7 @@
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 struct UploadCall
 {
@@ -135,15 +136,6 @@ public:
 
 private:
     Tintcraft::ITexEnvTextures* m_Saved;
-};
-
-class TextureLogCapture
-{
-public:
-    TextureLogCapture();
-    ~TextureLogCapture();
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& part) const;
 };
 
 // Destroys the objects it tracks at the end of a test.

@@ -88,7 +88,7 @@ TEST(Texture, RemovingFromTheMiddleMovesTheLastUserIntoItsPlace)
     EXPECT_EQ(nullptr, c.GetTextureLink());
 
     // A stale index does not disturb the list.
-    TextureLogCapture log;
+    LogCapture log;
     t->RemoveTexEnvUser(&c, 0);
     EXPECT_EQ(1u, t->GetTexEnvUserCount());
     EXPECT_EQ(t, a.GetTextureLink());

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -50,19 +51,6 @@ protected:
     std::vector<int> m_Objects;
 };
 
-struct LogCount
-{
-    static std::vector<std::string>* s_Messages;
-    static void Capture(const char* message, const char*, LogType) { s_Messages->push_back(message); }
-    LogCount()
-    {
-        s_Messages = &messages;
-        RegisterLogCallback(&Capture, true);
-    }
-    ~LogCount() { RegisterLogCallback(nullptr, true); }
-    std::vector<std::string> messages;
-};
-std::vector<std::string>* LogCount::s_Messages = nullptr;
 } // namespace
 
 TEST_F(RenderTexturesGLTest, EveryMappedFormatIsCreatedClearedAndReadBack)
@@ -101,10 +89,10 @@ TEST_F(RenderTexturesGLTest, EveryMappedFormatIsCreatedClearedAndReadBack)
         RenderTexture* texture = MakeTarget(16, 16, c.format);
         if (!c.mapped)
         {
-            LogCount log;
+            LogCapture log;
             EXPECT_FALSE(texture->Create());
-            ASSERT_EQ(1u, log.messages.size());
-            EXPECT_EQ("RenderTexture.Create failed: format unsupported.", log.messages[0]);
+            ASSERT_EQ(1u, log.Messages().size());
+            EXPECT_EQ("RenderTexture.Create failed: format unsupported.", log.Messages()[0]);
             continue;
         }
         if (!gGraphicsCaps.supportsRenderTextureFormat[c.format])
@@ -149,10 +137,10 @@ TEST_F(RenderTexturesGLTest, ReadPixelsFromARenderTextureIsClampedToTheImage)
     Texture2D* texture = Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatARGB32, 0, 1));
     std::memset(texture->GetRawImageData(), 7, 64 * 64 * 4);
-    LogCount log;
+    LogCapture log;
     // 100×100 at x = -20 into (10, 0): 80 wide reduced to 64 - 10, 100 high reduced to 64.
     texture->ReadPixels(0, -20, 0, 100, 100, 10, 0, false, false);
-    EXPECT_TRUE(log.messages.empty());
+    EXPECT_TRUE(log.Messages().empty());
     int copied = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)

@@ -56,14 +56,8 @@ namespace PreloadTest
         public:
             void SetUp() override
             {
-                BaseObjectManager::StaticInitialize();
-                EventManager::StaticInitialize();
                 AddStartupClassesToRegistry();
-                RegisterAllClasses();
-                Object::InitializeAllClasses();
-                Nerin::InitializeMessageIdentifiers();
-                ManagerContextInitializeClasses();
-                Object::CallInitializeClass();
+                StartObjectModel(kObjectModelClassesOnly);
             }
         };
         const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);

@@ -112,7 +112,7 @@ TEST_F(BuildSettingsTest, ABuildWithoutScenesHasOneUnnamedSceneInMainData)
 TEST_F(BuildSettingsTest, CheckedLookupNamesTheMissingScene)
 {
     m_Settings->AwakeFromLoad(kDidLoadFromDisk);
-    SettingsLogCapture log;
+    LogCapture log;
     EXPECT_EQ(-1, m_Settings->GetLevelIndexChecked("Nowhere"));
     ASSERT_EQ(1u, log.Messages().size());
     EXPECT_EQ("Level Nowhere couldn't be found because it has not been added to the build settings.\n"

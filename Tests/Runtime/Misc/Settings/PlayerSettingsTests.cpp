@@ -258,7 +258,7 @@ TEST_F(PlayerSettingsTest, OldWebSizeNamesFillTheRenamedFields)
 
 TEST_F(PlayerSettingsTest, AutoRotationFlagsAndTheirErrors)
 {
-    SettingsLogCapture log;
+    LogCapture log;
     m_Settings->SetAutoRotationAllowed(2, false);
     EXPECT_FALSE(m_Settings->GetAutoRotationAllowed(2));
     m_Settings->SetAutoRotationAllowed(4, false);

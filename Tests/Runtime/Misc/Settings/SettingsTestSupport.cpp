@@ -17,53 +17,23 @@
 
 namespace
 {
-std::vector<std::string>* s_Captured = nullptr;
 
-void CaptureLog(const char* message, const char*, LogType) { s_Captured->push_back(message ? message : ""); }
 
 class SettingsEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         AddSettingsClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
     }
     void TearDown() override
     {
-        Nerin::CleanupMessageHandlers();
-        Object::CleanupAllClasses();
+        StopObjectModel();
     }
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
-}
-
-SettingsLogCapture::SettingsLogCapture()
-{
-    s_Captured = new std::vector<std::string>();
-    RegisterLogCallback(&CaptureLog, true);
-}
-
-SettingsLogCapture::~SettingsLogCapture()
-{
-    RegisterLogCallback(nullptr, true);
-    delete s_Captured;
-    s_Captured = nullptr;
-}
-
-const std::vector<std::string>& SettingsLogCapture::Messages() const { return *s_Captured; }
-
-int SettingsLogCapture::Count(const std::string& text) const
-{
-    return (int)std::count_if(s_Captured->begin(), s_Captured->end(),
-                              [&](const std::string& m) { return m.find(text) != std::string::npos; });
 }
 
 SerializationByteArray Bytes::Array() const

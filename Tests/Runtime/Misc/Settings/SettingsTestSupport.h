@@ -15,18 +15,9 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 class Object;
-
-// Messages logged while it lives.
-class SettingsLogCapture
-{
-public:
-    SettingsLogCapture();
-    ~SettingsLogCapture();
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& text) const;
-};
 
 // A stream of values in either byte order, written independently of the transfer code.
 class Bytes

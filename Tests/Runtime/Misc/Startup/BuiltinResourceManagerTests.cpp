@@ -74,7 +74,7 @@ TEST_F(BuiltinResourceManagerTest, LocalFileIDsFollowTheTable)
 
 TEST_F(BuiltinResourceManagerTest, UnregisteredPairsGiveNullWithoutAMessage)
 {
-    StartupTest::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(m_Manager.GetResource(ClassID(Shader), "Arial.ttf"), nullptr);
     EXPECT_EQ(m_Manager.GetResource(ClassID(Texture), "Soft.psd"), nullptr);
     EXPECT_EQ(m_Manager.GetResource(ClassID(Font), "arial.ttf"), nullptr);
@@ -84,7 +84,7 @@ TEST_F(BuiltinResourceManagerTest, UnregisteredPairsGiveNullWithoutAMessage)
 
 TEST_F(BuiltinResourceManagerTest, ResourceMissingFromTheFileLogsEveryRequest)
 {
-    StartupTest::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(m_Manager.GetResource(ClassID(Texture2D), "Soft.psd"), nullptr);
     EXPECT_EQ(m_Manager.GetResource(ClassID(Texture2D), "Soft.psd"), nullptr);
     EXPECT_EQ(log.Count("The resource Soft.psd could not be loaded from the resource file!"), 2);
@@ -98,7 +98,7 @@ TEST_F(BuiltinResourceManagerTest, ResourceMissingFromTheFileLogsEveryRequest)
 TEST(BuiltinResourceManager, LookupBeforeRegistrationGivesNull)
 {
     BuiltinResourceManager empty;
-    StartupTest::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(empty.GetResource(ClassID(Font), "Arial.ttf"), nullptr);
     EXPECT_TRUE(log.Messages().empty());
 }

@@ -41,6 +41,7 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -73,26 +74,6 @@ namespace
             vsnprintf(buffer, sizeof(buffer), format, args);
             Text() += buffer;
         }
-    };
-
-    // Collects every logged message, from any thread.
-    class MessageCapture
-    {
-    public:
-        MessageCapture() { Messages().clear(); RegisterLogCallback(&Record, true); }
-        ~MessageCapture() { RegisterLogCallback(nullptr, true); }
-        int Count(const std::string& text) const
-        {
-            return int(std::count_if(Messages().begin(), Messages().end(), [&](const std::string& m) { return m.find(text) != std::string::npos; }));
-        }
-
-    private:
-        static std::vector<std::string>& Messages()
-        {
-            static std::vector<std::string> s_Messages;
-            return s_Messages;
-        }
-        static void Record(const char* message, const char*, LogType) { Messages().push_back(message ? message : ""); }
     };
 
     // Bytes a full implementation of a manager would have stored: little-endian 32-bit words.
@@ -276,7 +257,7 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     // warning; the managers mainData lacks are created with their defaults.
     std::string versionOut;
     {
-        MessageCapture messages;
+        LogCapture messages;
         {
             ConsoleCapture console;
             ASSERT_TRUE(PlayerInitEngineNoGraphics(folder, folder)) << console.Get();
@@ -350,7 +331,7 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     EXPECT_EQ(assetPath, "sharedassets1.assets");
     EXPECT_EQ(index, 1);
     EXPECT_LT(GetManagerPtrFromContext(ManagerContext::kRenderSettings)->GetInstanceID(), 0);
-    MessageCapture levelMessages;
+    LogCapture levelMessages;
     PreloadLevelOperation* replace = PreloadLevelOperation::LoadLevel(levelPath, assetPath, index, PreloadLevelOperation::kLoadLevel, false);
     EXPECT_TRUE(IsLoadingLevel());
     ASSERT_TRUE(RunFramesUntil(clock, [&] { return replace->IsDone(); }));

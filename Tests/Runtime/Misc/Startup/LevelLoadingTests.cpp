@@ -56,7 +56,7 @@ TEST_F(LevelLoadingTest, UnloadingABundleUsesItsFileListAfterDestroyingIt)
 
 TEST_F(LevelLoadingTest, UnloadingABundleWhoseFilesAreGoneOnlyDestroysTheBundle)
 {
-    StartupTest::LogCapture log;
+    LogCapture log;
     FileListOwner* bundle = MakeBundle();
     const int bundleID = bundle->GetInstanceID();
     UnloadAssetBundleFiles(*bundle, nullptr, false);

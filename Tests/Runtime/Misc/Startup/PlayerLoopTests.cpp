@@ -124,7 +124,7 @@ TEST_F(PlayerLoopOrderTest, PresentModeChoosesWhereFrameStatisticsAreReset)
 
 TEST_F(PlayerLoopOrderTest, NestedCallIsRefusedAndTheOuterFrameGoesOn)
 {
-    StartupTest::LogCapture log;
+    LogCapture log;
     SetPlayerLoopAction(PlayerLoopAction::BehaviourUpdate, [] { PlayerLoop(true, true, nullptr); });
     RunFrame(true);
     EXPECT_EQ(log.Count("PlayerLoop called recursively!"), 1);
@@ -204,7 +204,7 @@ TEST_F(PlayerLoopPresentTest, ModeZeroPresentsTheFirstImageAtOnceAndLaterOnesAtT
 
 TEST_F(PlayerLoopPresentTest, InvalidDeviceSkipsRenderingWithAMessage)
 {
-    StartupTest::LogCapture log;
+    LogCapture log;
     m_Device.SetValidState(false);
     Frame();
     EXPECT_EQ(log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1);

@@ -178,7 +178,7 @@ TEST_F(PlayerStateTest, RunInBackgroundFollowsThePlayerSettings)
 
 TEST_F(PlayerStateTest, LoadManagersCreatesMissingManagersAndReportsDuplicates)
 {
-    StartupTest::LogCapture log;
+    LogCapture log;
     Object* first = InSlot<BuildSettings>(ManagerContext::kBuildSettings);
     Object* second = CreateObjectFromCode<BuildSettings>();
     m_Objects.push_back(second);
@@ -202,7 +202,7 @@ TEST_F(PlayerStateTest, LoadManagersCreatesMissingManagersAndReportsDuplicates)
 
 TEST_F(PlayerStateTest, LevelThatIsNotInTheBuildIsRefusedWithItsNameAndIndex)
 {
-    StartupTest::LogCapture log;
+    LogCapture log;
     InSlot<BuildSettings>(ManagerContext::kBuildSettings);
     std::string levelPath = "x", assetPath = "y";
     int index = 7;

@@ -1,18 +1,8 @@
 #pragma once
-// Shared helpers of the start-up tests: the class registry built once per process and a capture of the
-// messages logged while a test runs.
+// Shared helpers of the start-up tests: the class registry built once per process; messages logged while a
+// test runs are captured with LogCapture.
 
 #include <string>
 #include <vector>
+#include "Tests/Support/Engine/LogCapture.h"
 
-namespace StartupTest
-{
-    class LogCapture
-    {
-    public:
-        LogCapture();
-        ~LogCapture();
-        const std::vector<std::string>& Messages() const;
-        int Count(const std::string& text) const;
-    };
-}

@@ -222,7 +222,7 @@ TEST_F(TimeManagerTest, SettersClampOrRefuseOutOfRangeValues)
     for (const auto& c : kScales)
     {
         m_Time->SetTimeScale(0.5F);
-        SettingsLogCapture log;
+        LogCapture log;
         m_Time->SetTimeScale(c.scale);
         EXPECT_EQ(c.accepted ? c.scale : 0.5F, m_Time->GetTimeScale()) << c.scale;
         EXPECT_EQ(c.accepted ? 0 : 1, log.Count("Time.timeScale is out of range. Needs to be between 0 and 100.")) << c.scale;

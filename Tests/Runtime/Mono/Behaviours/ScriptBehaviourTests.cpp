@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -72,16 +73,9 @@ public:
     void SetUp() override
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         static const EngineModule* const kModules[] = {&kScriptingModule};
         SetEngineModules(kModules);
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
-        Nerin::InitializeMessageHandlers();
+        StartObjectModel(kObjectModelWithMessageHandlers);
         SetIsWorldPlaying(true);
         SetDelayedCallClock(&s_Clock);
         s_Calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
@@ -103,21 +97,6 @@ public:
     }
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment);
-
-struct LogCapture
-{
-    LogCapture() { s_Messages.clear(); RegisterLogCallback(&LogCapture::Callback, false); }
-    ~LogCapture() { RegisterLogCallback(nullptr, false); }
-    int Count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& m : s_Messages)
-            n += m.find(part) != std::string::npos;
-        return n;
-    }
-    static void Callback(const char* message, const char*, LogType) { s_Messages.push_back(message); }
-    static inline std::vector<std::string> s_Messages;
-};
 
 // What the scripts traced since the last call.
 std::string Take()

@@ -46,15 +46,8 @@ public:
     void SetUp() override
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         AddScriptingClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
-        Nerin::InitializeMessageHandlers();
+        StartObjectModel(kObjectModelWithMessageHandlers);
         File::SetCurrentDirectory(NERIN_FIELD_TEST_DATA);
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_FIELD_TEST_DATA) + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));

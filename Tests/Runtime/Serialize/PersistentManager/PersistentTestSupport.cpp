@@ -5,6 +5,7 @@
 
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 
 namespace PersistentTest
 {
@@ -23,25 +24,12 @@ namespace PersistentTest
             rtti->isAbstract = false;
         }
 
-        std::vector<std::string>& CapturedMessages()
-        {
-            static std::vector<std::string> s_Messages;
-            return s_Messages;
-        }
-        void LogCallback(const char* message, const char*, LogType) { CapturedMessages().push_back(message); }
-
         const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
     }
 
     void Environment::SetUp()
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
         InitializeStdConverters();
         InstallFactory<TestAsset>();
         InstallFactory<TestBehaviour>();
@@ -50,23 +38,7 @@ namespace PersistentTest
     void Environment::TearDown()
     {
         CleanupStdConverters();
-        Nerin::CleanupMessageHandlers();
-        Object::CleanupAllClasses();
-    }
-
-    LogCapture::LogCapture()
-    {
-        CapturedMessages().clear();
-        RegisterLogCallback(&LogCallback, true);
-    }
-    LogCapture::~LogCapture() { RegisterLogCallback(nullptr, false); }
-    const std::vector<std::string>& LogCapture::Messages() const { return CapturedMessages(); }
-    size_t LogCapture::Count(const std::string& part) const
-    {
-        size_t n = 0;
-        for (const std::string& m : CapturedMessages())
-            n += m.find(part) != std::string::npos;
-        return n;
+        StopObjectModel();
     }
 
     TempFolder::TempFolder()

@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace PersistentTest
 {
@@ -95,15 +96,6 @@ namespace PersistentTest
     public:
         void SetUp() override;
         void TearDown() override;
-    };
-
-    class LogCapture
-    {
-    public:
-        LogCapture();
-        ~LogCapture();
-        const std::vector<std::string>& Messages() const;
-        size_t Count(const std::string& part) const;
     };
 
     // A fresh folder below the system's temporary folder, removed with its contents at the end.

@@ -39,13 +39,7 @@ namespace
 
     bool Initialize()
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
         InitializeStdConverters();
         RegisterLogCallback(&Quiet, true);
         std::atexit(&PrintCounts);

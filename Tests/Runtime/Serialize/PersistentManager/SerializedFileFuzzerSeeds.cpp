@@ -58,13 +58,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Nerin::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    Object::CallInitializeClass();
+    StartObjectModel(kObjectModelClassesOnly);
     InitializeStdConverters();
 
     // One default object of every class with a factory that stores anything (a class without a stored

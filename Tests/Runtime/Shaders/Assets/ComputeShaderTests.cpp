@@ -4,7 +4,7 @@
 #include "Tests/Runtime/Shaders/Assets/ShaderAssetTestEnvironment.h"
 
 #include "Runtime/Shaders/ComputeShader.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using Tintcraft::FastPropertyName;
 
@@ -129,7 +129,7 @@ TEST_F(ComputeShaderTest, AssetsBeyondTheLimitsAreRefused)
     gGraphicsCaps.hasComputeShaders = true;
     for (const Case& c : cases)
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         ComputeShader* shader = Load(c.bytes);
         EXPECT_EQ(0u, shader->GetKernelBindingCount()) << c.what;
         EXPECT_TRUE(log.Contains("has more entries or larger sizes than supported")) << c.what;
@@ -150,7 +150,7 @@ TEST_F(ComputeShaderTest, DispatchNeedsComputeSupportAndClearsOnlyUsedDirtyBits)
     shader->SetValueParam(FastPropertyName("_G"), 4, &one);
     EXPECT_EQ(7u, shader->GetDirtyMask());
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         device->ClearCalls();
         shader->DispatchComputeShader(0, 1, 1, 1);
         EXPECT_TRUE(log.Contains("Platform does not support compute shaders"));

@@ -11,19 +11,12 @@ class ShaderObjectEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         AddShaderClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
     }
     void TearDown() override
     {
-        Nerin::CleanupMessageHandlers();
-        Object::CleanupAllClasses();
+        StopObjectModel();
     }
 };
 

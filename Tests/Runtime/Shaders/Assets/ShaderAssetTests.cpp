@@ -7,7 +7,7 @@
 
 #include "External/tintcraft/Library/IntShader.h"
 #include "External/tintcraft/Library/ShaderTagIDs.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using namespace Tintcraft;
 
@@ -18,7 +18,7 @@ const char* const kSimple = "Shader \"Simple\" { SubShader { Tags { \"QUEUE\" = 
 
 TEST_F(ShaderAssetTest, DefaultShaderLoadsWithoutErrorsAndDrawsMagenta)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     Shader* shader = Shader::LoadDefaultShaders();
     ASSERT_NE(nullptr, shader);
     Track(shader);
@@ -68,12 +68,12 @@ TEST_F(ShaderAssetTest, BrokenTextFallsBackToTheErrorShader)
     const Case cases[] = {{"Shader {", "Unsupported: \n"}, {"Shader \"Named\" { SubShader { Pass { Blend Nonsense } } }", "Unsupported: Named\n"}};
     for (const Case& c : cases)
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         Shader* shader = LoadShader(ShaderBytes(c.text));
         EXPECT_FALSE(shader->IsSupported()) << c.text;
         EXPECT_EQ(gDefaultTintcraftShader, shader->GetParsedShader());
         bool found = false;
-        for (const std::string& line : log.lines)
+        for (const std::string& line : log.Messages())
             found = found || line == c.line;
         EXPECT_TRUE(found) << c.text;
         device->ClearCalls();
@@ -243,12 +243,12 @@ TEST_F(ShaderAssetTest, DefaultShaderFilesBuildWithoutMessages)
     {
         const std::string text = ReadFile(folder + "/" + files[i]);
         ASSERT_FALSE(text.empty()) << files[i];
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         Shader* shader = LoadShader(ShaderBytes(text));
         mapper->AddShader(*shader);
         EXPECT_TRUE(shader->IsSupported()) << files[i];
         EXPECT_STREQ(names[i], shader->GetName());
-        EXPECT_TRUE(log.lines.empty()) << files[i] << ": " << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(log.Messages().empty()) << files[i] << ": " << (log.Messages().empty() ? "" : log.Messages()[0]);
     }
     EXPECT_EQ(3000, mapper->FindShader("Alpha/Diffuse")->GetParsedShader()->GetRenderQueue());
 }

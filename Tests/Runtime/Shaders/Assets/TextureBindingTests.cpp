@@ -5,7 +5,7 @@
 
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using namespace Tintcraft;
 
@@ -93,7 +93,7 @@ TEST_F(TextureBindingTest, DimensionMismatchIsLoggedButTheTextureIsBound)
     PropertySheet sheet;
     const FastPropertyName name("_Declared2D");
     sheet.GetOrCreateTextureProperty(name).texEnv->SetDeclaredDim(kTexDim2D);
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     sheet.SetTexture(name, cube);
     EXPECT_TRUE(log.Contains("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
     EXPECT_TRUE(log.Contains("Error assigning cubemap texture to 2D texture property '_Declared2D': Dimensions must match"));

@@ -12,7 +12,7 @@
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 using Tintcraft::FastPropertyName;
 using Nerin::Material;
@@ -300,11 +300,11 @@ TEST_F(MaterialPropertiesTest, InstantiationCopiesForEachOwnerOnce)
 
     // Outside play mode it still instantiates, with an error against the owner.
     SetIsWorldPlaying(false);
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleLines);
     Material* editInstance = Material::GetInstantiatedMaterial(second, owner, false);
     EXPECT_NE(second, editInstance);
     EXPECT_TRUE(log.Contains("Instantiating material due to calling renderer.material during edit mode."));
-    LogCapture quiet;
+    LogCapture quiet(LogCapture::kConsoleLines);
     Material::GetInstantiatedMaterial(source, other, true);
     EXPECT_FALSE(quiet.Contains("Instantiating material"));
 

@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
-#include "Tests/Runtime/GfxDevice/LogCapture.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using Tintcraft::FastPropertyName;
@@ -292,7 +292,7 @@ TEST_F(MaterialSerializeTest, DamagedDataLoadsWithoutCrashing)
     // Every truncation reads what is there and reports running out.
     for (size_t length : {size_t(0), size_t(3), size_t(10), bytes.size() / 2, bytes.size() - 1})
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleLines);
         Material* material = ProduceMaterial();
         EXPECT_FALSE(Read(*material, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(length)), false)) << length;
         material->AwakeFromLoad(kDidLoadFromDisk);

@@ -19,20 +19,13 @@ class MaterialObjectEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule};
         SetEngineModules(kModules);
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
     }
     void TearDown() override
     {
-        Nerin::CleanupMessageHandlers();
-        Object::CleanupAllClasses();
+        StopObjectModel();
     }
 };
 
