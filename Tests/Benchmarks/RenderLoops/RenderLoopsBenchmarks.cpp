@@ -11,8 +11,6 @@
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EventManager.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
@@ -55,15 +53,10 @@ RenderLoopBenchWorld* GetRenderLoopBenchWorld()
     if (s_Tried)
         return s_World;
     s_Tried = true;
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
     static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule,    &kCameraModule,
                                                    &kLightsModule,   &kRenderLoopsModule, &kRenderersModule};
     SetEngineModules(kModules);
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Object::CallInitializeClass();
-    Nerin::InitializeMessageHandlers();
+    StartObjectModel(kObjectModelWithMessageHandlers);
 
     InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
@@ -208,3 +201,4 @@ void BM_DirectGLFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DirectGLFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
+BENCHMARK_MAIN();

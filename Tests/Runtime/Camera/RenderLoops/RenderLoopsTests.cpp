@@ -25,7 +25,9 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -470,4 +472,43 @@ TEST_F(RenderLoopsTest, CameraRenderablesRunOnceInTheirQueueRangeEvenWithNothing
         GetRenderManager().RemoveCameraRenderable(&renderable);
     gGraphicsCaps.shaderLevel = 5;
     gGraphicsCaps.hasFragmentPrograms = false;
+}
+
+TEST_F(RenderLoopsTest, SkyboxAndGraphicsSettingsLayouts)
+{
+    Shader* first = MakeShader(kPlainShader);
+    Shader* second = MakeShader(kPlainShader);
+    Nerin::Material* material = MakeMaterial(first);
+    auto words = [](std::initializer_list<uint32_t> values) {
+        std::vector<uint8_t> out;
+        for (uint32_t v : values)
+            for (int i = 0; i < 4; ++i)
+                out.push_back(uint8_t(v >> (8 * i)));
+        return out;
+    };
+    auto written = [](Object& object) {
+        SerializationByteArray bytes;
+        WriteObjectToVector(object, bytes);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+
+    // The behaviour's game object (none) and enabled flag (padded to 4 bytes), then the material.
+    Skybox* skybox = static_cast<Skybox*>(Object::Produce(ClassID(Skybox), 0, kMemBaseObject, kObjectCreateDefault));
+    skybox->Reset();
+    m_Objects.push_back(skybox->GetInstanceID());
+    EXPECT_EQ(nullptr, skybox->GetMaterial());
+    skybox->SetMaterial(material);
+    EXPECT_EQ(material, skybox->GetMaterial());
+    EXPECT_EQ(words({0, 0, 1, uint32_t(material->GetInstanceID()), 0}), written(*skybox));
+
+    // A count, then each shader's reference.
+    GraphicsSettings* settings = static_cast<GraphicsSettings*>(Object::Produce(ClassID(GraphicsSettings), 0, kMemBaseObject, kObjectCreateDefault));
+    m_Objects.push_back(settings->GetInstanceID());
+    EXPECT_FALSE(settings->IsAlwaysIncludedShader(PPtr<Shader>(first)));
+    settings->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(first));
+    settings->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(first));
+    settings->Reset();
+    EXPECT_TRUE(settings->IsAlwaysIncludedShader(PPtr<Shader>(first)));
+    EXPECT_FALSE(settings->IsAlwaysIncludedShader(PPtr<Shader>(second)));
+    EXPECT_EQ(words({2, uint32_t(first->GetInstanceID()), 0, uint32_t(first->GetInstanceID()), 0}), written(*settings));
 }
