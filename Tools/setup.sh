@@ -16,7 +16,9 @@ PACKAGES=(
   # windowed player and input tests: the X server and the fonts of its message boxes, window queries, typed
   # keys and clicks, SDL 1.2 key names
   xvfb xfonts-base x11-utils xdotool libsdl1.2-compat-dev
-  # meshes: the reference strip conversion of the strip tests, and the fuzzing compiler
+  # the configuration dialog's toolkit; the clipboard and cursor tests' clipboard tool and cursor query
+  libgtk-3-dev xclip libxfixes-dev
+  # meshes: the reference strip conversion and vertex-cache analysis of the mesh tests, and the fuzzing compiler
   libmeshoptimizer-dev clang libclang-rt-14-dev gdb
   # movies: the codecs, and the reference encoder, decoder and converter of the movie tests and benchmark
   libogg-dev libtheora-dev libvorbis-dev ffmpeg libyuv-dev

@@ -12,6 +12,7 @@
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
+#include "PlatformDependent/Linux/ResolutionDialog/ScreenSelector.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -83,6 +84,8 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
 
     // The resolution dialog belongs to the windowed player; batch mode never shows it.
     gIsConfiguring = true;
+    if (!batchMode)
+        DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
     if (!PlayerInitEngineGraphics(batchMode))

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "PlatformDependent/Linux/Input/InputJoysticks.h"
+#include "PlatformDependent/Linux/Input/InputLinux.h"
+#include "PlatformDependent/Linux/Input/TextInputView.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlayer.h"
 #include "Runtime/Misc/Player.h"
@@ -159,7 +162,7 @@ bool PlayerAppDelegate::DidSendEvent(const SDL_Event& event)
             }
         }
         default:
-            return false;
+            return InputRouteSDLEvent(event);
     }
 }
 
@@ -179,6 +182,8 @@ void PlayerAppDelegate::DidResignActive()
     if (!m_Active)
         return;
     m_Active = false;
+    // The window lost the keyboard: marked text is committed as typed.
+    GetTextInputView().ResignFirstResponder();
     SetPlayerFocus(false);
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->SetAllowCursorLock(false);
@@ -203,10 +208,17 @@ float PlayerAppDelegate::GetActualTargetFrameRate()
 
 void PlayerAppDelegate::ReadInputState()
 {
+    InputReadMouseState();
+    InputReadMousePosition();
     // The window centre where a locked cursor is parked.
     ScreenManagerLinuxStandalone* screen = GetStandaloneScreenManagerPtr();
     if (screen != nullptr)
         screen->UpdateGlobalWindowCenter();
+    if (m_Active)
+    {
+        InputReadJoysticks();
+        InputGetKeyboardIMEMode();
+    }
 }
 
 void PlayerAppDelegate::RunPlayerLoop()

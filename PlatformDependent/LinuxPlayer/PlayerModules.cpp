@@ -1,17 +1,23 @@
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 
+#include "PlatformDependent/Linux/Input/PlatformInputModule.h"
+#include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
+#include "Runtime/Camera/Shadows/ShadowsModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/GameCenter/GameCenterModule.h"
 #include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Misc/Plugins/NativePlugins.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
@@ -28,13 +34,19 @@ namespace
         &kShadersModule,
         &kMeshModule,
         &kTextModule,
+        &kInputModule,
+        &kPlatformInputModule,
         &kCameraModule,
         &kLightsModule,
         &kRenderLoopsModule,
+        &kShadowsModule,
         &kRenderersModule,
+        &kLineRenderersModule,
         &kScriptingModule,
         &kBindingsModule,
         &kGameCenterModule,
+        &kCursorsModule,
+        &kNativePluginsModule,
     };
 }
 

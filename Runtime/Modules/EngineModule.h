@@ -61,6 +61,8 @@ class ClassRegistrationContext;
     DO(ReloadAllTextures) DO(ReloadAllShaders) \
     /* A native rendering plug-in event (value: the event ID); on the rendering thread. */ \
     DO(PluginsRenderMarker) \
+    /* The graphics device is being destroyed (value: its renderer type); on the device's thread. */ \
+    DO(GfxDeviceShutdown) \
     /* Tearing every device resource down, in this order (FlushTextMeshes and ReleaseAllRenderTextures first). */ \
     DO(UnloadComputeBuffers) DO(DestroyComputeShaderData) DO(UnloadClothVBOs) DO(UnloadSkins) \
     DO(DeleteAllShaders) DO(UnloadTextures) DO(UnloadMeshVBOs) \

@@ -1,6 +1,7 @@
 #include "Tools/SerializedFileWriter/BuiltinResources.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -10,6 +11,7 @@
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/ShadowShaders.h"
 
 namespace
 {
@@ -30,6 +32,8 @@ const struct { int fileID; const char* assetName; const char* const* text; } kCa
     { 61, "Camera-DepthTexture", &kCameraDepthTextureShader },
     { 62, "Camera-DepthNormalTexture", &kCameraDepthNormalTextureShader },
 };
+const int kShadowScreenBlurFileID = 60;
+const int kShadowScreenBlurRotatedFileID = 67;
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -116,6 +120,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         shader->SetScriptDontDirty(*camera.text);
         shader->SetName(camera.assetName);
         if (!Add(file, *shader, camera.fileID, made, error))
+            return false;
+    }
+    for (const auto& blur : {std::make_pair(kShadowScreenBlurFileID, false), std::make_pair(kShadowScreenBlurRotatedFileID, true)})
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(GetShadowScreenBlurShaderText(blur.second).c_str());
+        shader->SetName(blur.second ? "Shadow-ScreenBlurRotated" : "Shadow-ScreenBlur");
+        if (!Add(file, *shader, blur.first, made, error))
             return false;
     }
 

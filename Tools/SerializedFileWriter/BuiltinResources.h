@@ -2,6 +2,8 @@
 // The default resources file the player ships with: the built-in assets whose classes this build has,
 // each under its local file ID of the built-in resource table. Later subsystems add theirs (fonts,
 // meshes, materials, shaders, the GUI skin and its textures) as their classes arrive.
+//   60, 67       Shader "Hidden/Shadow-ScreenBlur", "Hidden/Shadow-ScreenBlurRotated"  the soft-shadow blurs
+//                                  of ShadowShaders.h
 //   66           Shader "Hidden/BlitCopy"  the stretch of an off-screen frame onto the window: its
 //                                  texture as it is, no depth test or write, no culling
 //   61, 62       Shader "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture"  the replacement

@@ -87,6 +87,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
     std::vector<std::pair<int, std::string>> skyboxLines;  // (line, material) of each skybox
+    std::vector<std::pair<int, size_t>> lineRendererLines;  // the same for line and trail renderers
     std::istringstream lines(text);
     std::string raw;
     int lineNumber = 0;
@@ -443,7 +444,16 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             rendererLines.emplace_back(lineNumber, out.size() - 1);
         }
         else
-            return fail("unknown property \"" + keyword + "\"");
+        {
+            std::string reason;
+            const LinePropertyResult result = ParseLineRendererProperty(keyword, words, object.name, object.lineRenderers, reason);
+            if (result == LinePropertyResult::NotALineProperty)
+                return fail("unknown property \"" + keyword + "\"");
+            if (result == LinePropertyResult::Refused)
+                return fail(reason);
+            if (keyword == "linerenderer" || keyword == "trailrenderer")
+                lineRendererLines.emplace_back(lineNumber, out.size() - 1);
+        }
     }
     // Materials may be described after the game objects that use them.
     for (const auto& [line, index] : rendererLines)
@@ -461,6 +471,14 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             out.clear();
             return false;
         }
+    for (const auto& [line, index] : lineRendererLines)
+        for (const std::string& material : LineRendererMaterials(out[index].lineRenderers))
+            if (!materialNames.count(material))
+            {
+                error = Format("line %d: the material \"%s\" is not a material of the description", line, material.c_str());
+                out.clear();
+                return false;
+            }
     for (const SceneMaterialDescription& material : parsedAssets.materials)
         if (material.shaderFile.empty())
         {
@@ -629,6 +647,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
                 return false;
             }
         }
+        if (!AddLineRenderersToFile(*go, description.name, description.lineRenderers, file, materials, error))
+            return false;
         for (const SceneScriptDescription& script : description.scripts)
         {
             if (!addScript)

@@ -26,6 +26,8 @@
 //   meshrenderer [<material>...]
 //                        a mesh renderer with one slot per material named, each a material of the
 //                        description
+//   linerenderer, line, trailrenderer, trail
+//                        line and trail renderers with their settings (LineDescription.h)
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
@@ -51,6 +53,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tools/SerializedFileWriter/LineDescription.h"
 
 class Object;
 class SerializedFileBuilder;
@@ -128,6 +131,7 @@ struct SceneObjectDescription
     SceneLightDescription light;
     // Empty without a Skybox component.
     std::string skyboxMaterial;
+    SceneLineRenderersDescription lineRenderers;
 };
 
 struct SceneTextureDescription

@@ -2,7 +2,7 @@
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
 //                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
-//                        [--builtin-resources <file>]
+//                        [--builtin-resources <file>] [--resolution-dialog <0|1|2>]
 //                        <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
@@ -10,7 +10,8 @@
 // objects listed before it. Its scripts become script behaviours referring to script assets (one per
 // class) in the same file; a script manager (class 116) listed in any file gets the scripts and their
 // assemblies, after the engine assembly and the reserved entry. The player settings (class 129) listed
-// get the company and product names of --player-names, which name the game's per-user folders; the build
+// get the company and product names of --player-names, which name the game's per-user folders, and the
+// configuration dialog's mode of --resolution-dialog (0 never, 1 shown, 2 shown while Alt is held); the build
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
 // The textures and materials a scene description holds, with the materials' shaders, go into the
 // scene's file before its game objects (whose mesh renderers name the materials). A mesh description (MeshDescription.h) adds its meshes to the
@@ -43,6 +44,7 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
@@ -62,7 +64,7 @@ namespace
         std::fprintf(stderr, "usage: SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids] "
                              "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                              "[--meshes <file>=<mesh description>] "
-                             "[--builtin-resources <file>] "
+                             "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] "
                              "<file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
     }
@@ -162,7 +164,7 @@ int main(int argc, char** argv)
     // The classes the writer can make come from the modules it links.
     static const EngineModule* const kWriterModules[] = {&kPlayerModule,  &kTexturesModule,  &kShadersModule,  &kMeshModule,
                                                          &kCameraModule, &kLightsModule,  &kRenderLoopsModule,
-                                                         &kRenderersModule, &kScriptingModule};
+                                                         &kRenderersModule, &kScriptingModule, &kInputModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
@@ -175,6 +177,7 @@ int main(int argc, char** argv)
     SceneScripts scripts;
     bool setPlayerNames = false;
     std::string companyName, productName;
+    int resolutionDialog = -1;
     bool setLevels = false;
     std::vector<std::string> levels;
     const std::string output = argv[1];
@@ -280,6 +283,14 @@ int main(int argc, char** argv)
             companyName = argv[++i];
             productName = argv[++i];
         }
+        else if (arg == "--resolution-dialog")
+        {
+            if (i + 1 >= argc || !ParseInt(argv[++i], resolutionDialog) || resolutionDialog < 0 || resolutionDialog > 2)
+            {
+                status = Usage();
+                break;
+            }
+        }
         else if (arg == "--levels")
         {
             if (i + 1 >= argc)
@@ -347,6 +358,8 @@ int main(int argc, char** argv)
             static_cast<PlayerSettings*>(object)->companyName = companyName;
             static_cast<PlayerSettings*>(object)->productName = productName;
         }
+        if (resolutionDialog >= 0 && object->IsDerivedFrom(ClassID(PlayerSettings)))
+            static_cast<PlayerSettings*>(object)->displayResolutionDialog = resolutionDialog;
         if (setLevels && object->IsDerivedFrom(ClassID(BuildSettings)))
             static_cast<BuildSettings*>(object)->levels = levels;
     }

@@ -1,6 +1,6 @@
 # Subsystem 9, meshes: the strip builder (External/Tristripper), and the mesh library
 # (Runtime/Filters/Mesh): vertex data, the Mesh asset with its index buffer and submeshes, its stored
-# and packed forms, the strip conversions and the mesh utilities.
+# and packed forms, the strip conversions, the vertex-cache optimizer and the mesh utilities.
 nerin_add_library(nerin_tristripper
   DIRS External/Tristripper
   PUBLIC_DEPS nerin_core)

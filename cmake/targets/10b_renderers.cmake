@@ -1,5 +1,6 @@
 # Subsystem 9, renderers: the Renderer base component and the game-object bounds (Runtime/Filters),
-# MeshFilter, MeshRenderer with static and dynamic batching and primitive creation (Runtime/Filters/Misc),
+# MeshFilter, MeshRenderer with static and dynamic batching and primitive creation, the line builder with
+# the line and trail renderers (Runtime/Filters/Misc),
 # and the draw utilities (Runtime/Graphics/Drawing).
 nerin_add_library(nerin_renderers
   DIRS Runtime/Filters Runtime/Filters/Misc Runtime/Graphics/Drawing

@@ -2,7 +2,7 @@
 # the executable NerinPlayer, written into <build>/Player.
 nerin_add_library(nerin_linuxplayer
   DIRS PlatformDependent/LinuxPlayer
-  PUBLIC_DEPS nerin_renderloops nerin_renderers nerin_camera nerin_lights nerin_bindings nerin_gamecenter nerin_modules nerin_platform_player nerin_platform_linux
+  PUBLIC_DEPS nerin_renderloops nerin_platform_input nerin_input nerin_renderers nerin_camera nerin_lights nerin_bindings nerin_gamecenter nerin_modules nerin_platform_player nerin_platform_linux nerin_plugins nerin_resolution_dialog nerin_shadows
               nerin_scripting nerin_shaders nerin_gfxdevice_gl nerin_text nerin_mesh nerin_movies nerin_textures nerin_player
               nerin_objects nerin_serialize nerin_core SDL2::SDL2)
 # The system script runtime's library root (its core library is below it) and configuration folder.
@@ -32,14 +32,14 @@ add_custom_target(SampleGameAssembly DEPENDS ${NERIN_SAMPLE_GAME_DLL})
 
 # The sample game's data folder, <build>/Player/Data beside the program: the global managers and the
 # first level (SampleGame/Level0.scene, with its script assets) in "mainData", the engine's and the
-# game's assemblies in "Managed". "mainData" lists the managers this build can make; the others are made
+# game's assemblies in "Managed". The configuration dialog shows only while Alt is held at start. "mainData" lists the managers this build can make; the others are made
 # with their defaults at start-up.
 set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
 file(GLOB NERIN_SAMPLE_GAME_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Shaders/*.shader)
 set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,116@6,30@7,5@8,141@12,47@13")
 add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
-  COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS} --player-names Nerin "Sample Game"
+  COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS} --player-names Nerin "Sample Game" --resolution-dialog 2
           --scene mainData=${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene sharedassets0.assets=
   COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_SAMPLE_DATA}/Managed
   COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL} ${NERIN_SAMPLE_DATA}/Managed/

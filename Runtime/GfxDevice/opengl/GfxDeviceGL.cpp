@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengl/GraphicsCapsGL.h"
 #include "Runtime/GfxDevice/opengl/NullVBO.h"
 #include "Runtime/GfxDevice/opengl/GLAssert.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 const GLenum kBlendModeGL[kBlendCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
@@ -217,6 +218,10 @@ GfxDeviceGL::GfxDeviceGL()
 
 GfxDeviceGL::~GfxDeviceGL()
 {
+    // Rendering plug-ins hear of it while the context still exists.
+    EngineEventArgs shutdown;
+    shutdown.value = int(kGfxRendererOpenGL);
+    SendEngineEvent(EngineEvent::GfxDeviceShutdown, shutdown);
     if (m_State.sharedFBO != 0)
         GL_CHK(NERINGL_glDeleteFramebuffersEXT(1, &m_State.sharedFBO));
     if (m_State.secondaryFBO != 0)

@@ -54,13 +54,9 @@ World* GetWorld()
     if (s_Tried)
         return s_World;
     s_Tried = true;
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
     static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule};
     SetEngineModules(kModules);
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Object::CallInitializeClass();
+    StartObjectModel(kObjectModelClassesOnly);
 
     InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);

@@ -82,12 +82,8 @@ BENCHMARK(BM_MemcpySameBytes);
 std::vector<uint8_t> StoredMesh(int level)
 {
     static bool s_Classes = [] {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         AddMeshClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
         return true;
     }();
     (void)s_Classes;

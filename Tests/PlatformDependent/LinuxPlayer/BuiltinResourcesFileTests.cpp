@@ -43,6 +43,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
         { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },
         { { "Camera-DepthTexture.shader", ClassID(Shader) }, 61 }, { { "Camera-DepthNormalTexture.shader", ClassID(Shader) }, 62 },
+        { { "Shadow-ScreenBlur.shader", ClassID(Shader) }, 60 }, { { "Shadow-ScreenBlurRotated.shader", ClassID(Shader) }, 67 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;

@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
+#include "Runtime/Interfaces/IInputManager.h"
+#include "Runtime/Interfaces/ICursorInitialization.h"
+#include "Runtime/Interfaces/ICursors.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
 #include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Runtime/Misc/Player.h"
@@ -19,6 +22,7 @@
 #include "Runtime/Utilities/IPlayerInfo.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -30,6 +34,10 @@ TEST(PlayerModules, InstallingTheTableInstallsThePlayersServices)
     EXPECT_NE(nullptr, GetIPlayerInfo());
     EXPECT_NE(nullptr, GetIPlayerPrefs());
     EXPECT_NE(nullptr, GetIScriptingRuntime());
+    EXPECT_NE(nullptr, GetIInputManager());
+    EXPECT_NE(nullptr, GetICursors());
+    EXPECT_NE(nullptr, GetICursorInitialization());
+    EXPECT_NE(nullptr, GetIShadowMaps());
     EXPECT_TRUE(HasGfxDeviceFactory());
     // The data folder candidates lie in the program's folder, which is also the folder it lies in.
     EXPECT_FALSE(GetApplicationPath().empty());

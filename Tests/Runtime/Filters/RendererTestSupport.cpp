@@ -9,6 +9,7 @@
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/Filters/Pipeline.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -36,7 +37,8 @@ namespace
     {
     public:
         RendererEnvironment()
-            : EngineTestEnvironment({&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule}, kClassesOnly)
+            : EngineTestEnvironment({&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule, &kLineRenderersModule},
+                                    kClassesOnly)
         {
         }
         void SetUp() override

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "PlatformDependent/Linux/PlayerPlatform/DisplayServices.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
@@ -276,5 +278,5 @@ TEST(ScreenManagerLinux, AChangeWhoseContextCannotBeMadeChangesNothing)
 namespace
 {
     ::testing::Environment* const s_ScreenManagerLinuxEnvironment =
-        ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kPlayerModule}));
+        ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kPlayerModule, &kTexturesModule, &kCursorsModule}));
 }

@@ -14,12 +14,8 @@ namespace
 {
 bool Setup()
 {
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
     AddMeshClassesToRegistry();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Object::CallInitializeClass();
+    StartObjectModel(kObjectModelClassesOnly);
     return true;
 }
 

@@ -24,15 +24,11 @@ class MaterialClassesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule};
         SetEngineModules(kModules);
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelClassesOnly);
     }
-    void TearDown() override { Object::CleanupAllClasses(); }
+    void TearDown() override { StopObjectModel(); }
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MaterialClassesEnvironment);
 

@@ -1,0 +1,17 @@
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Modules/EngineModule.h"
+
+void AddLineRendererClassesToRegistry()
+{
+    AddImplementedClass(ClassID(LineRenderer), &LineRenderer::RegisterClass, &RegisterClass_LineRenderer);
+    AddImplementedClass(ClassID(TrailRenderer), &TrailRenderer::RegisterClass, &RegisterClass_TrailRenderer);
+}
+
+const EngineModule kLineRenderersModule = {
+    .name = "LineRenderers",
+    .addClasses = &AddLineRendererClassesToRegistry,
+};

@@ -1,0 +1,234 @@
+// Shadow maps drawn on llvmpipe and read back: a spot light's map of a tilted plane holds the depths of a
+// light projection that numpy builds from the light's pose, angle and range, and its matrix maps the
+// plane's corners where numpy puts them; a directional light's map holds, at every texel, the depth its
+// returned matrix gives the plane point seen there, with the matrix aligned to the light; a point light
+// draws a caster on each axis into the cube face of that axis only; and the cases that give no map.
+
+#include <cmath>
+#include <sstream>
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
+
+namespace
+{
+const float kShadowGLPi = 3.14159265358979F;
+
+Quaternionf AxisDegrees(const Vector3f& axis, float degrees)
+{
+    return AxisAngleToQuaternion(axis, degrees * kShadowGLPi / 180.0F);
+}
+
+std::string VectorText(const Vector3f& v)
+{
+    std::ostringstream out;
+    out.precision(9);
+    out << v.x << " " << v.y << " " << v.z;
+    return out.str();
+}
+
+const MinMaxAABB kWideReceivers(Vector3f(-20, -20, -20), Vector3f(20, 20, 20));
+
+// Compares a read-back depth map with the reference lines: one line per row, "x" where the texel is
+// too near an edge of the caster to decide.
+void ExpectDepths(const std::vector<float>& depths, int size, const std::vector<std::string>& rows, size_t firstRow, float tolerance,
+                  int& compared)
+{
+    ASSERT_GE(rows.size(), firstRow + size_t(size));
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+    {
+        std::istringstream in(rows[firstRow + size_t(y)]);
+        for (int x = 0; x < size; ++x)
+        {
+            std::string value;
+            in >> value;
+            if (value == "x")
+                continue;
+            const float expected = std::stof(value);
+            const float seen = depths[size_t(y) * size_t(size) + size_t(x)];
+            ++compared;
+            if (std::fabs(expected - seen) > tolerance && wrong++ < 5)
+                ADD_FAILURE() << "texel " << x << "," << y << " expects depth " << expected << ", map holds " << seen;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+} // namespace
+
+TEST_F(ShadowGLTest, SpotMapHoldsTheDepthsOfTheLightProjection)
+{
+    Camera& camera = MakeCamera(Vector3f(0, 0, -6));
+    const Vector3f lightPosition(0.2F, -0.1F, -4.0F);
+    const Vector3f lightAxis(0, 1, 0);
+    const float lightDegrees = 8.0F;
+    Light& light = MakeLight(kLightSpot, lightPosition, AxisDegrees(lightAxis, lightDegrees));
+    light.SetSpotAngle(60.0F);
+    light.SetRange(20.0F);
+    const Vector3f casterPosition(0.5F, 0.3F, 4.0F), casterAxis(1, 0, 0);
+    const float casterDegrees = 35.0F, casterSize = 4.0F;
+    MakeQuadCaster(MakeMaterial(CasterShader()), casterPosition, AxisDegrees(casterAxis, casterDegrees), casterSize);
+    SetupCull(camera);
+
+    Matrix4x4f matrices[4];
+    RenderTexture* map = RenderMap(light, kWideReceivers, matrices);
+    ASSERT_NE(nullptr, map);
+    const int size = map->GetWidth();
+    EXPECT_EQ(128, size) << "a spot light over the whole 64 pixel view: P2(2 × 64)";
+    EXPECT_EQ(size, map->GetHeight());
+    const std::vector<float> depths = ReadDepthTexture(*map);
+
+    std::ostringstream input;
+    input << size << "\n" << VectorText(lightPosition) << " " << VectorText(lightAxis) << " " << lightDegrees << "\n"
+          << 60.0F << " " << 20.0F << "\n"
+          << VectorText(casterPosition) << " " << VectorText(casterAxis) << " " << casterDegrees << " " << casterSize << "\n";
+    const std::vector<std::string> reference = RunShadowReference("spot", input.str());
+    ASSERT_GE(reference.size(), size_t(4 + size));
+    // The returned matrix takes each corner where the reference projection does.
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        std::istringstream in(reference[size_t(corner)]);
+        Vector3f world, expected;
+        in >> world.x >> world.y >> world.z >> expected.x >> expected.y >> expected.z;
+        const Vector4f h = matrices[0].MultiplyVector4(Vector4f(world.x, world.y, world.z, 1.0F));
+        EXPECT_NEAR(expected.x, h.x / h.w, 1e-4F) << "corner " << corner;
+        EXPECT_NEAR(expected.y, h.y / h.w, 1e-4F) << "corner " << corner;
+        EXPECT_NEAR(expected.z, h.z / h.w, 1e-4F) << "corner " << corner;
+    }
+    int compared = 0;
+    ExpectDepths(depths, size, reference, 4, 3.0F / 65535.0F, compared);
+    EXPECT_GT(compared, size * size / 2);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
+
+TEST_F(ShadowGLTest, DirectionalMapHoldsThePlaneDepthsItsMatrixGives)
+{
+    for (int projection : {0, 1})
+    {
+        SCOPED_TRACE(projection == 0 ? "close fit" : "stable fit");
+        Quality().shadowProjection = projection;
+        Camera& camera = MakeCamera(Vector3f(0, 1, -8));
+        const Vector3f lightAxis(1, 0, 0);
+        const float lightDegrees = 50.0F;
+        Light& light = MakeLight(kLightDirectional, Vector3f(0, 10, 0), AxisDegrees(lightAxis, lightDegrees));
+        const Vector3f casterPosition(0.3F, 0.5F, 2.0F), casterAxis(0, 1, 0);
+        const float casterDegrees = 20.0F, casterSize = 3.0F;
+        MakeQuadCaster(MakeMaterial(CasterShader()), casterPosition, AxisDegrees(casterAxis, casterDegrees), casterSize);
+        SetupCull(camera);
+        const MinMaxAABB receivers(Vector3f(-6, -1, -2), Vector3f(6, 1, 12));
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderMap(light, receivers, matrices);
+        ASSERT_NE(nullptr, map);
+        const int size = map->GetWidth();
+        EXPECT_EQ(256, size) << "P2(3.8 × 64)";
+        EXPECT_EQ(1, m_Data.splitCount);
+        const std::vector<float> depths = ReadDepthTexture(*map);
+
+        std::ostringstream input;
+        // One cascade is drawn one texel inside the map's border.
+        input << size << " 1\n" << MatrixText(matrices[0]) << "\n" << VectorText(lightAxis) << " " << lightDegrees << "\n"
+              << VectorText(casterPosition) << " " << VectorText(casterAxis) << " " << casterDegrees << " " << casterSize << "\n";
+        const std::vector<std::string> reference = RunShadowReference("directional", input.str());
+        ASSERT_GE(reference.size(), size_t(1 + size));
+        EXPECT_EQ("aligned", reference[0]) << "the matrix's x and y rows are across the light, its depth along it";
+        int compared = 0;
+        ExpectDepths(depths, size, reference, 1, 3.0F / 65535.0F, compared);
+        EXPECT_GT(compared, 200) << "the plane covers part of the map";
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+    }
+}
+
+TEST_F(ShadowGLTest, PointLightDrawsEachAxisCasterIntoItsCubeFace)
+{
+    // +X, -X, +Y, -Y, +Z, -Z: the faces in cube order.
+    const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const float range = 10.0F, distance = 3.0F;
+    for (int axis = 0; axis < 6; ++axis)
+    {
+        SCOPED_TRACE("caster on axis " + std::to_string(axis));
+        Camera& camera = MakeCamera(Vector3f(0, 0, -5));
+        camera.SetFar(60.0F);
+        Light& light = MakeLight(kLightPoint, Vector3f(0, 0, 0));
+        light.SetRange(range);
+        // A quad facing the light: its local z along the axis.
+        Quaternionf facing = Quaternionf::identity;
+        Matrix4x4f turn;
+        turn.SetFromToRotation(Vector3f(0, 0, 1), axes[axis]);
+        Matrix3x3f turn3;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                turn3.Get(r, c) = turn.Get(r, c);
+        MatrixToQuaternion(turn3, facing);
+        Nerin::GameObject& caster = MakeQuadCaster(MakeMaterial(CasterShader()), axes[axis] * distance, facing, 2.0F);
+        SetupCull(camera);
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderMap(light, kWideReceivers, matrices);
+        ASSERT_NE(nullptr, map);
+        ASSERT_EQ(kTexDimCUBE, map->GetDimension());
+        const int size = map->GetWidth();
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(map, CubemapFace(face));
+            const std::vector<uint8_t> pixels = ReadTarget(size, size);
+            const uint8_t* centre = &pixels[(size_t(size / 2) * size_t(size) + size_t(size / 2)) * 4];
+            const double decoded = centre[0] / 255.0 + centre[1] / 65025.0 + centre[2] / 16581375.0 + centre[3] / 4228250625.0;
+            if (face == axis)
+                EXPECT_NEAR(distance / range, decoded, 2.0 / 255.0) << "face " << face << " holds the caster's distance / range";
+            else
+                EXPECT_EQ(255, centre[0] & centre[1] & centre[2] & centre[3]) << "face " << face << " stays clear";
+        }
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        DestroyObjectHighLevel(&caster, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+    }
+}
+
+TEST_F(ShadowGLTest, NothingToShadowGivesNoMapAndKeepsThePoolEmpty)
+{
+    struct Case
+    {
+        const char* what;
+        bool emptyReceivers;
+        bool withCaster;
+        uint32_t lightMask;
+        float cameraNear;
+    } cases[] = {
+        {"receiver bounds empty", true, true, 0xFFFFFFFFu, 0.5F},
+        {"no caster", false, false, 0xFFFFFFFFu, 0.5F},
+        {"light and camera masks disjoint", false, true, 0u, 0.5F},
+        {"near plane beyond the shadow distance", false, true, 0xFFFFFFFFu, 45.0F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera& camera = MakeCamera(Vector3f(0, 0, -6));
+        camera.SetNear(c.cameraNear);
+        Light& light = MakeLight(kLightDirectional, Vector3f(0, 5, 0), AxisDegrees(Vector3f(1, 0, 0), 50.0F));
+        light.SetCullingMask(c.lightMask);
+        Nerin::GameObject* caster = c.withCaster ? &MakeQuadCaster(MakeMaterial(CasterShader()), Vector3f(0, 0, 2), Quaternionf::identity, 2.0F) : nullptr;
+        // A one-frame renderer queued before the call stays queued.
+        AddIntermediateRenderer(new IntermediateRenderer(Matrix4x4f::identity, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
+                                                         PPtr<Nerin::Material>(), 0, false, false, 0),
+                                &camera);
+        SetupCull(camera);
+        Matrix4x4f matrices[4];
+        const int freeBefore = GetRenderBufferManager().GetFreeCount();
+        EXPECT_EQ(nullptr, RenderMap(light, c.emptyReceivers ? MinMaxAABB() : kWideReceivers, matrices));
+        EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
+        EXPECT_GE(GetRenderBufferManager().GetFreeCount(), freeBefore);
+        EXPECT_EQ(1u, camera.GetFrameIntermediateRenderers().size());
+        camera.ClearIntermediateRenderers();
+        if (caster != nullptr)
+            DestroyObjectHighLevel(caster, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+    }
+}

@@ -1,0 +1,257 @@
+#include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "External/tintcraft/Library/TintcraftSetup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneRenderer.h"
+#include "Runtime/Camera/Shadows/ShadowsModule.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersModule.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tools/SerializedFileWriter/ShadowShaders.h"
+
+namespace
+{
+const ::testing::Environment* const s_ShadowEnvironment = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment({&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kLightsModule, &kRenderersModule, &kShadowsModule},
+                              EngineTestEnvironment::kWithMessageHandlers));
+}
+
+TestShadowCaster::TestShadowCaster(const AABB& bounds, int layer) : BaseRenderer(RendererType::Intermediate), m_Bounds(bounds), m_Layer(layer)
+{
+    m_CastShadows = true;
+    m_TransformDirty = true;
+    m_BoundsDirty = true;
+    node.renderer = this;
+    node.layer = uint32_t(layer);
+}
+
+void TestShadowCaster::UpdateTransformInfo()
+{
+    m_TransformInfo.worldMatrix.SetTranslate(m_Bounds.m_Center);
+    m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), m_Bounds.m_Extent);
+    m_TransformInfo.worldAABB = m_Bounds;
+}
+
+void ShadowGLTest::SetUp()
+{
+    GLModulesTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    Tintcraft::InitTintcraft();
+    if (GetRenderBufferManagerPtr() == nullptr)
+        RenderBufferManager::InitRenderBufferManager();
+    LightManager::CleanupClass();
+    LightManager::InitializeClass();
+    Nerin::Scene::CleanupClass();
+    RenderManager::CleanupClass();
+    InitializeCameraGraphics();
+    GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
+    m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
+    m_Quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
+    QualitySettings::QualitySetting& level = Quality();
+    level.shadows = 2;
+    level.shadowDistance = 40.0F;
+    level.shadowProjection = 0;
+    level.shadowCascades = 1;
+    level.shadowResolution = 3;
+    m_ScriptMapper = Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
+    m_Data = ShadowCameraData();
+}
+
+void ShadowGLTest::TearDown()
+{
+    RenderTexture::SetActive(nullptr);
+    for (int id : m_Objects)
+        if (Object* object = Object::IDToPointerNoThreadCheck(id))
+        {
+            if (dynamic_cast<Nerin::GameObject*>(object) != nullptr)
+                DestroyObjectHighLevel(object, true);
+            else
+                DestroySingleObject(object);
+        }
+    m_Objects.clear();
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    DestroySingleObject(m_ScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    DestroySingleObject(m_Quality);
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->Cleanup();
+    Nerin::Scene::CleanupClass();
+    RenderManager::CleanupClass();
+    LightManager::CleanupClass();
+    GLModulesTest::TearDown();
+}
+
+QualitySettings::QualitySetting& ShadowGLTest::Quality()
+{
+    return m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())];
+}
+
+Nerin::GameObject& ShadowGLTest::MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
+{
+    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
+    go->QueryTransform()->SetPosition(position);
+    go->QueryTransform()->SetRotation(rotation);
+    m_Objects.push_back(go->GetInstanceID());
+    return *go;
+}
+
+Light& ShadowGLTest::MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation)
+{
+    Nerin::GameObject& go = MakeGameObject("Light", position, rotation);
+    Light& light = *static_cast<Light*>(AddComponent(go, ClassID(Light), nullptr, nullptr));
+    light.SetType(type);
+    light.SetShadows(1);
+    light.GetWritableShadowSettings().m_Bias = 0.0F;
+    light.GetWritableShadowSettings().m_Resolution = 3;
+    light.SetScreenRect(Rectf(0, 0, 1, 1));
+    return light;
+}
+
+Camera& ShadowGLTest::MakeCamera(const Vector3f& position, const Quaternionf& rotation)
+{
+    Nerin::GameObject& go = MakeGameObject("Camera", position, rotation);
+    Camera& camera = *static_cast<Camera*>(AddComponent(go, ClassID(Camera), nullptr, nullptr));
+    camera.SetNear(0.5F);
+    camera.SetFar(60.0F);
+    camera.SetFov(60.0F);
+    return camera;
+}
+
+Shader& ShadowGLTest::MakeShader(const std::string& text)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    shader->Reset();
+    shader->SetScriptDontDirty(text.c_str());
+    shader->AwakeFromLoad(kDidLoadFromDisk);
+    m_Objects.push_back(shader->GetInstanceID());
+    static_cast<ScriptMapper*>(m_ScriptMapper)->AddShader(*shader);
+    return *shader;
+}
+
+Nerin::Material& ShadowGLTest::MakeMaterial(Shader& shader)
+{
+    Nerin::Material* material = Nerin::Material::CreateMaterial(&shader, 0);
+    m_Objects.push_back(material->GetInstanceID());
+    return *material;
+}
+
+Shader& ShadowGLTest::CasterShader()
+{
+    if (m_CasterShader == nullptr || Object::IDToPointerNoThreadCheck(m_CasterShader->GetInstanceID()) == nullptr)
+        m_CasterShader = &MakeShader("Shader \"Test/Caster\" {\n  SubShader {\n    Pass { Lighting Off Color (1,1,1,1) }\n" +
+                                     GetShadowPassesText() + "  }\n}\n");
+    return *m_CasterShader;
+}
+
+Nerin::GameObject& ShadowGLTest::MakeQuadCaster(Nerin::Material& material, const Vector3f& position, const Quaternionf& rotation, float size)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    m_Objects.push_back(mesh->GetInstanceID());
+    const float h = size * 0.5F;
+    const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
+    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(positions, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    Nerin::GameObject* go = CreateGameObject("Caster", "MeshFilter", "MeshRenderer", nullptr);
+    m_Objects.push_back(go->GetInstanceID());
+    go->QueryTransform()->SetPosition(position);
+    go->QueryTransform()->SetRotation(rotation);
+    static_cast<MeshFilter*>(go->QueryComponentImplementation(ClassID(MeshFilter)))->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(go->QueryComponentImplementation(ClassID(MeshRenderer)));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(PPtr<Nerin::Material>(&material), 0);
+    return *go;
+}
+
+void ShadowGLTest::SetupCull(Camera& camera)
+{
+    // Renderers made since the last call join the scene, as before a frame is drawn.
+    SceneRenderer::UpdateAllRenderersInternal();
+    SetupShadowCullData(camera, camera.GetPosition(), m_Cull);
+    m_Data = ShadowCameraData();
+    m_Data.cullData = &m_Cull;
+}
+
+RenderTexture* ShadowGLTest::RenderMap(Light& light, const MinMaxAABB& receivers, Matrix4x4f matrices[4])
+{
+    IShadowMaps* shadows = GetIShadowMaps();
+    EXPECT_NE(nullptr, shadows);
+    if (shadows == nullptr)
+        return nullptr;
+    shadows->SetShadowsKeywords(light.GetType(), light.GetShadows(), false, false);
+    return shadows->RenderShadowMaps(m_Data, receivers, true, light, matrices);
+}
+
+std::vector<float> ReadDepthTexture(RenderTexture& texture)
+{
+    RenderTexture::SetActive(&texture);
+    std::vector<float> depths(size_t(texture.GetWidth()) * size_t(texture.GetHeight()));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, texture.GetWidth(), texture.GetHeight(), GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    return depths;
+}
+
+std::vector<uint8_t> ReadTarget(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::vector<std::string> RunShadowReference(const std::string& command, const std::string& input)
+{
+    static int s_Counter = 0;
+    const std::string stem = testing::TempDir() + "shadow_reference_" + std::to_string(++s_Counter);
+    const std::string inputPath = stem + ".in", outputPath = stem + ".out";
+    {
+        std::ofstream out(inputPath);
+        out << input;
+    }
+    const std::string line = std::string("/usr/bin/python3 ") + NERIN_SHADOW_REFERENCE + " " + command + " " + inputPath + " " + outputPath;
+    EXPECT_EQ(0, std::system(line.c_str())) << line;
+    std::ifstream in(outputPath);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::remove(inputPath.c_str());
+    std::remove(outputPath.c_str());
+    return lines;
+}
+
+std::string MatrixText(const Matrix4x4f& m)
+{
+    std::ostringstream out;
+    out.precision(9);
+    for (int i = 0; i < 16; ++i)
+        out << m.GetPtr()[i] << (i == 15 ? "" : " ");
+    return out.str();
+}
