@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/ResolutionDialog/InputConfigurationLinux.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Camera/Shadows/ShadowsModule.h"
 #include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
@@ -40,6 +41,7 @@ namespace
         &kPlatformInputModule,
         &kCameraModule,
         &kLightsModule,
+        &kRenderLoopsModule,
         &kShadowsModule,
         &kRenderLayersModule,
         &kRenderersModule,

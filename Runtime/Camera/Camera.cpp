@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/CameraRenderLoops.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Ray.h"
@@ -38,6 +39,9 @@ INSTANTIATE_TEMPLATE_TRANSFER(Camera)
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_RenderLoop(nullptr)
+    , m_CameraDepthRT(nullptr)
+    , m_CameraDepthNormalsRT(nullptr)
     , m_TargetBuffersTexture(nullptr)
     , m_PassTargetTexture(nullptr)
     , m_CulledNodes(kMemDynamicArray)
@@ -80,6 +84,9 @@ Camera::~Camera()
     ClearIntermediateRenderers(0);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->ForgetCamera(this);
+    if (m_RenderLoop != nullptr)
+        if (ICameraRenderLoops* loops = GetICameraRenderLoops())
+            loops->DeleteRenderLoop(m_RenderLoop);
 }
 
 void Camera::Reset()
@@ -114,6 +121,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     MarkAllStale();
     if (m_AspectFromViewport)
         ResetAspect();
+    if (m_HDR)
+        DisplayHDRWarnings();
 }
 
 void Camera::CheckConsistency()

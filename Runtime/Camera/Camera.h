@@ -20,8 +20,35 @@
 #include "Runtime/Math/Rect.h"
 
 class Texture;
+class RenderTexture;
+class RenderLoop;
 class Shader;
 class Ray;
+namespace Nerin { class Material; }
+
+// The bit set given to Camera::Render and Camera::Setup.
+enum CameraRenderFlag
+{
+    // Asked for explicitly (scripts, cube maps): the final steps run even for a disabled camera.
+    kCameraRenderExplicit = 1,
+    // Setup makes the camera's target current and sets the viewport.
+    kCameraRenderBindTarget = 2,
+    // Setup prepares the image-filter targets (Render always adds it).
+    kCameraRenderPrepareFilters = 4,
+    // A stand-alone render neither saves nor restores the render state.
+    kCameraRenderNoRestore = 8,
+    // Setup takes the image filters' final target instead of their before-opaque target.
+    kCameraRenderFinalTarget = 16
+};
+
+// Clear flags of the device's Clear.
+enum CameraClearBits
+{
+    kCameraClearColor = 1,
+    kCameraClearDepth = 2,
+    kCameraClearStencil = 4,
+    kCameraClearAll = 7
+};
 
 enum class RenderingPath : int32_t
 {
@@ -211,12 +238,52 @@ public:
     void RememberFrameIntermediateRenderers();
     static void ClearAllFrameIntermediateRenderers();
 
+    // Rendering. Render culls nothing: the render manager (or a stand-alone render) culls first. Render
+    // refuses re-entry with a warning; a camera that is not valid to render is skipped silently.
+    void Render(int renderFlags, Shader* replacementShader = nullptr, const std::string& replacementTag = std::string());
+    void DoRender(bool explicitReplacement, Shader* replacementShader, const std::string& replacementTag);
+    void Setup(int renderFlags);
+    // The built-in shader values of the camera (matrices, time, screen and projection parameters).
+    void SetCameraShaderProps();
+    // Clears the render rectangle by the clear mode; colourOnly keeps only the colour bit.
+    void ClearNoSkybox(bool colorOnly);
+    // The clear that scripts ask for: the stored background colour, the skybox for mode 1.
+    void Clear();
+    void ClearWithSkybox(bool clearDepth);
+    void RenderSkybox();
+    Nerin::Material* GetSkyboxMaterial() const;
+    // Scissored clear of a rectangle in pixels; the time it takes goes to the device's frame statistics.
+    static void ClearFramebuffer(uint32_t clearFlags, const Rectf& rect, const ColorRGBAf& color);
+    // The path this camera actually renders with (0 vertex-lit, 1 forward, 2 deferred).
+    int CalculateRenderingPath() const;
+    bool CalculateUsingHDR() const;
+    bool IsHDRInUse() const { return m_HDRInUse; }
+    void DisplayHDRWarnings() const;
+    int CalculateAntiAliasingForRT() const;
+    bool CalculateNeedsToRenderIntoRT() const;
+    bool GetUsesScreenForCompositing(bool mustRenderIntoTexture) const;
+    void UpdateDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_CameraDepthRT; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_CameraDepthNormalsRT; }
+    // The render texture the current pass draws into, or null for the screen.
+    Texture* GetPassTargetTexture() const { return m_PassTargetTexture; }
+    void SetPassTargetTexture(Texture* texture) { m_PassTargetTexture = texture; }
+    bool IsInsideRender() const { return m_InsideRender; }
+    // The camera's render state, made on first use; null while no render loops are installed.
+    RenderLoop* GetRenderLoop();
+
+    // The camera's depth-texture shaders, found by name; null when missing or unsupported.
+    static Shader* GetCameraDepthTextureShader();
+    static Shader* GetCameraDepthNormalsTextureShader();
+
     static void OnTransformChanged(void* receiver, int messageID, MessageData& data);
     static void InitializeClass();
     static void CleanupClass();
 
 private:
     void MarkAllStale() { m_ViewStale = m_ProjectionStale = m_ClipStale = true; }
+    void RenderDepthTexture(RenderTexture*& slot, int colorFormat, Shader* shader, const ColorRGBAf& clearColor, const char* propertyName);
+    void ReleaseDepthTextures();
     void SetTargetTextureBuffers(Texture* texture, RenderSurfaceHandle color, RenderSurfaceHandle depth, Texture* buffersTexture);
     Transform* GetTransformPtr() const { return QueryTransform(); }
 
@@ -224,6 +291,9 @@ private:
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
     std::unique_ptr<Nerin::Culler> m_Culler;
+    RenderLoop* m_RenderLoop;
+    RenderTexture* m_CameraDepthRT;
+    RenderTexture* m_CameraDepthNormalsRT;
     PPtr<Texture> m_TargetTexture;
     RenderSurfaceHandle m_TargetColorSurface;
     RenderSurfaceHandle m_TargetDepthSurface;

@@ -172,10 +172,14 @@ void RenderManager::RenderCameraList(CameraContainer& cameras, bool bracketWithS
             scene->BeginCameraRender();
         Camera* camera = reference;
         m_CurrentCamera = camera;
-        // Drawing belongs to the render loops; the visit culls, which sends the script messages of a
-        // cull and keeps the scene's visibility current.
         if (camera != nullptr && camera->GetEnabled())
+        {
+            const int instanceID = camera->GetInstanceID();
             camera->Cull();
+            // A script of the cull may have destroyed or disabled the camera.
+            if (Object::IDToPointerNoThreadCheck(instanceID) == camera && camera->GetEnabled())
+                camera->Render(kCameraRenderBindTarget);
+        }
         if (bracketWithScene && scene != nullptr)
             scene->EndCameraRender();
     }

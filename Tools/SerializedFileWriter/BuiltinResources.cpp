@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/SerializedFileWriter/BuiltinFont.h"
+#include "Tools/SerializedFileWriter/BuiltinShaderSources.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/GUITextureShader.h"
@@ -27,6 +28,12 @@ const struct { PrimitiveShape shape; int fileID; } kPrimitiveMeshes[] = {
     { PrimitiveShape::Capsule, 10208 }, { PrimitiveShape::Plane, 10209 },    { PrimitiveShape::Quad, 10210 },
 };
 const int kBlitCopyFileID = 66;
+// The camera's depth-texture replacement shaders, at the table's IDs of "Camera-DepthTexture.shader" and
+// "Camera-DepthNormalTexture.shader".
+const struct { int fileID; const char* assetName; const char* const* text; } kCameraShaders[] = {
+    { 61, "Camera-DepthTexture", &kCameraDepthTextureShader },
+    { 62, "Camera-DepthNormalTexture", &kCameraDepthNormalTextureShader },
+};
 const int kShadowScreenBlurFileID = 60;
 const int kShadowScreenBlurRotatedFileID = 67;
 const int kGUITextureShaderFileID = 9002;
@@ -109,6 +116,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     blitCopy->SetName("Internal-BlitCopy");
     if (!Add(file, *blitCopy, kBlitCopyFileID, made, error))
         return false;
+    for (const auto& camera : kCameraShaders)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(*camera.text);
+        shader->SetName(camera.assetName);
+        if (!Add(file, *shader, camera.fileID, made, error))
+            return false;
+    }
     for (const auto& blur : {std::make_pair(kShadowScreenBlurFileID, false), std::make_pair(kShadowScreenBlurRotatedFileID, true)})
     {
         Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));

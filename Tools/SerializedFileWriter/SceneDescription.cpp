@@ -15,6 +15,10 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/RenderSettings.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -80,13 +84,14 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material };
+    enum class Block { None, GameObject, Texture, Material, RenderSettings };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
     std::set<std::string> textureNames, materialNames;
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
+    std::vector<std::pair<int, std::string>> skyboxLines;  // (line, material) of each skybox
     std::vector<std::pair<int, size_t>> lineRendererLines;  // the same for line and trail renderers
     std::vector<std::pair<int, size_t>> skinnedLines;   // (line, game object) of each skinned mesh renderer
     std::vector<std::pair<int, std::string>> rendererMaterialChecks;
@@ -132,8 +137,18 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 }
                 continue;
             }
+            if (keyword == "rendersettings")
+            {
+                if (!rest.empty())
+                    return fail("rendersettings takes no name");
+                if (parsedAssets.hasRenderSettings)
+                    return fail("a level has one rendersettings block");
+                parsedAssets.hasRenderSettings = true;
+                block = Block::RenderSettings;
+                continue;
+            }
             if (keyword != "gameobject")
-                return fail("expected \"gameobject <name>\", \"texture <name>\" or \"material <name>\", found \"" + line + "\"");
+                return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\" or \"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
             if (object.name.empty())
@@ -147,6 +162,48 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         }
         if (block == Block::None)
             return fail("a property before the first game object");
+        if (block == Block::RenderSettings)
+        {
+            SceneRenderSettingsDescription& settings = parsedAssets.renderSettings;
+            ColorRGBAf* color = keyword == "ambient" ? &settings.ambient : keyword == "fogcolor" ? &settings.fogColor : nullptr;
+            if (color != nullptr)
+            {
+                if (!ParseFloats(words, {&color->r, &color->g, &color->b, &color->a}))
+                    return fail(keyword + " needs four finite numbers r g b a");
+            }
+            else if (keyword == "fog")
+            {
+                static const char* const kModes[] = {"off", "linear", "exp", "exp2"};
+                int mode = -1;
+                for (int m = 0; m < 4; ++m)
+                    if (rest == kModes[m])
+                        mode = m;
+                if (mode < 0)
+                    return fail("fog is off, linear, exp or exp2");
+                settings.fogMode = mode;
+            }
+            else if (keyword == "fogdensity" || keyword == "halo" || keyword == "flare")
+            {
+                float& value = keyword == "fogdensity" ? settings.fogDensity : keyword == "halo" ? settings.haloStrength : settings.flareStrength;
+                if (!ParseFloats(words, {&value}))
+                    return fail(keyword + " needs one finite number");
+            }
+            else if (keyword == "fogrange")
+            {
+                if (!ParseFloats(words, {&settings.fogStart, &settings.fogEnd}))
+                    return fail("fogrange needs two finite numbers: start and end");
+            }
+            else if (keyword == "skybox")
+            {
+                if (rest.empty())
+                    return fail("skybox names a material");
+                settings.skyboxMaterial = rest;
+                skyboxLines.emplace_back(lineNumber, rest);
+            }
+            else
+                return fail("unknown render settings property \"" + keyword + "\"");
+            continue;
+        }
         if (block == Block::Texture)
         {
             SceneTextureDescription& texture = parsedAssets.textures.back();
@@ -267,9 +324,81 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 }
                 else if (setting == "clear" && number == std::floor(number) && number >= 1 && number <= 4)
                     camera.clearFlags = int(number);
+                else if (setting == "path" && number == std::floor(number) && number >= -1 && number <= 2)
+                    camera.renderingPath = int(number);
+                else if (setting == "viewport")
+                {
+                    camera.viewport[0] = number;
+                    std::string y, w, h;
+                    if (!(words >> y >> w >> h) || !ParseFloat(y, camera.viewport[1]) || !ParseFloat(w, camera.viewport[2]) ||
+                        !ParseFloat(h, camera.viewport[3]))
+                        return fail("the camera's viewport needs four finite numbers x y width height");
+                }
+                else if (setting == "background")
+                {
+                    camera.hasBackground = true;
+                    camera.background.r = number;
+                    std::string g, b, a;
+                    if (!(words >> g >> b >> a) || !ParseFloat(g, camera.background.g) || !ParseFloat(b, camera.background.b) ||
+                        !ParseFloat(a, camera.background.a))
+                        return fail("the camera's background needs four finite numbers r g b a");
+                }
                 else
                     return fail("unknown camera setting \"" + setting + " " + value + "\"");
             }
+        }
+        else if (keyword == "light")
+        {
+            if (object.hasLight)
+                return fail("\"" + object.name + "\" has a light already");
+            object.hasLight = true;
+            SceneLightDescription& light = object.light;
+            std::string type;
+            words >> type;
+            if (type == "spot")
+                light.type = 0;
+            else if (type == "directional")
+                light.type = 1;
+            else if (type == "point")
+                light.type = 2;
+            else
+                return fail("light needs a type: spot, directional or point");
+            for (std::string setting; words >> setting;)
+            {
+                if (setting == "color")
+                {
+                    std::string r, g, b, a;
+                    if (!(words >> r >> g >> b >> a) || !ParseFloat(r, light.color.r) || !ParseFloat(g, light.color.g) ||
+                        !ParseFloat(b, light.color.b) || !ParseFloat(a, light.color.a))
+                        return fail("the light's color needs four finite numbers r g b a");
+                    continue;
+                }
+                std::string value;
+                float number = 0.0F;
+                if (!(words >> value) || !ParseFloat(value, number))
+                    return fail("light setting \"" + setting + "\" needs a finite number");
+                if (setting == "intensity")
+                    light.intensity = number;
+                else if (setting == "range")
+                    light.range = number;
+                else if (setting == "angle")
+                    light.spotAngle = number;
+                else if (setting == "shadows" && number == std::floor(number) && number >= 0 && number <= 2)
+                    light.shadows = int(number);
+                else if (setting == "strength")
+                    light.shadowStrength = number;
+                else
+                    return fail("unknown light setting \"" + setting + " " + value + "\"");
+            }
+        }
+        else if (keyword == "skybox")
+        {
+            if (!object.skyboxMaterial.empty())
+                return fail("\"" + object.name + "\" has a skybox already");
+            if (rest.empty())
+                return fail("skybox names a material");
+            object.skyboxMaterial = rest;
+            skyboxLines.emplace_back(lineNumber, rest);
         }
         else if (keyword == "lodgroup")
         {
@@ -481,6 +610,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 out.clear();
                 return false;
             }
+    for (const auto& [line, material] : skyboxLines)
+        if (!materialNames.count(material))
+        {
+            error = Format("line %d: the material \"%s\" is not a material of the description", line, material.c_str());
+            out.clear();
+            return false;
+        }
     for (const auto& [line, index] : lineRendererLines)
         for (const std::string& material : LineRendererMaterials(out[index].lineRenderers))
             if (!materialNames.count(material))
@@ -665,6 +801,10 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             camera->SetOrthographic(settings.orthographic);
             camera->SetOrthographicSize(settings.orthographicSize);
             camera->SetClearFlags(settings.clearFlags);
+            camera->SetRenderingPath(settings.renderingPath);
+            camera->SetNormalizedViewportRect(Rectf(settings.viewport[0], settings.viewport[1], settings.viewport[2], settings.viewport[3]));
+            if (settings.hasBackground)
+                camera->SetBackgroundColor(settings.background);
             if (file.AddObject(*camera) == 0)
             {
                 error = "could not add the camera of \"" + description.name + "\" to " + file.GetPathName();
@@ -731,6 +871,43 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             if (file.AddObject(*renderer) == 0)
             {
                 error = "could not add the mesh renderer of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (description.hasLight)
+        {
+            Light* light = static_cast<Light*>(addComponent(ClassID(Light)));
+            if (light == nullptr)
+                return false;
+            const SceneLightDescription& settings = description.light;
+            light->SetType(LightType(settings.type));
+            light->SetColor(settings.color);
+            light->SetIntensity(settings.intensity);
+            light->SetRange(settings.range);
+            light->SetSpotAngle(settings.spotAngle);
+            light->SetShadows(settings.shadows);
+            light->GetWritableShadowSettings().m_Strength = settings.shadowStrength;
+            if (file.AddObject(*light) == 0)
+            {
+                error = "could not add the light of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (!description.skyboxMaterial.empty())
+        {
+            SceneMaterialIDs::const_iterator found = materials.find(description.skyboxMaterial);
+            if (found == materials.end())
+            {
+                error = "the skybox material \"" + description.skyboxMaterial + "\" of \"" + description.name + "\" has not been made";
+                return false;
+            }
+            Skybox* skybox = static_cast<Skybox*>(addComponent(ClassID(Skybox)));
+            if (skybox == nullptr)
+                return false;
+            skybox->SetMaterial(static_cast<Nerin::Material*>(Object::IDToPointerNoThreadCheck(found->second)));
+            if (file.AddObject(*skybox) == 0)
+            {
+                error = "could not add the skybox of \"" + description.name + "\" to " + file.GetPathName();
                 return false;
             }
         }
@@ -805,5 +982,44 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
     for (const SceneObjectDescription* description : skinned)
         if (!AddSkinnedMeshRendererToFile(*description, transforms, file, made, error, materials))
             return false;
+    return true;
+}
+
+bool AddRenderSettingsToFile(const SceneRenderSettingsDescription& description, SerializedFileBuilder& file, std::vector<Object*>& made,
+                             std::string& error, const SceneMaterialIDs& materials)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
+    if (settings == nullptr)
+    {
+        error = "render settings cannot be produced in this build";
+        return false;
+    }
+    made.push_back(settings);
+    settings->Reset();
+    settings->SetAmbientLight(description.ambient);
+    settings->SetUseFog(description.fogMode != 0);
+    if (description.fogMode != 0)
+        settings->SetFogMode(description.fogMode);
+    settings->SetFogColor(description.fogColor);
+    settings->SetFogDensity(description.fogDensity);
+    settings->SetLinearFogStart(description.fogStart);
+    settings->SetLinearFogEnd(description.fogEnd);
+    settings->SetHaloStrength(description.haloStrength);
+    settings->SetFlareStrength(description.flareStrength);
+    if (!description.skyboxMaterial.empty())
+    {
+        SceneMaterialIDs::const_iterator found = materials.find(description.skyboxMaterial);
+        if (found == materials.end())
+        {
+            error = "the skybox material \"" + description.skyboxMaterial + "\" of the render settings has not been made";
+            return false;
+        }
+        settings->SetSkyboxMaterial(static_cast<Nerin::Material*>(Object::IDToPointerNoThreadCheck(found->second)));
+    }
+    if (file.AddObject(*settings) == 0)
+    {
+        error = "could not add the render settings to " + file.GetPathName();
+        return false;
+    }
     return true;
 }

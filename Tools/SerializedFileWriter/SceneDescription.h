@@ -7,7 +7,14 @@
 //   scale <x> <y> <z>    local scale (default 1 1 1)
 //   camera [<setting> <value>]...
 //                        a camera with its defaults, changed by the settings given: fov, near, far,
-//                        depth, orthographic (the orthographic size), clear (the clear flags)
+//                        depth, orthographic (the orthographic size), clear (the clear flags), path (the
+//                        rendering path, -1 to 2), background <r> <g> <b> <a> (the clear colour),
+//                        viewport <x> <y> <width> <height> (the normalized viewport rectangle)
+//   light <type> [<setting> <value>]...
+//                        a light of type spot, directional or point with its defaults, changed by the
+//                        settings given: color <r> <g> <b> <a>, intensity, range, angle (the spot angle),
+//                        shadows (0 none, 1 hard, 2 soft), strength (the shadow strength)
+//   skybox <material>    a Skybox component drawing that material of the description
 //   lodgroup <size> <height>...
 //                        a LOD group of that local size, with one level per screen-relative height
 //                        (finest first, at most 8)
@@ -47,6 +54,11 @@
 //            texture <property> <texture> [<scale x> <scale y> <offset x> <offset y>], naming a
 //            texture of the description
 // A material saves exactly the values it lists; the shader supplies the others when it is loaded.
+//
+// One "rendersettings" line with indented properties gives the level's render settings (the level's
+// RenderSettings manager, with its defaults for what is not listed): ambient <r> <g> <b> <a>,
+// fog <off|linear|exp|exp2>, fogcolor <r> <g> <b> <a>, fogdensity <d>, fogrange <start> <end>,
+// skybox <material>, halo <strength>, flare <strength>.
 
 #include <functional>
 #include <map>
@@ -79,6 +91,34 @@ struct SceneCameraDescription
     bool orthographic = false;
     float orthographicSize = 100.0F;
     int clearFlags = 1;
+    int renderingPath = -1;
+    bool hasBackground = false;
+    ColorRGBAf background;
+    float viewport[4] = {0.0F, 0.0F, 1.0F, 1.0F};
+};
+
+struct SceneLightDescription
+{
+    int type = 1;  // 0 spot, 1 directional, 2 point
+    ColorRGBAf color = ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
+    float intensity = 0.5F;
+    float range = 10.0F;
+    float spotAngle = 30.0F;
+    int shadows = 0;
+    float shadowStrength = 1.0F;
+};
+
+struct SceneRenderSettingsDescription
+{
+    ColorRGBAf ambient = ColorRGBAf(0.2F, 0.2F, 0.2F, 1.0F);
+    int fogMode = 0;  // 0 off, else the fog mode 1 to 3
+    ColorRGBAf fogColor = ColorRGBAf(0.5F, 0.5F, 0.5F, 1.0F);
+    float fogDensity = 0.01F;
+    float fogStart = 0.0F;
+    float fogEnd = 300.0F;
+    float haloStrength = 0.5F;
+    float flareStrength = 1.0F;
+    std::string skyboxMaterial;
 };
 
 struct SceneLODGroupDescription
@@ -122,6 +162,10 @@ struct SceneObjectDescription
     std::string meshShape;
     bool hasMeshRenderer = false;
     std::vector<std::string> materials;
+    bool hasLight = false;
+    SceneLightDescription light;
+    // Empty without a Skybox component.
+    std::string skyboxMaterial;
     SceneLineRenderersDescription lineRenderers;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;
@@ -165,6 +209,9 @@ struct SceneAssetsDescription
 {
     std::vector<SceneTextureDescription> textures;
     std::vector<SceneMaterialDescription> materials;
+    // The level's render settings, when the description has a "rendersettings" block.
+    bool hasRenderSettings = false;
+    SceneRenderSettingsDescription renderSettings;
 };
 
 // Gives a game object made from the description its script behaviour, adding what it makes to the file;
@@ -200,3 +247,8 @@ bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, con
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
                     std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder(),
                     const SceneMaterialIDs& materials = SceneMaterialIDs(), const SceneMaterialIDs& textures = SceneMaterialIDs());
+
+// Makes the level's RenderSettings manager of the description and adds it to `file` (appended to
+// `made`); false, with the reason, when its skybox is not among `materials` or it cannot be added.
+bool AddRenderSettingsToFile(const SceneRenderSettingsDescription& settings, SerializedFileBuilder& file, std::vector<Object*>& made,
+                             std::string& error, const SceneMaterialIDs& materials = SceneMaterialIDs());

@@ -33,6 +33,8 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Filters/Misc/LineRenderersModule.h"
@@ -164,9 +166,10 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule,    &kTexturesModule,     &kShadersModule,     &kMeshModule,
-                                                         &kCameraModule,    &kRenderLayersModule, &kRenderersModule,   &kDeformationModule,
-                                                         &kScriptingModule, &kInputModule,        &kTextModule,        &kLineRenderersModule};
+    static const EngineModule* const kWriterModules[] = {&kPlayerModule,      &kTexturesModule,     &kShadersModule,     &kMeshModule,
+                                                         &kCameraModule,      &kLightsModule,       &kRenderLoopsModule, &kRenderLayersModule,
+                                                         &kRenderersModule,   &kDeformationModule,  &kScriptingModule,   &kInputModule,
+                                                         &kTextModule,        &kLineRenderersModule};
     SetEngineModules(kWriterModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
@@ -230,7 +233,8 @@ int main(int argc, char** argv)
                     materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
                 else if (assetObjects[a]->IsDerivedFrom(ClassID(Texture)))
                     textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures))
+            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures) ||
+                (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;

@@ -3,4 +3,5 @@
 # their manager, and the occlusion kit interface with the player's kit.
 nerin_add_library(nerin_camera
   DIRS Runtime/Camera
+  DEPS nerin_player
   PUBLIC_DEPS nerin_shaders nerin_scripting nerin_textures nerin_gfxdevice nerin_objects nerin_transfer nerin_interfaces nerin_core)

@@ -48,6 +48,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "New-Sphere.fbx", ClassID(Mesh) }, 10207 },  { { "New-Capsule.fbx", ClassID(Mesh) }, 10208 },
         { { "New-Plane.fbx", ClassID(Mesh) }, 10209 },   { { "Quad.fbx", ClassID(Mesh) }, 10210 },
         { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },  { { "Internal-GUITexture.shader", ClassID(Shader) }, 9002 },
+        { { "Camera-DepthTexture.shader", ClassID(Shader) }, 61 }, { { "Camera-DepthNormalTexture.shader", ClassID(Shader) }, 62 },
         { { "Shadow-ScreenBlur.shader", ClassID(Shader) }, 60 }, { { "Shadow-ScreenBlurRotated.shader", ClassID(Shader) }, 67 },
         { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
         { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
@@ -143,6 +144,13 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     EXPECT_EQ(orphanRows, std::vector<uint8_t>(builtinPixels, builtinPixels + size_t(builtinHeight) * builtinPitch));
     DestroySingleObject(orphan);
     SetFontFolderOverride(nullptr);
+    // The cameras' depth shaders carry the names the cameras look for, with the "RenderType" of opaque objects.
+    for (const char* name : { "Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader" })
+    {
+        Shader* shader = static_cast<Shader*>(resources.GetResource(ClassID(Shader), name));
+        ASSERT_NE(nullptr, shader) << name;
+        EXPECT_EQ(std::string("Hidden/") + std::string(name, std::strlen(name) - 7), shader->GetName());
+    }
 
     CleanupEngine();
     CleanupPersistentManager();

@@ -83,6 +83,19 @@ TEST(SceneDescription, RefusesBadTextNamingTheLine)
         { "gameobject A\n  script Game.dll A B\n", "line 2: script needs an assembly file name and a class name" },
         { "gameobject A\n  script Game.dll Space.\n", "line 2: \"Space.\" is not a class name" },
         { "gameobject A\n  script Game.dll .Mover\n", "line 2: \".Mover\" is not a class name" },
+        { "gameobject A\n  camera background 1 0 0\n", "line 2: the camera's background needs four finite numbers" },
+        { "gameobject A\n  camera viewport 0 0 1\n", "line 2: the camera's viewport needs four finite numbers" },
+        { "gameobject A\n  camera path 3\n", "line 2: unknown camera setting \"path 3\"" },
+        { "gameobject A\n  light area\n", "line 2: light needs a type: spot, directional or point" },
+        { "gameobject A\n  light point shadows 3\n", "line 2: unknown light setting \"shadows 3\"" },
+        { "gameobject A\n  light point color 1 1\n", "line 2: the light's color needs four finite numbers" },
+        { "gameobject A\n  light spot\n  light spot\n", "line 3: \"A\" has a light already" },
+        { "gameobject A\n  skybox Sky\n", "line 2: the material \"Sky\" is not a material of the description" },
+        { "rendersettings\n  fog thick\n", "line 2: fog is off, linear, exp or exp2" },
+        { "rendersettings\n  ambient 1 1 1\n", "line 2: ambient needs four finite numbers" },
+        { "rendersettings\n  glow 1\n", "line 2: unknown render settings property \"glow\"" },
+        { "rendersettings\nrendersettings\n", "line 2: a level has one rendersettings block" },
+        { "rendersettings\n  skybox Sky\n", "line 2: the material \"Sky\" is not a material of the description" },
     };
     for (const auto& c : cases)
     {
@@ -202,6 +215,54 @@ TEST(SceneDescription, WrittenLevelReadsBackWithNamesPlacementsAndHierarchy)
     }
     CleanupPersistentManager();
     File::SetCurrentDirectory(previous);
+}
+
+TEST(SceneDescription, LightsSkyboxesCameraColoursAndRenderSettingsParse)
+{
+    const char* const text =
+        "gameobject Eye\n"
+        "  camera clear 2 path 0 background 0.2 0.4 0.6 1 viewport 0.1 0.2 0.5 0.6\n"
+        "  skybox Sky\n"
+        "gameobject Sun\n"
+        "  light directional color 1 0.5 0.25 1 intensity 0.7 shadows 2 strength 0.6\n"
+        "gameobject Lamp\n"
+        "  light spot range 4 angle 45\n"
+        "rendersettings\n"
+        "  ambient 0.1 0.2 0.3 1\n"
+        "  fog exp2\n"
+        "  fogcolor 0.5 0.5 0.5 1\n"
+        "  fogdensity 0.05\n"
+        "  fogrange 2 40\n"
+        "  skybox Sky\n"
+        "material Sky\n"
+        "  shader sky.shader\n";
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(text, scene, error, &assets)) << error;
+    ASSERT_EQ(3u, scene.size());
+    EXPECT_EQ(0, scene[0].camera.renderingPath);
+    EXPECT_TRUE(scene[0].camera.hasBackground);
+    EXPECT_EQ(0.4F, scene[0].camera.background.g);
+    EXPECT_EQ(0.6F, scene[0].camera.viewport[3]);
+    EXPECT_EQ("Sky", scene[0].skyboxMaterial);
+    ASSERT_TRUE(scene[1].hasLight);
+    EXPECT_EQ(1, scene[1].light.type);
+    EXPECT_EQ(0.25F, scene[1].light.color.b);
+    EXPECT_EQ(0.7F, scene[1].light.intensity);
+    EXPECT_EQ(2, scene[1].light.shadows);
+    EXPECT_EQ(0.6F, scene[1].light.shadowStrength);
+    EXPECT_EQ(0, scene[2].light.type);
+    EXPECT_EQ(4.0F, scene[2].light.range);
+    EXPECT_EQ(45.0F, scene[2].light.spotAngle);
+    ASSERT_TRUE(assets.hasRenderSettings);
+    const SceneRenderSettingsDescription& settings = assets.renderSettings;
+    EXPECT_EQ(0.3F, settings.ambient.b);
+    EXPECT_EQ(3, settings.fogMode);
+    EXPECT_EQ(0.05F, settings.fogDensity);
+    EXPECT_EQ(2.0F, settings.fogStart);
+    EXPECT_EQ(40.0F, settings.fogEnd);
+    EXPECT_EQ("Sky", settings.skyboxMaterial);
 }
 
 TEST(SceneDescription, RotationsCamerasAndLODGroupsAreWrittenAndLoad)
