@@ -314,7 +314,7 @@ void MonoDomainIncrementUniqueId() { s_CurrentDomainId++; }
 
 namespace
 {
-NERIN_RAISE_FRAME [[noreturn]] void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, const char* format, va_list args)
+[[noreturn]] NERIN_RAISE_FRAME void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, const char* format, va_list args)
 {
     char buffer[kMessageBufferSize];
     vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
@@ -323,7 +323,7 @@ NERIN_RAISE_FRAME [[noreturn]] void RaiseDotNetExceptionImpl(const char* nameSpa
     abort();
 }
 
-NERIN_RAISE_FRAME [[noreturn]] void RaiseSystemExceptionImpl(const char* className, const char* format, va_list args)
+[[noreturn]] NERIN_RAISE_FRAME void RaiseSystemExceptionImpl(const char* className, const char* format, va_list args)
 {
     RaiseDotNetExceptionImpl("System", className, format, args);
 }
