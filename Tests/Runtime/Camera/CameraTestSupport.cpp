@@ -48,21 +48,15 @@ class CameraEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         AddCameraClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
-        Object::ClassIDToRTTI(ClassID(Renderer))->factory = &ProduceRendererComponent;
-        Object::ClassIDToRTTI(ClassID(RenderTexture))->factory = &ProduceRenderTexture;
-        Object::ClassIDToRTTI(ClassID(OcclusionPortal))->factory = &ProduceOcclusionPortal;
-        Nerin::GameObject::RegisterMessageHandler(ClassID(Renderer), kOnWillRenderObject, &OnWillRenderObject, 0);
-        Nerin::InitializeMessageHandlers();
+        StartObjectModel(kObjectModelWithMessageHandlers, [] {
+            Object::ClassIDToRTTI(ClassID(Renderer))->factory = &ProduceRendererComponent;
+            Object::ClassIDToRTTI(ClassID(RenderTexture))->factory = &ProduceRenderTexture;
+            Object::ClassIDToRTTI(ClassID(OcclusionPortal))->factory = &ProduceOcclusionPortal;
+            Nerin::GameObject::RegisterMessageHandler(ClassID(Renderer), kOnWillRenderObject, &OnWillRenderObject, 0);
+        });
     }
-    void TearDown() override { Object::CleanupAllClasses(); }
+    void TearDown() override { StopObjectModel(); }
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CameraEnvironment);
 

@@ -412,7 +412,7 @@ TEST_F(ScreenSelectorWindowTest, AKeyOrButtonPressedInTheCaptureWindowIsBoundAnd
     const Case cases[] = {
         {"key space", 1, 32, "__Input Key Pos Fire", "space"},
         // A modifier is a key of its own, and it goes down first.
-        {"key shift+b", 2, 304, "__Input Key Alt Pos Fire", "left shift"},
+        {"key --delay 150 shift+b", 2, 304, "__Input Key Alt Pos Fire", "left shift"},
         {"click 3", 1, 324, "__Input Key Pos Fire", "mouse 1"},
     };
     std::string previous;
@@ -425,8 +425,12 @@ TEST_F(ScreenSelectorWindowTest, AKeyOrButtonPressedInTheCaptureWindowIsBoundAnd
         std::thread user([&] {
             const std::string window = FindWindow("Configure Input", previous);
             previous = window;
+            // The window takes the keyboard a moment after the focus request returns: a key sent at once
+            // can reach it without the modifier that went down first.
             driven = !window.empty() && RunShell("xdotool windowfocus --sync " + window) &&
-                     RunShell("xdotool mousemove --window " + window + " 5 5") && RunShell(std::string("xdotool ") + c.press);
+                     RunShell("xdotool mousemove --window " + window + " 5 5") && RunShell("for i in $(seq 100); do [ \"$(xdotool getwindowfocus)\" = " + window +
+                              " ] && exec sleep 0.3; sleep 0.05; done; exit 1") &&
+                     RunShell(std::string("xdotool ") + c.press);
         });
         EXPECT_TRUE(EditInputTableCell(input, {0, false}, c.column));
         user.join();

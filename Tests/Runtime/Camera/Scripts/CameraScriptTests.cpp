@@ -76,19 +76,13 @@ public:
     void SetUp() override
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         static const EngineModule* const kModules[] = {&kScriptingModule, &kCameraModule};
         SetEngineModules(kModules);
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
-        Object::ClassIDToRTTI(ClassID(Renderer))->factory = [](MemLabelId label, ObjectCreationMode mode) -> Object* {
-            return NERIN_NEW(ScriptTestRenderer, label)(label, mode);
-        };
-        Nerin::InitializeMessageHandlers();
+        StartObjectModel(kObjectModelWithMessageHandlers, [] {
+            Object::ClassIDToRTTI(ClassID(Renderer))->factory = [](MemLabelId label, ObjectCreationMode mode) -> Object* {
+                return NERIN_NEW(ScriptTestRenderer, label)(label, mode);
+            };
+        });
         SetIsWorldPlaying(true);
         InitializeCameraGraphics();
 

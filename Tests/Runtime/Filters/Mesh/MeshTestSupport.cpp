@@ -30,20 +30,15 @@ class MeshClassesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        BaseObjectManager::StaticInitialize();
-        EventManager::StaticInitialize();
         AddMeshClassesToRegistry();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Nerin::InitializeMessageIdentifiers();
-        Nerin::RegisterMessageHandler(ClassID(Mesh), kDidModifyMesh, &Record<&kDidModifyMesh>, 0);
-        Nerin::RegisterMessageHandler(ClassID(Mesh), kDidModifyBounds, &Record<&kDidModifyBounds>, 0);
-        Nerin::RegisterMessageHandler(ClassID(Mesh), kDidDeleteMesh, &Record<&kDidDeleteMesh>, 0);
-        Nerin::RegisterMessageHandler(ClassID(Mesh), kDidModifyMeshBlendShapeCount, &Record<&kDidModifyMeshBlendShapeCount>, 0);
-        Nerin::InitializeMessageHandlers();
-        Object::CallInitializeClass();
+        StartObjectModel(kObjectModelWithMessageHandlers, [] {
+            Nerin::RegisterMessageHandler(ClassID(Mesh), kDidModifyMesh, &Record<&kDidModifyMesh>, 0);
+            Nerin::RegisterMessageHandler(ClassID(Mesh), kDidModifyBounds, &Record<&kDidModifyBounds>, 0);
+            Nerin::RegisterMessageHandler(ClassID(Mesh), kDidDeleteMesh, &Record<&kDidDeleteMesh>, 0);
+            Nerin::RegisterMessageHandler(ClassID(Mesh), kDidModifyMeshBlendShapeCount, &Record<&kDidModifyMeshBlendShapeCount>, 0);
+        });
     }
-    void TearDown() override { Object::CleanupAllClasses(); }
+    void TearDown() override { StopObjectModel(); }
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MeshClassesEnvironment);
 
