@@ -42,13 +42,9 @@ GUIBenchWorld* GetGUIBenchWorld()
     if (s_Tried)
         return s_World;
     s_Tried = true;
-    BaseObjectManager::StaticInitialize();
-    EventManager::StaticInitialize();
     static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kRenderLayersModule};
     SetEngineModules(kModules);
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Object::CallInitializeClass();
+    StartObjectModel(kObjectModelClassesOnly);
 
     InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
