@@ -7,6 +7,17 @@ if(NERIN_SANITIZE)
   add_link_options(-fsanitize=${NERIN_SANITIZE})
 endif()
 
+# Fuzz builds (clang only): every library carries libFuzzer's coverage instrumentation, so that the fuzz
+# targets see the edges of the code they drive and not only their own. Configure such a build with
+# -DNERIN_FUZZ_COVERAGE=ON -DNERIN_SANITIZE=address.
+option(NERIN_FUZZ_COVERAGE "Instrument every target for libFuzzer's coverage (clang only)" OFF)
+if(NERIN_FUZZ_COVERAGE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "NERIN_FUZZ_COVERAGE needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Build speed. Tools/build_timings.py shows where a build's and a test run's time went.
 #
 # Debug information: line tables (-g1) give sanitizer reports and crash stack traces their files and
