@@ -145,6 +145,17 @@ void InitializeGUIClipTexture()
         Tintcraft::g_GlobalProperties->SetTexture(Tintcraft::FastPropertyName("_GUIClipTexture"), texture);
 }
 
+void InitializeGUIStyleMaterialsWithShaders(Shader* clip, Shader* clipText, Shader* blit)
+{
+    InitializeGUIClipTexture();
+    if (clip != nullptr)
+        s_BlendMaterial = Nerin::Material::CreateMaterial(clip, 13);
+    if (clipText != nullptr)
+        s_TextMaterial = Nerin::Material::CreateMaterial(clipText, 13);
+    if (blit != nullptr)
+        s_BlitMaterial = Nerin::Material::CreateMaterial(blit, 13);
+}
+
 Nerin::Material* GetGUIBlendMaterial()
 {
     if (s_BlendMaterial == nullptr)

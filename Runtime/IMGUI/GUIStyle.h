@@ -19,6 +19,7 @@
 #include "Runtime/Math/Vector2.h"
 
 class Font;
+class Shader;
 class GUIState;
 class Texture;
 class Texture2D;
@@ -136,6 +137,9 @@ Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect);
 // Pixel (x, y) of a w x h clip texture: 0 on the one-pixel ring, 255 inside.
 int GUIClipTexturePixel(int x, int y, int width, int height);
 void InitializeGUIClipTexture();
+// The materials made from given shaders instead of the built-in ones (programs without the built-in
+// resources file); a null shader leaves that material as it is.
+void InitializeGUIStyleMaterialsWithShaders(Shader* clip, Shader* clipText, Shader* blit);
 Nerin::Material* GetGUIBlendMaterial();
 Nerin::Material* GetGUIBlitMaterial();
 Nerin::Material* GetGUITextMaterial();
