@@ -16,6 +16,7 @@
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Input/InputModule.h"
@@ -44,6 +45,7 @@ namespace
         &kRenderLoopsModule,
         &kShadowsModule,
         &kRenderLayersModule,
+        &kIMGUIModule,
         &kRenderersModule,
         &kLineRenderersModule,
         &kDeformationModule,

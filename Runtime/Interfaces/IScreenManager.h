@@ -11,6 +11,7 @@ public:
     virtual bool GetShowCursor() const = 0;
     virtual void SetShowCursor(bool show) {}
     virtual void SetLockCursor(bool lock) {}
+    virtual bool GetLockCursor() const { return false; }
     // false also unlocks the cursor at once.
     virtual void SetAllowCursorLock(bool allow) {}
     virtual void SetCursorInsideWindow(bool inside) {}

@@ -38,7 +38,8 @@ DelayedCallManager* DelayedCalls()
 
 RiduRerereviz::RiduRerereviz(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_RenderObjectNode(this), m_AwakeCalled(0), m_StartCalled(0), m_UseGUILayout(1), m_IsDestroying(0)
+      m_LateUpdateNode(this), m_RenderObjectNode(this), m_GUINode(this),
+      m_ObjectGUIState(nullptr), m_AwakeCalled(0), m_StartCalled(0), m_UseGUILayout(1), m_IsDestroying(0)
 {
 }
 
@@ -51,6 +52,8 @@ RiduRerereviz::~RiduRerereviz()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    ReleaseObjectGUIState();
     while (Coroutine* coroutine = m_Coroutines.empty() ? nullptr : m_Coroutines.front()->GetData())
     {
         coroutine->m_CoroutineListNode.RemoveFromList();
@@ -427,6 +430,7 @@ void RiduRerereviz::AddToManager()
     if (GetMethod(kRenderObject))
         if (IRenderManager* renderManager = GetIRenderManager())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
+    JoinGUI();
 
     if (!m_AwakeCalled)
     {
@@ -445,6 +449,7 @@ void RiduRerereviz::RemoveFromManager()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
     if (IsInstanceAlive() && m_AwakeCalled)
     {
         if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))

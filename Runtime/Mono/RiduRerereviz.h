@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/NerinString.h"
 
 class MonoScript;
+class ObjectGUIState;
 struct MonoScriptCache;
 
 class RiduRerereviz : public Behaviour
@@ -98,6 +99,19 @@ public:
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
 
+    // The GUI pass (RiduRererevizGUI.cpp). 0: no layout event, 1: automatic layout.
+    enum GUILayoutType
+    {
+        kNoLayout = 0,
+        kGUILayout = 1
+    };
+    // Runs OnGUI for the current GUI event; true when the event was used. False at once without
+    // instance, OnGUI or GUI.
+    bool DoGUI(GUILayoutType layoutType, int skin);
+    // The behaviour's control IDs, made on first use; null without GUI.
+    ObjectGUIState* GetObjectGUIState();
+    ListNode<RiduRerereviz>& GetGUINode() { return m_GUINode; }
+
     bool GetNeedsPerObjectTypeTree() const override { return true; }
 
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
@@ -126,6 +140,8 @@ private:
     void CallUpdateMethod(int index);
     void CallStartSequence();
     bool InvokeChecked(ScriptingMethodPtr method);
+    void JoinGUI();
+    void ReleaseObjectGUIState();
     ScriptingObjectPtr MakeManagedCoroutineHandle(Coroutine* coroutine);
 
     PPtr<MonoScript> m_Script;
@@ -137,6 +153,9 @@ private:
     ListNode<Behaviour> m_LateUpdateNode;
     // Membership in the render manager's list of behaviours with OnRenderObject.
     ListNode<Behaviour> m_RenderObjectNode;
+    // Membership in the GUI manager's list of behaviours with OnGUI, and the control IDs of its GUI.
+    ListNode<RiduRerereviz> m_GUINode;
+    ObjectGUIState* m_ObjectGUIState;
     List<Coroutine> m_Coroutines;
     uint8_t m_AwakeCalled;
     uint8_t m_StartCalled;

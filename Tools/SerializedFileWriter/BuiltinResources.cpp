@@ -11,6 +11,7 @@
 #include "Tools/SerializedFileWriter/BuiltinShaderSources.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/GUIStyleShaders.h"
 #include "Tools/SerializedFileWriter/GUITextureShader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/ShadowShaders.h"
@@ -37,6 +38,13 @@ const struct { int fileID; const char* assetName; const char* const* text; } kCa
 const int kShadowScreenBlurFileID = 60;
 const int kShadowScreenBlurRotatedFileID = 67;
 const int kGUITextureShaderFileID = 9002;
+// The immediate-mode GUI's shaders, at the table's IDs of "Internal-GUITextureClip.shader",
+// "Internal-GUITextureClipText.shader" and "Internal-GUITextureBlit.shader".
+const struct { int fileID; const char* assetName; const char* text; } kGUIStyleShaders[] = {
+    { 9000, "Internal-GUITextureClip", kGUITextureClipShaderSource },
+    { 9001, "Internal-GUITextureClipText", kGUITextureClipTextShaderSource },
+    { 9003, "Internal-GUITextureBlit", kGUITextureBlitShaderSource },
+};
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -140,6 +148,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     guiTexture->SetName("Internal-GUITexture");
     if (!Add(file, *guiTexture, kGUITextureShaderFileID, made, error))
         return false;
+    for (const auto& gui : kGUIStyleShaders)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(gui.text);
+        shader->SetName(gui.assetName);
+        if (!Add(file, *shader, gui.fileID, made, error))
+            return false;
+    }
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

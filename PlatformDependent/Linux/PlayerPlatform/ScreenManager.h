@@ -64,7 +64,7 @@ public:
     void GetCurrentResolutionSize(int& width, int& height) const override;
     bool GetShowCursor() const override;
     void SetShowCursor(bool show) override;
-    virtual bool GetLockCursor() const;
+    bool GetLockCursor() const override;
     void SetLockCursor(bool lock) override;
     virtual bool GetAllowLayeredRendering() const;
     virtual void SetAllowLayeredRendering(bool allow);

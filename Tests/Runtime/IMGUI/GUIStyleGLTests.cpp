@@ -1,0 +1,243 @@
+// Style drawing on llvmpipe: every pixel of the 128 x 128 frame buffer against an image written by hand
+// from the rectangles the drawing must cover (the count of differing pixels must be 0).
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Interfaces/IScreenManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Tests/Runtime/Camera/RenderLayers/GUITestSupport.h"
+#include "Tools/SerializedFileWriter/GUIStyleShaders.h"
+
+namespace
+{
+struct RGB
+{
+    int r, g, b;
+    bool operator==(const RGB& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+class StyleScreen : public IScreenManager
+{
+public:
+    bool GetShowCursor() const override { return true; }
+    int GetWidth() const override { return 128; }
+    int GetHeight() const override { return 128; }
+};
+
+Shader* StyleShader(const char* text)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    shader->Reset();
+    shader->SetScriptDontDirty(text);
+    shader->AwakeFromLoad(kDidLoadFromDisk);
+    return shader;
+}
+
+class GUIStyleGLTest : public GUIGLTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetIScreenManager(&screen);
+        if (builtintex::GetWhiteTexture() == nullptr)
+            builtintex::GenerateBuiltinTextures();
+        else
+            builtintex::ReinitBuiltinTextures();
+        Shader* clip = StyleShader(kGUITextureClipShaderSource);
+        Shader* text = StyleShader(kGUITextureClipTextShaderSource);
+        ASSERT_TRUE(clip->IsSupported());
+        ASSERT_TRUE(text->IsSupported());
+        InitializeGUIStyleMaterialsWithShaders(clip, text, nullptr);
+        InitGUIState();
+        GUIState& state = GetGUIState();
+        state.GetCurrentEvent().Init();
+        state.GetCurrentEvent().type = InputEvent::kRepaint;
+        state.m_ClipState.BeginOnGUI(state.GetCurrentEvent());
+        state.BeginOnGUI(object);
+    }
+    void TearDown() override
+    {
+        if (IsGUIStateInitialized())
+        {
+            GetGUIState().EndOnGUI();
+            CleanupGUIState();
+        }
+        CleanupGUIStyleResources();
+        SetIScreenManager(nullptr);
+        GUIGLTest::TearDown();
+    }
+    Texture2D& Solid(uint8_t r, uint8_t g, uint8_t b) { return MakeSolidTexture(4, 4, r, g, b, 255); }
+    // The frame buffer in GUI rows (row 0 at the top) against the expected colour of every pixel.
+    int CountDifferences(const std::function<RGB(int x, int y)>& expected, std::string& firstDifference)
+    {
+        int count = 0;
+        for (int y = 0; y < kTarget; ++y)
+            for (int x = 0; x < kTarget; ++x)
+            {
+                const gltest::Pixel p = Read(x, kTarget - 1 - y);
+                const RGB want = expected(x, y);
+                if (!(RGB{p.r, p.g, p.b} == want))
+                {
+                    if (count == 0)
+                    {
+                        std::ostringstream text;
+                        text << "(" << x << ", " << y << ") is " << p.r << "," << p.g << "," << p.b << " not " << want.r << "," << want.g << ","
+                             << want.b;
+                        firstDifference = text.str();
+                    }
+                    ++count;
+                }
+            }
+        return count;
+    }
+    static bool In(int x, int y, int left, int top, int width, int height)
+    {
+        return x >= left && x < left + width && y >= top && y < top + height;
+    }
+    GUIState& State() { return GetGUIState(); }
+    InputEvent& Event() { return GetGUIState().GetCurrentEvent(); }
+
+    StyleScreen screen;
+    ObjectGUIState object;
+    GUIStyle style;
+};
+
+TEST_F(GUIStyleGLTest, AControlHalfOutsideAScrollViewIsCutSharp)
+{
+    style.m_Normal.m_Background = Solid(255, 0, 0).GetInstanceID();
+    State().m_ClipState.Push(Event(), Rectf(20, 20, 40, 40), Vector2f(0, 0), Vector2f(0, 0), false);
+    // Screen x 0 to 60, of which the clip keeps 20 to 60.
+    style.Draw(State(), Rectf(-20, 10, 60, 20), GUIContent(), false, false, false, false);
+    State().m_ClipState.Pop(Event());
+    std::string first;
+    EXPECT_EQ(CountDifferences([](int x, int y) { return In(x, y, 20, 30, 40, 20) ? RGB{255, 0, 0} : RGB{0, 0, 0}; }, first), 0) << first;
+}
+
+TEST_F(GUIStyleGLTest, NineSliceBackgroundKeepsItsBorders)
+{
+    // 4 x 4: blue corners, green edges, red centre; borders of one pixel on every side.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int edges = (x == 0 || x == 3) + (y == 0 || y == 3);
+            rgba.insert(rgba.end(), {uint8_t(edges == 0 ? 255 : 0), uint8_t(edges == 1 ? 255 : 0), uint8_t(edges == 2 ? 255 : 0), 255});
+        }
+    style.m_Normal.m_Background = MakeTexture(4, 4, rgba).GetInstanceID();
+    style.m_Border = RectOffset(1, 1, 1, 1);
+    style.m_Overflow = RectOffset(2, 0, 0, 1);
+    style.Draw(State(), Rectf(12, 10, 18, 12), GUIContent(), false, false, false, false);
+    // Grown by the overflow: (10, 10, 20, 13).
+    auto expected = [](int x, int y) {
+        if (!In(x, y, 10, 10, 20, 13))
+            return RGB{0, 0, 0};
+        const int edges = (x == 10 || x == 29) + (y == 10 || y == 22);
+        return edges == 0 ? RGB{255, 0, 0} : edges == 1 ? RGB{0, 255, 0} : RGB{0, 0, 255};
+    };
+    std::string first;
+    EXPECT_EQ(CountDifferences(expected, first), 0) << first;
+}
+
+TEST_F(GUIStyleGLTest, ADisabledGUIDrawsAtHalfAlpha)
+{
+    style.m_Normal.m_Background = Solid(255, 255, 255).GetInstanceID();
+    State().m_OnGUIState.m_Enabled = 0;
+    style.Draw(State(), Rectf(40, 40, 20, 20), GUIContent(), false, false, false, false);
+    State().m_OnGUIState.m_Enabled = 1;
+    style.Draw(State(), Rectf(70, 40, 20, 20), GUIContent(), false, false, false, false);
+    std::string first;
+    EXPECT_EQ(CountDifferences(
+                  [](int x, int y) {
+                      if (In(x, y, 40, 40, 20, 20))
+                          return RGB{128, 128, 128};
+                      return In(x, y, 70, 40, 20, 20) ? RGB{255, 255, 255} : RGB{0, 0, 0};
+                  },
+                  first),
+              0)
+        << first;
+}
+
+class GUIStyleTextGLTest : public GUIStyleGLTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIStyleGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Font* font = MakeBoxFont(*world, nullptr);
+        style.m_Font = font->GetInstanceID();
+        // The text itself is invisible: only cursor and selection show.
+        style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 0, 0);
+    }
+    GUIContent Text(const char* text)
+    {
+        GUIContent content;
+        content.m_Text = UTF16String(text);
+        return content;
+    }
+};
+
+TEST_F(GUIStyleTextGLTest, ACursorAtTheEndOfAFullFieldIsDrawnOnePixelIn)
+{
+    // "aaa" is 30 wide: the end of the text is the field's right edge, x 40.
+    style.DrawTextSelection(State(), Rectf(10, 10, 30, 20), Text("aaa"), 3, 3, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 1, 1));
+    // In a wider field the cursor stays at the end.
+    style.DrawTextSelection(State(), Rectf(10, 60, 50, 20), Text("aaa"), 3, 3, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 1, 1));
+    std::string first;
+    EXPECT_EQ(CountDifferences([](int x, int y) { return In(x, y, 39, 10, 1, 15) || In(x, y, 40, 60, 1, 15) ? RGB{255, 255, 255} : RGB{0, 0, 0}; },
+                               first),
+              0)
+        << first;
+}
+
+TEST_F(GUIStyleTextGLTest, ASelectionOverThreeLinesDrawsThreeRectangles)
+{
+    // Wrapped at 45: "aaaa" on each of three lines 15 apart; from index 2 (x 30) to index 12 (line 3, x 30).
+    style.m_WordWrap = true;
+    style.DrawTextSelection(State(), Rectf(10, 10, 45, 50), Text("aaaa aaaa aaaa"), 2, 12, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 1, 1));
+    std::string first;
+    EXPECT_EQ(CountDifferences(
+                  [](int x, int y) {
+                      const bool selected = In(x, y, 30, 10, 25, 15) || In(x, y, 10, 25, 45, 15) || In(x, y, 10, 40, 21, 15);
+                      return selected ? RGB{0, 0, 255} : RGB{0, 0, 0};
+                  },
+                  first),
+              0)
+        << first;
+}
+
+TEST_F(GUIStyleTextGLTest, ASelectionEndingAtALineStartSkipsTheLastRectangle)
+{
+    style.m_WordWrap = true;
+    // Index 10 is the start of the third line.
+    style.DrawTextSelection(State(), Rectf(10, 10, 45, 50), Text("aaaa aaaa aaaa"), 2, 10, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 1, 1));
+    std::string first;
+    EXPECT_EQ(CountDifferences(
+                  [](int x, int y) { return In(x, y, 30, 10, 25, 15) || In(x, y, 10, 25, 45, 15) ? RGB{0, 0, 255} : RGB{0, 0, 0}; }, first),
+              0)
+        << first;
+}
+
+TEST_F(GUIStyleTextGLTest, ADisabledGUIDrawsNoCursor)
+{
+    State().m_OnGUIState.m_Enabled = 0;
+    style.DrawTextSelection(State(), Rectf(10, 10, 50, 20), Text("aaa"), 1, 1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 1, 1));
+    style.DrawCursor(State(), Rectf(10, 10, 50, 20), Text("aaa"), 1, ColorRGBAf(1, 1, 1, 1));
+    std::string first;
+    EXPECT_EQ(CountDifferences([](int, int) { return RGB{0, 0, 0}; }, first), 0) << first;
+}
+}
