@@ -131,7 +131,8 @@ bool ThreadedStreamBuffer::HasDataToRead() const
 void ThreadedStreamBuffer::WriteData(const void* data, uint32_t size, uint32_t alignment)
 {
     void* dest = GetWriteDataPointer(AlignUp(size, alignment), alignment);
-    std::memcpy(dest, data, size);
+    if (size != 0)
+        std::memcpy(dest, data, size);
 }
 
 void ThreadedStreamBuffer::WriteSubmitData()

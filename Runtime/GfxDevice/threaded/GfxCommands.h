@@ -22,6 +22,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -189,6 +190,14 @@ enum GfxCommand : uint32_t
     kGfxCmd_UpdateSkinBonePoses = 10153
 };
 
+// kGfxCmd_SkinMesh carries a byte copy of the mesh subsystem's skin record (alignment 8), of the size
+// its skinning service gives; without the service there is no record and nothing is skinned.
+inline uint32_t GetSkinMeshInfoStreamSize()
+{
+    ISkinning* skinning = GetISkinning();
+    return skinning != nullptr ? uint32_t(skinning->GetSkinInfoSize()) : 0;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Client records: the writer's handles of device objects made through the stream. The worker fills the
 // real-object field when it runs the creating command; null there means creation failed.
@@ -219,8 +228,8 @@ struct ClientDeviceRenderSurface
     int32_t height = 0;
 };
 
-// Allocated under kMemGfxThread, with the binding copy (count entries, aligned to 16, kMemGfxThread);
-// both freed by the worker on kGfxCmd_DeleteTextureCombiners.
+// Allocated with NERIN_NEW under kMemGfxThread, with the binding copy (count entries,
+// NERIN_MALLOC_ALIGNED to 16 under kMemGfxThread); the worker frees both on kGfxCmd_DeleteTextureCombiners.
 struct ClientDeviceTextureCombiners
 {
     TextureCombinersHandle internalHandle;
@@ -228,19 +237,21 @@ struct ClientDeviceTextureCombiners
     int32_t count = 0;
 };
 
-// Allocated under kMemGfxThread by the vertex-buffer proxy; freed by the worker on kGfxCmd_DeleteVBO.
+// Allocated with NERIN_NEW under kMemGfxThread by the vertex-buffer proxy; the worker deletes it on
+// kGfxCmd_DeleteVBO.
 struct ClientDeviceVBO
 {
     VBO* internalVBO = nullptr;
 };
 
-// Allocated under kMemGfxThread; freed by the worker on kGfxCmd_DestroyComputeProgram.
+// Allocated with NERIN_NEW under kMemGfxThread; the worker deletes it on kGfxCmd_DestroyComputeProgram.
 struct ClientDeviceComputeProgram
 {
     ComputeProgramHandle internalHandle;
 };
 
-// Allocated under kMemGfxThread; freed by the worker on kGfxCmd_DestroyComputeConstantBuffers.
+// Allocated with NERIN_NEW under kMemGfxThread; the worker deletes it on
+// kGfxCmd_DestroyComputeConstantBuffers.
 struct ClientDeviceConstantBuffer
 {
     ConstantBufferHandle internalHandle;
