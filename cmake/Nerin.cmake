@@ -5,6 +5,11 @@ set(NERIN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initia
 if(NERIN_SANITIZE)
   add_compile_options(-fsanitize=${NERIN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${NERIN_SANITIZE})
+  # clang links its ThreadSanitizer runtime statically, with operator new and delete of its own beside
+  # the engine's: the runtime's pair is taken, and allocations still meet their own release.
+  if(NERIN_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_link_options(-Wl,--allow-multiple-definition)
+  endif()
 endif()
 
 # Build speed. Tools/build_timings.py shows where a build's and a test run's time went.
