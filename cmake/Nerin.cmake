@@ -5,6 +5,11 @@ set(NERIN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initia
 if(NERIN_SANITIZE)
   add_compile_options(-fsanitize=${NERIN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${NERIN_SANITIZE})
+  # clang links its ThreadSanitizer runtime statically, with operator new and delete of its own beside
+  # the engine's: the runtime's pair is taken, and allocations still meet their own release.
+  if(NERIN_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_link_options(-Wl,--allow-multiple-definition)
+  endif()
 endif()
 
 # Fuzz builds (clang only): every library carries libFuzzer's coverage instrumentation, so that the fuzz

@@ -14,7 +14,8 @@ namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
-std::thread::id s_RealGfxDeviceThreadId;
+// Written by whichever thread takes the real device (the render thread among them), read by any.
+std::atomic<std::thread::id> s_RealGfxDeviceThreadId;
 GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
 
 // The first texture ID handed out is 11, the first compute-buffer ID 1.
@@ -278,7 +279,7 @@ void SetRealGfxDeviceThreadOwnership() { s_RealGfxDeviceThreadId = std::this_thr
 
 bool IsRealGfxDeviceThreadOwner()
 {
-    return s_RealGfxDevice == nullptr || s_RealGfxDeviceThreadId == std::this_thread::get_id();
+    return s_RealGfxDevice == nullptr || s_RealGfxDeviceThreadId.load() == std::this_thread::get_id();
 }
 
 void SetGfxThreadingMode(GfxThreadingMode mode) { s_GfxThreadingMode = mode; }

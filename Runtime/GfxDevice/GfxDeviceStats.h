@@ -60,6 +60,8 @@ public:
     void BeginFrameStats();
     void EndClientFrameStats();
     void EndRenderFrameStats();
+    // Takes time that was not the renderer's own work (waiting for commands) off the render time.
+    void SubtractRenderFrameTime(double seconds) { m_RenderFrameTime -= float(seconds); }
     void CopyAllDrawStats(const GfxDeviceStats& other);
     void CopyClientStats(const GfxDeviceStats& other);
 

@@ -1155,6 +1155,26 @@ intptr_t GfxDeviceGL::GetNativeTexturePointer(TextureID id)
     return TextureIdMap::QueryNativeTexture(id);
 }
 
+void GfxDeviceGL::AcquireThreadOwnership()
+{
+    GLPlatformContext* context = m_ThreadOwnedContext;
+    m_ThreadOwnedContext = nullptr;
+    if (context != nullptr && !MakePlatformContextCurrent(context))
+        ErrorString(std::string("Taking the OpenGL context on this thread failed: ") + GetPlatformContextError());
+}
+
+void GfxDeviceGL::ReleaseThreadOwnership()
+{
+    GLPlatformContext* context = GetCurrentPlatformContext();
+    if (context == nullptr)
+        return;
+    // Commands of this thread must reach the driver before another thread draws.
+    glFlush();
+    m_ThreadOwnedContext = context;
+    if (!MakePlatformContextCurrent(nullptr))
+        ErrorString(std::string("Releasing the OpenGL context failed: ") + GetPlatformContextError());
+}
+
 void GfxDeviceGL::OnDeviceCreated(bool)
 {
     ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);

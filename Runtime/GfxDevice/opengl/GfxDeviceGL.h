@@ -18,6 +18,7 @@
 
 class DynamicVBO;
 class GfxDeviceGL;
+struct GLPlatformContext;
 
 struct TextureUnitStateGL
 {
@@ -286,6 +287,11 @@ public:
     RenderTextureFormat GetDefaultHDRRTFormat() const override { return kRTFormatARGBHalf; }
     intptr_t GetNativeTexturePointer(TextureID id) override;
 
+    // Ownership moves the OpenGL context: Release flushes and unbinds the context current on the calling
+    // thread, Acquire binds that context on the calling thread.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
     void OnDeviceCreated(bool callingFromRenderThread) override;
     bool IsCombineModeSupported(uint32_t combiner) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const Tintcraft::TexEnvData* texEnvData,
@@ -302,6 +308,7 @@ private:
     void ApplyFrontFace();
 
     DeviceStateGL m_State;
+    GLPlatformContext* m_ThreadOwnedContext = nullptr;
 };
 
 // Creates the device on the master context (made current as the main context); null without a master

@@ -97,7 +97,8 @@ bool RecordingDynamicVBO::GetChunk(uint32_t shaderChannelMask, uint32_t maxVerti
     vertexArena.assign(size_t(GetVertexSize(shaderChannelMask)) * maxVertices, 0xCD);
     indexArena.assign(maxIndices, 0xCDCD);
     *outVertices = vertexArena.data();
-    *outIndices = indexArena.data();
+    if (outIndices != nullptr)
+        *outIndices = indexArena.data();
     m_IsInsideChunk = true;
     return true;
 }
