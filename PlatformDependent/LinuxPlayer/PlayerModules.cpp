@@ -16,6 +16,7 @@
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModule.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientModule.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
@@ -33,6 +34,7 @@ namespace
         &kPlayerModule,
         &kPlatformPlayerModule,
         &kGfxDeviceGLModule,
+        &kGfxDeviceClientModule,
         &kTexturesModule,
         &kMoviesModule,
         &kShadersModule,

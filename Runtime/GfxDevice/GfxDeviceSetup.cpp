@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <cstdint>
+#include <thread>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -13,7 +14,18 @@ GfxThreadingMode s_ForcedGfxThreadingMode = kGfxThreadingModeAutomatic;
 
 // The OpenGL device registers its creation function here when it is linked in.
 GfxDevice* (*s_CreateGLGfxDevice)() = nullptr;
+CreateClientGfxDeviceFunc s_CreateClientGfxDevice = nullptr;
+bool s_HasPlayerSettings = false;
+bool s_PlayerSettingsMTRendering = false;
 } // namespace
+
+void RegisterClientGfxDeviceFactory(CreateClientGfxDeviceFunc create) { s_CreateClientGfxDevice = create; }
+
+void SetGfxDevicePlayerSettings(bool hasPlayerSettings, bool mtRendering)
+{
+    s_HasPlayerSettings = hasPlayerSettings;
+    s_PlayerSettingsMTRendering = mtRendering;
+}
 
 void RegisterGLGfxDeviceFactory(GfxDevice* (*create)()) { s_CreateGLGfxDevice = create; }
 bool HasGfxDeviceFactory() { return s_CreateGLGfxDevice != nullptr; }
@@ -69,10 +81,17 @@ bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
 
 bool InitializeGfxDevice()
 {
-    // The render-thread client is not part of this build: the real device is created directly, as the
-    // direct flag asks, and the threading mode stays direct.
-    GfxDevice* device = CreateRealGfxDevice(kGfxRendererOpenGL, false);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    const int processors = int(std::thread::hardware_concurrency());
+    const uint32_t flags = ChooseGfxCreateDeviceFlags(processors > 0 ? processors : 1, IsHumanControllingUs(), s_HasPlayerSettings,
+                                                      s_PlayerSettingsMTRendering, s_ForcedGfxThreadingMode);
+    GfxDevice* device = nullptr;
+    if (s_CreateClientGfxDevice != nullptr && (flags & kGfxCreateFlagDirect) == 0)
+        device = s_CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+    else
+    {
+        device = CreateRealGfxDevice(kGfxRendererOpenGL, (flags & kGfxCreateFlagPassThrough) != 0);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
     SetGfxDevice(device);
     gGraphicsCaps.SharedCapsPostInitialize();
     // Linear rendering needs sRGB support, known only now that the device has filled the capabilities.

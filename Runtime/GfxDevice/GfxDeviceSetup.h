@@ -35,7 +35,15 @@ bool IsThreadableGfxDevice(GfxDeviceRenderer renderer);
 void RegisterGLGfxDeviceFactory(GfxDevice* (*create)());
 // Whether a device kit is linked in and registered (tests may run the engine without one).
 bool HasGfxDeviceFactory();
-// Creates and installs the device (null included), derives the dependent capabilities and sends
+// The render-thread client installs its creation function (CreateClientGfxDevice) when it is linked in;
+// without it InitializeGfxDevice creates the real device directly.
+typedef GfxDevice* (*CreateClientGfxDeviceFunc)(GfxDeviceRenderer renderer, uint32_t flags);
+void RegisterClientGfxDeviceFactory(CreateClientGfxDeviceFunc create);
+// The player settings' threaded-rendering choice, read by InitializeGfxDevice (none until set).
+void SetGfxDevicePlayerSettings(bool hasPlayerSettings, bool mtRendering);
+// Creates and installs the device (null included) as ChooseGfxCreateDeviceFlags decides for this machine
+// (processors, IsHumanControllingUs, the player settings and the forced mode): the client device, with
+// or without a render thread, or the real device directly. Then derives the dependent capabilities and sends
 // EngineEvent::ApplyColorSpace (the player settings' colour space, as the device can show it); true
 // when a device exists afterwards.
 bool InitializeGfxDevice();

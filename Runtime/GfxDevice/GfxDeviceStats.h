@@ -81,6 +81,8 @@ public:
     const ClientStats& GetClientStats() const { return m_ClientStats; }
     int GetScreenBytes() const { return m_ScreenBytes; }
     float GetClientFrameTime() const { return m_ClientFrameTime; }
+    // The client device takes the time it waited for the render thread out of its own frame time.
+    void SubtractClientFrameTime(float seconds) { m_ClientFrameTime -= seconds; }
     float GetRenderFrameTime() const { return m_RenderFrameTime; }
 
 private:

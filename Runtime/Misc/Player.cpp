@@ -257,6 +257,8 @@ bool InitializeEngineGraphics(bool batchMode)
         return true;
     printf_console("Initialize engine version: %s\n", GetEngineVersionLine().c_str());
     SendEngineEvent(EngineEvent::SetGraphicsBatchMode, batchMode);
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        SetGfxDevicePlayerSettings(true, settings->m_MTRendering);
     // A program without a device kit (a test) runs the graphics phase without a device.
     if (HasGfxDeviceFactory() && !InitializeGfxDevice())
         return false;

@@ -2,4 +2,4 @@
 # replays it on the real device, threaded display lists, and the client device that writes the stream.
 nerin_add_library(nerin_gfxdevice_threaded
   DIRS Runtime/GfxDevice/threaded
-  PUBLIC_DEPS nerin_gfxdevice nerin_core)
+  PUBLIC_DEPS nerin_tintcraft nerin_gfxdevice nerin_core)
