@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
@@ -183,10 +184,31 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes, bool
     device.SetWireframe(wireframe);
 }
 
-void RenderImageFilters(RenderLoop&, Texture*, bool)
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
 {
-    // The camera's two image-filter lists are empty until image filters exist: no screen copy, no filter,
-    // and the pass target stays as Setup chose it.
+    return loop.m_ImageFilters;
+}
+
+void RenderImageFilters(RenderLoop& loop, Texture* targetTexture, bool afterOpaque)
+{
+    Camera& camera = *loop.m_Camera;
+    ImageFilters& filters = loop.m_ImageFilters;
+    const bool needsIntoTexture = camera.CalculateNeedsToRenderIntoRT();
+    const bool usesScreen = filters.HasImageFilter() && camera.GetUsesScreenForCompositing(needsIntoTexture);
+    if (usesScreen && IsGfxDevice())
+    {
+        RenderTexture* grab = afterOpaque ? filters.GetTargetBeforeOpaque() : filters.GetTargetAfterOpaque(needsIntoTexture, true);
+        if (grab != nullptr)
+        {
+            GetGfxDevice().IgnoreNextUnresolveOnCurrentRenderTarget();
+            const Viewport pixels = RectfToViewport(camera.GetCameraRect(false));
+            grab->GrabPixels(pixels.x, pixels.y, pixels.width, pixels.height);
+            grab->CorrectVerticalTexelSize(false);
+        }
+    }
+    filters.DoRender(dynamic_cast<RenderTexture*>(targetTexture), needsIntoTexture, afterOpaque, usesScreen, camera.IsHDRInUse());
+    if (afterOpaque && !usesScreen)
+        camera.SetPassTargetTexture(filters.GetTargetAfterOpaque(needsIntoTexture, false));
 }
 
 void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture*, RenderObjectDataContainer& objects, bool, bool,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -77,6 +78,7 @@ public:
     ShadowCullData m_ShadowCullDataStorage;
     RenderObjectDataContainer m_OpaqueObjects;
     RenderObjectDataContainer m_TransparentObjects;
+    ImageFilters m_ImageFilters;
     ForwardShaderRenderLoop* m_ForwardLoop;
     ForwardVertexRenderLoop* m_VertexLoop;
     static const int kMaxTempBuffers = 8;
@@ -93,6 +95,7 @@ void BuildRenderObjectLists(RenderLoop& loop, VisibleNodes& nodes, Shader* repla
 // renderingPath: 0 vertex-lit, 1 forward, 2 deferred (drawn forward here).
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes, bool skipRenderables, Shader* replacement,
                   const std::string& tag);
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
 void RenderImageFilters(RenderLoop& loop, Texture* targetTexture, bool afterOpaque);
 // Draws what the deferred loop left out into the camera's depth textures; nothing without them.
 void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
