@@ -50,6 +50,9 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Internal-BlitCopy.shader", ClassID(Shader) }, 66 },  { { "Internal-GUITexture.shader", ClassID(Shader) }, 9002 },
         { { "Camera-DepthTexture.shader", ClassID(Shader) }, 61 }, { { "Camera-DepthNormalTexture.shader", ClassID(Shader) }, 62 },
         { { "Shadow-ScreenBlur.shader", ClassID(Shader) }, 60 }, { { "Shadow-ScreenBlurRotated.shader", ClassID(Shader) }, 67 },
+        { { "Internal-PrePassLighting.shader", ClassID(Shader) }, 63 },
+        { { "Internal-PrePassCollectShadows.shader", ClassID(Shader) }, 64 },
+        { { "Internal-CombineDepthNormals.shader", ClassID(Shader) }, 65 },
         { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
         { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
     };

@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
 
+#include <map>
+
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -200,9 +202,26 @@ Nerin::Material& EffectsGLTest::MakeUnlitMaterial(const ColorRGBAf& color)
     return material;
 }
 
+Shader& EffectsGLTest::RegisterBuiltinShader(const std::string& text)
+{
+    static std::map<std::string, int> s_Builtins;
+    Shader* shader = dynamic_cast<Shader*>(Object::IDToPointerNoThreadCheck(s_Builtins[text]));
+    if (shader == nullptr)
+    {
+        shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(text.c_str());
+        shader->AwakeFromLoad(kDidLoadFromDisk);
+        shader->SetHideFlags(13);
+        s_Builtins[text] = shader->GetInstanceID();
+    }
+    static_cast<ScriptMapper*>(m_ScriptMapper)->AddShader(*shader);
+    return *shader;
+}
+
 void EffectsGLTest::RegisterBlitCopy()
 {
-    MakeShader(kEffectsBlitCopyShader);
+    RegisterBuiltinShader(kEffectsBlitCopyShader);
 }
 
 Nerin::GameObject& EffectsGLTest::MakeQuad(Nerin::Material& material, const Vector3f& position, const Quaternionf& rotation, float size)

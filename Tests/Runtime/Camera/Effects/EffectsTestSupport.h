@@ -46,6 +46,9 @@ protected:
     Nerin::GameObject& MakeQuad(Nerin::Material& material, const Vector3f& position, const Quaternionf& rotation, float size);
     // The copying material's shader under its built-in name.
     void RegisterBlitCopy();
+    // A shader that lives as long as the process, as the built-in ones do (the engine keeps materials
+    // made from them), registered with this test's script mapper.
+    Shader& RegisterBuiltinShader(const std::string& text);
 
     // Keeps an object until the end of the test.
     void Keep(Object& object);
