@@ -21,6 +21,9 @@
 
 class Texture;
 class RenderTexture;
+class Cubemap;
+class ImageFilters;
+struct ImageFilter;
 class RenderLoop;
 class Shader;
 class Ray;
@@ -271,6 +274,21 @@ public:
     bool IsInsideRender() const { return m_InsideRender; }
     // The camera's render state, made on first use; null while no render loops are installed.
     RenderLoop* GetRenderLoop();
+    // The image filters of the render loop; null while no render loops are installed.
+    ImageFilters* GetImageFilters();
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+
+    // Renders on request: the camera becomes the render manager's current camera and is set up.
+    void StandaloneSetup();
+    // Culls and renders the camera once (flag 1 added); unless `renderFlags` has 8 the device viewport,
+    // matrices, active render texture and current camera are put back afterwards.
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    // The faces of `faceMask` (bit i: face i) rendered from the camera's position with a 90 degree
+    // view, forward even for a deferred camera; false (logged for bad arguments) when nothing could
+    // be rendered.
+    bool StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask);
+    bool StandaloneRenderToCubemap(RenderTexture* texture, int faceMask);
 
     // The camera's depth-texture shaders, found by name; null when missing or unsupported.
     static Shader* GetCameraDepthTextureShader();

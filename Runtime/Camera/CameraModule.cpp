@@ -8,6 +8,7 @@
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/ICameraImageFilters.h"
 #include "Runtime/Interfaces/IImageFilters.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -60,7 +61,10 @@ namespace
     };
 
     const EngineEventBinding kEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIImageFilters(&GetCameraImageFilters()); }},
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) {
+             SetIImageFilters(&GetCameraImageFilters());
+             SetICameraImageFilters(&GetCameraScriptImageFilters());
+         }},
         // Until the graphics and scene settings managers exist, graphics start-up makes the render manager
         // and the scene, once the device is there.
         {EngineEvent::InitTintcraft, [](const EngineEventArgs&) { InitializeCameraGraphics(); }},

@@ -10,6 +10,7 @@
 #include "External/tintcraft/Library/ShaderKeywords.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CameraRenderLoops.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -131,6 +132,25 @@ RenderLoop* Camera::GetRenderLoop()
     return m_RenderLoop;
 }
 
+ImageFilters* Camera::GetImageFilters()
+{
+    ICameraRenderLoops* loops = GetICameraRenderLoops();
+    RenderLoop* loop = loops != nullptr ? GetRenderLoop() : nullptr;
+    return loop != nullptr ? &loops->GetImageFilters(*loop) : nullptr;
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    if (ImageFilters* filters = GetImageFilters())
+        filters->AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    if (ImageFilters* filters = GetImageFilters())
+        filters->RemoveImageFilter(filter);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Path, HDR, anti-aliasing and targets
 
@@ -188,8 +208,8 @@ bool Camera::CalculateNeedsToRenderIntoRT() const
         return true;
     if (gGraphicsCaps.hasMultiSample && CurrentAntiAliasing() > 1)
         return false;
-    // The camera's image-filter chains are empty until image filters exist.
-    return false;
+    ImageFilters* filters = const_cast<Camera*>(this)->GetImageFilters();
+    return filters != nullptr && filters->HasImageFilter();
 }
 
 bool Camera::GetUsesScreenForCompositing(bool mustRenderIntoTexture) const
@@ -205,10 +225,18 @@ void Camera::Setup(int renderFlags)
 {
     m_HDRInUse = CalculateUsingHDR();
     const bool needsIntoTexture = CalculateNeedsToRenderIntoRT();
+    ImageFilters* filters = GetImageFilters();
+    if ((renderFlags & kCameraRenderPrepareFilters) != 0 && filters != nullptr)
+        filters->Prepare(needsIntoTexture, m_HDRInUse, CalculateAntiAliasingForRT());
 
     m_PassTargetTexture = nullptr;
     if (!GetUsesScreenForCompositing(needsIntoTexture))
-        m_PassTargetTexture = GetTargetTexture();
+    {
+        if (filters != nullptr)
+            m_PassTargetTexture = (renderFlags & kCameraRenderFinalTarget) != 0 ? filters->GetTargetFinal() : filters->GetTargetBeforeOpaque();
+        if (m_PassTargetTexture == nullptr)
+            m_PassTargetTexture = GetTargetTexture();
+    }
 
     RenderManager* manager = GetRenderManagerPtr();
     if (manager != nullptr)

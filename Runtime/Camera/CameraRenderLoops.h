@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Culler.h"
 
 class Camera;
+class ImageFilters;
 class RenderLoop;
 class Shader;
 class Texture;
@@ -27,6 +28,8 @@ public:
     // replacement null with an empty tag when there is none.
     virtual void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes, bool skipRenderables, Shader* replacement,
                               const std::string& tag) = 0;
+    // The loop's image-filter chains (owned by the loop).
+    virtual ImageFilters& GetImageFilters(RenderLoop& loop) = 0;
     // One of the camera's two image-filter lists.
     virtual void RenderImageFilters(RenderLoop& loop, Texture* targetTexture, bool afterOpaque) = 0;
     // Gives back the temporary textures the render took.

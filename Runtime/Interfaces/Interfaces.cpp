@@ -1,3 +1,4 @@
+#include "Runtime/Interfaces/ICameraImageFilters.h"
 #include "Runtime/Interfaces/ICursors.h"
 #include "Runtime/Interfaces/IGUIManager.h"
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
@@ -21,6 +22,7 @@ IGUIManager* s_GUIManager = nullptr;
 IScriptingRuntime* s_ScriptingRuntime = nullptr;
 IRenderManager* s_RenderManager = nullptr;
 IImageFilters* s_ImageFilters = nullptr;
+ICameraImageFilters* s_CameraImageFilters = nullptr;
 }
 
 ICursors* GetICursors() { return s_Cursors; }
@@ -38,6 +40,8 @@ void SetIScriptingRuntime(IScriptingRuntime* runtime) { s_ScriptingRuntime = run
 
 IImageFilters* GetIImageFilters() { return s_ImageFilters; }
 void SetIImageFilters(IImageFilters* filters) { s_ImageFilters = filters; }
+ICameraImageFilters* GetICameraImageFilters() { return s_CameraImageFilters; }
+void SetICameraImageFilters(ICameraImageFilters* filters) { s_CameraImageFilters = filters; }
 
 IRenderManager* GetIRenderManager() { return s_RenderManager; }
 void SetIRenderManager(IRenderManager* manager) { s_RenderManager = manager; }

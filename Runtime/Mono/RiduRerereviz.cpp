@@ -1,12 +1,14 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Interfaces/ICameraImageFilters.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -349,6 +351,69 @@ void RiduRerereviz::InvokeOnRenderObject()
             InvokeChecked(method);
 }
 
+void RiduRerereviz::RenderImageFilter(Object* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    RiduRerereviz* self = dynamic_cast<RiduRerereviz*>(behaviour);
+    if (self == nullptr || self->GetInstance() == nullptr)
+        return;
+    self->CallStartSequence();
+    if (!self->IsInstanceAlive())
+        return;
+    ScriptingMethodPtr method = self->GetMethod(kRenderImageFilter);
+    if (method == nullptr)
+        return;
+    ICameraImageFilters* filters = GetICameraImageFilters();
+    if (filters == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = self->GetInstance();
+    invocation.objectInstanceIDContextForException = self;
+    invocation.logException = true;
+    invocation.Arguments().AddObject(ObjectToScriptingObjectImpl(filters->TextureObject(source)));
+    invocation.Arguments().AddObject(ObjectToScriptingObjectImpl(filters->TextureObject(destination)));
+    invocation.InvokeChecked();
+}
+
+namespace
+{
+    bool ScriptMethodHasAttribute(ScriptingMethodPtr method, const char* attributeName)
+    {
+        MonoCustomAttrInfo* attrs = mono_custom_attrs_from_method(method->monoMethod);
+        if (attrs == nullptr)
+            return false;
+        bool found = false;
+        for (int i = 0; i < attrs->num_attrs && !found; ++i)
+            if (attrs->attrs[i].ctor != nullptr)
+                found = std::strcmp(mono_class_get_name(mono_method_get_class(attrs->attrs[i].ctor)), attributeName) == 0;
+        if (!attrs->cached)
+            mono_custom_attrs_free(attrs);
+        return found;
+    }
+}
+
+void RiduRerereviz::UpdateImageFilter(bool add)
+{
+    ScriptingMethodPtr method = GetMethod(kRenderImageFilter);
+    ICameraImageFilters* filters = GetICameraImageFilters();
+    Nerin::GameObject* go = GetGameObjectPtr();
+    if (method == nullptr || filters == nullptr || go == nullptr)
+        return;
+    Object* camera = go->QueryComponentExactTypeImplementation(ClassID(Camera));
+    if (camera == nullptr)
+        return;
+    ImageFilter filter;
+    filter.component = this;
+    filter.callback = &RiduRerereviz::RenderImageFilter;
+    if (add)
+    {
+        filter.transformsToLDR = ScriptMethodHasAttribute(method, "ImageEffectTransformsToLDR");
+        filter.afterOpaque = ScriptMethodHasAttribute(method, "ImageEffectOpaque");
+        filters->AddImageFilter(*camera, filter);
+    }
+    else
+        filters->RemoveImageFilter(*camera, filter);
+}
+
 void RiduRerereviz::DelayedStartCall(Object* o, void*)
 {
     static_cast<RiduRerereviz*>(o)->CallStartSequence();
@@ -431,6 +496,7 @@ void RiduRerereviz::AddToManager()
         if (IRenderManager* renderManager = GetIRenderManager())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
     JoinGUI();
+    UpdateImageFilter(true);
 
     if (!m_AwakeCalled)
     {
@@ -450,6 +516,8 @@ void RiduRerereviz::RemoveFromManager()
     m_LateUpdateNode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
     m_GUINode.RemoveFromList();
+    if (GetInstance() != nullptr)
+        UpdateImageFilter(false);
     if (IsInstanceAlive() && m_AwakeCalled)
     {
         if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))

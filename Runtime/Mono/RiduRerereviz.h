@@ -16,6 +16,8 @@ class MonoScript;
 class ObjectGUIState;
 struct MonoScriptCache;
 
+class RenderTexture;
+
 class RiduRerereviz : public Behaviour
 {
     NERIN_DECLARE_OBJECT(RiduRerereviz, Behaviour)
@@ -68,6 +70,8 @@ public:
     // The render manager's call after a camera's scene: the start sequence, then OnRenderObject when the
     // script has it and the game object is active.
     void InvokeOnRenderObject();
+    // The camera's image-filter callback: the start sequence, then OnRenderImage(source, destination).
+    static void RenderImageFilter(Object* behaviour, RenderTexture* source, RenderTexture* destination);
 
     // Calls a parameterless method (instance or static, bases searched) whatever the enabled state;
     // false when there is none.
@@ -139,6 +143,8 @@ private:
     bool IsInstanceAlive() const;
     void CallUpdateMethod(int index);
     void CallStartSequence();
+    // Adds (or removes) this behaviour's OnRenderImage to the image filters of its game object's camera.
+    void UpdateImageFilter(bool add);
     bool InvokeChecked(ScriptingMethodPtr method);
     void JoinGUI();
     void ReleaseObjectGUIState();

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/SerializedFileWriter/BuiltinFont.h"
 #include "Tools/SerializedFileWriter/BuiltinShaderSources.h"
+#include "Tools/SerializedFileWriter/DeferredShaders.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/GUIStyleShaders.h"
@@ -34,6 +35,13 @@ const int kBlitCopyFileID = 66;
 const struct { int fileID; const char* assetName; const char* const* text; } kCameraShaders[] = {
     { 61, "Camera-DepthTexture", &kCameraDepthTextureShader },
     { 62, "Camera-DepthNormalTexture", &kCameraDepthNormalTextureShader },
+};
+// The deferred-lighting shaders at the table's IDs of "Internal-PrePassLighting.shader",
+// "Internal-PrePassCollectShadows.shader" and "Internal-CombineDepthNormals.shader".
+const struct { int fileID; const char* assetName; std::string (*text)(); } kDeferredShaders[] = {
+    { 63, "Internal-PrePassLighting", &GetPrePassLightingShaderText },
+    { 64, "Internal-PrePassCollectShadows", &GetPrePassCollectShadowsShaderText },
+    { 65, "Internal-CombineDepthNormals", &GetCombineDepthNormalsShaderText },
 };
 const int kShadowScreenBlurFileID = 60;
 const int kShadowScreenBlurRotatedFileID = 67;
@@ -131,6 +139,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         shader->SetScriptDontDirty(*camera.text);
         shader->SetName(camera.assetName);
         if (!Add(file, *shader, camera.fileID, made, error))
+            return false;
+    }
+    for (const auto& deferred : kDeferredShaders)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(deferred.text().c_str());
+        shader->SetName(deferred.assetName);
+        if (!Add(file, *shader, deferred.fileID, made, error))
             return false;
     }
     for (const auto& blur : {std::make_pair(kShadowScreenBlurFileID, false), std::make_pair(kShadowScreenBlurRotatedFileID, true)})

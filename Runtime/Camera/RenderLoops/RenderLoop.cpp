@@ -9,9 +9,13 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -34,6 +38,7 @@ namespace
 RenderLoop::RenderLoop(Camera& camera)
     : m_OpaqueObjects(kMemRenderer)
     , m_TransparentObjects(kMemRenderer)
+    , m_PrePassLoop(CreatePrePassRenderLoop())
     , m_ForwardLoop(CreateForwardShaderRenderLoop())
     , m_VertexLoop(CreateForwardVertexRenderLoop())
     , m_TempBuffers()
@@ -45,6 +50,7 @@ RenderLoop::RenderLoop(Camera& camera)
 
 RenderLoop::~RenderLoop()
 {
+    DeletePrePassRenderLoop(m_PrePassLoop);
     DeleteForwardShaderRenderLoop(m_ForwardLoop);
     DeleteForwardVertexRenderLoop(m_VertexLoop);
 }
@@ -147,12 +153,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes, bool
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     loop.PrepareFrame(skipRenderables, replacement != nullptr);
-    // The deferred loop comes later: a deferred camera renders forward, as when deferred lighting is not possible.
-    if (renderingPath == 2)
-        renderingPath = 1;
     LightManager* lights = GetLightManagerPtr();
     if (lights != nullptr)
-        lights->BeginRendering(*loop.m_ShadowCullData, false);
+        lights->BeginRendering(*loop.m_ShadowCullData, renderingPath == 2);
     loop.m_ShadowCullDataStorage.replacementShader = replacement;
     loop.m_ShadowCullDataStorage.replacementTag = tag;
     BuildRenderObjectLists(loop, nodes, replacement, tag);
@@ -160,7 +163,23 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes, bool
 
     loop.m_QueueRangeStart = 0;
     loop.m_QueueRangeEnd = kQueueIndexMinTransparent + 1;
-    if (renderingPath == 1)
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthWasCopied = false;
+    if (renderingPath == 2)
+    {
+        RenderObjectDataContainer& forwardFallback = loop.m_PrePassLoop->m_ForwardFallback;
+        forwardFallback.resize_uninitialized(0);
+        RenderTexture* mainShadowTexture = nullptr;
+        DoPrePassRenderLoop(loop.m_PrePassLoop, loop, loop.m_OpaqueObjects, forwardFallback, depthTexture, depthNormalsTexture, mainShadowTexture,
+                            &depthWasCopied, linear);
+        if (!forwardFallback.empty())
+        {
+            DoForwardShaderRenderLoop(loop.m_ForwardLoop, loop, forwardFallback, true, true, mainShadowTexture, linear, false);
+            UpdateCameraDepthTextures(*loop.m_Camera, depthTexture, depthNormalsTexture, forwardFallback, depthWasCopied, true, true);
+        }
+    }
+    else if (renderingPath == 1)
         DoForwardShaderRenderLoop(loop.m_ForwardLoop, loop, loop.m_OpaqueObjects, true, false, nullptr, linear, true);
     else
         DoForwardVertexRenderLoop(loop.m_VertexLoop, loop, loop.m_OpaqueObjects, true, linear, true);
@@ -172,30 +191,76 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes, bool
 
     loop.m_QueueRangeStart = kQueueIndexMinTransparent + 1;
     loop.m_QueueRangeEnd = 5000;
-    if (renderingPath == 1)
+    if (renderingPath != 0)
         DoForwardShaderRenderLoop(loop.m_ForwardLoop, loop, loop.m_TransparentObjects, false, false, nullptr, linear, false);
     else
         DoForwardVertexRenderLoop(loop.m_VertexLoop, loop, loop.m_TransparentObjects, false, linear, false);
-    UpdateCameraDepthTextures(*loop.m_Camera, nullptr, nullptr, loop.m_TransparentObjects, false, false, false);
+    UpdateCameraDepthTextures(*loop.m_Camera, depthTexture, depthNormalsTexture, loop.m_TransparentObjects, depthWasCopied, false, false);
 
     if (lights != nullptr)
         lights->EndRendering();
     device.SetWireframe(wireframe);
 }
 
-void RenderImageFilters(RenderLoop&, Texture*, bool)
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
 {
-    // The camera's two image-filter lists are empty until image filters exist: no screen copy, no filter,
-    // and the pass target stays as Setup chose it.
+    return loop.m_ImageFilters;
 }
 
-void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture*, RenderObjectDataContainer& objects, bool, bool,
-                               bool afterOpaque)
+void RenderImageFilters(RenderLoop& loop, Texture* targetTexture, bool afterOpaque)
+{
+    Camera& camera = *loop.m_Camera;
+    ImageFilters& filters = loop.m_ImageFilters;
+    const bool needsIntoTexture = camera.CalculateNeedsToRenderIntoRT();
+    const bool usesScreen = filters.HasImageFilter() && camera.GetUsesScreenForCompositing(needsIntoTexture);
+    if (usesScreen && IsGfxDevice())
+    {
+        RenderTexture* grab = afterOpaque ? filters.GetTargetBeforeOpaque() : filters.GetTargetAfterOpaque(needsIntoTexture, true);
+        if (grab != nullptr)
+        {
+            GetGfxDevice().IgnoreNextUnresolveOnCurrentRenderTarget();
+            const Viewport pixels = RectfToViewport(camera.GetCameraRect(false));
+            grab->GrabPixels(pixels.x, pixels.y, pixels.width, pixels.height);
+            grab->CorrectVerticalTexelSize(false);
+        }
+    }
+    filters.DoRender(dynamic_cast<RenderTexture*>(targetTexture), needsIntoTexture, afterOpaque, usesScreen, camera.IsHDRInUse());
+    if (afterOpaque && !usesScreen)
+        camera.SetPassTargetTexture(filters.GetTargetAfterOpaque(needsIntoTexture, false));
+}
+
+void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture, RenderObjectDataContainer& objects,
+                               bool depthHasOwnBuffer, bool skipDepthTexture, bool afterOpaque)
 {
     // Only the deferred loop hands depth textures here.
-    if (depthTexture == nullptr || objects.empty())
+    if (depthTexture == nullptr || objects.empty() || !IsGfxDevice())
         return;
-    camera.Setup(afterOpaque ? kCameraRenderBindTarget : (kCameraRenderBindTarget | kCameraRenderFinalTarget));
+    const int flags = afterOpaque ? kCameraRenderBindTarget : (kCameraRenderBindTarget | kCameraRenderFinalTarget);
+    RenderTexture* pass = dynamic_cast<RenderTexture*>(camera.GetPassTargetTexture());
+    RenderSurfaceHandle passDepth = pass != nullptr ? pass->GetDepthSurfaceHandle() : RenderSurfaceHandle();
+    const int passWidth = pass != nullptr ? pass->GetGLWidth() : depthTexture->GetGLWidth();
+    const int passHeight = pass != nullptr ? pass->GetGLHeight() : depthTexture->GetGLHeight();
+    if (!skipDepthTexture && gGraphicsCaps.hasNativeDepthTexture && (camera.GetDepthTextureMode() & 1u) != 0)
+        if (Shader* shader = Camera::GetCameraDepthTextureShader())
+        {
+            if (depthHasOwnBuffer)
+                RenderTexture::SetActive(depthTexture);
+            else
+            {
+                RenderSurfaceHandle color = depthTexture->GetColorSurfaceHandle();
+                RenderTexture::SetActive(1, &color, passDepth, depthTexture, passWidth, passHeight, kCubeFaceUnknown, 0);
+            }
+            RenderSceneShaderReplacement(objects, shader, "RenderType");
+            camera.Setup(flags);
+        }
+    if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & 2u) != 0)
+        if (Shader* shader = Camera::GetCameraDepthNormalsTextureShader())
+        {
+            RenderSurfaceHandle color = depthNormalsTexture->GetColorSurfaceHandle();
+            RenderTexture::SetActive(1, &color, passDepth, depthNormalsTexture, passWidth, passHeight, kCubeFaceUnknown, 0);
+            RenderSceneShaderReplacement(objects, shader, "RenderType");
+            camera.Setup(flags);
+        }
 }
 
 void AddRenderLoopTempBuffer(RenderLoop* loop, RenderTexture* texture)

@@ -2,7 +2,7 @@
 // The render loop driver. Every camera owns one RenderLoop (made through ICameraRenderLoops). A render
 // turns the camera's visible nodes into one RenderObjectData per drawn material slot, split at render
 // queue 2500 into an opaque and a transparent list, and draws in a fixed order: the opaque list through
-// the forward or vertex-lit loop (a deferred camera renders forward here), the skybox, the image filters
+// the forward, vertex-lit or deferred loop (objects without deferred passes then forward), the skybox, the image filters
 // that run after opaque objects, then the transparent list. The lists and the sub-loops' arrays keep
 // their storage from render to render, so a steady scene renders without allocation here. Records point
 // into the camera's visible-node list and at materials and shaders: valid until the camera culls again.
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -23,6 +24,7 @@ class RenderTexture;
 class Shader;
 class Texture;
 class ForwardShaderRenderLoop;
+class PrePassRenderLoop;
 class ForwardVertexRenderLoop;
 namespace Nerin { class Material; }
 
@@ -77,6 +79,8 @@ public:
     ShadowCullData m_ShadowCullDataStorage;
     RenderObjectDataContainer m_OpaqueObjects;
     RenderObjectDataContainer m_TransparentObjects;
+    ImageFilters m_ImageFilters;
+    PrePassRenderLoop* m_PrePassLoop;
     ForwardShaderRenderLoop* m_ForwardLoop;
     ForwardVertexRenderLoop* m_VertexLoop;
     static const int kMaxTempBuffers = 8;
@@ -90,11 +94,13 @@ void DeleteRenderLoop(RenderLoop* loop);
 // Appends one record per drawn slot of every visible node to the opaque or transparent list (the
 // driver's list building, also used by tests).
 void BuildRenderObjectLists(RenderLoop& loop, VisibleNodes& nodes, Shader* replacement, const std::string& tag);
-// renderingPath: 0 vertex-lit, 1 forward, 2 deferred (drawn forward here).
+// renderingPath: 0 vertex-lit, 1 forward, 2 deferred.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes, bool skipRenderables, Shader* replacement,
                   const std::string& tag);
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
 void RenderImageFilters(RenderLoop& loop, Texture* targetTexture, bool afterOpaque);
 // Draws what the deferred loop left out into the camera's depth textures; nothing without them.
+// depthHasOwnBuffer: the depth texture has a depth buffer of its own.
 void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                                RenderObjectDataContainer& objects, bool depthHasOwnBuffer, bool skipDepthTexture, bool afterOpaque);
 // A temporary texture taken during this camera render; at most 8 between two clean-ups.

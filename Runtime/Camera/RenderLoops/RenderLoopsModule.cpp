@@ -22,6 +22,7 @@ namespace
         {
             ::DoRenderLoop(loop, renderingPath, nodes, skipRenderables, replacement, tag);
         }
+        ImageFilters& GetImageFilters(RenderLoop& loop) override { return ::GetRenderLoopImageFilters(loop); }
         void RenderImageFilters(RenderLoop& loop, Texture* targetTexture, bool afterOpaque) override
         {
             ::RenderImageFilters(loop, targetTexture, afterOpaque);

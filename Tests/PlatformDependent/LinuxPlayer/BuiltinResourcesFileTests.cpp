@@ -53,6 +53,9 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Internal-GUITextureClip.shader", ClassID(Shader) }, 9000 },
         { { "Internal-GUITextureClipText.shader", ClassID(Shader) }, 9001 },
         { { "Internal-GUITextureBlit.shader", ClassID(Shader) }, 9003 },
+        { { "Internal-PrePassLighting.shader", ClassID(Shader) }, 63 },
+        { { "Internal-PrePassCollectShadows.shader", ClassID(Shader) }, 64 },
+        { { "Internal-CombineDepthNormals.shader", ClassID(Shader) }, 65 },
         { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
         { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
     };

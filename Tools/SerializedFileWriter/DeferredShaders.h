@@ -1,0 +1,20 @@
+#pragma once
+// The texts of the built-in shaders of the deferred-lighting path.
+//
+// The normals buffer a PrePassBase pass writes holds the world-space normal as rgb * 0.5 + 0.5. The
+// lighting shader ("Hidden/Internal-PrePassLighting") draws one light over the pixels it may reach:
+// the world position comes from "_CameraDepthTexture" along the camera-space ray (the vertex normal of
+// a screen quad, else the vertex's camera-space position), the light is _LightColor × max(0, n·l) ×
+// attenuation (the "_LightTextureB0" strip at d² / range², the spot's "_LightTexture0" through
+// "_LightMatrix0", a cookie, and "_ShadowMapTexture" of a screen-space shadow), alpha 0 (no specular).
+// Pass 0 (8-bit buffers, cleared to white) multiplies exp2(-light) into the buffer, so a PrePassFinal
+// pass reads the light as -log2 of the texel; pass 1 (HDR, cleared to black) adds the light.
+// "Hidden/Internal-PrePassCollectShadows" writes a directional light's shadow attenuation in red for
+// each pixel; "Hidden/Internal-CombineDepthNormals" writes the camera-space normal's x and y as
+// rg * 0.5 + 0.5 and the depth (distance / far plane) in two 8-bit parts, b + a / 255.
+
+#include <string>
+
+std::string GetPrePassLightingShaderText();
+std::string GetPrePassCollectShadowsShaderText();
+std::string GetCombineDepthNormalsShaderText();
