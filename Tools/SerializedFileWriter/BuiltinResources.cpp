@@ -11,6 +11,7 @@
 #include "Tools/SerializedFileWriter/BuiltinShaderSources.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/EffectShaders.h"
 #include "Tools/SerializedFileWriter/GUITextureShader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/ShadowShaders.h"
@@ -37,6 +38,11 @@ const struct { int fileID; const char* assetName; const char* const* text; } kCa
 const int kShadowScreenBlurFileID = 60;
 const int kShadowScreenBlurRotatedFileID = 67;
 const int kGUITextureShaderFileID = 9002;
+// The halo and lens-flare shaders at the table's IDs of "Internal-Halo.shader" and "Internal-Flare.shader".
+const struct { int fileID; const char* assetName; const char* text; } kEffectShaders[] = {
+    { 105, "Internal-Halo", kHaloShaderSource },
+    { 102, "Internal-Flare", kFlareShaderSource },
+};
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -140,6 +146,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     guiTexture->SetName("Internal-GUITexture");
     if (!Add(file, *guiTexture, kGUITextureShaderFileID, made, error))
         return false;
+    for (const auto& effect : kEffectShaders)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(effect.text);
+        shader->SetName(effect.assetName);
+        if (!Add(file, *shader, effect.fileID, made, error))
+            return false;
+    }
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

@@ -8,6 +8,8 @@
 //                                  texture as it is, no depth test or write, no culling
 //   9002         Shader "Hidden/Internal-GUITexture"  the textured screen quads of GUI textures and the
 //                                  cursor (GUITextureShader.h)
+//   105, 102     Shader "Hidden/Internal-Halo", "Hidden/Internal-Flare"  the halos and lens flares
+//                                  (EffectShaders.h)
 //   61, 62       Shader "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture"  the replacement
 //                                  shaders of the cameras' depth and depth-normals textures
 //   10001        Texture2D "Soft"  the spot-light cookie: 64 x 64 alpha, 1 at the centre falling smoothly to

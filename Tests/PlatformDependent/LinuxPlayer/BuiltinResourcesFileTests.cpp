@@ -52,6 +52,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Shadow-ScreenBlur.shader", ClassID(Shader) }, 60 }, { { "Shadow-ScreenBlurRotated.shader", ClassID(Shader) }, 67 },
         { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
         { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
+        { { "Internal-Halo.shader", ClassID(Shader) }, 105 }, { { "Internal-Flare.shader", ClassID(Shader) }, 102 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;
