@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 #include "PlatformDependent/Linux/ResolutionDialog/InputConfigurationLinux.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Effects/CameraEffectsModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Camera/Shadows/ShadowsModule.h"
@@ -48,6 +49,7 @@ namespace
         &kShadowsModule,
         &kRenderLayersModule,
         &kIMGUIModule,
+        &kCameraEffectsModule,
         &kRenderersModule,
         &kLineRenderersModule,
         &kDeformationModule,

@@ -6,7 +6,10 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Interfaces/ICameraImageFilters.h"
 #include "Runtime/Interfaces/IImageFilters.h"
@@ -47,6 +50,10 @@ void AddCameraClassesToRegistry()
 {
     AddImplementedClass(ClassID(Camera), &Camera::RegisterClass, &RegisterClass_Camera);
     AddImplementedClass(ClassID(LODGroup), &LODGroup::RegisterClass, &RegisterClass_LODGroup);
+    // The scene settings' class hooks create and destroy the scene.
+    AddImplementedClass(ClassID(SceneSettings), &SceneSettings::RegisterClass, &RegisterClass_SceneSettings);
+    AddImplementedClass(ClassID(OcclusionArea), &OcclusionArea::RegisterClass, &RegisterClass_OcclusionArea);
+    AddImplementedClass(ClassID(OcclusionPortal), &OcclusionPortal::RegisterClass, &RegisterClass_OcclusionPortal);
 }
 
 namespace
@@ -65,8 +72,8 @@ namespace
              SetIImageFilters(&GetCameraImageFilters());
              SetICameraImageFilters(&GetCameraScriptImageFilters());
          }},
-        // Until the graphics and scene settings managers exist, graphics start-up makes the render manager
-        // and the scene, once the device is there.
+        // Until the graphics settings manager exists, graphics start-up makes the render manager once the
+        // device is there (and the scene, when the scene settings' class hook has not made it yet).
         {EngineEvent::InitTintcraft, [](const EngineEventArgs&) { InitializeCameraGraphics(); }},
         {EngineEvent::RenderOffscreenCameras, [](const EngineEventArgs&) {
              if (RenderManager* manager = GetRenderManagerPtr())

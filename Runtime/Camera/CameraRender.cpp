@@ -3,6 +3,7 @@
 // objects and the skybox belongs to the render loops (ICameraRenderLoops).
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEffects.h"
 
 #include <cmath>
 
@@ -531,10 +532,18 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const std::strin
     const bool finalSteps = (renderFlags & kCameraRenderExplicit) != 0 || GetEnabled();
     if (finalSteps)
     {
-        // Flares come with the lens-flare layer; the OnRenderObject callbacks run when no replacement is in effect.
+        // Flares come with an enabled lens-flare layer; they and the OnRenderObject callbacks run when no
+        // replacement is in effect.
         if (shader == nullptr)
+        {
+            if (ICameraEffects* effects = GetICameraEffects())
+                if (Nerin::GameObject* go = GetGameObjectPtr())
+                    if (Behaviour* flareLayer = static_cast<Behaviour*>(go->QueryComponentImplementation(ClassID(FlareLayer))))
+                        if (flareLayer->GetEnabled())
+                            effects->RenderFlares();
             if (RenderManager* manager = GetRenderManagerPtr())
                 manager->InvokeOnRenderObjectCallbacks();
+        }
         if (ICameraRenderLoops* loops = GetICameraRenderLoops())
             if (RenderLoop* loop = GetRenderLoop())
                 loops->RenderImageFilters(*loop, GetTargetTexture(), false);

@@ -155,6 +155,8 @@ public:
     void InitializePVS();
     void SetOcclusionPortalEnabled(unsigned gate, bool open);
     OcclusionQuery* GetOcclusionQuery() const { return m_OcclusionQuery; }
+    // The bound data (borrowed from the scene settings); null without a binding.
+    const OcclusionData* GetOcclusionData() const { return m_OcclusionData; }
     bool IsPVSRebuildRequested() const { return m_RequestStaticPVSRebuild; }
     // The number of baked objects bound (nodes 0 to it - 1); 0 without bound data.
     int GetBakedObjectCount() const;

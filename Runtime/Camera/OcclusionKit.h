@@ -27,6 +27,9 @@ public:
     virtual ~OcclusionData() {}
     // Bytes of the data's memory image (what a level stores).
     virtual size_t GetSize() const = 0;
+    // The memory image itself (GetSize bytes), which LoadFromBuffer reads back as equal data; null when
+    // the kit cannot give it.
+    virtual const void* GetImage() const { return nullptr; }
     virtual int GetObjectCount() const = 0;
     virtual int32_t GetObjectUserID(int index) const = 0;
     virtual int GetGateCount() const = 0;

@@ -13,6 +13,7 @@
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/GUIStyleShaders.h"
+#include "Tools/SerializedFileWriter/EffectShaders.h"
 #include "Tools/SerializedFileWriter/GUITextureShader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/ShadowShaders.h"
@@ -52,6 +53,11 @@ const struct { int fileID; const char* assetName; const char* text; } kGUIStyleS
     { 9000, "Internal-GUITextureClip", kGUITextureClipShaderSource },
     { 9001, "Internal-GUITextureClipText", kGUITextureClipTextShaderSource },
     { 9003, "Internal-GUITextureBlit", kGUITextureBlitShaderSource },
+};
+// The halo and lens-flare shaders at the table's IDs of "Internal-Halo.shader" and "Internal-Flare.shader".
+const struct { int fileID; const char* assetName; const char* text; } kEffectShaders[] = {
+    { 105, "Internal-Halo", kHaloShaderSource },
+    { 102, "Internal-Flare", kFlareShaderSource },
 };
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
@@ -172,6 +178,15 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         shader->SetScriptDontDirty(gui.text);
         shader->SetName(gui.assetName);
         if (!Add(file, *shader, gui.fileID, made, error))
+            return false;
+    }
+    for (const auto& effect : kEffectShaders)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(effect.text);
+        shader->SetName(effect.assetName);
+        if (!Add(file, *shader, effect.fileID, made, error))
             return false;
     }
 

@@ -11,6 +11,8 @@
 //   9000, 9001, 9003  Shader "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText",
 //                                  "Hidden/Internal-GUITextureBlit"  the immediate-mode GUI's clipped
 //                                  quads, text and blits (GUIStyleShaders.h)
+//   105, 102     Shader "Hidden/Internal-Halo", "Hidden/Internal-Flare"  the halos and lens flares
+//                                  (EffectShaders.h)
 //   61, 62       Shader "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture"  the replacement
 //                                  shaders of the cameras' depth and depth-normals textures
 //   10001        Texture2D "Soft"  the spot-light cookie: 64 x 64 alpha, 1 at the centre falling smoothly to

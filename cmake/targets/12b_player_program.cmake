@@ -2,7 +2,7 @@
 # the executable NerinPlayer, written into <build>/Player.
 nerin_add_library(nerin_linuxplayer
   DIRS PlatformDependent/LinuxPlayer
-  PUBLIC_DEPS nerin_platform_input nerin_input nerin_renderers nerin_camera nerin_lights nerin_bindings nerin_gamecenter nerin_modules nerin_platform_player nerin_platform_linux nerin_plugins nerin_resolution_dialog nerin_shadows nerin_deformation nerin_renderlayers nerin_imgui nerin_renderloops
+  PUBLIC_DEPS nerin_platform_input nerin_input nerin_renderers nerin_camera nerin_lights nerin_bindings nerin_gamecenter nerin_modules nerin_platform_player nerin_platform_linux nerin_plugins nerin_resolution_dialog nerin_shadows nerin_deformation nerin_renderlayers nerin_imgui nerin_renderloops nerin_cameraeffects
               nerin_scripting nerin_shaders nerin_gfxdevice_gl nerin_text nerin_mesh nerin_movies nerin_textures nerin_player nerin_gfxdevice_threaded
               nerin_objects nerin_serialize nerin_core SDL2::SDL2)
 # The system script runtime's library root (its core library is below it) and configuration folder.

@@ -7,6 +7,7 @@
 #include "External/tintcraft/Library/ShaderKeywords.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -181,8 +182,12 @@ void Light::RemoveFromManager()
         else
             m_ListNode.RemoveFromList();
     }
-    // No halo or flare manager hands out handles yet; the handles only go back to none.
+    ICameraEffects* effects = GetICameraEffects();
+    if (m_HaloHandle != 0 && effects != nullptr)
+        effects->DeleteHalo(m_HaloHandle);
     m_HaloHandle = 0;
+    if (m_FlareHandle != -1 && effects != nullptr)
+        effects->DeleteFlare(m_FlareHandle);
     m_FlareHandle = -1;
 }
 
@@ -524,17 +529,46 @@ uint32_t Light::ComputeHaloColor(float haloStrength) const
     return packed;
 }
 
-// Halos and flares are drawn by their managers; until those exist a light holds no handle and shows none.
+// The halo and flare entries live with the camera effects; without them a light holds no handle.
 void Light::SetupHalo()
 {
-    if (!(m_DrawHalo && IsActiveAndEnabled()) && m_HaloHandle != 0)
-        m_HaloHandle = 0;
+    ICameraEffects* effects = GetICameraEffects();
+    if (m_DrawHalo && IsActiveAndEnabled() && effects != nullptr)
+    {
+        const float strength = effects->GetHaloStrength();
+        if (m_HaloHandle == 0)
+            m_HaloHandle = effects->AddHalo();
+        if (m_HaloHandle == 0)
+            return;
+        effects->UpdateHalo(m_HaloHandle, m_WorldPosition, ComputeHaloColor(strength), strength * m_Range, 1u << GetGameObject().GetLayer());
+        return;
+    }
+    if (m_HaloHandle != 0 && effects != nullptr)
+        effects->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
 }
 
 void Light::SetupFlare()
 {
-    if (!(m_Flare.GetInstanceID() != 0 && IsActiveAndEnabled()) && m_FlareHandle != -1)
-        m_FlareHandle = -1;
+    ICameraEffects* effects = GetICameraEffects();
+    Object* flare = m_Flare.GetInstanceID() != 0 ? static_cast<Object*>(m_Flare) : nullptr;
+    if (flare != nullptr && flare->IsDerivedFrom(ClassID(Flare)) && IsActiveAndEnabled() && effects != nullptr)
+    {
+        const bool directional = m_Type == kLightDirectional;
+        const Transform* transform = QueryTransform();
+        const Vector3f position =
+            directional ? (transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1)) : m_WorldPosition;
+        if (m_FlareHandle == -1)
+            m_FlareHandle = effects->AddFlare();
+        if (m_FlareHandle == -1)
+            return;
+        effects->UpdateFlare(m_FlareHandle, flare, position, directional, effects->GetFlareStrength(), m_FinalColor,
+                             1u << GetGameObject().GetLayer(), 6u);
+        return;
+    }
+    if (m_FlareHandle != -1 && effects != nullptr)
+        effects->DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
 }
 
 void SetupVertexLights(Light* const* lights, int count, const ColorRGBAf& ambientGamma)

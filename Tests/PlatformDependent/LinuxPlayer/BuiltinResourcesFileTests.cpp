@@ -58,6 +58,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Internal-CombineDepthNormals.shader", ClassID(Shader) }, 65 },
         { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
         { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
+        { { "Internal-Halo.shader", ClassID(Shader) }, 105 }, { { "Internal-Flare.shader", ClassID(Shader) }, 102 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     size_t loaded = 0, missing = 0;

@@ -1,31 +1,33 @@
 #include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
 
-#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Effects/CameraEffectsModule.h"
+#include "Runtime/Camera/Effects/Flare.h"
+#include "Runtime/Camera/Effects/Halo.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
-#include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/Shadows/ShadowsModule.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshModule.h"
-#include "Runtime/Filters/Misc/MeshFilter.h"
-#include "Runtime/Filters/Misc/MeshRenderer.h"
-#include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
@@ -33,68 +35,188 @@
 namespace
 {
 const ::testing::Environment* const s_EffectsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kLightsModule, &kRenderersModule, &kShadowsModule,
-     &kRenderLoopsModule},
+    {&kPlayerModule, &kTexturesModule, &kShadersModule, &kCameraModule, &kLightsModule, &kRenderLoopsModule, &kCameraEffectsModule},
     EngineTestEnvironment::kWithMessageHandlers));
 
-const char kEffectsUnlitShader[] = R"(Shader "Test/EffectsUnlit" {
-  Properties { _Color ("Color", Color) = (1,1,1,1) }
-  SubShader { Pass { Lighting Off Cull Off Color [_Color] } }
-}
-)";
-} // namespace
-
-const char kEffectsBlitCopyShader[] = R"(Shader "Hidden/BlitCopy" {
-  Properties { _MainTex ("Texture", 2D) = "white" {} }
-  SubShader {
-    Pass {
-      ZTest Always Cull Off ZWrite Off
-      Fog { Mode Off }
-      SetTexture [_MainTex] { combine texture }
-    }
-  }
-}
-)";
-
-Quaternionf EffectsAxisDegrees(const Vector3f& axis, float degrees)
+class EffectsOcclusionQuery : public OcclusionQuery
 {
-    return AxisAngleToQuaternion(axis, degrees * 3.14159265358979F / 180.0F);
+public:
+    explicit EffectsOcclusionQuery(EffectsOcclusionKit& kit) : m_Kit(kit) {}
+    void SetGateStates(const OcclusionGateStates* states) override { m_Kit.gateStates = states; }
+    void SetVisibilityRegionOutput(OcclusionRegion*) override {}
+    void QueryCameraVisibility(uint32_t, OcclusionIndexList&, const OcclusionCamera&) override {}
+    bool SupportsFrustumCulling() const override { return false; }
+
+private:
+    EffectsOcclusionKit& m_Kit;
+};
+
+int32_t ReadI32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
 }
 
-void EffectsGLTest::SetUp()
+const char* const kEffectsPlainShader = "Shader \"Test/Plain\" { SubShader { Pass { Color (1,1,1,1) } } }";
+
+// ---------------------------------------------------------------------------------------------------------
+
+OcclusionData* EffectsOcclusionKit::LoadFromBuffer(const void* bytes, size_t byteCount)
 {
-    GLModulesTest::SetUp();
-    if (HasFatalFailure())
+    ++loads;
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    loadedBytes.emplace_back(p, p + byteCount);
+    if (byteCount < 12 || std::memcmp(p, "TOME", 4) != 0)
+        return nullptr;
+    EffectsOcclusionData* data = new EffectsOcclusionData();
+    data->image.assign(p, p + byteCount);
+    size_t at = 4;
+    const int32_t objects = ReadI32(p + at);
+    at += 4;
+    for (int32_t i = 0; i < objects && at + 4 <= byteCount; ++i, at += 4)
+        data->objects.push_back(ReadI32(p + at));
+    const int32_t gates = at + 4 <= byteCount ? ReadI32(p + at) : 0;
+    at += 4;
+    for (int32_t i = 0; i < gates && at + 4 <= byteCount; ++i, at += 4)
+        data->gates.push_back(ReadI32(p + at));
+    return data;
+}
+
+void EffectsOcclusionKit::FreeData(OcclusionData* data)
+{
+    if (data == nullptr)
         return;
+    ++frees;
+    delete data;
+}
+
+OcclusionQuery* EffectsOcclusionKit::CreateQuery(const OcclusionData&)
+{
+    return new EffectsOcclusionQuery(*this);
+}
+
+void EffectsOcclusionKit::DestroyQuery(OcclusionQuery* query)
+{
+    gateStates = nullptr;
+    delete query;
+}
+
+std::vector<uint8_t> TestTome(const std::vector<int32_t>& objects, const std::vector<int32_t>& gates)
+{
+    EffectsBytes b;
+    for (char c : std::string("TOME"))
+        b.U8(uint8_t(c));
+    b.I32(int32_t(objects.size()));
+    for (int32_t id : objects)
+        b.I32(id);
+    b.I32(int32_t(gates.size()));
+    for (int32_t id : gates)
+        b.I32(id);
+    return b.data();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+std::vector<uint8_t> WriteObjectBytes(Object& object)
+{
+    SerializationByteArray bytes;
+    WriteObjectToVector(object, bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes, bool swap)
+{
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    if (swap)
+    {
+        StreamedBinaryRead<true> reader;
+        CachedReader& cache = reader.Init(kFlagSwapBytes);
+        cache.InitRead(cacher, 0, bytes.size());
+        object.VirtualRedirectTransfer(reader);
+        cache.End();
+        return !cache.IsOutOfBounds();
+    }
+    StreamedBinaryRead<false> reader;
+    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+    return !cache.IsOutOfBounds();
+}
+
+bool SafeReadObjectBytes(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(storedTree, 0, bytes.size(), kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+    return !cache.IsOutOfBounds();
+}
+
+void MakeTypeTree(Object& object, TypeTree& out)
+{
+    GenerateTypeTree(object, out, kNoTransferInstructionFlags);
+}
+
+std::vector<std::string> RunEffectsReference(const std::string& command, const std::vector<std::string>& input)
+{
+    char inputPath[] = "/tmp/effects_reference_inXXXXXX";
+    char outputPath[] = "/tmp/effects_reference_outXXXXXX";
+    const int inFd = mkstemp(inputPath);
+    const int outFd = mkstemp(outputPath);
+    if (inFd >= 0)
+        close(inFd);
+    if (outFd >= 0)
+        close(outFd);
+    {
+        std::ofstream out(inputPath);
+        for (const std::string& line : input)
+            out << line << "\n";
+    }
+    const std::string line = std::string("/usr/bin/python3 ") + NERIN_EFFECTS_REFERENCE + " " + command + " " + inputPath + " " + outputPath;
+    EXPECT_EQ(0, std::system(line.c_str())) << line;
+    std::ifstream in(outputPath);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::remove(inputPath);
+    std::remove(outputPath);
+    return lines;
+}
+
+std::string MatrixText(const Matrix4x4f& m)
+{
+    std::ostringstream out;
+    out.precision(9);
+    for (int i = 0; i < 16; ++i)
+        out << (i ? " " : "") << m.GetPtr()[i];
+    return out.str();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void EffectsTest::SetUp()
+{
     Tintcraft::InitTintcraft();
-    if (GetRenderBufferManagerPtr() == nullptr)
-        RenderBufferManager::InitRenderBufferManager();
-    LightManager::CleanupClass();
-    LightManager::InitializeClass();
+    SetGfxDevice(&m_Device);
     Nerin::Scene::CleanupClass();
     RenderManager::CleanupClass();
+    LightManager::CleanupClass();
+    LightManager::InitializeClass();
     InitializeCameraGraphics();
-    GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
-    m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
-    m_Quality->Reset();
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
-    Quality().shadows = 0;
-    Quality().antiAliasing = 0;
-    Quality().pixelLightCount = 8;
-    m_RenderSettings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
-    m_RenderSettings->Reset();
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, m_RenderSettings);
-    m_ScriptMapper = Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault);
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
+    GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, 64, 64));
+    FlareManager::Get().Clear();
+    m_HaloManager = &static_cast<HaloManager&>(MakeObjectOfClass(ClassID(HaloManager)));
+    SetManagerPtrInContext(ManagerContext::kHaloManager, m_HaloManager);
+    m_HaloManager->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
-void EffectsGLTest::TearDown()
+void EffectsTest::TearDown()
 {
-    RenderTexture::SetActive(nullptr);
-    if (RenderManager* manager = GetRenderManagerPtr())
-        manager->SetCurrentCamera(nullptr);
-    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        if (Object* object = Object::IDToPointerNoThreadCheck(*it))
+    for (int id : m_Objects)
+        if (Object* object = Object::IDToPointerNoThreadCheck(id))
         {
             if (dynamic_cast<Nerin::GameObject*>(object) != nullptr)
                 DestroyObjectHighLevel(object, true);
@@ -102,166 +224,68 @@ void EffectsGLTest::TearDown()
                 DestroySingleObject(object);
         }
     m_Objects.clear();
-    m_UnlitShader = nullptr;
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-    DestroySingleObject(m_ScriptMapper);
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-    DestroySingleObject(m_RenderSettings);
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-    DestroySingleObject(m_Quality);
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->Cleanup();
+    for (int slot : {int(ManagerContext::kHaloManager), int(ManagerContext::kSceneSettings), int(ManagerContext::kRenderSettings),
+                     int(ManagerContext::kTimeManager)})
+        SetManagerPtrInContext(slot, nullptr);
+    m_HaloManager = nullptr;
+    FlareManager::Get().Clear();
+    SetHaloMaterialShader(nullptr);
+    SetFlareMaterialShader(nullptr);
+    SetOcclusionKit(nullptr);
     Nerin::Scene::CleanupClass();
     RenderManager::CleanupClass();
     LightManager::CleanupClass();
-    GLModulesTest::TearDown();
+    SetGfxDevice(nullptr);
 }
 
-void EffectsGLTest::Keep(Object& object)
-{
-    m_Objects.push_back(object.GetInstanceID());
-}
-
-QualitySettings::QualitySetting& EffectsGLTest::Quality()
-{
-    return m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())];
-}
-
-Nerin::GameObject& EffectsGLTest::MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
+Nerin::GameObject& EffectsTest::MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation, int layer)
 {
     Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
     go->QueryTransform()->SetPosition(position);
     go->QueryTransform()->SetRotation(rotation);
-    Keep(*go);
+    go->SetLayer(layer);
+    Track(*go);
     return *go;
 }
 
-Light& EffectsGLTest::MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& color, float intensity)
+Nerin::Component& EffectsTest::AddComponentOfClass(Nerin::GameObject& go, int classID)
 {
-    Nerin::GameObject& go = MakeGameObject("Light", position, rotation);
-    Light& light = *static_cast<Light*>(AddComponent(go, ClassID(Light), nullptr, nullptr));
-    light.SetType(type);
-    light.SetColor(color);
-    light.SetIntensity(intensity);
-    light.SetShadows(0);
-    return light;
+    return *::AddComponent(go, classID, nullptr, nullptr);
 }
 
-RenderTexture& EffectsGLTest::MakeRenderTexture(int width, int height, RenderTextureFormat format, DepthBufferFormat depth, TextureDimension dimension)
-{
-    RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kObjectCreateDefault));
-    texture->Reset();
-    texture->SetWidth(width);
-    texture->SetHeight(height);
-    texture->SetColorFormat(format);
-    texture->SetDepthFormat(depth);
-    texture->SetDimension(dimension);
-    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
-    Keep(*texture);
-    return *texture;
-}
-
-Camera& EffectsGLTest::MakeCamera(const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& background, int size)
+Camera& EffectsTest::MakeCamera(const Vector3f& position, const Quaternionf& rotation)
 {
     Nerin::GameObject& go = MakeGameObject("Camera", position, rotation);
-    Camera& camera = *static_cast<Camera*>(AddComponent(go, ClassID(Camera), nullptr, nullptr));
+    Camera& camera = AddComponent<Camera>(go);
     camera.SetNear(0.5F);
-    camera.SetFar(60.0F);
+    camera.SetFar(100.0F);
     camera.SetFov(60.0F);
-    camera.SetClearFlags(Camera::kSolidColor);
-    camera.SetBackgroundColor(background);
-    camera.SetTargetTexture(&MakeRenderTexture(size, size, kRTFormatARGB32, kDepthFormat24));
     return camera;
 }
 
-Shader& EffectsGLTest::MakeShader(const std::string& text)
+Shader& EffectsTest::MakeShader(const std::string& text)
 {
     Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
     shader->Reset();
     shader->SetScriptDontDirty(text.c_str());
     shader->AwakeFromLoad(kDidLoadFromDisk);
-    Keep(*shader);
-    static_cast<ScriptMapper*>(m_ScriptMapper)->AddShader(*shader);
+    Track(*shader);
     return *shader;
 }
 
-Nerin::Material& EffectsGLTest::MakeMaterial(Shader& shader)
+Nerin::Material& EffectsTest::MakeMaterial(Shader& shader, int customQueue)
 {
     Nerin::Material* material = Nerin::Material::CreateMaterial(&shader, 0);
-    Keep(*material);
+    if (customQueue >= 0)
+        material->SetCustomRenderQueue(customQueue);
+    Track(*material);
     return *material;
 }
 
-Nerin::Material& EffectsGLTest::MakeUnlitMaterial(const ColorRGBAf& color)
+Object& EffectsTest::MakeObjectOfClass(int classID)
 {
-    if (m_UnlitShader == nullptr)
-        m_UnlitShader = &MakeShader(kEffectsUnlitShader);
-    Nerin::Material& material = MakeMaterial(*m_UnlitShader);
-    static const Tintcraft::FastPropertyName s_Color("_Color");
-    material.SetColor(s_Color, color);
-    return material;
-}
-
-Shader& EffectsGLTest::RegisterBuiltinShader(const std::string& text)
-{
-    static std::map<std::string, int> s_Builtins;
-    Shader* shader = dynamic_cast<Shader*>(Object::IDToPointerNoThreadCheck(s_Builtins[text]));
-    if (shader == nullptr)
-    {
-        shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(text.c_str());
-        shader->AwakeFromLoad(kDidLoadFromDisk);
-        shader->SetHideFlags(13);
-        s_Builtins[text] = shader->GetInstanceID();
-    }
-    static_cast<ScriptMapper*>(m_ScriptMapper)->AddShader(*shader);
-    return *shader;
-}
-
-void EffectsGLTest::RegisterBlitCopy()
-{
-    RegisterBuiltinShader(kEffectsBlitCopyShader);
-}
-
-Nerin::GameObject& EffectsGLTest::MakeQuad(Nerin::Material& material, const Vector3f& position, const Quaternionf& rotation, float size)
-{
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    Keep(*mesh);
-    const float h = size * 0.5F;
-    const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
-    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
-    const uint16_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(positions, 4);
-    mesh->SetNormals(normals, 4);
-    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
-    Nerin::GameObject* go = CreateGameObject("Quad", "MeshFilter", "MeshRenderer", nullptr);
-    Keep(*go);
-    go->QueryTransform()->SetPosition(position);
-    go->QueryTransform()->SetRotation(rotation);
-    static_cast<MeshFilter*>(go->QueryComponentImplementation(ClassID(MeshFilter)))->SetSharedMesh(PPtr<Mesh>(mesh));
-    MeshRenderer& renderer = *static_cast<MeshRenderer*>(go->QueryComponentImplementation(ClassID(MeshRenderer)));
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(PPtr<Nerin::Material>(&material), 0);
-    return *go;
-}
-
-std::vector<uint8_t> ReadPixels(int width, int height)
-{
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-std::vector<uint8_t> ReadRenderTexture(RenderTexture& texture)
-{
-    RenderTexture::SetActive(&texture);
-    return ReadPixels(texture.GetWidth(), texture.GetHeight());
-}
-
-ColorRGBA32 PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
-{
-    const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
-    return ColorRGBA32(p[0], p[1], p[2], p[3]);
+    Object* object = Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault);
+    object->Reset();
+    Track(*object);
+    return *object;
 }

@@ -1,73 +1,152 @@
 #pragma once
-// Fixtures of the camera-effects tests: the headless OpenGL device with the object model, the scene,
-// the render manager and its render loops, the temporary texture pool, quality and render settings and
-// a script mapper; game objects with cameras, lights and quads that are destroyed at the end; shaders
-// from text; render textures and read-back.
+// Fixtures of the camera effects tests: the object model with the camera, lights, render loops and
+// effects modules; per test a fresh scene, render manager, halo manager (slot 19) and flare registry on
+// the recording device; game objects destroyed at the end; shaders from text; an occlusion kit whose
+// stored block is a small table written by hand; object-level transfers over byte arrays; and the numpy
+// reference script (effects_reference.py).
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Lighting/Light.h"
-#include "Runtime/Math/Color.h"
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/OcclusionKit.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Runtime/Math/Vector3.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 class Camera;
-class RenderSettings;
-class RenderTexture;
+class HaloManager;
 class Shader;
+class TypeTree;
 namespace Nerin
 {
+class Component;
 class GameObject;
 class Material;
 }
 
-class EffectsGLTest : public GLModulesTest
+// Stored block of the test kit: "TOME", SInt32 object count, the object user IDs, SInt32 gate count,
+// the gate user IDs (little endian). Anything else is refused.
+class EffectsOcclusionData : public OcclusionData
+{
+public:
+    std::vector<uint8_t> image;
+    std::vector<int32_t> objects;
+    std::vector<int32_t> gates;
+    size_t GetSize() const override { return image.size(); }
+    const void* GetImage() const override { return image.data(); }
+    int GetObjectCount() const override { return int(objects.size()); }
+    int32_t GetObjectUserID(int index) const override { return objects[size_t(index)]; }
+    int GetGateCount() const override { return int(gates.size()); }
+    int32_t GetGateUserID(int index) const override { return gates[size_t(index)]; }
+};
+
+class EffectsOcclusionKit : public OcclusionKit
+{
+public:
+    OcclusionData* LoadFromBuffer(const void* bytes, size_t byteCount) override;
+    void FreeData(OcclusionData* data) override;
+    OcclusionQuery* CreateQuery(const OcclusionData& data) override;
+    void DestroyQuery(OcclusionQuery* query) override;
+    OcclusionRegion* InitRegion(void*, size_t) override { return nullptr; }
+
+    int loads = 0;
+    int frees = 0;
+    std::vector<std::vector<uint8_t>> loadedBytes;
+    // The gate states the last query was given.
+    const OcclusionGateStates* gateStates = nullptr;
+};
+
+// The stored block of the test kit for these user IDs.
+std::vector<uint8_t> TestTome(const std::vector<int32_t>& objects, const std::vector<int32_t>& gates);
+
+// Builds stored bytes by hand, in either byte order.
+class EffectsBytes
+{
+public:
+    explicit EffectsBytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
+    EffectsBytes& U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
+        return *this;
+    }
+    EffectsBytes& I32(int32_t v) { return U32(uint32_t(v)); }
+    EffectsBytes& F32(float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return U32(v);
+    }
+    EffectsBytes& U8(uint8_t v)
+    {
+        m_Data.push_back(v);
+        return *this;
+    }
+    EffectsBytes& Raw(const std::vector<uint8_t>& bytes)
+    {
+        m_Data.insert(m_Data.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    EffectsBytes& Align()
+    {
+        while (m_Data.size() % 4)
+            m_Data.push_back(0);
+        return *this;
+    }
+    const std::vector<uint8_t>& data() const { return m_Data; }
+
+private:
+    bool m_BigEndian;
+    std::vector<uint8_t> m_Data;
+};
+
+std::vector<uint8_t> WriteObjectBytes(Object& object);
+bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes, bool swap);
+bool SafeReadObjectBytes(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes);
+void MakeTypeTree(Object& object, TypeTree& out);
+
+// Runs effects_reference.py with a command and input lines; returns the output lines.
+std::vector<std::string> RunEffectsReference(const std::string& command, const std::vector<std::string>& input);
+std::string MatrixText(const class Matrix4x4f& m);
+
+class EffectsTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    QualitySettings::QualitySetting& Quality();
-    Nerin::GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity);
-    Light& MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& color, float intensity);
-    // A camera at `position` looking along the rotated +z axis, solid clear with `background`, drawing
-    // into a new render texture of size × size (ARGB32 with depth).
-    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& background, int size = 32);
-    RenderTexture& MakeRenderTexture(int width, int height, RenderTextureFormat format, DepthBufferFormat depth,
-                                     TextureDimension dimension = kTexDim2D);
-    // A parsed shader, registered with the script mapper under its name.
+    Nerin::GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0),
+                                      const Quaternionf& rotation = Quaternionf::identity, int layer = 0);
+    template<class T>
+    T& AddComponent(Nerin::GameObject& go)
+    {
+        return static_cast<T&>(AddComponentOfClass(go, T::GetClassIDStatic()));
+    }
+    Nerin::Component& AddComponentOfClass(Nerin::GameObject& go, int classID);
+    // A camera at `position` looking along the rotated +z axis, field of view 60, near 0.5, far 100.
+    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity);
     Shader& MakeShader(const std::string& text);
-    Nerin::Material& MakeMaterial(Shader& shader);
-    // An unlit material of one colour (Test/Unlit, made once).
-    Nerin::Material& MakeUnlitMaterial(const ColorRGBAf& color);
-    // A mesh renderer drawing a size × size quad in its local xy plane (normal -z) with the material.
-    Nerin::GameObject& MakeQuad(Nerin::Material& material, const Vector3f& position, const Quaternionf& rotation, float size);
-    // The copying material's shader under its built-in name.
-    void RegisterBlitCopy();
-    // A shader that lives as long as the process, as the built-in ones do (the engine keeps materials
-    // made from them), registered with this test's script mapper.
-    Shader& RegisterBuiltinShader(const std::string& text);
+    Nerin::Material& MakeMaterial(Shader& shader, int customQueue = -1);
+    // An object made by its class with its defaults, destroyed at the end.
+    template<class T>
+    T& MakeObject()
+    {
+        return static_cast<T&>(MakeObjectOfClass(T::GetClassIDStatic()));
+    }
+    Object& MakeObjectOfClass(int classID);
+    void Track(Object& object) { m_Objects.push_back(object.GetInstanceID()); }
 
-    // Keeps an object until the end of the test.
-    void Keep(Object& object);
-
-    QualitySettings* m_Quality = nullptr;
-    RenderSettings* m_RenderSettings = nullptr;
+    RecordingGfxDevice m_Device;
+    HaloManager* m_HaloManager = nullptr;
 
 private:
     std::vector<int> m_Objects;
-    Object* m_ScriptMapper = nullptr;
-    Shader* m_UnlitShader = nullptr;
 };
 
-Quaternionf EffectsAxisDegrees(const Vector3f& axis, float degrees);
-// The colour of the active render target (or of `texture`, made active) as RGBA bytes, rows from the bottom.
-std::vector<uint8_t> ReadPixels(int width, int height);
-std::vector<uint8_t> ReadRenderTexture(RenderTexture& texture);
-// RGBA of pixel (x, y) of a read-back image of the given width.
-ColorRGBA32 PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y);
-
-// A fixed-function shader copying "_MainTex" (the built-in copy's text).
-extern const char kEffectsBlitCopyShader[];
+// A fixed-function shader of one pass drawing white.
+extern const char* const kEffectsPlainShader;

@@ -22,7 +22,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
+#include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tools/SerializedFileWriter/DeferredShaders.h"
 
 namespace

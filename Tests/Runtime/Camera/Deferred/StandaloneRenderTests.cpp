@@ -13,7 +13,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
+#include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
+#include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace
