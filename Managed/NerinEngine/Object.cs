@@ -42,8 +42,6 @@ namespace NerinEngine
     public partial class Behaviour : Component {}
     public partial class RiduRerereviz : Behaviour {}
     public class ScriptableObject : Object {}
-    public class Camera : Behaviour {}
-    public class Texture : Object {}
     public class RenderTexture : Texture {}
     public class TextAsset : Object {}
     public class Collision {}
