@@ -10,20 +10,42 @@ namespace NerinEngine
 
     public sealed class Camera : Behaviour
     {
-        public extern float fieldOfView { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public float fieldOfView { get { EnsureEngineObject(); return get_fieldOfView(this); } set { set_fieldOfView(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_fieldOfView(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_fieldOfView(Camera self, float value);
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern bool IsFiltered(GameObject go);
-        public extern float nearClipPlane { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern float farClipPlane { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern RenderingPath renderingPath { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public float nearClipPlane { get { EnsureEngineObject(); return get_nearClipPlane(this); } set { set_nearClipPlane(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_nearClipPlane(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_nearClipPlane(Camera self, float value);
+        public float farClipPlane { get { EnsureEngineObject(); return get_farClipPlane(this); } set { set_farClipPlane(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_farClipPlane(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_farClipPlane(Camera self, float value);
+        public RenderingPath renderingPath { get { EnsureEngineObject(); return get_renderingPath(this); } set { set_renderingPath(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern RenderingPath get_renderingPath(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_renderingPath(Camera self, RenderingPath value);
         public extern RenderingPath actualRenderingPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool hdr { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern float orthographicSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool orthographic { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern TransparencySortMode transparencySortMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern float depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern float aspect { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int cullingMask { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int eventMask { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public float orthographicSize { get { EnsureEngineObject(); return get_orthographicSize(this); } set { set_orthographicSize(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_orthographicSize(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_orthographicSize(Camera self, float value);
+        public bool orthographic { get { EnsureEngineObject(); return get_orthographic(this); } set { set_orthographic(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool get_orthographic(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_orthographic(Camera self, bool value);
+        public TransparencySortMode transparencySortMode { get { EnsureEngineObject(); return get_transparencySortMode(this); } set { set_transparencySortMode(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern TransparencySortMode get_transparencySortMode(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_transparencySortMode(Camera self, TransparencySortMode value);
+        public float depth { get { EnsureEngineObject(); return get_depth(this); } set { set_depth(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_depth(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_depth(Camera self, float value);
+        public float aspect { get { EnsureEngineObject(); return get_aspect(this); } set { set_aspect(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_aspect(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_aspect(Camera self, float value);
+        public int cullingMask { get { EnsureEngineObject(); return get_cullingMask(this); } set { set_cullingMask(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_cullingMask(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_cullingMask(Camera self, int value);
+        public int eventMask { get { EnsureEngineObject(); return get_eventMask(this); } set { set_eventMask(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_eventMask(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_eventMask(Camera self, int value);
 
         public Color backgroundColor { get { Color c; INTERNAL_get_backgroundColor(out c); return c; } set { INTERNAL_set_backgroundColor(ref value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_backgroundColor(out Color value);
@@ -58,7 +80,9 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ResetAspect(Camera self);
         public Vector3 velocity { get { Vector3 v; INTERNAL_get_velocity(out v); return v; } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_velocity(out Vector3 value);
-        public extern CameraClearFlags clearFlags { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public CameraClearFlags clearFlags { get { EnsureEngineObject(); return get_clearFlags(this); } set { set_clearFlags(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern CameraClearFlags get_clearFlags(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_clearFlags(Camera self, CameraClearFlags value);
 
         public Vector3 WorldToScreenPoint(Vector3 position) { return INTERNAL_CALL_WorldToScreenPoint(this, ref position); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position);
@@ -87,11 +111,19 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetReplacementShader(Shader shader, string replacementTag);
         public void ResetReplacementShader() { INTERNAL_CALL_ResetReplacementShader(this); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);
-        public extern bool useOcclusionCulling { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public bool useOcclusionCulling { get { EnsureEngineObject(); return get_useOcclusionCulling(this); } set { set_useOcclusionCulling(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool get_useOcclusionCulling(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_useOcclusionCulling(Camera self, bool value);
         public extern float[] layerCullDistances { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool layerCullSpherical { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public bool layerCullSpherical { get { EnsureEngineObject(); return get_layerCullSpherical(this); } set { set_layerCullSpherical(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool get_layerCullSpherical(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_layerCullSpherical(Camera self, bool value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void CopyFrom(Camera other);
-        public extern DepthTextureMode depthTextureMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool clearStencilAfterLightingPass { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public DepthTextureMode depthTextureMode { get { EnsureEngineObject(); return get_depthTextureMode(this); } set { set_depthTextureMode(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern DepthTextureMode get_depthTextureMode(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_depthTextureMode(Camera self, DepthTextureMode value);
+        public bool clearStencilAfterLightingPass { get { EnsureEngineObject(); return get_clearStencilAfterLightingPass(this); } set { set_clearStencilAfterLightingPass(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool get_clearStencilAfterLightingPass(Camera self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_clearStencilAfterLightingPass(Camera self, bool value);
     }
 }

@@ -49,7 +49,8 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(Mesh mono);
         public void Clear() { Clear(true); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Clear(bool keepVertexLayout);
-        public extern bool isReadable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public bool isReadable { get { EnsureEngineObject(); return get_isReadable(this); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool get_isReadable(Mesh self);
         internal extern bool canAccess { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Vector3[] vertices { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern Vector3[] normals { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -71,8 +72,11 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern int[] GetIndices(int submesh);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetIndices(int[] indices, MeshTopology topology, int submesh);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern MeshTopology GetTopology(int submesh);
-        public extern int vertexCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern int subMeshCount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public int vertexCount { get { EnsureEngineObject(); return get_vertexCount(this); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_vertexCount(Mesh self);
+        public int subMeshCount { get { EnsureEngineObject(); return get_subMeshCount(this); } set { set_subMeshCount(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_subMeshCount(Mesh self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_subMeshCount(Mesh self, int value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetTriangleStrip(int[] triangles, int submesh);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern int[] GetTriangleStrip(int submesh);
         public void CombineMeshes(CombineInstance[] combine) { CombineMeshes(combine, true, true); }
@@ -87,9 +91,13 @@ namespace NerinEngine
     {
         public extern Transform[] bones { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern Transform rootBone { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern SkinQuality quality { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public SkinQuality quality { get { EnsureEngineObject(); return get_quality(this); } set { set_quality(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern SkinQuality get_quality(SkinnedMeshRenderer self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_quality(SkinnedMeshRenderer self, SkinQuality value);
         public extern Mesh sharedMesh { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool updateWhenOffscreen { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public bool updateWhenOffscreen { get { EnsureEngineObject(); return get_updateWhenOffscreen(this); } set { set_updateWhenOffscreen(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool get_updateWhenOffscreen(SkinnedMeshRenderer self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_updateWhenOffscreen(SkinnedMeshRenderer self, bool value);
         public Bounds localBounds { get { Bounds b; INTERNAL_get_localBounds(out b); return b; } set { INTERNAL_set_localBounds(ref value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_localBounds(out Bounds value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_localBounds(ref Bounds value);

@@ -19,12 +19,20 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalAnisotropicFilteringLimits(int forcedMin, int globalMax);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetWidth(Texture mono);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetHeight(Texture mono);
-        public virtual int width { get { return Internal_GetWidth(this); } set { throw new Exception("not implemented"); } }
-        public virtual int height { get { return Internal_GetHeight(this); } set { throw new Exception("not implemented"); } }
-        public extern FilterMode filterMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int anisoLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern TextureWrapMode wrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern float mipMapBias { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public virtual int width { get { EnsureEngineObject(); return Internal_GetWidth(this); } set { throw new Exception("not implemented"); } }
+        public virtual int height { get { EnsureEngineObject(); return Internal_GetHeight(this); } set { throw new Exception("not implemented"); } }
+        public FilterMode filterMode { get { EnsureEngineObject(); return get_filterMode(this); } set { set_filterMode(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern FilterMode get_filterMode(Texture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_filterMode(Texture self, FilterMode value);
+        public int anisoLevel { get { EnsureEngineObject(); return get_anisoLevel(this); } set { set_anisoLevel(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_anisoLevel(Texture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_anisoLevel(Texture self, int value);
+        public TextureWrapMode wrapMode { get { EnsureEngineObject(); return get_wrapMode(this); } set { set_wrapMode(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern TextureWrapMode get_wrapMode(Texture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_wrapMode(Texture self, TextureWrapMode value);
+        public float mipMapBias { get { EnsureEngineObject(); return get_mipMapBias(this); } set { set_mipMapBias(this, value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_mipMapBias(Texture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_mipMapBias(Texture self, float value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetTexelSize(Texture tex, out Vector2 output);
         public Vector2 texelSize { get { Vector2 v; Internal_GetTexelSize(this, out v); return v; } }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern IntPtr GetNativeTexturePtr();

@@ -228,33 +228,149 @@ static void QualitySettings_CUSTOM_DecreaseLevel(unsigned char applyExpensiveCha
         settings->SetCurrentIndex(settings->GetCurrentIndex() - 1, applyExpensiveChanges != 0);
 }
 
-#define NERIN_QUALITY_PROPERTY(Name, Type, field, Setter, ArgType, convert)              \
-    static Type QualitySettings_Get_Custom_Prop##Name()                                 \
-    {                                                                                   \
-        const QualitySettings::QualitySetting* current = CurrentQuality();              \
-        return current != nullptr ? Type(current->field) : Type();                      \
-    }                                                                                   \
-    static void QualitySettings_Set_Custom_Prop##Name(ArgType value)                    \
-    {                                                                                   \
-        if (QualitySettings* settings = GetQualitySettingsPtr())                        \
-            settings->Setter(convert(value));                                           \
-    }
+static int QualitySettings_Get_Custom_PropPixelLightCount()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->pixelLightCount) : 0;
+}
 
-#define NERIN_QUALITY_SAME(value) (value)
-#define NERIN_QUALITY_BOOL(value) ((value) != 0)
+static void QualitySettings_Set_Custom_PropPixelLightCount(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetPixelLightCount(value);
+}
 
-NERIN_QUALITY_PROPERTY(PixelLightCount, int, pixelLightCount, SetPixelLightCount, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(ShadowProjection, int, shadowProjection, SetShadowProjection, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(ShadowCascades, int, shadowCascades, SetShadowCascades, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(ShadowDistance, float, shadowDistance, SetShadowDistance, float, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(MasterTextureLimit, int, textureQuality, SetMasterTextureLimit, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(LodBias, float, lodBias, SetLODBias, float, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(MaximumLODLevel, int, maximumLODLevel, SetMaximumLODLevel, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(ParticleRaycastBudget, int, particleRaycastBudget, SetParticleRaycastBudget, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(SoftVegetation, bool, softVegetation, SetSoftVegetation, unsigned char, NERIN_QUALITY_BOOL)
-NERIN_QUALITY_PROPERTY(VSyncCount, int, vSyncCount, SetVSyncCount, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(AntiAliasing, int, antiAliasing, SetAntiAliasing, int, NERIN_QUALITY_SAME)
-NERIN_QUALITY_PROPERTY(BlendWeights, int, blendWeights, SetBlendWeights, int, NERIN_QUALITY_SAME)
+static int QualitySettings_Get_Custom_PropShadowProjection()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->shadowProjection) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropShadowProjection(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetShadowProjection(value);
+}
+
+static int QualitySettings_Get_Custom_PropShadowCascades()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->shadowCascades) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropShadowCascades(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetShadowCascades(value);
+}
+
+static float QualitySettings_Get_Custom_PropShadowDistance()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? float(current->shadowDistance) : 0.0F;
+}
+
+static void QualitySettings_Set_Custom_PropShadowDistance(float value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetShadowDistance(value);
+}
+
+static int QualitySettings_Get_Custom_PropMasterTextureLimit()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->textureQuality) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropMasterTextureLimit(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetMasterTextureLimit(value);
+}
+
+static float QualitySettings_Get_Custom_PropLodBias()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? float(current->lodBias) : 0.0F;
+}
+
+static void QualitySettings_Set_Custom_PropLodBias(float value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetLODBias(value);
+}
+
+static int QualitySettings_Get_Custom_PropMaximumLODLevel()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->maximumLODLevel) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropMaximumLODLevel(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetMaximumLODLevel(value);
+}
+
+static int QualitySettings_Get_Custom_PropParticleRaycastBudget()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->particleRaycastBudget) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropParticleRaycastBudget(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetParticleRaycastBudget(value);
+}
+
+static bool QualitySettings_Get_Custom_PropSoftVegetation()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? current->softVegetation : false;
+}
+
+static void QualitySettings_Set_Custom_PropSoftVegetation(unsigned char value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetSoftVegetation(value != 0);
+}
+
+static int QualitySettings_Get_Custom_PropVSyncCount()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->vSyncCount) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropVSyncCount(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetVSyncCount(value);
+}
+
+static int QualitySettings_Get_Custom_PropAntiAliasing()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->antiAliasing) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropAntiAliasing(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetAntiAliasing(value);
+}
+
+static int QualitySettings_Get_Custom_PropBlendWeights()
+{
+    const QualitySettings::QualitySetting* current = CurrentQuality();
+    return current != nullptr ? int(current->blendWeights) : 0;
+}
+
+static void QualitySettings_Set_Custom_PropBlendWeights(int value)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetBlendWeights(value);
+}
 
 // The global anisotropic-filtering mode of textures, not a field of the record.
 static int QualitySettings_Get_Custom_PropAnisotropicFiltering()
@@ -448,17 +564,20 @@ static void Texture_CUSTOM_SetGlobalAnisotropicFilteringLimits(int forcedMinimum
 
 static int Texture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr texture)
 {
-    return ResolveBindingObjectOrRaise<Texture>(texture).GetDataWidth();
+    const Texture* object = ResolveLeafBindingObject<Texture>(texture);
+    return object != nullptr ? object->GetDataWidth() : 0;
 }
 
 static int Texture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr texture)
 {
-    return ResolveBindingObjectOrRaise<Texture>(texture).GetDataHeight();
+    const Texture* object = ResolveLeafBindingObject<Texture>(texture);
+    return object != nullptr ? object->GetDataHeight() : 0;
 }
 
 static int Texture_Get_Custom_PropFilterMode(ScriptingObjectPtr self)
 {
-    return ResolveBindingObjectOrRaise<Texture>(self).GetFilterMode();
+    const Texture* object = ResolveLeafBindingObject<Texture>(self);
+    return object != nullptr ? int(object->GetFilterMode()) : int();
 }
 
 static void Texture_Set_Custom_PropFilterMode(ScriptingObjectPtr self, int value)
@@ -468,7 +587,8 @@ static void Texture_Set_Custom_PropFilterMode(ScriptingObjectPtr self, int value
 
 static int Texture_Get_Custom_PropAnisoLevel(ScriptingObjectPtr self)
 {
-    return ResolveBindingObjectOrRaise<Texture>(self).GetAnisoLevel();
+    const Texture* object = ResolveLeafBindingObject<Texture>(self);
+    return object != nullptr ? int(object->GetAnisoLevel()) : int();
 }
 
 static void Texture_Set_Custom_PropAnisoLevel(ScriptingObjectPtr self, int value)
@@ -478,7 +598,8 @@ static void Texture_Set_Custom_PropAnisoLevel(ScriptingObjectPtr self, int value
 
 static int Texture_Get_Custom_PropWrapMode(ScriptingObjectPtr self)
 {
-    return ResolveBindingObjectOrRaise<Texture>(self).GetWrapMode();
+    const Texture* object = ResolveLeafBindingObject<Texture>(self);
+    return object != nullptr ? int(object->GetWrapMode()) : int();
 }
 
 static void Texture_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int value)
@@ -488,7 +609,8 @@ static void Texture_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int value)
 
 static float Texture_Get_Custom_PropMipMapBias(ScriptingObjectPtr self)
 {
-    return ResolveBindingObjectOrRaise<Texture>(self).GetMipMapBias();
+    const Texture* object = ResolveLeafBindingObject<Texture>(self);
+    return object != nullptr ? float(object->GetMipMapBias()) : float();
 }
 
 static void Texture_Set_Custom_PropMipMapBias(ScriptingObjectPtr self, float value)
@@ -923,7 +1045,8 @@ static void Mesh_CUSTOM_Clear(ScriptingObjectPtr self, unsigned char keepVertexL
 
 static bool Mesh_Get_Custom_PropIsReadable(ScriptingObjectPtr self)
 {
-    return SelfMesh(self).CanAccessFromScript();
+    const Mesh* object = ResolveLeafBindingObject<Mesh>(self);
+    return object != nullptr ? bool(object->CanAccessFromScript()) : bool();
 }
 
 static bool Mesh_Get_Custom_PropCanAccess(ScriptingObjectPtr self)
@@ -1139,12 +1262,14 @@ static int Mesh_CUSTOM_GetTopology(ScriptingObjectPtr self, int submesh)
 
 static int Mesh_Get_Custom_PropVertexCount(ScriptingObjectPtr self)
 {
-    return SelfMesh(self).GetVertexCount();
+    const Mesh* object = ResolveLeafBindingObject<Mesh>(self);
+    return object != nullptr ? int(object->GetVertexCount()) : int();
 }
 
 static int Mesh_Get_Custom_PropSubMeshCount(ScriptingObjectPtr self)
 {
-    return SelfMesh(self).GetSubMeshCount();
+    const Mesh* object = ResolveLeafBindingObject<Mesh>(self);
+    return object != nullptr ? int(object->GetSubMeshCount()) : int();
 }
 
 // A negative count is refused before the mesh is looked at.
@@ -1280,7 +1405,8 @@ static void SkinnedMeshRenderer_Set_Custom_PropRootBone(ScriptingObjectPtr self,
 
 static int SkinnedMeshRenderer_Get_Custom_PropQuality(ScriptingObjectPtr self)
 {
-    return SelfSkin(self).GetQuality();
+    const SkinnedMeshRenderer* object = ResolveLeafBindingObject<SkinnedMeshRenderer>(self);
+    return object != nullptr ? int(object->GetQuality()) : int();
 }
 
 static void SkinnedMeshRenderer_Set_Custom_PropQuality(ScriptingObjectPtr self, int value)
@@ -1301,7 +1427,8 @@ static void SkinnedMeshRenderer_Set_Custom_PropSharedMesh(ScriptingObjectPtr sel
 
 static bool SkinnedMeshRenderer_Get_Custom_PropUpdateWhenOffscreen(ScriptingObjectPtr self)
 {
-    return SelfSkin(self).GetUpdateWhenOffscreen();
+    const SkinnedMeshRenderer* object = ResolveLeafBindingObject<SkinnedMeshRenderer>(self);
+    return object != nullptr ? bool(object->GetUpdateWhenOffscreen()) : bool();
 }
 
 static void SkinnedMeshRenderer_Set_Custom_PropUpdateWhenOffscreen(ScriptingObjectPtr self, unsigned char value)

@@ -40,7 +40,8 @@ static Camera& Self(CameraWrapper self)
 
 static float Camera_Get_Custom_PropFieldOfView(CameraWrapper self)
 {
-    return Self(self).GetFov();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? float(object->GetFov()) : float();
 }
 
 static bool Camera_CUSTOM_IsFiltered(CameraWrapper, ScriptingObjectPtr)
@@ -55,7 +56,8 @@ static void Camera_Set_Custom_PropFieldOfView(CameraWrapper self, float value)
 
 static float Camera_Get_Custom_PropNearClipPlane(CameraWrapper self)
 {
-    return Self(self).GetNear();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? float(object->GetNear()) : float();
 }
 
 static void Camera_Set_Custom_PropNearClipPlane(CameraWrapper self, float value)
@@ -65,7 +67,8 @@ static void Camera_Set_Custom_PropNearClipPlane(CameraWrapper self, float value)
 
 static float Camera_Get_Custom_PropFarClipPlane(CameraWrapper self)
 {
-    return Self(self).GetFar();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? float(object->GetFar()) : float();
 }
 
 static void Camera_Set_Custom_PropFarClipPlane(CameraWrapper self, float value)
@@ -75,7 +78,8 @@ static void Camera_Set_Custom_PropFarClipPlane(CameraWrapper self, float value)
 
 static int Camera_Get_Custom_PropRenderingPath(CameraWrapper self)
 {
-    return Self(self).GetRenderingPath();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? int(object->GetRenderingPath()) : int();
 }
 
 static void Camera_Set_Custom_PropRenderingPath(CameraWrapper self, int value)
@@ -100,7 +104,8 @@ static void Camera_Set_Custom_PropHdr(CameraWrapper self, unsigned char value)
 
 static float Camera_Get_Custom_PropOrthographicSize(CameraWrapper self)
 {
-    return Self(self).GetOrthographicSize();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? float(object->GetOrthographicSize()) : float();
 }
 
 static void Camera_Set_Custom_PropOrthographicSize(CameraWrapper self, float value)
@@ -110,7 +115,8 @@ static void Camera_Set_Custom_PropOrthographicSize(CameraWrapper self, float val
 
 static bool Camera_Get_Custom_PropOrthographic(CameraWrapper self)
 {
-    return Self(self).GetOrthographic();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? bool(object->GetOrthographic()) : bool();
 }
 
 static void Camera_Set_Custom_PropOrthographic(CameraWrapper self, unsigned char value)
@@ -120,7 +126,8 @@ static void Camera_Set_Custom_PropOrthographic(CameraWrapper self, unsigned char
 
 static int Camera_Get_Custom_PropTransparencySortMode(CameraWrapper self)
 {
-    return Self(self).GetTransparencySortMode();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? int(object->GetTransparencySortMode()) : int();
 }
 
 static void Camera_Set_Custom_PropTransparencySortMode(CameraWrapper self, int value)
@@ -130,7 +137,8 @@ static void Camera_Set_Custom_PropTransparencySortMode(CameraWrapper self, int v
 
 static float Camera_Get_Custom_PropDepth(CameraWrapper self)
 {
-    return Self(self).GetDepth();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? float(object->GetDepth()) : float();
 }
 
 static void Camera_Set_Custom_PropDepth(CameraWrapper self, float value)
@@ -140,7 +148,8 @@ static void Camera_Set_Custom_PropDepth(CameraWrapper self, float value)
 
 static float Camera_Get_Custom_PropAspect(CameraWrapper self)
 {
-    return Self(self).GetAspect();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? float(object->GetAspect()) : float();
 }
 
 static void Camera_Set_Custom_PropAspect(CameraWrapper self, float value)
@@ -150,7 +159,8 @@ static void Camera_Set_Custom_PropAspect(CameraWrapper self, float value)
 
 static int Camera_Get_Custom_PropCullingMask(CameraWrapper self)
 {
-    return int(Self(self).GetCullingMask());
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? int(object->GetCullingMask()) : int();
 }
 
 static void Camera_Set_Custom_PropCullingMask(CameraWrapper self, int value)
@@ -160,7 +170,8 @@ static void Camera_Set_Custom_PropCullingMask(CameraWrapper self, int value)
 
 static int Camera_Get_Custom_PropEventMask(CameraWrapper self)
 {
-    return int(Self(self).GetEventMask());
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? int(object->GetEventMask()) : int();
 }
 
 static void Camera_Set_Custom_PropEventMask(CameraWrapper self, int value)
@@ -297,7 +308,8 @@ static void Camera_CUSTOM_INTERNAL_get_velocity(CameraWrapper self, Vector3f& va
 
 static int Camera_Get_Custom_PropClearFlags(CameraWrapper self)
 {
-    return Self(self).GetClearFlags();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? int(object->GetClearFlags()) : int();
 }
 
 static void Camera_Set_Custom_PropClearFlags(CameraWrapper self, int value)
@@ -401,7 +413,8 @@ static void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(CameraWrapper sel
 
 static bool Camera_Get_Custom_PropUseOcclusionCulling(CameraWrapper self)
 {
-    return Self(self).GetUseOcclusionCulling();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? bool(object->GetUseOcclusionCulling()) : bool();
 }
 
 static void Camera_Set_Custom_PropUseOcclusionCulling(CameraWrapper self, unsigned char value)
@@ -427,7 +440,8 @@ static void Camera_Set_Custom_PropLayerCullDistances(CameraWrapper self, Scripti
 
 static bool Camera_Get_Custom_PropLayerCullSpherical(CameraWrapper self)
 {
-    return Self(self).GetLayerCullSpherical();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? bool(object->GetLayerCullSpherical()) : bool();
 }
 
 static void Camera_Set_Custom_PropLayerCullSpherical(CameraWrapper self, unsigned char value)
@@ -448,7 +462,8 @@ static void Camera_CUSTOM_CopyFrom(CameraWrapper self, ScriptingObjectPtr other)
 
 static int Camera_Get_Custom_PropDepthTextureMode(CameraWrapper self)
 {
-    return int(Self(self).GetDepthTextureMode());
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? int(object->GetDepthTextureMode()) : int();
 }
 
 static void Camera_Set_Custom_PropDepthTextureMode(CameraWrapper self, int value)
@@ -458,7 +473,8 @@ static void Camera_Set_Custom_PropDepthTextureMode(CameraWrapper self, int value
 
 static bool Camera_Get_Custom_PropClearStencilAfterLightingPass(CameraWrapper self)
 {
-    return Self(self).GetClearStencilAfterLightingPass();
+    const Camera* object = ResolveLeafBindingObject<Camera>(self);
+    return object != nullptr ? bool(object->GetClearStencilAfterLightingPass()) : bool();
 }
 
 static void Camera_Set_Custom_PropClearStencilAfterLightingPass(CameraWrapper self, unsigned char value)

@@ -22,7 +22,8 @@ static Light& Self(LightWrapper self)
 
 static int Light_Get_Custom_PropType(LightWrapper self)
 {
-    return int(Self(self).GetType());
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? int(object->GetType()) : int();
 }
 
 static void Light_Set_Custom_PropType(LightWrapper self, int value)
@@ -42,7 +43,8 @@ static void Light_CUSTOM_INTERNAL_set_color(LightWrapper self, const ColorRGBAf&
 
 static float Light_Get_Custom_PropIntensity(LightWrapper self)
 {
-    return Self(self).GetIntensity();
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? float(object->GetIntensity()) : float();
 }
 
 static void Light_Set_Custom_PropIntensity(LightWrapper self, float value)
@@ -52,7 +54,8 @@ static void Light_Set_Custom_PropIntensity(LightWrapper self, float value)
 
 static int Light_Get_Custom_PropShadows(LightWrapper self)
 {
-    return Self(self).GetShadows();
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? int(object->GetShadows()) : int();
 }
 
 static void Light_Set_Custom_PropShadows(LightWrapper self, int value)
@@ -62,7 +65,8 @@ static void Light_Set_Custom_PropShadows(LightWrapper self, int value)
 
 static float Light_Get_Custom_PropShadowStrength(LightWrapper self)
 {
-    return Self(self).GetShadowSettings().m_Strength;
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? float(object->GetShadowSettings().m_Strength) : float();
 }
 
 static void Light_Set_Custom_PropShadowStrength(LightWrapper self, float value)
@@ -72,7 +76,8 @@ static void Light_Set_Custom_PropShadowStrength(LightWrapper self, float value)
 
 static float Light_Get_Custom_PropShadowBias(LightWrapper self)
 {
-    return Self(self).GetShadowSettings().m_Bias;
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? float(object->GetShadowSettings().m_Bias) : float();
 }
 
 static void Light_Set_Custom_PropShadowBias(LightWrapper self, float value)
@@ -82,7 +87,8 @@ static void Light_Set_Custom_PropShadowBias(LightWrapper self, float value)
 
 static float Light_Get_Custom_PropShadowSoftness(LightWrapper self)
 {
-    return Self(self).GetShadowSettings().m_Softness;
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? float(object->GetShadowSettings().m_Softness) : float();
 }
 
 static void Light_Set_Custom_PropShadowSoftness(LightWrapper self, float value)
@@ -92,7 +98,8 @@ static void Light_Set_Custom_PropShadowSoftness(LightWrapper self, float value)
 
 static float Light_Get_Custom_PropShadowSoftnessFade(LightWrapper self)
 {
-    return Self(self).GetShadowSettings().m_SoftnessFade;
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? float(object->GetShadowSettings().m_SoftnessFade) : float();
 }
 
 static void Light_Set_Custom_PropShadowSoftnessFade(LightWrapper self, float value)
@@ -102,7 +109,8 @@ static void Light_Set_Custom_PropShadowSoftnessFade(LightWrapper self, float val
 
 static float Light_Get_Custom_PropRange(LightWrapper self)
 {
-    return Self(self).GetRange();
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? float(object->GetRange()) : float();
 }
 
 // A range that is not above 0 (NaN included) stores 0.
@@ -113,7 +121,8 @@ static void Light_Set_Custom_PropRange(LightWrapper self, float value)
 
 static float Light_Get_Custom_PropSpotAngle(LightWrapper self)
 {
-    return Self(self).GetSpotAngle();
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? float(object->GetSpotAngle()) : float();
 }
 
 static void Light_Set_Custom_PropSpotAngle(LightWrapper self, float value)
@@ -145,7 +154,8 @@ static void Light_Set_Custom_PropFlare(LightWrapper self, ScriptingObjectPtr fla
 
 static int Light_Get_Custom_PropRenderMode(LightWrapper self)
 {
-    return int(Self(self).GetRenderMode());
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? int(object->GetRenderMode()) : int();
 }
 
 static void Light_Set_Custom_PropRenderMode(LightWrapper self, int value)
@@ -155,7 +165,8 @@ static void Light_Set_Custom_PropRenderMode(LightWrapper self, int value)
 
 static bool Light_Get_Custom_PropAlreadyLightmapped(LightWrapper self)
 {
-    return Self(self).GetActuallyLightmapped();
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? bool(object->GetActuallyLightmapped()) : bool();
 }
 
 static void Light_Set_Custom_PropAlreadyLightmapped(LightWrapper self, unsigned char value)
@@ -165,7 +176,8 @@ static void Light_Set_Custom_PropAlreadyLightmapped(LightWrapper self, unsigned 
 
 static int Light_Get_Custom_PropCullingMask(LightWrapper self)
 {
-    return int(Self(self).GetCullingMask());
+    const Light* object = ResolveLeafBindingObject<Light>(self);
+    return object != nullptr ? int(object->GetCullingMask()) : int();
 }
 
 static void Light_Set_Custom_PropCullingMask(LightWrapper self, int value)
