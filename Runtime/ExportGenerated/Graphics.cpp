@@ -670,6 +670,12 @@ static void ConnectCreatedTexture(ScriptingObjectPtr wrapper, Texture& texture)
     texture.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
+// One side of a mip level, at least 1; a level outside 0..30 gives 1 (the texture logs the level).
+static int MipLevelSize(int size, int mipLevel)
+{
+    return mipLevel >= 0 && mipLevel < 31 ? std::max(1, size >> mipLevel) : 1;
+}
+
 static int Texture2D_Get_Custom_PropMipmapCount(ScriptingObjectPtr self)
 {
     return ResolveBindingObjectOrRaise<Texture2D>(self).CountDataMipmaps();
@@ -754,8 +760,8 @@ static ScriptingArrayPtr Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int
 static ScriptingArrayPtr Texture2D_CUSTOM_GetPixels32(ScriptingObjectPtr self, int mipLevel)
 {
     Texture2D& texture = ReadableTexture(self);
-    const int width = std::max(1, texture.GetDataWidth() >> mipLevel);
-    const int height = std::max(1, texture.GetDataHeight() >> mipLevel);
+    const int width = MipLevelSize(texture.GetDataWidth(), mipLevel);
+    const int height = MipLevelSize(texture.GetDataHeight(), mipLevel);
     CommonScriptingClasses* common = BindingCommonClasses();
     ScriptingArrayPtr array = CreateBindingValueArray<ColorRGBA32>(common != nullptr ? common->color32 : nullptr, width * height, nullptr);
     if (array != nullptr)
@@ -855,7 +861,7 @@ static ColorRGBAf Cubemap_CUSTOM_GetPixel(ScriptingObjectPtr self, int face, int
 static ScriptingArrayPtr Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, int face, int mipLevel)
 {
     Texture2D& texture = ReadableTexture(self);
-    const int size = std::max(1, texture.GetDataWidth() >> mipLevel);
+    const int size = MipLevelSize(texture.GetDataWidth(), mipLevel);
     CommonScriptingClasses* common = BindingCommonClasses();
     ScriptingArrayPtr array = CreateBindingValueArray<ColorRGBAf>(common != nullptr ? common->color : nullptr, size * size, nullptr);
     if (array != nullptr)
@@ -866,7 +872,7 @@ static ScriptingArrayPtr Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, int f
 static void Cubemap_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int face, int mipLevel)
 {
     Texture2D& texture = ReadableTexture(self);
-    const int size = std::max(1, texture.GetDataWidth() >> mipLevel);
+    const int size = MipLevelSize(texture.GetDataWidth(), mipLevel);
     texture.SetPixels(0, 0, size, size, BindingArrayLength(colors), BindingArrayData<ColorRGBAf>(colors), mipLevel, face);
 }
 
@@ -916,8 +922,8 @@ static int Texture3D_Get_Custom_PropDepth(ScriptingObjectPtr self)
 static ScriptingArrayPtr Texture3D_CUSTOM_GetPixels(ScriptingObjectPtr self, int mipLevel)
 {
     Texture3D& texture = ResolveBindingObjectOrRaise<Texture3D>(self);
-    const int count = std::max(1, texture.GetDataWidth() >> mipLevel) * std::max(1, texture.GetDataHeight() >> mipLevel) *
-                      std::max(1, texture.GetDepth() >> mipLevel);
+    const int count = MipLevelSize(texture.GetDataWidth(), mipLevel) * MipLevelSize(texture.GetDataHeight(), mipLevel) *
+                      MipLevelSize(texture.GetDepth(), mipLevel);
     CommonScriptingClasses* common = BindingCommonClasses();
     ScriptingArrayPtr array = CreateBindingValueArray<ColorRGBAf>(common != nullptr ? common->color : nullptr, count, nullptr);
     if (array != nullptr)
@@ -1310,6 +1316,8 @@ struct MeshScriptingCombineInstance
 };
 static_assert(sizeof(MeshScriptingCombineInstance) == 72, "the managed CombineInstance is 72 bytes");
 
+// The target is resolved before the records are converted, so that a missing target raises before the
+// list exists; resolving the records' meshes has no effect the target could see.
 static void Mesh_CUSTOM_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, unsigned char mergeSubMeshes, unsigned char useMatrices)
 {
     const int count = BindingArrayLength(combine);

@@ -174,7 +174,6 @@ TEST_F(GraphicsSettingsBindings, GlobalPropertiesAndShaderLevels)
     EXPECT_EQ(300, Shader::GetGlobalMaximumShaderLOD());
     Shader::SetGLobalMaximumShaderLOD(previousGlobalLOD);
 
-    LogCapture log;
     std::string builtin = "No Such Builtin Shader";
     EXPECT_FALSE(CallScriptBool("GraphicsSettingsScripts", "FindBuiltin", { MonoStringNew(builtin) }));
 }

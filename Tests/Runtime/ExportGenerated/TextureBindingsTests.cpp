@@ -109,7 +109,7 @@ TEST_F(TextureBindings, PixelsReachTheTextureAndArraysHaveTheirSizes)
     Texture2D& texture = Create(4, 4, 4, false);
     ExpectChecks(CallScriptString("TextureScripts", "Pixels", { W(texture) }),
                  { { "GetPixel", "1.000 0.502 0.000 1.000" }, { "GetPixels", "4 0.000 0.000 1.000 1.000" },
-                   { "GetPixelBilinear", "0.000 0.000 1.000 1.000" }, { "GetPixels32", "16 10 20 30 40" }, { "past the chain", "1" },
+                   { "GetPixelBilinear", "0.000 0.000 1.000 1.000" }, { "GetPixels32", "16 10 20 30 40" }, { "past the chain", "1" }, { "negative level", "1" },
                    { "overflowing block", "True" }, { "empty block", "0" } });
     EXPECT_NEAR(0.5F, texture.GetPixel(0, 1, 2).g, 0.01F);
     EXPECT_FLOAT_EQ(1.0F, texture.GetPixel(0, 3, 3).b);

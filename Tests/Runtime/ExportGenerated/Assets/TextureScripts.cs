@@ -56,7 +56,7 @@ public static class TextureScripts
         Color32[] all = t.GetPixels32(0);
         all[0] = new Color32(10, 20, 30, 40);
         t.SetPixels32(all, 0);
-        checks.Add("GetPixels32", all.Length + " " + C32(t.GetPixels32(0)[0])).Add("past the chain", t.GetPixels32(9).Length)
+        checks.Add("GetPixels32", all.Length + " " + C32(t.GetPixels32(0)[0])).Add("past the chain", t.GetPixels32(9).Length).Add("negative level", t.GetPixels32(-1).Length)
             .Add("overflowing block", t.GetPixels(0, 0, 65536, 65536, 0) == null).Add("empty block", t.GetPixels(0, 0, 0, 5, 0).Length);
         t.Apply(false, false);
         t.ReadPixels(new Rect(0F, 0F, 2F, 2F), 0, 0, false);
