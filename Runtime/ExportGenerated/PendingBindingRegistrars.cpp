@@ -9,7 +9,6 @@ void ExportAssetBundleBindings() {}
 void ExportGradientBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
-void ExportGraphics() {}
 void ExportGUI() {}
 void ExportGUIUtility() {}
 void ExportGUILayoutUtility() {}
@@ -18,10 +17,8 @@ void ExportGUIStyleBindings() {}
 void ExportEventBindings() {}
 void ExportGizmoBindings() {}
 void ExportParticleSystemBindings() {}
-void ExportNerinEngineCamera() {}
 void ExportNerinEngineComputeShader() {}
 void ExportLODBindings() {}
-void ExportNerinEngineLight() {}
 void ExportNerinEngineInput() {}
 void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}

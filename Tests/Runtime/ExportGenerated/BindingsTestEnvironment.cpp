@@ -20,6 +20,14 @@
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
+#include "Runtime/Filters/Deformation/DeformationModule.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Shaders/ShadersModule.h"
 
 // The runtime keeps some of its start-up allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -37,12 +45,14 @@ public:
     void SetUp() override
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
-        AddScriptingClassesToRegistry();
+        // The modules whose classes the bindings reach; their classes are registered with the object model.
+        static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
+                                                       &kLightsModule, &kRenderLoopsModule, &kRenderersModule,
+                                                       &kDeformationModule, &kScriptingModule, &kBindingsModule};
+        SetEngineModules(kModules);
+        AddAllModuleClasses();
         AddSettingsClassesToRegistry();
         StartObjectModel(kObjectModelWithMessageHandlers);
-
-        static const EngineModule* const kModules[] = {&kScriptingModule, &kBindingsModule};
-    SetEngineModules(kModules);
         File::SetCurrentDirectory(NERIN_BINDINGS_TEST_DATA);
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BINDINGS_TEST_DATA) + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
