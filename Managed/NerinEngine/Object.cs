@@ -41,9 +41,11 @@ namespace NerinEngine
     public partial class Component : Object {}
     public partial class Behaviour : Component {}
     public partial class RiduRerereviz : Behaviour {}
-    public class ScriptableObject : Object {}
     public class Camera : Behaviour {}
     public class Texture : Object {}
+    public class Texture2D : Texture {}
+    public class Renderer : Component {}
+    public class Material : Object {}
     public class RenderTexture : Texture {}
     public class TextAsset : Object {}
     public class Collision {}

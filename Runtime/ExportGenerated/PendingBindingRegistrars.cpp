@@ -6,7 +6,6 @@ void ExportAnimations() {}
 void ExportAnimatorBindings() {}
 void ExportCrashReporter() {}
 void ExportAssetBundleBindings() {}
-void ExportGradientBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
 void ExportGraphics() {}
@@ -16,17 +15,12 @@ void ExportGUILayoutUtility() {}
 void ExportGUISkinBindings() {}
 void ExportGUIStyleBindings() {}
 void ExportEventBindings() {}
-void ExportGizmoBindings() {}
 void ExportParticleSystemBindings() {}
 void ExportNerinEngineCamera() {}
 void ExportNerinEngineComputeShader() {}
-void ExportLODBindings() {}
 void ExportNerinEngineLight() {}
-void ExportNerinEngineInput() {}
 void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}
-void ExportLightProbeBindings() {}
-void ExportCursorBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
 void ExportNewDynamics() {}

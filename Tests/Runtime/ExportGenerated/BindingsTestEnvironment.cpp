@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -18,6 +19,11 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Input/InputModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 
@@ -39,6 +45,10 @@ public:
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         AddScriptingClassesToRegistry();
         AddSettingsClassesToRegistry();
+        AddStartupClassesToRegistry();
+        // The classes of the engine libraries whose bindings are tested here.
+        for (const EngineModule* module : { &kInputModule, &kTexturesModule, &kCameraModule, &kLightsModule, &kRenderersModule })
+            module->addClasses();
         StartObjectModel(kObjectModelWithMessageHandlers);
 
         static const EngineModule* const kModules[] = {&kScriptingModule, &kBindingsModule};
