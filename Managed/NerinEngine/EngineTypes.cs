@@ -16,7 +16,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public struct Particle {}
     [StructLayout(LayoutKind.Sequential)] public struct CharacterInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
-    [StructLayout(LayoutKind.Sequential)] public struct BoneWeight {}
     [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; public GradientColorKey(Color col, float time) { color = col; this.time = time; } }
     [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha; public float time; public GradientAlphaKey(float alpha, float time) { this.alpha = alpha; this.time = time; } }
     [StructLayout(LayoutKind.Sequential)] public struct AnimatorStateInfo {}
@@ -56,5 +55,10 @@ namespace NerinEngine
     }
 
     public sealed class GUISkin : ScriptableObject {}
+
+    public class Material : Object {}
+    public sealed class Flare : Object {}
+    public class Renderer : Component {}
+    public sealed class ComputeBuffer { IntPtr m_Ptr; }
 }
 

@@ -12,6 +12,17 @@ namespace NerinEngine
 
         public int GetInstanceID() { return m_InstanceID; }
 
+        // Leaf internal calls (the frequent getters) read the engine object without raising. Before one, a
+        // wrapper that lost its engine object goes through an ordinary call that resolves it: that raises
+        // the null-reference exception for an object that is gone and loads a persistent one.
+        internal void EnsureEngineObject()
+        {
+            if (m_CachedPtr == IntPtr.Zero)
+                ResolveEngineObject();
+        }
+
+        void ResolveEngineObject() { int unused = hideFlags; }
+
         public override int GetHashCode() { return m_InstanceID; }
 
         public override bool Equals(object other) { return CompareBaseObjects(this, other as Object); }
@@ -41,11 +52,6 @@ namespace NerinEngine
     public partial class Component : Object {}
     public partial class Behaviour : Component {}
     public partial class RiduRerereviz : Behaviour {}
-    public class Camera : Behaviour {}
-    public class Texture : Object {}
-    public class Texture2D : Texture {}
-    public class Renderer : Component {}
-    public class Material : Object {}
     public class RenderTexture : Texture {}
     public class TextAsset : Object {}
     public class Collision {}

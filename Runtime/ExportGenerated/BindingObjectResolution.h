@@ -27,3 +27,18 @@ inline T& ResolveBindingObjectOrRaise(ScriptingObjectPtr wrapper)
         RaiseNullExceptionObject(wrapper);
     return *object;
 }
+
+// The resolution of a leaf (raw) call, which may neither raise nor load: the cached pointer, else an
+// object of the class that is in memory under the wrapper's instance ID; null when there is none. The
+// managed side of such a call first hands a wrapper without a cached pointer to an ordinary call
+// (Object.EnsureEngineObject), which raises for a missing object and loads a persistent one.
+template<class T>
+inline T* ResolveLeafBindingObject(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    if (void* cached = GetCachedPtrFromScriptingWrapper(wrapper))
+        return static_cast<T*>(static_cast<Object*>(cached));
+    Object* object = Object::IDToPointerNoThreadCheck(GetInstanceIDFromScriptingWrapper(wrapper));
+    return object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
+}

@@ -8,7 +8,6 @@ void ExportCrashReporter() {}
 void ExportAssetBundleBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
-void ExportGraphics() {}
 void ExportGUI() {}
 void ExportGUIUtility() {}
 void ExportGUILayoutUtility() {}
@@ -16,9 +15,7 @@ void ExportGUISkinBindings() {}
 void ExportGUIStyleBindings() {}
 void ExportEventBindings() {}
 void ExportParticleSystemBindings() {}
-void ExportNerinEngineCamera() {}
 void ExportNerinEngineComputeShader() {}
-void ExportNerinEngineLight() {}
 void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}

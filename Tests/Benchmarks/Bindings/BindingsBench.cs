@@ -43,3 +43,31 @@ public static class BindingsBench
         return sum;
     }
 }
+
+public static class GraphicsBindingsBench
+{
+    public static float ReadFieldOfView(Camera c, int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += c.fieldOfView;
+        return sum;
+    }
+
+    public static int ReadVertexCount(Mesh mesh, int times)
+    {
+        int sum = 0;
+        for (int i = 0; i < times; ++i)
+            sum += mesh.vertexCount;
+        return sum;
+    }
+
+    // An ordinary (wrapped) call of the same shape: resolves the camera and returns a float.
+    public static float ReadPixelWidth(Camera c, int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += c.pixelWidth;
+        return sum;
+    }
+}

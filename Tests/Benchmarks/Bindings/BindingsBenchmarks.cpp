@@ -23,6 +23,12 @@
 #include "Runtime/ExportGenerated/BindingsModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Shaders/ShadersModule.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -33,6 +39,9 @@ namespace
 {
 MonoClass* s_Bench = nullptr;
 MonoObject* s_Transform = nullptr;
+MonoClass* s_GraphicsBench = nullptr;
+MonoObject* s_Camera = nullptr;
+MonoObject* s_Mesh = nullptr;
 
 bool StartRuntime()
 {
@@ -42,7 +51,9 @@ bool StartRuntime()
     MonoScript::RegisterClass();
     MonoManager::RegisterClass();
     AddSettingsClassesToRegistry();
-    kInputModule.addClasses();
+    static const EngineModule* const kClassModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kInputModule};
+    SetEngineModules(kClassModules);
+    AddAllModuleClasses();
     StartObjectModel(kObjectModelWithMessageHandlers);
 
     std::string data = NERIN_BENCH_DATA;
@@ -62,13 +73,20 @@ bool StartRuntime()
     if (manager->ReloadAssembly(manager->GetAvailableDllAssemblyMask()) != MonoManager::kEverythingLoaded)
         return false;
     s_Bench = manager->GetMonoClassWithAssemblyName("BindingsBench", "", "BindingsBench.dll");
+    s_GraphicsBench = manager->GetMonoClassWithAssemblyName("GraphicsBindingsBench", "", "BindingsBench.dll");
+    Nerin::GameObject* cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    s_Camera = ObjectToScriptingObjectImpl(&cameraObject->GetComponent<Camera>());
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    static const Vector3f kVertices[3] = {Vector3f(0.0F, 0.0F, 0.0F), Vector3f(1.0F, 0.0F, 0.0F), Vector3f(0.0F, 1.0F, 0.0F)};
+    mesh->SetVertices(kVertices, 3);
+    s_Mesh = ObjectToScriptingObjectImpl(mesh);
     Nerin::GameObject* go = CreateGameObject("Bench", "Transform", nullptr);
     s_Transform = ObjectToScriptingObjectImpl(&go->GetComponent<Transform>());
     // An input manager with its default axes, "a" held.
     InputManager* input = static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kObjectCreateDefault));
     SetManagerPtrInContext(ManagerContext::kInputManager, input);
     input->SetKeyState('a', true);
-    return s_Bench != nullptr && s_Transform != nullptr;
+    return s_Bench != nullptr && s_Transform != nullptr && s_GraphicsBench != nullptr && s_Camera != nullptr && s_Mesh != nullptr;
 }
 
 // Each iteration is one managed loop of 1000 calls; items are the calls, so the time per item is the
@@ -100,6 +118,28 @@ void BM_MathfLeafCallFromScript(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * times);
 }
 BENCHMARK(BM_MathfLeafCallFromScript);
+
+// A managed loop over one getter of an engine object; items are the calls.
+void RunGraphicsGetterLoop(benchmark::State& state, const char* name, MonoObject* object)
+{
+    MonoMethod* method = mono_class_get_method_from_name(s_GraphicsBench, name, 2);
+    int times = 1000;
+    void* parameters[] = { object, &times };
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+
+// The leaf getters against the raw math call above and an ordinary call of the same shape.
+void BM_CameraFieldOfViewFromScript(benchmark::State& state) { RunGraphicsGetterLoop(state, "ReadFieldOfView", s_Camera); }
+BENCHMARK(BM_CameraFieldOfViewFromScript);
+void BM_MeshVertexCountFromScript(benchmark::State& state) { RunGraphicsGetterLoop(state, "ReadVertexCount", s_Mesh); }
+BENCHMARK(BM_MeshVertexCountFromScript);
+void BM_CameraPixelWidthOrdinaryCallFromScript(benchmark::State& state) { RunGraphicsGetterLoop(state, "ReadPixelWidth", s_Camera); }
+BENCHMARK(BM_CameraPixelWidthOrdinaryCallFromScript);
 
 // The input polls of a frame: a key by code (an ordinary call: a bad code raises), an axis by name and the
 // mouse position (leaf calls).

@@ -19,13 +19,19 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/ExportGenerated/BindingsModule.h"
-#include "Runtime/Camera/CameraModule.h"
-#include "Runtime/Camera/Lighting/LightsModule.h"
-#include "Runtime/Filters/RenderersModule.h"
-#include "Runtime/Graphics/TexturesModule.h"
-#include "Runtime/Input/InputModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
+#include "Runtime/Filters/Deformation/DeformationModule.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
+#include "Runtime/Input/InputModule.h"
+#include "Runtime/Text/TextModule.h"
 
 // The runtime keeps some of its start-up allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -43,16 +49,16 @@ public:
     void SetUp() override
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
-        AddScriptingClassesToRegistry();
+        // The modules whose classes the bindings reach; their classes are registered with the object model.
+        static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
+                                                       &kLightsModule, &kRenderLoopsModule, &kRenderersModule,
+                                                       &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
+                                                       &kScriptingModule, &kBindingsModule};
+        SetEngineModules(kModules);
+        AddAllModuleClasses();
         AddSettingsClassesToRegistry();
         AddStartupClassesToRegistry();
-        // The classes of the engine libraries whose bindings are tested here.
-        for (const EngineModule* module : { &kInputModule, &kTexturesModule, &kCameraModule, &kLightsModule, &kRenderersModule })
-            module->addClasses();
         StartObjectModel(kObjectModelWithMessageHandlers);
-
-        static const EngineModule* const kModules[] = {&kScriptingModule, &kBindingsModule};
-    SetEngineModules(kModules);
         File::SetCurrentDirectory(NERIN_BINDINGS_TEST_DATA);
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BINDINGS_TEST_DATA) + "/Managed" };
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
