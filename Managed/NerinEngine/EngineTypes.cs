@@ -14,7 +14,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public partial struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
     [StructLayout(LayoutKind.Sequential)] public struct Resolution { int m_Width; int m_Height; int m_RefreshRate; }
     [StructLayout(LayoutKind.Sequential)] public struct Particle {}
-    [StructLayout(LayoutKind.Sequential)] public struct CharacterInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
     [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; public GradientColorKey(Color col, float time) { color = col; this.time = time; } }
     [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha; public float time; public GradientAlphaKey(float alpha, float time) { this.alpha = alpha; this.time = time; } }
@@ -37,11 +36,6 @@ namespace NerinEngine
     [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
     [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
     [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
-
-    public sealed class Font : Object
-    {
-        static void InvokeFontTextureRebuildCallback_Internal(Font font) {}
-    }
 
     public sealed class Event
     {
