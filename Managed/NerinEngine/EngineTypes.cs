@@ -12,13 +12,11 @@ namespace NerinEngine
         public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
     }
     [StructLayout(LayoutKind.Sequential)] public partial struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
-    [StructLayout(LayoutKind.Sequential)] public struct LayerMask { int m_Mask; }
     [StructLayout(LayoutKind.Sequential)] public struct Resolution { int m_Width; int m_Height; int m_RefreshRate; }
     [StructLayout(LayoutKind.Sequential)] public struct Particle {}
-    [StructLayout(LayoutKind.Sequential)] public struct CharacterInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
-    [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; }
-    [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha; public float time; }
+    [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; public GradientColorKey(Color col, float time) { color = col; this.time = time; } }
+    [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha; public float time; public GradientAlphaKey(float alpha, float time) { this.alpha = alpha; this.time = time; } }
     [StructLayout(LayoutKind.Sequential)] public struct AnimatorStateInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct AnimatorTransitionInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct AnimationInfo {}
@@ -29,7 +27,6 @@ namespace NerinEngine
 
     public class RectOffset { IntPtr m_Ptr; }
     public sealed class AnimationCurve { IntPtr m_Ptr; }
-    public sealed class Gradient { IntPtr m_Ptr; }
     public sealed class AnimationEvent { IntPtr m_Ptr; }
 
     public partial class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
@@ -39,11 +36,6 @@ namespace NerinEngine
     [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
     [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
     [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
-
-    public sealed class Font : Object
-    {
-        static void InvokeFontTextureRebuildCallback_Internal(Font font) {}
-    }
 
     public sealed class Event
     {

@@ -6,7 +6,6 @@ void ExportAnimations() {}
 void ExportAnimatorBindings() {}
 void ExportCrashReporter() {}
 void ExportAssetBundleBindings() {}
-void ExportGradientBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
 void ExportGUI() {}
@@ -15,15 +14,10 @@ void ExportGUILayoutUtility() {}
 void ExportGUISkinBindings() {}
 void ExportGUIStyleBindings() {}
 void ExportEventBindings() {}
-void ExportGizmoBindings() {}
 void ExportParticleSystemBindings() {}
 void ExportNerinEngineComputeShader() {}
-void ExportLODBindings() {}
-void ExportNerinEngineInput() {}
 void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}
-void ExportLightProbeBindings() {}
-void ExportCursorBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
 void ExportNewDynamics() {}

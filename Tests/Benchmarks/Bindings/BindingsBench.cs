@@ -17,6 +17,31 @@ public static class BindingsBench
             sum += Mathf.NextPowerOfTwo(i);
         return sum;
     }
+
+    public static int GetKey(int times)
+    {
+        int sum = 0;
+        for (int i = 0; i < times; ++i)
+            if (Input.GetKey(KeyCode.A))
+                ++sum;
+        return sum;
+    }
+
+    public static float GetAxis(int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += Input.GetAxis("Horizontal");
+        return sum;
+    }
+
+    public static float MousePosition(int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += Input.mousePosition.x;
+        return sum;
+    }
 }
 
 public static class GraphicsBindingsBench

@@ -11,6 +11,8 @@
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -49,7 +51,7 @@ bool StartRuntime()
     MonoScript::RegisterClass();
     MonoManager::RegisterClass();
     AddSettingsClassesToRegistry();
-    static const EngineModule* const kClassModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule};
+    static const EngineModule* const kClassModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kInputModule};
     SetEngineModules(kClassModules);
     AddAllModuleClasses();
     StartObjectModel(kObjectModelWithMessageHandlers);
@@ -80,6 +82,10 @@ bool StartRuntime()
     s_Mesh = ObjectToScriptingObjectImpl(mesh);
     Nerin::GameObject* go = CreateGameObject("Bench", "Transform", nullptr);
     s_Transform = ObjectToScriptingObjectImpl(&go->GetComponent<Transform>());
+    // An input manager with its default axes, "a" held.
+    InputManager* input = static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kObjectCreateDefault));
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
+    input->SetKeyState('a', true);
     return s_Bench != nullptr && s_Transform != nullptr && s_GraphicsBench != nullptr && s_Camera != nullptr && s_Mesh != nullptr;
 }
 
@@ -134,6 +140,39 @@ void BM_MeshVertexCountFromScript(benchmark::State& state) { RunGraphicsGetterLo
 BENCHMARK(BM_MeshVertexCountFromScript);
 void BM_CameraPixelWidthOrdinaryCallFromScript(benchmark::State& state) { RunGraphicsGetterLoop(state, "ReadPixelWidth", s_Camera); }
 BENCHMARK(BM_CameraPixelWidthOrdinaryCallFromScript);
+
+// The input polls of a frame: a key by code (an ordinary call: a bad code raises), an axis by name and the
+// mouse position (leaf calls).
+void RunInputLoop(benchmark::State& state, const char* name)
+{
+    MonoMethod* method = mono_class_get_method_from_name(s_Bench, name, 1);
+    int times = 1000;
+    void* parameters[] = { &times };
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+
+void BM_InputGetKeyFromScript(benchmark::State& state)
+{
+    RunInputLoop(state, "GetKey");
+}
+BENCHMARK(BM_InputGetKeyFromScript);
+
+void BM_InputGetAxisFromScript(benchmark::State& state)
+{
+    RunInputLoop(state, "GetAxis");
+}
+BENCHMARK(BM_InputGetAxisFromScript);
+
+void BM_InputMousePositionFromScript(benchmark::State& state)
+{
+    RunInputLoop(state, "MousePosition");
+}
+BENCHMARK(BM_InputMousePositionFromScript);
 }
 
 int main(int argc, char** argv)

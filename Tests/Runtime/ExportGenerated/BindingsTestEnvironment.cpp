@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -28,6 +29,9 @@
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
+#include "Runtime/Input/InputModule.h"
+#include "Runtime/Text/TextModule.h"
 
 // The runtime keeps some of its start-up allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -48,10 +52,12 @@ public:
         // The modules whose classes the bindings reach; their classes are registered with the object model.
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
                                                        &kLightsModule, &kRenderLoopsModule, &kRenderersModule,
-                                                       &kDeformationModule, &kScriptingModule, &kBindingsModule};
+                                                       &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
+                                                       &kScriptingModule, &kBindingsModule};
         SetEngineModules(kModules);
         AddAllModuleClasses();
         AddSettingsClassesToRegistry();
+        AddStartupClassesToRegistry();
         StartObjectModel(kObjectModelWithMessageHandlers);
         File::SetCurrentDirectory(NERIN_BINDINGS_TEST_DATA);
         std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BINDINGS_TEST_DATA) + "/Managed" };

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "Runtime/ExportGenerated/BaseClass.bindings.h"
+#include "Runtime/ExportGenerated/GizmoBindings.bindings.h"
+#include "Runtime/ExportGenerated/GradientBindings.bindings.h"
 #include "Runtime/ExportGenerated/InternalCallCheck.h"
+#include "Runtime/ExportGenerated/LODBindings.bindings.h"
+#include "Runtime/ExportGenerated/LightProbeBindings.bindings.h"
+#include "Runtime/ExportGenerated/NerinEngineInput.bindings.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
@@ -22,7 +29,90 @@ std::string Join(const std::vector<std::string>& names)
 // The families built so far, in registration order, written out by hand.
 const char* const kExpectedRegistration[] = {
     // BaseClass (1st registrar)
+    "NerinEngine.LayerMask::LayerToName",
+    "NerinEngine.LayerMask::NameToLayer",
+    "NerinEngine.PlayerPrefs::TrySetInt",
+    "NerinEngine.PlayerPrefs::TrySetFloat",
+    "NerinEngine.PlayerPrefs::TrySetSetString",
+    "NerinEngine.PlayerPrefs::GetInt",
+    "NerinEngine.PlayerPrefs::GetFloat",
+    "NerinEngine.PlayerPrefs::GetString",
+    "NerinEngine.PlayerPrefs::HasKey",
+    "NerinEngine.PlayerPrefs::DeleteKey",
+    "NerinEngine.PlayerPrefs::DeleteAll",
+    "NerinEngine.PlayerPrefs::Save",
+    "NerinEngine.SystemInfo::get_operatingSystem",
+    "NerinEngine.SystemInfo::get_processorType",
+    "NerinEngine.SystemInfo::get_processorCount",
+    "NerinEngine.SystemInfo::get_systemMemorySize",
+    "NerinEngine.SystemInfo::get_graphicsMemorySize",
+    "NerinEngine.SystemInfo::get_graphicsDeviceName",
+    "NerinEngine.SystemInfo::get_graphicsDeviceVendor",
+    "NerinEngine.SystemInfo::get_graphicsDeviceID",
+    "NerinEngine.SystemInfo::get_graphicsDeviceVendorID",
+    "NerinEngine.SystemInfo::get_graphicsDeviceVersion",
+    "NerinEngine.SystemInfo::get_graphicsShaderLevel",
+    "NerinEngine.SystemInfo::get_graphicsPixelFillrate",
+    "NerinEngine.SystemInfo::get_supportsShadows",
+    "NerinEngine.SystemInfo::get_supportsRenderTextures",
+    "NerinEngine.SystemInfo::get_supportsImageEffects",
+    "NerinEngine.SystemInfo::get_supports3DTextures",
+    "NerinEngine.SystemInfo::get_supportsComputeShaders",
+    "NerinEngine.SystemInfo::get_supportsInstancing",
+    "NerinEngine.SystemInfo::get_supportedRenderTargetCount",
+    "NerinEngine.SystemInfo::get_supportsStencil",
+    "NerinEngine.SystemInfo::get_supportsVertexPrograms",
+    "NerinEngine.SystemInfo::SupportsRenderTextureFormat",
+    "NerinEngine.SystemInfo::get_npotSupport",
+    "NerinEngine.SystemInfo::get_deviceUniqueIdentifier",
+    "NerinEngine.SystemInfo::get_deviceName",
+    "NerinEngine.SystemInfo::get_deviceModel",
+    "NerinEngine.SystemInfo::get_supportsAccelerometer",
+    "NerinEngine.SystemInfo::get_supportsGyroscope",
+    "NerinEngine.SystemInfo::get_supportsLocationService",
+    "NerinEngine.SystemInfo::get_supportsVibration",
+    "NerinEngine.SystemInfo::get_deviceType",
+    "NerinEngine.SystemInfo::get_maxTextureSize",
     "NerinEngine.Coroutine::ReleaseCoroutine",
+    "NerinEngine.ScriptableObject::Internal_CreateScriptableObject",
+    "NerinEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+    "NerinEngine.ScriptableObject::CreateInstance",
+    "NerinEngine.ScriptableObject::CreateInstanceFromType",
+    "NerinEngine.Resources::FindObjectsOfTypeAll",
+    "NerinEngine.Resources::Load",
+    "NerinEngine.Resources::LoadAll",
+    "NerinEngine.Resources::GetBuiltinResource",
+    "NerinEngine.Resources::LoadAssetAtPath",
+    "NerinEngine.Resources::UnloadAsset",
+    "NerinEngine.Resources::UnloadUnusedAssets",
+    "NerinEngine.Profiler::get_supported",
+    "NerinEngine.Profiler::get_logFile",
+    "NerinEngine.Profiler::set_logFile",
+    "NerinEngine.Profiler::get_enableBinaryLog",
+    "NerinEngine.Profiler::set_enableBinaryLog",
+    "NerinEngine.Profiler::get_enabled",
+    "NerinEngine.Profiler::set_enabled",
+    "NerinEngine.Profiler::AddFramesFromFile",
+    "NerinEngine.Profiler::BeginSample",
+    "NerinEngine.Profiler::BeginSampleOnly",
+    "NerinEngine.Profiler::EndSample",
+    "NerinEngine.Profiler::get_usedHeapSize",
+    "NerinEngine.Profiler::GetRuntimeMemorySize",
+    "NerinEngine.Profiler::GetMonoHeapSize",
+    "NerinEngine.Profiler::GetMonoUsedSize",
+    "NerinEngine.Profiler::GetTotalAllocatedMemory",
+    "NerinEngine.Profiler::GetTotalUnusedReservedMemory",
+    "NerinEngine.Profiler::GetTotalReservedMemory",
+    "NerinEngineInternal.Reproduction::CaptureScreenshot",
+    // GradientBindings (6th)
+    "NerinEngine.Gradient::Init",
+    "NerinEngine.Gradient::Cleanup",
+    "NerinEngine.Gradient::Evaluate",
+    "NerinEngine.Gradient::get_colorKeys",
+    "NerinEngine.Gradient::set_colorKeys",
+    "NerinEngine.Gradient::get_alphaKeys",
+    "NerinEngine.Gradient::set_alphaKeys",
+    "NerinEngine.Gradient::SetKeys",
     // Graphics (9th)
     "NerinEngine.RenderSettings::get_fog",
     "NerinEngine.RenderSettings::set_fog",
@@ -209,6 +299,64 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds",
     "NerinEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds",
     "NerinEngine.SkinnedMeshRenderer::BakeMesh",
+    "NerinEngine.GUIElement::INTERNAL_CALL_HitTest",
+    "NerinEngine.GUIElement::GetScreenRect",
+    "NerinEngine.GUITexture::INTERNAL_get_color",
+    "NerinEngine.GUITexture::INTERNAL_set_color",
+    "NerinEngine.GUITexture::get_texture",
+    "NerinEngine.GUITexture::set_texture",
+    "NerinEngine.GUITexture::INTERNAL_get_pixelInset",
+    "NerinEngine.GUITexture::INTERNAL_set_pixelInset",
+    "NerinEngine.GUITexture::get_border",
+    "NerinEngine.GUITexture::set_border",
+    "NerinEngine.GUIText::get_text",
+    "NerinEngine.GUIText::set_text",
+    "NerinEngine.GUIText::get_material",
+    "NerinEngine.GUIText::set_material",
+    "NerinEngine.GUIText::Internal_GetPixelOffset",
+    "NerinEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset",
+    "NerinEngine.GUIText::get_font",
+    "NerinEngine.GUIText::set_font",
+    "NerinEngine.GUIText::get_alignment",
+    "NerinEngine.GUIText::set_alignment",
+    "NerinEngine.GUIText::get_anchor",
+    "NerinEngine.GUIText::set_anchor",
+    "NerinEngine.GUIText::get_lineSpacing",
+    "NerinEngine.GUIText::set_lineSpacing",
+    "NerinEngine.GUIText::get_tabSize",
+    "NerinEngine.GUIText::set_tabSize",
+    "NerinEngine.GUIText::get_fontSize",
+    "NerinEngine.GUIText::set_fontSize",
+    "NerinEngine.GUIText::get_fontStyle",
+    "NerinEngine.GUIText::set_fontStyle",
+    "NerinEngine.GUIText::get_richText",
+    "NerinEngine.GUIText::set_richText",
+    "NerinEngine.GUIText::INTERNAL_get_color",
+    "NerinEngine.GUIText::INTERNAL_set_color",
+    "NerinEngine.Font::Internal_CreateFont",
+    "NerinEngine.Font::get_material",
+    "NerinEngine.Font::set_material",
+    "NerinEngine.Font::HasCharacter",
+    "NerinEngine.Font::get_fontNames",
+    "NerinEngine.Font::set_fontNames",
+    "NerinEngine.Font::get_characterInfo",
+    "NerinEngine.Font::set_characterInfo",
+    "NerinEngine.Font::RequestCharactersInTexture",
+    "NerinEngine.Font::GetCharacterInfo",
+    "NerinEngine.GUILayer::INTERNAL_CALL_HitTest",
+    // GizmoBindings (16th)
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawLine",
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawWireSphere",
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawSphere",
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawWireCube",
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawCube",
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawIcon",
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawGUITexture",
+    "NerinEngine.Gizmos::INTERNAL_get_color",
+    "NerinEngine.Gizmos::INTERNAL_set_color",
+    "NerinEngine.Gizmos::INTERNAL_get_matrix",
+    "NerinEngine.Gizmos::INTERNAL_set_matrix",
+    "NerinEngine.Gizmos::INTERNAL_CALL_DrawFrustum",
     // Math (17th)
     "NerinEngine.Vector3::INTERNAL_CALL_Slerp",
     "NerinEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
@@ -466,6 +614,17 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.Transform::INTERNAL_CALL_RotateAroundLocal",
     "NerinEngine.Transform::GetChild",
     "NerinEngine.Transform::GetChildCount",
+    // LODBindings (27th)
+    "NerinEngine.LODGroup::INTERNAL_get_localReferencePoint",
+    "NerinEngine.LODGroup::INTERNAL_set_localReferencePoint",
+    "NerinEngine.LODGroup::get_size",
+    "NerinEngine.LODGroup::set_size",
+    "NerinEngine.LODGroup::get_lodCount",
+    "NerinEngine.LODGroup::get_enabled",
+    "NerinEngine.LODGroup::set_enabled",
+    "NerinEngine.LODGroup::RecalculateBounds",
+    "NerinEngine.LODGroup::SetLODS",
+    "NerinEngine.LODGroup::ForceLOD",
     // NerinEngineTime (28th)
     "NerinEngine.Time::get_time",
     "NerinEngine.Time::get_timeSinceLevelLoad",
@@ -547,6 +706,71 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.Random::get_onUnitSphere",
     "NerinEngine.Random::get_rotation",
     "NerinEngine.Random::get_rotationUniform",
+    // NerinEngineInput (34th)
+    "NerinEngine.Touch::Internal_GetPtr",
+    "NerinEngine.Gyroscope::rotationRate_Internal",
+    "NerinEngine.Gyroscope::rotationRateUnbiased_Internal",
+    "NerinEngine.Gyroscope::gravity_Internal",
+    "NerinEngine.Gyroscope::userAcceleration_Internal",
+    "NerinEngine.Gyroscope::attitude_Internal",
+    "NerinEngine.Gyroscope::getEnabled_Internal",
+    "NerinEngine.Gyroscope::setEnabled_Internal",
+    "NerinEngine.Gyroscope::getUpdateInterval_Internal",
+    "NerinEngine.Gyroscope::setUpdateInterval_Internal",
+    "NerinEngine.LocationService::get_isEnabledByUser",
+    "NerinEngine.LocationService::get_status",
+    "NerinEngine.LocationService::get_lastData",
+    "NerinEngine.LocationService::Start",
+    "NerinEngine.LocationService::Stop",
+    "NerinEngine.Compass::get_magneticHeading",
+    "NerinEngine.Compass::get_trueHeading",
+    "NerinEngine.Compass::get_rawVector",
+    "NerinEngine.Compass::get_timestamp",
+    "NerinEngine.Compass::get_enabled",
+    "NerinEngine.Compass::set_enabled",
+    "NerinEngine.Input::mainGyroIndex_Internal",
+    "NerinEngine.Input::GetKeyInt",
+    "NerinEngine.Input::GetKeyString",
+    "NerinEngine.Input::GetKeyUpInt",
+    "NerinEngine.Input::GetKeyUpString",
+    "NerinEngine.Input::GetKeyDownInt",
+    "NerinEngine.Input::GetKeyDownString",
+    "NerinEngine.Input::GetAxis",
+    "NerinEngine.Input::GetAxisRaw",
+    "NerinEngine.Input::GetButton",
+    "NerinEngine.Input::get_compensateSensors",
+    "NerinEngine.Input::set_compensateSensors",
+    "NerinEngine.Input::get_isGyroAvailable",
+    "NerinEngine.Input::GetButtonDown",
+    "NerinEngine.Input::GetButtonUp",
+    "NerinEngine.Input::GetJoystickNames",
+    "NerinEngine.Input::GetMouseButton",
+    "NerinEngine.Input::GetMouseButtonDown",
+    "NerinEngine.Input::GetMouseButtonUp",
+    "NerinEngine.Input::ResetInputAxes",
+    "NerinEngine.Input::get_mousePosition",
+    "NerinEngine.Input::get_mousePresent",
+    "NerinEngine.Input::get_simulateMouseWithTouches",
+    "NerinEngine.Input::set_simulateMouseWithTouches",
+    "NerinEngine.Input::get_anyKey",
+    "NerinEngine.Input::get_anyKeyDown",
+    "NerinEngine.Input::get_inputString",
+    "NerinEngine.Input::get_acceleration",
+    "NerinEngine.Input::GetAccelerationEvent",
+    "NerinEngine.Input::get_accelerationEventCount",
+    "NerinEngine.Input::GetTouch",
+    "NerinEngine.Input::get_touchCount",
+    "NerinEngine.Input::get_eatKeyPressOnTextFieldFocus",
+    "NerinEngine.Input::set_eatKeyPressOnTextFieldFocus",
+    "NerinEngine.Input::get_multiTouchEnabled",
+    "NerinEngine.Input::set_multiTouchEnabled",
+    "NerinEngine.Input::get_deviceOrientation",
+    "NerinEngine.Input::get_imeCompositionMode",
+    "NerinEngine.Input::set_imeCompositionMode",
+    "NerinEngine.Input::get_compositionString",
+    "NerinEngine.Input::get_imeIsSelected",
+    "NerinEngine.Input::INTERNAL_get_compositionCursorPos",
+    "NerinEngine.Input::INTERNAL_set_compositionCursorPos",
     // NerinEngineApplication (35th)
     "NerinEngine.Application::Quit",
     "NerinEngine.Application::CancelQuit",
@@ -593,6 +817,11 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.Application::HasUserAuthorization",
     "NerinEngine.Application::ReplyToUserAuthorizationRequest",
     "NerinEngine.Application::GetUserAuthorizationRequestMode_Internal",
+    // LightProbeBindings (38th)
+    "NerinEngine.LightProbeGroup::get_probePositions",
+    "NerinEngine.LightProbeGroup::set_probePositions",
+    // CursorBindings (39th)
+    "NerinEngine.Cursor::INTERNAL_CALL_SetCursor",
 };
 }
 
@@ -640,4 +869,29 @@ TEST(InternalCallComparison, ListsOnlyMethodsWithoutManagedBody)
     EXPECT_EQ(1u, names.count("NerinEngine.Time::set_timeScale"));
     // Bodies with managed code are not internal calls.
     EXPECT_EQ(0u, names.count("NerinEngine.Debug::Log"));
+}
+
+// Each binding file's manifest holds exactly the calls its registrar must register.
+
+TEST(InternalCallRegistration, EachBindingFileHasItsNumberOfCalls)
+{
+    const struct
+    {
+        const char* file;
+        int count;
+        int expected;
+    } kFiles[] = {
+        // The audio classes are not built yet: 267 with them.
+        { "BaseClass", kBaseClassBindingCount, 75 },
+        { "GradientBindings", kGradientBindingsBindingCount, 8 },
+        { "GizmoBindings", kGizmoBindingsBindingCount, 12 },
+        { "LODBindings", kLODBindingsBindingCount, 10 },
+        { "NerinEngineInput", kNerinEngineInputBindingCount, 64 },
+        { "LightProbeBindings", kLightProbeBindingsBindingCount, 2 },
+    };
+    for (const auto& file : kFiles)
+        EXPECT_EQ(file.expected, file.count) << file.file;
+    // The one-call registrar registers its name directly.
+    const std::vector<std::string>& names = GetRegisteredInternalCallNames();
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), std::string("NerinEngine.Cursor::INTERNAL_CALL_SetCursor")));
 }

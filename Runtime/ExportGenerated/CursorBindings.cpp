@@ -1,0 +1,19 @@
+// Cursor binding file: its one call registers directly. A null or destroyed texture restores the default
+// cursor.
+
+#include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
+#include "Runtime/ExportGenerated/BindingObjectResolution.h"
+#include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Vector2.h"
+
+static void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const Vector2f& hotspot, int cursorMode)
+{
+    Cursors::SetCursor(ResolveBindingObject<Texture2D>(texture), hotspot, cursorMode);
+}
+
+void ExportCursorBindings()
+{
+    RegisterSingleInternalCall("NerinEngine.Cursor::INTERNAL_CALL_SetCursor",
+                               reinterpret_cast<const void*>(&Cursor_CUSTOM_INTERNAL_CALL_SetCursor));
+}
