@@ -196,6 +196,7 @@ def check_sample(path):
     image = read_png(path)
     height, width = image.shape[:2]
     CAMERA_POSITION, CAMERA_PITCH, FOV = SAMPLE_CAMERA
+    import shutil; shutil.copy(path, '/tmp/lo/sample.png')
     failures = 0
 
     def found_at(point):
@@ -235,6 +236,23 @@ def check_sample(path):
     value = patch[1, 1]
     failures += report("crate top (between %s and %s)" % (tuple(round(v * 255) for v in top[1]), tuple(round(v * 255) for v in top[0])),
                        where, top[0], patch, bool(np.all(value >= low) and np.all(value <= high)))
+
+    # The GUI layer: the badge's texture as it is (the GUI texture colour 0.5 doubled) in its square at the
+    # upper right, and the title's white glyphs at the upper left with the sky to their right.
+    badge = (220 / 255, 180 / 255, 40 / 255)
+    centre = image[36:45, width - 44:width - 35]
+    failures += report("GUI texture", (width - 40, 40), badge, centre, close(centre, badge))
+    outside = image[36:45, width - 84:width - 75]
+    failures += report("beside the GUI texture", (width - 80, 40), SAMPLE_CLEAR, outside, close(outside, SAMPLE_CLEAR))
+    left, top = int(0.02 * width), int(0.02 * height)
+    title = image[top:top + 32, left:left + 200]
+    white = int(np.sum(np.all(title > 0.85, axis=2)))
+    print("title: %d white pixels in the 200 x 32 block at (%d, %d)" % (white, left, top))
+    if white < 40:
+        print("FAIL the title's glyphs")
+        failures += 1
+    beyond = image[top:top + 32, left + 320:left + 420]
+    failures += report("right of the title", (left + 370, top + 16), SAMPLE_CLEAR, beyond, close(beyond, SAMPLE_CLEAR))
     return 1 if failures else 0
 
 

@@ -37,6 +37,22 @@ const struct { int fileID; const char* assetName; const char* const* text; } kCa
 const int kShadowScreenBlurFileID = 60;
 const int kShadowScreenBlurRotatedFileID = 67;
 const int kGUITextureShaderFileID = 9002;
+// "Font.shader": text meshes in their vertex colours, shaped by the alpha of the font texture.
+const int kFontShaderFileID = 10101;
+const char* const kFontShader = R"(Shader "Hidden/Internal-Font" {
+  Properties { _MainTex ("Font Texture", 2D) = "white" {} }
+  SubShader {
+    Tags { "QUEUE" = "Transparent" "IGNOREPROJECTOR" = "true" }
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off
+      Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { combine primary, texture * primary }
+    }
+  }
+}
+)";
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -139,6 +155,12 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     guiTexture->SetScriptDontDirty(kGUITextureShaderSource);
     guiTexture->SetName("Internal-GUITexture");
     if (!Add(file, *guiTexture, kGUITextureShaderFileID, made, error))
+        return false;
+    Shader* fontShader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    fontShader->Reset();
+    fontShader->SetScriptDontDirty(kFontShader);
+    fontShader->SetName("Font");
+    if (!Add(file, *fontShader, kFontShaderFileID, made, error))
         return false;
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
