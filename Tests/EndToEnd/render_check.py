@@ -196,7 +196,6 @@ def check_sample(path):
     image = read_png(path)
     height, width = image.shape[:2]
     CAMERA_POSITION, CAMERA_PITCH, FOV = SAMPLE_CAMERA
-    import shutil; shutil.copy(path, '/tmp/lo/sample.png')
     failures = 0
 
     def found_at(point):
