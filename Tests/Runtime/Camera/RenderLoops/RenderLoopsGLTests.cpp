@@ -1,0 +1,190 @@
+// The render loops on the OpenGL device (headless llvmpipe), where fixed-function passes draw: the base
+// and add pass entries of the forward loop (bits 24 and 25) and dynamic batching on and off counted in
+// the device's draw statistics.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "External/tintcraft/Library/TintcraftSetup.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersModule.h"
+#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
+
+namespace
+{
+// The program's environment (RenderLoopsTests.cpp) starts the modules, the mesh renderers' among them.
+const char* const kUnlitShader = "Shader \"Test/GLUnlit\" { SubShader { Pass { Lighting Off Color (0.5,0.5,0.5,1) } } }";
+// A base and an add pass in fixed function, so that no program is needed.
+const char* const kForwardPairShader = "Shader \"Test/GLForwardPair\" { SubShader {"
+                                       " Pass { Tags { \"LIGHTMODE\" = \"ForwardBase\" } Lighting Off Color (0.2,0.2,0.2,1) }"
+                                       " Pass { Tags { \"LIGHTMODE\" = \"ForwardAdd\" } Blend One One Lighting Off Color (0.1,0.1,0.1,1) } } }";
+
+class RenderLoopsGLTest : public GLModulesTest
+{
+protected:
+    void SetUp() override
+    {
+        GLModulesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Tintcraft::InitTintcraft();
+        Nerin::Scene::CleanupClass();
+        RenderManager::CleanupClass();
+        LightManager::CleanupClass();
+        LightManager::InitializeClass();
+        InitializeCameraGraphics();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 64, 64));
+        m_Cube = MakePrimitiveMesh(PrimitiveShape::Cube);
+        m_Objects.push_back(m_Cube->GetInstanceID());
+        Nerin::GameObject* eye = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(eye->GetInstanceID());
+        eye->QueryTransform()->SetPosition(Vector3f(0, 0, -20));
+        m_Camera = eye->QueryComponent<Camera>();
+        m_Camera->SetClearFlags(Camera::kSolidColor);
+        m_Camera->SetRenderingPath(1);
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object* object = Object::IDToPointerNoThreadCheck(*it))
+            {
+                if (object->IsDerivedFrom(ClassID(GameObject)))
+                    DestroyObjectHighLevel(object, true);
+                else
+                    DestroySingleObject(object);
+            }
+        m_Objects.clear();
+        LightManager::CleanupClass();
+        Nerin::Scene::CleanupClass();
+        RenderManager::CleanupClass();
+        GLModulesTest::TearDown();
+    }
+
+    Nerin::Material* MakeMaterial(const char* text)
+    {
+        Nerin::Material* material = Nerin::Material::CreateMaterial(text, 0);
+        m_Objects.push_back(material->GetInstanceID());
+        return material;
+    }
+    MeshRenderer& MakeBox(const Vector3f& position, Nerin::Material* material)
+    {
+        Nerin::GameObject* go = CreateGameObject("Box", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Objects.push_back(go->GetInstanceID());
+        go->QueryTransform()->SetPosition(position);
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(m_Cube));
+        MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Nerin::Material>(material), 0);
+        return *renderer;
+    }
+    Light& MakeLight(LightType type, const Vector3f& position)
+    {
+        Nerin::GameObject* go = CreateGameObject("Light", "Transform", nullptr);
+        m_Objects.push_back(go->GetInstanceID());
+        go->QueryTransform()->SetPosition(position);
+        Light* light = static_cast<Light*>(AddComponent(*go, ClassID(Light), nullptr, nullptr));
+        light->SetType(type);
+        return *light;
+    }
+    // The visible opaque objects of the camera, drawn by the forward loop alone; the loop keeps its entries.
+    void DrawOpaqueForward(RenderLoop& loop, bool disableDynamicBatching)
+    {
+        RenderManager::UpdateAllRenderers();
+        m_Camera->Cull();
+        VisibleNodes nodes = m_Camera->GetCulledNodes();
+        m_Camera->Setup(0);
+        loop.PrepareFrame(false, false);
+        GetLightManager().BeginRendering(*loop.m_ShadowCullData, false);
+        BuildRenderObjectLists(loop, nodes, nullptr, std::string());
+        loop.m_QueueRangeStart = 0;
+        loop.m_QueueRangeEnd = 2501;
+        DoForwardShaderRenderLoop(loop.m_ForwardLoop, loop, loop.m_OpaqueObjects, true, disableDynamicBatching, nullptr, false, true);
+        GetLightManager().EndRendering();
+    }
+
+    Mesh* m_Cube = nullptr;
+    Camera* m_Camera = nullptr;
+    std::vector<int> m_Objects;
+};
+
+}  // namespace
+
+// One object outside the point light's range draws its base pass only (no bit 25); one inside it draws
+// the base pass and the add pass, both with bit 25 and the base pass with bit 24.
+TEST_F(RenderLoopsGLTest, BaseAndAddPassEntriesCarryTheirBits)
+{
+    Nerin::Material* material = MakeMaterial(kForwardPairShader);
+    MeshRenderer& far = MakeBox(Vector3f(-6, 0, 0), material);
+    MeshRenderer& near = MakeBox(Vector3f(6, 0, 0), material);
+    MakeLight(kLightDirectional, Vector3f(0, 10, 0));
+    Light& point = MakeLight(kLightPoint, Vector3f(6, 0, -1.5F));
+    point.SetRange(3.0F);
+    point.SetRenderMode(kLightRenderModeImportant);
+
+    RenderLoop loop(*m_Camera);
+    DrawOpaqueForward(loop, false);
+    std::vector<uint32_t> farPasses, nearPasses;
+    for (const RenderPassData& pass : loop.m_ForwardLoop->m_PassData)
+    {
+        const BaseRenderer* renderer = (*loop.m_ForwardLoop->m_Objects)[size_t(pass.objectIndex)].visibleNode->renderer;
+        (renderer == &far ? farPasses : nearPasses).push_back(pass.passInfo);
+        EXPECT_TRUE(renderer == &far || renderer == &near);
+    }
+    ASSERT_EQ(1u, farPasses.size());
+    EXPECT_EQ(0u, farPasses[0] & kForwardPassMultipleBit);
+    EXPECT_EQ(0u, farPasses[0] & 0xFFu) << "the base pass";
+    ASSERT_EQ(2u, nearPasses.size());
+    for (uint32_t info : nearPasses)
+    {
+        EXPECT_NE(0u, info & kForwardPassMultipleBit);
+        EXPECT_EQ((info & 0xFFu) == 0, (info & kForwardPassFirstBit) != 0) << "bit 24 on the base pass only";
+    }
+}
+
+// Twenty cubes of one material and the same lights: one dynamic batch of all twenty with dynamic batching
+// on (each object's lights block is its own, but holds the same lights), one draw each with it off.
+TEST_F(RenderLoopsGLTest, DynamicBatchingOnAndOffInDrawCalls)
+{
+    Nerin::Material* material = MakeMaterial(kUnlitShader);
+    for (int i = 0; i < 20; ++i)
+        MakeBox(Vector3f(float(i % 5) * 2.0F - 4.0F, float(i / 5) * 2.0F - 3.0F, 0.0F), material);
+    RenderLoop loop(*m_Camera);
+    const struct { bool off; int calls, batches, batchedCalls; } cases[] = {{false, 1, 1, 20}, {true, 20, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.off ? "dynamic batching off" : "dynamic batching on");
+        GetGfxDevice().ResetFrameStats();
+        GetGfxDevice().BeginFrameStats();
+        DrawOpaqueForward(loop, c.off);
+        GetGfxDevice().EndFrameStats();
+        ASSERT_EQ(20u, loop.m_ForwardLoop->m_PassData.size());
+        const GfxDeviceStats::DrawStats& stats = GetGfxDevice().GetFrameStats().GetDrawStats();
+        EXPECT_EQ(c.calls, stats.calls);
+        EXPECT_EQ(c.batches, stats.batches);
+        EXPECT_EQ(c.batchedCalls, stats.batchedCalls);
+    }
+}
