@@ -1,9 +1,11 @@
 // The render loops on the OpenGL device (headless llvmpipe), where fixed-function passes draw: the base
-// and add pass entries of the forward loop (bits 24 and 25) and dynamic batching on and off counted in
-// the device's draw statistics.
+// and add pass entries of the forward loop (bits 24 and 25), dynamic batching on and off counted in the
+// device's draw statistics, and the light manager's fixed-function lights lighting a quad as OpenGL's
+// lighting formula says.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/Drawing/DrawUtil.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Shaders/Material.h"
@@ -187,4 +190,54 @@ TEST_F(RenderLoopsGLTest, DynamicBatchingOnAndOffInDrawCalls)
         EXPECT_EQ(c.batches, stats.batches);
         EXPECT_EQ(c.batchedCalls, stats.batchedCalls);
     }
+}
+
+// A point and a directional light set up as the vertex-lit loop sets them (view matrix first, world matrix
+// identity) light a lit fixed-function quad facing the camera. The point light sits on the quad's axis, so
+// its four corners, and with them every pixel, get the same colour: OpenGL's formula for each light,
+// max(0, n.l) x diffuse x 1 / (1 + q d^2) with q = 25 / range^2 (no attenuation for the directional
+// light), summed, with no ambient.
+TEST_F(RenderLoopsGLTest, VertexLightsLightAQuadAsTheFixedFunctionFormulaSays)
+{
+    Mesh* quad = MakePrimitiveMesh(PrimitiveShape::Quad);
+    m_Objects.push_back(quad->GetInstanceID());
+    Nerin::Material* material =
+        MakeMaterial("Shader \"Test/GLVertexLit\" { SubShader { Pass { Material { Diffuse (1,1,1,1) Ambient (0,0,0,1) } Lighting On } } }");
+    Light& point = MakeLight(kLightPoint, Vector3f(0, 0, -8));
+    point.SetRange(60.0F);
+    point.SetColor(ColorRGBAf(1.0F, 0.5F, 0.25F, 1.0F));
+    point.SetIntensity(0.8F);
+    Light& sun = MakeLight(kLightDirectional, Vector3f(0, 5, 0));  // shining along +z, onto the quad's face
+    sun.SetColor(ColorRGBAf(0.2F, 0.3F, 0.1F, 1.0F));
+    sun.SetIntensity(0.5F);
+
+    GfxDevice& device = GetGfxDevice();
+    const float black[4] = {0, 0, 0, 0};
+    m_Camera->Setup(0);
+    device.Clear(kGfxClearAll, black, 1.0F, 0);
+    device.SetAmbient(black);
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    Light* lights[2] = {&point, &sun};
+    GetLightManager().SetupVertexLights(2, lights);
+    const ChannelAssigns* channels = material->SetPass(0);
+    ASSERT_NE(nullptr, channels);
+    Matrix4x4f world;
+    world.SetScale(Vector3f(10, 10, 1));
+    device.SetWorldMatrix(world.GetPtr());
+    DrawUtil::DrawMeshRaw(*channels, *quad, 0);
+
+    // A corner (5, 5, 0): distance squared 25 + 25 + 64 to the point light, n.l = 8 / distance.
+    const double d2 = 25.0 + 25.0 + 64.0;
+    const double pointTerm = (8.0 / std::sqrt(d2)) / (1.0 + 25.0 / (60.0 * 60.0) * d2) * 0.8;
+    const double expected[3] = {1.0 * pointTerm + 0.2 * 0.5, 0.5 * pointTerm + 0.3 * 0.5, 0.25 * pointTerm + 0.1 * 0.5};
+    const int samples[][2] = {{32, 32}, {24, 24}, {40, 40}, {24, 40}, {40, 24}};
+    for (const auto& at : samples)
+    {
+        const gltest::Pixel p = gltest::ReadPixel(at[0], at[1]);
+        EXPECT_NEAR(p.r, expected[0] * 255.0, 2.0) << at[0] << "," << at[1];
+        EXPECT_NEAR(p.g, expected[1] * 255.0, 2.0) << at[0] << "," << at[1];
+        EXPECT_NEAR(p.b, expected[2] * 255.0, 2.0) << at[0] << "," << at[1];
+    }
+    // Outside the quad nothing is drawn.
+    EXPECT_EQ(0, gltest::ReadPixel(2, 2).r);
 }
