@@ -1,7 +1,7 @@
 // The render loops on the OpenGL device (headless llvmpipe), where fixed-function passes draw: the base
 // and add pass entries of the forward loop (bits 24 and 25), dynamic batching on and off counted in the
-// device's draw statistics, and the light manager's fixed-function lights lighting a quad as OpenGL's
-// lighting formula says.
+// device's draw statistics, the six faces of a six-pass skybox, and the light manager's fixed-function
+// lights lighting a quad as OpenGL's lighting formula says.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
+#include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
@@ -240,4 +241,34 @@ TEST_F(RenderLoopsGLTest, VertexLightsLightAQuadAsTheFixedFunctionFormulaSays)
     }
     // Outside the quad nothing is drawn.
     EXPECT_EQ(0, gltest::ReadPixel(2, 2).r);
+}
+
+// A skybox shader of six passes, each its own colour: looking along each axis from the camera, the centre
+// of the view shows the pass of that face, in the order +z, -z, +x, -x, +y, -y.
+TEST_F(RenderLoopsGLTest, SixPassSkyboxDrawsOneFacePerPassInAxisOrder)
+{
+    const int colors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    std::string text = "Shader \"Test/SixSided\" { SubShader {";
+    for (const auto& c : colors)
+        text += " Pass { ZWrite Off Cull Off Lighting Off Fog { Mode Off } Color (" + std::to_string(c[0] / 255) + "," + std::to_string(c[1] / 255) +
+                "," + std::to_string(c[2] / 255) + ",1) }";
+    text += " } }";
+    Nerin::Material* material = MakeMaterial(text.c_str());
+    // The camera's rotation that looks along each face's axis.
+    const Vector3f looks[6] = {Vector3f(0, 0, 0), Vector3f(0, 180, 0), Vector3f(0, 90, 0), Vector3f(0, -90, 0), Vector3f(-90, 0, 0), Vector3f(90, 0, 0)};
+    const char* const names[6] = {"+z", "-z", "+x", "-x", "+y", "-y"};
+    GfxDevice& device = GetGfxDevice();
+    const float black[4] = {0, 0, 0, 0};
+    for (int face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(names[face]);
+        m_Camera->QueryTransform()->SetRotation(EulerToQuaternion(looks[face] * (3.14159265F / 180.0F)));
+        m_Camera->Setup(0);
+        device.Clear(kGfxClearAll, black, 1.0F, 0);
+        Skybox::RenderSkybox(material, *m_Camera);
+        const gltest::Pixel p = gltest::ReadPixel(32, 32);
+        EXPECT_EQ(colors[face][0], int(p.r));
+        EXPECT_EQ(colors[face][1], int(p.g));
+        EXPECT_EQ(colors[face][2], int(p.b));
+    }
 }
