@@ -186,6 +186,13 @@ namespace
     }
 }
 
+// The default Diffuse lit by a point light alone: its add pass adds the light with the engine's attenuation
+// curve (from the built-in attenuation texture) over the ambient of the base pass.
+TEST(RenderLoopScreenshot, PointLightAddPassFallsOffAsTheAttenuationCurve)
+{
+    RunLevelAndCheckScreenshot("pointlight", "check-pointlight", {"Diffuse.shader", "VertexLit.shader"});
+}
+
 // A skinned bar of two bones whose upper bone a script turns by 90 degrees: the screenshot shows the bar
 // bent as a numpy skinning of the same mesh and bones predicts, not the straight bar.
 TEST(RenderLoopScreenshot, SkinnedBarBendsAsItsScriptTurnsTheBone)

@@ -12,6 +12,8 @@
   render_check.py check-skinned <png> checks the bent bar against a numpy skinning of the writer's bar
   render_check.py trail <folder>      writes a level of a line and of a trail behind an object that moves
   render_check.py check-trail <png>   checks both strips against their projected outlines
+  render_check.py pointlight <folder> writes a level of a ground lit by a point light alone
+  render_check.py check-pointlight <png> checks the ground against the point light's falloff
   render_check.py sky <folder>        writes a level drawn over the render settings' skybox
   render_check.py check-sky <png>     checks the box in front of the skybox and the skybox around it
 
@@ -655,6 +657,83 @@ def check_trail(path):
     return 1 if failures else 0
 
 
+# The point-light level: the default Diffuse ground lit by a point light only, through its add pass: the
+# light's falloff is the engine's attenuation curve, 1 / (1 + 25 x) for x = d^2 / range^2 below 0.64,
+# fading linearly to 0 at x = 1.
+POINT_LIGHT = np.array([0.0, 1.5, 0.0])
+POINT_RANGE = 5.0
+POINT_COLOR = (1.0, 0.9, 0.8)
+
+
+def pointlight_text():
+    lines = [
+        "gameobject Main Camera",
+        "  position %g %g %g" % tuple(CAMERA_POSITION),
+        "  rotation %g 0 0" % CAMERA_PITCH,
+        "  camera fov %g near 0.3 far 100 clear 2 background %g %g %g 1" % ((FOV,) + BACKGROUND),
+        "  script EndToEndScripts.dll CaptureFrame",
+        "gameobject Lamp",
+        "  position %g %g %g" % tuple(POINT_LIGHT),
+        "  light point color %g %g %g 1 intensity 1 range %g" % (POINT_COLOR + (POINT_RANGE,)),
+        "gameobject Ground",
+        "  meshfilter plane",
+        "  meshrenderer Ground",
+        "rendersettings",
+        "  ambient %g %g %g 1" % AMBIENT,
+        "texture White",
+        "  size 1 1",
+        "  color 255 255 255 255",
+        "material Ground",
+        "  shader Diffuse.shader",
+        "  color _Color %g %g %g 1" % SHADOW_GROUND,
+        "  texture _MainTex White",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def attenuation_curve(x):
+    a = 1.0 / (1.0 + 25.0 * x)
+    if x < 0.64:
+        return a
+    if x > 1.0:
+        return 0.0
+    return a * ((x - 0.64) / -0.36 + 1.0)
+
+
+def check_pointlight(path):
+    image = read_png(path)
+    height, width = image.shape[:2]
+    failures, lit, dark = 0, 0, 0
+    for x in np.arange(-4.5, 4.51, 0.5):
+        for z in np.arange(-4.5, 4.51, 0.5):
+            point = np.array([x, 0.0, z])
+            to_light = POINT_LIGHT - point
+            d2 = float(to_light @ to_light)
+            ratio = d2 / (POINT_RANGE * POINT_RANGE)
+            # Away from the fade's bend and the range's edge, where the 1024-texel curve is coarse.
+            if 0.55 < ratio < 1.1:
+                continue
+            column, row = project(point, width, height)
+            if not (1 <= column < width - 1 and 1 <= row < height - 1):
+                continue
+            lambert = max(0.0, float(to_light[1]) / math.sqrt(d2))
+            atten = attenuation_curve(ratio)
+            expected = tuple(min(1.0, SHADOW_GROUND[i] * (AMBIENT[i] + 2.0 * POINT_COLOR[i] * lambert * atten)) for i in range(3))
+            lit += atten > 0
+            dark += atten == 0
+            # The pixel itself: next to the light the falloff changes too fast for a patch.
+            found = image[row, column]
+            if float(np.max(np.abs(found - np.array(expected)))) > TOLERANCE:
+                print("FAIL ground (%.1f, %.1f) at (%d, %d): expected %s, found %s" % (x, z, column, row, tuple(round(v * 255, 1) for v in expected),
+                                                                                     tuple(int(round(v * 255)) for v in found)))
+                failures += 1
+    print("%d lit and %d unlit ground points checked, %d failures" % (lit, dark, failures))
+    if lit < 10 or dark < 10:
+        print("FAIL too few ground points checked")
+        return 1
+    return 1 if failures else 0
+
+
 def read_png(path):
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
@@ -798,6 +877,11 @@ def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "shadow":
         open(sys.argv[2] + "/shadow.scene", "w").write(shadow_text())
         return 0
+    if len(sys.argv) >= 3 and sys.argv[1] == "pointlight":
+        open(sys.argv[2] + "/pointlight.scene", "w").write(pointlight_text())
+        return 0
+    if len(sys.argv) >= 3 and sys.argv[1] == "check-pointlight":
+        return check_pointlight(sys.argv[2])
     if len(sys.argv) >= 3 and sys.argv[1] == "check-shadow":
         return check_shadow(sys.argv[2])
     if len(sys.argv) >= 3 and sys.argv[1] in ("skinned", "trail"):
