@@ -43,6 +43,8 @@ LightSelectionWorld& GetLightSelectionWorld()
     static const EngineModule* const kModules[] = {&kTexturesModule, &kCameraModule, &kLightsModule};
     SetEngineModules(kModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
+    // The render settings start the light manager in the player; nothing else here does.
+    LightManager::InitializeClass();
     InitializeCameraGraphics();
     GetRenderManager().SetWindowRect(Rectf(0, 0, 1280, 720));
 
