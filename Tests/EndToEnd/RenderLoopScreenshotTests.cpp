@@ -1,7 +1,7 @@
 // The player draws a lit level written by the data-folder writer: a C# script takes the frame with
 // Application.CaptureScreenshot and render_check.py compares it with the values the lighting formulas
 // give (clear colour, unlit colour, Lambert shading of a forward base pass, the fixed-function result
-// of the vertex-lit Diffuse).
+// of the vertex-lit VertexLit), and with the default Diffuse a box casting its shadow onto the ground.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,19 @@ namespace
         all.insert(all.end(), arguments.begin(), arguments.end());
         return RunProgram("/usr/bin/python3", all, sandbox.Root() + "/home", 120, sandbox.Root());
     }
+
+    // Writes the level render_check.py makes for `level` into a data folder, runs the player on it and
+    // has render_check.py check its screenshot with `check`.
+    void RunLevelAndCheckScreenshot(const std::string& level, const std::string& check, const std::vector<std::string>& defaultShaders = {});
+
+    ::testing::AssertionResult CopyDefaultShader(PlayerSandbox& sandbox, const std::string& name)
+    {
+        std::error_code error;
+        fs::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/" + name, sandbox.Root() + "/" + name, error);
+        if (error)
+            return ::testing::AssertionFailure() << name << ": " << error.message();
+        return ::testing::AssertionSuccess();
+    }
 }
 
 TEST(RenderLoopScreenshot, LitLevelMatchesTheLightingFormulas)
@@ -41,15 +54,14 @@ TEST(RenderLoopScreenshot, LitLevelMatchesTheLightingFormulas)
     PlayerSandbox sandbox;
     ProgramResult scene = RunPython(sandbox, {"scene", sandbox.Root()});
     ASSERT_EQ(0, scene.exitStatus) << scene.output;
-    std::error_code copyError;
-    fs::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/Diffuse.shader", sandbox.Root() + "/Diffuse.shader", copyError);
-    ASSERT_FALSE(copyError) << copyError.message();
+    ASSERT_TRUE(CopyDefaultShader(sandbox, "VertexLit.shader"));
     std::string output;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + sandbox.Root() + "/lit.scene",
                                                  "sharedassets0.assets="},
                                         &output))
         << output;
     ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+    std::error_code copyError;
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
 
@@ -134,4 +146,63 @@ TEST(RenderLoopScreenshot, SkyboxOfTheRenderSettingsFillsWhatNothingCovers)
     ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
     ProgramResult checked = RunPython(sandbox, {"check-sky", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
+}
+
+// The default Diffuse lit by a directional light with hard shadows (the quality level's shadows are on): its
+// forward base pass shades the box and the ground, the box's caster pass fills the shadow map, the ground's
+// collector pass turns it into the screen-space shadow the base pass reads, so the ground inside the box's
+// footprint along the light is darker by the shadow strength.
+TEST(RenderLoopScreenshot, BoxCastsItsShadowFootprintOntoTheGround)
+{
+    RunLevelAndCheckScreenshot("shadow", "check-shadow", {"Diffuse.shader", "VertexLit.shader"});
+}
+
+namespace
+{
+    void RunLevelAndCheckScreenshot(const std::string& level, const std::string& check, const std::vector<std::string>& defaultShaders)
+    {
+        PlayerSandbox sandbox;
+        ProgramResult scene = RunPython(sandbox, {level, sandbox.Root()});
+        ASSERT_EQ(0, scene.exitStatus) << scene.output;
+        for (const std::string& shader : defaultShaders)
+            ASSERT_TRUE(CopyDefaultShader(sandbox, shader));
+        std::string output;
+        ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
+                                                     "mainData=" + sandbox.Root() + "/" + level + ".scene", "sharedassets0.assets="},
+                                            &output))
+            << output;
+        ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+        std::error_code copyError;
+        fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+        ASSERT_FALSE(copyError) << copyError.message();
+
+        const std::string log = sandbox.Root() + "/run.log";
+        ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+        EXPECT_FALSE(run.hung);
+        ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
+        ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/shot.png")) << ReadTextFile(log);
+        ProgramResult checked = RunPython(sandbox, {check, sandbox.AppFolder() + "/Data/shot.png"});
+        EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
+    }
+}
+
+// The default Diffuse lit by a point light alone: its add pass adds the light with the engine's attenuation
+// curve (from the built-in attenuation texture) over the ambient of the base pass.
+TEST(RenderLoopScreenshot, PointLightAddPassFallsOffAsTheAttenuationCurve)
+{
+    RunLevelAndCheckScreenshot("pointlight", "check-pointlight", {"Diffuse.shader", "VertexLit.shader"});
+}
+
+// A skinned bar of two bones whose upper bone a script turns by 90 degrees: the screenshot shows the bar
+// bent as a numpy skinning of the same mesh and bones predicts, not the straight bar.
+TEST(RenderLoopScreenshot, SkinnedBarBendsAsItsScriptTurnsTheBone)
+{
+    RunLevelAndCheckScreenshot("skinned", "check-skinned");
+}
+
+// A line of two points and the trail of an object that a script moves 4 units to the right: both strips
+// cover their projected outlines, the trail from where the object was to where it is.
+TEST(RenderLoopScreenshot, LineAndTheTrailOfAMovingObjectShow)
+{
+    RunLevelAndCheckScreenshot("trail", "check-trail");
 }

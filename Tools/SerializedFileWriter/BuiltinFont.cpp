@@ -119,6 +119,8 @@ bool AddBuiltinFont(SerializedFileBuilder& file, std::vector<Object*>& made, std
     for (Object* object : made)
         if (object->IsDerivedFrom(ClassID(Shader)) && file.FindLocalID(object->GetInstanceID()) == kBuiltinFontShaderFileID)
             material->SetShader(static_cast<Shader*>(object));
+    // Saved, so that the loaded material samples the glyph texture (the shader is not parsed here).
+    material->GetSavedProperties().m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")].m_Texture = texture;
     material->SetTexture(Tintcraft::FastPropertyName("_MainTex"), texture);
     if (!AddBuiltinFontObject(file, *material, kBuiltinFontMaterialFileID, made, error))
     {

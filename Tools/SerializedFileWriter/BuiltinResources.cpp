@@ -59,6 +59,22 @@ const struct { int fileID; const char* assetName; const char* text; } kEffectSha
     { 105, "Internal-Halo", kHaloShaderSource },
     { 102, "Internal-Flare", kFlareShaderSource },
 };
+// "Font.shader": text meshes in their vertex colours, shaped by the alpha of the font texture.
+const int kFontShaderFileID = 10101;
+const char* const kFontShader = R"(Shader "Hidden/Internal-Font" {
+  Properties { _MainTex ("Font Texture", 2D) = "white" {} }
+  SubShader {
+    Tags { "QUEUE" = "Transparent" "IGNOREPROJECTOR" = "true" }
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off
+      Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { combine primary, texture * primary }
+    }
+  }
+}
+)";
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -81,6 +97,22 @@ bool Add(SerializedFileBuilder& file, Object& object, int fileID, std::vector<Ob
         return false;
     }
     return true;
+}
+
+// A built-in shader made from its text.
+bool AddShaderText(SerializedFileBuilder& file, int fileID, const char* name, const char* text, std::vector<Object*>& made,
+                   std::string& error)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+    if (shader == nullptr)
+    {
+        error = "shaders cannot be produced in this build";
+        return false;
+    }
+    shader->Reset();
+    shader->SetScriptDontDirty(text);
+    shader->SetName(name);
+    return Add(file, *shader, fileID, made, error);
 }
 }
 
@@ -127,68 +159,28 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         if (!Add(file, *mesh, primitive.fileID, made, error))
             return false;
     }
-    Shader* blitCopy = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-    if (blitCopy == nullptr)
-    {
-        error = "shaders cannot be produced in this build";
-        return false;
-    }
-    blitCopy->Reset();
-    blitCopy->SetScriptDontDirty(kBlitCopyShader);
-    blitCopy->SetName("Internal-BlitCopy");
-    if (!Add(file, *blitCopy, kBlitCopyFileID, made, error))
+    if (!AddShaderText(file, kBlitCopyFileID, "Internal-BlitCopy", kBlitCopyShader, made, error))
         return false;
     for (const auto& camera : kCameraShaders)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(*camera.text);
-        shader->SetName(camera.assetName);
-        if (!Add(file, *shader, camera.fileID, made, error))
+        if (!AddShaderText(file, camera.fileID, camera.assetName, *camera.text, made, error))
             return false;
-    }
     for (const auto& deferred : kDeferredShaders)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(deferred.text().c_str());
-        shader->SetName(deferred.assetName);
-        if (!Add(file, *shader, deferred.fileID, made, error))
+        if (!AddShaderText(file, deferred.fileID, deferred.assetName, deferred.text().c_str(), made, error))
             return false;
-    }
     for (const auto& blur : {std::make_pair(kShadowScreenBlurFileID, false), std::make_pair(kShadowScreenBlurRotatedFileID, true)})
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(GetShadowScreenBlurShaderText(blur.second).c_str());
-        shader->SetName(blur.second ? "Shadow-ScreenBlurRotated" : "Shadow-ScreenBlur");
-        if (!Add(file, *shader, blur.first, made, error))
+        if (!AddShaderText(file, blur.first, blur.second ? "Shadow-ScreenBlurRotated" : "Shadow-ScreenBlur",
+                           GetShadowScreenBlurShaderText(blur.second).c_str(), made, error))
             return false;
-    }
-    Shader* guiTexture = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-    guiTexture->Reset();
-    guiTexture->SetScriptDontDirty(kGUITextureShaderSource);
-    guiTexture->SetName("Internal-GUITexture");
-    if (!Add(file, *guiTexture, kGUITextureShaderFileID, made, error))
+    if (!AddShaderText(file, kGUITextureShaderFileID, "Internal-GUITexture", kGUITextureShaderSource, made, error))
         return false;
     for (const auto& gui : kGUIStyleShaders)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(gui.text);
-        shader->SetName(gui.assetName);
-        if (!Add(file, *shader, gui.fileID, made, error))
+        if (!AddShaderText(file, gui.fileID, gui.assetName, gui.text, made, error))
             return false;
-    }
     for (const auto& effect : kEffectShaders)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(effect.text);
-        shader->SetName(effect.assetName);
-        if (!Add(file, *shader, effect.fileID, made, error))
+        if (!AddShaderText(file, effect.fileID, effect.assetName, effect.text, made, error))
             return false;
-    }
+    if (!AddShaderText(file, kFontShaderFileID, "Font", kFontShader, made, error))
+        return false;
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)
     {

@@ -52,10 +52,12 @@ bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::strin
         uint8_t* texels = texture->GetRawImageData();
         for (int i = 0; i < description.width * description.height; ++i)
         {
-            texels[4 * i + 0] = description.color.r;
-            texels[4 * i + 1] = description.color.g;
-            texels[4 * i + 2] = description.color.b;
-            texels[4 * i + 3] = description.color.a;
+            const bool odd = ((i % description.width) + (i / description.width)) % 2 == 1;
+            const ColorRGBA32& color = description.hasChecker && odd ? description.checker : description.color;
+            texels[4 * i + 0] = color.r;
+            texels[4 * i + 1] = color.g;
+            texels[4 * i + 2] = color.b;
+            texels[4 * i + 3] = color.a;
         }
         texture->SetName(description.name.c_str());
         textures[description.name] = texture;

@@ -219,6 +219,14 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("color needs four bytes from 0 to 255");
                 texture.color = ColorRGBA32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
             }
+            else if (keyword == "checker")
+            {
+                int r = 0, g = 0, b = 0, a = 0;
+                if (!ParseInts(words, 0, 255, {&r, &g, &b, &a}))
+                    return fail("checker needs four bytes from 0 to 255");
+                texture.hasChecker = true;
+                texture.checker = ColorRGBA32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+            }
             else
                 return fail("unknown texture property \"" + keyword + "\"");
             continue;

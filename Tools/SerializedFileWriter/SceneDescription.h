@@ -48,7 +48,8 @@
 // Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
 // properties:
 //   texture: size <width> <height> (1 to 1024, default 1 1), color <r> <g> <b> <a> (bytes 0 to 255,
-//            default white): an RGBA32 texture of one colour without mip maps
+//            default white), checker <r> <g> <b> <a> (the colour of the texels whose x + y is odd; without
+//            it every texel has the one colour): an RGBA32 texture without mip maps
 //   material: shader <file> (shader text, a path relative to the description's folder; required),
 //            keyword <name>, float <property> <value>, color <property> <r> <g> <b> <a> (gamma space),
 //            texture <property> <texture> [<scale x> <scale y> <offset x> <offset y>], naming a
@@ -185,6 +186,9 @@ struct SceneTextureDescription
     int width = 1;
     int height = 1;
     ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
+    // The colour of every texel whose x + y is odd, when given.
+    bool hasChecker = false;
+    ColorRGBA32 checker = ColorRGBA32(255, 255, 255, 255);
 };
 
 struct SceneMaterialTexture

@@ -94,6 +94,20 @@ namespace
         return false;
     }
 
+    // Two objects' lights are the same when their blocks hold the same main, add and vertex lights with
+    // the same fades and spherical harmonics: each object has a block of its own, so comparing where the
+    // blocks lie would never let two objects share a batch.
+    bool ForwardSameLights(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+    {
+        if (a == b)
+            return true;
+        if (a == nullptr || b == nullptr || a->mainLight != b->mainLight || a->addLightCount != b->addLightCount ||
+            a->vertexLightCount != b->vertexLightCount || a->lastAddLightFade != b->lastAddLightFade ||
+            a->lastVertexLightFade != b->lastVertexLightFade || std::memcmp(a->sh, b->sh, sizeof(a->sh)) != 0)
+            return false;
+        return std::equal(a->GetLights(), a->GetLights() + a->addLightCount + a->vertexLightCount, b->GetLights());
+    }
+
     // The state an entry draws with; a batch goes on while consecutive entries compare equal.
     struct ForwardShaderRenderState
     {
@@ -115,7 +129,7 @@ namespace
         {
             return rendererType == o.rendererType && transformType == o.transformType && invScale == o.invScale && lodFade == o.lodFade &&
                    material == o.material && shader == o.shader && subShaderIndex == o.subShaderIndex && lightMode == o.lightMode &&
-                   passIndex == o.passIndex && lights == o.lights && receiveShadows == o.receiveShadows && lightmapIndex == o.lightmapIndex &&
+                   passIndex == o.passIndex && ForwardSameLights(lights, o.lights) && receiveShadows == o.receiveShadows && lightmapIndex == o.lightmapIndex &&
                    lightmapScaleOffset.x == o.lightmapScaleOffset.x && lightmapScaleOffset.y == o.lightmapScaleOffset.y &&
                    lightmapScaleOffset.z == o.lightmapScaleOffset.z && lightmapScaleOffset.w == o.lightmapScaleOffset.w;
         }

@@ -3,6 +3,443 @@ Properties {
 	_Color ("Main Color", Color) = (1,1,1,1)
 	_MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
 }
+// Forward lighting as in "Diffuse", blended by the texture's alpha; transparent objects receive no shadows.
+SubShader {
+	Tags { "QUEUE" = "Transparent" "IGNOREPROJECTOR" = "true" "RenderType" = "Transparent" }
+	LOD 200
+	Pass {
+		Name "FORWARD"
+		Tags { "LIGHTMODE" = "ForwardBase" }
+		ZWrite Off
+		Blend SrcAlpha OneMinusSrcAlpha
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+  xlv_Light = sh;
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "VERTEXLIGHT_ON" }
+      "!!GLSL
+#define VERTEXLIGHT_ON 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+  xlv_Light = sh;
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+		}
+	}
+	Pass {
+		Name "FORWARD"
+		Tags { "LIGHTMODE" = "ForwardAdd" }
+		ZWrite Off Blend SrcAlpha One Fog { Color (0,0,0,0) }
+		Program "vp" {
+    SubProgram "opengl " {
+      Keywords { "POINT" }
+      "!!GLSL
+#define POINT 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL" }
+      "!!GLSL
+#define DIRECTIONAL 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SPOT" }
+      "!!GLSL
+#define SPOT 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "POINT_COOKIE" }
+      "!!GLSL
+#define POINT_COOKIE 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL_COOKIE" }
+      "!!GLSL
+#define DIRECTIONAL_COOKIE 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+		}
+	}
+}
+// Per-vertex lighting for the vertex-lit path.
 SubShader {
 	Tags { "QUEUE" = "Transparent" "IGNOREPROJECTOR" = "true" "RenderType" = "Transparent" }
 	LOD 200

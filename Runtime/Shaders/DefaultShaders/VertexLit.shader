@@ -26,12 +26,244 @@ SubShader {
 		}
 	}
 	Pass {
-		Tags { "LIGHTMODE" = "Always" }
-		Lighting Off
-		SetTexture [_MainTex] {
-			constantColor [_Color]
-			Combine texture * constant, texture * constant
-		}
-	}
+      Name "ShadowCaster"
+      Tags { "LIGHTMODE" = "SHADOWCASTER" }
+      Fog { Mode Off }
+      ZWrite On ZTest LEqual Cull Off
+      Program "vp" {
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_DEPTH" }
+      "!!GLSL
+#ifdef VERTEX
+uniform vec4 nerin_LightShadowBias;
+void main() {
+  vec4 p = gl_ModelViewProjectionMatrix * gl_Vertex;
+  p.z += nerin_LightShadowBias.x * nerin_LightShadowBias.y * p.w;
+  gl_Position = p;
+}
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(0.0); }
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_CUBE" }
+      "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 toLight;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  toLight = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _LightPositionRange;
+varying vec3 toLight;
+void main() {
+  float d = min(length(toLight) * _LightPositionRange.w, 0.999);
+  vec4 enc = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);
+  enc -= enc.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+  gl_FragColor = enc;
+}
+#endif
+"
+    }
+      }
+    }
+    Pass {
+      Name "ShadowCollector"
+      Tags { "LIGHTMODE" = "SHADOWCOLLECTOR" }
+      Fog { Mode Off }
+      ZWrite On ZTest LEqual
+      Program "vp" {
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_DEPTH" }
+      "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  worldPos = _Object2World * gl_Vertex;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+}
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+uniform mat4 _World2Shadow1;
+uniform mat4 _World2Shadow2;
+uniform mat4 _World2Shadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 nerin_ShadowSplitSpheres0;
+uniform vec4 nerin_ShadowSplitSpheres1;
+uniform vec4 nerin_ShadowSplitSpheres2;
+uniform vec4 nerin_ShadowSplitSpheres3;
+uniform vec4 nerin_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+uniform vec4 _ProjectionParams;
+uniform sampler2D _ShadowMapTexture;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  vec4 z = vec4(viewDepth);
+  vec4 w = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));
+  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
+               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
+  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+  float shadow = mix(_LightShadowData.x, 1.0, lit);
+  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
+  gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+      "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  worldPos = _Object2World * gl_Vertex;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+}
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+uniform mat4 _World2Shadow1;
+uniform mat4 _World2Shadow2;
+uniform mat4 _World2Shadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 nerin_ShadowSplitSpheres0;
+uniform vec4 nerin_ShadowSplitSpheres1;
+uniform vec4 nerin_ShadowSplitSpheres2;
+uniform vec4 nerin_ShadowSplitSpheres3;
+uniform vec4 nerin_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+uniform vec4 _ProjectionParams;
+uniform sampler2DShadow _ShadowMapTexture;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  vec4 z = vec4(viewDepth);
+  vec4 w = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));
+  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
+               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
+  float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
+  float shadow = mix(_LightShadowData.x, 1.0, lit);
+  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
+  gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_DEPTH" "SHADOWS_SPLIT_SPHERES" }
+      "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  worldPos = _Object2World * gl_Vertex;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+}
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+uniform mat4 _World2Shadow1;
+uniform mat4 _World2Shadow2;
+uniform mat4 _World2Shadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 nerin_ShadowSplitSpheres0;
+uniform vec4 nerin_ShadowSplitSpheres1;
+uniform vec4 nerin_ShadowSplitSpheres2;
+uniform vec4 nerin_ShadowSplitSpheres3;
+uniform vec4 nerin_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+uniform vec4 _ProjectionParams;
+uniform sampler2D _ShadowMapTexture;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  vec3 d0 = worldPos.xyz - nerin_ShadowSplitSpheres0.xyz;
+  vec3 d1 = worldPos.xyz - nerin_ShadowSplitSpheres1.xyz;
+  vec3 d2 = worldPos.xyz - nerin_ShadowSplitSpheres2.xyz;
+  vec3 d3 = worldPos.xyz - nerin_ShadowSplitSpheres3.xyz;
+  vec4 w = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), nerin_ShadowSplitSqRadii));
+  w.yzw = clamp(w.yzw - w.xyz, 0.0, 1.0);
+  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
+               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
+  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+  float shadow = mix(_LightShadowData.x, 1.0, lit);
+  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
+  gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" }
+      "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  worldPos = _Object2World * gl_Vertex;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+}
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+uniform mat4 _World2Shadow1;
+uniform mat4 _World2Shadow2;
+uniform mat4 _World2Shadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 nerin_ShadowSplitSpheres0;
+uniform vec4 nerin_ShadowSplitSpheres1;
+uniform vec4 nerin_ShadowSplitSpheres2;
+uniform vec4 nerin_ShadowSplitSpheres3;
+uniform vec4 nerin_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+uniform vec4 _ProjectionParams;
+uniform sampler2DShadow _ShadowMapTexture;
+varying vec4 worldPos;
+varying float viewDepth;
+void main() {
+  vec3 d0 = worldPos.xyz - nerin_ShadowSplitSpheres0.xyz;
+  vec3 d1 = worldPos.xyz - nerin_ShadowSplitSpheres1.xyz;
+  vec3 d2 = worldPos.xyz - nerin_ShadowSplitSpheres2.xyz;
+  vec3 d3 = worldPos.xyz - nerin_ShadowSplitSpheres3.xyz;
+  vec4 w = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), nerin_ShadowSplitSqRadii));
+  w.yzw = clamp(w.yzw - w.xyz, 0.0, 1.0);
+  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
+               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
+  float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
+  float shadow = mix(_LightShadowData.x, 1.0, lit);
+  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
+  gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
+}
+#endif
+"
+    }
+      }
+    }
 }
 }

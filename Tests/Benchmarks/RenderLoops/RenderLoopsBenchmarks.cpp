@@ -1,7 +1,9 @@
 // One camera frame of 1,000 and 10,000 small mesh renderers with four unlit materials, culled and drawn
 // through the forward render loop on the OpenGL device, against the same cubes issued straight to
 // OpenGL (one matrix load, colour and indexed draw each). The ratio of the two is the cost of culling,
-// sorting, state caching and batching per draw.
+// sorting, state caching and batching per draw. And 2,000 of the renderers drawn through the batch
+// renderer alone (one pass set, then each renderer added), with dynamic batching (one flush at the end)
+// and one by one (a flush after each): CPU time per renderer and the draw calls the device counts.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
@@ -23,6 +26,7 @@
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -131,12 +135,19 @@ void BM_RenderLoopFrame(benchmark::State& state)
     }
     const int count = int(state.range(0));
     ShowRenderLoopBenchObjects(*world, count);
+    // A steady frame allocates nothing: the memory the allocators hold after the third frame stays.
+    size_t afterThird = 0;
+    int64_t frame = 0;
     for (auto _ : state)
     {
         world->camera->Cull();
         world->camera->Render(kCameraRenderBindTarget);
         glFinish();
+        if (++frame == 3)
+            afterThird = GetMemoryManager().GetTotalAllocatedMemory();
     }
+    if (frame >= 3)
+        state.counters["bytes grown after frame 3"] = double(int64_t(GetMemoryManager().GetTotalAllocatedMemory()) - int64_t(afterThird));
     state.counters["visible"] = double(world->camera->GetCulledNodes().size());
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -199,6 +210,51 @@ void BM_DirectGLFrame(benchmark::State& state)
     NERINGL_glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(BM_DirectGLFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectGLFrame)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_BatchRenderer2000(benchmark::State& state)
+{
+    RenderLoopBenchWorld* world = GetRenderLoopBenchWorld();
+    if (world == nullptr)
+    {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const int count = 2000;
+    const bool batched = state.range(0) != 0;
+    ShowRenderLoopBenchObjects(*world, count);
+    GfxDevice& device = GetGfxDevice();
+    device.InvalidateState();
+    device.SetProjectionMatrix(world->camera->GetProjectionMatrix());
+    device.SetViewMatrix(world->camera->GetWorldToCameraMatrix().GetPtr());
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < count; ++i)
+        renderers.push_back(world->objects[size_t(i)]->QueryComponent<MeshRenderer>());
+    Nerin::Material* material = renderers[0]->GetMaterial(0);
+    BatchRenderer batcher;
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        const ChannelAssigns* channels = material->SetPass(0);
+        device.ResetFrameStats();
+        device.BeginFrameStats();
+        for (MeshRenderer* renderer : renderers)
+        {
+            renderer->RefreshTransformInfoIfDirty();
+            batcher.Add(renderer, 0, channels, renderer->m_TransformInfo.worldMatrix, renderer->m_TransformInfo.transformType);
+            if (!batched)
+                batcher.Flush();
+        }
+        batcher.Flush();
+        device.EndFrameStats();
+        calls += device.GetFrameStats().GetDrawStats().calls;
+        glFinish();
+    }
+    state.counters["draw calls"] = double(calls) / double(state.iterations());
+    state.counters["us/renderer"] = benchmark::Counter(double(state.iterations()) * count / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * count);
+    device.InvalidateState();
+}
+BENCHMARK(BM_BatchRenderer2000)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }  // namespace
 BENCHMARK_MAIN();

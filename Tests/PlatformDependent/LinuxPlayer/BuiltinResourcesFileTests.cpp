@@ -57,7 +57,7 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
         { { "Internal-PrePassCollectShadows.shader", ClassID(Shader) }, 64 },
         { { "Internal-CombineDepthNormals.shader", ClassID(Shader) }, 65 },
         { { "Arial.ttf", ClassID(Material) }, 10100 },    { { "Arial.ttf", ClassID(Font) }, 10102 },
-        { { "Arial.ttf", ClassID(Texture2D) }, 10103 },
+        { { "Arial.ttf", ClassID(Texture2D) }, 10103 },  { { "Font.shader", ClassID(Shader) }, 10101 },
         { { "Internal-Halo.shader", ClassID(Shader) }, 105 }, { { "Internal-Flare.shader", ClassID(Shader) }, 102 },
     };
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
@@ -128,6 +128,11 @@ TEST(BuiltinResourcesFile, EveryEntryThisBuildMakesLoadsAndTheOthersAreMissing)
     Object* texture = resources.GetResource(ClassID(Texture2D), "Arial.ttf");
     EXPECT_EQ(material, static_cast<Object*>(font->GetMaterial()));
     EXPECT_EQ(texture, static_cast<Object*>(font->GetTexture()));
+    // The font's material draws its glyph texture with the built-in font shader.
+    ASSERT_NE(nullptr, material);
+    Nerin::Material& fontMaterial = *static_cast<Nerin::Material*>(material);
+    EXPECT_EQ(resources.GetResource(ClassID(Shader), "Font.shader"), static_cast<Object*>(fontMaterial.GetShader()));
+    EXPECT_EQ(texture, static_cast<Object*>(fontMaterial.GetTexture(Tintcraft::FastPropertyName("_MainTex"))));
 
     // A font whose names nobody has, without faces of its own, draws with the built-in font's face.
     std::vector<std::string> noFolders;

@@ -109,6 +109,7 @@ TEST(SceneAssets, ParsesTexturesAndMaterials)
         {"texture T\n  size 2048 4\n", "line 2: size needs a width and a height from 1 to 1024"},
         {"texture T\n  color 1 2 3 256\n", "line 2: color needs four bytes from 0 to 255"},
         {"texture T\n  mipmaps on\n", "line 2: unknown texture property \"mipmaps\""},
+        {"texture T\n  checker 1 2 3\n", "line 2: checker needs four bytes from 0 to 255"},
         {"material M\n  keyword\n", "line 2: keyword needs one name"},
         {"material M\n  float _A nan\n", "line 2: float needs a property name and a finite number"},
         {"material M\n  color _C 1 1 1\n", "line 2: color needs a property name and four finite numbers"},
@@ -179,6 +180,27 @@ TEST(SceneAssets, WrittenMaterialsReadBackWithShaderKeywordsValuesAndTextures)
     }
     CleanupPersistentManager();
     File::SetCurrentDirectory(previous);
+}
+
+// A checker texture: texels whose x + y is odd take the second colour, in rows from the bottom.
+TEST(SceneAssets, CheckerTexturesAlternateTheirTwoColours)
+{
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("texture C\n  size 2 3\n  color 1 2 3 4\n  checker 5 6 7 8\n", scene, error, &assets)) << error;
+    DataFolderBuilder builder;
+    std::vector<Object*> made;
+    ASSERT_TRUE(AddSceneAssetsToFile(assets, "/nonexistent-folder", builder.AddFile("level0"), made, error)) << error;
+    ASSERT_EQ(1u, made.size());
+    Texture2D* texture = dynamic_cast<Texture2D*>(made[0]);
+    ASSERT_NE(nullptr, texture);
+    ASSERT_NE(nullptr, texture->GetRawImageData());
+    const uint8_t expected[6][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {5, 6, 7, 8}, {1, 2, 3, 4}, {1, 2, 3, 4}, {5, 6, 7, 8}};
+    for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(expected[i][c], texture->GetRawImageData()[4 * i + c]) << "texel " << i << " channel " << c;
+    DestroyAll(made);
 }
 
 TEST(SceneAssets, AMissingShaderFileIsNamed)

@@ -30,6 +30,8 @@
 #include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneRenderer.h"
+#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -53,7 +55,7 @@
 namespace
 {
 const ::testing::Environment* const s_RenderLoopsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    {&kPlayerModule, &kTexturesModule, &kShadersModule, &kCameraModule, &kLightsModule, &kRenderLoopsModule},
+    {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kLightsModule, &kRenderLoopsModule, &kRenderersModule},
     EngineTestEnvironment::kWithMessageHandlers));
 
 // A renderer without a game object whose material slots the test sets.
