@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -327,4 +328,17 @@ TEST_F(CameraLightBindings, GetLightsTestsTheLayerBitModulo32)
         int type = row.type, layer = row.layer;
         EXPECT_EQ(row.count, CallScriptInt("LightScripts", "CountLights", { &type, &layer })) << row.type << " " << row.layer;
     }
+}
+
+// A wrapper that lost its cached pointer while its camera is still in memory: the leaf getters find the
+// camera by its instance ID.
+TEST_F(CameraLightBindings, LeafGettersOfAWrapperWithoutItsCachedPointer)
+{
+    Camera& camera = Make<Camera>("Camera", "Camera");
+    camera.SetFov(33.0F);
+    MonoObject* wrapper = W(camera);
+    SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
+    int times = 2;
+    EXPECT_FLOAT_EQ(66.0F, CallScriptFloat("CameraScripts", "ReadFieldOfView", { wrapper, &times }));
+    SetCachedPtrOnScriptingWrapper(wrapper, &camera);
 }
