@@ -425,3 +425,21 @@ TEST_F(FlareTest, StoredLayouts)
     EXPECT_EQ(0x12345678u, lens.GetIgnoreLayers());
     EXPECT_TRUE(lens.GetDirectional());
 }
+
+TEST_F(FlareTest, ACameraDrawsFlaresOnlyWithAnEnabledFlareLayer)
+{
+    Flare& flare = MakeFlare();
+    AddSource(Vector3f(0, 0, 10), false, &flare);
+    FlareLayer& layer = AddComponent<FlareLayer>(m_Camera->GetGameObject());
+    SetIsWorldPlaying(false);
+    const struct { bool enabled; size_t chunks; } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.enabled);
+        layer.SetEnabled(c.enabled);
+        m_Device.ClearCalls();
+        m_Camera->Render(kCameraRenderBindTarget);
+        // One quad chunk (channel mask 13, four vertices, quad mode) for the source's one element.
+        EXPECT_EQ(c.chunks, m_Device.CallsStartingWith("DynamicVBO::GetChunk 13 4 0 2").size());
+    }
+}
