@@ -131,6 +131,36 @@ TEST_F(StandaloneRenderTest, CubemapFacesShowTheWallOnTheirAxis)
     }
 }
 
+// Disabled: on llvmpipe the faces of a cube render texture show the camera's clear colour but not the
+// wall (the same scene renders into a Cubemap's faces correctly); the fault is still open.
+TEST_F(StandaloneRenderTest, DISABLED_CubeRenderTextureFacesAreDrawnAndTheLastOneStaysTargeted)
+{
+    // One wall on +Y only; the camera renders faces +X and +Y of a cube render texture.
+    Matrix4x4f turn;
+    turn.SetFromToRotation(Vector3f(0, 0, 1), Vector3f(0, 1, 0));
+    Matrix3x3f turn3;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            turn3.Get(r, c) = turn.Get(r, c);
+    Quaternionf facing;
+    MatrixToQuaternion(turn3, facing);
+    MakeQuad(MakeUnlitMaterial(kWallColors[2]), Vector3f(0, 3, 0), facing, 8.0F);
+    Camera& camera = MakeCamera(Vector3f(0, 0, 0), Quaternionf::identity, ColorRGBAf(0.5F, 0.5F, 0.5F, 1));
+    Texture* flatTarget = camera.GetTargetTexture();
+    RenderTexture& cube = MakeRenderTexture(16, 16, kRTFormatARGB32, kDepthFormat24, kTexDimCUBE);
+    ASSERT_TRUE(camera.StandaloneRenderToCubemap(&cube, (1 << 0) | (1 << 2)));
+    EXPECT_EQ(2, camera.GetTargetCubeFace()) << "the last face rendered";
+    EXPECT_EQ(flatTarget, camera.GetTargetTexture()) << "the camera's own target is back";
+    RenderTexture::SetActive(&cube, CubemapFace(2));
+    const ColorRGBA32 up = PixelAt(ReadPixels(16, 16), 16, 8, 8);
+    EXPECT_EQ(0, up.r);
+    EXPECT_EQ(0, up.g);
+    EXPECT_EQ(255, up.b) << "face +Y shows the wall above";
+    RenderTexture::SetActive(&cube, CubemapFace(0));
+    const ColorRGBA32 side = PixelAt(ReadPixels(16, 16), 16, 8, 8);
+    EXPECT_EQ(128, side.r) << "face +X shows the clear colour";
+}
+
 TEST_F(StandaloneRenderTest, RefusedTargetsAreLoggedAndRenderNothing)
 {
     Camera& camera = MakeCamera(Vector3f(0, 0, 0), Quaternionf::identity, ColorRGBAf(0, 0, 0, 1));
