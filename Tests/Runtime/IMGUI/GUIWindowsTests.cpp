@@ -120,7 +120,10 @@ TEST_F(GUIWindowsTest, TheInputLayerSeesTheModalWindowAndTheMouseBetweenEvents)
     GetGUIManager().QueueEvent(MouseEvent(InputEvent::kMouseMove, 210, 210));
     GetGUIManager().Repaint();
     EXPECT_TRUE(gui->IsShowingModalWindow());
-    // The repaint found the mouse over the modal window.
+    // A window declared modal in an event is drawn as the modal one from the next event on; that repaint
+    // finds the mouse over it.
+    EXPECT_FALSE(gui->IsUsingMouse());
+    GetGUIManager().Repaint();
     EXPECT_TRUE(gui->IsUsingMouse());
     SetIGUIManager(nullptr);
     SetIScriptGUIHost(nullptr);
