@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Interfaces/IGUIManager.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptGUIHost.h"
@@ -22,7 +23,15 @@ public:
         if (GUIManager* manager = GetGUIManagerPtr())
             manager->QueueEvent(event);
     }
-    bool IsShowingModalWindow() const override { return IsGUIStateInitialized() && GetGUIState().HasModalWindow(); }
+    // Between events the windows live in the manager's keyboard state, during one in the GUI state.
+    bool IsShowingModalWindow() const override
+    {
+        if (IsGUIStateInitialized() && GetGUIState().HasModalWindow())
+            return true;
+        GUIManager* manager = GetGUIManagerPtr();
+        IMGUI::GUIWindowState* windows = manager ? manager->GetMasterGUIState().m_Windows : nullptr;
+        return windows != nullptr && windows->m_ModalWindow != nullptr;
+    }
 };
 
 class IMGUIScriptHost : public IScriptGUIHost
@@ -72,6 +81,13 @@ const PlayerLoopStepBinding kIMGUISteps[] = {
 const EngineEventBinding kIMGUIEvents[] = {
     {EngineEvent::InstallServices, [](const EngineEventArgs&) { InstallIMGUIServices(); }},
     {EngineEvent::InitGUIManager, [](const EngineEventArgs&) { InitGUIManager(); }},
+    // Before the script runtime goes: the script strings and objects the GUI still holds.
+    {EngineEvent::CleanupMono,
+     [](const EngineEventArgs&) {
+         ReleaseTempGUIContent();
+         if (GUIManager* manager = GetGUIManagerPtr())
+             manager->GetMasterGUIState().EndFrame();
+     }},
     {EngineEvent::GUIRepaint,
      [](const EngineEventArgs&) {
          if (GUIManager* manager = GetGUIManagerPtr())

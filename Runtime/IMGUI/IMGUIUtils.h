@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the script GUI called most: the event type as GUI code and as one control sees it (hiding
+// What the script GUI calls most: the event type as GUI code and as one control sees it (hiding
 // events a control must not react to), the text layout of a content, and the native button, toggle and
 // label. Main thread only.
 

@@ -284,6 +284,30 @@ TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
     EXPECT_FALSE(Contains(written, "frame 6")) << written;
 }
 
+// A script with OnGUI gets its GUI calls every frame of the windowed player (the repaint after the cameras).
+TEST(PlayerProgram, OnGUIRunsEveryFrameOfTheWindowedPlayer)
+{
+    PlayerSandbox sandbox;
+    const std::string scene = sandbox.Root() + "/gui.scene";
+    WriteTextFile(scene, "gameobject Painter\n  script EndToEndScripts.dll GUIFrames\n");
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
+                                                  "sharedassets0.assets=" },
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+    std::error_code copyError;
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-logfile", log }, 120, { "SDL_VIDEODRIVER=offscreen" });
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::string written = ReadTextFile(log);
+    EXPECT_TRUE(ContainsInOrder(written, { "OnGUI in frame 1\n", "OnGUI in frame 2\n" })) << written;
+}
+
 // The core classes' suite of Scripts/CoreSuite.cs, run by the player on three levels.
 TEST(PlayerProgram, CoreSuitePassesInThePlayer)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/InputEvent/InputEvent.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -218,5 +219,35 @@ TEST(GUIClipState, ProjectionsPutLocalPointsWhereTheReferenceDoes)
             EXPECT_NEAR(h.y / h.w, ey, 2e-4) << "case " << i << " point " << p.x << "," << p.y;
         }
     }
+}
+}
+
+namespace
+{
+// The clip texture's matrix maps the clip rectangle onto texels 1 to 14 of 16; the ring is transparent.
+TEST(GUIClipTexture, TheClipRectangleCoversTheOpaqueInterior)
+{
+    const Rectf r(10, 20, 40, 80);
+    const Matrix4x4f m = CalculateGUIClipTextureMatrix(r);
+    struct
+    {
+        float x, y, u, v;
+    } cases[] = {{10, 20, 0.0625F, 0.0625F}, {50, 100, 0.9375F, 0.9375F}, {30, 60, 0.5F, 0.5F}, {9, 19, 0.0625F - 0.875F / 40, 0.0625F - 0.875F / 80}};
+    for (const auto& c : cases)
+    {
+        const Vector4f uv = m.MultiplyVector4(Vector4f(c.x, c.y, 5.0F, 1.0F));
+        EXPECT_FLOAT_EQ(uv.x, c.u);
+        EXPECT_FLOAT_EQ(uv.y, c.v);
+        EXPECT_FLOAT_EQ(uv.z, 1.0F);
+        EXPECT_FLOAT_EQ(uv.w, 1.0F);
+    }
+    EXPECT_TRUE(std::isinf(CalculateGUIClipTextureMatrix(Rectf(0, 0, 0, 10)).Get(0, 0)));
+
+    const int expected[4][4] = {{0, 0, 0, 0}, {0, 255, 255, 0}, {0, 255, 255, 0}, {0, 0, 0, 0}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(GUIClipTexturePixel(x, y, 4, 4), expected[y][x]) << x << "," << y;
+    EXPECT_EQ(GUIClipTexturePixel(1, 14, 16, 16), 255);
+    EXPECT_EQ(GUIClipTexturePixel(15, 3, 16, 16), 0);
 }
 }

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Graphics/Drawing/DrawUtil.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
@@ -170,6 +172,15 @@ TEST_F(GUIStyleGLTest, ADisabledGUIDrawsAtHalfAlpha)
         << first;
 }
 
+// Text layouts draw their meshes through the renderers' service, which this program's modules lack.
+class StyleMeshRendering : public IMeshRendering
+{
+public:
+    void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex) override { DrawUtil::DrawMeshRaw(channels, mesh, subMeshIndex); }
+    void SetMeshRendererSharedMesh(Nerin::GameObject&, Mesh&) override {}
+};
+StyleMeshRendering s_StyleMeshRendering;
+
 class GUIStyleTextGLTest : public GUIStyleGLTest
 {
 protected:
@@ -178,7 +189,8 @@ protected:
         GUIStyleGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        Font* font = MakeBoxFont(*world, nullptr);
+        SetIMeshRendering(&s_StyleMeshRendering);
+        font = MakeBoxFont(*world, nullptr);
         style.m_Font = font->GetInstanceID();
         // The text itself is invisible: only cursor and selection show.
         style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 0, 0);
@@ -189,6 +201,12 @@ protected:
         content.m_Text = UTF16String(text);
         return content;
     }
+    void TearDown() override
+    {
+        SetIMeshRendering(nullptr);
+        GUIStyleGLTest::TearDown();
+    }
+    Font* font = nullptr;
 };
 
 TEST_F(GUIStyleTextGLTest, ACursorAtTheEndOfAFullFieldIsDrawnOnePixelIn)
@@ -230,6 +248,49 @@ TEST_F(GUIStyleTextGLTest, ASelectionEndingAtALineStartSkipsTheLastRectangle)
                   [](int x, int y) { return In(x, y, 30, 10, 25, 15) || In(x, y, 10, 25, 45, 15) ? RGB{0, 0, 255} : RGB{0, 0, 0}; }, first),
               0)
         << first;
+}
+
+// The frame buffer's pixels in GUI rows.
+std::vector<RGB> GUIStyleReadFrame(GUIGLTest& test, const std::function<gltest::Pixel(int, int)>& read)
+{
+    std::vector<RGB> frame;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const gltest::Pixel p = read(x, 127 - y);
+            frame.push_back(RGB{p.r, p.g, p.b});
+        }
+    return frame;
+}
+
+TEST_F(GUIStyleTextGLTest, ClippedTextKeepsOnlyWhatLiesInsideTheClip)
+{
+    // Glyph boxes sampled from a white texture, in yellow.
+    font->SetTexture(PPtr<Texture>(&Solid(255, 255, 255)));
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 0, 1);
+    const GUIContent content = Text("abcdefg");
+    style.Draw(State(), Rectf(10, 30, 100, 30), content, false, false, false, false);
+    const std::vector<RGB> whole = GUIStyleReadFrame(*this, [this](int x, int y) { return Read(x, y); });
+    int lit = 0;
+    for (const RGB& p : whole)
+        lit += p == RGB{255, 255, 0};
+    int other = 0;
+    RGB sample{0, 0, 0};
+    for (const RGB& p : whole)
+        if (!(p == RGB{0, 0, 0}) && !(p == RGB{255, 255, 0}))
+        {
+            ++other;
+            sample = p;
+        }
+    ASSERT_GT(lit, 100) << other << " other pixels, e.g. " << sample.r << "," << sample.g << "," << sample.b;
+
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearColor, black, 1.0f, 0);
+    State().m_ClipState.Push(Event(), Rectf(35, 0, 30, 128), Vector2f(0, 0), Vector2f(0, 0), false);
+    style.Draw(State(), Rectf(10 - 35, 30, 100, 30), content, false, false, false, false);
+    State().m_ClipState.Pop(Event());
+    std::string first;
+    EXPECT_EQ(CountDifferences([&whole](int x, int y) { return x >= 35 && x < 65 ? whole[y * 128 + x] : RGB{0, 0, 0}; }, first), 0) << first;
 }
 
 TEST_F(GUIStyleTextGLTest, ADisabledGUIDrawsNoCursor)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Interfaces/IGUIManager.h"
+#include "Runtime/Mono/ScriptGUIHost.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Runtime/IMGUI/IMGUITestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -103,6 +106,27 @@ TEST_F(GUIWindowsTest, AModalWindowTurnsClicksBehindItIntoIgnore)
     const Calls drawing = GUICallsOfType(InputEvent::kRepaint);
     ASSERT_FALSE(drawing.empty());
     EXPECT_EQ(drawing.back(), "windows");
+}
+
+TEST_F(GUIWindowsTest, TheInputLayerSeesTheModalWindowAndTheMouseBetweenEvents)
+{
+    InstallIMGUIServices();
+    IGUIManager* gui = GetIGUIManager();
+    ASSERT_NE(gui, nullptr);
+    Declarer();
+    GetGUIManager().Repaint();
+    EXPECT_FALSE(gui->IsShowingModalWindow());
+    declared = {{5, Rectf(200, 200, 50, 50), true}};
+    GetGUIManager().QueueEvent(MouseEvent(InputEvent::kMouseMove, 210, 210));
+    GetGUIManager().Repaint();
+    EXPECT_TRUE(gui->IsShowingModalWindow());
+    // A window declared modal in an event is drawn as the modal one from the next event on; that repaint
+    // finds the mouse over it.
+    EXPECT_FALSE(gui->IsUsingMouse());
+    GetGUIManager().Repaint();
+    EXPECT_TRUE(gui->IsUsingMouse());
+    SetIGUIManager(nullptr);
+    SetIScriptGUIHost(nullptr);
 }
 
 TEST_F(GUIWindowsTest, ASecondModalWindowIsRefused)
