@@ -138,3 +138,5 @@ void BM_ClientFrameMainThread(benchmark::State& state)
 }
 BENCHMARK(BM_ClientFrameMainThread)->ArgName("threaded")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
+
+BENCHMARK_MAIN();
