@@ -21,6 +21,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
@@ -92,6 +93,8 @@ namespace
             m_Quality->m_QualitySettings[m_Quality->m_CurrentQuality].vSyncCount = 0;
             SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
             m_Started = true;
+            // The test reads and draws through OpenGL on this thread, so the device runs directly.
+            SetForcedGfxThreadingMode(kGfxThreadingModeDirect);
             ASSERT_TRUE(InitializeEngineGraphics(false));
             ASSERT_NE(nullptr, GetStandaloneScreenManagerPtr());
         }

@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -85,6 +86,8 @@ namespace
             RuntimeInitialize();
             InstallPlayerModules();
             ASSERT_TRUE(InitializeEngineNoGraphics());
+            // The test reads and draws through OpenGL on this thread, so the device runs directly.
+            SetForcedGfxThreadingMode(kGfxThreadingModeDirect);
             ASSERT_TRUE(InitializeEngineGraphics(true));
             ASSERT_TRUE(SwitchToBatchmode());
             m_Previous = GetIRenderManager();
