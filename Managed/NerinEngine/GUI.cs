@@ -167,6 +167,7 @@ namespace NerinEngine
     public class GUIUtility
     {
         static GUISkin s_DefaultSkin;
+        static bool s_NoGameSkin;
 
         public static int GetControlID(FocusType focus) { return GetControlID(0, focus); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetControlID(int hint, FocusType focus);
@@ -186,12 +187,17 @@ namespace NerinEngine
         internal static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern GUISkin Internal_LoadSkin(int skinNo, Type type);
-        // The built-in game skin; a skin of default styles when the player has none.
+        // The built-in game skin; a skin of default styles when the player has none (asked once: a missing
+        // skin logs its error every time).
         internal static GUISkin GetDefaultSkin()
         {
-            GUISkin loaded = Internal_LoadSkin(0, typeof(GUISkin));
-            if (loaded != null)
-                return loaded;
+            if (!s_NoGameSkin)
+            {
+                GUISkin loaded = Internal_LoadSkin(0, typeof(GUISkin));
+                if (loaded != null)
+                    return loaded;
+                s_NoGameSkin = true;
+            }
             if (object.ReferenceEquals(s_DefaultSkin, null))
                 s_DefaultSkin = new GUISkin(true);
             return s_DefaultSkin;
@@ -207,13 +213,13 @@ namespace NerinEngine
         public static Vector2 GUIToScreenPoint(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint); }
         public static Vector2 ScreenToGUIPoint(Vector2 screenPoint) { return GUIClip.Clip(screenPoint); }
 
-        // Around each OnGUI call of a script (skinMode 0: the game skin).
+        // Around each OnGUI call of a script (skinMode 0: the game skin). The native GUI has reset the
+        // colours and flags already.
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             GUI.skin = null;
             if (useGUILayout != 0)
                 GUILayoutUtility.Begin(instanceID);
-            GUI.changed = false;
         }
 
         internal static void EndGUI(int layoutType)
