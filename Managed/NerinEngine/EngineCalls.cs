@@ -48,14 +48,6 @@ namespace NerinEngine
         public static bool CheckIsEditorScript(Type klass) { return false; }
     }
 
-    public class GUIUtility
-    {
-        internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout) {}
-        internal static void EndGUI(int layoutType) {}
-        // True when the exception only ended the GUI pass.
-        internal static bool EndGUIFromException(Exception exception) { return false; }
-    }
-
     internal class SendMouseEvents
     {
         static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}

@@ -25,7 +25,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice {}
     [StructLayout(LayoutKind.Sequential)] public struct CacheIndex {}
 
-    public class RectOffset { IntPtr m_Ptr; }
     public sealed class AnimationCurve { IntPtr m_Ptr; }
     public sealed class AnimationEvent { IntPtr m_Ptr; }
 
@@ -36,19 +35,6 @@ namespace NerinEngine
     [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
     [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
     [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
-
-    public sealed class Event
-    {
-        IntPtr m_Ptr;
-        static void Internal_MakeMasterEventCurrent() {}
-    }
-
-    public class GUI
-    {
-        static void CallWindowDelegate(object function, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style) {}
-    }
-
-    public sealed class GUISkin : ScriptableObject {}
 
     public class Material : Object {}
     public sealed class Flare : Object {}

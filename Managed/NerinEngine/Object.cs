@@ -62,11 +62,6 @@ namespace NerinEngine
     [AttributeUsage(AttributeTargets.Method, AllowMultiple = false)]
     public sealed class RPC : Attribute {}
 
-    public class GUIStyle
-    {
-        public void Apply() {}
-    }
-
     // The exception internal calls raise for engine errors.
     public class NerinException : Exception
     {

@@ -8,6 +8,8 @@ namespace NerinEngine
     public class ScriptableObject : Object
     {
         public ScriptableObject() { Internal_CreateScriptableObject(this); }
+        // A managed object with no engine object behind it (the GUI's fallback skin).
+        internal ScriptableObject(bool withoutEngineObject) {}
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CreateScriptableObject(ScriptableObject self);
 

@@ -8,12 +8,6 @@ void ExportCrashReporter() {}
 void ExportAssetBundleBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
-void ExportGUI() {}
-void ExportGUIUtility() {}
-void ExportGUILayoutUtility() {}
-void ExportGUISkinBindings() {}
-void ExportGUIStyleBindings() {}
-void ExportEventBindings() {}
 void ExportParticleSystemBindings() {}
 void ExportNerinEngineComputeShader() {}
 void ExportNerinEngineWebCamTexture() {}

@@ -68,7 +68,7 @@ public static class GUIElementScripts
     {
         return new Checks()
             .Add("set null", Outcome(() => { element.border = null; return "done"; }))
-            .Add("set without record", Outcome(() => { element.border = new RectOffset(); return "done"; }))
+            .Add("set without record", Outcome(() => { element.border = (RectOffset)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(RectOffset)); return "done"; }))
             .Add("destroyed get", Outcome(() => destroyed.border))
             .Add("destroyed set null", Outcome(() => { destroyed.border = null; return "done"; }))
             .ToString();
