@@ -210,11 +210,28 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool GetButtonUp(string buttonName);
 
         public static bool GetKey(string name) { return GetKeyString(name); }
-        public static bool GetKey(KeyCode key) { return GetKeyInt((int)key); }
+        // The key-code polls are leaf calls, so the range check (0 is "no key", 569 the last code) runs here.
+        public static bool GetKey(KeyCode key)
+        {
+            if ((uint)key > kLastKeyCode)
+                throw new NerinException("Invalid KeyCode enum.");
+            return GetKeyInt((int)key);
+        }
         public static bool GetKeyDown(string name) { return GetKeyDownString(name); }
-        public static bool GetKeyDown(KeyCode key) { return GetKeyDownInt((int)key); }
+        public static bool GetKeyDown(KeyCode key)
+        {
+            if ((uint)key > kLastKeyCode)
+                throw new NerinException("Invalid KeyCode enum.");
+            return GetKeyDownInt((int)key);
+        }
         public static bool GetKeyUp(string name) { return GetKeyUpString(name); }
-        public static bool GetKeyUp(KeyCode key) { return GetKeyUpInt((int)key); }
+        public static bool GetKeyUp(KeyCode key)
+        {
+            if ((uint)key > kLastKeyCode)
+                throw new NerinException("Invalid KeyCode enum.");
+            return GetKeyUpInt((int)key);
+        }
+        const uint kLastKeyCode = 569;
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string[] GetJoystickNames();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool GetMouseButton(int button);

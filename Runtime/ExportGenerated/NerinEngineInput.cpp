@@ -59,18 +59,6 @@ std::string InputNameFromManaged(MonoString* managed)
     return result;
 }
 
-bool InputKeyCodeIsValid(int key)
-{
-    return key >= 0 && key < kKeyCodeCount;
-}
-
-// Raises for a code outside 0..569; 0 ("no key") passes and reads false.
-void InputCheckKeyCode(int key)
-{
-    if (!InputKeyCodeIsValid(key))
-        RaiseMonoException("Invalid KeyCode enum.");
-}
-
 int InputKeyFromName(ICallString name)
 {
     const std::string text = name.AsUTF8();
@@ -210,9 +198,10 @@ static int Input_CUSTOM_mainGyroIndex_Internal()
     return GetGyro();
 }
 
+// The key-code polls are leaf calls: the managed side raises for a code outside 0..569 before calling,
+// and a code outside the table reads false here. 0 ("no key") reads false.
 static bool Input_CUSTOM_GetKeyInt(int key)
 {
-    InputCheckKeyCode(key);
     const InputManager* input = GetInputManagerPtr();
     return key != 0 && input != nullptr && input->GetKey(key);
 }
@@ -226,7 +215,6 @@ static bool Input_CUSTOM_GetKeyString(ICallString name)
 
 static bool Input_CUSTOM_GetKeyUpInt(int key)
 {
-    InputCheckKeyCode(key);
     const InputManager* input = GetInputManagerPtr();
     return key != 0 && input != nullptr && input->GetKeyUp(key);
 }
@@ -240,7 +228,6 @@ static bool Input_CUSTOM_GetKeyUpString(ICallString name)
 
 static bool Input_CUSTOM_GetKeyDownInt(int key)
 {
-    InputCheckKeyCode(key);
     const InputManager* input = GetInputManagerPtr();
     return key != 0 && input != nullptr && input->GetKeyDown(key);
 }

@@ -1,5 +1,7 @@
 // Transform binding file. Every member resolves `this` first (a null or dead wrapper raises), except
-// where an argument must be resolved before it.
+// where an argument must be resolved before it. The leaf getters cannot raise: the managed side sends a
+// wrapper without a cached pointer through an ordinary call first (which raises or loads), and a getter
+// that still finds no object gives the zero vector or the identity.
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
@@ -17,9 +19,15 @@ static Transform& Self(TransformWrapper self)
     return ResolveBindingObjectOrRaise<Transform>(self);
 }
 
+static const Transform* TransformLeaf(TransformWrapper self)
+{
+    return ResolveLeafBindingObject<Transform>(self);
+}
+
 static void Transform_CUSTOM_INTERNAL_get_position(TransformWrapper self, Vector3f& value)
 {
-    value = Self(self).GetPosition();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetPosition() : Vector3f::zero;
 }
 
 static void Transform_CUSTOM_INTERNAL_set_position(TransformWrapper self, const Vector3f& value)
@@ -29,7 +37,8 @@ static void Transform_CUSTOM_INTERNAL_set_position(TransformWrapper self, const 
 
 static void Transform_CUSTOM_INTERNAL_get_localPosition(TransformWrapper self, Vector3f& value)
 {
-    value = Self(self).GetLocalPosition();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetLocalPosition() : Vector3f::zero;
 }
 
 static void Transform_CUSTOM_INTERNAL_set_localPosition(TransformWrapper self, const Vector3f& value)
@@ -39,7 +48,8 @@ static void Transform_CUSTOM_INTERNAL_set_localPosition(TransformWrapper self, c
 
 static void Transform_CUSTOM_INTERNAL_get_localEulerAngles(TransformWrapper self, Vector3f& value)
 {
-    value = Self(self).GetLocalEulerAngles();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetLocalEulerAngles() : Vector3f::zero;
 }
 
 static void Transform_CUSTOM_INTERNAL_set_localEulerAngles(TransformWrapper self, const Vector3f& value)
@@ -49,7 +59,8 @@ static void Transform_CUSTOM_INTERNAL_set_localEulerAngles(TransformWrapper self
 
 static void Transform_CUSTOM_INTERNAL_get_rotation(TransformWrapper self, Quaternionf& value)
 {
-    value = Self(self).GetRotation();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetRotation() : Quaternionf::identity;
 }
 
 static void Transform_CUSTOM_INTERNAL_set_rotation(TransformWrapper self, const Quaternionf& value)
@@ -59,7 +70,8 @@ static void Transform_CUSTOM_INTERNAL_set_rotation(TransformWrapper self, const 
 
 static void Transform_CUSTOM_INTERNAL_get_localRotation(TransformWrapper self, Quaternionf& value)
 {
-    value = Self(self).GetLocalRotation();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetLocalRotation() : Quaternionf::identity;
 }
 
 static void Transform_CUSTOM_INTERNAL_set_localRotation(TransformWrapper self, const Quaternionf& value)
@@ -69,7 +81,8 @@ static void Transform_CUSTOM_INTERNAL_set_localRotation(TransformWrapper self, c
 
 static void Transform_CUSTOM_INTERNAL_get_localScale(TransformWrapper self, Vector3f& value)
 {
-    value = Self(self).GetLocalScale();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetLocalScale() : Vector3f::zero;
 }
 
 static void Transform_CUSTOM_INTERNAL_set_localScale(TransformWrapper self, const Vector3f& value)
@@ -91,12 +104,14 @@ static void Transform_Set_Custom_PropParent(TransformWrapper self, ScriptingObje
 
 static void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(TransformWrapper self, Matrix4x4f& value)
 {
-    value = Self(self).GetWorldToLocalMatrix();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetWorldToLocalMatrix() : Matrix4x4f::identity;
 }
 
 static void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(TransformWrapper self, Matrix4x4f& value)
 {
-    value = Self(self).GetLocalToWorldMatrix();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetLocalToWorldMatrix() : Matrix4x4f::identity;
 }
 
 static void Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal(TransformWrapper self, const Vector3f& axis, float angle)
@@ -173,7 +188,8 @@ static ScriptingObjectPtr Transform_CUSTOM_Find(TransformWrapper self, ICallStri
 
 static void Transform_CUSTOM_INTERNAL_get_lossyScale(TransformWrapper self, Vector3f& value)
 {
-    value = Self(self).GetWorldScaleLossy();
+    const Transform* object = TransformLeaf(self);
+    value = object != nullptr ? object->GetWorldScaleLossy() : Vector3f::zero;
 }
 
 // The parent is required and resolved before `this`.

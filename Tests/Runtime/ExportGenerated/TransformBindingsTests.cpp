@@ -87,3 +87,48 @@ TEST_F(TransformBindings, DestroyedObjectRaisesNullReferenceAndEqualsNull)
     EXPECT_TRUE(CallScriptBool("TransformScripts", "IsNull", { wrapper }));
     EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "UseDestroyed", { wrapper }));
 }
+
+// The per-frame getters of a wrapper that lost its cached pointer find the transform by its instance ID.
+TEST_F(TransformBindings, FrameGettersOfAWrapperWithoutItsCachedPointer)
+{
+    Transform& t = Make("Uncached");
+    t.SetLocalPosition(Vector3f(1.0F, 2.0F, 3.0F));
+    t.SetLocalEulerAngles(Vector3f(0.0F, 90.0F, 0.0F));
+    t.SetLocalScale(Vector3f(2.0F, 2.0F, 2.0F));
+    MonoObject* wrapper = W(t);
+    SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
+    const std::string reported = CallScriptString("TransformScripts", "FrameGetters", { wrapper });
+    SetCachedPtrOnScriptingWrapper(wrapper, &t);
+    ExpectChecks(reported, {
+                               { "position", "1.000 2.000 3.000" },
+                               { "localPosition", "1.000 2.000 3.000" },
+                               { "localEulerAngles", "0.000 90.000 0.000" },
+                               { "rotation", "0.000 0.707 0.000 0.707" },
+                               { "localRotation", "0.000 0.707 0.000 0.707" },
+                               { "localScale", "2.000 2.000 2.000" },
+                               { "lossyScale", "2.000 2.000 2.000" },
+                               { "localToWorldMatrix", "1.000 2.000" },
+                               { "worldToLocalMatrix", "1.500 -1.000" },
+                           });
+}
+
+// A destroyed transform raises the empty null-reference exception from every per-frame getter.
+TEST_F(TransformBindings, FrameGettersOfADestroyedTransformRaise)
+{
+    Transform& t = Make("Gone");
+    MonoObject* wrapper = W(t);
+    DestroyObjectHighLevel(&t.GetGameObject());
+    const std::string raised = "null reference ''";
+    ExpectChecks(CallScriptString("TransformScripts", "FrameGetters", { wrapper }),
+                 {
+                     { "position", raised },
+                     { "localPosition", raised },
+                     { "localEulerAngles", raised },
+                     { "rotation", raised },
+                     { "localRotation", raised },
+                     { "localScale", raised },
+                     { "lossyScale", raised },
+                     { "localToWorldMatrix", raised },
+                     { "worldToLocalMatrix", raised },
+                 });
+}

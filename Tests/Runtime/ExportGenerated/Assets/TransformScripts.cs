@@ -103,4 +103,28 @@ public static class TransformScripts
             sum += t.position.x;
         return sum;
     }
+
+    delegate string Getter();
+
+    static string Read(Getter getter)
+    {
+        try { return getter(); }
+        catch (System.NullReferenceException e) { return "null reference '" + e.Message + "'"; }
+    }
+
+    // Each per-frame getter on its own, so a wrapper without an engine object shows which one fails to raise.
+    public static string FrameGetters(Transform t)
+    {
+        return new Checks()
+            .Add("position", Read(() => V(t.position)))
+            .Add("localPosition", Read(() => V(t.localPosition)))
+            .Add("localEulerAngles", Read(() => V(t.localEulerAngles)))
+            .Add("rotation", Read(() => Q(t.rotation)))
+            .Add("localRotation", Read(() => Q(t.localRotation)))
+            .Add("localScale", Read(() => V(t.localScale)))
+            .Add("lossyScale", Read(() => V(t.lossyScale)))
+            .Add("localToWorldMatrix", Read(() => F(t.localToWorldMatrix.m03) + " " + F(t.localToWorldMatrix.m13)))
+            .Add("worldToLocalMatrix", Read(() => F(t.worldToLocalMatrix.m03) + " " + F(t.worldToLocalMatrix.m13)))
+            .ToString();
+    }
 }
