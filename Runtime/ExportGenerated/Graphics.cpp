@@ -15,6 +15,7 @@
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/Graphics.bindings.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
+#include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
 #include "Runtime/ExportGenerated/GraphicsGUIBindings.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"

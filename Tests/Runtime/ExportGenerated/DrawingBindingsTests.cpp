@@ -1,0 +1,141 @@
+// Property blocks and frustum planes from scripts: the entries reach the engine's block, a released
+// block is gone for good, and planes are written only into arrays that hold six.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
+#include "Runtime/ExportGenerated/NativeRecordHolder.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+
+namespace
+{
+TEST(MaterialPropertyBlockBindings, EntriesReachTheEngineBlock)
+{
+    MonoObject* holder = CallScript("DrawingScripts", "FilledBlock");
+    ASSERT_NE(nullptr, holder);
+    const MaterialPropertyBlock* block = GetScriptingPropertyBlock(holder);
+    ASSERT_NE(nullptr, block);
+
+    struct Expected
+    {
+        int id;
+        int rows;
+        int cols;
+        std::vector<float> values;
+    };
+    std::vector<float> matrix;
+    for (int i = 1; i <= 16; ++i)
+        matrix.push_back(float(i));
+    const Expected expected[] = {
+        { 11, 1, 1, { 0.5F } },
+        { 12, 1, 4, { 1.0F, 2.0F, 3.0F, 4.0F } },
+        { 13, 1, 4, { 0.1F, 0.2F, 0.3F, 0.4F } },
+        { 14, 4, 4, matrix },
+    };
+    ASSERT_EQ(std::size(expected), block->GetProperties().size());
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        SCOPED_TRACE(expected[i].id);
+        const MaterialPropertyBlock::Property& property = block->GetProperties()[i];
+        EXPECT_EQ(expected[i].id, property.nameIndex);
+        EXPECT_EQ(expected[i].rows, property.rows);
+        EXPECT_EQ(expected[i].cols, property.cols);
+        EXPECT_EQ(1U, property.arraySize);
+        const float* values = block->GetValues(property);
+        EXPECT_EQ(expected[i].values, std::vector<float>(values, values + expected[i].values.size()));
+    }
+
+    CallScript("DrawingScripts", "ClearBlock", { holder });
+    EXPECT_TRUE(block->IsEmpty());
+    EXPECT_TRUE(block->GetValues().empty());
+}
+
+// Releasing clears the holder's field: the second release is harmless (no double free under the
+// sanitizer) and every later call raises the null-reference exception.
+TEST(MaterialPropertyBlockBindings, ReleasedBlockIsGone)
+{
+    MonoObject* holder = CallScript("DrawingScripts", "FilledBlock");
+    ASSERT_NE(nullptr, holder);
+    const std::string reported = CallScriptString("DrawingScripts", "ReleasedBlockCalls", { holder });
+    EXPECT_EQ(nullptr, GetNativeRecordFromHolder(holder));
+    const std::string nullReference = "NullReferenceException: ";
+    ExpectChecks(reported, {
+                               { "AddFloat", nullReference },
+                               { "AddVector", nullReference },
+                               { "AddColor", nullReference },
+                               { "AddMatrix", nullReference },
+                               { "Clear", nullReference },
+                           });
+}
+
+// Expected planes worked out by hand from the clip-space rows: left, right, bottom, top, near, far.
+TEST(GeometryUtilityBindings, PlanesAndBoxTests)
+{
+    const std::string identity = "(1 0 0 1)(-1 0 0 1)(0 1 0 1)(0 -1 0 1)(0 0 1 1)(0 0 -1 1)";
+    ExpectChecks(CallScriptString("DrawingScripts", "GeometryUtilityCalls"),
+                 {
+                     { "identity", identity },
+                     { "scaled", "(1 0 0 0.5)(-1 0 0 0.5)(0 1 0 0.25)(0 -1 0 0.25)(0 0 1 2)(0 0 -1 2)" },
+                     { "five elements", "ArgumentException (0 0 0 9)(0 0 0 0)(0 0 0 0)(0 0 0 0)(0 0 0 0)" },
+                     { "null array", "ArgumentException" },
+                     { "seven elements", identity + "(0 0 0 0)" },
+                     { "inside", "True" },
+                     { "straddling", "True" },
+                     { "outside", "False" },
+                     { "outside, left plane only", "True" },
+                     { "outside, right plane only", "False" },
+                     { "no planes", "True" },
+                 });
+}
+
+// The vertex step makes a new mesh of both instances' vertices, placed by their transforms; the index step
+// gives it one sub-mesh per instance, shifted by the instance's vertex offset, and keeps the indices of
+// a mesh scripts can no longer read.
+TEST(StaticBatchingUtilityBindings, CombinesVerticesThenIndices)
+{
+    MonoObject* triangle = CallScript("DrawingScripts", "Triangle");
+    MonoObject* wrapper = CallScript("DrawingScripts", "CombinedTriangles", { triangle });
+    Mesh* combined = dynamic_instanceID_cast<Mesh*>(GetInstanceIDFromScriptingWrapper(wrapper));
+    ASSERT_NE(nullptr, combined);
+    EXPECT_STREQ("Combined", combined->GetName());
+    ASSERT_EQ(6, combined->GetVertexCount());
+    std::vector<Vector3f> vertices(6);
+    combined->ExtractVertexArray(vertices.data());
+    const Vector3f expected[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 10, 0, 0 }, { 11, 0, 0 }, { 10, 1, 0 } };
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].x, vertices[size_t(i)].x);
+        EXPECT_EQ(expected[i].y, vertices[size_t(i)].y);
+        EXPECT_EQ(expected[i].z, vertices[size_t(i)].z);
+    }
+    ASSERT_EQ(2, combined->GetSubMeshCount());
+    const std::vector<uint32_t> subMeshIndices[] = { { 0, 1, 2 }, { 3, 4, 5 } };
+    for (int sub = 0; sub < 2; ++sub)
+    {
+        MeshIndexList indices;
+        combined->GetIndices(indices, sub);
+        EXPECT_EQ(subMeshIndices[sub], std::vector<uint32_t>(indices.begin(), indices.end())) << "sub-mesh " << sub;
+    }
+    EXPECT_FALSE(combined->IsReadable());
+    EXPECT_TRUE(combined->GetKeepIndices());
+    DestroySingleObject(combined);
+    DestroySingleObject(dynamic_instanceID_cast<Mesh*>(GetInstanceIDFromScriptingWrapper(triangle)));
+}
+
+TEST(StaticBatchingUtilityBindings, IndicesWithoutTargetRaise)
+{
+    MonoObject* triangle = CallScript("DrawingScripts", "Triangle");
+    ExpectChecks(CallScriptString("DrawingScripts", "CombineIndicesWithoutTarget", { triangle }),
+                 {
+                     { "null", "NullReferenceException: " },
+                     { "destroyed", "NullReferenceException: " },
+                 });
+    DestroySingleObject(dynamic_instanceID_cast<Mesh*>(GetInstanceIDFromScriptingWrapper(triangle)));
+}
+} // namespace
