@@ -94,3 +94,27 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InternalCombineIndices(SubMeshInstance[] submeshes, Mesh combinedMesh);
     }
 }
+
+namespace NerinEngine
+{
+    public enum LightmapsMode { Single = 0, Dual = 1, Directional = 2 }
+
+    // One lightmap of the level: the far (or only) lightmap and the near one.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class LightmapData
+    {
+        internal Texture2D m_Lightmap;
+        internal Texture2D m_IndirectLightmap;
+
+        public Texture2D lightmapFar { get { return m_Lightmap; } set { m_Lightmap = value; } }
+        public Texture2D lightmapNear { get { return m_IndirectLightmap; } set { m_IndirectLightmap = value; } }
+    }
+
+    // The lightmaps of the loaded level.
+    public sealed class LightmapSettings : Object
+    {
+        public static extern LightmapData[] lightmaps { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern LightmapsMode lightmapsMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern ColorSpace bakedColorSpace { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+}

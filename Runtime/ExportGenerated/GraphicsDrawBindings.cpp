@@ -13,6 +13,9 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -160,4 +163,85 @@ void StaticBatchingUtility_CUSTOM_InternalCombineIndices(ScriptingArrayPtr insta
     target.SetIsReadable(false);
     target.SetKeepIndices(true);
     target.AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// LightmapSettings: the current level's manager; without one the getters give nothing and the setters
+// change nothing.
+
+namespace
+{
+// The fields of a managed LightmapData behind its object header: the two lightmap textures.
+struct ScriptingLightmapData
+{
+    void* header[2];
+    ScriptingObjectPtr lightmap;
+    ScriptingObjectPtr indirectLightmap;
+};
+
+int LightmapTextureID(ScriptingObjectPtr wrapper)
+{
+    Texture2D* texture = ResolveBindingObject<Texture2D>(wrapper);
+    return texture != nullptr ? texture->GetInstanceID() : 0;
+}
+} // namespace
+
+ScriptingArrayPtr LightmapSettings_Get_Custom_PropLightmaps()
+{
+    MonoClass* klass = GetMonoManager().GetMonoClass("LightmapData", "NerinEngine");
+    if (klass == nullptr)
+        return nullptr;
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    const size_t count = settings != nullptr ? settings->GetLightmaps().size() : 0;
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const LightmapData& data = settings->GetLightmaps()[i];
+        MonoObject* element = mono_object_new(mono_domain_get(), klass);
+        mono_field_set_value(element, mono_class_get_field_from_name(klass, "m_Lightmap"), ObjectToScriptingObjectImpl(data.m_Lightmap));
+        mono_field_set_value(element, mono_class_get_field_from_name(klass, "m_IndirectLightmap"),
+                             ObjectToScriptingObjectImpl(data.m_IndirectLightmap));
+        mono_array_setref(array, i, element);
+    }
+    return array;
+}
+
+// The whole array is read before the list is replaced: a null element raises and changes nothing.
+void LightmapSettings_Set_Custom_PropLightmaps(ScriptingArrayPtr lightmaps)
+{
+    const int count = BindingArrayLength(lightmaps);
+    std::vector<LightmapData> list(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const ScriptingLightmapData* element = mono_array_get(lightmaps, ScriptingLightmapData*, i);
+        if (element == nullptr)
+            RaiseNullException("(null)");
+        list[size_t(i)].m_Lightmap.SetInstanceID(LightmapTextureID(element->lightmap));
+        list[size_t(i)].m_IndirectLightmap.SetInstanceID(LightmapTextureID(element->indirectLightmap));
+    }
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetLightmaps(list);
+}
+
+int LightmapSettings_Get_Custom_PropLightmapsMode()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightmapsMode() : 0;
+}
+
+void LightmapSettings_Set_Custom_PropLightmapsMode(int mode)
+{
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetLightmapsMode(mode);
+}
+
+int LightmapSettings_Get_Custom_PropBakedColorSpace()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetBakedColorSpace() : 0;
+}
+
+// The colour space the lightmaps were baked in is not the script's to change.
+void LightmapSettings_Set_Custom_PropBakedColorSpace(int)
+{
 }

@@ -36,3 +36,10 @@ bool GeometryUtility_CUSTOM_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, cons
 struct ICallString;
 ScriptingObjectPtr StaticBatchingUtility_CUSTOM_InternalCombineVertices(ScriptingArrayPtr instances, ICallString name);
 void StaticBatchingUtility_CUSTOM_InternalCombineIndices(ScriptingArrayPtr instances, ScriptingObjectPtr mesh);
+
+ScriptingArrayPtr LightmapSettings_Get_Custom_PropLightmaps();
+void LightmapSettings_Set_Custom_PropLightmaps(ScriptingArrayPtr lightmaps);
+int LightmapSettings_Get_Custom_PropLightmapsMode();
+void LightmapSettings_Set_Custom_PropLightmapsMode(int mode);
+int LightmapSettings_Get_Custom_PropBakedColorSpace();
+void LightmapSettings_Set_Custom_PropBakedColorSpace(int colorSpace);

@@ -8,7 +8,10 @@
 #include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
@@ -137,5 +140,48 @@ TEST(StaticBatchingUtilityBindings, IndicesWithoutTargetRaise)
                      { "destroyed", "NullReferenceException: " },
                  });
     DestroySingleObject(dynamic_instanceID_cast<Mesh*>(GetInstanceIDFromScriptingWrapper(triangle)));
+}
+
+TEST(LightmapSettingsBindings, ListModeAndColorSpace)
+{
+    LightmapSettings* settings = static_cast<LightmapSettings*>(Object::Produce(ClassID(LightmapSettings), 0, kMemBaseObject, kObjectCreateDefault));
+    settings->Reset();
+    settings->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+    Texture2D* textures[2];
+    for (Texture2D*& texture : textures)
+    {
+        texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kObjectCreateDefault));
+        texture->Reset();
+        texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+
+    LogCapture log;
+    ExpectChecks(CallScriptString("DrawingScripts", "LightmapSettingsCalls",
+                                  { ObjectToScriptingObjectImpl(textures[0]), ObjectToScriptingObjectImpl(textures[1]) }),
+                 {
+                     { "count", "2" },
+                     { "first far", "True" },
+                     { "first near", "True" },
+                     { "second far", "True" },
+                     { "second near", "True" },
+                     { "null element", "NullReferenceException: (null)" },
+                     { "count after null element", "2" },
+                     { "lightmapsMode", "Directional" },
+                     { "bakedColorSpace unchanged", "True" },
+                 });
+    ASSERT_EQ(2U, settings->GetLightmaps().size());
+    EXPECT_EQ(textures[0]->GetInstanceID(), settings->GetLightmaps()[0].m_Lightmap.GetInstanceID());
+    EXPECT_EQ(textures[1]->GetInstanceID(), settings->GetLightmaps()[0].m_IndirectLightmap.GetInstanceID());
+    EXPECT_EQ(0, settings->GetLightmaps()[1].m_Lightmap.GetInstanceID());
+    EXPECT_EQ(int(LightmapSettings::kDirectionalLightmapsMode), settings->GetLightmapsMode());
+
+    EXPECT_EQ(0, CallScriptInt("DrawingScripts", "EmptyLightmaps"));
+    EXPECT_TRUE(settings->GetLightmaps().empty());
+
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    DestroySingleObject(settings);
+    for (Texture2D* texture : textures)
+        DestroySingleObject(texture);
 }
 } // namespace

@@ -171,4 +171,34 @@ public static class DrawingScripts
             .Add("destroyed", Call("InternalCombineIndices", submeshes, destroyed))
             .ToString();
     }
+
+    // Two entries (the second empty) stored, read back, refused with a null element, then emptied.
+    public static string LightmapSettingsCalls(Texture2D far, Texture2D near)
+    {
+        LightmapData first = new LightmapData();
+        first.lightmapFar = far;
+        first.lightmapNear = near;
+        LightmapSettings.lightmaps = new LightmapData[] { first, new LightmapData() };
+        LightmapData[] stored = LightmapSettings.lightmaps;
+        Checks checks = new Checks()
+            .Add("count", stored.Length)
+            .Add("first far", stored[0].lightmapFar == far)
+            .Add("first near", stored[0].lightmapNear == near)
+            .Add("second far", stored[1].lightmapFar == null)
+            .Add("second near", stored[1].lightmapNear == null)
+            .Add("null element", Outcome(() => { LightmapSettings.lightmaps = new LightmapData[] { first, null }; return "done"; }))
+            .Add("count after null element", LightmapSettings.lightmaps.Length);
+        LightmapSettings.lightmapsMode = LightmapsMode.Directional;
+        ColorSpace baked = LightmapSettings.bakedColorSpace;
+        LightmapSettings.bakedColorSpace = baked == ColorSpace.Linear ? ColorSpace.Gamma : ColorSpace.Linear;
+        return checks.Add("lightmapsMode", LightmapSettings.lightmapsMode)
+            .Add("bakedColorSpace unchanged", LightmapSettings.bakedColorSpace == baked)
+            .ToString();
+    }
+
+    public static int EmptyLightmaps()
+    {
+        LightmapSettings.lightmaps = null;
+        return LightmapSettings.lightmaps.Length;
+    }
 }
