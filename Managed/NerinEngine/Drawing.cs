@@ -118,3 +118,36 @@ namespace NerinEngine
         public static extern ColorSpace bakedColorSpace { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }
+
+namespace NerinEngine
+{
+    // Immediate-mode drawing on the current device.
+    public sealed class GL
+    {
+        public const int TRIANGLES = 4;
+        public const int TRIANGLE_STRIP = 5;
+        public const int QUADS = 7;
+        public const int LINES = 1;
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Vertex3(float x, float y, float z);
+        public static void Vertex(Vector3 v) { INTERNAL_CALL_Vertex(ref v); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Vertex(ref Vector3 v);
+        public static void Color(Color c) { INTERNAL_CALL_Color(ref c); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Color(ref Color c);
+        public static void TexCoord(Vector3 v) { INTERNAL_CALL_TexCoord(ref v); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_TexCoord(ref Vector3 v);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void TexCoord2(float x, float y);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void TexCoord3(float x, float y, float z);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void MultiTexCoord2(int unit, float x, float y);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void MultiTexCoord3(int unit, float x, float y, float z);
+        public static void MultiTexCoord(int unit, Vector3 v) { INTERNAL_CALL_MultiTexCoord(unit, ref v); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_MultiTexCoord(int unit, ref Vector3 v);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Begin(int mode);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void End();
+        public static extern bool wireframe { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetRevertBackfacing(bool revertBackFaces);
+        public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor, float depth) { INTERNAL_CALL_Internal_Clear(clearDepth, clearColor, ref backgroundColor, depth); }
+        public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor) { Clear(clearDepth, clearColor, backgroundColor, 1F); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, ref Color backgroundColor, float depth);
+    }
+}

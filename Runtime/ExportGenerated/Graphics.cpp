@@ -1463,4 +1463,99 @@ static void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, Scripti
     SelfSkin(self).BakeMesh(target);
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// GL: immediate-mode geometry and device state on the current device. The vertex, colour and
+// texture-coordinate members are leaf calls.
+
+static void GL_CUSTOM_Vertex3(float x, float y, float z)
+{
+    GetGfxDevice().ImmediateVertex(x, y, z);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_Vertex(const Vector3f& v)
+{
+    GetGfxDevice().ImmediateVertex(v.x, v.y, v.z);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_Color(const ColorRGBAf& c)
+{
+    GetGfxDevice().ImmediateColor(c.r, c.g, c.b, c.a);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_TexCoord(const Vector3f& v)
+{
+    GetGfxDevice().ImmediateTexCoordAll(v.x, v.y, v.z);
+}
+
+static void GL_CUSTOM_TexCoord2(float x, float y)
+{
+    GetGfxDevice().ImmediateTexCoordAll(x, y, 0.0F);
+}
+
+static void GL_CUSTOM_TexCoord3(float x, float y, float z)
+{
+    GetGfxDevice().ImmediateTexCoordAll(x, y, z);
+}
+
+static void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y)
+{
+    GetGfxDevice().ImmediateTexCoord(unit, x, y, 0.0F);
+}
+
+static void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z)
+{
+    GetGfxDevice().ImmediateTexCoord(unit, x, y, z);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_MultiTexCoord(int unit, const Vector3f& v)
+{
+    GetGfxDevice().ImmediateTexCoord(unit, v.x, v.y, v.z);
+}
+
+// The script's modes: triangles 4, triangle strip 5, quads 7, lines 1.
+static void GL_CUSTOM_Begin(int mode)
+{
+    GfxPrimitiveType type;
+    switch (mode)
+    {
+    case 4: type = kPrimitiveTriangles; break;
+    case 5: type = kPrimitiveTriangleStripDeprecated; break;
+    case 7: type = kPrimitiveQuads; break;
+    case 1: type = kPrimitiveLines; break;
+    default: RaiseMonoException("Invalid mode for GL.Begin");
+    }
+    GetGfxDevice().ImmediateBegin(type);
+}
+
+static void GL_CUSTOM_End()
+{
+    GetGfxDevice().ImmediateEnd();
+}
+
+static bool GL_Get_Custom_PropWireframe()
+{
+    return GetGfxDevice().GetWireframe();
+}
+
+static void GL_Set_Custom_PropWireframe(unsigned char value)
+{
+    GetGfxDevice().SetWireframe(value != 0);
+}
+
+static void GL_CUSTOM_SetRevertBackfacing(unsigned char revert)
+{
+    GetGfxDevice().SetUserBackfaceMode(revert != 0);
+}
+
+// Clearing depth clears the stencil too.
+static void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(unsigned char clearDepth, unsigned char clearColor, const ColorRGBAf& color, float depth)
+{
+    uint32_t flags = 0;
+    if (clearColor != 0)
+        flags |= kGfxClearColor;
+    if (clearDepth != 0)
+        flags |= kGfxClearDepthStencil;
+    GetGfxDevice().Clear(flags, color.GetPtr(), depth, 0);
+}
+
 NERIN_BINDING_FILE(Graphics)

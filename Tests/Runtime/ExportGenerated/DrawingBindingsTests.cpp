@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -183,5 +184,44 @@ TEST(LightmapSettingsBindings, ListModeAndColorSpace)
     DestroySingleObject(settings);
     for (Texture2D* texture : textures)
         DestroySingleObject(texture);
+}
+
+TEST(GLBindings, ImmediateModeAndDeviceState)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    CallScript("DrawingScripts", "GLCalls");
+    const std::vector<std::string> expected = {
+        "ImmediateBegin 2",
+        "ImmediateColor 0.5 0.25 1 0.75",
+        "ImmediateTexCoordAll 1 2 3",
+        "ImmediateTexCoordAll 4 5 0",
+        "ImmediateTexCoordAll 6 7 8",
+        "ImmediateTexCoord 1 9 10 11",
+        "ImmediateTexCoord 2 12 13 0",
+        "ImmediateTexCoord 3 14 15 16",
+        "ImmediateVertex 1 2 3",
+        "ImmediateVertex 4 5 6",
+        "ImmediateEnd",
+        "ImmediateBegin 0",
+        "ImmediateBegin 1",
+        "ImmediateBegin 3",
+        "SetWireframe 1",
+        "SetUserBackfaceMode",
+        "Clear 6 1 0 0 1 0.5 0",
+        "Clear 1 1 0 0 1 1 0",
+        "Clear 0 1 0 0 1 1 0",
+    };
+    EXPECT_EQ(expected, device.Calls());
+
+    // Modes other than the four are refused before the device hears of them.
+    device.ClearCalls();
+    for (int mode : { 2, 0, 3, 6, 8, -1 })
+    {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ("NerinException: Invalid mode for GL.Begin", CallScriptString("DrawingScripts", "GLBegin", { &mode }));
+    }
+    EXPECT_TRUE(device.Calls().empty());
+    SetGfxDevice(nullptr);
 }
 } // namespace

@@ -201,4 +201,33 @@ public static class DrawingScripts
         LightmapSettings.lightmaps = null;
         return LightmapSettings.lightmaps.Length;
     }
+
+    // A quad with every kind of vertex attribute, then the device state calls.
+    public static void GLCalls()
+    {
+        GL.Begin(GL.QUADS);
+        GL.Color(new Color(0.5F, 0.25F, 1F, 0.75F));
+        GL.TexCoord(new Vector3(1F, 2F, 3F));
+        GL.TexCoord2(4F, 5F);
+        GL.TexCoord3(6F, 7F, 8F);
+        GL.MultiTexCoord(1, new Vector3(9F, 10F, 11F));
+        GL.MultiTexCoord2(2, 12F, 13F);
+        GL.MultiTexCoord3(3, 14F, 15F, 16F);
+        GL.Vertex3(1F, 2F, 3F);
+        GL.Vertex(new Vector3(4F, 5F, 6F));
+        GL.End();
+        GL.Begin(GL.TRIANGLES);
+        GL.Begin(GL.TRIANGLE_STRIP);
+        GL.Begin(GL.LINES);
+        GL.wireframe = true;
+        GL.SetRevertBackfacing(true);
+        GL.Clear(true, false, Color.red, 0.5F);
+        GL.Clear(false, true, Color.red, 1F);
+        GL.Clear(false, false, Color.red, 1F);
+    }
+
+    public static string GLBegin(int mode)
+    {
+        return Outcome(() => { GL.Begin(mode); return GL.wireframe; });
+    }
 }
