@@ -26,6 +26,7 @@
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Images/ImageConversion.h"
@@ -1556,6 +1557,51 @@ static void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(unsigned char clearDepth, uns
     if (clearDepth != 0)
         flags |= kGfxClearDepthStencil;
     GetGfxDevice().Clear(flags, color.GetPtr(), depth, 0);
+}
+
+// The matrices scripts save with PushMatrix and restore with PopMatrix.
+static MatrixStack g_WorldMatrixStack;
+static MatrixStack g_ViewMatrixStack;
+static MatrixStack g_ProjectionMatrixStack;
+
+static void GL_CUSTOM_LoadIdentity()
+{
+    GetGfxDevice().SetViewMatrix(Matrix4x4f::identity.GetPtr());
+}
+
+static void GL_CUSTOM_INTERNAL_set_modelview(const Matrix4x4f& matrix)
+{
+    GetGfxDevice().SetViewMatrix(matrix.GetPtr());
+}
+
+// Replaces the world matrix.
+static void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f& matrix)
+{
+    GetGfxDevice().SetWorldMatrix(matrix.GetPtr());
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GetGfxDevice().SetProjectionMatrix(matrix);
+}
+
+static void GL_CUSTOM_PushMatrix()
+{
+    GfxDevice& device = GetGfxDevice();
+    g_ViewMatrixStack.Push(device.GetViewMatrix());
+    g_WorldMatrixStack.Push(device.GetWorldMatrix());
+    g_ProjectionMatrixStack.Push(device.GetProjectionMatrix());
+}
+
+static void GL_CUSTOM_PopMatrix()
+{
+    g_WorldMatrixStack.Pop();
+    g_ViewMatrixStack.Pop();
+    g_ProjectionMatrixStack.Pop();
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(g_ViewMatrixStack.GetMatrix().GetPtr());
+    device.SetWorldMatrix(g_WorldMatrixStack.GetMatrix().GetPtr());
+    device.SetProjectionMatrix(g_ProjectionMatrixStack.GetMatrix());
 }
 
 NERIN_BINDING_FILE(Graphics)

@@ -224,4 +224,25 @@ TEST(GLBindings, ImmediateModeAndDeviceState)
     EXPECT_TRUE(device.Calls().empty());
     SetGfxDevice(nullptr);
 }
+
+TEST(GLBindings, PopMatrixRestoresWhatPushMatrixSaved)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    CallScript("DrawingScripts", "GLMatrixCalls");
+    auto diagonal = [](float s) {
+        Matrix4x4f m = Matrix4x4f::identity;
+        m.Get(0, 0) = m.Get(1, 1) = m.Get(2, 2) = s;
+        return m;
+    };
+    Matrix4x4f moved = Matrix4x4f::identity;
+    moved.Get(0, 3) = 1.0F;
+    moved.Get(1, 3) = 2.0F;
+    moved.Get(2, 3) = 3.0F;
+    auto values = [](const float* m) { return std::vector<float>(m, m + 16); };
+    EXPECT_EQ(values(diagonal(2.0F).GetPtr()), values(device.GetViewMatrix()));
+    EXPECT_EQ(values(moved.GetPtr()), values(device.GetWorldMatrix()));
+    EXPECT_EQ(values(diagonal(3.0F).GetPtr()), values(device.GetProjectionMatrix()));
+    SetGfxDevice(nullptr);
+}
 } // namespace

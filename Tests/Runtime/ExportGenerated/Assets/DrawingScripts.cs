@@ -230,4 +230,22 @@ public static class DrawingScripts
     {
         return Outcome(() => { GL.Begin(mode); return GL.wireframe; });
     }
+
+    // View 2x, world moved by (1, 2, 3), projection 3x saved; all three then replaced by the identity
+    // and restored.
+    public static void GLMatrixCalls()
+    {
+        Matrix4x4 moved = Matrix4x4.identity;
+        moved[0, 3] = 1F;
+        moved[1, 3] = 2F;
+        moved[2, 3] = 3F;
+        GL.modelview = Diagonal(2F, 2F, 2F);
+        GL.MultMatrix(moved);
+        GL.LoadProjectionMatrix(Diagonal(3F, 3F, 3F));
+        GL.PushMatrix();
+        GL.LoadIdentity();
+        GL.MultMatrix(Matrix4x4.identity);
+        GL.LoadProjectionMatrix(Matrix4x4.identity);
+        GL.PopMatrix();
+    }
 }
