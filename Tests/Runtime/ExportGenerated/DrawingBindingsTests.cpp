@@ -222,6 +222,13 @@ TEST(GLBindings, ImmediateModeAndDeviceState)
         EXPECT_EQ("NerinException: Invalid mode for GL.Begin", CallScriptString("DrawingScripts", "GLBegin", { &mode }));
     }
     EXPECT_TRUE(device.Calls().empty());
+
+    // The getter reads the device's state back.
+    for (bool value : { true, false, true })
+    {
+        EXPECT_EQ(value, CallScriptBool("DrawingScripts", "GLWireframe", { &value }));
+        EXPECT_EQ(value, device.GetWireframe());
+    }
     SetGfxDevice(nullptr);
 }
 

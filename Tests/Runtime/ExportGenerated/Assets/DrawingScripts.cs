@@ -248,4 +248,10 @@ public static class DrawingScripts
         GL.LoadProjectionMatrix(Matrix4x4.identity);
         GL.PopMatrix();
     }
+
+    public static bool GLWireframe(bool value)
+    {
+        GL.wireframe = value;
+        return GL.wireframe;
+    }
 }
