@@ -158,5 +158,6 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_LoadProjectionMatrix(ref Matrix4x4 mat);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void PushMatrix();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void PopMatrix();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void InvalidateState();
     }
 }

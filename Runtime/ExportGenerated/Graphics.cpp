@@ -1604,4 +1604,12 @@ static void GL_CUSTOM_PopMatrix()
     device.SetProjectionMatrix(g_ProjectionMatrixStack.GetMatrix());
 }
 
+// The device's state reset keeps the three matrices: they are saved before and applied again after.
+static void GL_CUSTOM_InvalidateState()
+{
+    GL_CUSTOM_PushMatrix();
+    GetGfxDevice().InvalidateState();
+    GL_CUSTOM_PopMatrix();
+}
+
 NERIN_BINDING_FILE(Graphics)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
@@ -232,6 +233,7 @@ TEST(GLBindings, ImmediateModeAndDeviceState)
     SetGfxDevice(nullptr);
 }
 
+// The script ends with InvalidateState, which must leave the restored matrices in place.
 TEST(GLBindings, PopMatrixRestoresWhatPushMatrixSaved)
 {
     RecordingGfxDevice device;
@@ -250,6 +252,7 @@ TEST(GLBindings, PopMatrixRestoresWhatPushMatrixSaved)
     EXPECT_EQ(values(diagonal(2.0F).GetPtr()), values(device.GetViewMatrix()));
     EXPECT_EQ(values(moved.GetPtr()), values(device.GetWorldMatrix()));
     EXPECT_EQ(values(diagonal(3.0F).GetPtr()), values(device.GetProjectionMatrix()));
+    EXPECT_NE(device.Calls().end(), std::find(device.Calls().begin(), device.Calls().end(), "InvalidateState"));
     SetGfxDevice(nullptr);
 }
 } // namespace

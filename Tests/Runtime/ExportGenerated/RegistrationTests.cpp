@@ -335,6 +335,7 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.GL::INTERNAL_CALL_LoadProjectionMatrix",
     "NerinEngine.GL::PushMatrix",
     "NerinEngine.GL::PopMatrix",
+    "NerinEngine.GL::InvalidateState",
     "NerinEngine.GUIElement::INTERNAL_CALL_HitTest",
     "NerinEngine.GUIElement::GetScreenRect",
     "NerinEngine.GUITexture::INTERNAL_get_color",

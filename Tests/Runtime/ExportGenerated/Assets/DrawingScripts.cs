@@ -247,6 +247,7 @@ public static class DrawingScripts
         GL.MultMatrix(Matrix4x4.identity);
         GL.LoadProjectionMatrix(Matrix4x4.identity);
         GL.PopMatrix();
+        GL.InvalidateState();
     }
 
     public static bool GLWireframe(bool value)
