@@ -15,6 +15,7 @@
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/Graphics.bindings.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
+#include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
 #include "Runtime/ExportGenerated/GraphicsGUIBindings.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Images/ImageConversion.h"
@@ -1460,6 +1462,154 @@ static void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, Scripti
 {
     Mesh& target = ResolveBindingObjectOrRaise<Mesh>(mesh);
     SelfSkin(self).BakeMesh(target);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// GL: immediate-mode geometry and device state on the current device. The vertex, colour and
+// texture-coordinate members are leaf calls.
+
+static void GL_CUSTOM_Vertex3(float x, float y, float z)
+{
+    GetGfxDevice().ImmediateVertex(x, y, z);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_Vertex(const Vector3f& v)
+{
+    GetGfxDevice().ImmediateVertex(v.x, v.y, v.z);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_Color(const ColorRGBAf& c)
+{
+    GetGfxDevice().ImmediateColor(c.r, c.g, c.b, c.a);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_TexCoord(const Vector3f& v)
+{
+    GetGfxDevice().ImmediateTexCoordAll(v.x, v.y, v.z);
+}
+
+static void GL_CUSTOM_TexCoord2(float x, float y)
+{
+    GetGfxDevice().ImmediateTexCoordAll(x, y, 0.0F);
+}
+
+static void GL_CUSTOM_TexCoord3(float x, float y, float z)
+{
+    GetGfxDevice().ImmediateTexCoordAll(x, y, z);
+}
+
+static void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y)
+{
+    GetGfxDevice().ImmediateTexCoord(unit, x, y, 0.0F);
+}
+
+static void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z)
+{
+    GetGfxDevice().ImmediateTexCoord(unit, x, y, z);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_MultiTexCoord(int unit, const Vector3f& v)
+{
+    GetGfxDevice().ImmediateTexCoord(unit, v.x, v.y, v.z);
+}
+
+// The script's modes: triangles 4, triangle strip 5, quads 7, lines 1.
+static void GL_CUSTOM_Begin(int mode)
+{
+    GfxPrimitiveType type;
+    switch (mode)
+    {
+    case 4: type = kPrimitiveTriangles; break;
+    case 5: type = kPrimitiveTriangleStripDeprecated; break;
+    case 7: type = kPrimitiveQuads; break;
+    case 1: type = kPrimitiveLines; break;
+    default: RaiseMonoException("Invalid mode for GL.Begin");
+    }
+    GetGfxDevice().ImmediateBegin(type);
+}
+
+static void GL_CUSTOM_End()
+{
+    GetGfxDevice().ImmediateEnd();
+}
+
+static bool GL_Get_Custom_PropWireframe()
+{
+    return GetGfxDevice().GetWireframe();
+}
+
+static void GL_Set_Custom_PropWireframe(unsigned char value)
+{
+    GetGfxDevice().SetWireframe(value != 0);
+}
+
+static void GL_CUSTOM_SetRevertBackfacing(unsigned char revert)
+{
+    GetGfxDevice().SetUserBackfaceMode(revert != 0);
+}
+
+// Clearing depth clears the stencil too.
+static void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(unsigned char clearDepth, unsigned char clearColor, const ColorRGBAf& color, float depth)
+{
+    uint32_t flags = 0;
+    if (clearColor != 0)
+        flags |= kGfxClearColor;
+    if (clearDepth != 0)
+        flags |= kGfxClearDepthStencil;
+    GetGfxDevice().Clear(flags, color.GetPtr(), depth, 0);
+}
+
+// The matrices scripts save with PushMatrix and restore with PopMatrix.
+static MatrixStack g_WorldMatrixStack;
+static MatrixStack g_ViewMatrixStack;
+static MatrixStack g_ProjectionMatrixStack;
+
+static void GL_CUSTOM_LoadIdentity()
+{
+    GetGfxDevice().SetViewMatrix(Matrix4x4f::identity.GetPtr());
+}
+
+static void GL_CUSTOM_INTERNAL_set_modelview(const Matrix4x4f& matrix)
+{
+    GetGfxDevice().SetViewMatrix(matrix.GetPtr());
+}
+
+// Replaces the world matrix.
+static void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f& matrix)
+{
+    GetGfxDevice().SetWorldMatrix(matrix.GetPtr());
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GetGfxDevice().SetProjectionMatrix(matrix);
+}
+
+static void GL_CUSTOM_PushMatrix()
+{
+    GfxDevice& device = GetGfxDevice();
+    g_ViewMatrixStack.Push(device.GetViewMatrix());
+    g_WorldMatrixStack.Push(device.GetWorldMatrix());
+    g_ProjectionMatrixStack.Push(device.GetProjectionMatrix());
+}
+
+static void GL_CUSTOM_PopMatrix()
+{
+    g_WorldMatrixStack.Pop();
+    g_ViewMatrixStack.Pop();
+    g_ProjectionMatrixStack.Pop();
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(g_ViewMatrixStack.GetMatrix().GetPtr());
+    device.SetWorldMatrix(g_WorldMatrixStack.GetMatrix().GetPtr());
+    device.SetProjectionMatrix(g_ProjectionMatrixStack.GetMatrix());
+}
+
+// The device's state reset keeps the three matrices: they are saved before and applied again after.
+static void GL_CUSTOM_InvalidateState()
+{
+    GL_CUSTOM_PushMatrix();
+    GetGfxDevice().InvalidateState();
+    GL_CUSTOM_PopMatrix();
 }
 
 NERIN_BINDING_FILE(Graphics)
