@@ -119,4 +119,45 @@ TEST(GfxDeviceSetup, WithoutADeviceFactoryInitializationFailsAndInstallsNull)
     EXPECT_FALSE(InitializeGfxDevice());
     EXPECT_FALSE(IsGfxDevice());
 }
+// Without a "force-gfx-*" option the player keeps the direct device; forcing the render thread asks the
+// client factory for a threaded client.
+uint32_t s_ClientFlags = 0;
+int s_ClientRequests = 0;
+GfxDevice* CreateRecordingClient(GfxDeviceRenderer, uint32_t flags)
+{
+    ++s_ClientRequests;
+    s_ClientFlags = flags;
+    return CreateRecording();
+}
+
+TEST(GfxDeviceSetup, TheDirectDeviceUnlessARenderThreadIsForced)
+{
+    RegisterGLGfxDeviceFactory(CreateRecording);
+    RegisterClientGfxDeviceFactory(CreateRecordingClient);
+    const struct
+    {
+        GfxThreadingMode forced;
+        int clientRequests;
+    } cases[] = {
+        {kGfxThreadingModeAutomatic, 0},
+        {kGfxThreadingModeDirect, 0},
+        {kGfxThreadingModeThreaded, 1},
+    };
+    for (const auto& c : cases)
+    {
+        s_ClientRequests = 0;
+        s_ClientFlags = 0;
+        SetForcedGfxThreadingMode(c.forced);
+        gGraphicsCaps = GraphicsCaps();
+        ASSERT_TRUE(InitializeGfxDevice());
+        EXPECT_EQ(c.clientRequests, s_ClientRequests) << int(c.forced);
+        if (c.clientRequests > 0)
+            EXPECT_NE(0u, s_ClientFlags & kGfxCreateFlagThreaded);
+        DestroyGfxDevice();
+    }
+    SetForcedGfxThreadingMode(kGfxThreadingModeAutomatic);
+    RegisterClientGfxDeviceFactory(nullptr);
+    RegisterGLGfxDeviceFactory(nullptr);
+    gGraphicsCaps = GraphicsCaps();
+}
 } // namespace
