@@ -32,7 +32,6 @@ public:
     bool MapVertexStream(VertexStreamData& outData, uint32_t stream) override;
     void UnmapVertexStream(uint32_t stream) override;
     bool IsVertexBufferLost() const override;
-    void SetMappedFromRenderThread(bool renderThread) override { m_MappedFromRenderThread = renderThread; }
     void SetVertexStreamMode(uint32_t stream, StreamMode mode) override;
     void SetIndicesDynamic(bool dynamic) override;
     int GetRuntimeMemorySize() const override;
@@ -54,7 +53,6 @@ private:
     GfxDeviceClient& m_ClientDevice;
     ClientDeviceVBO* m_ClientVBO;
     VBO* m_NonThreadedVBO;
-    bool m_MappedFromRenderThread;
     bool m_VertexBufferLost;
     int m_VertexBufferSize;
     int m_IndexBufferSize;

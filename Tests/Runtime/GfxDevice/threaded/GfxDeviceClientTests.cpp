@@ -15,6 +15,7 @@
 #include "External/tintcraft/Library/ShaderPass.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
@@ -765,6 +766,76 @@ TEST(GfxDeviceClient, VertexBufferProxyAnswersFromTheMainThread)
     EXPECT_EQ(VBO::kStreamModeDynamic, recording->GetVertexStreamMode(0));
     client.DeleteVBO(vbo);
     harness.Drain();
+}
+
+namespace
+{
+// A skin record that deforms by filling every output vertex with its stamp byte.
+struct ClientSkinRecord
+{
+    uint8_t stamp;
+    uint8_t* output;
+    uint32_t outputSize;
+};
+
+class ClientStampSkinning : public ISkinning
+{
+public:
+    size_t GetSkinInfoSize() const override { return sizeof(ClientSkinRecord); }
+    void CopySkinInfo(void* dest, const SkinMeshInfo& source) override { std::memcpy(dest, &source, sizeof(ClientSkinRecord)); }
+    void DestroySkinInfo(SkinMeshInfo*) override {}
+    void SetSkinOutput(SkinMeshInfo* info, void* output) override { reinterpret_cast<ClientSkinRecord*>(info)->output = static_cast<uint8_t*>(output); }
+    void ReleaseSkinPose(SkinMeshInfo*) override { ++releases; }
+    void DeformSkinnedMesh(SkinMeshInfo* info) override
+    {
+        ClientSkinRecord* skin = reinterpret_cast<ClientSkinRecord*>(info);
+        std::memset(skin->output, skin->stamp, skin->outputSize);
+        ++deformed;
+    }
+    int deformed = 0;
+    int releases = 0;
+};
+} // namespace
+
+// A skinned renderer's buffer: dynamic stream, marked as mapped by the rendering side, skinned through
+// the client. The deformed vertices must reach the buffer the render thread draws, in both modes.
+TEST(GfxDeviceClient, SkinnedVerticesReachTheBufferTheDeviceDraws)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        ClientStampSkinning skinning;
+        SetISkinning(&skinning);
+        {
+            ClientDeviceHarness harness(threaded);
+            GfxDeviceClient& client = *harness.client;
+            VBO* vbo = client.CreateVBO();
+            vbo->SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+            vbo->SetIndicesDynamic(false);
+            vbo->SetMappedFromRenderThread(true);
+            std::vector<uint8_t> storage;
+            vbo->UpdateVertexData(ClientTestVertices(storage, 8));
+            harness.Drain();
+
+            alignas(16) ClientSkinRecord record = {0xA7, nullptr, 8 * 16};
+            client.BeginSkinning(1);
+            EXPECT_TRUE(client.SkinMesh(*reinterpret_cast<const SkinMeshInfo*>(&record), vbo));
+            client.EndSkinning();
+            harness.Drain();
+            EXPECT_EQ(1, skinning.deformed);
+            EXPECT_EQ(1, skinning.releases);
+
+            auto* real = static_cast<RecordingVBO*>(static_cast<ThreadedVBO*>(vbo)->GetClientHandle()->internalVBO);
+            ASSERT_NE(nullptr, real);
+            const uint8_t* drawn = real->GetStreamBuffer(0);
+            ASSERT_NE(nullptr, drawn);
+            for (int i = 0; i < 8 * 16; ++i)
+                ASSERT_EQ(0xA7, drawn[i]) << "byte " << i << " of the drawn stream";
+            client.DeleteVBO(vbo);
+            harness.Drain();
+        }
+        SetISkinning(nullptr);
+    }
 }
 
 TEST(GfxDeviceClient, DynamicChunkWithoutTheIndicesItAskedForIsNotDrawn)
