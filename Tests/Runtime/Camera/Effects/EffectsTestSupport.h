@@ -16,6 +16,7 @@
 #include "Runtime/Camera/OcclusionKit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 class Camera;
@@ -105,9 +106,6 @@ private:
     std::vector<uint8_t> m_Data;
 };
 
-std::vector<uint8_t> WriteObjectBytes(Object& object);
-bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes, bool swap);
-bool SafeReadObjectBytes(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes);
 void MakeTypeTree(Object& object, TypeTree& out);
 
 // Runs effects_reference.py with a command and input lines; returns the output lines.

@@ -12,47 +12,10 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Filters/Deformation/SkinningTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 namespace
 {
-std::vector<uint8_t> WriteSkinnedRenderer(Object& object)
-{
-    SerializationByteArray bytes;
-    WriteObjectToVector(object, bytes);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool ReadSkinnedRenderer(Object& object, const std::vector<uint8_t>& bytes, bool swap)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    if (swap)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(kFlagSwapBytes);
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        cache.End();
-        return !cache.IsOutOfBounds();
-    }
-    StreamedBinaryRead<false> reader;
-    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}
-
-bool SafeReadSkinnedRenderer(Object& object, const TypeTree& tree, const std::vector<uint8_t>& bytes)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree, 0, bytes.size(), kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}
-
 std::string Ids(const std::vector<int>& ids)
 {
     if (ids.empty())
@@ -121,11 +84,11 @@ TEST_F(SkinningTest, TheStoredLayoutMatchesTheScriptInBothByteOrders)
                                       " 1 2 3 4 5 6 0";
         return RunSkinningScript("skinned_renderer_layout.py", arguments);
     };
-    EXPECT_EQ(script("le", renderer), WriteSkinnedRenderer(renderer));
+    EXPECT_EQ(script("le", renderer), WriteObjectBytes(renderer));
 
     // Read back from the other byte order into a renderer holding nothing.
     SkinnedMeshRenderer& copy = MakeSkinnedRenderer("Copy", nullptr, {}, 0);
-    ASSERT_TRUE(ReadSkinnedRenderer(copy, script("be", copy), true));
+    ASSERT_TRUE(ReadObjectBytes(copy, script("be", copy), true));
     EXPECT_EQ(2, copy.GetQuality());
     EXPECT_TRUE(copy.GetUpdateWhenOffscreen());
     EXPECT_EQ(mesh.GetInstanceID(), copy.GetMeshReference().GetInstanceID());
@@ -147,7 +110,7 @@ TEST_F(SkinningTest, TheStoredLayoutMatchesTheScriptInBothByteOrders)
         }
     ASSERT_TRUE(renamed);
     SkinnedMeshRenderer& old = MakeSkinnedRenderer("Old", nullptr, {}, 0);
-    ASSERT_TRUE(SafeReadSkinnedRenderer(old, stored, script("le", old)));
+    ASSERT_TRUE(SafeReadObjectBytes(old, stored, script("le", old)));
     EXPECT_EQ(mesh.GetInstanceID(), old.GetMeshReference().GetInstanceID());
     EXPECT_EQ(2u, old.GetBones().size());
 }
