@@ -14,8 +14,9 @@ namespace
 
     const uint32_t kLoadingThreadStackSize = 512 * 1024;
     const int kLoadingThreadProcessor = 1;
-    const double kLockPreloadingPollSeconds = 0.004;
-    const double kStopPollSeconds = 0.01;
+    // The longest waits between main-thread passes; the loading thread's signal ends them early.
+    const double kLockPreloadingWaitSeconds = 0.004;
+    const double kStopWaitSeconds = 0.01;
 }
 
 
@@ -32,7 +33,8 @@ void PreloadManagerOperation::MarkDone(float finalProgress)
     m_Done.store(true, std::memory_order_release);
 }
 
-PreloadManager::PreloadManager() : m_QuitRequested(false), m_CurrentOperation(nullptr), m_AwaitingIntegration(nullptr)
+PreloadManager::PreloadManager()
+    : m_QuitRequested(false), m_RunEnded(false), m_CurrentOperation(nullptr), m_AwaitingIntegration(nullptr)
 {
     m_Thread.SetName("NerinPreload");
 }
@@ -40,6 +42,8 @@ PreloadManager::PreloadManager() : m_QuitRequested(false), m_CurrentOperation(nu
 PreloadManager::~PreloadManager()
 {
     Stop();
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        persistentManager->SetIntegrationRequestSignal(nullptr);
 }
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
@@ -99,7 +103,10 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
         // A thread that ran before has returned; join it before starting it again.
         m_Thread.WaitForExit(false);
         m_QuitRequested.store(false);
+        m_RunEnded.store(false);
         m_Thread.SetPriority(kBelowNormalPriority);
+        if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+            persistentManager->SetIntegrationRequestSignal(&m_MainThreadSignal);
         m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
     }
 
@@ -134,6 +141,20 @@ void PreloadManager::InvokeCoroutineCallbacks()
     }
 }
 
+void PreloadManager::WaitForLoadingThread(double longestSeconds)
+{
+    if (!m_MainThreadSignal.WaitForSignal(longestSeconds * m_MainThreadWaitScale))
+        ++m_MainThreadWaitsRunOut;
+}
+
+bool PreloadManager::HasMainThreadWork()
+{
+    if (m_AwaitingIntegration.load(std::memory_order_acquire) != nullptr)
+        return true;
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    return persistentManager != nullptr && persistentManager->HasThreadedObjectsReadyToIntegrate();
+}
+
 bool PreloadManager::IsBusy()
 {
     if (m_PreloadingMutex.IsLocked())
@@ -149,9 +170,8 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         // Forced: an operation at the hand-over that holds its activation back would otherwise never
         // complete, since no script can allow it while the main thread waits here.
         UpdatePreloadingSingleStep(true);
-        PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
-            LevelLoadingLoop();
+        if (!HasMainThreadWork() && IsBusy() && !LevelLoadingLoop(m_MainThreadSignal, m_MainThreadWaitScale))
+            ++m_MainThreadWaitsRunOut;
     }
 }
 
@@ -173,7 +193,8 @@ void PreloadManager::LockPreloading()
     while (!m_PreloadingMutex.TryLock())
     {
         UpdatePreloadingSingleStep(false);
-        Thread::Sleep(kLockPreloadingPollSeconds);
+        if (!HasMainThreadWork())
+            WaitForLoadingThread(kLockPreloadingWaitSeconds);
     }
 }
 
@@ -193,10 +214,11 @@ void PreloadManager::Stop()
 {
     m_QuitRequested.store(true);
     m_QueueSignal.Signal();
-    while (m_Thread.IsRunning())
+    while (m_Thread.IsRunning() && !m_RunEnded.load(std::memory_order_acquire))
     {
         UpdatePreloadingSingleStep(true);
-        Thread::Sleep(kStopPollSeconds);
+        if (!HasMainThreadWork() && !m_RunEnded.load(std::memory_order_acquire))
+            WaitForLoadingThread(kStopWaitSeconds);
     }
     m_Thread.WaitForExit(false);
     InvokeCoroutineCallbacks();
@@ -255,6 +277,7 @@ void PreloadManager::Run()
             m_AwaitingIntegration.store(operation, std::memory_order_release);
             FullMemoryBarrier();
             m_PreloadingMutex.Unlock();
+            m_MainThreadSignal.Signal();
             m_IntegrationSemaphore.WaitForSignal();
             m_PreloadingMutex.Lock();
         }
@@ -264,10 +287,14 @@ void PreloadManager::Run()
             m_CurrentOperation = nullptr;
         }
         m_PreloadingMutex.Unlock();
+        m_MainThreadSignal.Signal();
     }
 
     if (scripting != nullptr)
         scripting->DetachCurrentThread();
+    // Nothing is left for the main thread to do for this thread: Stop may join it now.
+    m_RunEnded.store(true, std::memory_order_release);
+    m_MainThreadSignal.Signal();
 }
 
 PreloadManager& GetPreloadManager()

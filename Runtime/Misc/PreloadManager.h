@@ -8,7 +8,10 @@
 //
 // Locks: the preloading lock (held by the loading thread for a whole Perform, or by the main thread to
 // keep loading out) is always taken before the queue lock. Only WaitForAllAsyncOperationsToComplete,
-// LockPreloading and Stop loop on the main thread; everything else returns within the frame.
+// LockPreloading and Stop loop on the main thread; everything else returns within the frame. Between
+// passes those loops wait on the main-thread signal, which the loading thread raises whenever it has
+// something for the main thread (objects to integrate, an operation at the hand-over or finished, the
+// preloading lock released, the thread ending), so they never sleep while there is work.
 
 #include <atomic>
 #include <vector>
@@ -94,6 +97,11 @@ public:
     void Stop();
 
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // The main thread's waits for the loading thread end at its signal, or after at most this long
+    // (0.02 s between passes of WaitForAllAsyncOperationsToComplete, 0.004 s in LockPreloading,
+    // 0.01 s in Stop, each times the scale). Waits that ran the whole time are counted.
+    void SetMainThreadWaitScale(double scale) { m_MainThreadWaitScale = scale; }
+    int GetMainThreadWaitsRunOut() const { return m_MainThreadWaitsRunOut; }
     // Integration budget in milliseconds for a thread priority.
     static int GetIntegrationBudgetMilliseconds(int priority);
 
@@ -101,10 +109,19 @@ private:
     static void* LoadingThreadEntry(void* self);
     void Run();
     bool IsBusy();
+    // True when the main thread can integrate something now without waiting.
+    bool HasMainThreadWork();
+    void WaitForLoadingThread(double longestSeconds);
 
     Thread m_Thread;
     std::atomic<bool> m_QuitRequested;
+    // Set by the loading thread as it leaves its loop, after its last signal.
+    std::atomic<bool> m_RunEnded;
     Semaphore m_IntegrationSemaphore;
+    // The loading thread has something for the main thread (see the top of this file).
+    Semaphore m_MainThreadSignal;
+    double m_MainThreadWaitScale = 1.0;
+    int m_MainThreadWaitsRunOut = 0;
     // One signal per queued operation, and one when the manager stops: the loading thread's idle wait.
     Semaphore m_QueueSignal;
     Mutex m_QueueMutex;

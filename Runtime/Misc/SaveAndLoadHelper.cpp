@@ -22,6 +22,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -233,9 +234,9 @@ void DontDestroyOnLoad(Object* object)
     s_LoadLevel.m_DontDestroyOnLoad.push_back(PPtr<Object>(object));
 }
 
-void LevelLoadingLoop()
+bool LevelLoadingLoop(Semaphore& loadingThreadSignal, double timeScale)
 {
-    Thread::Sleep(0.02);
+    return loadingThreadSignal.WaitForSignal(0.02 * timeScale);
 }
 
 void PlayerLoadFirstLevel()

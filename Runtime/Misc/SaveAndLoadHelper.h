@@ -46,8 +46,11 @@ int PlayerGetLevelCount();
 bool IsLoadingLevel();
 // Appends the object's instance ID (0 for none); duplicates are kept.
 void DontDestroyOnLoad(Object* object);
-// The pause between passes of a wait for the loading thread (0.02 s).
-void LevelLoadingLoop();
+// The pause between passes of a wait for the loading thread: at most 0.02 s (times the scale), over as
+// soon as the loading thread signals that it has something for the main thread. False when the whole
+// time ran out.
+class Semaphore;
+bool LevelLoadingLoop(Semaphore& loadingThreadSignal, double timeScale = 1.0);
 
 void CompletePreloadMainData(AwakeFromLoadQueue& queue);
 void CompletePreloadManagerLoadLevel(const std::string& levelPath, AwakeFromLoadQueue& queue);

@@ -237,14 +237,20 @@ public:
                                    bool sceneFlag, LoadProgress* progress);
     void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
     Object* ReadObjectThreaded(int instanceID) override;
-    // Lets the main thread integrate, and waits (checking every 0.1 s) until the queue is empty.
+    // Lets the main thread integrate, and waits until the queue is empty. Signals the integration
+    // request first, so that a main thread waiting for loading work wakes at once.
     void AllowIntegrationWithTimeoutAndWait();
+    // The semaphore signalled when a loading thread starts waiting for integration (null: none). The
+    // preload manager's main-thread waits use it.
+    void SetIntegrationRequestSignal(Semaphore* signal) { m_IntegrationRequestSignal.store(signal); }
 
     // ---- Any thread ----------------------------------------------------------------------------
     bool IsObjectAvailable(int instanceID) override;
     bool FindInActivationQueue(int instanceID);
     Object* GetFromActivationQueue(int instanceID);
     bool HasThreadedObjectsToIntegrate();
+    // Objects are queued and a loading thread lets the main thread integrate them now.
+    bool HasThreadedObjectsReadyToIntegrate();
     void CheckInstanceIDsLoaded(int* instanceIDs, int count);
     ThreadedAwakeData* CreateThreadActivationQueueEntry(int instanceID);
     void SetupThreadActivationQueueObject(ThreadedAwakeData& entry, Object* object, const TypeTree* oldType, bool layoutChanged);
@@ -298,6 +304,7 @@ private:
     Mutex m_IntegrationMutex;
     // Signalled whenever the activation queue becomes empty: AllowIntegrationWithTimeoutAndWait waits on it.
     Semaphore m_ActivationQueueDrained;
+    std::atomic<Semaphore*> m_IntegrationRequestSignal{ nullptr };
     Mutex m_MemoryLoadedOrCachedPathsMutex;
 
     ActivationQueue m_ThreadActivationQueue;

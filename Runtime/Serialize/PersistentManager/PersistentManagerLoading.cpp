@@ -329,6 +329,8 @@ void PersistentManager::AllowIntegrationWithTimeoutAndWait()
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         m_AllowIntegrateThreadedObjectsWithTimeout = true;
     }
+    if (Semaphore* request = m_IntegrationRequestSignal.load())
+        request->Signal();
     while (true)
     {
         {
@@ -404,4 +406,10 @@ bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     return !m_ThreadActivationQueue.empty();
+}
+
+bool PersistentManager::HasThreadedObjectsReadyToIntegrate()
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    return m_AllowIntegrateThreadedObjectsWithTimeout && !m_ThreadActivationQueue.empty();
 }

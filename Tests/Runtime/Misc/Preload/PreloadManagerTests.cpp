@@ -2,6 +2,8 @@
 
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
 #include "Tests/Runtime/Misc/Preload/PreloadTestEnvironment.h"
 
 using PreloadTest::GetEventLog;
@@ -179,6 +181,66 @@ TEST_F(PreloadManagerTest, ThreadStartsAgainAfterStopAtBelowNormalPriority)
     EXPECT_TRUE(second->IsDone());
     first->Release();
     second->Release();
+}
+
+namespace
+{
+    // Performed until the test opens it, from a thread of the test's own.
+    class GateOperation : public PreloadManagerOperation
+    {
+    public:
+        void Perform() override
+        {
+            m_Started.store(true);
+            m_Open.WaitForSignal();
+            MarkDone();
+        }
+        std::atomic<bool> m_Started{ false };
+        Semaphore m_Open;
+    };
+}
+
+// The main thread's waits end at the loading thread's signals. With each wait allowed 10 s, a path
+// that forgot to signal would count a wait that ran out (and take 10 s) instead of passing at once.
+TEST_F(PreloadManagerTest, MainThreadWaitsEndAtTheLoadingThreadsSignals)
+{
+    m_Manager.SetMainThreadWaitScale(500.0);
+    std::vector<ScriptedOperation*> operations;
+    for (int i = 0; i < 20; ++i)
+        operations.push_back(Queue("op" + std::to_string(i), 0, i % 2 == 0));
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    for (ScriptedOperation* operation : operations)
+    {
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+
+    // LockPreloading while the loading thread performs: the wait ends when it releases the lock.
+    GateOperation* gate = new GateOperation;
+    m_Manager.AddToQueue(gate);
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return gate->m_Started.load() && m_Manager.IsLoading(); }));
+    Thread opener;
+    opener.Run([](void* g) -> void* {
+        Thread::Sleep(0.05);
+        static_cast<GateOperation*>(g)->m_Open.Signal();
+        return nullptr;
+    }, gate);
+    m_Manager.LockPreloading();
+    EXPECT_TRUE(gate->IsDone());
+    m_Manager.UnlockPreloading();
+    opener.WaitForExit(false);
+    gate->Release();
+
+    // Stop of a thread held at the hand-over integrates it and joins.
+    ScriptedOperation* scene = Queue("scene", 0, true);
+    scene->SetAllowSceneActivation(false);
+    ASSERT_TRUE(PumpUntil(m_Manager, [&] { return !GetEventLog().Events().empty() && GetEventLog().Events().back() == "perform scene"; }));
+    m_Manager.Stop();
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_FALSE(m_Manager.IsThreadRunning());
+    scene->Release();
+
+    EXPECT_EQ(m_Manager.GetMainThreadWaitsRunOut(), 0);
 }
 
 TEST(UnloadUnusedAssetsOperation, CollectsAtTheHandOverAndFinishes)

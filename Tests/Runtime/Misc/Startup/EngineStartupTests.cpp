@@ -32,6 +32,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -289,8 +290,13 @@ TEST(EngineStartup, RunsLevelsFromAWrittenDataFolderAndCleansUp)
     EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kInputManager),
               Object::IDToPointerNoThreadCheck(GetPersistentManager().GetInstanceIDFromPathAndFileID("mainData", ManagerContext::kInputManager + 1)));
 
-    // Level 0 from mainData.
+    // Level 0 from mainData. The main thread's waits end at the loading thread's signals (objects to
+    // integrate, the operation done), never by running out: with waits of up to 10 s a missed signal
+    // would show here.
+    GetPreloadManager().SetMainThreadWaitScale(500.0);
     PlayerLoadFirstLevel();
+    EXPECT_EQ(GetPreloadManager().GetMainThreadWaitsRunOut(), 0);
+    GetPreloadManager().SetMainThreadWaitScale(1.0);
     EXPECT_EQ(SceneObjectNames(), (std::vector<std::string>{ "Keeper", "KeeperChild", "Temporary" }));
     EXPECT_EQ(PlayerGetLoadedLevel(), 0);
     EXPECT_EQ(PlayerGetLoadedLevelName(), "First");

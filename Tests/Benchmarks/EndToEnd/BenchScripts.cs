@@ -1,0 +1,54 @@
+using System;
+using System.Diagnostics;
+using NerinEngine;
+
+// The behaviours of the end-to-end benchmark games. BenchTimer is in every game: at its first Update it
+// logs the milliseconds since the runner started the program (the runner's clock, passed in
+// NERIN_BENCH_T0 as Unix seconds), then times 1,000 frames between its own Updates and quits.
+public class BenchTimer : RiduRerereviz
+{
+    const int kFrames = 1000;
+    int m_Frames = -1;
+    Stopwatch m_Watch;
+
+    void Update()
+    {
+        if (m_Frames < 0)
+        {
+            string t0 = Environment.GetEnvironmentVariable("NERIN_BENCH_T0");
+            if (!string.IsNullOrEmpty(t0))
+            {
+                double now = (DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalSeconds;
+                double started = double.Parse(t0, System.Globalization.CultureInfo.InvariantCulture);
+                Debug.Log("bench first-frame-ms " + ((now - started) * 1000.0).ToString("F2", System.Globalization.CultureInfo.InvariantCulture));
+            }
+            m_Watch = Stopwatch.StartNew();
+            m_Frames = 0;
+            return;
+        }
+        if (++m_Frames == kFrames)
+        {
+            double us = m_Watch.Elapsed.TotalMilliseconds * 1000.0 / kFrames;
+            Debug.Log("bench frame-us " + us.ToString("F3", System.Globalization.CultureInfo.InvariantCulture));
+            Application.Quit();
+        }
+    }
+}
+
+// One Update that only counts: the cost of a script call.
+public class BenchCounter : RiduRerereviz
+{
+    int m_Count;
+    void Update() { m_Count++; }
+}
+
+// One Update that moves its transform a little: a call, a transform read and a transform write.
+public class BenchMover : RiduRerereviz
+{
+    void Update()
+    {
+        Vector3 p = transform.position;
+        p.x += 0.001f;
+        transform.position = p;
+    }
+}

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""End-to-end figures of the release player on four games written by the data-folder writer.
+
+  empty     a level with only the timer
+  objects   the timer and 10,000 game objects (a transform each)
+  counters  the same objects, each with a script whose Update counts
+  movers    the same objects, each with a script whose Update moves its transform
+
+Every game's timer logs the milliseconds from exec to its first Update, times 1,000 frames and quits.
+Each game is played --runs times in batch mode; the medians are printed with the figures derived
+from them: the level load (objects minus empty, to the first frame), game objects loaded per second,
+and nanoseconds per script call (frame time with scripts minus without, per object).
+
+  python3 Tests/Benchmarks/EndToEnd/run_end_to_end.py [--build build/release] [--runs 5]
+
+The build folder must be a Release build of this project (Tools/run_sample_game.sh makes one); the
+needed targets are built first.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+OBJECTS = 10000
+# The global managers the sample game stores (class ID @ slot); the rest are made with defaults.
+MANAGERS = "129@1,13@2,78@3,116@6,30@7,5@8,141@12,47@13"
+
+
+def scene_text(kind):
+    lines = ["gameobject Timer", "  script EndToEndBench.dll BenchTimer"]
+    if kind != "empty":
+        script = {"objects": None, "counters": "BenchCounter", "movers": "BenchMover"}[kind]
+        for i in range(OBJECTS):
+            lines.append("gameobject Object%d" % i)
+            lines.append("  position %d 0 %d" % (i % 100, i // 100))
+            if script:
+                lines.append("  script EndToEndBench.dll " + script)
+    return "\n".join(lines) + "\n"
+
+
+def find_file(build, name):
+    for folder, _, files in os.walk(build):
+        if name in files:
+            return os.path.join(folder, name)
+    sys.exit("%s not found under %s" % (name, build))
+
+
+def run(command, **kwargs):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
+    if result.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(command), result.stdout))
+    return result.stdout
+
+
+def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll):
+    app = os.path.join(scratch, kind)
+    os.makedirs(app)
+    scene = os.path.join(scratch, kind + ".scene")
+    with open(scene, "w") as f:
+        f.write(scene_text(kind))
+    data = os.path.join(app, "Data")
+    run([writer, data, "mainData=" + MANAGERS, "--player-names", "Nerin", "Bench " + kind,
+         "--scene", "mainData=" + scene, "sharedassets0.assets="])
+    os.makedirs(os.path.join(data, "Managed"), exist_ok=True)
+    shutil.copy(engine_dll, os.path.join(data, "Managed"))
+    shutil.copy(bench_dll, os.path.join(data, "Managed"))
+    program = os.path.join(app, "NerinPlayer")
+    try:
+        os.link(player, program)
+    except OSError:
+        shutil.copy2(player, program)
+    os.makedirs(os.path.join(app, "Contents"))
+    os.symlink(os.path.join(os.path.dirname(player), "Contents", "Resources"), os.path.join(app, "Contents", "Resources"))
+    return program
+
+
+def play(program, scratch, kind, index):
+    home = os.path.join(scratch, "home")
+    env = dict(os.environ)
+    env.update({"HOME": home, "XDG_CONFIG_HOME": home + "/.config", "XDG_CACHE_HOME": home + "/.cache",
+                "XDG_DATA_HOME": home + "/.local/share", "XDG_STATE_HOME": home + "/.local/state"})
+    env.pop("DISPLAY", None)
+    log = os.path.join(scratch, "%s-%d.log" % (kind, index))
+    t0 = time.time()
+    env["NERIN_BENCH_T0"] = repr(t0)
+    result = subprocess.run([program, "-batchmode", "-logfile", log], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=600)
+    wall = (time.time() - t0) * 1000.0
+    figures = {"wall-ms": wall}
+    with open(log, errors="replace") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "bench":
+                figures[parts[1]] = float(parts[2])
+    if result.returncode != 0 or "frame-us" not in figures:
+        sys.exit("%s run %d: exit %d, figures %s; log %s" % (kind, index, result.returncode, figures, log))
+    return figures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+
+    run(["cmake", "--build", build, "--target", "NerinPlayer", "SerializedFileWriter", "BuiltinResourcesFile",
+         "NerinEngineAssembly"])
+    player = os.path.join(build, "Player", "NerinPlayer")
+    writer = find_file(os.path.join(build, "Tools"), "SerializedFileWriter")
+    engine_dll = find_file(os.path.join(build, "Managed"), "NerinEngine.dll")
+
+    scratch = tempfile.mkdtemp(prefix="nerin-e2e-")
+    try:
+        bench_dll = os.path.join(scratch, "EndToEndBench.dll")
+        run(["mcs", "-nologo", "-target:library", "-r:" + engine_dll, "-out:" + bench_dll,
+             os.path.join(HERE, "BenchScripts.cs")])
+        kinds = ["empty", "objects", "counters", "movers"]
+        programs = {k: prepare_game(k, scratch, build, player, writer, engine_dll, bench_dll) for k in kinds}
+        results = {k: [] for k in kinds}
+        # Interleaved, so that a change in the machine's load touches every game alike.
+        for index in range(args.runs):
+            for k in kinds:
+                results[k].append(play(programs[k], scratch, k, index))
+
+        med = {k: {name: statistics.median(r[name] for r in results[k]) for name in results[k][0]} for k in kinds}
+        print("%-9s %16s %12s %14s" % ("game", "first frame ms", "frame us", "exec-exit ms"))
+        for k in kinds:
+            print("%-9s %16.1f %12.2f %14.1f" % (k, med[k]["first-frame-ms"], med[k]["frame-us"], med[k]["wall-ms"]))
+        load = med["objects"]["first-frame-ms"] - med["empty"]["first-frame-ms"]
+        print("level of %d game objects: %.1f ms to load (%.0f game objects/s)" % (OBJECTS, load, OBJECTS / (load / 1000.0) if load > 0 else float("inf")))
+        for k in ("counters", "movers"):
+            ns = (med[k]["frame-us"] - med["objects"]["frame-us"]) * 1000.0 / OBJECTS
+            print("%s: %.1f ns per script call" % (k, ns))
+        print("(medians of %d runs; %s)" % (args.runs, os.uname().nodename))
+    finally:
+        if args.keep:
+            print("scratch folder kept: " + scratch)
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
