@@ -1,5 +1,5 @@
 using System;
-using System.Diagnostics;
+using Stopwatch = System.Diagnostics.Stopwatch;
 using NerinEngine;
 
 // The behaviours of the end-to-end benchmark games. BenchTimer is in every game: at its first Update it
