@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -60,9 +61,13 @@ protected:
         gGraphicsCaps.npotRenderTextureSupport = kNPOTFull;
         gGraphicsCaps.hasAutoMipMapGeneration = true;
         Tintcraft::CreateRuntimeShaderGlobals();
+        InstallShaderTextureServices();
         for (bool& supported : gGraphicsCaps.supportsRenderTextureFormat)
             supported = true;
         SetGfxDevice(&m_Device);
+        m_OwnPool = GetRenderBufferManagerPtr() == nullptr;
+        if (m_OwnPool)
+            RenderBufferManager::InitRenderBufferManager();
     }
     void TearDown() override
     {
@@ -70,7 +75,9 @@ protected:
         for (int id : m_Ids)
             if (Object* object = Object::IDToPointerNoThreadCheck(id))
                 DestroySingleObject(object);
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        if (m_OwnPool)
+            RenderBufferManager::CleanupRenderBufferManager();
+        else if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
             pool->Cleanup();
         SetGfxDevice(nullptr);
         gGraphicsCaps = m_SavedCaps;
@@ -95,6 +102,7 @@ protected:
     static MonoObject* W(Object& o) { return ObjectToScriptingObjectImpl(&o); }
 
     GraphicsCaps m_SavedCaps;
+    bool m_OwnPool = false;
     SurfaceDevice m_Device;
     std::vector<int> m_Ids;
 };
@@ -329,24 +337,26 @@ TEST_F(ScreenBindings, ActiveEnabledTemporaryGlobalAndStencil)
     EXPECT_EQ("False", CallScriptString("RenderTextureScripts", "Enabled", { &off }));
     EXPECT_TRUE(RenderTexture::IsEnabled());
 
-    // The pool's textures are marked as a script's; giving back one the pool did not hand out is logged
-    // by the pool.
+    // A texture of the pool, given back and taken again, is marked as a script's; giving back one the
+    // pool did not hand out is logged by the pool.
+    ASSERT_NE(nullptr, GetRenderBufferManagerPtr());
     int width = 32, height = 16, depth = 24;
     MonoObject* temporary = CallScript("RenderTextureScripts", "Temporary", { &width, &height, &depth });
-    if (GetRenderBufferManagerPtr() != nullptr)
+    RenderTexture* pooled = static_cast<RenderTexture*>(GetCachedPtrFromScriptingWrapper(temporary));
+    ASSERT_NE(nullptr, pooled);
+    EXPECT_EQ(32, pooled->GetWidth());
+    EXPECT_EQ(16, pooled->GetHeight());
+    EXPECT_EQ(kDepthFormat24, pooled->GetDepthFormat());
+    CallScript("RenderTextureScripts", "Release", { temporary });
+    pooled->SetCreatedFromScript(false);
+    EXPECT_EQ(temporary, CallScript("RenderTextureScripts", "Temporary", { &width, &height, &depth }));
+    EXPECT_TRUE(pooled->GetCreatedFromScript());
+    CallScript("RenderTextureScripts", "Release", { temporary });
     {
-        RenderTexture* pooled = static_cast<RenderTexture*>(GetCachedPtrFromScriptingWrapper(temporary));
-        ASSERT_NE(nullptr, pooled);
-        EXPECT_TRUE(pooled->GetCreatedFromScript());
-        EXPECT_EQ(32, pooled->GetWidth());
-        EXPECT_EQ(kDepthFormat24, pooled->GetDepthFormat());
-        CallScript("RenderTextureScripts", "Release", { temporary });
         LogCapture log;
         CallScript("RenderTextureScripts", "Release", { W(texture) });
         EXPECT_EQ(1, log.Count("Attempting to release RenderTexture that were not gotten as a temp buffer"));
     }
-    else
-        EXPECT_EQ(nullptr, temporary);
 
     CallScript("RenderTextureScripts", "SetGlobal", { W(texture), MonoStringNew("_ScriptTarget") });
     Tintcraft::TexEnv* env = Tintcraft::g_GlobalProperties->GetTexEnv(Tintcraft::FastPropertyName("_ScriptTarget"));
