@@ -12,7 +12,7 @@ namespace NerinEngine
         public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
     }
     [StructLayout(LayoutKind.Sequential)] public partial struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
-    [StructLayout(LayoutKind.Sequential)] public struct Resolution { int m_Width; int m_Height; int m_RefreshRate; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Resolution { int m_Width; int m_Height; int m_RefreshRate; }
     [StructLayout(LayoutKind.Sequential)] public struct Particle {}
     [StructLayout(LayoutKind.Sequential)] public struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
     [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; public GradientColorKey(Color col, float time) { color = col; this.time = time; } }
@@ -37,6 +37,7 @@ namespace NerinEngine
     [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
 
     public class Material : Object {}
+    public partial class AudioClip : Object {}
     public sealed class Flare : Object {}
     public class Renderer : Component {}
     public sealed class ComputeBuffer { IntPtr m_Ptr; }

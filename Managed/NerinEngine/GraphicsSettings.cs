@@ -10,6 +10,22 @@ namespace NerinEngine
     public enum AnisotropicFiltering { Disable = 0, Enable = 1, ForceEnable = 2 }
     public enum TexGenMode { None = 0, SphereMap = 1, Object = 2, EyeLinear = 3, CubeReflect = 4, CubeNormal = 5 }
 
+    // An area's box is stored as written; a portal's state reaches the level's occlusion data.
+    public sealed class OcclusionArea : Component
+    {
+        public Vector3 center { get { Vector3 v; INTERNAL_get_center(out v); return v; } set { INTERNAL_set_center(ref value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_center(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_center(ref Vector3 value);
+        public Vector3 size { get { Vector3 v; INTERNAL_get_size(out v); return v; } set { INTERNAL_set_size(ref value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_size(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_size(ref Vector3 value);
+    }
+
+    public sealed class OcclusionPortal : Component
+    {
+        public extern bool open { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
     public sealed class RenderSettings : Object
     {
         public static extern bool fog { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -77,5 +93,6 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTextureMatrixName(string propertyName, string matrixName);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalBuffer(string propertyName, ComputeBuffer buffer);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PropertyToID(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void WarmupAllShaders();
     }
 }

@@ -10,6 +10,9 @@
 #include "External/tintcraft/Library/ShaderKeywords.h"
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
@@ -17,6 +20,7 @@
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
 #include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
 #include "Runtime/ExportGenerated/GraphicsGUIBindings.h"
+#include "Runtime/ExportGenerated/GraphicsScreenBindings.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
@@ -46,6 +50,40 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+
+// ---------------------------------------------------------------------------------------------------------
+// OcclusionArea, OcclusionPortal: an area's box is written as it stands (nothing is updated); a portal's
+// state reaches the level's occlusion data.
+
+static void OcclusionArea_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f& value)
+{
+    value = ResolveBindingObjectOrRaise<OcclusionArea>(self).GetCenter();
+}
+
+static void OcclusionArea_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f& value)
+{
+    ResolveBindingObjectOrRaise<OcclusionArea>(self).SetCenter(value);
+}
+
+static void OcclusionArea_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f& value)
+{
+    value = ResolveBindingObjectOrRaise<OcclusionArea>(self).GetSize();
+}
+
+static void OcclusionArea_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector3f& value)
+{
+    ResolveBindingObjectOrRaise<OcclusionArea>(self).SetSize(value);
+}
+
+static bool OcclusionPortal_Get_Custom_PropOpen(ScriptingObjectPtr self)
+{
+    return ResolveBindingObjectOrRaise<OcclusionPortal>(self).GetIsOpen();
+}
+
+static void OcclusionPortal_Set_Custom_PropOpen(ScriptingObjectPtr self, unsigned char value)
+{
+    ResolveBindingObjectOrRaise<OcclusionPortal>(self).SetIsOpen(value != 0);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // RenderSettings
@@ -535,6 +573,11 @@ static void Shader_CUSTOM_SetGlobalBuffer(ICallString name, ScriptingObjectPtr b
 static int Shader_CUSTOM_PropertyToID(ICallString name)
 {
     return ScriptingStringToProperty(name).index;
+}
+
+static void Shader_CUSTOM_WarmupAllShaders()
+{
+    WarmupAllShaders();
 }
 
 // ---------------------------------------------------------------------------------------------------------

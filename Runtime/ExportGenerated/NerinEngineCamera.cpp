@@ -14,6 +14,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Math/Color.h"
@@ -399,6 +400,19 @@ static void Camera_CUSTOM_DoClear(CameraWrapper self)
     Self(self).Clear();
 }
 
+// Renders the camera now, outside the frame's camera loop; the device state is put back afterwards.
+static void Camera_CUSTOM_Render(CameraWrapper self)
+{
+    Self(self).StandaloneRender(kCameraRenderBindTarget, nullptr, std::string());
+}
+
+static void Camera_CUSTOM_RenderWithShader(CameraWrapper self, ScriptingObjectPtr shader, ICallString tag)
+{
+    Shader* replacement = ResolveBindingObject<Shader>(shader);
+    Camera& camera = Self(self);
+    camera.StandaloneRender(kCameraRenderBindTarget, replacement, tag.AsUTF8());
+}
+
 static void Camera_CUSTOM_SetReplacementShader(CameraWrapper self, ScriptingObjectPtr shader, ICallString tag)
 {
     Shader* replacement = ResolveBindingObject<Shader>(shader);
@@ -420,6 +434,48 @@ static bool Camera_Get_Custom_PropUseOcclusionCulling(CameraWrapper self)
 static void Camera_Set_Custom_PropUseOcclusionCulling(CameraWrapper self, unsigned char value)
 {
     Self(self).SetUseOcclusionCulling(value != 0);
+}
+
+// The same render without putting the device state back.
+static void Camera_CUSTOM_RenderDontRestore(CameraWrapper self)
+{
+    Self(self).StandaloneRender(kCameraRenderBindTarget | kCameraRenderNoRestore, nullptr, std::string());
+}
+
+// A live camera becomes the current one with its target bound; none renders to the screen.
+static void Camera_CUSTOM_SetupCurrent(ScriptingObjectPtr cameraWrapper)
+{
+    if (Camera* camera = ResolveBindingObject<Camera>(cameraWrapper))
+    {
+        camera->StandaloneSetup();
+        return;
+    }
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr);
+}
+
+// Both cube-map renders check their target before the camera: a missing target logs and fails.
+static bool Camera_CUSTOM_Internal_RenderToCubemapRT(CameraWrapper self, ScriptingObjectPtr texture, int faceMask)
+{
+    RenderTexture* target = ResolveBindingObject<RenderTexture>(texture);
+    if (target == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return Self(self).StandaloneRenderToCubemap(target, faceMask);
+}
+
+static bool Camera_CUSTOM_Internal_RenderToCubemapTexture(CameraWrapper self, ScriptingObjectPtr cubemap, int faceMask)
+{
+    Cubemap* target = ResolveBindingObject<Cubemap>(cubemap);
+    if (target == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return Self(self).StandaloneRenderToCubemap(target, faceMask);
 }
 
 static ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(CameraWrapper self)

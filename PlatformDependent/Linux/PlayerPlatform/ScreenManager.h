@@ -87,6 +87,10 @@ public:
     bool IsFullScreen() const override;
     virtual int GetScreenOrientation() const;
     virtual void SetScreenOrientation(ScreenOrientation orientation);
+    // The orientation scripts asked for; the reported orientation changes only when the platform turns
+    // the screen. Unknown (0) until asked.
+    void SetRequestedOrientation(ScreenOrientation orientation) { m_RequestedOrientation = int(orientation); }
+    int GetRequestedOrientation() const { return m_RequestedOrientation; }
     virtual void SetupScreenManagerEditor(int width, int height);
     // The screen of batch mode: 640 x 480, windowed, without touching a display; the device's statistics
     // take that size. Always true.
@@ -136,6 +140,7 @@ protected:
     int m_Height = 0;
     int m_EnabledOrientations = 0;
     int m_ScreenOrientation = int(ScreenOrientation::Portrait);
+    int m_RequestedOrientation = int(ScreenOrientation::Unknown);
 };
 
 // Creates the process-wide screen manager (the stand-alone one of ScreenManagerLinuxStandalone.h) and

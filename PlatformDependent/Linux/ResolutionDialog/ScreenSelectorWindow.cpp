@@ -18,7 +18,7 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
 {
     return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
            "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libatk\n"
-           "leak:libgdk_pixbuf\nleak:libepoxy\nleak:libX11\nleak:libmonosgen-2.0\nleak:libmono-2.0\n";
+           "leak:libgdk_pixbuf\nleak:libepoxy\nleak:libX11\nleak:libmonosgen-2.0\nleak:libmono-2.0\nleak:libdbus-1\n";
 }
 
 namespace

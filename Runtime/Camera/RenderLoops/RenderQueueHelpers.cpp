@@ -1,19 +1,28 @@
 #include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
 
+#include <cstring>
+#include <set>
+#include <vector>
+
 #include "External/tintcraft/Library/ShaderKeywords.h"
 #include "External/tintcraft/Library/ShaderPass.h"
 #include "External/tintcraft/Library/IntShader.h"
+#include "External/tintcraft/Library/ShaderProgram.h"
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -147,4 +156,103 @@ bool ApplyCustomProperties(BaseRenderer& renderer)
     if (IsGfxDevice())
         GetGfxDevice().SetMaterialProperties(*renderer.m_CustomProperties);
     return true;
+}
+
+namespace
+{
+    // What one warm-up has drawn already: passes shared by several shaders and programs shared by
+    // several passes are drawn once.
+    struct WarmupSeen
+    {
+        std::set<const Tintcraft::Pass*> passes;
+        std::set<const Tintcraft::Program*> programs;
+    };
+
+    // Of the pass's vertex and fragment programs, the one with more keyword variants (the fragment
+    // program on a tie); null for a fixed-function pass.
+    const Tintcraft::Program* WarmupProgram(const Tintcraft::Pass& pass)
+    {
+        const Tintcraft::Program* vertex = pass.GetState().GetProgram(kShaderVertex);
+        const Tintcraft::Program* fragment = pass.GetState().GetProgram(kShaderFragment);
+        if (vertex == nullptr || fragment == nullptr)
+            return fragment != nullptr ? fragment : vertex;
+        return vertex->GetSubProgramCount() > fragment->GetSubProgramCount() ? vertex : fragment;
+    }
+
+    void DrawWarmupPass(Tintcraft::Pass& pass, const Tintcraft::PropertySheet* properties, DynamicVBO& vbo)
+    {
+        static const ChannelAssigns s_NoChannels;
+        const ChannelAssigns* channels = pass.ApplyPass(properties);
+        vbo.DrawChunk(channels != nullptr ? *channels : s_NoChannels);
+    }
+
+    // The combinations drawn for one shader.
+    int WarmupShader(Tintcraft::IntShader& parsed, DynamicVBO& vbo, WarmupSeen& seen)
+    {
+        const Tintcraft::PropertySheet* properties = parsed.GetDefaultProperties();
+        int combinations = 0;
+        for (int s = 0; s < parsed.GetSubShaderCount(); ++s)
+        {
+            Tintcraft::SubShader& subShader = parsed.GetSubShader(s);
+            for (int p = 0; p < subShader.GetTotalPassCount(); ++p)
+            {
+                Tintcraft::Pass* pass = subShader.GetPass(p);
+                if (pass == nullptr || pass->GetType() != Tintcraft::Pass::kPassNormal || !seen.passes.insert(pass).second)
+                    continue;
+                const Tintcraft::Program* program = WarmupProgram(*pass);
+                if (program == nullptr)
+                {
+                    DrawWarmupPass(*pass, properties, vbo);
+                    ++combinations;
+                    continue;
+                }
+                if (!seen.programs.insert(program).second)
+                    continue;
+                for (int variant = 0; variant < program->GetSubProgramCount(); ++variant)
+                {
+                    g_ShaderKeywords = program->GetKeywordSet(variant);
+                    DrawWarmupPass(*pass, properties, vbo);
+                }
+                combinations += program->GetSubProgramCount();
+            }
+        }
+        return combinations;
+    }
+}
+
+void WarmupAllShaders()
+{
+    if (!IsGfxDevice())
+        return;
+    const double start = GetTimeManagerRealtimeClock().GetTimeSinceStartup();
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    // Three zero vertices of every channel, drawn as one degenerate strip triangle.
+    const uint32_t kAllChannels = 63;
+    void* vertices = nullptr;
+    if (!vbo.GetChunk(kAllChannels, 3, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr))
+        return;
+    std::memset(vertices, 0, size_t(GetVertexSize(kAllChannels)) * 3);
+    vbo.ReleaseChunk(3, 0);
+
+    DeviceMVPMatricesState savedMatrices;
+    LoadFullScreenOrthoMatrix(-1.0F, 100.0F);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(ClassID(Shader), &ids);
+    WarmupSeen seen;
+    int shaderCount = 0, combinationCount = 0;
+    for (int id : ids)
+    {
+        Shader* shader = PPtr<Shader>(id);
+        Tintcraft::IntShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+        if (parsed == nullptr)
+            continue;
+        const ShaderKeywordSet keywords = g_ShaderKeywords;
+        const int combinations = WarmupShader(*parsed, vbo, seen);
+        g_ShaderKeywords = keywords;
+        ++shaderCount;
+        combinationCount += combinations;
+    }
+    const double seconds = GetTimeManagerRealtimeClock().GetTimeSinceStartup() - start;
+    printf_console("Shader warmup: %i shaders %i combinations %.3fs\n", shaderCount, combinationCount, seconds);
 }

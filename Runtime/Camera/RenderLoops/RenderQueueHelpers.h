@@ -38,3 +38,9 @@ int GetLightmapOffKeyword();
 int GetDirLightmapOnKeyword();
 int GetDirLightmapOffKeyword();
 int GetLODFadeKeyword();
+
+// Draws every pass of every loaded shader once (each keyword variant of its programs), with the shader's
+// default properties and a degenerate triangle, so that the driver compiles the programs before they are
+// needed. A pass or program shared by several shaders is drawn once. Logs the shaders and combinations
+// warmed and the time taken; does nothing when the device has no dynamic vertex buffer room.
+void WarmupAllShaders();

@@ -27,6 +27,7 @@
 #include "Runtime/Filters/Deformation/DeformationModule.h"
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Graphics/Movies/MoviesModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
@@ -53,7 +54,7 @@ public:
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
                                                        &kLightsModule, &kRenderLoopsModule, &kRenderersModule,
                                                        &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
-                                                       &kScriptingModule, &kBindingsModule};
+                                                       &kMoviesModule, &kScriptingModule, &kBindingsModule};
         SetEngineModules(kModules);
         AddAllModuleClasses();
         AddSettingsClassesToRegistry();

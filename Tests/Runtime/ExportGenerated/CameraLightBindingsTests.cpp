@@ -1,5 +1,5 @@
 // Camera and light bindings on live components: settings reach the engine objects, conversions agree
-// with numpy, and the failures scripts see.
+// with numpy, renders on request reach the device, and the failures scripts see.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -341,4 +343,66 @@ TEST_F(CameraLightBindings, LeafGettersOfAWrapperWithoutItsCachedPointer)
     int times = 2;
     EXPECT_FLOAT_EQ(66.0F, CallScriptFloat("CameraScripts", "ReadFieldOfView", { wrapper, &times }));
     SetCachedPtrOnScriptingWrapper(wrapper, &camera);
+}
+
+// Rendering on request reaches the device (one clear per render) and leaves the camera's own
+// replacement shader alone; only RenderDontRestore leaves the rendered camera current.
+TEST_F(CameraLightBindings, RenderOnRequestAndTheCurrentCamera)
+{
+    Camera& camera = Make<Camera>("Camera", "Camera");
+    camera.SetClearFlags(2);
+    Shader& shader = MakeAsset<Shader>();
+    m_Device.ClearCalls();
+    ExpectChecks(CallScriptString("CameraScripts", "RenderOnRequest", { W(camera), W(shader) }),
+                 { { "current after Render", "True" }, { "current after RenderWithShader", "True" }, { "current after RenderDontRestore", "True" },
+                   { "current after SetupCurrent(null)", "True" }, { "current after SetupCurrent", "True" } });
+    EXPECT_EQ(4u, m_Device.CallsStartingWith("Clear").size());
+    EXPECT_EQ(0, camera.GetReplacementShaderInstanceID());
+    EXPECT_EQ(&camera, GetRenderManager().GetCurrentCameraPtr());
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// A missing target logs and returns false before the camera is looked at; a target of the wrong kind
+// reaches the camera's own checks.
+TEST_F(CameraLightBindings, CubemapRendersCheckTheTargetFirst)
+{
+    Camera& camera = Make<Camera>("Camera", "Camera");
+    Camera& destroyed = Make<Camera>("Destroyed", "Camera");
+    MonoObject* destroyedWrapper = W(destroyed);
+    DestroyObjectHighLevel(&destroyed.GetGameObject());
+    Cubemap& alphaCubemap = MakeAsset<Cubemap>();
+    ASSERT_TRUE(alphaCubemap.InitTexture(8, 8, kTexFormatAlpha8, false, 6));
+    RenderTexture& flat = MakeAsset<RenderTexture>();
+    struct Row
+    {
+        MonoObject* camera;
+        int kind;
+        bool withTarget;
+        const char* result;
+        const char* message;
+    };
+    const Row rows[] = {
+        { W(camera), 0, false, "False", "Cubemap must not be null" },
+        { W(camera), 1, false, "False", "Cubemap must not be null" },
+        { W(camera), 2, false, "False", "Cubemap must not be null" },
+        { W(camera), 3, false, "False", "Cubemap must not be null" },
+        { destroyedWrapper, 0, false, "False", "Cubemap must not be null" },
+        { destroyedWrapper, 2, false, "False", "Cubemap must not be null" },
+        { W(camera), 0, true, "False", "Unsupported cubemap format - needs to be ARGB32 or RGB24" },
+        { W(camera), 3, true, "False", "Render texture must be a cubemap" },
+        { destroyedWrapper, 1, true, "NullReferenceException: ''", nullptr },
+        { destroyedWrapper, 3, true, "NullReferenceException: ''", nullptr },
+    };
+    for (const Row& row : rows)
+    {
+        LogCapture log;
+        int kind = row.kind;
+        MonoObject* cubemap = row.withTarget ? W(alphaCubemap) : nullptr;
+        MonoObject* texture = row.withTarget ? W(flat) : nullptr;
+        EXPECT_EQ(row.result, CallScriptString("CameraScripts", "RenderToCubemap", { row.camera, &kind, cubemap, texture })) << row.kind;
+        if (row.message != nullptr)
+            EXPECT_EQ(1, log.Count(row.message)) << row.kind << " " << row.message;
+        else
+            EXPECT_TRUE(log.Messages().empty());
+    }
 }

@@ -1,5 +1,5 @@
-// Render settings, quality settings, shaders and the global shader state from scripts: values reach the
-// managers, the global property sheet and the keyword set.
+// Render settings, quality settings, occlusion areas and portals, shaders and the global shader state
+// from scripts: values reach the managers, the components, the global property sheet and the keyword set.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,12 @@
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/ShaderKeywords.h"
 #include "External/tintcraft/Library/TexEnv.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -232,4 +236,33 @@ TEST_F(GraphicsSettingsBindings, DestroyedShaderRaisesTheEmptyNullReference)
     MonoObject* wrapper = W(*shader);
     DestroySingleObject(shader);
     EXPECT_EQ("", CallScriptString("GraphicsSettingsScripts", "DestroyedShader", { wrapper }));
+}
+
+// An area's box is stored as written; a portal's flag goes through the portal's setter.
+TEST_F(GraphicsSettingsBindings, OcclusionAreaAndPortalRoundTrip)
+{
+    Nerin::GameObject* areaObject = CreateGameObject("Area", "Transform", "OcclusionArea", nullptr);
+    Nerin::GameObject* portalObject = CreateGameObject("Portal", "Transform", "OcclusionPortal", nullptr);
+    OcclusionArea& area = areaObject->GetComponent<OcclusionArea>();
+    OcclusionPortal& portal = portalObject->GetComponent<OcclusionPortal>();
+    ExpectChecks(CallScriptString("OcclusionScripts", "SetAndRead", { W(area), W(portal) }),
+                 { { "center", "1.000 2.000 3.000" }, { "size", "4.000 5.000 6.000" }, { "open", "False" }, { "open again", "True" } });
+    EXPECT_EQ(Vector3f(1.0F, 2.0F, 3.0F), area.GetCenter());
+    EXPECT_EQ(Vector3f(4.0F, 5.0F, 6.0F), area.GetSize());
+    EXPECT_TRUE(portal.GetIsOpen());
+    MonoObject* areaWrapper = W(area);
+    MonoObject* portalWrapper = W(portal);
+    DestroyObjectHighLevel(areaObject);
+    DestroyObjectHighLevel(portalObject);
+    EXPECT_EQ("", CallScriptString("OcclusionScripts", "Destroyed", { areaWrapper, portalWrapper }));
+}
+
+TEST_F(GraphicsSettingsBindings, WarmupAllShadersDrawsOnTheDevice)
+{
+    Make<Shader>(ClassID(Shader));
+    m_Device.ClearCalls();
+    LogCapture log(LogCapture::kConsoleLines);
+    CallScript("OcclusionScripts", "Warmup");
+    EXPECT_EQ(1u, m_Device.CallsStartingWith("DynamicVBO::GetChunk 63 3 0 1").size());
+    EXPECT_EQ(1, log.Count("Shader warmup: "));
 }

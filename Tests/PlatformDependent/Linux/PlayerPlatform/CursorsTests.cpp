@@ -14,6 +14,7 @@
 
 #include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/ICursorInitialization.h"
 #include "Runtime/Interfaces/ICursors.h"
@@ -71,6 +72,8 @@ namespace
                 s_Skip = std::string("no SDL video: ") + SDL_GetError();
                 return;
             }
+            // The player has its built-in textures: a software cursor's system cursor is the black one.
+            builtintex::GenerateBuiltinTextures();
             s_Window = SDL_CreateWindow("Cursors", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
             s_X = XOpenDisplay(nullptr);
             if (s_Window == nullptr || s_X == nullptr)
@@ -186,8 +189,9 @@ TEST_F(CursorsTest, TheCacheKeepsACursorUntilItsHotSpotMovesByMoreThanAMillionth
         {1.25F, Cursors::kAutoHardwareCursor, 0},
         {1.25F + 5e-7F, Cursors::kAutoHardwareCursor, 0},
         {1.25F + 3e-6F, Cursors::kAutoHardwareCursor, 1},
-        // The software cursor replaces the texture's entry, and the hardware one replaces it again.
-        {1.25F + 3e-6F, Cursors::kForceSoftwareCursor, 0},
+        // The software cursor replaces the texture's entry (with a system cursor of its own), and the
+        // hardware one replaces it again.
+        {1.25F + 3e-6F, Cursors::kForceSoftwareCursor, 1},
         {1.25F + 3e-6F, Cursors::kForceSoftwareCursor, 0},
         {1.25F + 3e-6F, Cursors::kAutoHardwareCursor, 1},
     };
@@ -235,4 +239,24 @@ TEST_F(CursorsTest, TheSettingsDefaultCursorIsWhatNoTextureRestores)
     EXPECT_EQ(0.0F, Cursors::GetCursorHotspot().x);
     EXPECT_EQ(nullptr, Cursors::GetHardwareCursor());
     DestroySingleObject(defaultTexture);
+}
+
+// While the engine draws a software cursor the server shows a cursor with nothing to see, pinned at its
+// top-left corner; a hardware cursor afterwards is visible again.
+TEST_F(CursorsTest, ASoftwareCursorLeavesTheServerATransparentCursor)
+{
+    ASSERT_NE(nullptr, builtintex::GetBlackTexture());
+    Texture2D* texture = MakeTexture(kRowColours);
+    Cursors::SetCursor(texture, Vector2f(2.0F, 3.0F), Cursors::kForceSoftwareCursor);
+    const ShownCursor shown = Shown();
+    EXPECT_EQ(0, shown.hotX);
+    EXPECT_EQ(0, shown.hotY);
+    ASSERT_FALSE(shown.argb.empty());
+    for (uint32_t pixel : shown.argb)
+        EXPECT_EQ(0u, pixel >> 24) << std::hex << pixel;
+    EXPECT_EQ(texture, Cursors::GetSoftwareCursor());
+
+    Cursors::SetCursor(texture, Vector2f(1.0F, 2.0F), Cursors::kAutoHardwareCursor);
+    EXPECT_EQ(ExpectedCursor(kRowColours, 1, 2), Shown());
+    DestroySingleObject(texture);
 }

@@ -194,6 +194,9 @@ public static class CameraScripts
         Expect(wrong, "ViewportPointToRay", () => { c.ViewportPointToRay(Vector3.zero); });
         Expect(wrong, "ScreenPointToRay", () => { c.ScreenPointToRay(Vector3.zero); });
         Expect(wrong, "DoClear", () => { c.DoClear(); });
+        Expect(wrong, "Render", () => { c.Render(); });
+        Expect(wrong, "RenderWithShader", () => { c.RenderWithShader(null, ""); });
+        Expect(wrong, "RenderDontRestore", () => { c.RenderDontRestore(); });
         Expect(wrong, "SetReplacementShader", () => { c.SetReplacementShader(null, ""); });
         Expect(wrong, "ResetReplacementShader", () => { c.ResetReplacementShader(); });
         Expect(wrong, "useOcclusionCulling", () => { bool x = c.useOcclusionCulling; });
@@ -208,6 +211,40 @@ public static class CameraScripts
         Expect(wrong, "clearStencilAfterLightingPass", () => { bool x = c.clearStencilAfterLightingPass; });
         Expect(wrong, "set_clearStencilAfterLightingPass", () => { c.clearStencilAfterLightingPass = true; });
         return string.Join("\n", wrong.ToArray());
+    }
+
+    // Renders on request: Render and RenderWithShader put the current camera back, RenderDontRestore
+    // leaves the rendered camera current; SetupCurrent makes a camera (or none) current.
+    public static string RenderOnRequest(Camera c, Shader shader)
+    {
+        Checks checks = new Checks();
+        c.Render();
+        checks.Add("current after Render", Camera.current == null);
+        c.RenderWithShader(shader, "RenderType");
+        c.RenderWithShader(null, "");
+        checks.Add("current after RenderWithShader", Camera.current == null);
+        c.RenderDontRestore();
+        checks.Add("current after RenderDontRestore", Camera.current == c);
+        Camera.SetupCurrent(null);
+        checks.Add("current after SetupCurrent(null)", Camera.current == null);
+        Camera.SetupCurrent(c);
+        return checks.Add("current after SetupCurrent", Camera.current == c).ToString();
+    }
+
+    // The cube-map renders with each kind of target: the result, or the exception's type and message.
+    public static string RenderToCubemap(Camera c, int kind, Cubemap cubemap, RenderTexture texture)
+    {
+        try
+        {
+            switch (kind)
+            {
+                case 0: return c.RenderToCubemap(cubemap).ToString();
+                case 1: return c.RenderToCubemap(cubemap, 5).ToString();
+                case 2: return c.RenderToCubemap(texture).ToString();
+                default: return c.RenderToCubemap(texture, 5).ToString();
+            }
+        }
+        catch (Exception e) { return e.GetType().Name + ": '" + e.Message + "'"; }
     }
 
     public static float ReadFieldOfView(Camera c, int times)

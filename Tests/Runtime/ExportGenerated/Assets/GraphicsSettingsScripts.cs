@@ -129,3 +129,39 @@ public static class GraphicsSettingsScripts
         return string.Join("\n", wrong.ToArray());
     }
 }
+
+// Occlusion areas and portals, and the shader warm-up.
+public static class OcclusionScripts
+{
+    static string F(float v) { return v.ToString("F3", CultureInfo.InvariantCulture); }
+    static string V(Vector3 v) { return F(v.x) + " " + F(v.y) + " " + F(v.z); }
+
+    public static string SetAndRead(OcclusionArea area, OcclusionPortal portal)
+    {
+        area.center = new Vector3(1F, 2F, 3F);
+        area.size = new Vector3(4F, 5F, 6F);
+        portal.open = false;
+        Checks checks = new Checks().Add("center", V(area.center)).Add("size", V(area.size)).Add("open", portal.open);
+        portal.open = true;
+        return checks.Add("open again", portal.open).ToString();
+    }
+
+    public static string Destroyed(OcclusionArea area, OcclusionPortal portal)
+    {
+        List<string> wrong = new List<string>();
+        Action<string, Action> expect = (name, call) => {
+            try { call(); wrong.Add(name + ": no exception"); }
+            catch (NullReferenceException e) { if (e.Message != "") wrong.Add(name + ": '" + e.Message + "'"); }
+            catch (Exception e) { wrong.Add(name + ": " + e.GetType().Name); }
+        };
+        expect("center", () => { var x = area.center; });
+        expect("set_center", () => { area.center = Vector3.zero; });
+        expect("size", () => { var x = area.size; });
+        expect("set_size", () => { area.size = Vector3.zero; });
+        expect("open", () => { var x = portal.open; });
+        expect("set_open", () => { portal.open = true; });
+        return string.Join("\n", wrong.ToArray());
+    }
+
+    public static void Warmup() { Shader.WarmupAllShaders(); }
+}
