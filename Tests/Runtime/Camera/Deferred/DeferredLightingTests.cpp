@@ -7,6 +7,8 @@
 // black in HDR); objects without deferred passes drawn forward; and the depth-normals texture.
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/TexEnv.h"
@@ -127,6 +129,14 @@ void main() { gl_FragColor = texture2D(_CameraDepthNormalsTexture, xlv_UV); }
   }
 }
 )";
+
+std::string ReadDefaultShader(const char* file)
+{
+    std::ifstream in(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 float Attenuate(float x)
 {
@@ -395,4 +405,61 @@ TEST_F(DeferredLightingTest, DepthNormalsTextureHoldsViewNormalAndDepth)
     const double high = std::floor(depth * 255.0) / 255.0;
     EXPECT_NEAR(high * 255.0, seen.b, 1.0);
     EXPECT_NEAR((depth - high) * 255.0 * 255.0, seen.a, 3.0) << "the low part of the depth";
+}
+
+TEST_F(DeferredLightingTest, DefaultDiffuseGoesThroughTheDeferredPasses)
+{
+    // The default shaders as the player loads them: the fallback first.
+    const std::string vertexLit = ReadDefaultShader("VertexLit.shader");
+    const std::string diffuseText = ReadDefaultShader("Diffuse.shader");
+    ASSERT_FALSE(vertexLit.empty());
+    ASSERT_FALSE(diffuseText.empty());
+    MakeShader(vertexLit);
+    Shader& diffuse = MakeShader(diffuseText);
+    ASSERT_TRUE(diffuse.IsSupported());
+
+    const ColorRGBAf color(1.0F, 0.9F, 0.8F, 1.0F);
+    const float intensity = 0.4F;
+    const float pitch = 40.0F;
+    struct Case
+    {
+        const char* what;
+        bool hdr;
+        LightType type;
+        Vector3f position;
+        Quaternionf rotation;
+        float range;
+        float factor;
+    };
+    const Case cases[] = {
+        {"directional, LDR", false, kLightDirectional, Vector3f(0, 5, 0), EffectsAxisDegrees(Vector3f(1, 0, 0), pitch), 10.0F,
+         std::cos(pitch * 3.14159265F / 180.0F)},
+        {"directional, HDR", true, kLightDirectional, Vector3f(0, 5, 0), EffectsAxisDegrees(Vector3f(1, 0, 0), pitch), 10.0F,
+         std::cos(pitch * 3.14159265F / 180.0F)},
+        {"point, LDR", false, kLightPoint, Vector3f(0, 0, -1), Quaternionf::identity, 4.0F, Attenuate(1.0F / 16.0F)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera& camera = MakeDeferredCamera(c.hdr);
+        AddFilter(camera, &ReadStencilFilter);
+        Nerin::Material& material = MakeMaterial(diffuse);
+        static const Tintcraft::FastPropertyName s_Color("_Color");
+        material.SetColor(s_Color, kAlbedo);
+        // Named explicitly: the fixture's "white" default reads as grey, in the forward path as well.
+        static const Tintcraft::FastPropertyName s_MainTex("_MainTex");
+        material.SetTexture(s_MainTex, builtintex::GetWhiteTexture());
+        Nerin::GameObject& wall = MakeQuad(material, Vector3f(0, 0, 0), Quaternionf::identity, 20.0F);
+        Light& light = MakeLight(c.type, c.position, c.rotation, color, intensity);
+        light.SetRange(c.range);
+        const std::vector<uint8_t> pixels = Render(camera);
+        ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
+        EXPECT_EQ(128 + 64, s_StencilSeen[size_t(16 * s_Size + 16)]) << "marked by the deferred base pass";
+        ExpectLit(pixels, s_Size / 2, s_Size / 2, color, intensity, c.factor, c.what, c.hdr);
+        if (c.type == kLightDirectional)
+            ExpectLit(pixels, 4, 24, color, intensity, c.factor, "directional light everywhere", c.hdr);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(&wall, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+    }
 }
