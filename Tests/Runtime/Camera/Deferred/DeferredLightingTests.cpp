@@ -13,7 +13,10 @@
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/Halo.h"
+#include "Runtime/Camera/Effects/Projector.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
@@ -26,6 +29,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tools/SerializedFileWriter/DeferredShaders.h"
+#include "Tools/SerializedFileWriter/EffectShaders.h"
 
 namespace
 {
@@ -107,6 +111,12 @@ void main() { gl_FragColor = texture2D(_LightBuffer, vec2(0.5, 0.5)); }
 " } }
     }
   }
+}
+)";
+
+// What a projector adds onto the objects it reaches.
+const char kProjectedBlueShader[] = R"(Shader "Test/ProjectedBlue" {
+  SubShader { Pass { ZWrite Off Blend One One Fog { Mode Off } Color (0,0,0.5,1) } }
 }
 )";
 
@@ -462,4 +472,49 @@ TEST_F(DeferredLightingTest, DefaultDiffuseGoesThroughTheDeferredPasses)
         DestroyObjectHighLevel(&wall, true);
         DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
     }
+}
+
+TEST_F(DeferredLightingTest, ProjectorsAndHalosShowOnTheDeferredPath)
+{
+    // The halo manager of the level, drawing with the built-in halo shader and a falloff that keeps the
+    // whole colour.
+    HaloManager& halos = *static_cast<HaloManager*>(Object::Produce(ClassID(HaloManager), 0, kMemBaseObject, kObjectCreateDefault));
+    Keep(halos);
+    SetManagerPtrInContext(ManagerContext::kHaloManager, &halos);
+    halos.AwakeFromLoad(kDefaultAwakeFromLoad);
+    SetHaloMaterialShader(&MakeShader(kHaloShaderSource));
+    struct Restore
+    {
+        ~Restore()
+        {
+            SetHaloMaterialShader(nullptr);
+            SetManagerPtrInContext(ManagerContext::kHaloManager, nullptr);
+        }
+    } restore;
+    Tintcraft::g_GlobalProperties->SetTexture(Tintcraft::FastPropertyName("_HaloFalloff"), builtintex::GetWhiteTexture());
+
+    Camera& camera = MakeDeferredCamera(false);
+    AddFilter(camera, &ReadStencilFilter);
+    MakeQuad(MakeLitMaterial(kAlbedo), Vector3f(0, 0, 0), Quaternionf::identity, 20.0F);
+    // A projector behind the camera throwing its blue over the wall.
+    Nerin::GameObject& projectorObject = MakeGameObject("Projector", Vector3f(0, 0, -6));
+    Projector& projector = *static_cast<Projector*>(AddComponent(projectorObject, ClassID(Projector), nullptr, nullptr));
+    projector.m_Material = PPtr<Nerin::Material>(&MakeMaterial(MakeShader(kProjectedBlueShader)));
+    // A green halo of size 0.5 three units in front of the camera.
+    const int handle = halos.AddHalo();
+    halos.UpdateHalo(handle, Vector3f(0, 0, -2), ColorRGBA32(0, 200, 0, 255), 0.5F, 1u);
+
+    const std::vector<uint8_t> pixels = Render(camera);
+    ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
+    EXPECT_EQ(128 + 64, s_StencilSeen[size_t(16 * s_Size + 16)]) << "the wall went through the deferred passes";
+    // Without lights the wall shows albedo × ambient; the projector adds 0.5 blue everywhere on it, the
+    // halo its green around the centre only.
+    const ColorRGBA32 corner = PixelAt(pixels, s_Size, 3, 3);
+    EXPECT_NEAR(kAlbedo.r * kAmbient * 255.0F, corner.r, 2.0F);
+    EXPECT_NEAR(kAlbedo.g * kAmbient * 255.0F, corner.g, 2.0F) << "no halo here";
+    EXPECT_NEAR(kAlbedo.b * kAmbient * 255.0F + 127.5F, corner.b, 2.0F) << "the projector's blue";
+    const ColorRGBA32 centre = PixelAt(pixels, s_Size, 16, 16);
+    EXPECT_NEAR(kAlbedo.r * kAmbient * 255.0F, centre.r, 2.0F);
+    EXPECT_NEAR(kAlbedo.g * kAmbient * 255.0F + 200.0F, centre.g, 2.0F) << "the halo's green";
+    EXPECT_NEAR(kAlbedo.b * kAmbient * 255.0F + 127.5F, centre.b, 2.0F);
 }
