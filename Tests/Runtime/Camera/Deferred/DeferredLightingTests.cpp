@@ -518,3 +518,64 @@ TEST_F(DeferredLightingTest, ProjectorsAndHalosShowOnTheDeferredPath)
     EXPECT_NEAR(kAlbedo.g * kAmbient * 255.0F + 200.0F, centre.g, 2.0F) << "the halo's green";
     EXPECT_NEAR(kAlbedo.b * kAmbient * 255.0F + 127.5F, centre.b, 2.0F);
 }
+
+TEST_F(DeferredLightingTest, SpotAndPointShadowsDarkenWhatAnOccluderHidesFromTheLight)
+{
+    Quality().shadows = 1;
+    Quality().shadowDistance = 50.0F;
+    MakeShader(ReadDefaultShader("VertexLit.shader"));
+    Shader& diffuse = MakeShader(ReadDefaultShader("Diffuse.shader"));
+    const ColorRGBAf color(1.0F, 0.9F, 0.8F, 1.0F);
+    const float intensity = 0.4F;
+    const float strength = 0.75F;
+    // The light two units before the wall, the occluder (which casts, the wall does not) halfway and off
+    // to the side: its shadow falls on the wall around x = 1, which the camera sees beside the occluder.
+    const Vector3f lightPosition(0, 0, -2);
+    const float range = 5.0F;
+    // n·l × attenuation at the wall point a pixel centre shows.
+    auto factorAt = [&](int px, int py) {
+        const float t = std::tan(30.0F * 3.14159265F / 180.0F) * 5.0F;
+        const Vector3f wall(((px + 0.5F) / 16.0F - 1.0F) * t, ((py + 0.5F) / 16.0F - 1.0F) * t, 0.0F);
+        const Vector3f toLight = lightPosition - wall;
+        const float d2 = SqrMagnitude(toLight);
+        return 2.0F / std::sqrt(d2) * Attenuate(d2 / (range * range));
+    };
+    struct Case
+    {
+        const char* what;
+        LightType type;
+        bool hdr;
+        // Soft shadows take four taps around the pixel's own; well inside and outside the shadow they
+        // read as the single tap does.
+        bool soft;
+    };
+    const Case cases[] = {{"spot, LDR", kLightSpot, false, false},
+                          {"spot, HDR", kLightSpot, true, false},
+                          {"point, LDR", kLightPoint, false, false},
+                          {"soft spot, LDR", kLightSpot, false, true},
+                          {"soft point, HDR", kLightPoint, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Quality().shadows = c.soft ? 2 : 1;
+        Camera& camera = MakeDeferredCamera(c.hdr);
+        Nerin::GameObject& wall = MakeQuad(MakeLitMaterial(kAlbedo), Vector3f(0, 0, 0), Quaternionf::identity, 20.0F);
+        Nerin::Material& occluderMaterial = MakeMaterial(diffuse);
+        occluderMaterial.SetTexture(Tintcraft::FastPropertyName("_MainTex"), builtintex::GetWhiteTexture());
+        Nerin::GameObject& occluder = MakeQuad(occluderMaterial, Vector3f(0.5F, 0, -1), Quaternionf::identity, 0.4F);
+        Light& light = MakeLight(c.type, lightPosition, Quaternionf::identity, color, intensity);
+        light.SetRange(range);
+        light.SetSpotAngle(90.0F);
+        if (c.type == kLightSpot)
+            light.SetCookie(builtintex::GetWhiteTexture());
+        light.SetShadows(c.soft ? 2 : 1);
+        light.GetWritableShadowSettings().m_Strength = strength;
+        const std::vector<uint8_t> pixels = Render(camera);
+        ExpectLit(pixels, 9, 16, color, intensity, factorAt(9, 16), "lit, across from the shadow", c.hdr);
+        ExpectLit(pixels, 22, 16, color, intensity, factorAt(22, 16) * (1.0F - strength), "in the occluder's shadow", c.hdr);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(&occluder, true);
+        DestroyObjectHighLevel(&wall, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+    }
+}
