@@ -4,7 +4,9 @@
 // the attenuation 1 / (1 + 25 d²/r²) faded out over the last 36 % of the range), also with the camera
 // inside a point light's range (the light drawn as a screen quad) and outside it (drawn as a shape);
 // the stencil marks of the base pass; the 16 × 16 light buffer of a frame without lights (white in LDR,
-// black in HDR); objects without deferred passes drawn forward; and the depth-normals texture.
+// black in HDR); objects without deferred passes drawn forward; the depth-normals texture; the default
+// Diffuse shader through the deferred passes; a projector and a halo over a deferred frame; and the
+// shadows of spot and point lights, hard and soft.
 
 #include <cmath>
 #include <fstream>
