@@ -216,6 +216,9 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* texture, int faceMask)
     if (!gGraphicsCaps.hasCubeTextures || !gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap || !RenderTexture::IsEnabled() ||
         !IsGfxDevice())
         return false;
+    // As the other renders on request: renderers added or moved since the last frame join the scene
+    // before the faces cull, or a face would show only the clear colour.
+    RenderManager::UpdateAllRenderers();
     CameraRenderOldState state;
     StoreRenderState(state);
     if (RenderManager* manager = GetRenderManagerPtr())

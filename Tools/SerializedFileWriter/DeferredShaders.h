@@ -6,7 +6,9 @@
 // the world position comes from "_CameraDepthTexture" along the camera-space ray (the vertex normal of
 // a screen quad, else the vertex's camera-space position), the light is _LightColor × max(0, n·l) ×
 // attenuation (the "_LightTextureB0" strip at d² / range², the spot's "_LightTexture0" through
-// "_LightMatrix0", a cookie, and "_ShadowMapTexture" of a screen-space shadow), alpha 0 (no specular).
+// "_LightMatrix0", a cookie, and the shadow in "_ShadowMapTexture": a directional light's screen-space
+// texture, a spot light's depth map through "_World2Shadow", a point light's cube map of distances
+// over "_LightPositionRange", with four "_ShadowOffsets" taps when soft), alpha 0 (no specular).
 // Pass 0 (8-bit buffers, cleared to white) multiplies exp2(-light) into the buffer, so a PrePassFinal
 // pass reads the light as -log2 of the texel; pass 1 (HDR, cleared to black) adds the light.
 // "Hidden/Internal-PrePassCollectShadows" writes a directional light's shadow attenuation in red for

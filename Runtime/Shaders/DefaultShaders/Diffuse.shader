@@ -6,6 +6,9 @@ Properties {
 // Forward lighting: the base pass adds the ambient and spherical-harmonics light, the vertex lights and
 // the main directional light (with its screen-space shadows), each further per-pixel light adds a pass.
 // Lights count twice, as the fixed-function passes double theirs.
+// Deferred lighting: the base pass writes the world normal (no specular), the final pass multiplies the
+// albedo with the light buffer's light (stored as exp2(-light) unless the camera renders in HDR) plus the
+// ambient and spherical-harmonics light.
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
@@ -591,6 +594,131 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+		}
+	}
+	Pass {
+		Name "PREPASS"
+		Tags { "LIGHTMODE" = "PrePassBase" }
+		Fog { Mode Off }
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec3 xlv_Normal;
+#ifdef VERTEX
+uniform mat4 _World2Object;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+  gl_FragColor = vec4(normalize(xlv_Normal) * 0.5 + 0.5, 0.0);
+}
+#endif
+"
+    }
+		}
+	}
+	Pass {
+		Name "PREPASS"
+		Tags { "LIGHTMODE" = "PrePassFinal" }
+		ZWrite Off
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec2 xlv_UV;
+varying vec4 xlv_Screen;
+varying vec3 xlv_Light;
+#ifdef VERTEX
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Screen = clip;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+  xlv_Light = sh;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec4 buffered = texture2D(_LightBuffer, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5);
+#ifdef HDR_LIGHT_PREPASS_ON
+  vec3 light = buffered.rgb;
+#else
+  vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
+#endif
+  gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "HDR_LIGHT_PREPASS_ON" }
+      "!!GLSL
+#define HDR_LIGHT_PREPASS_ON 1
+varying vec2 xlv_UV;
+varying vec4 xlv_Screen;
+varying vec3 xlv_Light;
+#ifdef VERTEX
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Screen = clip;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+  xlv_Light = sh;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec4 buffered = texture2D(_LightBuffer, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5);
+#ifdef HDR_LIGHT_PREPASS_ON
+  vec3 light = buffered.rgb;
+#else
+  vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
+#endif
+  gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
 }
 #endif
 "

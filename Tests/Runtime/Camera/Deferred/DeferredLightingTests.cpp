@@ -4,14 +4,21 @@
 // the attenuation 1 / (1 + 25 d²/r²) faded out over the last 36 % of the range), also with the camera
 // inside a point light's range (the light drawn as a screen quad) and outside it (drawn as a shape);
 // the stencil marks of the base pass; the 16 × 16 light buffer of a frame without lights (white in LDR,
-// black in HDR); objects without deferred passes drawn forward; and the depth-normals texture.
+// black in HDR); objects without deferred passes drawn forward; the depth-normals texture; the default
+// Diffuse shader through the deferred passes; a projector and a halo over a deferred frame; and the
+// shadows of spot and point lights, hard and soft.
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/Halo.h"
+#include "Runtime/Camera/Effects/Projector.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
@@ -24,6 +31,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tools/SerializedFileWriter/DeferredShaders.h"
+#include "Tools/SerializedFileWriter/EffectShaders.h"
 
 namespace
 {
@@ -108,6 +116,12 @@ void main() { gl_FragColor = texture2D(_LightBuffer, vec2(0.5, 0.5)); }
 }
 )";
 
+// What a projector adds onto the objects it reaches.
+const char kProjectedBlueShader[] = R"(Shader "Test/ProjectedBlue" {
+  SubShader { Pass { ZWrite Off Blend One One Fog { Mode Off } Color (0,0,0.5,1) } }
+}
+)";
+
 // Reads a global texture through a quad.
 const char kShowDepthNormalsShader[] = R"(Shader "Test/ShowDepthNormals" {
   SubShader {
@@ -127,6 +141,14 @@ void main() { gl_FragColor = texture2D(_CameraDepthNormalsTexture, xlv_UV); }
   }
 }
 )";
+
+std::string ReadDefaultShader(const char* file)
+{
+    std::ifstream in(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 float Attenuate(float x)
 {
@@ -395,4 +417,167 @@ TEST_F(DeferredLightingTest, DepthNormalsTextureHoldsViewNormalAndDepth)
     const double high = std::floor(depth * 255.0) / 255.0;
     EXPECT_NEAR(high * 255.0, seen.b, 1.0);
     EXPECT_NEAR((depth - high) * 255.0 * 255.0, seen.a, 3.0) << "the low part of the depth";
+}
+
+TEST_F(DeferredLightingTest, DefaultDiffuseGoesThroughTheDeferredPasses)
+{
+    // The default shaders as the player loads them: the fallback first.
+    const std::string vertexLit = ReadDefaultShader("VertexLit.shader");
+    const std::string diffuseText = ReadDefaultShader("Diffuse.shader");
+    ASSERT_FALSE(vertexLit.empty());
+    ASSERT_FALSE(diffuseText.empty());
+    MakeShader(vertexLit);
+    Shader& diffuse = MakeShader(diffuseText);
+    ASSERT_TRUE(diffuse.IsSupported());
+
+    const ColorRGBAf color(1.0F, 0.9F, 0.8F, 1.0F);
+    const float intensity = 0.4F;
+    const float pitch = 40.0F;
+    struct Case
+    {
+        const char* what;
+        bool hdr;
+        LightType type;
+        Vector3f position;
+        Quaternionf rotation;
+        float range;
+        float factor;
+    };
+    const Case cases[] = {
+        {"directional, LDR", false, kLightDirectional, Vector3f(0, 5, 0), EffectsAxisDegrees(Vector3f(1, 0, 0), pitch), 10.0F,
+         std::cos(pitch * 3.14159265F / 180.0F)},
+        {"directional, HDR", true, kLightDirectional, Vector3f(0, 5, 0), EffectsAxisDegrees(Vector3f(1, 0, 0), pitch), 10.0F,
+         std::cos(pitch * 3.14159265F / 180.0F)},
+        {"point, LDR", false, kLightPoint, Vector3f(0, 0, -1), Quaternionf::identity, 4.0F, Attenuate(1.0F / 16.0F)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera& camera = MakeDeferredCamera(c.hdr);
+        AddFilter(camera, &ReadStencilFilter);
+        Nerin::Material& material = MakeMaterial(diffuse);
+        static const Tintcraft::FastPropertyName s_Color("_Color");
+        material.SetColor(s_Color, kAlbedo);
+        // Named explicitly: the fixture's "white" default reads as grey, in the forward path as well.
+        static const Tintcraft::FastPropertyName s_MainTex("_MainTex");
+        material.SetTexture(s_MainTex, builtintex::GetWhiteTexture());
+        Nerin::GameObject& wall = MakeQuad(material, Vector3f(0, 0, 0), Quaternionf::identity, 20.0F);
+        Light& light = MakeLight(c.type, c.position, c.rotation, color, intensity);
+        light.SetRange(c.range);
+        const std::vector<uint8_t> pixels = Render(camera);
+        ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
+        EXPECT_EQ(128 + 64, s_StencilSeen[size_t(16 * s_Size + 16)]) << "marked by the deferred base pass";
+        ExpectLit(pixels, s_Size / 2, s_Size / 2, color, intensity, c.factor, c.what, c.hdr);
+        if (c.type == kLightDirectional)
+            ExpectLit(pixels, 4, 24, color, intensity, c.factor, "directional light everywhere", c.hdr);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(&wall, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+    }
+}
+
+TEST_F(DeferredLightingTest, ProjectorsAndHalosShowOnTheDeferredPath)
+{
+    // The halo manager of the level, drawing with the built-in halo shader and a falloff that keeps the
+    // whole colour.
+    HaloManager& halos = *static_cast<HaloManager*>(Object::Produce(ClassID(HaloManager), 0, kMemBaseObject, kObjectCreateDefault));
+    Keep(halos);
+    SetManagerPtrInContext(ManagerContext::kHaloManager, &halos);
+    halos.AwakeFromLoad(kDefaultAwakeFromLoad);
+    SetHaloMaterialShader(&MakeShader(kHaloShaderSource));
+    struct Restore
+    {
+        ~Restore()
+        {
+            SetHaloMaterialShader(nullptr);
+            SetManagerPtrInContext(ManagerContext::kHaloManager, nullptr);
+        }
+    } restore;
+    Tintcraft::g_GlobalProperties->SetTexture(Tintcraft::FastPropertyName("_HaloFalloff"), builtintex::GetWhiteTexture());
+
+    Camera& camera = MakeDeferredCamera(false);
+    AddFilter(camera, &ReadStencilFilter);
+    MakeQuad(MakeLitMaterial(kAlbedo), Vector3f(0, 0, 0), Quaternionf::identity, 20.0F);
+    // A projector behind the camera throwing its blue over the wall.
+    Nerin::GameObject& projectorObject = MakeGameObject("Projector", Vector3f(0, 0, -6));
+    Projector& projector = *static_cast<Projector*>(AddComponent(projectorObject, ClassID(Projector), nullptr, nullptr));
+    projector.m_Material = PPtr<Nerin::Material>(&MakeMaterial(MakeShader(kProjectedBlueShader)));
+    // A green halo of size 0.5 three units in front of the camera.
+    const int handle = halos.AddHalo();
+    halos.UpdateHalo(handle, Vector3f(0, 0, -2), ColorRGBA32(0, 200, 0, 255), 0.5F, 1u);
+
+    const std::vector<uint8_t> pixels = Render(camera);
+    ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
+    EXPECT_EQ(128 + 64, s_StencilSeen[size_t(16 * s_Size + 16)]) << "the wall went through the deferred passes";
+    // Without lights the wall shows albedo × ambient; the projector adds 0.5 blue everywhere on it, the
+    // halo its green around the centre only.
+    const ColorRGBA32 corner = PixelAt(pixels, s_Size, 3, 3);
+    EXPECT_NEAR(kAlbedo.r * kAmbient * 255.0F, corner.r, 2.0F);
+    EXPECT_NEAR(kAlbedo.g * kAmbient * 255.0F, corner.g, 2.0F) << "no halo here";
+    EXPECT_NEAR(kAlbedo.b * kAmbient * 255.0F + 127.5F, corner.b, 2.0F) << "the projector's blue";
+    const ColorRGBA32 centre = PixelAt(pixels, s_Size, 16, 16);
+    EXPECT_NEAR(kAlbedo.r * kAmbient * 255.0F, centre.r, 2.0F);
+    EXPECT_NEAR(kAlbedo.g * kAmbient * 255.0F + 200.0F, centre.g, 2.0F) << "the halo's green";
+    EXPECT_NEAR(kAlbedo.b * kAmbient * 255.0F + 127.5F, centre.b, 2.0F);
+}
+
+TEST_F(DeferredLightingTest, SpotAndPointShadowsDarkenWhatAnOccluderHidesFromTheLight)
+{
+    Quality().shadows = 1;
+    Quality().shadowDistance = 50.0F;
+    MakeShader(ReadDefaultShader("VertexLit.shader"));
+    Shader& diffuse = MakeShader(ReadDefaultShader("Diffuse.shader"));
+    const ColorRGBAf color(1.0F, 0.9F, 0.8F, 1.0F);
+    const float intensity = 0.4F;
+    const float strength = 0.75F;
+    // The light two units before the wall, the occluder (which casts, the wall does not) halfway and off
+    // to the side: its shadow falls on the wall around x = 1, which the camera sees beside the occluder.
+    const Vector3f lightPosition(0, 0, -2);
+    const float range = 5.0F;
+    // n·l × attenuation at the wall point a pixel centre shows.
+    auto factorAt = [&](int px, int py) {
+        const float t = std::tan(30.0F * 3.14159265F / 180.0F) * 5.0F;
+        const Vector3f wall(((px + 0.5F) / 16.0F - 1.0F) * t, ((py + 0.5F) / 16.0F - 1.0F) * t, 0.0F);
+        const Vector3f toLight = lightPosition - wall;
+        const float d2 = SqrMagnitude(toLight);
+        return 2.0F / std::sqrt(d2) * Attenuate(d2 / (range * range));
+    };
+    struct Case
+    {
+        const char* what;
+        LightType type;
+        bool hdr;
+        // Soft shadows take four taps around the pixel's own; well inside and outside the shadow they
+        // read as the single tap does.
+        bool soft;
+    };
+    const Case cases[] = {{"spot, LDR", kLightSpot, false, false},
+                          {"spot, HDR", kLightSpot, true, false},
+                          {"point, LDR", kLightPoint, false, false},
+                          {"soft spot, LDR", kLightSpot, false, true},
+                          {"soft point, HDR", kLightPoint, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Quality().shadows = c.soft ? 2 : 1;
+        Camera& camera = MakeDeferredCamera(c.hdr);
+        Nerin::GameObject& wall = MakeQuad(MakeLitMaterial(kAlbedo), Vector3f(0, 0, 0), Quaternionf::identity, 20.0F);
+        Nerin::Material& occluderMaterial = MakeMaterial(diffuse);
+        occluderMaterial.SetTexture(Tintcraft::FastPropertyName("_MainTex"), builtintex::GetWhiteTexture());
+        Nerin::GameObject& occluder = MakeQuad(occluderMaterial, Vector3f(0.5F, 0, -1), Quaternionf::identity, 0.4F);
+        Light& light = MakeLight(c.type, lightPosition, Quaternionf::identity, color, intensity);
+        light.SetRange(range);
+        light.SetSpotAngle(90.0F);
+        if (c.type == kLightSpot)
+            light.SetCookie(builtintex::GetWhiteTexture());
+        light.SetShadows(c.soft ? 2 : 1);
+        light.GetWritableShadowSettings().m_Strength = strength;
+        const std::vector<uint8_t> pixels = Render(camera);
+        ExpectLit(pixels, 9, 16, color, intensity, factorAt(9, 16), "lit, across from the shadow", c.hdr);
+        ExpectLit(pixels, 22, 16, color, intensity, factorAt(22, 16) * (1.0F - strength), "in the occluder's shadow", c.hdr);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(&occluder, true);
+        DestroyObjectHighLevel(&wall, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+    }
 }

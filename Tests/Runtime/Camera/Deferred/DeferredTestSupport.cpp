@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Effects/CameraEffectsModule.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/NerinScene.h"
@@ -34,7 +35,7 @@ namespace
 {
 const ::testing::Environment* const s_EffectsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
     {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kLightsModule, &kRenderersModule, &kShadowsModule,
-     &kRenderLoopsModule},
+     &kRenderLoopsModule, &kCameraEffectsModule},
     EngineTestEnvironment::kWithMessageHandlers));
 
 const char kEffectsUnlitShader[] = R"(Shader "Test/EffectsUnlit" {

@@ -131,11 +131,10 @@ TEST_F(StandaloneRenderTest, CubemapFacesShowTheWallOnTheirAxis)
     }
 }
 
-// Disabled: on llvmpipe the faces of a cube render texture show the camera's clear colour but not the
-// wall (the same scene renders into a Cubemap's faces correctly); the fault is still open.
-TEST_F(StandaloneRenderTest, DISABLED_CubeRenderTextureFacesAreDrawnAndTheLastOneStaysTargeted)
+TEST_F(StandaloneRenderTest, CubeRenderTextureFacesAreDrawnAndTheLastOneStaysTargeted)
 {
-    // One wall on +Y only; the camera renders faces +X and +Y of a cube render texture.
+    // One wall on +Y only, made just before the call (no frame has brought it into the scene yet); the
+    // camera renders faces +X and +Y of a cube render texture.
     Matrix4x4f turn;
     turn.SetFromToRotation(Vector3f(0, 0, 1), Vector3f(0, 1, 0));
     Matrix3x3f turn3;
