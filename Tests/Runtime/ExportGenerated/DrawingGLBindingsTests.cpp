@@ -277,6 +277,11 @@ TEST_F(DrawingGLTest, DrawMeshNowDrawsWithThePreparedPass)
             CallScript("DrawingGLScripts", c.method, { mesh, &subMesh });
         ExpectHalves(c.left, c.right);
     }
+
+    // With a pass the mesh is required.
+    MonoObject* exception = nullptr;
+    CallScript("DrawingGLScripts", "DrawNow", { nullptr }, &exception);
+    EXPECT_EQ("System.NullReferenceException", ExceptionClassName(exception));
 }
 
 // Before any pass, and after the prepared pass's shader is gone, the call logs and draws nothing; the
@@ -358,6 +363,39 @@ TEST_F(DrawingGLTest, QueuedMeshesReachTheirCameras)
         Render(*cameras[0]);
         EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), TargetPixel(*cameras[0], 13, 16)) << "the next frame draws it no more";
     }
+}
+
+// A render texture's buffers read as the active ones select it again; the screen's are (0, none).
+TEST_F(DrawingGLTest, RenderTargetsFromBuffers)
+{
+    RenderTexture& texture = MakeRenderTexture(16);
+    const std::string ofTexture = std::to_string(texture.GetInstanceID()) + " surface";
+    ExpectChecks(CallScriptString("DrawingGLScripts", "TargetBuffers", { ObjectToScriptingObjectImpl(&texture) }),
+                 {
+                     { "texture colour", ofTexture },
+                     { "texture depth", ofTexture },
+                     { "screen colour", "0 none" },
+                     { "screen depth", "0 none" },
+                     { "buffers selected", ofTexture },
+                     { "screen buffers selected", "0 none" },
+                     { "buffer list selected", ofTexture },
+                     { "screen list selected", "0 none" },
+                 });
+    EXPECT_EQ(nullptr, RenderTexture::GetActive());
+}
+
+// The plain blit copies the source into the destination.
+TEST_F(DrawingGLTest, BlitCopies)
+{
+    MakeShader(kBlitCopyShader, true);
+    RenderTexture& source = MakeRenderTexture(16);
+    RenderTexture& destination = MakeRenderTexture(16);
+    RenderTexture::SetActive(&source);
+    const float green[4] = { 0.0F, 1.0F, 0.0F, 1.0F };
+    device->Clear(kGfxClearAll, green, 1.0F, 0);
+    CallScript("DrawingGLScripts", "Copy", { ObjectToScriptingObjectImpl(&source), ObjectToScriptingObjectImpl(&destination) });
+    RenderTexture::SetActive(&destination);
+    gltest::ExpectPixel(8, 8, { 0, 255, 0, 255 }, 1);
 }
 
 MonoScript* InvertingScript()

@@ -1,3 +1,5 @@
+using System;
+using System.Reflection;
 using NerinEngine;
 
 // Drawing from scripts on a real device: meshes drawn at once and queued, immediate-mode quads.
@@ -35,6 +37,36 @@ public static class DrawingGLScripts
     }
 
     public static void Queue(Mesh mesh, Material material, Camera camera) { Graphics.DrawMesh(mesh, Matrix4x4.identity, material, 0, camera); }
+    static string BufferText(RenderBuffer buffer)
+    {
+        BindingFlags flags = BindingFlags.NonPublic | BindingFlags.Instance;
+        object id = typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", flags).GetValue(buffer);
+        IntPtr surface = (IntPtr)typeof(RenderBuffer).GetField("m_BufferPtr", flags).GetValue(buffer);
+        return id + (surface == IntPtr.Zero ? " none" : " surface");
+    }
+
+    // The texture's buffers as the active ones, then selected again from the screen, singly and as a list.
+    public static string TargetBuffers(RenderTexture texture)
+    {
+        Graphics.SetRenderTarget(texture);
+        RenderBuffer color = Graphics.activeColorBuffer;
+        RenderBuffer depth = Graphics.activeDepthBuffer;
+        Checks checks = new Checks().Add("texture colour", BufferText(color)).Add("texture depth", BufferText(depth));
+        Graphics.SetRenderTarget((RenderTexture)null);
+        RenderBuffer screen = Graphics.activeColorBuffer;
+        checks.Add("screen colour", BufferText(screen)).Add("screen depth", BufferText(Graphics.activeDepthBuffer));
+        Graphics.SetRenderTarget(color, depth);
+        checks.Add("buffers selected", BufferText(Graphics.activeColorBuffer));
+        Graphics.SetRenderTarget(screen, screen);
+        checks.Add("screen buffers selected", BufferText(Graphics.activeColorBuffer));
+        Graphics.SetRenderTarget(new RenderBuffer[] { color }, depth);
+        checks.Add("buffer list selected", BufferText(Graphics.activeColorBuffer));
+        Graphics.SetRenderTarget(new RenderBuffer[] { screen }, screen);
+        return checks.Add("screen list selected", BufferText(Graphics.activeColorBuffer)).ToString();
+    }
+
+    public static void Copy(Texture source, RenderTexture destination) { Graphics.Blit(source, destination); }
+
     public static void QueueAt(Mesh mesh, Material material, Vector3 position) { Graphics.DrawMesh(mesh, position, Quaternion.identity, material, 0); }
 }
 
