@@ -10,10 +10,13 @@
 #include "External/tintcraft/Library/ShaderKeywords.h"
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/Graphics.bindings.h"
@@ -1645,6 +1648,56 @@ static void GL_CUSTOM_PopMatrix()
     device.SetViewMatrix(g_ViewMatrixStack.GetMatrix().GetPtr());
     device.SetWorldMatrix(g_WorldMatrixStack.GetMatrix().GetPtr());
     device.SetProjectionMatrix(g_ProjectionMatrixStack.GetMatrix());
+}
+
+static void GL_CUSTOM_LoadOrtho()
+{
+    LoadFullScreenOrthoMatrix(-1.0F, 100.0F, false);
+}
+
+// Pixels of the camera being rendered; outside a camera's render nothing changes.
+static void GL_CUSTOM_LoadPixelMatrix()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    if (camera != nullptr)
+        LoadPixelMatrix(camera->GetCameraRect(true), GetGfxDevice(), true, true);
+}
+
+static void GL_CUSTOM_LoadPixelMatrixArgs(float left, float right, float bottom, float top)
+{
+    LoadPixelMatrix(Rectf(left, bottom, right - left, top - bottom), GetGfxDevice(), true, true);
+}
+
+static void GL_CUSTOM_INTERNAL_CALL_Viewport(const Rectf& rect)
+{
+    SetGLViewport(rect);
+}
+
+static void GL_CUSTOM_INTERNAL_get_modelview(Matrix4x4f& matrix)
+{
+    GetGfxDevice().GetMatrix(matrix.GetPtr());
+}
+
+// The projection as this device wants it: OpenGL-style devices take it unchanged, the others flip it
+// when rendering into a texture.
+static void GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(const Matrix4x4f& projection, unsigned char renderIntoTexture, Matrix4x4f& result)
+{
+    result = projection;
+    const bool openGL = GetGfxDevice().UsesOpenGLTextureCoords();
+    CalculateDeviceProjectionMatrix(result, openGL, !openGL && renderIntoTexture != 0);
+}
+
+static void GL_CUSTOM_ClearWithSkybox(unsigned char clearDepth, ScriptingObjectPtr camera)
+{
+    if (Camera* target = ResolveBindingObject<Camera>(camera))
+        target->ClearWithSkybox(clearDepth != 0);
+}
+
+// The event ID goes to the loaded rendering plug-ins, in order with the device's commands.
+static void GL_CUSTOM_IssuePluginEvent(int eventID)
+{
+    GetGfxDevice().InsertCustomMarker(eventID);
 }
 
 // The device's state reset keeps the three matrices: they are saved before and applied again after.

@@ -4,7 +4,23 @@
 #include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
+#include "Runtime/Camera/RenderLoops/RenderSettings.h"
+#include "Runtime/ExportGenerated/ImmediatePassState.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Drawing/DrawUtil.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
@@ -244,4 +260,358 @@ int LightmapSettings_Get_Custom_PropBakedColorSpace()
 // The colour space the lightmaps were baked in is not the script's to change.
 void LightmapSettings_Set_Custom_PropBakedColorSpace(int)
 {
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Graphics: meshes queued for this frame or drawn at once, screen-space textures, blits and targets.
+// Object arguments are optional unless a member says otherwise.
+
+namespace
+{
+// Colour buffers one SetRenderTarget can select.
+const int kMaxColorBuffers = 4;
+
+// A one-frame renderer that draws a mesh sub-mesh with the material the render loop set up. It hears of
+// its mesh's destruction, after which it draws nothing. Its storage comes from the general heap (the
+// pool of the base class holds elements of the base size only).
+class ScriptMeshIntermediateRenderer : public IntermediateRenderer, public MeshIntermediateUser
+{
+public:
+    ScriptMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Nerin::Material> material, int layer, bool castShadows,
+                                   bool receiveShadows, int subMeshIndex)
+        : IntermediateRenderer(matrix, mesh != nullptr ? mesh->GetBounds() : AABB(), material, layer, castShadows, receiveShadows,
+                               subMeshIndex)
+        , m_DrawnMesh(mesh)
+        , m_MeshLink(this)
+    {
+        if (mesh != nullptr)
+            mesh->AddIntermediateUser(m_MeshLink);
+    }
+    ~ScriptMeshIntermediateRenderer() override
+    {
+        m_MeshLink.RemoveFromList();
+        if (m_CustomProperties != nullptr)
+            NERIN_DELETE(m_CustomProperties, kMemRenderer);
+    }
+
+    static void* operator new(size_t size) { return NERIN_MALLOC(kMemRenderer, size); }
+    static void operator delete(void* memory) { NERIN_FREE(kMemRenderer, memory); }
+
+    void SetProperties(const MaterialPropertyBlock& block)
+    {
+        if (m_CustomProperties == nullptr)
+            m_CustomProperties = NERIN_NEW(MaterialPropertyBlock, kMemRenderer)();
+        *m_CustomProperties = block;
+    }
+
+    int GetSubsetIndex(int) const override { return GetSubMeshIndex(); }
+    void Render(int subsetIndex, const ChannelAssigns& channels) override
+    {
+        if (m_DrawnMesh != nullptr)
+            DrawUtil::DrawMeshRaw(channels, *m_DrawnMesh, subsetIndex);
+    }
+    void OnMeshDeleted() override
+    {
+        m_DrawnMesh = nullptr;
+        m_MeshLink.RemoveFromList();
+    }
+    void OnMeshBoundsChanged() override {}
+
+private:
+    Mesh* m_DrawnMesh;
+    MeshIntermediateUserNode m_MeshLink;
+};
+
+void QueueScriptMesh(const Matrix4x4f& matrix, int layer, int subMeshIndex, int castShadows, int receiveShadows,
+                     ScriptingObjectPtr properties, ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    const int materialID = material != nullptr ? GetInstanceIDFromScriptingWrapper(material) : 0;
+    auto* renderer = new ScriptMeshIntermediateRenderer(matrix, ResolveBindingObject<Mesh>(mesh), PPtr<Nerin::Material>(materialID), layer,
+                                                        castShadows != 0, receiveShadows != 0, subMeshIndex);
+    if (const MaterialPropertyBlock* block = GetScriptingPropertyBlock(properties))
+        renderer->SetProperties(*block);
+    AddIntermediateRenderer(renderer, ResolveBindingObject<Camera>(camera));
+}
+
+// The prepared pass, or null after logging that there is none.
+const ChannelAssigns* PreparedPassChannels()
+{
+    if (s_CurrentShader == 0 || s_CurrentChannels == nullptr || dynamic_instanceID_cast<Object*>(s_CurrentShader) == nullptr)
+    {
+        ErrorString("DrawMesh requires material.SetPass before!");
+        return nullptr;
+    }
+    return s_CurrentChannels;
+}
+
+RenderTexture* RenderBufferTexture(const ScriptingRenderBuffer& buffer)
+{
+    return dynamic_instanceID_cast<RenderTexture*>(buffer.renderTextureInstanceID);
+}
+
+// Colour and depth must both come from render textures or both from the screen; false after logging.
+bool RenderBuffersMatch(RenderTexture* color, RenderTexture* depth)
+{
+    if (color != nullptr && depth == nullptr)
+    {
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set depth buffer from the screen.");
+        return false;
+    }
+    if (color == nullptr && depth != nullptr)
+    {
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set color buffer from the screen.");
+        return false;
+    }
+    return true;
+}
+
+void SetRenderBuffers(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth)
+{
+    RenderTexture* colorTexture = RenderBufferTexture(colors[0]);
+    RenderTexture* depthTexture = RenderBufferTexture(depth);
+    if (!RenderBuffersMatch(colorTexture, depthTexture))
+        return;
+    if (colorTexture == nullptr)
+    {
+        RenderTexture::SetActive(nullptr, kCubeFaceUnknown, 0);
+        return;
+    }
+    RenderSurfaceHandle surfaces[kMaxColorBuffers];
+    for (int i = 0; i < count; ++i)
+        surfaces[i] = colors[i].surface;
+    RenderTexture::SetActive(count, surfaces, depth.surface, colorTexture, colorTexture->GetWidth(), colorTexture->GetHeight(),
+                             kCubeFaceUnknown, 0);
+}
+
+void ActiveBuffer(ScriptingRenderBuffer& buffer, bool color)
+{
+    buffer.renderTextureInstanceID = 0;
+    buffer.surface = RenderSurfaceHandle();
+    RenderTexture* active = RenderTexture::GetActive();
+    if (active == nullptr || !IsGfxDevice())
+        return;
+    buffer.renderTextureInstanceID = active->GetInstanceID();
+    buffer.surface = color ? GetGfxDevice().GetActiveRenderColorSurface(0) : GetGfxDevice().GetActiveRenderDepthSurface();
+}
+} // namespace
+
+void Graphics_CUSTOM_Internal_DrawMeshTR(const ScriptingDrawMeshTRArguments& arguments, ScriptingObjectPtr properties,
+                                         ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(arguments.position, arguments.rotation);
+    QueueScriptMesh(matrix, arguments.layer, arguments.subMeshIndex, arguments.castShadows, arguments.receiveShadows, properties, material,
+                    mesh, camera);
+}
+
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(const ScriptingDrawMeshMatrixArguments& arguments, ScriptingObjectPtr properties,
+                                             ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    QueueScriptMesh(arguments.matrix, arguments.layer, arguments.subMeshIndex, arguments.castShadows, arguments.receiveShadows, properties,
+                    material, mesh, camera);
+}
+
+// Without a prepared pass nothing is drawn, not even the mesh is looked at.
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(ScriptingObjectPtr mesh, const Vector3f& position, const Quaternionf& rotation,
+                                                         int subMeshIndex)
+{
+    const ChannelAssigns* channels = PreparedPassChannels();
+    if (channels == nullptr)
+        return;
+    Mesh& target = ResolveBindingObjectOrRaise<Mesh>(mesh);
+    DrawUtil::DrawMesh(*channels, target, position, rotation, subMeshIndex);
+}
+
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh, const Matrix4x4f& matrix, int subMeshIndex)
+{
+    const ChannelAssigns* channels = PreparedPassChannels();
+    if (channels == nullptr)
+        return;
+    Mesh& target = ResolveBindingObjectOrRaise<Mesh>(mesh);
+    DrawUtil::DrawMesh(*channels, target, matrix, subMeshIndex);
+}
+
+void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceCount)
+{
+    DrawUtil::DrawProcedural(GfxPrimitiveType(topology), vertexCount, instanceCount);
+}
+
+void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingObjectPtr buffer, int argsOffset)
+{
+    ComputeBuffer* record = buffer != nullptr ? static_cast<ComputeBuffer*>(GetNativeRecordFromHolder(buffer)) : nullptr;
+    DrawUtil::DrawProceduralIndirect(GfxPrimitiveType(topology), record, uint32_t(argsOffset));
+}
+
+void Graphics_CUSTOM_DrawTexture(const ScriptingDrawTextureArguments& arguments)
+{
+    DrawGUITexture(arguments.screenRect, ResolveBindingObject<Texture>(arguments.texture), arguments.sourceRect, arguments.leftBorder,
+                   arguments.rightBorder, arguments.topBorder, arguments.bottomBorder, arguments.color,
+                   ResolveBindingObject<Nerin::Material>(arguments.material));
+}
+
+void Graphics_CUSTOM_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+{
+    ImageFilters::Blit(ResolveBindingObject<Texture>(source), ResolveBindingObject<RenderTexture>(destination));
+}
+
+void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination, ScriptingObjectPtr material, int pass,
+                                           unsigned char setRenderTarget)
+{
+    Nerin::Material* blitMaterial = ResolveBindingObject<Nerin::Material>(material);
+    if (blitMaterial == nullptr)
+    {
+        ErrorString("Graphics.Blit: material is null");
+        return;
+    }
+    ImageFilters::Blit(ResolveBindingObject<Texture>(source), ResolveBindingObject<RenderTexture>(destination), blitMaterial, pass,
+                       setRenderTarget != 0);
+}
+
+void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPtr destination, ScriptingObjectPtr material,
+                                           ScriptingArrayPtr offsets)
+{
+    Nerin::Material* blitMaterial = ResolveBindingObject<Nerin::Material>(material);
+    if (blitMaterial == nullptr)
+    {
+        ErrorString("Graphics.BlitMultiTap: material is null");
+        return;
+    }
+    ImageFilters::BlitMultiTap(ResolveBindingObject<Texture>(source), ResolveBindingObject<RenderTexture>(destination), blitMaterial,
+                               BindingArrayLength(offsets), BindingArrayData<Vector2f>(offsets));
+}
+
+void Graphics_CUSTOM_Internal_SetRT(ScriptingObjectPtr texture)
+{
+    RenderTexture::SetActive(ResolveBindingObject<RenderTexture>(texture), kCubeFaceUnknown, 0);
+}
+
+void Graphics_CUSTOM_Internal_SetRTBuffer(const ScriptingRenderBuffer& color, const ScriptingRenderBuffer& depth)
+{
+    SetRenderBuffers(1, &color, depth);
+}
+
+void Graphics_CUSTOM_Internal_SetRTBuffers(ScriptingArrayPtr colors, const ScriptingRenderBuffer& depth)
+{
+    const int count = BindingArrayLength(colors);
+    if (count < 1 || count > kMaxColorBuffers)
+    {
+        ErrorString("Invalid color buffer count for SetRenderTarget");
+        return;
+    }
+    SetRenderBuffers(count, BindingArrayData<ScriptingRenderBuffer>(colors), depth);
+}
+
+void Graphics_CUSTOM_GetActiveColorBuffer(ScriptingRenderBuffer& buffer)
+{
+    ActiveBuffer(buffer, true);
+}
+
+void Graphics_CUSTOM_GetActiveDepthBuffer(ScriptingRenderBuffer& buffer)
+{
+    ActiveBuffer(buffer, false);
+}
+
+void Graphics_CUSTOM_ClearRandomWriteTargets()
+{
+    GetGfxDevice().ClearRandomWriteTargets();
+}
+
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingObjectPtr texture)
+{
+    RenderTexture* target = ResolveBindingObject<RenderTexture>(texture);
+    GetGfxDevice().SetRandomWriteTargetTexture(index, target != nullptr ? target->GetTextureID() : TextureID());
+}
+
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr buffer)
+{
+    ComputeBuffer* record = buffer != nullptr ? static_cast<ComputeBuffer*>(GetNativeRecordFromHolder(buffer)) : nullptr;
+    if (record == nullptr)
+        RaiseNullException("");
+    GetGfxDevice().SetRandomWriteTargetBuffer(index, record->GetBufferHandle());
+}
+
+// Missing lights keep their places in the list and are skipped when the slots are loaded; the ambient
+// colour is the level's.
+void Graphics_CUSTOM_SetupVertexLights(ScriptingArrayPtr lights)
+{
+    const int count = BindingArrayLength(lights);
+    std::vector<Light*> list(static_cast<size_t>(count), nullptr);
+    for (int i = 0; i < count; ++i)
+        list[size_t(i)] = ResolveBindingObject<Light>(mono_array_get(lights, ScriptingObjectPtr, i));
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const ColorRGBAf ambient = settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F);
+    SetupVertexLights(list.data(), count, ambient);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// LightProbes: 27 coefficients per probe, nine for each colour channel.
+
+namespace
+{
+ScriptingClassPtr ProbeArrayClass(ScriptingClassPtr CommonScriptingClasses::*member)
+{
+    CommonScriptingClasses* classes = BindingCommonClasses();
+    return classes != nullptr ? classes->*member : nullptr;
+}
+} // namespace
+
+void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedLightProbe(ScriptingObjectPtr self, const Vector3f& position, ScriptingObjectPtr renderer,
+                                                                ScriptingArrayPtr coefficients)
+{
+    if (BindingArrayLength(coefficients) != 27)
+        RaiseArgumentException("Coefficients array must have 9*3 elements");
+    const LightProbes& probes = ResolveBindingObjectOrRaise<LightProbes>(self);
+    Renderer* hint = ResolveBindingObject<Renderer>(renderer);
+    int lastCell = hint != nullptr ? hint->GetLastLightProbeTetIndex() : -1;
+    int cell = -1;
+    Vector4f weights;
+    float t = 0.0F;
+    probes.GetInterpolatedLightProbe(position, hint != nullptr ? &lastCell : nullptr, BindingArrayData<float>(coefficients), cell, weights, t);
+    if (hint != nullptr)
+        hint->SetLastLightProbeTetIndex(lastCell);
+}
+
+ScriptingArrayPtr LightProbes_Get_Custom_PropPositions(ScriptingObjectPtr self)
+{
+    const std::vector<Vector3f>& positions = ResolveBindingObjectOrRaise<LightProbes>(self).GetData().positions;
+    return CreateBindingValueArray<Vector3f>(ProbeArrayClass(&CommonScriptingClasses::vector3), int(positions.size()), positions.data());
+}
+
+ScriptingArrayPtr LightProbes_Get_Custom_PropCoefficients(ScriptingObjectPtr self)
+{
+    const std::vector<LightProbeCoefficients>& coefficients = ResolveBindingObjectOrRaise<LightProbes>(self).GetData().coefficients;
+    static_assert(sizeof(LightProbeCoefficients) == 27 * sizeof(float), "a probe's coefficients are 27 floats");
+    return CreateBindingValueArray<float>(ProbeArrayClass(&CommonScriptingClasses::floatSingle), int(coefficients.size()) * 27,
+                                          reinterpret_cast<const float*>(coefficients.data()));
+}
+
+void LightProbes_Set_Custom_PropCoefficients(ScriptingObjectPtr self, ScriptingArrayPtr coefficients)
+{
+    LightProbes& probes = ResolveBindingObjectOrRaise<LightProbes>(self);
+    const int length = BindingArrayLength(coefficients);
+    if (length != probes.GetProbeCount() * 27)
+        RaiseArgumentException("Coefficients array must have probeCount*9*3 elements");
+    probes.SetCoefficients(BindingArrayData<float>(coefficients), length);
+}
+
+int LightProbes_Get_Custom_PropCount(ScriptingObjectPtr self)
+{
+    return ResolveBindingObjectOrRaise<LightProbes>(self).GetProbeCount();
+}
+
+int LightProbes_Get_Custom_PropCellCount(ScriptingObjectPtr self)
+{
+    return ResolveBindingObjectOrRaise<LightProbes>(self).GetCellCount();
+}
+
+ScriptingObjectPtr LightmapSettings_Get_Custom_PropLightProbes()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? ObjectToScriptingObjectImpl(settings->GetLightProbes()) : nullptr;
+}
+
+void LightmapSettings_Set_Custom_PropLightProbes(ScriptingObjectPtr probes)
+{
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetLightProbes(ResolveBindingObject<LightProbes>(probes));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Script-made property blocks and the frustum-plane helpers of the Graphics binding file, defined in
+// Script-made property blocks, the drawing, blit and render-target members of Graphics, light probes,
+// lightmaps, frustum planes and static batching of the Graphics binding file, defined in
 // GraphicsDrawBindings.cpp and registered by the Graphics table.
 
 #include <atomic>
@@ -7,8 +8,12 @@
 
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -43,3 +48,84 @@ int LightmapSettings_Get_Custom_PropLightmapsMode();
 void LightmapSettings_Set_Custom_PropLightmapsMode(int mode);
 int LightmapSettings_Get_Custom_PropBakedColorSpace();
 void LightmapSettings_Set_Custom_PropBakedColorSpace(int colorSpace);
+
+// The managed records of Graphics, passed by reference: a mesh queued at a position and rotation, one
+// queued with a matrix, a texture drawn in screen space, and a render buffer (the render texture's
+// instance ID, 0 for the screen, then the device's surface).
+struct ScriptingDrawMeshTRArguments
+{
+    int32_t layer;
+    int32_t subMeshIndex;
+    Quaternionf rotation;
+    Vector3f position;
+    int32_t castShadows;
+    int32_t receiveShadows;
+};
+static_assert(sizeof(ScriptingDrawMeshTRArguments) == 44, "the managed DrawMesh arguments with rotation are 44 bytes");
+
+struct ScriptingDrawMeshMatrixArguments
+{
+    int32_t layer;
+    int32_t subMeshIndex;
+    Matrix4x4f matrix;
+    int32_t castShadows;
+    int32_t receiveShadows;
+};
+static_assert(sizeof(ScriptingDrawMeshMatrixArguments) == 80, "the managed DrawMesh arguments with matrix are 80 bytes");
+
+struct ScriptingDrawTextureArguments
+{
+    Rectf screenRect;
+    ScriptingObjectPtr texture;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBA32 color;
+    ScriptingObjectPtr material;
+};
+static_assert(sizeof(ScriptingDrawTextureArguments) == 72, "the managed DrawTexture arguments are 72 bytes");
+
+struct ScriptingRenderBuffer
+{
+    int32_t renderTextureInstanceID;
+    RenderSurfaceHandle surface;
+};
+static_assert(sizeof(ScriptingRenderBuffer) == 16, "the managed RenderBuffer is 16 bytes");
+
+void Graphics_CUSTOM_Internal_DrawMeshTR(const ScriptingDrawMeshTRArguments& arguments, ScriptingObjectPtr properties,
+                                         ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera);
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(const ScriptingDrawMeshMatrixArguments& arguments, ScriptingObjectPtr properties,
+                                             ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera);
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(ScriptingObjectPtr mesh, const Vector3f& position, const Quaternionf& rotation,
+                                                         int subMeshIndex);
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh, const Matrix4x4f& matrix, int subMeshIndex);
+void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceCount);
+void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingObjectPtr buffer, int argsOffset);
+void Graphics_CUSTOM_DrawTexture(const ScriptingDrawTextureArguments& arguments);
+void Graphics_CUSTOM_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination);
+void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination, ScriptingObjectPtr material, int pass,
+                                           unsigned char setRenderTarget);
+void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPtr destination, ScriptingObjectPtr material,
+                                           ScriptingArrayPtr offsets);
+void Graphics_CUSTOM_Internal_SetRT(ScriptingObjectPtr texture);
+void Graphics_CUSTOM_Internal_SetRTBuffer(const ScriptingRenderBuffer& color, const ScriptingRenderBuffer& depth);
+void Graphics_CUSTOM_Internal_SetRTBuffers(ScriptingArrayPtr colors, const ScriptingRenderBuffer& depth);
+void Graphics_CUSTOM_GetActiveColorBuffer(ScriptingRenderBuffer& buffer);
+void Graphics_CUSTOM_GetActiveDepthBuffer(ScriptingRenderBuffer& buffer);
+void Graphics_CUSTOM_ClearRandomWriteTargets();
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingObjectPtr texture);
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr buffer);
+void Graphics_CUSTOM_SetupVertexLights(ScriptingArrayPtr lights);
+
+void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedLightProbe(ScriptingObjectPtr self, const Vector3f& position, ScriptingObjectPtr renderer,
+                                                                ScriptingArrayPtr coefficients);
+ScriptingArrayPtr LightProbes_Get_Custom_PropPositions(ScriptingObjectPtr self);
+ScriptingArrayPtr LightProbes_Get_Custom_PropCoefficients(ScriptingObjectPtr self);
+void LightProbes_Set_Custom_PropCoefficients(ScriptingObjectPtr self, ScriptingArrayPtr coefficients);
+int LightProbes_Get_Custom_PropCount(ScriptingObjectPtr self);
+int LightProbes_Get_Custom_PropCellCount(ScriptingObjectPtr self);
+
+ScriptingObjectPtr LightmapSettings_Get_Custom_PropLightProbes();
+void LightmapSettings_Set_Custom_PropLightProbes(ScriptingObjectPtr probes);

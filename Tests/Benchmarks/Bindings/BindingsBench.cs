@@ -71,3 +71,20 @@ public static class GraphicsBindingsBench
         return sum;
     }
 }
+
+public static class GLBindingsBench
+{
+    public static int Vertex3(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            GL.Vertex3(i, 1F, 2F);
+        return times;
+    }
+
+    public static int Begin(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            GL.Begin(GL.QUADS);
+        return times;
+    }
+}

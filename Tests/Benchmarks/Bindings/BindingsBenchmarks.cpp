@@ -186,3 +186,52 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
+
+// GL immediate mode from C#: GL.Vertex3 (a leaf call) against the leaf math call above and GL.Begin (an
+// ordinary call: an unknown mode raises), on a device whose immediate-mode entries only count, so the
+// figures are the calls' own cost.
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+class CountingImmediateDevice : public RecordingGfxDevice
+{
+public:
+    void ImmediateVertex(float, float, float) override { ++vertices; }
+    void ImmediateBegin(GfxPrimitiveType) override { ++begins; }
+    void ImmediateEnd() override {}
+    long vertices = 0;
+    long begins = 0;
+};
+
+void RunGLLoop(benchmark::State& state, const char* name)
+{
+    static CountingImmediateDevice* s_Device = nullptr;
+    if (s_Device == nullptr)
+    {
+        s_Device = new CountingImmediateDevice();
+        SetGfxDevice(s_Device);
+    }
+    MonoClass* bench = GetMonoManager().GetMonoClassWithAssemblyName("GLBindingsBench", "", "BindingsBench.dll");
+    MonoMethod* method = bench != nullptr ? mono_class_get_method_from_name(bench, name, 1) : nullptr;
+    if (method == nullptr)
+    {
+        state.SkipWithError("GLBindingsBench is missing");
+        return;
+    }
+    int times = 1000;
+    void* parameters[] = { &times };
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+
+void BM_GLVertex3FromScript(benchmark::State& state) { RunGLLoop(state, "Vertex3"); }
+BENCHMARK(BM_GLVertex3FromScript);
+void BM_GLBeginOrdinaryCallFromScript(benchmark::State& state) { RunGLLoop(state, "Begin"); }
+BENCHMARK(BM_GLBeginOrdinaryCallFromScript);
+}

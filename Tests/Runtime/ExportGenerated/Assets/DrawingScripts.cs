@@ -255,4 +255,168 @@ public static class DrawingScripts
         GL.wireframe = value;
         return GL.wireframe;
     }
+
+    static object GraphicsRecord(string type, params object[] fieldsAndValues)
+    {
+        Type recordType = typeof(Graphics).GetNestedType(type, BindingFlags.NonPublic);
+        object record = Activator.CreateInstance(recordType);
+        for (int i = 0; i < fieldsAndValues.Length; i += 2)
+            recordType.GetField((string)fieldsAndValues[i]).SetValue(record, fieldsAndValues[i + 1]);
+        return record;
+    }
+
+    static Matrix4x4 Counting()
+    {
+        Matrix4x4 m = new Matrix4x4();
+        for (int i = 0; i < 16; ++i)
+            m[i] = i + 1;
+        return m;
+    }
+
+    // The records as the runtime lays them out, boxed, each field a value of its own.
+    public static object DrawMeshTRRecord()
+    {
+        return GraphicsRecord("Internal_DrawMeshTRArguments", "layer", 3, "submeshIndex", -1, "rotation", new Quaternion(0.1F, 0.2F, 0.3F, 0.4F),
+                              "position", new Vector3(5F, 6F, 7F), "castShadows", 1, "receiveShadows", 2);
+    }
+
+    public static object DrawMeshMatrixRecord()
+    {
+        return GraphicsRecord("Internal_DrawMeshMatrixArguments", "layer", 3, "submeshIndex", -1, "matrix", Counting(), "castShadows", 1,
+                              "receiveShadows", 2);
+    }
+
+    public static object DrawTextureRecord(Texture texture, Material material)
+    {
+        return GraphicsRecord("InternalDrawTextureArguments", "screenRect", new Rect(1F, 2F, 3F, 4F), "texture", texture,
+                              "sourceRect", new Rect(5F, 6F, 7F, 8F), "leftBorder", 9, "rightBorder", 10, "topBorder", 11, "bottomBorder", 12,
+                              "color", new Color32(13, 14, 15, 16), "mat", material);
+    }
+
+    static RenderBuffer Buffer(int instanceID, long surface)
+    {
+        object buffer = new RenderBuffer();
+        typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(buffer, instanceID);
+        typeof(RenderBuffer).GetField("m_BufferPtr", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(buffer, new IntPtr(surface));
+        return (RenderBuffer)buffer;
+    }
+
+    public static object RenderBufferRecord() { return Buffer(0x1234567, 0x0102030405060708L); }
+
+    static string BufferText(RenderBuffer buffer)
+    {
+        FieldInfo id = typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", BindingFlags.NonPublic | BindingFlags.Instance);
+        FieldInfo surface = typeof(RenderBuffer).GetField("m_BufferPtr", BindingFlags.NonPublic | BindingFlags.Instance);
+        return id.GetValue(buffer) + " " + ((IntPtr)surface.GetValue(buffer)).ToInt64();
+    }
+
+    // One Graphics call by name; the native side checks what it logged and did.
+    public static string GraphicsCall(string which, RenderTexture texture, Material material)
+    {
+        RenderBuffer screen = new RenderBuffer();
+        RenderBuffer ofTexture = Buffer(texture.GetInstanceID(), 0);
+        return Outcome(() =>
+        {
+            switch (which)
+            {
+                case "five colour buffers": Graphics.SetRenderTarget(new RenderBuffer[5], screen); break;
+                case "no colour buffer": Graphics.SetRenderTarget(new RenderBuffer[0], screen); break;
+                case "null colour buffers": Graphics.SetRenderTarget((RenderBuffer[])null, screen); break;
+                case "texture colour, screen depth": Graphics.SetRenderTarget(ofTexture, screen); break;
+                case "screen colour, texture depth": Graphics.SetRenderTarget(screen, ofTexture); break;
+                case "screen colour list, texture depth": Graphics.SetRenderTarget(new RenderBuffer[] { screen }, ofTexture); break;
+                case "texture colour list, screen depth": Graphics.SetRenderTarget(new RenderBuffer[] { ofTexture, ofTexture }, screen); break;
+                case "screen": Graphics.SetRenderTarget(screen, screen); break;
+                case "screen list": Graphics.SetRenderTarget(new RenderBuffer[] { screen, screen }, screen); break;
+                case "screen texture": Graphics.SetRenderTarget((RenderTexture)null); break;
+                case "active colour buffer": return BufferText(Graphics.activeColorBuffer);
+                case "active depth buffer": return BufferText(Graphics.activeDepthBuffer);
+                case "blit without material": Graphics.Blit(texture, texture, null); break;
+                case "blit pass without material": Graphics.Blit(texture, null, 0); break;
+                case "multi-tap without material": Graphics.BlitMultiTap(texture, texture, null, new Vector2(1F, 2F)); break;
+                case "procedural": Graphics.DrawProcedural(MeshTopology.Lines, 12, 1); break;
+                case "random-write texture": Graphics.SetRandomWriteTarget(2, texture); break;
+                case "random-write null texture": Graphics.SetRandomWriteTarget(3, (RenderTexture)null); break;
+                case "random-write buffer without record": Graphics.SetRandomWriteTarget(1, new ComputeBuffer()); break;
+                case "random-write null buffer": Graphics.SetRandomWriteTarget(1, (ComputeBuffer)null); break;
+                case "clear random-write targets": Graphics.ClearRandomWriteTargets(); break;
+                case "draw texture without texture": Graphics.DrawTexture(new Rect(0F, 0F, 8F, 8F), null); break;
+                case "vertex lights": CallSetupVertexLights(null); break;
+                case "DrawMeshNow before a pass": Graphics.DrawMeshNow(null, Vector3.zero, Quaternion.identity); break;
+                case "DrawMeshNow matrix before a pass": Graphics.DrawMeshNow(null, Matrix4x4.identity, 0); break;
+                default: return "unknown case";
+            }
+            return "done";
+        });
+    }
+
+    static void CallSetupVertexLights(Light[] lights)
+    {
+        typeof(Graphics).GetMethod("SetupVertexLights", kInternal).Invoke(null, new object[] { lights });
+    }
+
+    // The light probes' members; the probes hold two positions and their 54 coefficients.
+    public static string LightProbesCalls(LightProbes probes, LightProbes destroyed)
+    {
+        float[] doubled = probes.coefficients;
+        for (int i = 0; i < doubled.Length; ++i)
+            doubled[i] *= 2F;
+        Checks checks = new Checks()
+            .Add("count", probes.count)
+            .Add("cellCount", probes.cellCount)
+            .Add("positions", probes.positions.Length + " " + probes.positions[1].x)
+            .Add("coefficients", probes.coefficients.Length + " " + F(probes.coefficients[28]))
+            .Add("26 coefficients, destroyed probes", Outcome(() => { destroyed.GetInterpolatedLightProbe(Vector3.zero, null, new float[26]); return "done"; }))
+            .Add("28 coefficients", Outcome(() => { probes.GetInterpolatedLightProbe(Vector3.zero, null, new float[28]); return "done"; }))
+            .Add("null coefficients", Outcome(() => { probes.GetInterpolatedLightProbe(Vector3.zero, null, null); return "done"; }))
+            .Add("27 coefficients, destroyed probes", Outcome(() => { destroyed.GetInterpolatedLightProbe(Vector3.zero, null, new float[27]); return "done"; }))
+            .Add("set 53 coefficients", Outcome(() => { probes.coefficients = new float[53]; return "done"; }))
+            .Add("set on destroyed probes", Outcome(() => { destroyed.coefficients = new float[53]; return "done"; }))
+            .Add("count of destroyed probes", Outcome(() => destroyed.count))
+            .Add("set 54 coefficients", Outcome(() => { probes.coefficients = doubled; return "done"; }))
+            .Add("coefficient 28 after set", F(probes.coefficients[28]));
+        LightmapSettings.lightProbes = probes;
+        checks.Add("lightProbes", LightmapSettings.lightProbes == probes);
+        LightmapSettings.lightProbes = null;
+        checks.Add("lightProbes cleared", LightmapSettings.lightProbes == null);
+        return checks.ToString();
+    }
+
+    // The first and last interpolated coefficients, written over nines.
+    public static string Interpolated(LightProbes probes, Vector3 position)
+    {
+        float[] coefficients = new float[27];
+        for (int i = 0; i < 27; ++i)
+            coefficients[i] = 9F;
+        probes.GetInterpolatedLightProbe(position, null, coefficients);
+        return F(coefficients[0]) + " " + F(coefficients[26]);
+    }
+
+    // Saved with PushMatrix, replaced by LoadOrtho, LoadPixelMatrix and a viewport, then restored.
+    public static string GLLoadCalls()
+    {
+        Matrix4x4 projection = Diagonal(3F, 3F, 3F);
+        GL.LoadProjectionMatrix(projection);
+        GL.modelview = Diagonal(2F, 2F, 2F);
+        Matrix4x4 read = GL.modelview;
+        GL.PushMatrix();
+        GL.LoadOrtho();
+        GL.LoadPixelMatrix(0F, 8F, 0F, 4F);
+        GL.Viewport(new Rect(1F, 2F, 30F, 40F));
+        GL.LoadPixelMatrix();
+        GL.PopMatrix();
+        GL.ClearWithSkybox(true, null);
+        GL.IssuePluginEvent(77);
+        return read[0, 0] + " " + read[1, 1] + " " + read[3, 3];
+    }
+
+    // The rows of the device's form of a 3x scale projection.
+    public static string GPUProjection(bool renderIntoTexture)
+    {
+        Matrix4x4 m = GL.GetGPUProjectionMatrix(Diagonal(3F, 3F, 3F), renderIntoTexture);
+        string text = "";
+        for (int row = 0; row < 4; ++row)
+            text += "(" + F(m[row, 0]) + " " + F(m[row, 1]) + " " + F(m[row, 2]) + " " + F(m[row, 3]) + ")";
+        return text;
+    }
 }
