@@ -73,7 +73,7 @@ TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
         WriteTextFile(scene, "gameobject Clicker\n  script EndToEndScripts.dll GUIButtonClick\n");
         std::string output;
         ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
-                                                      "sharedassets0.assets=" },
+                                                      "sharedassets0.assets=", "--resolution-dialog", "0" },
                                             &output))
             << output;
         ASSERT_TRUE(AddAssemblies(sandbox));

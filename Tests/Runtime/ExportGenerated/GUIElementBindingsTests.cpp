@@ -108,7 +108,7 @@ TEST_F(GUIElementBindings, BorderIsACopyUntilSetBack)
                      { "record", "True" },
                      { "value", "RectOffset (l:1 r:2 t:3 b:4)" },
                      { "horizontal", "3" },
-                     { "added", "(9, 7, 23, 27)" },
+                     { "added", "(x:9.00, y:7.00, width:23.00, height:27.00)" },
                      { "after clean-up", "False" },
                      { "finalized", "done" },
                  });
