@@ -1,11 +1,12 @@
 // A script's GUI.Button in a level written by the data-folder writer, played in this process as the
 // windowed player plays it (SDL's offscreen driver): mouse presses and releases pushed into SDL's queue
-// reach the script's button through the player's event routing and GUI. Each case starts the player
-// once, in a process of its own.
+// reach the script's button through the player's event routing and GUI, and a waiting permission
+// request's dialog takes them instead. Each case starts the player once, in a process of its own.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,11 +18,15 @@
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RiduRerereviz.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +42,8 @@ namespace
 class ButtonTestDelegate : public PlayerAppDelegate
 {
 public:
-    ButtonTestDelegate() : PlayerAppDelegate(GetSDLRunLoopClock()) { MarkStarted(); }
+    ButtonTestDelegate() : PlayerAppDelegate(GetSDLRunLoopClock()) {}
+    using PlayerAppDelegate::MarkStarted;
 
 protected:
     void Quit() override {}
@@ -90,24 +96,19 @@ const ButtonCase kButtonCases[] = {
     { "DisabledButtonDoesNotReact", true, 210, 130, false },
 };
 
-class GUIButtonFromSDLEvents : public ::testing::TestWithParam<ButtonCase>
+// Starts the player on the button game as the windowed player does, and plays frames until the script
+// has drawn its button once.
+void StartButtonGame(bool disabled, ButtonTestDelegate& delegate, LogCapture& log)
 {
-};
-}
-
-TEST_P(GUIButtonFromSDLEvents, ReachTheScriptsButton)
-{
-    const ButtonCase& c = GetParam();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     unsetenv("DISPLAY");
-    const std::string dataFolder = WriteButtonGame(c.disabled);
+    const std::string dataFolder = WriteButtonGame(disabled);
     ASSERT_FALSE(dataFolder.empty()) << "the writer failed";
 
     RuntimeInitialize();
     InstallPlayerModules();
     RegisterAvailableModules();
     ASSERT_TRUE(InitializeMonoFromMain({ "/usr/lib", dataFolder + "/Managed" }, "/etc", 0, nullptr, false));
-    LogCapture log;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(dataFolder, NERIN_PLAYER_CONTENTS_FOLDER));
     // The test sends the events on this thread, so the device runs directly.
     SetForcedGfxThreadingMode(kGfxThreadingModeDirect);
@@ -116,26 +117,17 @@ TEST_P(GUIButtonFromSDLEvents, ReachTheScriptsButton)
     PlayerLoadFirstLevel();
     PlayerInitState();
 
-    ButtonTestDelegate delegate;
+    delegate.MarkStarted();
     delegate.UpdateTimer();
     for (int frame = 0; frame < 200 && log.Count("GUI button ready") == 0; ++frame)
         delegate.RunOnce();
     ASSERT_EQ(1, log.Count("GUI button ready"));
-    SDL_Window* window = GetStandaloneScreenManagerPtr()->GetWindow();
-    ASSERT_NE(nullptr, window);
+    ASSERT_NE(nullptr, GetStandaloneScreenManagerPtr()->GetWindow());
+}
 
-    SDL_Event down = MouseButton(window, true, 200, 125), up = MouseButton(window, false, c.upX, c.upY);
-    ASSERT_EQ(1, SDL_PushEvent(&down));
-    for (int pass = 0; pass < 5; ++pass)
-        delegate.RunOnce();
-    ASSERT_EQ(1, SDL_PushEvent(&up));
-    for (int frame = 0; frame < 20 && log.Count("Mouse up at ") == 0; ++frame)
-        delegate.RunOnce();
-    EXPECT_EQ(1, log.Count("Mouse up at " + std::to_string(c.upX) + "," + std::to_string(c.upY)));
-    EXPECT_EQ(c.clicked ? 1 : 0, log.Count("Button clicked"));
-    EXPECT_EQ(0, log.Count("Exception"));
-
-    // The quit sequence without leaving the process.
+// The quit sequence without leaving the process.
+void StopButtonGame()
+{
     EXPECT_TRUE(PlayerCleanup(true, false));
     DestroyMainContextGL();
     if (IsMasterGraphicsContextValid())
@@ -143,5 +135,85 @@ TEST_P(GUIButtonFromSDLEvents, ReachTheScriptsButton)
     RuntimeCleanup();
 }
 
+// A press at (x, y) and its release at (upX, upY), each followed by a few passes of the run loop.
+void Click(ButtonTestDelegate& delegate, int x, int y, int upX, int upY)
+{
+    SDL_Window* window = GetStandaloneScreenManagerPtr()->GetWindow();
+    SDL_Event down = MouseButton(window, true, x, y), up = MouseButton(window, false, upX, upY);
+    ASSERT_EQ(1, SDL_PushEvent(&down));
+    for (int pass = 0; pass < 5; ++pass)
+        delegate.RunOnce();
+    ASSERT_EQ(1, SDL_PushEvent(&up));
+    for (int pass = 0; pass < 5; ++pass)
+        delegate.RunOnce();
+}
+
+class GUIButtonFromSDLEvents : public ::testing::TestWithParam<ButtonCase>
+{
+};
+}
+
+TEST_P(GUIButtonFromSDLEvents, ReachTheScriptsButton)
+{
+    const ButtonCase& c = GetParam();
+    LogCapture log;
+    ButtonTestDelegate delegate;
+    ASSERT_NO_FATAL_FAILURE(StartButtonGame(c.disabled, delegate, log));
+
+    Click(delegate, 200, 125, c.upX, c.upY);
+    for (int frame = 0; frame < 20 && log.Count("Mouse up at ") == 0; ++frame)
+        delegate.RunOnce();
+    EXPECT_EQ(1, log.Count("Mouse up at " + std::to_string(c.upX) + "," + std::to_string(c.upY)));
+    EXPECT_EQ(c.clicked ? 1 : 0, log.Count("Button clicked"));
+    EXPECT_EQ(0, log.Count("Exception"));
+    StopButtonGame();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, GUIButtonFromSDLEvents, ::testing::ValuesIn(kButtonCases),
                          [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+// A permission request the player has not granted: its dialog appears at the next GUI event and takes
+// every event (the game's button does not react), Deny ends the request with nothing granted, and the
+// dialog object goes at the next GUI event, after which the game's button clicks again.
+TEST(UserAuthorizationDialog, TakesTheEventsWhileARequestWaitsAndGoesAtTheNextGUIEvent)
+{
+    LogCapture log;
+    ButtonTestDelegate delegate;
+    ASSERT_NO_FATAL_FAILURE(StartButtonGame(false, delegate, log));
+    UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+    AsyncOperation* request = authorization.RequestUserAuthorization(4);
+    ASSERT_NE(nullptr, request);
+    EXPECT_FALSE(request->IsDone());
+    for (int frame = 0; frame < 20 && authorization.GetAuthorizationDialogID() == 0; ++frame)
+        delegate.RunOnce();
+    const int dialogID = authorization.GetAuthorizationDialogID();
+    Nerin::GameObject* dialog = dynamic_cast<Nerin::GameObject*>(Object::IDToPointerNoThreadCheck(dialogID));
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(1, dialog->GetHideFlags());
+    RiduRerereviz* behaviour = dynamic_cast<RiduRerereviz*>(dialog->QueryComponentExactTypeImplementation(ClassID(RiduRerereviz)));
+    ASSERT_NE(nullptr, behaviour);
+    EXPECT_EQ("UserAuthorizationDialog", behaviour->GetScriptClassName());
+    ASSERT_NE(nullptr, behaviour->GetInstance()) << "the engine's dialog script runs";
+
+    Click(delegate, 200, 125, 200, 125);
+    EXPECT_EQ(0, log.Count("Mouse up at ")) << "the game sees no event while the dialog waits";
+    EXPECT_EQ(0, log.Count("Button clicked"));
+
+    // Deny sits at the dialog's lower right, the dialog centred on the screen.
+    const int width = GetStandaloneScreenManagerPtr()->GetWidth(), height = GetStandaloneScreenManagerPtr()->GetHeight();
+    const int boxX = int(std::lround((width - 360) * 0.5)), boxY = int(std::lround((height - 110) * 0.5));
+    Click(delegate, boxX + 270, boxY + 85, boxX + 270, boxY + 85);
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(0, authorization.GetRequestedModes());
+    EXPECT_EQ(3, authorization.GetAuthorizedModes()) << "a refusal grants nothing";
+    for (int frame = 0; frame < 5; ++frame)
+        delegate.RunOnce();
+    EXPECT_EQ(0, authorization.GetAuthorizationDialogID());
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(dialogID)) << "the dialog object is gone";
+
+    Click(delegate, 200, 125, 210, 130);
+    EXPECT_EQ(1, log.Count("Button clicked"));
+    EXPECT_EQ(0, log.Count("Exception"));
+    request->Release();
+    StopButtonGame();
+}
