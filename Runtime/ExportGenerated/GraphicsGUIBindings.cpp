@@ -17,6 +17,7 @@
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -27,15 +28,6 @@
 
 namespace
 {
-// The border record a managed RectOffset holds: left, right, top, bottom.
-struct GUIBorderRecord
-{
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-};
-
 enum { kGUITextDefaultMaterialClassID = 21 };
 
 GUITexture& GUITextureSelf(ScriptingObjectPtr self)
@@ -123,7 +115,8 @@ void GUITexture_CUSTOM_INTERNAL_set_pixelInset(ScriptingObjectPtr self, const Re
     GUITextureSelf(self).SetPixelInset(value);
 }
 
-// A new record and a new managed RectOffset each call: changing it leaves the GUI texture as it is.
+// A new managed RectOffset each call, made by its constructor: it owns its record as every script
+// RectOffset does (its finalizer frees it), and changing it leaves the GUI texture as it is.
 ScriptingObjectPtr GUITexture_Get_Custom_PropBorder(ScriptingObjectPtr self)
 {
     GUITexture& element = GUITextureSelf(self);
@@ -131,22 +124,21 @@ ScriptingObjectPtr GUITexture_Get_Custom_PropBorder(ScriptingObjectPtr self)
     MonoObject* holder = klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
     if (holder == nullptr)
         return nullptr;
-    GUIBorderRecord* border = NERIN_NEW(GUIBorderRecord, kMemDefault)();
-    border->left = element.GetLeftBorder();
-    border->right = element.GetRightBorder();
-    border->top = element.GetTopBorder();
-    border->bottom = element.GetBottomBorder();
-    SetNativeRecordOnHolder(holder, border);
+    mono_runtime_object_init(holder);
+    RectOffset* border = static_cast<RectOffset*>(GetNativeRecordFromHolder(holder));
+    if (border == nullptr)
+        return nullptr;
+    *border = RectOffset(element.GetLeftBorder(), element.GetRightBorder(), element.GetTopBorder(), element.GetBottomBorder());
     return holder;
 }
 
 void GUITexture_Set_Custom_PropBorder(ScriptingObjectPtr self, ScriptingObjectPtr border)
 {
     GUITexture& element = GUITextureSelf(self);
-    const GUIBorderRecord* record = static_cast<const GUIBorderRecord*>(GetNativeRecordFromHolder(border));
+    const RectOffset* record = static_cast<const RectOffset*>(GetNativeRecordFromHolder(border));
     if (record == nullptr)
         RaiseNullException("");
-    element.SetBorders(record->left, record->right, record->top, record->bottom);
+    element.SetBorders(record->m_Left, record->m_Right, record->m_Top, record->m_Bottom);
 }
 
 // GUIText

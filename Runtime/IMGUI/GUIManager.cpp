@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 namespace
@@ -108,8 +109,9 @@ void GUIManager::DoGUIEvent(InputEvent& inputEvent, bool isInput)
     m_MasterState.LoadIntoGUIState(state);
     InputEvent& event = state.GetCurrentEvent();
 
-    // A permission dialog would take every event here; none is ever pending on this platform yet.
-    if (m_GUIScripts.empty())
+    // While a permission request waits, its dialog takes every event and no script sees it.
+    RiduRerereviz* dialog = dynamic_cast<RiduRerereviz*>(GetUserAuthorizationManager().GetAuthorizationDialog());
+    if (m_GUIScripts.empty() && dialog == nullptr)
     {
         m_MouseUsed = false;
         m_MasterState.SaveFromGUIState(state);
@@ -127,6 +129,9 @@ void GUIManager::DoGUIEvent(InputEvent& inputEvent, bool isInput)
 
     bool used = false;
     m_LayoutList.clear();
+    if (dialog != nullptr)
+        m_LayoutList.push_back(GUIObjectWrapper{&dialog->GetGUINode()});
+    else
     {
         List<RiduRerereviz> pending;
         pending.append(m_GUIScripts);

@@ -7,6 +7,7 @@
 #include "Runtime/Interfaces/IGUIManager.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptGUIHost.h"
+#include "Runtime/Mono/StoredGUIStyle.h"
 
 namespace
 {
@@ -63,6 +64,72 @@ public:
         state.EndOnGUI();
     }
     bool IsCurrentEventUsed() const override { return GetGUIState().GetCurrentEvent().type == InputEvent::kUsed; }
+
+    void StoreStyle(const void* record, StoredGUIStyle& stored) const override
+    {
+        const GUIStyle& style = *static_cast<const GUIStyle*>(record);
+        stored.m_Name = style.m_Name;
+        for (int i = 0; i < StoredGUIStyle::kStateCount; ++i)
+        {
+            const GUIStyleState& state = (&style.m_Normal)[i];
+            stored.m_States[i].m_Background.m_InstanceID = state.m_Background;
+            stored.m_States[i].m_TextColor = state.m_TextColor;
+        }
+        for (int i = 0; i < StoredGUIStyle::kOffsetCount; ++i)
+            StoreRectOffset(&(&style.m_Border)[i], stored.m_Offsets[i]);
+        stored.m_Font.m_InstanceID = style.m_Font;
+        stored.m_FontSize = style.m_FontSize;
+        stored.m_FontStyle = style.m_FontStyle;
+        stored.m_Alignment = style.m_Alignment;
+        stored.m_WordWrap = style.m_WordWrap;
+        stored.m_RichText = style.m_RichText;
+        stored.m_TextClipping = style.m_Clipping;
+        stored.m_ImagePosition = style.m_ImagePosition;
+        stored.m_ContentOffset = style.m_ContentOffset;
+        stored.m_FixedWidth = style.m_FixedWidth;
+        stored.m_FixedHeight = style.m_FixedHeight;
+        stored.m_StretchWidth = style.m_StretchWidth;
+        stored.m_StretchHeight = style.m_StretchHeight;
+    }
+    // The clip offset is not stored and stays as it is.
+    void LoadStyle(const StoredGUIStyle& stored, void* record) const override
+    {
+        GUIStyle& style = *static_cast<GUIStyle*>(record);
+        style.m_Name = stored.m_Name;
+        for (int i = 0; i < StoredGUIStyle::kStateCount; ++i)
+        {
+            GUIStyleState& state = style.GetStyleState(i);
+            state.m_Background = stored.m_States[i].m_Background.m_InstanceID;
+            state.m_TextColor = stored.m_States[i].m_TextColor;
+        }
+        for (int i = 0; i < StoredGUIStyle::kOffsetCount; ++i)
+            LoadRectOffset(stored.m_Offsets[i], &(&style.m_Border)[i]);
+        style.m_Font = stored.m_Font.m_InstanceID;
+        style.m_FontSize = stored.m_FontSize;
+        style.m_FontStyle = stored.m_FontStyle;
+        style.m_Alignment = stored.m_Alignment;
+        style.m_WordWrap = stored.m_WordWrap;
+        style.m_RichText = stored.m_RichText;
+        style.m_Clipping = stored.m_TextClipping;
+        style.m_ImagePosition = stored.m_ImagePosition;
+        style.m_ContentOffset = stored.m_ContentOffset;
+        style.m_FixedWidth = stored.m_FixedWidth;
+        style.m_FixedHeight = stored.m_FixedHeight;
+        style.m_StretchWidth = stored.m_StretchWidth;
+        style.m_StretchHeight = stored.m_StretchHeight;
+    }
+    void StoreRectOffset(const void* record, StoredRectOffset& stored) const override
+    {
+        const RectOffset& offset = *static_cast<const RectOffset*>(record);
+        stored.m_Left = offset.m_Left;
+        stored.m_Right = offset.m_Right;
+        stored.m_Top = offset.m_Top;
+        stored.m_Bottom = offset.m_Bottom;
+    }
+    void LoadRectOffset(const StoredRectOffset& stored, void* record) const override
+    {
+        *static_cast<RectOffset*>(record) = RectOffset(stored.m_Left, stored.m_Right, stored.m_Top, stored.m_Bottom);
+    }
 };
 
 IMGUIManagerService s_IMGUIManagerService;

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingMethodRegistry.h"
@@ -76,10 +77,20 @@ public:
     }
     bool IsEditorScript(MonoScript& script) override { return script.IsEditorScript(); }
     std::string GetScriptName(MonoScript& script) override { return script.GetScriptFullClassName(); }
+    // The game's scripts, then the engine's own script assets of the built-in resources (the permission
+    // dialog, the skin), looked up only under the names the built-in table gives them.
     MonoScript* FindRuntimeScript(const std::string& className) override
     {
         ScriptingManager* manager = GetScriptingManagerPtr();
-        return manager ? manager->GetMonoScriptManager().FindRuntimeScript(className) : nullptr;
+        if (manager == nullptr)
+            return nullptr;
+        if (MonoScript* script = manager->GetMonoScriptManager().FindRuntimeScript(className))
+            return script;
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        for (const BuiltinResourceManager::Resource& entry : resources.GetEntries())
+            if (entry.classID == ClassID(MonoScript) && className == entry.name)
+                return dynamic_cast<MonoScript*>(resources.GetResource(ClassID(MonoScript), className));
+        return nullptr;
     }
     void SetScript(Nerin::Component& behaviour, int scriptInstanceID) override
     {

@@ -15,6 +15,8 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptGUIHost.h"
+#include "Runtime/Mono/StoredGUIStyle.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -190,6 +192,69 @@ void TransferReference(MonoObject* container, MonoClassField* field, MonoClass* 
     transfer.TransferWithTypeString(pptr, name, typeName.c_str(), kFieldMeta);
     if (container && StoresBack(transfer))
         mono_field_set_value(container, field, ScriptObjectFor(pptr.m_InstanceID, fieldClass, IsThreaded(transfer)));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// GUIStyle and RectOffset: the native record each managed object holds in its first field, stored as
+// the record's own layout through the GUI's copies.
+
+void* NativeRecordOf(MonoObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    MonoClassField* pointer = mono_class_get_field_from_name(mono_object_get_class(object), "m_Ptr");
+    void* record = nullptr;
+    if (pointer)
+        mono_field_get_value(object, pointer, &record);
+    return record;
+}
+
+void StoreNativeValue(MonoObject* object, StoredGUIStyle& stored)
+{
+    IScriptGUIHost* host = GetIScriptGUIHost();
+    if (void* record = NativeRecordOf(object); record && host)
+        host->StoreStyle(record, stored);
+}
+
+void StoreNativeValue(MonoObject* object, StoredRectOffset& stored)
+{
+    IScriptGUIHost* host = GetIScriptGUIHost();
+    if (void* record = NativeRecordOf(object); record && host)
+        host->StoreRectOffset(record, stored);
+}
+
+void LoadNativeValue(const StoredGUIStyle& stored, MonoObject* object)
+{
+    IScriptGUIHost* host = GetIScriptGUIHost();
+    if (void* record = NativeRecordOf(object); record && host)
+        host->LoadStyle(stored, record);
+}
+
+void LoadNativeValue(const StoredRectOffset& stored, MonoObject* object)
+{
+    IScriptGUIHost* host = GetIScriptGUIHost();
+    if (void* record = NativeRecordOf(object); record && host)
+        host->LoadRectOffset(stored, record);
+}
+
+// A null field gets a new default object first (except while only the layout is described).
+template<class Stored, class TF>
+void TransferNativeValue(TransferScriptInstance& level, MonoClassField* field, MonoClass* klass, const char* name, TF& transfer)
+{
+    MonoObject* object = GetObjectField(level.instance, field);
+    if (object == nullptr && level.instance)
+    {
+        object = NewConstructed(klass);
+        mono_field_set_value(level.instance, field, object);
+    }
+    if constexpr (TF::IsRemapPPtrTransfer())
+        if (!Stored::MightContainPPtr())
+            return;
+    Stored stored;
+    StoreNativeValue(object, stored);
+    transfer.Transfer(stored, name, kFieldMeta);
+    if (object && StoresBack(transfer))
+        LoadNativeValue(stored, object);
 }
 
 // Whether a class may be stored as an embedded object: serializable, not the core library's, from a
@@ -402,6 +467,36 @@ void TransferReferenceArray(const ArrayTarget& target, MonoClass* elementClass, 
     }
 }
 
+// Arrays of styles and offsets: the values go through a native vector; readers fill a new array of
+// new objects, the remapper writes back into the elements it has (new ones for null elements).
+template<class Stored, class TF>
+void TransferNativeValueArray(const ArrayTarget& target, MonoClass* elementClass, const char* name, TransferMetaFlags meta, TF& transfer)
+{
+    if constexpr (TF::IsRemapPPtrTransfer())
+        if (!Stored::MightContainPPtr())
+            return;
+    MonoArray* current = CurrentArray(target);
+    std::vector<Stored> values(CurrentCount(target));
+    for (size_t i = 0; i < values.size(); ++i)
+        StoreNativeValue(mono_array_get(current, MonoObject*, i), values[i]);
+    transfer.Transfer(values, name, meta);
+    if (target.container == nullptr || !StoresBack(transfer))
+        return;
+    uint32_t count = (uint32_t)values.size();
+    MonoArray* array = ArrayForCount(target, elementClass, count, TF::IsRemapPPtrTransfer());
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        MonoObject* element = array == current ? mono_array_get(array, MonoObject*, i) : nullptr;
+        if (element == nullptr)
+        {
+            element = NewConstructed(elementClass);
+            mono_array_setref(array, i, element);
+        }
+        LoadNativeValue(values[i], element);
+    }
+    StoreArray(target, array, count);
+}
+
 // Gives an embedded-class array its new length: a plain array stays at exactly that length, a list's
 // item array while it can hold the elements and the count does not shrink.
 MonoArray* ResizeEmbeddedArray(const ArrayTarget& target, MonoClass* elementClass, uint32_t count)
@@ -592,6 +687,10 @@ void TransferFieldOfTypeArray(TransferScriptInstance& level, MonoClassField* fie
         case MONO_TYPE_CLASS:
             if (GetClassIDFromScriptingClass(elementClass) != -1)
                 TransferReferenceArray(target, elementClass, name, meta, transfer);
+            else if (elementClass == common.guiStyle)
+                TransferNativeValueArray<StoredGUIStyle>(target, elementClass, name, meta, transfer);
+            else if (elementClass == common.rectOffset)
+                TransferNativeValueArray<StoredRectOffset>(target, elementClass, name, meta, transfer);
             else if (level.depth <= kMaxEmbeddingDepth && IsEmbeddableClass(elementClass)
                      && (mono_class_get_flags(elementClass) & (MONO_TYPE_ATTR_ABSTRACT | MONO_TYPE_ATTR_INTERFACE)) == 0)
                 TransferEmbeddedArray(level, target, elementClass, name, meta, transfer);
@@ -652,8 +751,18 @@ FieldOutcome TransferField(TransferScriptInstance& level, MonoClassField* field,
                 TransferReference(container, field, klass, name, transfer);
                 return kFieldDone;
             }
-            // The engine value classes wrap native objects that this build does not serialize yet.
-            if (klass == common.animationCurve || klass == common.gradient || klass == common.rectOffset || klass == common.guiStyle)
+            if (klass == common.guiStyle)
+            {
+                TransferNativeValue<StoredGUIStyle>(level, field, klass, name, transfer);
+                return kFieldDone;
+            }
+            if (klass == common.rectOffset)
+            {
+                TransferNativeValue<StoredRectOffset>(level, field, klass, name, transfer);
+                return kFieldDone;
+            }
+            // The curve and gradient classes wrap native objects that this build does not serialize yet.
+            if (klass == common.animationCurve || klass == common.gradient)
                 return kFieldDone;
             return TransferEmbeddedClass(level, field, klass, name, transfer);
         }

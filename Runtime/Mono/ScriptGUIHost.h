@@ -2,9 +2,13 @@
 // What the script behaviour asks of the immediate-mode GUI to run a script's OnGUI: joining the GUI
 // manager's script list, the per-behaviour control-ID state and the set-up and tear-down of the GUI and
 // clip state around one call. The GUI installs it; while none is installed no script takes part in the
-// GUI and DoGUI does nothing. Main thread only.
+// GUI and DoGUI does nothing. It also copies the records that managed GUIStyle and RectOffset objects
+// wrap to and from their stored forms; without a host such fields are stored with default values and
+// read into nothing. Main thread only.
 
 class ObjectGUIState;
+struct StoredGUIStyle;
+struct StoredRectOffset;
 class RiduRerereviz;
 template<class T>
 class ListNode;
@@ -23,6 +27,12 @@ public:
     // After OnGUI threw: empties the clip stack and ends the GUI state.
     virtual void EndScriptGUIThroughException() = 0;
     virtual bool IsCurrentEventUsed() const = 0;
+
+    // `record` is the native record a managed GUIStyle or RectOffset holds (never null).
+    virtual void StoreStyle(const void* record, StoredGUIStyle& stored) const = 0;
+    virtual void LoadStyle(const StoredGUIStyle& stored, void* record) const = 0;
+    virtual void StoreRectOffset(const void* record, StoredRectOffset& stored) const = 0;
+    virtual void LoadRectOffset(const StoredRectOffset& stored, void* record) const = 0;
 };
 
 IScriptGUIHost* GetIScriptGUIHost();

@@ -10,6 +10,7 @@
 #include "Tools/SerializedFileWriter/BuiltinFont.h"
 #include "Tools/SerializedFileWriter/BuiltinShaderSources.h"
 #include "Tools/SerializedFileWriter/DeferredShaders.h"
+#include "Tools/SerializedFileWriter/GameSkin.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/GUIStyleShaders.h"
@@ -196,6 +197,7 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
         if (!Add(file, *script, kFirstScriptFileID + i, made, error))
             return false;
     }
-    // Last: the font's material looks for its shader among the objects made before it.
-    return AddBuiltinFont(file, made, error);
+    // The font's material looks for its shader among the objects made before it; the game skin names
+    // the font and its script.
+    return AddBuiltinFont(file, made, error) && AddGameSkin(file, made, error);
 }

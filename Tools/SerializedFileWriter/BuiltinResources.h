@@ -20,6 +20,8 @@
 //   10100-10103  the built-in default font "Arial.ttf" (BuiltinFont.h)
 //   10202        Mesh "Cube"       the primitive meshes of PrimitiveMeshes.h
 //   10206-10210  Mesh "Cylinder", "Sphere", "Capsule", "Plane", "Quad"
+//   11000        RiduRerereviz "GameSkin/GameSkin.guiskin"  the game skin of the engine's GUISkin script
+//   11001-11026  Texture2D         its textures "GameSkin/box.png" and the rest (GameSkin.h)
 //   11998-12001  MonoScript        "DeveloperConsole", "UserAuthorizationDialog", "Terrain", "GUISkin" of
 //                                  the engine's assembly
 

@@ -103,6 +103,16 @@ TEST_F(GUIElementBindings, BorderIsACopyUntilSetBack)
     EXPECT_EQ(3, element.GetTopBorder());
     EXPECT_EQ(4, element.GetBottomBorder());
 
+    ExpectChecks(CallScriptString("GUIElementScripts", "BorderRecord", { wrapper }),
+                 {
+                     { "record", "True" },
+                     { "value", "RectOffset (l:1 r:2 t:3 b:4)" },
+                     { "horizontal", "3" },
+                     { "added", "(x:9.00, y:7.00, width:23.00, height:27.00)" },
+                     { "after clean-up", "False" },
+                     { "finalized", "done" },
+                 });
+
     ExpectChecks(CallScriptString("GUIElementScripts", "BorderFailures", { wrapper, DestroyedWrapper("GUITexture") }),
                  {
                      { "set null", "NullReferenceException: " },

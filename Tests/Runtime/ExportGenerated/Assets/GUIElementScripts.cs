@@ -64,6 +64,24 @@ public static class GUIElementScripts
     public static bool SameBorder(GUITexture element) { return ReferenceEquals(element.border, element.border); }
     public static void SetBorder(GUITexture element, RectOffset border) { element.border = border; }
 
+    // A border owns its record as a constructed RectOffset does: its clean-up (what its finalizer runs)
+    // frees the record, and borders dropped by the hundred are finalized without fault.
+    public static string BorderRecord(GUITexture element)
+    {
+        RectOffset border = element.border;
+        System.Reflection.FieldInfo pointer = typeof(RectOffset).GetField("m_Ptr", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+        Checks checks = new Checks().Add("record", (IntPtr)pointer.GetValue(border) != IntPtr.Zero).Add("value", border)
+            .Add("horizontal", border.horizontal).Add("added", border.Add(new Rect(10F, 10F, 20F, 20F)));
+        typeof(RectOffset).GetMethod("Cleanup", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).Invoke(border, null);
+        checks.Add("after clean-up", (IntPtr)pointer.GetValue(border) != IntPtr.Zero);
+        for (int i = 0; i < 200; ++i)
+            border = element.border;
+        border = null;
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        return checks.Add("finalized", "done").ToString();
+    }
+
     public static string BorderFailures(GUITexture element, GUITexture destroyed)
     {
         return new Checks()

@@ -1,0 +1,120 @@
+// A script's GUI.Button in the windowed player program on a virtual X server, clicked with xdotool as a
+// user would: a press and release over the button is a click, a release outside is none, and a disabled
+// button does not react. The button draws with the game skin of the default resources. Skips when no X
+// server can be started.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/Display/XvfbServer.h"
+
+namespace fs = std::filesystem;
+
+::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
+
+namespace
+{
+struct ButtonCase
+{
+    const char* name;
+    bool disabled;
+    // xdotool commands after "--window <id>" is prepended to each mouse move; the button covers
+    // (100, 100) to (300, 150) of the window.
+    std::vector<std::string> pointer;
+    bool clicked;
+};
+
+const ButtonCase kButtonCases[] = {
+    { "press and release over the button", false, { "mousemove --window %w 200 125", "mousedown 1", "mouseup 1" }, true },
+    { "released outside", false, { "mousemove --window %w 200 125", "mousedown 1", "mousemove --window %w 400 300", "mouseup 1" }, false },
+    { "disabled", true, { "mousemove --window %w 200 125", "mousedown 1", "mouseup 1" }, false },
+};
+
+std::string Substitute(std::string command, const std::string& window)
+{
+    for (size_t at; (at = command.find("%w")) != std::string::npos;)
+        command.replace(at, 2, window);
+    return command;
+}
+
+// Polls the file until it holds `text`; false after the timeout.
+bool WaitForText(const std::string& path, const std::string& text, int timeoutSeconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (fs::exists(path) && ReadTextFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+}
+
+TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
+{
+    XvfbServer server;
+    std::string serverError;
+    if (!server.Start(1024, 768, serverError))
+        GTEST_SKIP() << "no X server: " << serverError;
+    if (RunCommandOutput("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not installed";
+
+    for (const ButtonCase& c : kButtonCases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerSandbox sandbox;
+        const std::string scene = sandbox.Root() + "/button.scene";
+        WriteTextFile(scene, "gameobject Clicker\n  script EndToEndScripts.dll GUIButtonClick\n");
+        std::string output;
+        ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
+                                                      "sharedassets0.assets=", "--resolution-dialog", "0" },
+                                            &output))
+            << output;
+        ASSERT_TRUE(AddAssemblies(sandbox));
+        std::error_code copyError;
+        fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+        ASSERT_FALSE(copyError) << copyError.message();
+
+        const std::string log = sandbox.Root() + "/run.log";
+        std::vector<std::string> environment = { "DISPLAY=" + server.GetDisplay() };
+        if (c.disabled)
+            environment.push_back("GUI_BUTTON_DISABLED=1");
+        ProgramResult run;
+        std::thread player([&] { run = sandbox.RunPlayer({ "-logfile", log }, 120, environment); });
+
+        const bool ready = WaitForText(log, "GUI button ready", 60);
+        std::string window;
+        for (int attempt = 0; ready && attempt < 100 && window.empty(); ++attempt)
+        {
+            window = RunCommandOutput("xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1");
+            while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
+                window.pop_back();
+            if (window.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (ready && !window.empty())
+        {
+            RunCommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+            for (const std::string& step : c.pointer)
+            {
+                RunCommandOutput("xdotool " + Substitute(step, window));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+        }
+        player.join();
+        const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
+        ASSERT_TRUE(ready) << written << run.output;
+        ASSERT_FALSE(window.empty()) << "no player window";
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        EXPECT_NE(std::string::npos, written.find("Skin button: button 6,6,6,4 hover button hover font Arial custom 8")) << written;
+        EXPECT_NE(std::string::npos, written.find("Mouse up at ")) << written;
+        EXPECT_EQ(c.clicked, written.find("Button clicked") != std::string::npos) << written;
+    }
+}
