@@ -1,7 +1,8 @@
 // The render loops on the OpenGL device (headless llvmpipe), where fixed-function passes draw: the base
 // and add pass entries of the forward loop (bits 24 and 25), dynamic batching on and off counted in the
-// device's draw statistics, the six faces of a six-pass skybox, and the light manager's fixed-function
-// lights lighting a quad as OpenGL's lighting formula says.
+// device's draw statistics, the six faces of a six-pass skybox, the light manager's fixed-function
+// lights lighting a quad as OpenGL's lighting formula says, and the camera's depth and depth-normals
+// textures drawn with the built-in replacement shaders by the "RenderType" tag.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,12 @@
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Tools/SerializedFileWriter/BuiltinShaderSources.h"
 #include "Runtime/Graphics/Drawing/DrawUtil.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
@@ -271,4 +277,83 @@ TEST_F(RenderLoopsGLTest, SixPassSkyboxDrawsOneFacePerPassInAxisOrder)
         EXPECT_EQ(colors[face][1], int(p.g));
         EXPECT_EQ(colors[face][2], int(p.b));
     }
+}
+
+TEST_F(RenderLoopsGLTest, DepthTexturesDrawOnlyObjectsWhoseRenderTypeTheShaderHas)
+{
+    if (GetRenderBufferManagerPtr() == nullptr)
+        RenderBufferManager::InitRenderBufferManager();
+    Object* mapper = Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault);
+    m_Objects.push_back(mapper->GetInstanceID());
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    for (const char* text : {kCameraDepthTextureShader, kCameraDepthNormalTextureShader})
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        m_Objects.push_back(shader->GetInstanceID());
+        shader->Reset();
+        shader->SetScriptDontDirty(text);
+        shader->AwakeFromLoad(kDidLoadFromDisk);
+        static_cast<ScriptMapper*>(mapper)->AddShader(*shader);
+    }
+    ASSERT_NE(nullptr, Camera::GetCameraDepthTextureShader());
+    ASSERT_NE(nullptr, Camera::GetCameraDepthNormalsTextureShader());
+
+    // Untagged on the left, "Opaque" (a sub-shader of both replacement shaders has it) in the middle, a
+    // value neither has on the right.
+    MakeBox(Vector3f(-3, 0, 0), MakeMaterial(kUnlitShader));
+    MakeBox(Vector3f(0, 0, 0), MakeMaterial("Shader \"Test/GLOpaqueType\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
+                                            "Pass { Lighting Off Color (0.5,0.5,0.5,1) } } }"));
+    MakeBox(Vector3f(3, 0, 0), MakeMaterial("Shader \"Test/GLOtherType\" { SubShader { Tags { \"RenderType\" = \"Unheard\" } "
+                                           "Pass { Lighting Off Color (0.5,0.5,0.5,1) } } }"));
+    m_Camera->QueryTransform()->SetPosition(Vector3f(0, 0, -8));
+    m_Camera->SetClearFlags(Camera::kSolidColor);
+    RenderManager::UpdateAllRenderers();
+    m_Camera->Cull();
+    ASSERT_EQ(3u, m_Camera->GetCulledNodes().size());
+
+    // The boxes' centres on the 64 × 64 view (60 degrees, the front faces 7.5 away).
+    const int columns[3] = {10, 32, 54};
+    const int row = 32;
+    const float n = m_Camera->GetNear(), f = m_Camera->GetFar(), distance = 7.5F;
+    const float frontDepth = 0.5F * ((f + n) / (f - n) - 2.0F * f * n / ((f - n) * distance)) + 0.5F;
+
+    m_Camera->SetDepthTextureMode(1);
+    m_Camera->UpdateDepthTextures();
+    RenderTexture* depth = m_Camera->GetDepthTexture();
+    ASSERT_NE(nullptr, depth);
+    ASSERT_EQ(64, depth->GetWidth());
+    RenderTexture::SetActive(depth);
+    for (int i = 0; i < 3; ++i)
+    {
+        float value = -1.0F;
+        glReadPixels(columns[i], row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &value);
+        EXPECT_NEAR(i == 1 ? frontDepth : 1.0F, value, 2e-3F) << "box " << i;
+    }
+
+    // The depth-normals texture, cleared to (0.5, 0.5, 1, 1): the drawn box keeps the normal facing the
+    // camera (0.5, 0.5) and encodes its small linear depth in blue and alpha.
+    m_Camera->SetDepthTextureMode(2);
+    m_Camera->UpdateDepthTextures();
+    RenderTexture* normals = m_Camera->GetDepthNormalsTexture();
+    ASSERT_NE(nullptr, normals);
+    RenderTexture::SetActive(normals);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        uint8_t rgba[4] = {};
+        glReadPixels(columns[i], row, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        SCOPED_TRACE(testing::Message() << "box " << i);
+        EXPECT_NEAR(128, rgba[0], 1);
+        EXPECT_NEAR(128, rgba[1], 1);
+        if (i == 1)
+            EXPECT_LT(rgba[2], 16);
+        else
+            EXPECT_EQ(255, rgba[2]);
+    }
+
+    m_Camera->SetDepthTextureMode(0);
+    m_Camera->Render(kCameraRenderBindTarget);
+    EXPECT_EQ(nullptr, m_Camera->GetDepthTexture());
+    EXPECT_EQ(nullptr, m_Camera->GetDepthNormalsTexture());
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
 }
