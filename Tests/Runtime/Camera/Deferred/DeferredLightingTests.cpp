@@ -435,20 +435,26 @@ TEST_F(DeferredLightingTest, ObjectsLitByProbesSkipTheRealtimeMarkAndAddTheProbe
     Nerin::GameObject& lit = MakeQuad(material, Vector3f(-1.2F, 0, 0), Quaternionf::identity, 1.6F);
     MakeQuad(material, Vector3f(1.2F, 0, 0), Quaternionf::identity, 1.6F);
     static_cast<Renderer*>(lit.QueryComponentImplementation(ClassID(Renderer)))->SetUseLightProbes(true);
-    const std::vector<uint8_t> pixels = Render(camera);
-    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
-
-    ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
-    EXPECT_EQ(128, s_StencilSeen[size_t(16 * s_Size + 9)]) << "lit by probes";
-    EXPECT_EQ(128 + 64, s_StencilSeen[size_t(16 * s_Size + 22)]) << "needs all realtime lighting";
-    // No lights: albedo × (ambient + the probes' constant term seen through nerin_SHA*.w).
     const float probeTerm = 0.28209478F;
     const float albedo[3] = {kAlbedo.r, kAlbedo.g, kAlbedo.b};
-    const ColorRGBA32 withProbes = PixelAt(pixels, s_Size, 9, 16), without = PixelAt(pixels, s_Size, 22, 16);
-    const uint8_t seenWith[3] = {withProbes.r, withProbes.g, withProbes.b}, seenWithout[3] = {without.r, without.g, without.b};
-    for (int c = 0; c < 3; ++c)
+    // Single lightmaps (0): the probe-lit object needs no realtime mark. Dual lightmaps (1) light it in
+    // real time near the camera, so it keeps the mark; its final pass takes the probes either way.
+    for (int mode : {0, 1})
     {
-        EXPECT_NEAR(albedo[c] * (kAmbient + probeTerm) * 255.0F, float(seenWith[c]), 2.0F) << "channel " << c;
-        EXPECT_NEAR(albedo[c] * kAmbient * 255.0F, float(seenWithout[c]), 2.0F) << "channel " << c;
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        settings.SetLightmapsMode(mode);
+        const std::vector<uint8_t> pixels = Render(camera);
+        ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
+        EXPECT_EQ(mode == 0 ? 128 : 128 + 64, int(s_StencilSeen[size_t(16 * s_Size + 9)])) << "uses probes";
+        EXPECT_EQ(128 + 64, int(s_StencilSeen[size_t(16 * s_Size + 22)])) << "uses none";
+        // No lights: albedo × (ambient + the probes' constant term seen through nerin_SHA*.w).
+        const ColorRGBA32 withProbes = PixelAt(pixels, s_Size, 9, 16), without = PixelAt(pixels, s_Size, 22, 16);
+        const uint8_t seenWith[3] = {withProbes.r, withProbes.g, withProbes.b}, seenWithout[3] = {without.r, without.g, without.b};
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(albedo[c] * (kAmbient + probeTerm) * 255.0F, float(seenWith[c]), 2.0F) << "channel " << c;
+            EXPECT_NEAR(albedo[c] * kAmbient * 255.0F, float(seenWithout[c]), 2.0F) << "channel " << c;
+        }
     }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
 }
