@@ -1,5 +1,6 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 BaseRenderer::BaseRenderer(RendererType type)
@@ -58,4 +59,11 @@ void BaseRenderer::SetLightmapIndexIntNoDirty(int index)
         m_LightmapIndex = 255;
         ErrorString("Lightmap index must be less than 256");
     }
+}
+
+Vector3f BaseRenderer::GetLightProbeInterpolationPosition(const VisibleNode* node)
+{
+    if (node != nullptr)
+        return node->worldAABB.GetCenter();
+    return GetTransformInfo().worldAABB.GetCenter();
 }

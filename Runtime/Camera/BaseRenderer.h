@@ -16,6 +16,7 @@
 
 class ChannelAssigns;
 class MaterialPropertyBlock;
+struct VisibleNode;
 namespace Nerin { class Material; }
 
 enum class RendererType : uint8_t
@@ -67,6 +68,15 @@ public:
     // 0: in no static batch.
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshIDSmall() const { return 0; }
+
+    // Light probes, for the lighting code that cannot see the renderer component: whether the renderer
+    // is lit by the level's probes (never, unless a derived class keeps the switch), where they are
+    // sampled for its node (the node's bounds centre unless a derived class anchors it), and the probe
+    // cell it was last found in (-1 and forgotten unless a derived class keeps it).
+    virtual bool GetUseLightProbes() const { return false; }
+    virtual Vector3f GetLightProbeInterpolationPosition(const VisibleNode* node);
+    virtual int GetLastLightProbeTetIndex() const { return -1; }
+    virtual void SetLastLightProbeTetIndex(int) {}
 
     // Refresh the cache when a dirty flag is set, then copy the bounds out.
     void GetWorldAABB(AABB& out);

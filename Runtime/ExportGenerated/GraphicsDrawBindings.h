@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/ExportGenerated/GraphicsScreenBindings.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
@@ -86,13 +87,6 @@ struct ScriptingDrawTextureArguments
     ScriptingObjectPtr material;
 };
 static_assert(sizeof(ScriptingDrawTextureArguments) == 72, "the managed DrawTexture arguments are 72 bytes");
-
-struct ScriptingRenderBuffer
-{
-    int32_t renderTextureInstanceID;
-    RenderSurfaceHandle surface;
-};
-static_assert(sizeof(ScriptingRenderBuffer) == 16, "the managed RenderBuffer is 16 bytes");
 
 void Graphics_CUSTOM_Internal_DrawMeshTR(const ScriptingDrawMeshTRArguments& arguments, ScriptingObjectPtr properties,
                                          ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera);

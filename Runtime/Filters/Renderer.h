@@ -81,7 +81,7 @@ public:
     Matrix4x4f GetWorldToLocalMatrix() const;
     // Where light probes are sampled: the anchor's position, else the centre of the node's world bounds
     // (given a node) or of the renderer's own (given none; (0, 0, 0) when they are not finite).
-    Vector3f GetLightProbeInterpolationPosition(const VisibleNode* node);
+    Vector3f GetLightProbeInterpolationPosition(const VisibleNode* node) override;
 
     // Materials and subsets. SetMaterial needs an existing slot; SetMaterialArray stores both lists as
     // given, unrepaired.
@@ -101,11 +101,11 @@ public:
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
-    bool GetUseLightProbes() const { return m_UseLightProbes; }
+    bool GetUseLightProbes() const override { return m_UseLightProbes; }
     void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
-    int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
-    void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
+    int GetLastLightProbeTetIndex() const override { return m_LastLightProbeTetIndex; }
+    void SetLastLightProbeTetIndex(int index) override { m_LastLightProbeTetIndex = index; }
 
     // Lightmap. Neither marks anything dirty.
     void SetLightmapIndexInt(int index) { SetLightmapIndexIntNoDirty(index); }

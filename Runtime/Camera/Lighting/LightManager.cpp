@@ -11,12 +11,14 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -425,9 +427,14 @@ void LightManager::FindForwardLightsForObject(const VisibleNode& node, bool obje
 {
     BaseRenderer* renderer = node.renderer;
     const uint32_t layerMask = renderer != nullptr ? 1u << renderer->GetLayer() : 1u;
-    // Probe lighting needs the renderer's light-probe switch, which the drawable renderers bring; without
-    // it no object samples probes.
-    const bool useProbes = false;
+    LightProbes* probes = nullptr;
+    if (renderer != nullptr && renderer->GetRendererType() != RendererType::Intermediate && renderer->GetUseLightProbes())
+    {
+        probes = GetLightProbes();
+        if (probes != nullptr && probes->GetCellCount() == 0)
+            probes = nullptr;
+    }
+    const bool useProbes = probes != nullptr;
 
     const size_t scratchStart = scratch.GetUsedSize();
     const int n = CullLights(node.worldAABB, node.localAABB, node.worldMatrix, node.invScale, layerMask, scratch,
@@ -551,6 +558,20 @@ void LightManager::FindForwardLightsForObject(const VisibleNode& node, bool obje
     vertexLights = scratch.At<Light*>(vertexOffset);
     std::copy(addLights, addLights + addCount, lights);
     std::copy(vertexLights, vertexLights + vertexCount, lights + addCount);
+
+    if (useProbes)
+    {
+        float coefficients[27];
+        int cell = -1;
+        int lastCell = renderer->GetLastLightProbeTetIndex();
+        Vector4f weights;
+        float t = 0.0F;
+        probes->GetInterpolatedLightProbe(renderer->GetLightProbeInterpolationPosition(&node), &lastCell, coefficients, cell, weights, t);
+        renderer->SetLastLightProbeTetIndex(lastCell);
+        for (int j = 0; j < 9; ++j)
+            for (int ch = 0; ch < 3; ++ch)
+                block().sh[j][ch] += coefficients[3 * j + ch];
+    }
 
     scratch.SetUsedSize(scratchStart);
 }

@@ -6,7 +6,8 @@
 // their bounds, view depth, shadow range and screen rectangle), found at once or by one job on the job
 // scheduler; per object it lists the lights touching it, ranks them and splits them into the forward
 // base light, per-pixel add lights, up to four per-vertex lights and a spherical-harmonics remainder
-// with the ambient colour folded in; and it writes the shader state for those choices.
+// with the ambient colour and, for renderers that use them, the level's light probes folded in; and it
+// writes the shader state for those choices.
 //
 // Threads: main thread, except the visible-light job. Between BeginRendering with the job and
 // WaitForActiveLights (or EndRendering) the job reads every light and writes their screen rectangles:
@@ -126,7 +127,8 @@ public:
     // their count.
     int CullLights(const AABB& worldBounds, const AABB& localBounds, const Matrix4x4f& objectToWorld, float invScale,
         uint32_t layerMask, DumbMemoryBlock& scratch, bool skipAutoBaked, bool dualLightmaps) const;
-    // Appends one ForwardLightsBlock for the node to `out`; `ambient` is in the active colour space.
+    // Appends one ForwardLightsBlock for the node to `out`; `ambient` is in the active colour space. A
+    // renderer lit by probes gets the interpolated probe added to the SH and its last probe cell updated.
     void FindForwardLightsForObject(const VisibleNode& node, bool objectLightmapped, bool dualLightmaps, bool vertexLitOnly,
         int pixelLightLimit, bool noAddPasses, const ColorRGBAf& ambient, DumbMemoryBlock& out, DumbMemoryBlock& scratch) const;
     // Appends a 32-bit count and that many lights.

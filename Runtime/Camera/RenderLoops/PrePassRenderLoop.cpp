@@ -18,6 +18,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
@@ -222,6 +223,22 @@ void CalculateLightingLayers(LightingLayers& out)
     }
 }
 
+// The level's light probes when they have cells (and, for the base pass's stencil, when the lightmaps are
+// not dual), else null; and whether they light the renderer.
+static LightProbes* PrePassLightProbes(bool forStencil)
+{
+    LightProbes* probes = GetLightProbes();
+    if (probes == nullptr || probes->GetCellCount() == 0)
+        return nullptr;
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    return forStencil && lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1 ? nullptr : probes;
+}
+
+static bool IsLitByLightProbes(const LightProbes* probes, const BaseRenderer& renderer)
+{
+    return probes != nullptr && renderer.GetRendererType() != RendererType::Intermediate && renderer.GetUseLightProbes();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Base pass
 
@@ -257,6 +274,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* cameraTarget, co
     forwardFallback.reserve(m_Objects->size() / 16);
     PrePassBatchState current;
     int previousPass = -1, previousReference = -1;
+    LightProbes* probes = PrePassLightProbes(true);
     for (const PrePassRenderData& entry : m_PlainRenderData)
     {
         RenderObjectData& object = (*m_Objects)[size_t(entry.roIndex)];
@@ -293,7 +311,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* cameraTarget, co
             current.material = nullptr;
         }
         int reference = 128;
-        if (!renderer.IsLightmappedForRendering())
+        if (!renderer.IsLightmappedForRendering() && !IsLitByLightProbes(probes, renderer))
             reference += 64;
         if (!withinShadows)
             reference += 32;
@@ -372,6 +390,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* cameraTarget, RenderTextu
     sh[0][1] = ambient.g * 3.5449078F;
     sh[0][2] = ambient.b * 3.5449078F;
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    LightProbes* probes = PrePassLightProbes(false);
 
     PrePassBatchState current;
     int previousPass = -1;
@@ -421,9 +440,24 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* cameraTarget, RenderTextu
             if (passChanged || current.count <= 2)
             {
                 SetupObjectLightmaps(lightmaps, object.lightmapIndex, scaleOffset, false);
-                // Light probes need the drawable renderers' probe switch, which the renderer core does not
-                // carry: every object gets the ambient term alone.
-                SetSHConstants(sh, device.GetBuiltinParamValues());
+                if (IsLitByLightProbes(probes, renderer))
+                {
+                    float coefficients[27];
+                    int cell = -1;
+                    int lastCell = renderer.GetLastLightProbeTetIndex();
+                    Vector4f weights;
+                    float t = 0.0F;
+                    probes->GetInterpolatedLightProbe(renderer.GetLightProbeInterpolationPosition(&node), &lastCell, coefficients, cell,
+                                                      weights, t);
+                    renderer.SetLastLightProbeTetIndex(lastCell);
+                    float lit[9][3];
+                    for (int j = 0; j < 9; ++j)
+                        for (int ch = 0; ch < 3; ++ch)
+                            lit[j][ch] = sh[j][ch] + coefficients[3 * j + ch];
+                    SetSHConstants(lit, device.GetBuiltinParamValues());
+                }
+                else
+                    SetSHConstants(sh, device.GetBuiltinParamValues());
             }
             previousPass = p;
             const ChannelAssigns* channels = object.material->SetPassWithShader(p, object.shader, subShader);

@@ -5,8 +5,9 @@
 // inside a point light's range (the light drawn as a screen quad) and outside it (drawn as a shape);
 // the stencil marks of the base pass; the 16 × 16 light buffer of a frame without lights (white in LDR,
 // black in HDR); objects without deferred passes drawn forward; the depth-normals texture; the default
-// Diffuse shader through the deferred passes; a projector and a halo over a deferred frame; and the
-// shadows of spot and point lights, hard and soft.
+// Diffuse shader through the deferred passes; a projector and a halo over a deferred frame; the
+// shadows of spot and point lights, hard and soft; and objects lit by light probes (their stencil mark
+// and the probe lighting added to the ambient).
 
 #include <cmath>
 #include <fstream>
@@ -14,18 +15,21 @@
 
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/TexEnv.h"
-#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/Halo.h"
 #include "Runtime/Camera/Effects/Projector.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -580,4 +584,61 @@ TEST_F(DeferredLightingTest, SpotAndPointShadowsDarkenWhatAnOccluderHidesFromThe
         DestroyObjectHighLevel(&wall, true);
         DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
     }
+}
+
+TEST_F(DeferredLightingTest, ObjectsLitByProbesSkipTheRealtimeMarkAndAddTheProbeLighting)
+{
+    // One cell around the view whose four probes hold the same light, 1 in the constant term.
+    LightProbeData data;
+    const Vector3f corner(-10, -10, -10);
+    data.positions = {corner + Vector3f(40, 0, 0), corner + Vector3f(0, 40, 0), corner + Vector3f(0, 0, 40), corner};
+    data.hullRays.assign(4, Vector3f(0, 0, 1));
+    data.coefficients.resize(4);
+    for (LightProbeCoefficients& c : data.coefficients)
+        c.sh[0] = c.sh[1] = c.sh[2] = 1.0F;
+    Tetrahedron cell;
+    for (int i = 0; i < 4; ++i)
+    {
+        cell.indices[i] = i;
+        cell.neighbors[i] = -1;
+    }
+    for (int k = 0; k < 3; ++k)
+        cell.matrix.Get(k, k) = 1.0F / 40.0F;
+    data.tetrahedra.push_back(cell);
+    LightProbes& probes = *CreateObjectFromCode<LightProbes>();
+    Keep(probes);
+    probes.SetData(data);
+    LightmapSettings& settings = *CreateObjectFromCode<LightmapSettings>();
+    Keep(settings);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, &settings);
+    settings.SetLightProbes(&probes);
+
+    Camera& camera = MakeDeferredCamera(false);
+    AddFilter(camera, &ReadStencilFilter);
+    Nerin::Material& material = MakeLitMaterial(kAlbedo);
+    Nerin::GameObject& lit = MakeQuad(material, Vector3f(-1.2F, 0, 0), Quaternionf::identity, 1.6F);
+    MakeQuad(material, Vector3f(1.2F, 0, 0), Quaternionf::identity, 1.6F);
+    static_cast<Renderer*>(lit.QueryComponentImplementation(ClassID(Renderer)))->SetUseLightProbes(true);
+    const float probeTerm = 0.28209478F;
+    const float albedo[3] = {kAlbedo.r, kAlbedo.g, kAlbedo.b};
+    // Single lightmaps (0): the probe-lit object needs no realtime mark. Dual lightmaps (1) light it in
+    // real time near the camera, so it keeps the mark; its final pass takes the probes either way.
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        settings.SetLightmapsMode(mode);
+        const std::vector<uint8_t> pixels = Render(camera);
+        ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
+        EXPECT_EQ(mode == 0 ? 128 : 128 + 64, int(s_StencilSeen[size_t(16 * s_Size + 9)])) << "uses probes";
+        EXPECT_EQ(128 + 64, int(s_StencilSeen[size_t(16 * s_Size + 22)])) << "uses none";
+        // No lights: albedo × (ambient + the probes' constant term seen through nerin_SHA*.w).
+        const ColorRGBA32 withProbes = PixelAt(pixels, s_Size, 9, 16), without = PixelAt(pixels, s_Size, 22, 16);
+        const uint8_t seenWith[3] = {withProbes.r, withProbes.g, withProbes.b}, seenWithout[3] = {without.r, without.g, without.b};
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(albedo[c] * (kAmbient + probeTerm) * 255.0F, float(seenWith[c]), 2.0F) << "channel " << c;
+            EXPECT_NEAR(albedo[c] * kAmbient * 255.0F, float(seenWithout[c]), 2.0F) << "channel " << c;
+        }
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
 }

@@ -1,6 +1,6 @@
 // The light probes asset: interpolation against scipy's Delaunay cells and barycentric weights, outer
 // cells against numpy's roots of their cubic, the walk's edge cases, damaged data and the coefficient
-// setter.
+// setter; forward light selection folding the probes into an object's SH.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -55,24 +59,10 @@ LightProbeData OneTetrahedron()
     return data;
 }
 
-class LightProbesTest : public LightTest
+// The probe cloud and its cells as light_reference.py prints them, from line `line` on; `line` ends
+// on the first line after the cells.
+LightProbeData ReadReferenceProbes(const std::vector<std::string>& lines, size_t& line)
 {
-protected:
-    LightProbes& MakeProbes(const LightProbeData& data)
-    {
-        LightProbes* probes = CreateObjectFromCode<LightProbes>();
-        Track(*probes);
-        probes->SetData(data);
-        return *probes;
-    }
-};
-}
-
-TEST_F(LightProbesTest, InterpolationMatchesDelaunayBarycentricWeights)
-{
-    const std::vector<std::string> lines = RunLightReference("probes 3");
-    ASSERT_FALSE(lines.empty());
-    size_t line = 0;
     auto next = [&]() { return std::istringstream(lines.at(line++)); };
     LightProbeData data;
     std::string word;
@@ -102,8 +92,33 @@ TEST_F(LightProbesTest, InterpolationMatchesDelaunayBarycentricWeights)
             for (int c = 0; c < 4; ++c)
                 in >> cell.matrix.Get(r, c);
     }
+    return data;
+}
+
+class LightProbesTest : public LightTest
+{
+protected:
+    LightProbes& MakeProbes(const LightProbeData& data)
+    {
+        LightProbes* probes = CreateObjectFromCode<LightProbes>();
+        Track(*probes);
+        probes->SetData(data);
+        return *probes;
+    }
+};
+}
+
+TEST_F(LightProbesTest, InterpolationMatchesDelaunayBarycentricWeights)
+{
+    const std::vector<std::string> lines = RunLightReference("probes 3");
+    ASSERT_FALSE(lines.empty());
+    size_t line = 0;
+    auto next = [&]() { return std::istringstream(lines.at(line++)); };
+    std::string word;
+    int count = 0;
+    const LightProbeData data = ReadReferenceProbes(lines, line);
     LightProbes& probes = MakeProbes(data);
-    ASSERT_EQ(count, probes.GetCellCount());
+    ASSERT_EQ(int(data.tetrahedra.size()), probes.GetCellCount());
 
     next() >> word >> count;
     int lastCell = -1;
@@ -327,4 +342,97 @@ TEST_F(LightProbesTest, StreamedAndTypeCheckedReadsGiveBackWhatWasWritten)
     for (const TypeTree& child : FindTypeTreeChild(tet, "matrix")->m_Children)
         names += std::string(child.m_Name.c_str()) + " ";
     EXPECT_EQ("e00 e01 e02 e03 e10 e11 e12 e13 e20 e21 e22 e23 ", names);
+}
+
+namespace
+{
+// A renderer that is no component, with the probe switch and the last cell of a drawable renderer.
+class ProbeLitRenderer : public BaseRenderer
+{
+public:
+    explicit ProbeLitRenderer(RendererType type) : BaseRenderer(type) {}
+    void Render(int, const ChannelAssigns&) override {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Nerin::Material> GetMaterial(int) const override { return PPtr<Nerin::Material>(); }
+    bool GetUseLightProbes() const override { return useProbes; }
+    int GetLastLightProbeTetIndex() const override { return lastCell; }
+    void SetLastLightProbeTetIndex(int cell) override { lastCell = cell; }
+
+    bool useProbes = true;
+    int lastCell = -1;
+};
+}
+
+TEST_F(LightProbesTest, ForwardSelectionFoldsTheInterpolatedProbeIntoTheObjectsSH)
+{
+    const std::vector<std::string> lines = RunLightReference("probes 3");
+    ASSERT_FALSE(lines.empty());
+    size_t line = 0;
+    const LightProbeData data = ReadReferenceProbes(lines, line);
+    LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
+    Track(*settings);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+    settings->SetLightProbes(&MakeProbes(data));
+    // An auto-baked main light is in the probes already: objects lit by probes skip it.
+    Light& sun = MakeLight(kLightDirectional);
+    sun.SetActuallyLightmapped(true);
+    sun.SetLightmappingMode(kLightmappingAuto);
+    ASSERT_EQ(&sun, GetLightManager().GetMainLight());
+
+    const ColorRGBAf ambient(0.1F, 0.2F, 0.3F, 1.0F);
+    const float kAmbientToSH = 3.5449078F;
+    DumbMemoryBlock out, scratch;
+    struct Case
+    {
+        const char* name;
+        RendererType type;
+        bool useProbes;
+        bool probeLit;
+    };
+    const Case cases[] = {
+        {"probes on", RendererType::Mesh, true, true},
+        {"probes off", RendererType::Mesh, false, false},
+        {"one-frame renderer", RendererType::Intermediate, true, false},
+    };
+    std::string word;
+    int count = 0;
+    std::istringstream(lines.at(line++)) >> word >> count;
+    ASSERT_GT(count, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProbeLitRenderer renderer(c.type);
+        renderer.useProbes = c.useProbes;
+        for (int q = 0; q < count; ++q)
+        {
+            SCOPED_TRACE(testing::Message() << "query " << q);
+            std::istringstream in(lines.at(line + size_t(q)));
+            Vector3f p;
+            int expectedCell;
+            float w[4], sh[27];
+            in >> p.x >> p.y >> p.z >> expectedCell >> w[0] >> w[1] >> w[2] >> w[3];
+            for (float& v : sh)
+                in >> v;
+            VisibleNode node;
+            node.renderer = &renderer;
+            node.worldMatrix.SetTranslate(p);
+            node.worldAABB = AABB(p, Vector3f(0.25F, 0.25F, 0.25F));
+            node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.25F, 0.25F, 0.25F));
+            out.SetUsedSize(0);
+            GetLightManager().FindForwardLightsForObject(node, false, false, false, 4, false, ambient, out, scratch);
+            const ForwardLightsBlock& block = *out.At<ForwardLightsBlock>(0);
+            EXPECT_EQ(c.probeLit ? nullptr : &sun, block.mainLight);
+            EXPECT_EQ(c.probeLit ? expectedCell : -1, renderer.lastCell);
+            for (int j = 0; j < 9; ++j)
+                for (int ch = 0; ch < 3; ++ch)
+                {
+                    const float base = j == 0 ? (&ambient.r)[ch] * kAmbientToSH : 0.0F;
+                    const float probe = c.probeLit ? sh[3 * j + ch] : 0.0F;
+                    EXPECT_NEAR(base + probe, block.sh[j][ch], 1e-4F) << "coefficient " << j << " channel " << ch;
+                }
+        }
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
 }

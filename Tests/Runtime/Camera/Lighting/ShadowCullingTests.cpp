@@ -1,6 +1,7 @@
 // Shadow culling: the cull record of a camera, the shadow range and fade, spot light bounds, light screen
 // rectangles against a numpy clip-and-project, and the caster volumes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -322,4 +323,101 @@ TEST_F(ShadowCullingTest, CasterVolumesHoldTheFrustumAndNeverMoreThanTenPlanes)
         kLightDirectional, along, plane));
     EXPECT_TRUE(AddShadowCasterCullPlane(data.shadowCullPlanes, data.cameraClipToWorld, eye, 1.0F, data.farPlaneScale, 0, 2, 5,
         kLightDirectional, Normalize(Vector3f(0.3F, -1.0F, 0.2F)), plane));
+}
+
+TEST_F(ShadowCullingTest, CasterPlanesMatchNumpyCappedAtTenWithoutPlanesOfParallelEdges)
+{
+    Camera& camera = TurnedCamera();
+    const Vector3f eye = camera.QueryTransform()->GetPosition();
+    ShadowCullData data;
+    SetupShadowCullData(camera, eye, data);
+    const Vector3f forward = data.viewDirection;
+
+    // The frustum's left-bottom edge; a directional light along it, with the left plane tipped to face
+    // that light and the bottom plane tipped away from it, makes the edge a silhouette that is parallel
+    // to the light.
+    Vector3f edge[2];
+    data.cameraClipToWorld.PerspectiveMultiplyPoint3(Vector3f(-1, -1, -1), edge[0]);
+    data.cameraClipToWorld.PerspectiveMultiplyPoint3(Vector3f(-1, -1, 1), edge[1]);
+    const Vector3f along = Normalize(edge[1] - edge[0]);
+    Plane tippedLeft[6];
+    std::copy(data.shadowCullPlanes, data.shadowCullPlanes + 6, tippedLeft);
+    tippedLeft[0].normal = Normalize(tippedLeft[0].normal - along * 0.01F);
+    tippedLeft[2].normal = Normalize(tippedLeft[2].normal + along * 0.01F);
+    // Planes no real frustum has: four facing a directional light along +z, two not, so that every one
+    // of the twelve edges between them is a silhouette.
+    Plane crossed[6];
+    const float crossedZ[6] = {-1, -1, 1, 1, -1, -1};
+    for (int i = 0; i < 6; ++i)
+        crossed[i] = Plane(Normalize(Vector3f(0.1F * float(i), 0.2F, crossedZ[i])), float(i));
+
+    struct Case
+    {
+        const char* name;
+        int type;
+        Vector3f vector;
+        const Plane* planes;
+        bool skip[6];
+    };
+    const Case cases[] = {
+        {"sun from above", kLightDirectional, Normalize(Vector3f(0.3F, -1.0F, 0.2F)), data.shadowCullPlanes, {}},
+        {"sun from the side", kLightDirectional, Normalize(Vector3f(-0.7F, 0.1F, 0.7F)), data.shadowCullPlanes, {}},
+        {"sun along the view", kLightDirectional, forward, data.shadowCullPlanes, {}},
+        {"point light above", kLightPoint, eye + Vector3f(3, 8, -2), data.shadowCullPlanes, {}},
+        {"point light before the near plane", kLightPoint, eye + forward * 0.25F, data.shadowCullPlanes, {}},
+        {"spot light inside", kLightSpot, eye + forward * 5.0F, data.shadowCullPlanes, {}},
+        {"point light with near and far skipped", kLightPoint, eye + Vector3f(3, 8, -2), data.shadowCullPlanes,
+            {false, false, false, false, true, true}},
+        {"sun along an edge", kLightDirectional, along, tippedLeft, {}},
+        {"crossed planes", kLightDirectional, Vector3f(0, 0, 1), crossed, {}},
+    };
+    const std::string input = LightReferenceTempPath("casters_input");
+    {
+        std::ofstream out(input);
+        out.precision(9);
+        for (const Case& c : cases)
+        {
+            out << "case " << c.type << " " << c.vector.x << " " << c.vector.y << " " << c.vector.z << " " << eye.x << " " << eye.y
+                << " " << eye.z << " 1 " << data.farPlaneScale;
+            for (int i = 0; i < 16; ++i)
+                out << " " << data.cameraClipToWorld.GetPtr()[i];
+            for (int i = 0; i < 6; ++i)
+                out << " " << c.planes[i].normal.x << " " << c.planes[i].normal.y << " " << c.planes[i].normal.z << " "
+                    << c.planes[i].distance;
+            for (bool flag : c.skip)
+                out << " " << (flag ? 1 : 0);
+            out << "\n";
+        }
+    }
+    const std::vector<std::string> lines = RunLightReference("casters " + input);
+    std::remove(input.c_str());
+    size_t line = 0;
+    bool sawParallel = false, sawCap = false;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(line, lines.size());
+        std::string word;
+        int expected = 0, parallel = 0;
+        std::istringstream(lines[line++]) >> word >> expected >> parallel;
+        ShadowCasterCull cull;
+        CalculateShadowCasterCull(c.planes, data.cameraClipToWorld, eye, 1.0F, data.farPlaneScale, c.type, c.vector, cull, c.skip);
+        EXPECT_EQ(std::min(expected, 10), cull.planeCount);
+        sawParallel |= parallel > 0;
+        sawCap |= expected > 10;
+        for (int i = 0; i < expected; ++i)
+        {
+            ASSERT_LT(line, lines.size());
+            Plane p;
+            std::istringstream(lines[line++]) >> p.normal.x >> p.normal.y >> p.normal.z >> p.distance;
+            if (i >= cull.planeCount)
+                continue;
+            SCOPED_TRACE(testing::Message() << "plane " << i);
+            ExpectNear(p.normal, cull.planes[i].normal, 1e-4F);
+            EXPECT_NEAR(p.distance, cull.planes[i].distance, 2e-3F);
+        }
+    }
+    // The table reaches both limits it is there for.
+    EXPECT_TRUE(sawParallel);
+    EXPECT_TRUE(sawCap);
 }

@@ -6,6 +6,7 @@
                                            (numpy.roots) and the weights there
   light_reference.py screen <in> <out>     screen rectangles of light volumes clipped at a plane
   light_reference.py cull <in> <out>       which lights touch which boxes, by brute force
+  light_reference.py casters <in> <out>    caster volume planes of a frustum slice for a light
   light_reference.py sh <seed> <out>       irradiance of a random radiance made of the nine SH basis functions
 
 All output is text, whitespace separated, one record per line.
@@ -213,6 +214,82 @@ def sh(seed, out):
     open(out, "w").write("\n".join(lines) + "\n")
 
 
+def casters(source, out):
+    """Input: one "case" line per caster volume: light type (0 spot, 1 directional, 2 point), light
+    vector (3), eye (3), near and far fractions, clip-to-world (16 floats column by column), six frustum
+    planes (nx ny nz d each; left, right, bottom, top, near, far) and six skip flags. Output per case:
+    "planes <count> <parallel edges skipped>" and one "nx ny nz d" line per plane, uncapped, in the order
+    they are found (the frustum's own planes, the side edges, then the near and far edges)."""
+    directional = 1
+    sides, near_far = [0, 2, 1, 3], [4, 5]
+    results = []
+    for record in (line.split() for line in open(source) if line.strip()):
+        v = [float(x) for x in record[1:]]
+        kind = int(v[0])
+        light, eye = np.array(v[1:4]), np.array(v[4:7])
+        fraction = {-1: v[7], 1: v[8]}
+        m = np.array(v[9:25]).reshape(4, 4).T
+        planes = np.array(v[25:49]).reshape(6, 4)
+        skip = [bool(int(x)) for x in v[49:55]]
+        axis = lambda i: i // 2
+        sign = lambda i: 1 if i % 2 else -1
+
+        def corner(signs):
+            clip = np.zeros(3)
+            for plane, s in signs:
+                clip[axis(plane)] = s
+            h = m @ np.append(clip, 1.0)
+            world = h[:3] / h[3] if abs(h[3]) > 1e-7 else np.zeros(3)
+            return eye + (world - eye) * fraction[-1 if clip[2] < 0 else 1]
+
+        def edge_plane(a, b, c):
+            # The corners on planes a and b, from the one away from plane c to the one on it.
+            q1 = corner([(a, sign(a)), (b, sign(b)), (c, -sign(c))])
+            q2 = corner([(a, sign(a)), (b, sign(b)), (c, sign(c))])
+            if kind == directional:
+                d = q2 - q1
+                n = np.cross(d / np.linalg.norm(d), light)
+                if np.linalg.norm(n) < 0.001:
+                    return None
+            else:
+                n = np.cross(q2 - q1, light - q1)
+            n = n / np.linalg.norm(n)
+            if n @ (planes[a, :3] + planes[b, :3]) < 0:
+                n = -n
+            return np.append(n, -n @ q1)
+
+        facing, usable, found = [], [], []
+        for i in range(6):
+            plane = planes[i].copy()
+            if kind == directional:
+                facing.append(plane[:3] @ light < 0)
+                usable.append(True)
+                add = facing[-1]
+            else:
+                s = plane[:3] @ light + plane[3]
+                facing.append(s > -0.01)
+                usable.append(s <= -0.01 or s >= 0.01)
+                if -0.01 < s < 0:
+                    plane[3] -= s
+                add = facing[-1]
+            if add and not skip[i]:
+                found.append(plane)
+        parallel = 0
+        candidates = [(sides[i], sides[(i + 1) % 4], 5, sides[i]) for i in range(4)]
+        candidates += [(n, sides[j], sides[(j + 1) % 4], n) for n in near_far for j in range(4)]
+        for a, b, c, flag in candidates:
+            if skip[flag] or facing[a] == facing[b] or not (usable[a] and usable[b]):
+                continue
+            plane = edge_plane(a, b, c)
+            if plane is None:
+                parallel += 1
+            else:
+                found.append(plane)
+        results.append("planes %d %d" % (len(found), parallel))
+        results += ["%.9g %.9g %.9g %.9g" % tuple(p) for p in found]
+    open(out, "w").write("\n".join(results) + "\n")
+
+
 if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "probes":
@@ -223,6 +300,8 @@ if __name__ == "__main__":
         screen(sys.argv[2], sys.argv[3])
     elif mode == "cull":
         cull(sys.argv[2], sys.argv[3])
+    elif mode == "casters":
+        casters(sys.argv[2], sys.argv[3])
     elif mode == "sh":
         sh(int(sys.argv[2]), sys.argv[3])
     else:

@@ -1,10 +1,13 @@
 // The render loops on the OpenGL device (headless llvmpipe), where fixed-function passes draw: the base
 // and add pass entries of the forward loop (bits 24 and 25), dynamic batching on and off counted in the
-// device's draw statistics, the six faces of a six-pass skybox, and the light manager's fixed-function
-// lights lighting a quad as OpenGL's lighting formula says.
+// device's draw statistics, the six faces of a six-pass skybox, the light manager's fixed-function
+// lights lighting a quad as OpenGL's lighting formula says, the camera's depth and depth-normals
+// textures drawn with the built-in replacement shaders by the "RenderType" tag, and steady frames of a
+// small level leaving the allocators' counters where they were.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,7 +30,12 @@
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Graphics/Drawing/DrawUtil.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
@@ -271,4 +279,146 @@ TEST_F(RenderLoopsGLTest, SixPassSkyboxDrawsOneFacePerPassInAxisOrder)
         EXPECT_EQ(colors[face][1], int(p.g));
         EXPECT_EQ(colors[face][2], int(p.b));
     }
+}
+
+TEST_F(RenderLoopsGLTest, DepthTexturesDrawOnlyObjectsWhoseRenderTypeTheShaderHas)
+{
+    if (GetRenderBufferManagerPtr() == nullptr)
+        RenderBufferManager::InitRenderBufferManager();
+    Object* mapper = Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault);
+    m_Objects.push_back(mapper->GetInstanceID());
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    // Replacement shaders under the names the camera looks for. The depth-normals one paints each
+    // "RenderType" it has its own colour, so the read-back shows which sub-shader drew.
+    const char* const replacements[] = {
+        "Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Lighting Off } } }",
+        "Shader \"Hidden/Camera-DepthNormalTexture\" {"
+        " SubShader { Tags { \"RenderType\" = \"Transparent\" } Pass { Lighting Off Color (1,0,0,1) } }"
+        " SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Lighting Off Color (0.25,0.75,0,1) } } }",
+    };
+    for (const char* text : replacements)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        m_Objects.push_back(shader->GetInstanceID());
+        shader->Reset();
+        shader->SetScriptDontDirty(text);
+        shader->AwakeFromLoad(kDidLoadFromDisk);
+        static_cast<ScriptMapper*>(mapper)->AddShader(*shader);
+    }
+    ASSERT_NE(nullptr, Camera::GetCameraDepthTextureShader());
+    ASSERT_NE(nullptr, Camera::GetCameraDepthNormalsTextureShader());
+
+    // Untagged on the left, "Opaque" (a sub-shader of both replacement shaders has it) in the middle, a
+    // value neither has on the right.
+    MakeBox(Vector3f(-3, 0, 0), MakeMaterial(kUnlitShader));
+    MakeBox(Vector3f(0, 0, 0), MakeMaterial("Shader \"Test/GLOpaqueType\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
+                                            "Pass { Lighting Off Color (0.5,0.5,0.5,1) } } }"));
+    MakeBox(Vector3f(3, 0, 0), MakeMaterial("Shader \"Test/GLOtherType\" { SubShader { Tags { \"RenderType\" = \"Unheard\" } "
+                                           "Pass { Lighting Off Color (0.5,0.5,0.5,1) } } }"));
+    m_Camera->QueryTransform()->SetPosition(Vector3f(0, 0, -8));
+    m_Camera->SetClearFlags(Camera::kSolidColor);
+    RenderManager::UpdateAllRenderers();
+    m_Camera->Cull();
+    ASSERT_EQ(3u, m_Camera->GetCulledNodes().size());
+
+    // The boxes' centres on the 64 × 64 view (60 degrees, the front faces 7.5 away).
+    const int columns[3] = {10, 32, 54};
+    const int row = 32;
+    const float n = m_Camera->GetNear(), f = m_Camera->GetFar(), distance = 7.5F;
+    const float frontDepth = 0.5F * ((f + n) / (f - n) - 2.0F * f * n / ((f - n) * distance)) + 0.5F;
+
+    // As a render does: the textures take the size of the camera being rendered.
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    m_Camera->SetDepthTextureMode(1);
+    m_Camera->UpdateDepthTextures();
+    RenderTexture* depth = m_Camera->GetDepthTexture();
+    ASSERT_NE(nullptr, depth);
+    ASSERT_EQ(64, depth->GetWidth());
+    RenderTexture::SetActive(depth);
+    for (int i = 0; i < 3; ++i)
+    {
+        float value = -1.0F;
+        glReadPixels(columns[i], row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &value);
+        EXPECT_NEAR(i == 1 ? frontDepth : 1.0F, value, 2e-3F) << "box " << i;
+    }
+
+    // The depth-normals texture, cleared to (0.5, 0.5, 1, 1): the middle box is painted by the
+    // replacement's "Opaque" sub-shader, the others not at all.
+    m_Camera->SetDepthTextureMode(2);
+    m_Camera->UpdateDepthTextures();
+    RenderTexture* normals = m_Camera->GetDepthNormalsTexture();
+    ASSERT_NE(nullptr, normals);
+    RenderTexture::SetActive(normals);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const int expected[3][4] = {{128, 128, 255, 255}, {64, 191, 0, 255}, {128, 128, 255, 255}};
+    for (int i = 0; i < 3; ++i)
+    {
+        uint8_t rgba[4] = {};
+        glReadPixels(columns[i], row, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(expected[i][c], rgba[c], 1) << "box " << i << " channel " << c;
+    }
+
+    m_Camera->SetDepthTextureMode(0);
+    m_Camera->Render(kCameraRenderBindTarget);
+    EXPECT_EQ(nullptr, m_Camera->GetDepthTexture());
+    EXPECT_EQ(nullptr, m_Camera->GetDepthNormalsTexture());
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+}
+
+TEST_F(RenderLoopsGLTest, SteadyFramesOfTheTestLevelAllocateNothing)
+{
+    // The test programs start without the memory manager's heaps; the player has them from its start.
+    MemoryManager& memory = GetMemoryManager();
+    if (!memory.IsInitialized())
+        MemoryManager::StaticInitialize();
+    {
+        const size_t before = memory.GetTotalAllocatedMemory();
+        std::vector<int> block(256);
+        if (memory.GetTotalAllocatedMemory() == before)
+            GTEST_SKIP() << "the allocators do not count in this build";
+    }
+
+    // A directional and a point light, a ground and boxes of an unlit, a forward-lit and a vertex-lit
+    // material.
+    Light& sun = MakeLight(kLightDirectional, Vector3f(0, 5, 0));
+    sun.QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.6F));
+    Light& lamp = MakeLight(kLightPoint, Vector3f(1, 2, -3));
+    lamp.SetRange(10.0F);
+    Nerin::Material* vertexLit =
+        MakeMaterial("Shader \"Test/GLSteadyVertexLit\" { SubShader { Pass { Material { Diffuse (1,1,1,1) } Lighting On } } }");
+    MeshRenderer& ground = MakeBox(Vector3f(0, -2, 0), MakeMaterial(kUnlitShader));
+    ground.GetGameObject().QueryTransform()->SetLocalScale(Vector3f(10, 0.1F, 10));
+    const Vector3f places[] = {Vector3f(-2, 0, 0), Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 2, 1), Vector3f(-2, 2, 1)};
+    Nerin::Material* materials[] = {MakeMaterial(kForwardPairShader), vertexLit, MakeMaterial(kUnlitShader)};
+    for (size_t i = 0; i < std::size(places); ++i)
+        MakeBox(places[i], materials[i % 3]);
+
+    // Read into fixed storage: the reading itself allocates nothing.
+    struct Counters
+    {
+        size_t total = 0;
+        std::array<size_t, MemoryManager::kMaxAllocators> perAllocator = {};
+        bool operator==(const Counters&) const = default;
+    };
+    auto read = [&]() {
+        Counters c;
+        c.total = memory.GetTotalAllocatedMemory();
+        for (int i = 0; i < memory.GetAllocatorCount() && i < MemoryManager::kMaxAllocators; ++i)
+            c.perAllocator[size_t(i)] = memory.GetAllocatedMemory(i);
+        return c;
+    };
+    Counters afterThird;
+    for (int frame = 1; frame <= 10; ++frame)
+    {
+        RenderManager::UpdateAllRenderers();
+        m_Camera->Cull();
+        m_Camera->Render(kCameraRenderBindTarget);
+        if (frame == 3)
+            afterThird = read();
+    }
+    const Counters afterTenth = read();
+    EXPECT_EQ(afterThird.total, afterTenth.total);
+    EXPECT_TRUE(afterThird == afterTenth);
+    EXPECT_GT(m_Camera->GetCulledNodes().size(), 0u);
 }

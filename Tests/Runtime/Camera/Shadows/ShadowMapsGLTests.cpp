@@ -2,7 +2,8 @@
 // light projection that numpy builds from the light's pose, angle and range, and its matrix maps the
 // plane's corners where numpy puts them; a directional light's map holds, at every texel, the depth its
 // returned matrix gives the plane point seen there, with the matrix aligned to the light; a point light
-// draws a caster on each axis into the cube face of that axis only; and the cases that give no map.
+// draws a caster on each axis into the cube face of that axis only; the cases that give no map; and
+// one-frame renderers queued while casters are drawn, gone again after the pass.
 
 #include <cmath>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -228,6 +230,80 @@ TEST_F(ShadowGLTest, NothingToShadowGivesNoMapAndKeepsThePoolEmpty)
         camera.ClearIntermediateRenderers();
         if (caster != nullptr)
             DestroyObjectHighLevel(caster, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+    }
+}
+
+namespace
+{
+// A caster in the scene that queues a one-frame renderer on the camera whenever it is drawn, as a
+// renderer that feeds the camera's list from its own drawing does.
+class QueueingCaster : public SceneRenderer
+{
+public:
+    QueueingCaster(Camera& camera, Nerin::Material& material) : SceneRenderer(RendererType::Mesh), m_Camera(camera), m_Material(&material)
+    {
+        m_CastShadows = true;
+    }
+    void Render(int, const ChannelAssigns&) override
+    {
+        ++drawCount;
+        AddIntermediateRenderer(new IntermediateRenderer(Matrix4x4f::identity, AABB(Vector3f(0, 0, 2), Vector3f(1, 1, 1)),
+                                                         PPtr<Nerin::Material>(m_Material), 0, true, true, 0),
+                                &m_Camera);
+    }
+    void UpdateTransformInfo() override
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(Vector3f(0, 0, 2));
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.1F));
+        m_TransformInfo.worldAABB = AABB(Vector3f(0, 0, 2), Vector3f(1, 1, 0.1F));
+    }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Nerin::Material> GetMaterial(int) const override { return PPtr<Nerin::Material>(m_Material); }
+    Nerin::Component* GetRendererComponent() override { return nullptr; }
+
+    int drawCount = 0;
+
+private:
+    Camera& m_Camera;
+    Nerin::Material* m_Material;
+};
+} // namespace
+
+TEST_F(ShadowGLTest, OneFrameRenderersQueuedDuringThePassAreRemovedAgain)
+{
+    for (LightType type : {kLightSpot, kLightDirectional, kLightPoint})
+    {
+        SCOPED_TRACE(testing::Message() << "light type " << int(type));
+        Camera& camera = MakeCamera(Vector3f(0, 0, -6));
+        Light& light = MakeLight(type, Vector3f(0, 0, -3));
+        light.SetRange(20.0F);
+        light.SetSpotAngle(90.0F);
+        QueueingCaster caster(camera, MakeMaterial(CasterShader()));
+        const Nerin::SceneHandle handle = Nerin::GetScene().AddRenderer(caster);
+        ASSERT_NE(-1, handle);
+        caster.NotifySceneHandleChange(handle);
+        // One queued before the pass stays queued.
+        AddIntermediateRenderer(new IntermediateRenderer(Matrix4x4f::identity, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
+                                                         PPtr<Nerin::Material>(), 0, false, false, 0),
+                                &camera);
+        IntermediateRenderer* queued = camera.GetFrameIntermediateRenderers()[0];
+        const int pooled = IntermediateRenderer::GetPoolAllocatedCount();
+        SetupCull(camera);
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderMap(light, kWideReceivers, matrices);
+        EXPECT_NE(nullptr, map);
+        EXPECT_GT(caster.drawCount, 0);
+        ASSERT_EQ(1u, camera.GetFrameIntermediateRenderers().size());
+        EXPECT_EQ(queued, camera.GetFrameIntermediateRenderers()[0]);
+        EXPECT_EQ(pooled, IntermediateRenderer::GetPoolAllocatedCount());
+        if (map != nullptr)
+            GetRenderBufferManager().ReleaseTempBuffer(map);
+        Nerin::GetScene().RemoveRenderer(handle);
+        caster.NotifySceneHandleChange(-1);
+        camera.ClearIntermediateRenderers();
         DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
         DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
     }
