@@ -157,6 +157,20 @@ namespace NerinEngine
             return GUI.VerticalSlider(GUILayoutUtility.GetRect(GUIContent.Temp("\u00a0"), slider, options), value, topValue, bottomValue, slider, thumb);
         }
 
+        public static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue, params GUILayoutOption[] options) { return DoHorizontalScrollbar(value, size, leftValue, rightValue, GUI.skin.horizontalScrollbar, options); }
+        public static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue, GUIStyle style, params GUILayoutOption[] options) { return DoHorizontalScrollbar(value, size, leftValue, rightValue, style, options); }
+        static float DoHorizontalScrollbar(float value, float size, float leftValue, float rightValue, GUIStyle style, GUILayoutOption[] options)
+        {
+            return GUI.HorizontalScrollbar(GUILayoutUtility.GetRect(GUIContent.Temp("\u00a0"), style, options), value, size, leftValue, rightValue, style);
+        }
+
+        public static float VerticalScrollbar(float value, float size, float topValue, float bottomValue, params GUILayoutOption[] options) { return DoVerticalScrollbar(value, size, topValue, bottomValue, GUI.skin.verticalScrollbar, options); }
+        public static float VerticalScrollbar(float value, float size, float topValue, float bottomValue, GUIStyle style, params GUILayoutOption[] options) { return DoVerticalScrollbar(value, size, topValue, bottomValue, style, options); }
+        static float DoVerticalScrollbar(float value, float size, float topValue, float bottomValue, GUIStyle style, GUILayoutOption[] options)
+        {
+            return GUI.VerticalScrollbar(GUILayoutUtility.GetRect(GUIContent.Temp("\u00a0"), style, options), value, size, topValue, bottomValue, style);
+        }
+
         // Spaces
 
         // A fixed gap along the current group.

@@ -130,6 +130,8 @@ const LayoutCase kLayoutCases[] = {
     { 6, "margins overlap; a space",
       { { "margined 0", "4,4,192,20" }, { "margined 1", "4,28,192,20" }, { "space", "0,52,0,15" }, { "after space", "0,67,10,10" } } },
     { 7, "across a row: expanding entries take its height", { { "short", "0,0,20,10" }, { "tall", "180,0,20,40" }, { "row", "0,0,200,40" } } },
+    { 8, "a scroll view lays its entries out in its own space",
+      { { "in view 0", "0,0,200,30" }, { "in view 1", "0,30,200,30" }, { "in view 2", "0,60,200,30" }, { "view", "0,0,200,50" }, { "below view", "0,50,10,10" } } },
 };
 }
 
@@ -143,6 +145,35 @@ TEST_F(GUIControls, LayoutGivesTheRectanglesWorkedByHand)
         CallScript("GUIControlScripts", "SetLayoutCase", { &number });
         GetGUIManager().Repaint();
         ExpectChecks(Take(), c.rects);
+    }
+}
+
+// A layout call that cannot be served raises in the script's OnGUI, which is logged with the reason.
+TEST_F(GUIControls, LayoutCallsThatCannotBeServedRaise)
+{
+    struct ErrorCase
+    {
+        int mode;
+        const char* message;
+        const char* reached;
+    };
+    const ErrorCase kCases[] = {
+        { 0, "GUILayout is used outside an OnGUI pass with layout", "" },
+        { 1, "GUILayout: control 2 was asked for in a group of 1 controls during Repaint", "Layout" },
+    };
+    for (const ErrorCase& c : kCases)
+    {
+        SCOPED_TRACE(c.message);
+        int mode = c.mode;
+        CallScript("GUIControlScripts", "SetErrorMode", { &mode });
+        Make("LayoutErrorCase");
+        LogCapture log;
+        GetGUIManager().Repaint();
+        EXPECT_EQ(1, log.Count(c.message));
+        EXPECT_EQ(Reported(Take(), "reached end"), c.reached);
+        EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
+        DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(m_Object), true);
+        m_Object = 0;
     }
 }
 

@@ -23,6 +23,7 @@ public static class GUIControlScripts
     }
 
     public static void SetLayoutCase(int number) { LayoutCases.s_Case = number; }
+    public static void SetErrorMode(int mode) { LayoutErrorCase.s_Mode = mode; }
     public static void SetText(string text) { TextFieldCase.s_Text = text; }
     public static string GetText() { return TextFieldCase.s_Text; }
     public static float GetSlider() { return SliderCase.s_Value; }
@@ -142,6 +143,14 @@ public class LayoutCases : RiduRerereviz
             Entry("tall", 20F, 10F, GUILayout.ExpandHeight(true));
             GUILayout.EndHorizontal();
             Last("row");
+            break;
+        case 8:  // a scroll view: its entries are laid out in the view's own space, taller than the view
+            GUILayout.BeginScrollView(Vector2.zero, GUIStyle.none, GUIStyle.none, GUILayout.Height(50F));
+            for (int i = 0; i < 3; ++i)
+                Entry("in view " + i, 0F, 30F, GUILayout.ExpandWidth(true));
+            GUILayout.EndScrollView();
+            Last("view");
+            Entry("below view", 10F, 10F);
             break;
         }
         GUILayout.EndArea();
@@ -273,5 +282,24 @@ public class LayoutWindowCase : RiduRerereviz
         Rect r = GUILayoutUtility.GetRect(10F, 10F, 10F, 10F, GUILayout.ExpandWidth(true), GUILayout.ExpandHeight(true));
         if (GUIControlScripts.IsRepaint)
             GUIControlScripts.Add("fixed window entry", GUIControlScripts.R(r));
+    }
+}
+
+// Layout calls that cannot be served: with useGUILayout off (mode 0), and a repaint asking for more
+// controls than its layout event made (mode 1).
+public class LayoutErrorCase : RiduRerereviz
+{
+    internal static int s_Mode;
+
+    void Awake() { useGUILayout = s_Mode != 0; }
+
+    void OnGUI()
+    {
+        GUILayout.BeginArea(new Rect(0F, 0F, 100F, 100F));
+        GUILayout.Button("", GUIStyle.none, GUILayout.Width(10F), GUILayout.Height(10F));
+        if (s_Mode == 1 && Event.current.type == EventType.Repaint)
+            GUILayout.Button("", GUIStyle.none, GUILayout.Width(10F), GUILayout.Height(10F));
+        GUILayout.EndArea();
+        GUIControlScripts.Add("reached end", Event.current.type);
     }
 }
