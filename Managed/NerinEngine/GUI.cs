@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
@@ -105,13 +106,612 @@ namespace NerinEngine
         }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
 
+        internal static GUIContent[] ToContents(string[] texts)
+        {
+            GUIContent[] contents = new GUIContent[texts.Length];
+            for (int i = 0; i < texts.Length; ++i)
+                contents[i] = new GUIContent(texts[i]);
+            return contents;
+        }
+
+        // Toolbars and selection grids: one toggle per cell, the selected cell on.
+
+        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, ToContents(texts), skin.button); }
+        public static int Toolbar(Rect position, int selected, GUIContent[] contents) { return Toolbar(position, selected, contents, skin.button); }
+        public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style) { return Toolbar(position, selected, ToContents(texts), style); }
+        public static int Toolbar(Rect position, int selected, GUIContent[] contents, GUIStyle style) { return SelectionGrid(position, selected, contents, contents.Length, style); }
+
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount) { return SelectionGrid(position, selected, ToContents(texts), xCount, skin.button); }
+        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount) { return SelectionGrid(position, selected, contents, xCount, skin.button); }
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount, GUIStyle style) { return SelectionGrid(position, selected, ToContents(texts), xCount, style); }
+        // Cells share the rectangle row by row, apart by the style's larger margin.
+        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
+        {
+            int count = contents.Length;
+            if (count == 0)
+                return selected;
+            int columns = Mathf.Max(1, Mathf.Min(xCount, count));
+            int rows = (count + columns - 1) / columns;
+            RectOffset margin = style.margin;
+            float spacingX = Mathf.Max(margin.left, margin.right), spacingY = Mathf.Max(margin.top, margin.bottom);
+            float cellWidth = (position.width - spacingX * (columns - 1)) / columns;
+            float cellHeight = (position.height - spacingY * (rows - 1)) / rows;
+            for (int i = 0; i < count; ++i)
+            {
+                Rect cell = new Rect(position.x + (i % columns) * (cellWidth + spacingX), position.y + (i / columns) * (cellHeight + spacingY), cellWidth, cellHeight);
+                int id = GUIUtility.GetControlID(s_ToggleHash, FocusType.Native, cell);
+                bool on = i == selected;
+                if (DoToggle(cell, id, on, contents[i], style.m_Ptr) != on)
+                    selected = i;
+            }
+            return selected;
+        }
+
+        // Text fields: the focused field edits its text from key-down events; the native style draws the
+        // cursor and the selection.
+
+        static readonly int s_TextFieldHash = "TextField".GetHashCode();
+        static readonly TextEditState s_Editor = new TextEditState();
+
+        public static string TextField(Rect position, string text) { return DoTextField(position, text, -1, false, skin.textField, '\0'); }
+        public static string TextField(Rect position, string text, int maxLength) { return DoTextField(position, text, maxLength, false, skin.textField, '\0'); }
+        public static string TextField(Rect position, string text, GUIStyle style) { return DoTextField(position, text, -1, false, style, '\0'); }
+        public static string TextField(Rect position, string text, int maxLength, GUIStyle style) { return DoTextField(position, text, maxLength, false, style, '\0'); }
+        public static string TextArea(Rect position, string text) { return DoTextField(position, text, -1, true, skin.textArea, '\0'); }
+        public static string TextArea(Rect position, string text, int maxLength) { return DoTextField(position, text, maxLength, true, skin.textArea, '\0'); }
+        public static string TextArea(Rect position, string text, GUIStyle style) { return DoTextField(position, text, -1, true, style, '\0'); }
+        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style) { return DoTextField(position, text, maxLength, true, style, '\0'); }
+        public static string PasswordField(Rect position, string password, char maskChar) { return DoTextField(position, password, -1, false, skin.textField, maskChar); }
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength) { return DoTextField(position, password, maxLength, false, skin.textField, maskChar); }
+        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style) { return DoTextField(position, password, -1, false, style, maskChar); }
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength, GUIStyle style) { return DoTextField(position, password, maxLength, false, style, maskChar); }
+
+        // maskChar 0: the text is shown; otherwise one mask character per character.
+        internal static string DoTextField(Rect position, string text, int maxLength, bool multiline, GUIStyle style, char maskChar)
+        {
+            if (text == null)
+                text = "";
+            if (maxLength >= 0 && text.Length > maxLength)
+                text = text.Substring(0, maxLength);
+            int id = GUIUtility.GetControlID(s_TextFieldHash, FocusType.Keyboard, position);
+            Event current = Event.current;
+            if (current == null)
+                return text;
+            bool focused = GUIUtility.keyboardControl == id;
+            if (focused)
+                s_Editor.Follow(id, text);
+            GUIContent content = GUIContent.Temp(maskChar != '\0' ? new string(maskChar, text.Length) : text);
+            switch (current.GetTypeForControl(id))
+            {
+            case EventType.MouseDown:
+                if (position.Contains(current.mousePosition))
+                {
+                    GUIUtility.hotControl = id;
+                    GUIUtility.keyboardControl = id;
+                    s_Editor.Follow(id, text);
+                    int index = style.GetCursorStringIndex(position, content, current.mousePosition);
+                    s_Editor.MoveTo(index, current.shift);
+                    current.Use();
+                }
+                break;
+            case EventType.MouseDrag:
+                if (GUIUtility.hotControl == id)
+                {
+                    s_Editor.MoveTo(style.GetCursorStringIndex(position, content, current.mousePosition), true);
+                    current.Use();
+                }
+                break;
+            case EventType.MouseUp:
+                if (GUIUtility.hotControl == id)
+                {
+                    GUIUtility.hotControl = 0;
+                    current.Use();
+                }
+                break;
+            case EventType.KeyDown:
+                if (focused && s_Editor.HandleKey(current, multiline, maxLength, maskChar != '\0'))
+                {
+                    current.Use();
+                    if (s_Editor.text != text)
+                    {
+                        text = s_Editor.text;
+                        GUI.changed = true;
+                    }
+                }
+                break;
+            case EventType.Repaint:
+                if (focused)
+                {
+                    GUIUtility.textFieldInput = true;
+                    style.DrawWithTextSelection(position, content, id, s_Editor.cursor, s_Editor.select);
+                }
+                else
+                    style.Draw(position, content, id, false);
+                break;
+            }
+            return text;
+        }
+
+        // The editing state of the focused text field: its text, the cursor and the other end of the
+        // selection (equal when nothing is selected).
+        sealed class TextEditState
+        {
+            internal int controlID;
+            internal string text = "";
+            internal int cursor, select;
+
+            // Takes over the field's text; focus arriving from elsewhere (Tab, FocusControl) selects it all.
+            internal void Follow(int id, string fieldText)
+            {
+                if (id != controlID)
+                {
+                    controlID = id;
+                    text = fieldText;
+                    cursor = fieldText.Length;
+                    select = 0;
+                    return;
+                }
+                if (fieldText != text)
+                {
+                    text = fieldText;
+                    cursor = Mathf.Min(cursor, text.Length);
+                    select = Mathf.Min(select, text.Length);
+                }
+            }
+
+            internal void MoveTo(int index, bool extendSelection)
+            {
+                cursor = Mathf.Clamp(index, 0, text.Length);
+                if (!extendSelection)
+                    select = cursor;
+            }
+
+            bool hasSelection { get { return cursor != select; } }
+
+            void DeleteSelection()
+            {
+                int start = Mathf.Min(cursor, select);
+                text = text.Remove(start, Mathf.Abs(cursor - select));
+                cursor = select = start;
+            }
+
+            void Insert(string inserted, int maxLength)
+            {
+                if (hasSelection)
+                    DeleteSelection();
+                if (maxLength >= 0 && text.Length + inserted.Length > maxLength)
+                    inserted = inserted.Substring(0, Mathf.Max(0, maxLength - text.Length));
+                text = text.Insert(cursor, inserted);
+                cursor = select = cursor + inserted.Length;
+            }
+
+            // True when the key edited the text or moved the cursor.
+            internal bool HandleKey(Event e, bool multiline, int maxLength, bool masked)
+            {
+                bool shift = e.shift;
+                bool command = e.control || e.command;
+                switch (e.keyCode)
+                {
+                case KeyCode.Backspace:
+                    if (hasSelection)
+                        DeleteSelection();
+                    else if (cursor > 0)
+                    {
+                        text = text.Remove(cursor - 1, 1);
+                        cursor = select = cursor - 1;
+                    }
+                    return true;
+                case KeyCode.Delete:
+                    if (hasSelection)
+                        DeleteSelection();
+                    else if (cursor < text.Length)
+                        text = text.Remove(cursor, 1);
+                    return true;
+                case KeyCode.LeftArrow:
+                    MoveTo(!shift && hasSelection ? Mathf.Min(cursor, select) : cursor - 1, shift);
+                    return true;
+                case KeyCode.RightArrow:
+                    MoveTo(!shift && hasSelection ? Mathf.Max(cursor, select) : cursor + 1, shift);
+                    return true;
+                case KeyCode.Home:
+                case KeyCode.UpArrow:
+                    MoveTo(0, shift);
+                    return true;
+                case KeyCode.End:
+                case KeyCode.DownArrow:
+                    MoveTo(text.Length, shift);
+                    return true;
+                case KeyCode.Return:
+                case KeyCode.KeypadEnter:
+                    if (!multiline)
+                        return false;
+                    Insert("\n", maxLength);
+                    return true;
+                }
+                if (command)
+                {
+                    switch (e.keyCode)
+                    {
+                    case KeyCode.A:
+                        select = 0;
+                        cursor = text.Length;
+                        return true;
+                    case KeyCode.C:
+                        if (hasSelection && !masked)
+                            GUIUtility.systemCopyBuffer = text.Substring(Mathf.Min(cursor, select), Mathf.Abs(cursor - select));
+                        return true;
+                    case KeyCode.X:
+                        if (hasSelection && !masked)
+                        {
+                            GUIUtility.systemCopyBuffer = text.Substring(Mathf.Min(cursor, select), Mathf.Abs(cursor - select));
+                            DeleteSelection();
+                        }
+                        return true;
+                    case KeyCode.V:
+                        string pasted = GUIUtility.systemCopyBuffer;
+                        if (!string.IsNullOrEmpty(pasted))
+                            Insert(multiline ? pasted : pasted.Replace("\r", "").Replace("\n", ""), maxLength);
+                        return true;
+                    }
+                    return false;
+                }
+                char c = e.character;
+                if (c == '\n' || c == '\r')
+                {
+                    if (!multiline)
+                        return false;
+                    Insert("\n", maxLength);
+                    return true;
+                }
+                // Tab moves the focus; other control characters type nothing.
+                if (c < ' ' || c == '\u007f')
+                    return false;
+                Insert(c.ToString(), maxLength);
+                return true;
+            }
+        }
+
+        // Sliders and scroll bars
+
+        static readonly int s_SliderHash = "Slider".GetHashCode();
+        static int s_DragControl;
+        static float s_DragOffset;
+
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
+        {
+            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSlider, skin.horizontalSliderThumb);
+        }
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
+        {
+            return Slider(position, value, 0F, leftValue, rightValue, slider, thumb, true, GUIUtility.GetControlID(s_SliderHash, FocusType.Passive, position));
+        }
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
+        {
+            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSlider, skin.verticalSliderThumb);
+        }
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
+        {
+            return Slider(position, value, 0F, topValue, bottomValue, slider, thumb, false, GUIUtility.GetControlID(s_SliderHash, FocusType.Passive, position));
+        }
+
+        // A thumb moved along the slider's track between start and end (size 0), or a scroll bar's thumb
+        // covering `size` of the range. Dragging follows the mouse and stays inside the range; a click on
+        // the track moves a slider's thumb there and pages a scroll bar.
+        public static float Slider(Rect position, float value, float size, float start, float end, GUIStyle slider, GUIStyle thumb, bool horiz, int id)
+        {
+            Event current = Event.current;
+            if (current == null)
+                return value;
+            RectOffset padding = slider.padding;
+            float origin = horiz ? position.x + padding.left : position.y + padding.top;
+            float length = horiz ? position.width - padding.horizontal : position.height - padding.vertical;
+            float span = end - start;
+            // A scroll bar's thumb covers `size`; its value runs from start to end - size.
+            float valueSpan = span - (span >= 0F ? size : -size);
+            float thumbLength;
+            if (size != 0F && span != 0F)
+                thumbLength = Mathf.Max(length * Mathf.Abs(size / span), horiz ? thumb.padding.horizontal : thumb.padding.vertical);
+            else
+            {
+                thumbLength = horiz ? thumb.fixedWidth : thumb.fixedHeight;
+                if (thumbLength == 0F)
+                    thumbLength = horiz ? thumb.padding.horizontal : thumb.padding.vertical;
+            }
+            thumbLength = Mathf.Clamp(thumbLength, 0F, Mathf.Max(0F, length));
+            float travel = length - thumbLength;
+            float low = Mathf.Min(start, start + valueSpan), high = Mathf.Max(start, start + valueSpan);
+            float shown = Mathf.Clamp(value, low, high);
+            float thumbStart = origin + (valueSpan != 0F ? (shown - start) / valueSpan * travel : 0F);
+            Rect thumbRect = horiz ? new Rect(thumbStart, position.y + padding.top, thumbLength, position.height - padding.vertical)
+                                   : new Rect(position.x + padding.left, thumbStart, position.width - padding.horizontal, thumbLength);
+            float mouse = horiz ? current.mousePosition.x : current.mousePosition.y;
+
+            switch (current.GetTypeForControl(id))
+            {
+            case EventType.MouseDown:
+                if (!position.Contains(current.mousePosition) || span == 0F)
+                    break;
+                GUIUtility.hotControl = id;
+                current.Use();
+                s_DragControl = id;
+                if (thumbRect.Contains(current.mousePosition))
+                    s_DragOffset = mouse - thumbStart;
+                else if (size == 0F)
+                {
+                    s_DragOffset = thumbLength / 2F;
+                    value = SliderValueAt(mouse - s_DragOffset, origin, travel, start, valueSpan, low, high);
+                    GUI.changed = true;
+                }
+                else
+                {
+                    // Paging: the thumb does not follow the mouse until the next press.
+                    s_DragControl = 0;
+                    float page = (mouse < thumbStart ? -size : size) * (span >= 0F ? 1F : -1F);
+                    value = Mathf.Clamp(shown + page, low, high);
+                    GUI.changed = true;
+                }
+                break;
+            case EventType.MouseDrag:
+                if (GUIUtility.hotControl != id)
+                    break;
+                current.Use();
+                if (s_DragControl == id)
+                {
+                    value = SliderValueAt(mouse - s_DragOffset, origin, travel, start, valueSpan, low, high);
+                    GUI.changed = true;
+                }
+                break;
+            case EventType.MouseUp:
+                if (GUIUtility.hotControl == id)
+                {
+                    GUIUtility.hotControl = 0;
+                    s_DragControl = 0;
+                    current.Use();
+                }
+                break;
+            case EventType.Repaint:
+                slider.Draw(position, GUIContent.none, id);
+                thumb.Draw(thumbRect, GUIContent.none, id);
+                break;
+            }
+            return value;
+        }
+
+        static float SliderValueAt(float thumbStart, float origin, float travel, float start, float valueSpan, float low, float high)
+        {
+            if (travel <= 0F)
+                return start;
+            return Mathf.Clamp(start + (thumbStart - origin) / travel * valueSpan, low, high);
+        }
+
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
+        {
+            return HorizontalScrollbar(position, value, size, leftValue, rightValue, skin.horizontalScrollbar);
+        }
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
+        {
+            GUISkin current = skin;
+            return Scroller(position, value, size, leftValue, rightValue, style, SubStyle(style, "thumb", current.horizontalScrollbarThumb),
+                            SubStyle(style, "leftbutton", current.horizontalScrollbarLeftButton), SubStyle(style, "rightbutton", current.horizontalScrollbarRightButton), true);
+        }
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
+        {
+            return VerticalScrollbar(position, value, size, topValue, bottomValue, skin.verticalScrollbar);
+        }
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
+        {
+            GUISkin current = skin;
+            return Scroller(position, value, size, topValue, bottomValue, style, SubStyle(style, "thumb", current.verticalScrollbarThumb),
+                            SubStyle(style, "upbutton", current.verticalScrollbarUpButton), SubStyle(style, "downbutton", current.verticalScrollbarDownButton), false);
+        }
+
+        // The skin's style named after the bar's style with the suffix ("horizontalscrollbarthumb"), else
+        // the skin's default one.
+        static GUIStyle SubStyle(GUIStyle bar, string suffix, GUIStyle fallback)
+        {
+            string name = bar.name;
+            GUIStyle found = string.IsNullOrEmpty(name) ? null : skin.FindStyle(name + suffix);
+            return found != null ? found : fallback;
+        }
+
+        // A scroll bar: the track with its thumb between two step buttons, each click a tenth of a page.
+        static float Scroller(Rect position, float value, float size, float start, float end, GUIStyle slider, GUIStyle thumb, GUIStyle less, GUIStyle more, bool horiz)
+        {
+            int id = GUIUtility.GetControlID(s_SliderHash, FocusType.Passive, position);
+            Rect lessRect, moreRect, track;
+            if (horiz)
+            {
+                float lessWidth = less.fixedWidth, moreWidth = more.fixedWidth;
+                lessRect = new Rect(position.x, position.y, lessWidth, position.height);
+                moreRect = new Rect(position.xMax - moreWidth, position.y, moreWidth, position.height);
+                track = new Rect(position.x + lessWidth, position.y, position.width - lessWidth - moreWidth, position.height);
+            }
+            else
+            {
+                float lessHeight = less.fixedHeight, moreHeight = more.fixedHeight;
+                lessRect = new Rect(position.x, position.y, position.width, lessHeight);
+                moreRect = new Rect(position.x, position.yMax - moreHeight, position.width, moreHeight);
+                track = new Rect(position.x, position.y + lessHeight, position.width, position.height - lessHeight - moreHeight);
+            }
+            value = Slider(track, value, size, start, end, slider, thumb, horiz, id);
+            float step = (size != 0F ? size : Mathf.Abs(end - start)) * 0.1F * (end >= start ? 1F : -1F);
+            bool stepped = false;
+            if (Button(lessRect, GUIContent.none, less))
+            {
+                value -= step;
+                stepped = true;
+            }
+            if (Button(moreRect, GUIContent.none, more))
+            {
+                value += step;
+                stepped = true;
+            }
+            if (stepped)
+            {
+                float valueEnd = end - (end >= start ? size : -size);
+                value = Mathf.Clamp(value, Mathf.Min(start, valueEnd), Mathf.Max(start, valueEnd));
+            }
+            return value;
+        }
+
+        // The IDs a scroll bar takes: its own and those of its two buttons.
+        const int kButtonHint = 2001146706;
+        static void ReserveScrollbarIDs()
+        {
+            GUIUtility.GetControlID(s_SliderHash, FocusType.Passive);
+            GUIUtility.GetControlID(kButtonHint, FocusType.Native);
+            GUIUtility.GetControlID(kButtonHint, FocusType.Native);
+        }
+
+        // How much room a scroll bar of the style takes across its direction.
+        internal static float ScrollbarThickness(GUIStyle style, bool horizontalBar)
+        {
+            if (style == null)
+                return 0F;
+            return horizontalBar ? style.fixedHeight + style.margin.top : style.fixedWidth + style.margin.left;
+        }
+
+        // Groups and scroll views: a clip rectangle whose content has its own coordinates.
+
+        static readonly int s_BeginGroupHash = "BeginGroup".GetHashCode();
+        static readonly int s_ScrollViewHash = "scrollView".GetHashCode();
+
+        public static void BeginGroup(Rect position) { BeginGroup(position, GUIContent.none, GUIStyle.none); }
+        public static void BeginGroup(Rect position, string text) { BeginGroup(position, GUIContent.Temp(text), GUIStyle.none); }
+        public static void BeginGroup(Rect position, Texture image) { BeginGroup(position, GUIContent.Temp(image), GUIStyle.none); }
+        public static void BeginGroup(Rect position, GUIContent content) { BeginGroup(position, content, GUIStyle.none); }
+        public static void BeginGroup(Rect position, GUIStyle style) { BeginGroup(position, GUIContent.none, style); }
+        public static void BeginGroup(Rect position, string text, GUIStyle style) { BeginGroup(position, GUIContent.Temp(text), style); }
+        public static void BeginGroup(Rect position, Texture image, GUIStyle style) { BeginGroup(position, GUIContent.Temp(image), style); }
+        // Everything up to EndGroup is placed relative to the group's corner and cut off at its edges.
+        public static void BeginGroup(Rect position, GUIContent content, GUIStyle style)
+        {
+            int id = GUIUtility.GetControlID(s_BeginGroupHash, FocusType.Passive);
+            Event current = Event.current;
+            if (current != null && current.type == EventType.Repaint && !object.ReferenceEquals(style, GUIStyle.none))
+                style.Draw(position, content, id);
+            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
+        }
+        public static void EndGroup() { GUIClip.Pop(); }
+
+        sealed class ScrollViewState
+        {
+            internal int id;
+            internal Rect position, clipRect, viewRect;
+            internal Vector2 scrollPosition;
+        }
+        static readonly Stack<ScrollViewState> s_ScrollViews = new Stack<ScrollViewState>();
+        // Positions the scroll wheel gave a view, taken by its next BeginScrollView.
+        static readonly Dictionary<int, Vector2> s_WheelPositions = new Dictionary<int, Vector2>();
+
+        internal static void ClearScrollViews() { s_ScrollViews.Clear(); }
+
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, skin.horizontalScrollbar, skin.verticalScrollbar, GUIStyle.none);
+        }
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, skin.horizontalScrollbar, skin.verticalScrollbar, GUIStyle.none);
+        }
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, GUIStyle.none);
+        }
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, GUIStyle.none);
+        }
+
+        // Shows the part of viewRect at scrollPosition inside position, with the scroll bars the view needs
+        // (or is told to show); returns the scroll position after this event.
+        internal static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                                GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background)
+        {
+            int id = GUIUtility.GetControlID(s_ScrollViewHash, FocusType.Passive);
+            Vector2 wheel;
+            if (s_WheelPositions.TryGetValue(id, out wheel))
+            {
+                s_WheelPositions.Remove(id);
+                if (wheel != scrollPosition)
+                    GUI.changed = true;
+                scrollPosition = wheel;
+            }
+            Event current = Event.current;
+            if (current != null && current.type == EventType.Repaint && !object.ReferenceEquals(background, GUIStyle.none))
+                background.Draw(position, position.Contains(current.mousePosition), false, false, false);
+
+            float barHeight = ScrollbarThickness(horizontalScrollbar, true), barWidth = ScrollbarThickness(verticalScrollbar, false);
+            bool needsHorizontal = alwaysShowHorizontal, needsVertical = alwaysShowVertical;
+            Rect clip = position;
+            // Each bar narrows the view and may make the other one needed.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                clip.width = position.width - (needsVertical ? barWidth : 0F);
+                clip.height = position.height - (needsHorizontal ? barHeight : 0F);
+                needsHorizontal |= viewRect.width > clip.width;
+                needsVertical |= viewRect.height > clip.height;
+            }
+            clip.width = position.width - (needsVertical ? barWidth : 0F);
+            clip.height = position.height - (needsHorizontal ? barHeight : 0F);
+
+            // A bar not shown still takes its control IDs: the content's IDs must not depend on the view's
+            // size, which the layout event does not know yet.
+            if (needsHorizontal)
+                scrollPosition.x = HorizontalScrollbar(new Rect(position.x, clip.yMax, clip.width, barHeight), scrollPosition.x,
+                                                       Mathf.Min(clip.width, viewRect.width), 0F, viewRect.width, horizontalScrollbar);
+            else
+                ReserveScrollbarIDs();
+            if (needsVertical)
+                scrollPosition.y = VerticalScrollbar(new Rect(clip.xMax, position.y, barWidth, clip.height), scrollPosition.y,
+                                                     Mathf.Min(clip.height, viewRect.height), 0F, viewRect.height, verticalScrollbar);
+            else
+                ReserveScrollbarIDs();
+            scrollPosition.x = Mathf.Clamp(scrollPosition.x, 0F, Mathf.Max(0F, viewRect.width - clip.width));
+            scrollPosition.y = Mathf.Clamp(scrollPosition.y, 0F, Mathf.Max(0F, viewRect.height - clip.height));
+
+            ScrollViewState state = new ScrollViewState();
+            state.id = id;
+            state.position = position;
+            state.clipRect = clip;
+            state.viewRect = viewRect;
+            state.scrollPosition = scrollPosition;
+            s_ScrollViews.Push(state);
+            GUIClip.Push(clip, new Vector2(Mathf.Round(-scrollPosition.x - viewRect.x), Mathf.Round(-scrollPosition.y - viewRect.y)), Vector2.zero, false);
+            return scrollPosition;
+        }
+
+        // Ends the view; a scroll wheel over it moves it, 20 pixels a step, from its next BeginScrollView on.
+        public static void EndScrollView()
+        {
+            if (s_ScrollViews.Count == 0)
+            {
+                Debug.LogError("EndScrollView without a BeginScrollView");
+                return;
+            }
+            ScrollViewState state = s_ScrollViews.Pop();
+            GUIClip.Pop();
+            Event current = Event.current;
+            if (current == null || current.type != EventType.ScrollWheel || !state.position.Contains(current.mousePosition))
+                return;
+            Vector2 moved = state.scrollPosition + current.delta * 20F;
+            moved.x = Mathf.Clamp(moved.x, 0F, Mathf.Max(0F, state.viewRect.width - state.clipRect.width));
+            moved.y = Mathf.Clamp(moved.y, 0F, Mathf.Max(0F, state.viewRect.height - state.clipRect.height));
+            if (moved != state.scrollPosition)
+            {
+                s_WheelPositions[state.id] = moved;
+                current.Use();
+            }
+        }
+
         // Windows
 
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, true); }
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.window, true); }
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, true); }
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, true); }
-        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, bool forceRectOnLayout)
+        internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, bool forceRectOnLayout)
         {
             Rect value;
             INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout, out value);
@@ -141,7 +741,9 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
 
-        // The GUI manager runs a window's function through here, with the window's skin current.
+        // The GUI manager runs a window's function through here, with the window's skin current and the
+        // window's own layout: a window of GUI.Window keeps its size (forceRect), one of GUILayout.Window
+        // is sized by its content.
         static void CallWindowDelegate(object function, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
         {
             WindowFunction window = function as WindowFunction;
@@ -150,13 +752,20 @@ namespace NerinEngine
             GUISkin previous = s_Skin;
             if (!object.ReferenceEquals(skin, null))
                 s_Skin = skin;
+            GUILayoutOption[] options = forceRect != 0 ? new GUILayoutOption[] { GUILayout.Width(width), GUILayout.Height(height) } : GUILayoutUtility.GetWindowOptions(id);
+            object previousLayout = GUILayoutUtility.BeginWindow(id, style, options);
+            int scrollViews = s_ScrollViews.Count;
             try
             {
                 window(id);
+                GUILayoutUtility.Layout();
             }
             finally
             {
+                while (s_ScrollViews.Count > scrollViews)
+                    s_ScrollViews.Pop();
                 s_Skin = previous;
+                GUILayoutUtility.EndWindow(previousLayout);
             }
         }
     }
@@ -218,19 +827,25 @@ namespace NerinEngine
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             GUI.skin = null;
+            GUI.ClearScrollViews();
             if (useGUILayout != 0)
                 GUILayoutUtility.Begin(instanceID);
+            else
+                GUILayoutUtility.End();
         }
 
         internal static void EndGUI(int layoutType)
         {
             if (Event.current != null && Event.current.type == EventType.Layout && layoutType != 0)
                 GUILayoutUtility.Layout();
+            GUILayoutUtility.End();
         }
 
         // True when the exception only ended the GUI pass.
         internal static bool EndGUIFromException(Exception exception)
         {
+            GUILayoutUtility.End();
+            GUI.ClearScrollViews();
             for (Exception e = exception; e != null; e = e.InnerException)
                 if (e is ExitGUIException)
                     return true;
@@ -270,19 +885,6 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetAbsoluteMousePosition(out Vector2 value);
     }
 
-    public class GUILayoutUtility
-    {
-        internal static void Begin(int instanceID) {}
-        internal static void Layout() {}
-
-        internal static Rect GetWindowRect(int windowID) { Rect value; Internal_GetWindowRect(windowID, out value); return value; }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetWindowRect(int windowID, out Rect value);
-        internal static void MoveWindow(int windowID, Rect r) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref r); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
-        internal static Rect windowsBounds { get { Rect value; GetWindowsBounds(out value); return value; } }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetWindowsBounds(out Rect value);
-    }
-
     [Serializable]
     public sealed class GUISettings
     {
@@ -315,6 +917,19 @@ namespace NerinEngine
         [SerializeField] GUIStyle m_textField;
         [SerializeField] GUIStyle m_textArea;
         [SerializeField] GUIStyle m_window;
+        [SerializeField] GUIStyle m_horizontalSlider;
+        [SerializeField] GUIStyle m_horizontalSliderThumb;
+        [SerializeField] GUIStyle m_verticalSlider;
+        [SerializeField] GUIStyle m_verticalSliderThumb;
+        [SerializeField] GUIStyle m_horizontalScrollbar;
+        [SerializeField] GUIStyle m_horizontalScrollbarThumb;
+        [SerializeField] GUIStyle m_horizontalScrollbarLeftButton;
+        [SerializeField] GUIStyle m_horizontalScrollbarRightButton;
+        [SerializeField] GUIStyle m_verticalScrollbar;
+        [SerializeField] GUIStyle m_verticalScrollbarThumb;
+        [SerializeField] GUIStyle m_verticalScrollbarUpButton;
+        [SerializeField] GUIStyle m_verticalScrollbarDownButton;
+        [SerializeField] GUIStyle m_ScrollView;
         [SerializeField] GUIStyle[] m_CustomStyles;
         [SerializeField] GUISettings m_Settings = new GUISettings();
 
@@ -340,13 +955,29 @@ namespace NerinEngine
         public GUIStyle textField { get { return Made(ref m_textField, "textfield"); } set { m_textField = value; } }
         public GUIStyle textArea { get { return Made(ref m_textArea, "textarea"); } set { m_textArea = value; } }
         public GUIStyle window { get { return Made(ref m_window, "window"); } set { m_window = value; } }
+        public GUIStyle horizontalSlider { get { return Made(ref m_horizontalSlider, "horizontalslider"); } set { m_horizontalSlider = value; } }
+        public GUIStyle horizontalSliderThumb { get { return Made(ref m_horizontalSliderThumb, "horizontalsliderthumb"); } set { m_horizontalSliderThumb = value; } }
+        public GUIStyle verticalSlider { get { return Made(ref m_verticalSlider, "verticalslider"); } set { m_verticalSlider = value; } }
+        public GUIStyle verticalSliderThumb { get { return Made(ref m_verticalSliderThumb, "verticalsliderthumb"); } set { m_verticalSliderThumb = value; } }
+        public GUIStyle horizontalScrollbar { get { return Made(ref m_horizontalScrollbar, "horizontalscrollbar"); } set { m_horizontalScrollbar = value; } }
+        public GUIStyle horizontalScrollbarThumb { get { return Made(ref m_horizontalScrollbarThumb, "horizontalscrollbarthumb"); } set { m_horizontalScrollbarThumb = value; } }
+        public GUIStyle horizontalScrollbarLeftButton { get { return Made(ref m_horizontalScrollbarLeftButton, "horizontalscrollbarleftbutton"); } set { m_horizontalScrollbarLeftButton = value; } }
+        public GUIStyle horizontalScrollbarRightButton { get { return Made(ref m_horizontalScrollbarRightButton, "horizontalscrollbarrightbutton"); } set { m_horizontalScrollbarRightButton = value; } }
+        public GUIStyle verticalScrollbar { get { return Made(ref m_verticalScrollbar, "verticalscrollbar"); } set { m_verticalScrollbar = value; } }
+        public GUIStyle verticalScrollbarThumb { get { return Made(ref m_verticalScrollbarThumb, "verticalscrollbarthumb"); } set { m_verticalScrollbarThumb = value; } }
+        public GUIStyle verticalScrollbarUpButton { get { return Made(ref m_verticalScrollbarUpButton, "verticalscrollbarupbutton"); } set { m_verticalScrollbarUpButton = value; } }
+        public GUIStyle verticalScrollbarDownButton { get { return Made(ref m_verticalScrollbarDownButton, "verticalscrollbardownbutton"); } set { m_verticalScrollbarDownButton = value; } }
+        public GUIStyle scrollView { get { return Made(ref m_ScrollView, "scrollview"); } set { m_ScrollView = value; } }
         public GUIStyle[] customStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; } }
         public GUISettings settings { get { return m_Settings; } }
 
         // The style of that name (case ignored); GUIStyle.none with a warning when there is none.
         public GUIStyle FindStyle(string styleName)
         {
-            GUIStyle[] builtin = { box, button, toggle, label, textField, textArea, window };
+            GUIStyle[] builtin = { box, button, toggle, label, textField, textArea, window, horizontalSlider, horizontalSliderThumb, verticalSlider,
+                                   verticalSliderThumb, horizontalScrollbar, horizontalScrollbarThumb, horizontalScrollbarLeftButton,
+                                   horizontalScrollbarRightButton, verticalScrollbar, verticalScrollbarThumb, verticalScrollbarUpButton,
+                                   verticalScrollbarDownButton, scrollView };
             foreach (GUIStyle style in builtin)
                 if (string.Equals(style.name, styleName, StringComparison.OrdinalIgnoreCase))
                     return style;

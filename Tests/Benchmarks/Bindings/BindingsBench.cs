@@ -88,3 +88,25 @@ public static class GLBindingsBench
         return times;
     }
 }
+
+public static class GUIColorBench
+{
+    public static float ReadColor(int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += GUI.color.g;
+        return sum;
+    }
+
+    public static float WriteColor(int times)
+    {
+        Color c = new Color(0.5F, 0.25F, 1F, 1F);
+        for (int i = 0; i < times; ++i)
+        {
+            c.r = i * 0.001F;
+            GUI.color = c;
+        }
+        return c.r;
+    }
+}

@@ -235,3 +235,32 @@ BENCHMARK(BM_GLVertex3FromScript);
 void BM_GLBeginOrdinaryCallFromScript(benchmark::State& state) { RunGLLoop(state, "Begin"); }
 BENCHMARK(BM_GLBeginOrdinaryCallFromScript);
 }
+
+// GUI.color read and written from C#, outside a GUI pass (the GUI state's own colours), against the raw
+// math call of BM_MathfLeafCallFromScript; items are the calls.
+namespace
+{
+void RunGUIColorLoop(benchmark::State& state, const char* name)
+{
+    MonoClass* bench = mono_class_from_name(mono_class_get_image(s_Bench), "", "GUIColorBench");
+    MonoMethod* method = bench != nullptr ? mono_class_get_method_from_name(bench, name, 1) : nullptr;
+    if (method == nullptr)
+    {
+        state.SkipWithError("GUIColorBench is missing from the bench assembly");
+        return;
+    }
+    int times = 1000;
+    void* parameters[] = { &times };
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+
+void BM_GUIColorGetterFromScript(benchmark::State& state) { RunGUIColorLoop(state, "ReadColor"); }
+BENCHMARK(BM_GUIColorGetterFromScript);
+void BM_GUIColorSetterFromScript(benchmark::State& state) { RunGUIColorLoop(state, "WriteColor"); }
+BENCHMARK(BM_GUIColorSetterFromScript);
+}
