@@ -205,6 +205,26 @@ TEST_F(MaterialBindings, MaterialMembersReachTheMaterial)
     EXPECT_TRUE(otherEngine.GetPropertiesChanged());
 }
 
+TEST_F(MaterialBindings, SettersStoreWhatTheMaterialReads)
+{
+    MonoObject* material = NewMaterial("Mat");
+    Texture2D& texture = Asset<Texture2D>();
+    ASSERT_TRUE(texture.InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
+    CallScript(kCases, "SetValues", { material, W(texture) });
+    Material& engine = *Engine<Material>(material);
+    EXPECT_FLOAT_EQ(0.75F, engine.GetFloat(FastPropertyName("_Glow")));
+    const ColorRGBAf color = engine.GetColor(FastPropertyName("_Color"));
+    EXPECT_EQ((std::vector<float>{ 0.5F, 0.25F, 1.0F, 0.125F }), (std::vector<float>{ color.r, color.g, color.b, color.a }));
+    EXPECT_EQ(Vector2f(0.5F, -0.5F), engine.GetTextureOffset(FastPropertyName("_MainTex")));
+    EXPECT_EQ(Vector2f(2.0F, 8.0F), engine.GetTextureScale(FastPropertyName("_MainTex")));
+    EXPECT_FLOAT_EQ(6.0F, engine.GetMatrix(FastPropertyName("_Mat")).Get(1, 3));
+    EXPECT_EQ(&texture, engine.GetTexture(FastPropertyName("_MainTex")));
+    ASSERT_EQ(1u, engine.GetShaderKeywords().size());
+    EXPECT_EQ("GREEN_ON", std::string(engine.GetShaderKeywords()[0].c_str()));
+    EXPECT_EQ(2450u | Material::kCustomRenderQueueBit, engine.GetRawRenderQueue());
+    EXPECT_EQ(2450, engine.GetRenderQueue());
+}
+
 // t is clamped to 0..1; missing operands raise before the material changes.
 TEST_F(MaterialBindings, LerpClampsT)
 {
@@ -310,6 +330,7 @@ TEST_F(MaterialBindings, RenderWithoutSetPassLogs)
     }
 }
 
+// Every renderer member but Render; a negative subset index changes nothing (there is no slot below 0).
 TEST_F(MaterialBindings, RendererMembersReachTheRenderer)
 {
     SetIsWorldPlaying(true);
@@ -330,7 +351,7 @@ TEST_F(MaterialBindings, RendererMembersReachTheRenderer)
                    { "set sharedMaterials null", "NullReferenceException: material array is null" },
                    { "set materials null", "NullReferenceException: material array is null" }, { "material", "True True True" },
                    { "materials", "2 True True True" }, { "SetPropertyBlock", "done" }, { "staticBatchRootTransform", "True" },
-                   { "static batch", "0 False" }, { "SetSubsetIndex", "4" }, { "localToWorldMatrix", "4 -4" } });
+                   { "static batch", "0 False" }, { "SetSubsetIndex", "4" }, { "SetSubsetIndex(-1)", "done 4" }, { "localToWorldMatrix", "4 -4" } });
     EXPECT_FALSE(renderer.GetEnabled());
     EXPECT_FALSE(renderer.m_CastShadows);
     EXPECT_FALSE(renderer.m_ReceiveShadows);
@@ -342,6 +363,7 @@ TEST_F(MaterialBindings, RendererMembersReachTheRenderer)
     EXPECT_EQ(nullptr, renderer.GetPropertyBlockIfSet());
     ASSERT_EQ(4, renderer.GetMaterialCount());
     EXPECT_EQ(7, renderer.GetSubsetIndex(3));
+    EXPECT_EQ((std::vector<int>{ 0, 1, 2, 7 }), std::vector<int>(renderer.GetSubsetIndices().begin(), renderer.GetSubsetIndices().end()));
     EXPECT_EQ(0, renderer.GetMaterial(3).GetInstanceID());
     // The script's own copies stand in the slots.
     EXPECT_EQ(renderer.GetInstanceID(), static_cast<Material*>(renderer.GetMaterial(0))->GetOwner());

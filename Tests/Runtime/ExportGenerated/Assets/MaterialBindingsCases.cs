@@ -122,6 +122,21 @@ public static class MaterialBindingsCases
 
     public static void SetFloat(Material material, string name, float value) { material.SetFloat(name, value); }
 
+    // The setters alone, for the engine to read back.
+    public static void SetValues(Material material, Texture texture)
+    {
+        material.SetFloat("_Glow", 0.75F);
+        material.SetColor("_Color", new Color(0.5F, 0.25F, 1F, 0.125F));
+        material.SetTextureOffset("_MainTex", new Vector2(0.5F, -0.5F));
+        material.SetTextureScale("_MainTex", new Vector2(2F, 8F));
+        Matrix4x4 m = Matrix4x4.identity;
+        m.m13 = 6F;
+        material.SetMatrix("_Mat", m);
+        material.SetTexture("_MainTex", texture);
+        material.shaderKeywords = new string[] { "GREEN_ON" };
+        material.renderQueue = 2450;
+    }
+
     public static string Lerp(Material material, Material start, Material end, float t)
     {
         return Outcome(() => { material.Lerp(start, end, t); return F(material.GetFloat("_Glow")) + " " + C(material.GetColor("_Color")); });
@@ -177,6 +192,7 @@ public static class MaterialBindingsCases
         checks.Add("static batch", Get(renderer, "staticBatchIndex") + " " + renderer.isPartOfStaticBatch);
         SetSubsetIndex(renderer, 3, 7);
         checks.Add("SetSubsetIndex", renderer.sharedMaterials.Length);
+        checks.Add("SetSubsetIndex(-1)", Done(() => SetSubsetIndex(renderer, -1, 5)) + " " + renderer.sharedMaterials.Length);
         checks.Add("localToWorldMatrix", F(renderer.localToWorldMatrix.m03) + " " + F(renderer.worldToLocalMatrix.m03));
         Set(renderer, "staticBatchRootTransform", null);
         return checks.ToString();
