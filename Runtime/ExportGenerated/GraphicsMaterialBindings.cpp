@@ -279,6 +279,8 @@ void Material_CUSTOM_Lerp(ScriptingObjectPtr self, ScriptingObjectPtr start, Scr
     material.SetPropertiesChanged();
     if (sheet != nullptr && fromSheet != nullptr && toSheet != nullptr)
         sheet->LerpProperties(*fromSheet, *toSheet, std::clamp(t, 0.0F, 1.0F));
+    // Any value may have changed, those of the shadow passes too.
+    material.UpdatePassHashes();
 }
 
 int Material_Get_Custom_PropPassCount(ScriptingObjectPtr self)

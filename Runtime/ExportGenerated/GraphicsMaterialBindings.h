@@ -4,6 +4,8 @@
 // material property members and the plain getters are leaf calls: they resolve `this` without raising
 // (the managed side resolves a wrapper that lost its object first) and read property names in place.
 
+#include <cstdint>
+
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/Geometry/AABB.h"
