@@ -36,10 +36,8 @@ namespace NerinEngine
     [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
     [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
 
-    public class Material : Object {}
     public partial class AudioClip : Object {}
     public sealed class Flare : Object {}
-    public class Renderer : Component {}
     public sealed class ComputeBuffer { IntPtr m_Ptr; }
 }
 

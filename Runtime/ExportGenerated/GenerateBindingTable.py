@@ -13,11 +13,12 @@ member name, optionally followed by "raw" for a leaf call. "#" starts a comment.
 defines NERIN_BINDING_ENTRIES_<File>(X) with one X("Namespace.Class::member", NativeFunction, isRaw) per
 member, the native function named after the class (without namespace) and the member.
 
-    GenerateBindingTable.py <manifest> <output header> [<binding source>]
+    GenerateBindingTable.py <manifest> <output header> [<binding source>...]
 
 A raw call runs without the runtime's transition out of managed code, so its native side must not log
 (a log callback runs managed code), raise a managed exception or call into the runtime. With the binding
-file's source given, each raw member's function is read there, together with every function of that
+file's sources given (its own .cpp first, then the files that define part of its members), each raw
+member's function is read in the first source that defines it, together with every function of that
 source it calls, and the manifest is refused when any of them calls a logging, raising or runtime entry
 point. Functions of other files are not followed: raw members call only such leaf services.
 """
@@ -122,14 +123,18 @@ def forbidden_call(source, name):
     return None
 
 
-def check_raw_entries(source_path, entries):
-    with open(source_path, encoding="utf-8") as f:
-        source = strip_comments_and_strings(f.read())
+def check_raw_entries(source_paths, entries):
+    sources = []
+    for path in source_paths:
+        with open(path, encoding="utf-8") as f:
+            sources.append((path, strip_comments_and_strings(f.read())))
     for full, native, raw in entries:
         if not raw:
             continue
-        if function_body(source, native) is None:
-            raise SystemExit("%s: no definition of %s for the raw member %s" % (source_path, native, full))
+        found = [(path, source) for path, source in sources if function_body(source, native) is not None]
+        if not found:
+            raise SystemExit("%s: no definition of %s for the raw member %s" % (", ".join(source_paths), native, full))
+        source_path, source = found[0]
         chain = forbidden_call(source, native)
         if chain:
             raise SystemExit("%s: the raw member %s may log, raise or call the runtime (%s); register it as an "
@@ -137,11 +142,11 @@ def check_raw_entries(source_path, entries):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        raise SystemExit("usage: GenerateBindingTable.py <manifest> <output header> [<binding source>]")
+    if len(sys.argv) < 3:
+        raise SystemExit("usage: GenerateBindingTable.py <manifest> <output header> [<binding source>...]")
     file_name, entries = parse(sys.argv[1])
-    if len(sys.argv) == 4:
-        check_raw_entries(sys.argv[3], entries)
+    if len(sys.argv) > 3:
+        check_raw_entries(sys.argv[3:], entries)
     lines = ["// Made by GenerateBindingTable.py from %s; do not edit." % sys.argv[1].rsplit("/", 1)[-1],
              "#pragma once", "", "#define NERIN_BINDING_ENTRIES_%s(X) \\" % file_name]
     for full, native, raw in entries:

@@ -11,11 +11,15 @@ foreach(m IN LISTS NERIN_BINDING_MANIFESTS)
   get_filename_component(n ${m} NAME)
   get_filename_component(stem ${m} NAME_WE)
   set(out ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated/${n}.h)
+  # The file's own source first, then the sources named after it that define part of its members
+  # (Graphics.cpp, then GraphicsDrawBindings.cpp, ...).
   set(source ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/${stem}.cpp)
+  file(GLOB parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/${stem}?*.cpp)
+  list(SORT parts)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated
-    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py ${m} ${out} ${source}
-    DEPENDS ${m} ${source} ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py ${m} ${out} ${source} ${parts}
+    DEPENDS ${m} ${source} ${parts} ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py
     VERBATIM)
   list(APPEND NERIN_BINDING_HEADERS ${out})
 endforeach()
@@ -23,7 +27,7 @@ add_custom_target(NerinBindingTables DEPENDS ${NERIN_BINDING_HEADERS})
 
 nerin_add_library(nerin_bindings
   DIRS Runtime/ExportGenerated
-  DEPS nerin_renderloops nerin_deformation nerin_renderers nerin_lights nerin_camera nerin_mesh nerin_textures nerin_shaders nerin_gamecenter nerin_platform_linux nerin_player nerin_modules
+  DEPS nerin_cameraeffects nerin_renderloops nerin_deformation nerin_renderers nerin_lights nerin_camera nerin_mesh nerin_textures nerin_shaders nerin_gamecenter nerin_platform_linux nerin_player nerin_modules
        nerin_input nerin_platform_input nerin_platform_player nerin_renderlayers nerin_text nerin_imgui
        nerin_movies
   PUBLIC_DEPS nerin_scripting nerin_objects nerin_core)

@@ -110,3 +110,31 @@ public static class GUIColorBench
         return c.r;
     }
 }
+
+// Material property calls per call from C#: the leaf setter and getters, with the property named by a
+// string each time as scripts do.
+public static class MaterialBindingsBench
+{
+    public static float SetFloat(Material m, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            m.SetFloat("_Glow", i);
+        return 0F;
+    }
+
+    public static float GetFloat(Material m, int times)
+    {
+        float sum = 0F;
+        for (int i = 0; i < times; ++i)
+            sum += m.GetFloat("_Glow");
+        return sum;
+    }
+
+    public static int ReadRenderQueue(Material m, int times)
+    {
+        int sum = 0;
+        for (int i = 0; i < times; ++i)
+            sum += m.renderQueue;
+        return sum;
+    }
+}

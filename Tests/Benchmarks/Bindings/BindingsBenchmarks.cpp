@@ -264,3 +264,49 @@ BENCHMARK(BM_GUIColorGetterFromScript);
 void BM_GUIColorSetterFromScript(benchmark::State& state) { RunGUIColorLoop(state, "WriteColor"); }
 BENCHMARK(BM_GUIColorSetterFromScript);
 }
+
+// Material property calls from C# (leaf calls), against the leaf math call and the ordinary camera getter
+// above. The material's shader has a float property and a sub-shader forced to count as supported, so its
+// property sheet is built without a graphics device.
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+MonoObject* BenchMaterial()
+{
+    static MonoObject* s_Material = nullptr;
+    if (s_Material == nullptr)
+    {
+        Nerin::Material* material = Nerin::Material::CreateMaterial("Shader \"Bench\" { Properties { _Glow (\"G\", Float) = 0.5 } SubShader { Tags { \"ForceSupported\" = \"True\" } Pass { } } }", 0);
+        s_Material = ObjectToScriptingObjectImpl(material);
+    }
+    return s_Material;
+}
+
+void RunMaterialLoop(benchmark::State& state, const char* name)
+{
+    MonoClass* klass = mono_class_from_name(mono_class_get_image(s_Bench), "", "MaterialBindingsBench");
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, name, 2) : nullptr;
+    if (method == nullptr)
+    {
+        state.SkipWithError("MaterialBindingsBench not found");
+        return;
+    }
+    int times = 1000;
+    void* parameters[] = { BenchMaterial(), &times };
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+
+void BM_MaterialSetFloatFromScript(benchmark::State& state) { RunMaterialLoop(state, "SetFloat"); }
+BENCHMARK(BM_MaterialSetFloatFromScript);
+void BM_MaterialGetFloatFromScript(benchmark::State& state) { RunMaterialLoop(state, "GetFloat"); }
+BENCHMARK(BM_MaterialGetFloatFromScript);
+void BM_MaterialRenderQueueFromScript(benchmark::State& state) { RunMaterialLoop(state, "ReadRenderQueue"); }
+BENCHMARK(BM_MaterialRenderQueueFromScript);
+}  // namespace

@@ -22,6 +22,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Effects/CameraEffectsModule.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Filters/Deformation/DeformationModule.h"
@@ -52,7 +53,7 @@ public:
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         // The modules whose classes the bindings reach; their classes are registered with the object model.
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
-                                                       &kLightsModule, &kRenderLoopsModule, &kRenderersModule,
+                                                       &kLightsModule, &kRenderLoopsModule, &kCameraEffectsModule, &kRenderersModule,
                                                        &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
                                                        &kMoviesModule, &kScriptingModule, &kBindingsModule};
         SetEngineModules(kModules);

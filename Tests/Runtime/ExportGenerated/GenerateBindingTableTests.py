@@ -17,10 +17,13 @@ def run(manifest_text, source_text=None):
             f.write(manifest_text)
         command = [sys.executable, GENERATOR, manifest, output]
         if source_text is not None:
-            source = os.path.join(folder, "Sample.cpp")
-            with open(source, "w", encoding="utf-8") as f:
-                f.write(source_text)
-            command.append(source)
+            # One source text, or the texts of the binding file's own source and of its parts.
+            texts = [source_text] if isinstance(source_text, str) else source_text
+            for index, text in enumerate(texts):
+                source = os.path.join(folder, "Sample.cpp" if index == 0 else "SamplePart%d.cpp" % index)
+                with open(source, "w", encoding="utf-8") as f:
+                    f.write(text)
+                command.append(source)
         result = subprocess.run(command, capture_output=True, text=True)
         text = ""
         if os.path.exists(output):
@@ -91,6 +94,24 @@ class GenerateBindingTableTests(unittest.TestCase):
             self.assertEqual(refused, text == "", source)
             if named:
                 self.assertIn(named, error, source)
+
+    def test_raw_members_of_a_part_are_checked_in_their_own_source(self):
+        manifest = "file Sample\nclass NerinEngine.Q\nLook raw\n"
+        main = "static float Half(float v) { return v * 0.5F; }\n"
+        cases = [
+            # (sources, refused, named in the message)
+            ([main, "float Q_CUSTOM_Look(float v) { return v; }\n"], False, None),
+            # The part's own helper logs; the clean helper of the same name in the main source does not hide it.
+            ([main, "static float Half(float v) { ErrorString(\"x\"); return v; }\nfloat Q_CUSTOM_Look(float v) { return Half(v); }\n"],
+             True, "SamplePart1.cpp: the raw member NerinEngine.Q::Look may log, raise or call the runtime (Q_CUSTOM_Look -> Half -> ErrorString)"),
+            ([main, "static float Other(float v) { return v; }\n"], True, "no definition of Q_CUSTOM_Look"),
+        ]
+        for sources, refused, named in cases:
+            code, text, error = run(manifest, sources)
+            self.assertEqual(refused, code != 0, str(sources) + error)
+            self.assertEqual(refused, text == "", str(sources))
+            if named:
+                self.assertIn(named, error, str(sources))
 
 
 if __name__ == "__main__":
