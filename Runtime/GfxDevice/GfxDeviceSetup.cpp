@@ -82,11 +82,8 @@ bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
 bool InitializeGfxDevice()
 {
     const int processors = int(std::thread::hardware_concurrency());
-    // The render thread's stream hand-over can still stall under load (its random two-thread stress test is
-    // disabled until that is found), so without a "force-gfx-*" option the player keeps the direct device.
-    const GfxThreadingMode mode = s_ForcedGfxThreadingMode == kGfxThreadingModeAutomatic ? kGfxThreadingModeDirect : s_ForcedGfxThreadingMode;
     const uint32_t flags = ChooseGfxCreateDeviceFlags(processors > 0 ? processors : 1, IsHumanControllingUs(), s_HasPlayerSettings,
-                                                      s_PlayerSettingsMTRendering, mode);
+                                                      s_PlayerSettingsMTRendering, s_ForcedGfxThreadingMode);
     GfxDevice* device = nullptr;
     if (s_CreateClientGfxDevice != nullptr && (flags & kGfxCreateFlagDirect) == 0)
         device = s_CreateClientGfxDevice(kGfxRendererOpenGL, flags);

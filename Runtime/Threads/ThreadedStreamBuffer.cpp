@@ -230,10 +230,12 @@ uint8_t* ThreadedStreamBuffer::HandleWriteOverflow(uint32_t& pos, uint32_t& end)
         std::atomic_thread_fence(std::memory_order_seq_cst);
         uint32_t readerPos = m_Reader.publishedPos.load();
         uint32_t readerCount = m_Reader.publishedCount.load();
+        // The reader may have wrapped ahead of the writer, holding nothing of the writer's lap.
+        int32_t lapsAhead = int32_t(m_Writer.bufferCount - readerCount);
         uint32_t limit = 0;
-        if (m_Writer.bufferCount == readerCount)
+        if (lapsAhead <= 0)
             limit = m_BufferSize;
-        else if (m_Writer.bufferCount == readerCount + 1)
+        else if (lapsAhead == 1)
             limit = readerPos;
         m_Writer.bufferEnd = limit;
         if (end <= limit)
@@ -300,10 +302,14 @@ const uint8_t* ThreadedStreamBuffer::HandleReadOverflow(uint32_t& pos, uint32_t&
         std::atomic_thread_fence(std::memory_order_seq_cst);
         uint32_t writerPos = m_Writer.publishedPos.load();
         uint32_t writerCount = m_Writer.publishedCount.load();
+        // A writer that sleeps publishes its wrap count before it has placed anything in the new lap,
+        // so it may stand two laps ahead of a reader that has not left its lap yet: the reader's lap is
+        // complete either way.
+        int32_t lapsBehind = int32_t(writerCount - m_Reader.bufferCount);
         uint32_t limit = 0;
-        if (m_Reader.bufferCount == writerCount)
+        if (lapsBehind == 0)
             limit = writerPos;
-        else if (m_Reader.bufferCount + 1 == writerCount)
+        else if (lapsBehind > 0)
             limit = m_BufferSize;
         m_Reader.bufferEnd = limit;
         if (end <= limit)

@@ -1,5 +1,6 @@
-// The sample game's second frame taken by the player with the device run directly and through the
-// render thread: the two screenshots hold the same pixels.
+// The sample game's second frame taken by the player with the device run directly, through the render
+// thread, and as the player chooses by itself (the render thread on this many-core machine): the
+// screenshots hold the same pixels.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
@@ -22,7 +24,7 @@ namespace
     }
 
     // The sample level with the frame-capturing script, played with the option; the screenshot's bytes.
-    std::vector<char> SampleGameShot(const char* option)
+    std::vector<char> SampleGameShot(const std::string& option, bool threaded)
     {
         PlayerSandbox sandbox;
         WriteTextFile(sandbox.Root() + "/capture.scene", "gameobject Shooter\n  script EndToEndScripts.dll CaptureFrame\n");
@@ -43,13 +45,15 @@ namespace
         EXPECT_FALSE(copyError) << copyError.message();
 
         const std::string log = sandbox.Root() + "/run.log";
-        ProgramResult run = sandbox.RunPlayer({option, "-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+        std::vector<std::string> arguments = {"-logfile", log};
+        if (!option.empty())
+            arguments.insert(arguments.begin(), option);
+        ProgramResult run = sandbox.RunPlayer(arguments, 120, {"SDL_VIDEODRIVER=offscreen"});
         EXPECT_FALSE(run.hung) << option;
         EXPECT_EQ(0, run.exitStatus) << option << run.output << ReadTextFile(log);
         const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
         EXPECT_TRUE(fs::exists(shot)) << option << ReadTextFile(log);
         const std::string text = ReadTextFile(log);
-        const bool threaded = std::string(option) == "-force-gfx-mt";
         EXPECT_EQ(threaded, text.find("GfxDevice: creating device client; threaded=1") != std::string::npos) << option << text;
         return ReadBytes(shot);
     }
@@ -57,8 +61,13 @@ namespace
 
 TEST(DeviceThreadingScreenshot, DirectAndRenderThreadFramesAreEqual)
 {
-    const std::vector<char> direct = SampleGameShot("-force-gfx-direct");
-    const std::vector<char> threaded = SampleGameShot("-force-gfx-mt");
+    const std::vector<char> direct = SampleGameShot("-force-gfx-direct", false);
+    const std::vector<char> threaded = SampleGameShot("-force-gfx-mt", true);
     ASSERT_FALSE(direct.empty());
     EXPECT_TRUE(direct == threaded) << "screenshot sizes " << direct.size() << " and " << threaded.size();
+    if (std::thread::hardware_concurrency() > 1)
+    {
+        const std::vector<char> chosen = SampleGameShot("", true);
+        EXPECT_TRUE(direct == chosen) << "screenshot sizes " << direct.size() << " and " << chosen.size();
+    }
 }

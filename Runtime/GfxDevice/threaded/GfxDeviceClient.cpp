@@ -1128,20 +1128,41 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     return m_RealDevice->GetDynamicVBO();
 }
 
-// Skinning runs on the main thread's job scheduler in every mode: the skinned vertices reach the
-// render thread through the destination buffer's stream updates.
+// With a render thread, a mesh skinned into a vertex buffer is skinned there: the record travels as a
+// byte copy, its pose and source vertices stay the caller's until the render thread has run the batch
+// (the caller's CPU fence after EndSkinning says when), and the worker maps the real buffer itself.
+// Skinning into caller memory runs on the main thread's job scheduler, as without a render thread; so
+// the base batch runs beside the worker's.
 void GfxDeviceClient::BeginSkinning(int maxSkinCount)
 {
+    if (m_Threaded)
+    {
+        WriteCommand(kGfxCmd_BeginSkinning);
+        WriteValue<int32_t>(maxSkinCount);
+    }
     GfxDevice::BeginSkinning(maxSkinCount);
 }
 
 bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
 {
-    return GfxDevice::SkinMesh(skin, vbo);
+    ISkinning* skinning = GetISkinning();
+    const uint32_t recordSize = GetSkinMeshInfoStreamSize();
+    if (!m_Threaded || vbo == nullptr || skinning == nullptr || recordSize == 0)
+        return GfxDevice::SkinMesh(skin, vbo);
+    WriteCommand(kGfxCmd_SkinMesh);
+    skinning->CopySkinInfo(ReserveBytes(recordSize, kGfxSkinMeshInfoAlignment), skin);
+    WriteValue<ClientDeviceVBO*>(static_cast<ThreadedVBO*>(vbo)->GetClientHandle());
+    SubmitCommands();
+    return true;
 }
 
 void GfxDeviceClient::EndSkinning()
 {
+    if (m_Threaded)
+    {
+        WriteCommand(kGfxCmd_EndSkinning);
+        SubmitCommands();
+    }
     GfxDevice::EndSkinning();
 }
 
@@ -1736,6 +1757,14 @@ uint32_t GfxDeviceClient::InsertCPUFence()
     WriteCommand(kGfxCmd_InsertCPUFence);
     SubmitCommands();
     return ++m_LastCPUFence;
+}
+
+void GfxDeviceClient::SetLastCPUFence(uint32_t last)
+{
+    if (!m_Threaded)
+        return;
+    m_LastCPUFence = last;
+    m_DeviceWorker->SetFenceCounter(last);
 }
 
 uint32_t GfxDeviceClient::GetNextCPUFence()

@@ -71,6 +71,9 @@ public:
     int GetThreadOwnershipCount() const { return m_ThreadOwnershipCount; }
     uint32_t GetPresentFrameNumber() const { return m_PresentFrameNumber; }
     bool IsPresentPending() const { return m_PresentPending; }
+    // Numbers the next fence last + 1, here and on the render thread; only while no fence is in flight
+    // (tests reach the 32-bit wrap this way).
+    void SetLastCPUFence(uint32_t last);
 
     // Mirrored state.
     void InvalidateState() override;

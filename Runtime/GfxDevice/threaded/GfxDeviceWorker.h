@@ -70,6 +70,8 @@ public:
     // The stream the loop reads next: the live queue, or the innermost list being replayed.
     ThreadedStreamBuffer& GetCurrentStream() const { return *m_CurrentStream; }
     uint32_t GetFenceCounter() const { return m_FenceCounter.load(); }
+    // Restarts the count; only while no kGfxCmd_InsertCPUFence is in flight.
+    void SetFenceCounter(uint32_t value) { m_FenceCounter.store(value); }
     bool IsQuitting() const { return m_Quit; }
 
 private:

@@ -8,7 +8,7 @@
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 ThreadedVBO::ThreadedVBO(GfxDeviceClient& device)
-    : m_ClientDevice(device), m_ClientVBO(nullptr), m_NonThreadedVBO(nullptr), m_VertexBufferLost(false),
+    : m_ClientDevice(device), m_ClientVBO(nullptr), m_NonThreadedVBO(nullptr), m_MappedFromRenderThread(false), m_VertexBufferLost(false),
       m_VertexBufferSize(0), m_IndexBufferSize(0)
 {
     m_ClientVBO = NERIN_NEW(ClientDeviceVBO, kMemGfxThread)();
@@ -62,9 +62,11 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
         queue.WriteValueType<VertexBufferData>(buffer);
         if (buffer.buffer != nullptr)
             m_ClientDevice.WriteBufferData(buffer.buffer, int(buffer.bufferSize));
-        // Skinning maps the stream on the main thread, so every accessible stream keeps its CPU copy,
-        // even for a buffer the engine marks as mapped by the rendering side.
-        BufferAccessibleVertexData(buffer);
+        // The render thread writes a skinned buffer's vertices itself: no CPU copy to map here.
+        if (m_MappedFromRenderThread)
+            UnbufferVertexData();
+        else
+            BufferAccessibleVertexData(buffer);
     }
     else if (VBO* real = GetRealVBO())
         real->UpdateVertexData(buffer);

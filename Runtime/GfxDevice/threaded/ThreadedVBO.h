@@ -1,6 +1,7 @@
 #pragma once
 // The vertex buffers the client device hands out. A ThreadedVBO keeps on the main thread what the engine
-// reads back (stream modes, mapped flags, sizes last sent, a CPU copy of the streams the caller may map)
+// reads back (stream modes, mapped flags, sizes last sent, a CPU copy of the streams the caller may map,
+// none for a buffer the render thread skins into)
 // and turns every operation on device memory into a command while the client serializes; otherwise it
 // calls the real vertex buffer directly. The real buffer lives in the client handle, where the worker
 // stores it (or the proxy itself, when the client runs without a render thread).
@@ -32,6 +33,8 @@ public:
     bool MapVertexStream(VertexStreamData& outData, uint32_t stream) override;
     void UnmapVertexStream(uint32_t stream) override;
     bool IsVertexBufferLost() const override;
+    // The render thread writes this buffer's vertices (skinning): vertex updates keep no CPU copy.
+    void SetMappedFromRenderThread(bool mapped) override { m_MappedFromRenderThread = mapped; }
     void SetVertexStreamMode(uint32_t stream, StreamMode mode) override;
     void SetIndicesDynamic(bool dynamic) override;
     int GetRuntimeMemorySize() const override;
@@ -53,6 +56,7 @@ private:
     GfxDeviceClient& m_ClientDevice;
     ClientDeviceVBO* m_ClientVBO;
     VBO* m_NonThreadedVBO;
+    bool m_MappedFromRenderThread;
     bool m_VertexBufferLost;
     int m_VertexBufferSize;
     int m_IndexBufferSize;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -119,8 +121,8 @@ TEST(GfxDeviceSetup, WithoutADeviceFactoryInitializationFailsAndInstallsNull)
     EXPECT_FALSE(InitializeGfxDevice());
     EXPECT_FALSE(IsGfxDevice());
 }
-// Without a "force-gfx-*" option the player keeps the direct device; forcing the render thread asks the
-// client factory for a threaded client.
+// The client device stands in front of the real one unless the direct device is forced; it runs a render
+// thread on a machine with more than one processor (with a person at the controls) or when forced.
 uint32_t s_ClientFlags = 0;
 int s_ClientRequests = 0;
 GfxDevice* CreateRecordingClient(GfxDeviceRenderer, uint32_t flags)
@@ -130,18 +132,21 @@ GfxDevice* CreateRecordingClient(GfxDeviceRenderer, uint32_t flags)
     return CreateRecording();
 }
 
-TEST(GfxDeviceSetup, TheDirectDeviceUnlessARenderThreadIsForced)
+TEST(GfxDeviceSetup, TheClientDeviceDecidesTheRenderThreadUnlessTheDirectDeviceIsForced)
 {
     RegisterGLGfxDeviceFactory(CreateRecording);
     RegisterClientGfxDeviceFactory(CreateRecordingClient);
+    const bool manyCores = std::thread::hardware_concurrency() > 1 && IsHumanControllingUs();
     const struct
     {
         GfxThreadingMode forced;
         int clientRequests;
+        bool threaded;
     } cases[] = {
-        {kGfxThreadingModeAutomatic, 0},
-        {kGfxThreadingModeDirect, 0},
-        {kGfxThreadingModeThreaded, 1},
+        {kGfxThreadingModeAutomatic, 1, manyCores},
+        {kGfxThreadingModeDirect, 0, false},
+        {kGfxThreadingModeNonThreaded, 1, false},
+        {kGfxThreadingModeThreaded, 1, true},
     };
     for (const auto& c : cases)
     {
@@ -151,8 +156,11 @@ TEST(GfxDeviceSetup, TheDirectDeviceUnlessARenderThreadIsForced)
         gGraphicsCaps = GraphicsCaps();
         ASSERT_TRUE(InitializeGfxDevice());
         EXPECT_EQ(c.clientRequests, s_ClientRequests) << int(c.forced);
-        if (c.clientRequests > 0)
-            EXPECT_NE(0u, s_ClientFlags & kGfxCreateFlagThreaded);
+        EXPECT_EQ(c.threaded, (s_ClientFlags & kGfxCreateFlagThreaded) != 0) << int(c.forced);
+        if (c.clientRequests == 0)
+        {
+            EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
+        }
         DestroyGfxDevice();
     }
     SetForcedGfxThreadingMode(kGfxThreadingModeAutomatic);

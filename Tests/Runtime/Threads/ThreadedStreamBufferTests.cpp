@@ -108,6 +108,47 @@ TEST(ThreadedStreamBuffer, WriterOneLapAheadMayWriteUpToTheReleasedPosition)
     EXPECT_EQ(stream.GetWriteDataPointer(4, 4), stream.GetBuffer() + 8) << "ends exactly at the released position";
 }
 
+// A 128-byte ring. The reader has released lap 0 up to 96 and read nothing beyond. The writer fills the
+// rest of lap 0, all of lap 1 up to 96, then meets an item that wraps once more: it can place nothing in
+// lap 2 and sleeps, having published everything before that item. The reader, two laps behind the
+// writer's published count, must still read the rest of lap 0 and all of lap 1.
+TEST(ThreadedStreamBuffer, ReaderTwoLapsBehindThePublishedCountStillReadsItsLap)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 128);
+    auto put = [&](uint32_t seq) { std::memcpy(stream.GetWriteDataPointer(16, 4), &seq, 4); };
+    auto get = [&] {
+        stream.MarkReadSafePoint();
+        uint32_t seq;
+        std::memcpy(&seq, stream.GetReadDataPointer(16, 4), 4);
+        return seq;
+    };
+    for (uint32_t i = 0; i < 6; ++i)
+        put(i);
+    stream.WriteSubmitData();
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(get(), i);
+    stream.ReadReleaseData();
+    ASSERT_EQ(stream.GetReaderState().publishedPos.load(), 96u);
+
+    // 16-byte items to the end of lap 0 and up to 96 in lap 1; then 48 bytes at 96 wrap into lap 2.
+    std::thread writer([&] {
+        for (uint32_t i = 6; i < 14; ++i)
+            put(i);
+        uint8_t* last = static_cast<uint8_t*>(stream.GetWriteDataPointer(48, 4));
+        EXPECT_EQ(last, stream.GetBuffer()) << "the 48-byte item starts lap 2";
+        EXPECT_EQ(stream.GetWriterState().bufferCount, 2u);
+        std::memset(last, 0x3C, 48);
+        stream.WriteSubmitData();
+    });
+    for (uint32_t i = 6; i < 14; ++i)
+        EXPECT_EQ(get(), i);
+    const uint8_t* last = static_cast<const uint8_t*>(stream.GetReadDataPointer(48, 4));
+    EXPECT_EQ(last[47], 0x3C);
+    stream.ReadReleaseData();
+    writer.join();
+    EXPECT_EQ(stream.GetReaderState().bufferCount, 2u);
+}
+
 TEST(ThreadedStreamBuffer, GrowableBufferGrowsByTheStepOrTheItem)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0);
@@ -273,9 +314,7 @@ std::vector<StressItem> MakeStressItems(uint32_t seed, int count, uint32_t maxSi
 // Random sizes (4 to 100 bytes) and alignments (1 to 16) through a 256-byte ring, each item stamped with its sequence number and a
 // fill byte. The reader releases at random points and marks each item boundary; neither side may see
 // a torn or misplaced item, and neither may sleep forever.
-// Disabled: it hangs in about one run of ten under load, both sides asleep; the fault in the
-// hand-over is not found yet.
-TEST(ThreadedStreamBuffer, DISABLED_TwoThreadStressKeepsEveryItemInOrder)
+TEST(ThreadedStreamBuffer, TwoThreadStressKeepsEveryItemInOrder)
 {
     const int kItems = 200000;
     const std::vector<StressItem> items = MakeStressItems(12345, kItems, 100);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "External/tintcraft/Library/PropertySheet.h"
@@ -675,6 +676,31 @@ TEST(GfxDeviceClient, FencesCountWhenThreadedAndAreNothingOtherwise)
     EXPECT_EQ(1, log.Count("CPU fence is invalid or very old!")) << "a fence not issued yet";
 }
 
+// Fences numbered through the top of the 32-bit range: 0xFFFFFFFF is followed by 0 and 1, each waited for
+// once the render thread has passed it, and a fence number not issued yet is refused on either side of
+// the wrap.
+TEST(GfxDeviceClient, FenceNumbersWrapThroughTheTopOfTheCounter)
+{
+    ClientDeviceHarness harness(true);
+    GfxDeviceClient& client = *harness.client;
+    client.SetLastCPUFence(0xFFFFFFFDu);
+    const uint32_t expected[] = {0xFFFFFFFEu, 0xFFFFFFFFu, 0u, 1u};
+    for (uint32_t fence : expected)
+    {
+        EXPECT_EQ(fence, client.GetNextCPUFence());
+        LogCapture log;
+        client.WaitOnCPUFence(fence);
+        EXPECT_EQ(1, log.Count("CPU fence is invalid or very old!")) << "fence " << fence << " before it is issued";
+        EXPECT_EQ(fence, client.InsertCPUFence());
+        client.WaitOnCPUFence(fence);
+        EXPECT_EQ(fence, client.GetGfxDeviceWorker()->GetFenceCounter()) << "waited until the render thread passed " << fence;
+    }
+    LogCapture log;
+    client.WaitOnCPUFence(0xFFFFFFF0u);
+    client.WaitOnCPUFence(0xFFFFFFFFu);
+    EXPECT_EQ(0, log.Count("CPU fence is invalid or very old!")) << "fences from before the wrap are passed";
+}
+
 TEST(GfxDeviceClient, TwoPresentsAskForOneSignalAndTheNextFrameWaitsOnce)
 {
     ClientDeviceHarness harness(true);
@@ -791,14 +817,18 @@ public:
         ClientSkinRecord* skin = reinterpret_cast<ClientSkinRecord*>(info);
         std::memset(skin->output, skin->stamp, skin->outputSize);
         ++deformed;
+        deformThreads.push_back(std::this_thread::get_id());
     }
     int deformed = 0;
     int releases = 0;
+    std::vector<std::thread::id> deformThreads;
 };
 } // namespace
 
 // A skinned renderer's buffer: dynamic stream, marked as mapped by the rendering side, skinned through
-// the client. The deformed vertices must reach the buffer the render thread draws, in both modes.
+// the client. The deformed vertices must reach the buffer the render thread draws, in both modes; with a
+// render thread the record goes there as kGfxCmd_SkinMesh and is skinned there, and the proxy keeps no
+// CPU copy of the vertices. A mesh skinned into the caller's memory is skinned on the main thread.
 TEST(GfxDeviceClient, SkinnedVerticesReachTheBufferTheDeviceDraws)
 {
     for (bool threaded : {false, true})
@@ -816,14 +846,28 @@ TEST(GfxDeviceClient, SkinnedVerticesReachTheBufferTheDeviceDraws)
             std::vector<uint8_t> storage;
             vbo->UpdateVertexData(ClientTestVertices(storage, 8));
             harness.Drain();
+            VertexStreamData mapped;
+            EXPECT_EQ(!threaded, vbo->MapVertexStream(mapped, 0)) << "a CPU copy only without a render thread";
+            if (!threaded)
+                vbo->UnmapVertexStream(0);
 
             alignas(16) ClientSkinRecord record = {0xA7, nullptr, 8 * 16};
-            client.BeginSkinning(1);
+            std::vector<uint8_t> callerMemory(32, 0);
+            alignas(16) ClientSkinRecord toCaller = {0x5E, callerMemory.data(), 32};
+            client.BeginSkinning(2);
             EXPECT_TRUE(client.SkinMesh(*reinterpret_cast<const SkinMeshInfo*>(&record), vbo));
+            EXPECT_TRUE(client.SkinMesh(*reinterpret_cast<const SkinMeshInfo*>(&toCaller), nullptr));
             client.EndSkinning();
+            EXPECT_EQ(std::vector<uint8_t>(32, 0x5E), callerMemory) << "skinned by the time EndSkinning returns";
             harness.Drain();
-            EXPECT_EQ(1, skinning.deformed);
-            EXPECT_EQ(1, skinning.releases);
+            EXPECT_EQ(2, skinning.deformed);
+            EXPECT_EQ(2, skinning.releases);
+            ASSERT_EQ(2u, skinning.deformThreads.size());
+            const std::thread::id mainThread = std::this_thread::get_id();
+            int onMainThread = 0;
+            for (std::thread::id id : skinning.deformThreads)
+                onMainThread += id == mainThread;
+            EXPECT_EQ(threaded ? 1 : 2, onMainThread);
 
             auto* real = static_cast<RecordingVBO*>(static_cast<ThreadedVBO*>(vbo)->GetClientHandle()->internalVBO);
             ASSERT_NE(nullptr, real);
