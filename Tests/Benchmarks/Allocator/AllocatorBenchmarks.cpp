@@ -27,7 +27,9 @@ static void BM_MallocInternalPair(benchmark::State& state)
         free_alloc_internal(p, kMemDefault);
     }
 }
+// One thread, and four at once (each thread's pairs go to the heaps the manager gives that thread).
 BENCHMARK(BM_MallocInternalPair)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_MallocInternalPair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
 
 static void BM_GlibcMallocPair(benchmark::State& state)
 {
@@ -40,6 +42,7 @@ static void BM_GlibcMallocPair(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GlibcMallocPair)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_GlibcMallocPair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
 
 static void BM_TempStackPair(benchmark::State& state)
 {
