@@ -29,6 +29,10 @@
 #include "Runtime/Filters/Mesh/MeshModule.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -119,6 +123,29 @@ void BM_MathfLeafCallFromScript(benchmark::State& state)
 }
 BENCHMARK(BM_MathfLeafCallFromScript);
 
+// A managed loop of 1000 calls of a static method of the bench assembly: (times) or, with an object,
+// (object, times). Items are the calls.
+void RunManagedLoop(benchmark::State& state, const char* className, const char* name, MonoObject* object = nullptr)
+{
+    MonoClass* klass = mono_class_from_name(mono_class_get_image(s_Bench), "", className);
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, name, object != nullptr ? 2 : 1) : nullptr;
+    if (method == nullptr)
+    {
+        state.SkipWithError("the bench method is missing from the bench assembly");
+        return;
+    }
+    int times = 1000;
+    void* withObject[] = { object, &times };
+    void* withoutObject[] = { &times };
+    void** parameters = object != nullptr ? withObject : withoutObject;
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * times);
+}
+
 // A managed loop over one getter of an engine object; items are the calls.
 void RunGraphicsGetterLoop(benchmark::State& state, const char* name, MonoObject* object)
 {
@@ -190,9 +217,6 @@ int main(int argc, char** argv)
 // GL immediate mode from C#: GL.Vertex3 (a leaf call) against the leaf math call above and GL.Begin (an
 // ordinary call: an unknown mode raises), on a device whose immediate-mode entries only count, so the
 // figures are the calls' own cost.
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
-
 namespace
 {
 class CountingImmediateDevice : public RecordingGfxDevice
@@ -213,21 +237,7 @@ void RunGLLoop(benchmark::State& state, const char* name)
         s_Device = new CountingImmediateDevice();
         SetGfxDevice(s_Device);
     }
-    MonoClass* bench = GetMonoManager().GetMonoClassWithAssemblyName("GLBindingsBench", "", "BindingsBench.dll");
-    MonoMethod* method = bench != nullptr ? mono_class_get_method_from_name(bench, name, 1) : nullptr;
-    if (method == nullptr)
-    {
-        state.SkipWithError("GLBindingsBench is missing");
-        return;
-    }
-    int times = 1000;
-    void* parameters[] = { &times };
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
-    }
-    state.SetItemsProcessed(state.iterations() * times);
+    RunManagedLoop(state, "GLBindingsBench", name);
 }
 
 void BM_GLVertex3FromScript(benchmark::State& state) { RunGLLoop(state, "Vertex3"); }
@@ -240,24 +250,7 @@ BENCHMARK(BM_GLBeginOrdinaryCallFromScript);
 // math call of BM_MathfLeafCallFromScript; items are the calls.
 namespace
 {
-void RunGUIColorLoop(benchmark::State& state, const char* name)
-{
-    MonoClass* bench = mono_class_from_name(mono_class_get_image(s_Bench), "", "GUIColorBench");
-    MonoMethod* method = bench != nullptr ? mono_class_get_method_from_name(bench, name, 1) : nullptr;
-    if (method == nullptr)
-    {
-        state.SkipWithError("GUIColorBench is missing from the bench assembly");
-        return;
-    }
-    int times = 1000;
-    void* parameters[] = { &times };
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
-    }
-    state.SetItemsProcessed(state.iterations() * times);
-}
+void RunGUIColorLoop(benchmark::State& state, const char* name) { RunManagedLoop(state, "GUIColorBench", name); }
 
 void BM_GUIColorGetterFromScript(benchmark::State& state) { RunGUIColorLoop(state, "ReadColor"); }
 BENCHMARK(BM_GUIColorGetterFromScript);
@@ -268,9 +261,6 @@ BENCHMARK(BM_GUIColorSetterFromScript);
 // Material property calls from C# (leaf calls), against the leaf math call and the ordinary camera getter
 // above. The material's shader has a float property and a sub-shader forced to count as supported, so its
 // property sheet is built without a graphics device.
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-
 namespace
 {
 MonoObject* BenchMaterial()
@@ -284,24 +274,7 @@ MonoObject* BenchMaterial()
     return s_Material;
 }
 
-void RunMaterialLoop(benchmark::State& state, const char* name)
-{
-    MonoClass* klass = mono_class_from_name(mono_class_get_image(s_Bench), "", "MaterialBindingsBench");
-    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, name, 2) : nullptr;
-    if (method == nullptr)
-    {
-        state.SkipWithError("MaterialBindingsBench not found");
-        return;
-    }
-    int times = 1000;
-    void* parameters[] = { BenchMaterial(), &times };
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, parameters, &exception));
-    }
-    state.SetItemsProcessed(state.iterations() * times);
-}
+void RunMaterialLoop(benchmark::State& state, const char* name) { RunManagedLoop(state, "MaterialBindingsBench", name, BenchMaterial()); }
 
 void BM_MaterialSetFloatFromScript(benchmark::State& state) { RunMaterialLoop(state, "SetFloat"); }
 BENCHMARK(BM_MaterialSetFloatFromScript);
