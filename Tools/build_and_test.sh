@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build and every test, in a sanitizer build (address and undefined behaviour), benchmarks
-# included so that they keep compiling. Ends with where the time went (Tools/build_timings.py).
+# included so that they keep compiling; then the threaded-loading tests under ThreadSanitizer. Ends with
+# where the time went (Tools/build_timings.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,9 +23,25 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
+tested=$SECONDS
+
+# The threaded-loading tests (the persistent manager's threaded load, the preload manager and its
+# loading thread, asynchronous operations) once more under ThreadSanitizer, in a build of their own that
+# holds only their programs. Every report fails the run: these programs load neither the script runtime
+# nor the GL driver, so nothing outside our code needs suppressing.
+TSAN_DIR=${NERIN_TSAN_BUILD_DIR:-build/tsan}
+TSAN_PROGRAMS=(PersistentStorageTests PreloadTests)
+cmake -S . -B "$TSAN_DIR" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DNERIN_SANITIZE=thread
+cmake --build "$TSAN_DIR" -j "$JOBS" --target "${TSAN_PROGRAMS[@]}" || status=1
+labels=$(IFS='|'; echo "^(${TSAN_PROGRAMS[*]})\$")
+TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  ctest --test-dir "$TSAN_DIR" -L "$labels" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
 
 PYTHON=/usr/bin/python3
 [ -x "$PYTHON" ] || PYTHON=python3
 "$PYTHON" Tools/build_timings.py "$BUILD_DIR" -n 10 || true
-echo "configure ${configured}s, build $((built - configured))s, tests $((SECONDS - built))s, ${JOBS} jobs"
+echo "configure ${configured}s, build $((built - configured))s, tests $((tested - built))s," \
+     "threaded-loading tests under ThreadSanitizer $((SECONDS - tested))s, ${JOBS} jobs"
 exit $status

@@ -10,6 +10,12 @@ if(NERIN_SANITIZE)
   if(NERIN_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_link_options(-Wl,--allow-multiple-definition)
   endif()
+  # gcc warns at every inlined std::atomic_thread_fence that ThreadSanitizer does not model fences; an
+  # order that rests on a fence alone shows up as a reported race anyway, so the warning (once per file
+  # that includes Runtime/Threads/AtomicOps.h) only buries the build's output.
+  if(NERIN_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()
 
 # Fuzz builds (clang only): every library carries libFuzzer's coverage instrumentation, so that the fuzz

@@ -64,8 +64,9 @@ function(nerin_add_listed_tests name program list_file working_dir timeout envir
       set(entry "${name}:${entry}")
     endif()
     add_test("${entry}" "${program}" "--gtest_filter=${filter}")
+    # The label names the program, so that a build of a few programs runs just theirs (ctest -L).
     set_tests_properties("${entry}" PROPERTIES COST ${cost} TIMEOUT ${timeout}
-      WORKING_DIRECTORY "${working_dir}" ENVIRONMENT "${environment}")
+      WORKING_DIRECTORY "${working_dir}" ENVIRONMENT "${environment}" LABELS "${name}")
     if(filter MATCHES "^DISABLED_|\\.DISABLED_")
       set_tests_properties("${entry}" PROPERTIES DISABLED TRUE)
     endif()

@@ -1,0 +1,411 @@
+// The player's real frame, steady, allocates nothing. The player is set up in this process as it runs in
+// batch mode (every module the player program installs, the script runtime, a level written by the
+// data-folder writer), plays a few warm-up frames, and then 1,000 frames while every allocation is
+// counted:
+// - through the memory manager: its entry points (malloc_internal and its siblings, the global and
+//   labelled operator new) are wrapped at link time for this program only (CMakeLists.txt), so a call
+//   is counted and then served as usual. Calls made inside the memory manager's own object file are not
+//   seen; the allocators' live totals are compared as well.
+// - from the system allocator, on every thread: the sanitizer's allocation hook, where the build has
+//   one (the test build does), which only observes.
+// Blocks of temporary labels come from the calling thread's own stack, a per-frame linear allocator
+// that needs no heap; they are counted apart and not held against the frame.
+#include <gtest/gtest.h>
+
+#include <execinfo.h>
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "PlatformDependent/LinuxPlayer/PlayerModules.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tests/Support/Engine/LogCapture.h"
+
+namespace fs = std::filesystem;
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
+}
+
+// The sanitizer runtime's hooks, absent from a build without one.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*)) __attribute__((weak));
+extern "C" void __sanitizer_symbolize_pc(void* pc, const char* format, char* buffer, size_t size) __attribute__((weak));
+
+namespace
+{
+std::atomic<bool> s_Counting{false};
+pthread_t s_MainThread;
+std::atomic<long> s_HeapAllocations{0};
+std::atomic<long> s_TempAllocations{0};
+std::atomic<long> s_MainThreadMallocs{0};
+std::atomic<long> s_OtherThreadMallocs{0};
+// Set while the test itself takes a call stack, so that what that does is not counted.
+thread_local bool t_Recording = false;
+
+// The call stacks of the first few counted allocations, for the failure message.
+constexpr int kRecordedStacks = 4, kStackDepth = 12;
+struct RecordedStack
+{
+    const char* kind;
+    void* frames[kStackDepth];
+    int depth;
+};
+std::array<RecordedStack, kRecordedStacks> s_Stacks;
+std::atomic<int> s_StackCount{0};
+
+void Record(const char* kind)
+{
+    const int index = s_StackCount.fetch_add(1, std::memory_order_relaxed);
+    if (index >= kRecordedStacks)
+        return;
+    t_Recording = true;
+    s_Stacks[size_t(index)].kind = kind;
+    s_Stacks[size_t(index)].depth = backtrace(s_Stacks[size_t(index)].frames, kStackDepth);
+    t_Recording = false;
+}
+
+void CountManagerAllocation(MemLabelId label)
+{
+    if (!s_Counting.load(std::memory_order_relaxed) || t_Recording)
+        return;
+    if (IsTempLabel(label))
+    {
+        s_TempAllocations.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    s_HeapAllocations.fetch_add(1, std::memory_order_relaxed);
+    Record("memory manager");
+}
+
+void CountSystemMalloc(const volatile void*, size_t)
+{
+    if (!s_Counting.load(std::memory_order_relaxed) || t_Recording)
+        return;
+    if (pthread_equal(pthread_self(), s_MainThread))
+        s_MainThreadMallocs.fetch_add(1, std::memory_order_relaxed);
+    else
+        s_OtherThreadMallocs.fetch_add(1, std::memory_order_relaxed);
+    Record(pthread_equal(pthread_self(), s_MainThread) ? "malloc, main thread" : "malloc, other thread");
+}
+
+void CountSystemFree(const volatile void*) {}
+
+std::string DescribeStacks()
+{
+    std::string text;
+    const int count = std::min(s_StackCount.load(), kRecordedStacks);
+    for (int i = 0; i < count; ++i)
+    {
+        text += std::string("allocation ") + std::to_string(i + 1) + " (" + s_Stacks[size_t(i)].kind + "):\n";
+        for (int f = 1; f < s_Stacks[size_t(i)].depth; ++f)
+        {
+            char line[512] = {};
+            if (__sanitizer_symbolize_pc)
+                __sanitizer_symbolize_pc(s_Stacks[size_t(i)].frames[f], "%p %F %L", line, sizeof(line));
+            else
+                std::snprintf(line, sizeof(line), "%p", s_Stacks[size_t(i)].frames[f]);
+            text += std::string("    ") + line + "\n";
+        }
+    }
+    return text;
+}
+}
+
+// The memory manager's entry points as this program's code and libraries reach them (--wrap).
+extern "C"
+{
+void* __real__Z15malloc_internalmi10MemLabelIdiPKci(size_t, int, MemLabelId, int, const char*, int);
+void* __wrap__Z15malloc_internalmi10MemLabelIdiPKci(size_t size, int align, MemLabelId label, int options, const char* file, int line)
+{
+    CountManagerAllocation(label);
+    return __real__Z15malloc_internalmi10MemLabelIdiPKci(size, align, label, options, file, line);
+}
+void* __real__Z15calloc_internalmmi10MemLabelIdiPKci(size_t, size_t, int, MemLabelId, int, const char*, int);
+void* __wrap__Z15calloc_internalmmi10MemLabelIdiPKci(size_t count, size_t size, int align, MemLabelId label, int options, const char* file, int line)
+{
+    CountManagerAllocation(label);
+    return __real__Z15calloc_internalmmi10MemLabelIdiPKci(count, size, align, label, options, file, line);
+}
+void* __real__Z16realloc_internalPvmi10MemLabelIdiPKci(void*, size_t, int, MemLabelId, int, const char*, int);
+void* __wrap__Z16realloc_internalPvmi10MemLabelIdiPKci(void* p, size_t size, int align, MemLabelId label, int options, const char* file, int line)
+{
+    CountManagerAllocation(label);
+    return __real__Z16realloc_internalPvmi10MemLabelIdiPKci(p, size, align, label, options, file, line);
+}
+void* __real__Znwm(size_t);
+void* __wrap__Znwm(size_t size)
+{
+    CountManagerAllocation(kMemNewDelete);
+    return __real__Znwm(size);
+}
+void* __real__Znam(size_t);
+void* __wrap__Znam(size_t size)
+{
+    CountManagerAllocation(kMemNewDelete);
+    return __real__Znam(size);
+}
+void* __real__ZnwmRKSt9nothrow_t(size_t, const std::nothrow_t&) noexcept;
+void* __wrap__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) noexcept
+{
+    CountManagerAllocation(kMemNewDelete);
+    return __real__ZnwmRKSt9nothrow_t(size, tag);
+}
+void* __real__ZnamRKSt9nothrow_t(size_t, const std::nothrow_t&) noexcept;
+void* __wrap__ZnamRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) noexcept
+{
+    CountManagerAllocation(kMemNewDelete);
+    return __real__ZnamRKSt9nothrow_t(size, tag);
+}
+void* __real__ZnwmSt11align_val_t(size_t, std::align_val_t);
+void* __wrap__ZnwmSt11align_val_t(size_t size, std::align_val_t align)
+{
+    CountManagerAllocation(kMemNewDelete);
+    return __real__ZnwmSt11align_val_t(size, align);
+}
+void* __real__ZnamSt11align_val_t(size_t, std::align_val_t);
+void* __wrap__ZnamSt11align_val_t(size_t size, std::align_val_t align)
+{
+    CountManagerAllocation(kMemNewDelete);
+    return __real__ZnamSt11align_val_t(size, align);
+}
+void* __real__Znwm10MemLabelIdbPKci(size_t, MemLabelId, bool, const char*, int);
+void* __wrap__Znwm10MemLabelIdbPKci(size_t size, MemLabelId label, bool flag, const char* file, int line)
+{
+    CountManagerAllocation(label);
+    return __real__Znwm10MemLabelIdbPKci(size, label, flag, file, line);
+}
+void* __real__Znam10MemLabelIdbPKci(size_t, MemLabelId, bool, const char*, int);
+void* __wrap__Znam10MemLabelIdbPKci(size_t size, MemLabelId label, bool flag, const char* file, int line)
+{
+    CountManagerAllocation(label);
+    return __real__Znam10MemLabelIdbPKci(size, label, flag, file, line);
+}
+}
+
+namespace
+{
+const char* kArguments[] = { "SteadyFrameTests", "-batchmode" };
+
+// A data folder of one level, with the engine's and the script's assemblies.
+std::string WriteGame(const std::string& sceneText)
+{
+    const std::string root = std::string(std::getenv("HOME")) + "/steady game";
+    fs::create_directories(root + "/Data/Managed");
+    {
+        std::ofstream scene(root + "/level.scene");
+        scene << sceneText;
+    }
+    const std::string command = std::string("'") + NERIN_WRITER_PROGRAM + "' '" + root + "/Data' mainData=" + NERIN_SAMPLE_MANAGERS +
+                                " --scene 'mainData=" + root + "/level.scene' sharedassets0.assets= --resolution-dialog 0";
+    if (std::system(command.c_str()) != 0)
+        return std::string();
+    fs::copy_file(NERIN_ENGINE_ASSEMBLY, root + "/Data/Managed/NerinEngine.dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(NERIN_STEADY_FRAME_SCRIPTS, root + "/Data/Managed/SteadyFrameScripts.dll", fs::copy_options::overwrite_existing);
+    return root + "/Data";
+}
+
+// Sets the player up as the player program does in batch mode.
+void StartBatchPlayer(const std::string& dataFolder)
+{
+    RuntimeInitialize();
+    SetupArgv(2, kArguments);
+    InstallPlayerModules();
+    RegisterAvailableModules();
+    ASSERT_TRUE(InitializeMonoFromMain({ "/usr/lib", dataFolder + "/Managed" }, "/etc", 0, nullptr, false));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(dataFolder, NERIN_PLAYER_CONTENTS_FOLDER));
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    ASSERT_TRUE(SwitchToBatchmode());
+    PlayerLoadFirstLevel();
+    PlayerInitState();
+}
+
+void StopBatchPlayer()
+{
+    EXPECT_TRUE(PlayerCleanup(true, false));
+    DestroyMainContextGL();
+    if (IsMasterGraphicsContextValid())
+        CleanupMasterContext();
+    RuntimeCleanup();
+}
+
+// The heaps behind the labels: the main thread's heap of each allocator, the locking heaps that serve
+// labels Thread and GfxThread on every thread, and the fallback heap. Each is found as the owner of a
+// block of its label.
+struct Heaps
+{
+    std::array<BaseAllocator*, MemoryManager::kMaxAllocators + 3> heaps = {};
+    int count = 0;
+};
+
+Heaps FindHeaps()
+{
+    MemoryManager& memory = GetMemoryManager();
+    Heaps found;
+    auto add = [&](BaseAllocator* heap) {
+        if (heap == nullptr || found.count == int(found.heaps.size()))
+            return;
+        for (int i = 0; i < found.count; ++i)
+            if (found.heaps[size_t(i)] == heap)
+                return;
+        found.heaps[size_t(found.count++)] = heap;
+    };
+    const MemLabelId labels[] = { kMemDefault, kMemTexture, kMemSerialization, kMemTypeTree, kMemProfiler, kMemThread, kMemGfxThread };
+    for (MemLabelId label : labels)
+    {
+        void* block = malloc_internal(16, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
+        BaseAllocator* owner = memory.GetAllocatorContainingPtr(block);
+        if (TLSAllocator* forwarding = dynamic_cast<TLSAllocator*>(owner))
+            owner = forwarding->GetCurrentAllocator();
+        add(owner);
+        free_alloc_internal(block, label);
+    }
+    add(memory.GetFallbackAllocator());
+    return found;
+}
+
+// The heaps' live blocks and bytes, and the manager's total, read into fixed storage.
+struct LiveTotals
+{
+    size_t total = 0;
+    std::array<int, MemoryManager::kMaxAllocators + 3> blocks = {};
+    std::array<size_t, MemoryManager::kMaxAllocators + 3> bytes = {};
+    bool operator==(const LiveTotals&) const = default;
+};
+
+LiveTotals ReadLiveTotals(const Heaps& heaps)
+{
+    LiveTotals totals;
+    totals.total = GetMemoryManager().GetTotalAllocatedMemory();
+    for (int i = 0; i < heaps.count; ++i)
+    {
+        totals.blocks[size_t(i)] = heaps.heaps[size_t(i)]->GetNumberOfAllocations();
+        totals.bytes[size_t(i)] = heaps.heaps[size_t(i)]->GetAllocatedMemorySize();
+    }
+    return totals;
+}
+
+std::string DescribeChange(const Heaps& heaps, const LiveTotals& before, const LiveTotals& after)
+{
+    std::string text;
+    for (int i = 0; i < heaps.count; ++i)
+        if (before.blocks[size_t(i)] != after.blocks[size_t(i)] || before.bytes[size_t(i)] != after.bytes[size_t(i)])
+            text += Format("%s: %d blocks of %zu bytes, then %d of %zu\n", heaps.heaps[size_t(i)]->GetName(), before.blocks[size_t(i)],
+                           before.bytes[size_t(i)], after.blocks[size_t(i)], after.bytes[size_t(i)]);
+    return text;
+}
+
+void ResetCounters()
+{
+    s_HeapAllocations = 0;
+    s_TempAllocations = 0;
+    s_MainThreadMallocs = 0;
+    s_OtherThreadMallocs = 0;
+    s_StackCount = 0;
+}
+
+struct SteadyCase
+{
+    const char* name;
+    const char* scene;
+    const char* startedMessage;  // logged once the level's script runs; null when there is none
+};
+
+const SteadyCase kSteadyCases[] = {
+    { "EmptyLevel", "", nullptr },
+    { "EmptyUpdateScript", "gameobject Idler\n  script SteadyFrameScripts.dll EmptyUpdate\n", "Empty update running" },
+};
+
+constexpr int kWarmUpFrames = 30, kCountedFrames = 1000;
+
+class SteadyBatchFrame : public ::testing::TestWithParam<SteadyCase>
+{
+};
+}
+
+TEST_P(SteadyBatchFrame, AllocatesNothing)
+{
+    const SteadyCase& c = GetParam();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("DISPLAY");
+    const std::string dataFolder = WriteGame(c.scene);
+    ASSERT_FALSE(dataFolder.empty()) << "the writer failed";
+
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(StartBatchPlayer(dataFolder));
+    ASSERT_TRUE(GetMemoryManager().IsInitialized());
+
+    for (int frame = 0; frame < kWarmUpFrames; ++frame)
+        PlayerLoop(true, true, nullptr);
+    if (c.startedMessage != nullptr)
+    {
+        ASSERT_EQ(1, log.Count(c.startedMessage)) << "the level's script runs";
+    }
+    const int messagesBefore = int(log.Messages().size());
+
+    s_MainThread = pthread_self();
+    const bool hooked = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                        __sanitizer_install_malloc_and_free_hooks(&CountSystemMalloc, &CountSystemFree) != 0;
+    {
+        // The first call stack loads the unwinder; that must not happen while counting.
+        void* frames[2];
+        backtrace(frames, 2);
+    }
+    const Heaps heaps = FindHeaps();
+    ASSERT_GE(heaps.count, 3);
+
+    // The counters see what they are for: a string an engine library makes, and a system block.
+    s_Counting = true;
+    const std::string text = Format("%s", "longer than any string kept inside its own object");
+    void* volatile block = std::malloc(64);
+    std::free(block);
+    s_Counting = false;
+    ASSERT_GE(s_HeapAllocations.load(), 1) << "the memory manager's entry points are not counted";
+    if (hooked)
+    {
+        ASSERT_GE(s_MainThreadMallocs.load(), 1) << "the allocation hook does not count";
+    }
+    ResetCounters();
+
+    const LiveTotals before = ReadLiveTotals(heaps);
+    s_Counting = true;
+    for (int frame = 0; frame < kCountedFrames; ++frame)
+        PlayerLoop(true, true, nullptr);
+    s_Counting = false;
+    const LiveTotals after = ReadLiveTotals(heaps);
+
+    std::printf("%d frames: %ld memory-manager heap allocations, %ld temporary-stack blocks, %ld mallocs on the "
+                "main thread, %ld on other threads%s\n",
+                kCountedFrames, s_HeapAllocations.load(), s_TempAllocations.load(), s_MainThreadMallocs.load(),
+                s_OtherThreadMallocs.load(), hooked ? "" : " (mallocs not counted: no allocation hook in this build)");
+    const std::string stacks = DescribeStacks();
+    EXPECT_EQ(0, s_HeapAllocations.load()) << stacks;
+    EXPECT_EQ(0, s_MainThreadMallocs.load()) << stacks;
+    EXPECT_EQ(0, s_OtherThreadMallocs.load()) << stacks;
+    EXPECT_EQ(before.total, after.total);
+    EXPECT_TRUE(before == after) << DescribeChange(heaps, before, after);
+    EXPECT_EQ(messagesBefore, int(log.Messages().size())) << "a steady frame logs nothing";
+    StopBatchPlayer();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SteadyBatchFrame, ::testing::ValuesIn(kSteadyCases),
+                         [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
