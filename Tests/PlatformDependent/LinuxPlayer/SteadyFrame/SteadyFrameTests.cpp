@@ -4,8 +4,9 @@
 // then 1,000 frames while every allocation is counted:
 // - through the memory manager: its entry points (malloc_internal and its siblings, the global and
 //   labelled operator new) are wrapped at link time for this program only (CMakeLists.txt), so a call
-//   is counted and then served as usual. Calls made inside the memory manager's own object file are not
-//   seen; the allocators' live totals are compared as well.
+//   is counted and then served as usual. A call from the object file that defines the entry points is
+//   not seen (in the batched build that object also holds the thread and job-scheduler code); the
+//   heaps' live blocks and bytes are compared as well.
 // - from the system allocator, on every thread: the sanitizer's allocation hook, where the build has
 //   one (the test build does), which only observes.
 // Blocks of temporary labels come from the calling thread's own stack, a per-frame linear allocator
