@@ -22,7 +22,7 @@ built=$SECONDS
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-label-summary -j "$JOBS" --timeout 600 || status=$?
 tested=$SECONDS
 
 # The threaded-loading tests (the persistent manager's threaded load, the preload manager and its
