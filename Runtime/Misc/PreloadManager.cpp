@@ -212,6 +212,8 @@ void PreloadManager::UnloadUnusedAssetsImmediate(bool scriptLiveness)
 
 void PreloadManager::Stop()
 {
+    // The loading thread is pinned for loading; to finish it need not wait for its processor.
+    m_Thread.ReleaseProcessor();
     m_QuitRequested.store(true);
     m_QueueSignal.Signal();
     while (m_Thread.IsRunning() && !m_RunEnded.load(std::memory_order_acquire))

@@ -42,6 +42,9 @@ JobScheduler::~JobScheduler()
 {
     if (m_ThreadCount > 0)
     {
+        // A worker woken to quit would otherwise wait for its own processor, however busy that is.
+        for (int i = 0; i < m_ThreadCount; ++i)
+            m_Threads[i].ReleaseProcessor();
         m_Quit.store(true);
         FullMemoryBarrier();
         for (int i = 0; i < m_ThreadCount; ++i)
@@ -317,8 +320,12 @@ void CreateJobScheduler(int workerThreads)
 
 void DestroyJobScheduler()
 {
+    if (g_JobScheduler == nullptr)
+        return;
     delete g_JobScheduler;
     g_JobScheduler = nullptr;
+    // The processor CreateJobScheduler gave the main thread goes with the workers it was chosen beside.
+    Thread::SetCurrentThreadProcessor(-1);
 }
 
 JobScheduler* GetJobScheduler()

@@ -56,6 +56,14 @@ namespace
         CPU_SET(cpu, &set);
         pthread_setaffinity_np(thread, sizeof(set), &set);
     }
+
+    // A new thread inherits its creator's mask: one started by the pinned main thread would share its
+    // processor. The thread must be alive (a joined thread's handle names no thread).
+    void UnpinThread(pthread_t thread)
+    {
+        if (s_ProcessCpus.valid)
+            pthread_setaffinity_np(thread, sizeof(s_ProcessCpus.set), &s_ProcessCpus.set);
+    }
 }
 
 Thread::Thread()
@@ -90,6 +98,8 @@ void* Thread::RunThreadWrapper(void* self)
         SetCurrentThreadName(thread->m_Name);
     if (thread->m_Processor != -1)
         PinThread(pthread_self(), thread->m_Processor);
+    else
+        UnpinThread(pthread_self());
     void* result = thread->m_EntryPoint(thread->m_UserData);
     thread->m_Running.store(false, std::memory_order_release);
     FullMemoryBarrier();
@@ -250,7 +260,16 @@ int Thread::GetAffinityCpu(int processor)
 
 void Thread::SetCurrentThreadProcessor(int processor)
 {
-    PinThread(pthread_self(), processor);
+    if (processor == -1)
+        UnpinThread(pthread_self());
+    else
+        PinThread(pthread_self(), processor);
+}
+
+void Thread::ReleaseProcessor()
+{
+    if (m_HasThread && IsRunning())
+        UnpinThread(m_Thread);
 }
 
 double Thread::GetThreadRunningTime(ThreadID thread)

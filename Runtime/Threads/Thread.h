@@ -28,8 +28,9 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Starts the thread; stackSize 0 keeps the system default, processor -1 pins nothing. Returns
-    // false (logged, not running) when the system cannot create the thread.
+    // Starts the thread; stackSize 0 keeps the system default, processor -1 pins nothing (the thread may
+    // run on every processor the process may use, even when its creator is pinned). Returns false
+    // (logged, not running) when the system cannot create the thread.
     bool Run(EntryFunction entry, void* userData, uint32_t stackSize = 0, int processor = -1);
     // Optionally asks the thread to quit, then joins it.
     void WaitForExit(bool signalQuit = true);
@@ -43,6 +44,10 @@ public:
     void SetPriority(ThreadPriority priority);
     ThreadPriority GetPriority() const { return m_Priority; }
     int GetProcessor() const { return m_Processor; }
+    // Lets the running thread use every processor the process may use, whatever it was pinned to: a
+    // pinned thread that only has to finish then need not wait for its processor. Call it only while
+    // the thread cannot end on its own (before asking it to quit).
+    void ReleaseProcessor();
     // True when this object's thread is the calling thread.
     bool IsCurrentThread() const;
 
@@ -50,7 +55,7 @@ public:
     static bool EqualsCurrentThreadID(ThreadID thread);
     // Microsecond resolution; an interrupted sleep is not resumed.
     static void Sleep(double seconds);
-    // Pins the calling thread to the processor (-1: no pinning).
+    // Pins the calling thread to the processor; -1 lets it use every processor the process may use.
     static void SetCurrentThreadProcessor(int processor);
     // User plus system CPU time of the thread in seconds, 0 when the system cannot tell.
     static double GetThreadRunningTime(ThreadID thread);

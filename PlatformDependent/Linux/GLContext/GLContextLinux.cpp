@@ -472,12 +472,10 @@ void CleanupMasterContextLinux(GraphicsContextGL* master)
     if (!DestroyPlatformContext(master->context))
         printf_console("Destroying the OpenGL context failed: %s!\n", GetPlatformContextError());
     master->context = nullptr;
-    // The master goes last: release the display connection and the window system with it.
-    if (s_EGLDisplay != EGL_NO_DISPLAY)
-    {
-        eglTerminate(s_EGLDisplay);
-        s_EGLDisplay = EGL_NO_DISPLAY;
-    }
+    // The master goes last. The EGL display holds no window-system state, only the loaded driver: it
+    // stays initialised for the next master (InitEGLDisplay reuses it) and goes with the process, since
+    // terminating it joins the driver's rasteriser threads and unloads its shader compiler for nothing.
+    // The window system is released, which gives the desktop its display mode back.
     if (s_SDLVideoStarted)
     {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

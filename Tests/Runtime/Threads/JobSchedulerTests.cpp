@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/PhysicalCores.h"
 #include "Runtime/Threads/Semaphore.h"
@@ -172,6 +174,30 @@ TEST(JobScheduler, GlobalSchedulerExistsBetweenCreateAndDestroy)
     EXPECT_EQ(GetJobScheduler()->GetThreadCount(), JobSchedulerWorkerCount(GetNumberOfPhysicalCores()));
     DestroyJobScheduler();
     EXPECT_EQ(GetJobScheduler(), nullptr);
+}
+
+// The CPUs this program may use, read before any test pins the main thread.
+const struct ProcessorsAtLoad
+{
+    ProcessorsAtLoad() { valid = sched_getaffinity(0, sizeof(set), &set) == 0; }
+    cpu_set_t set;
+    bool valid;
+} s_ProcessorsAtLoad;
+
+// CreateJobScheduler pins the main thread beside its workers; once they are gone the main thread (and
+// every thread it starts from then on) may use every processor again.
+TEST(JobScheduler, DestroyingTheGlobalSchedulerUnpinsTheMainThread)
+{
+    ASSERT_TRUE(s_ProcessorsAtLoad.valid);
+    if (CPU_COUNT(&s_ProcessorsAtLoad.set) < 2)
+        GTEST_SKIP() << "one processor: pinning changes nothing";
+    cpu_set_t now;
+    CreateJobScheduler();
+    ASSERT_EQ(sched_getaffinity(0, sizeof(now), &now), 0);
+    EXPECT_EQ(CPU_COUNT(&now), 1);
+    DestroyJobScheduler();
+    ASSERT_EQ(sched_getaffinity(0, sizeof(now), &now), 0);
+    EXPECT_TRUE(CPU_EQUAL(&now, &s_ProcessorsAtLoad.set)) << CPU_COUNT(&now) << " CPUs";
 }
 
 TEST(PhysicalCores, HyperThreadsOfOneCoreCountOnce)

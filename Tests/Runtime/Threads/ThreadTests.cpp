@@ -168,6 +168,53 @@ TEST(Thread, AffinityOnlyForAProcessorIndex)
     EXPECT_TRUE(CPU_ISSET(cpu, &s_LoadTimeCpus.set));
 }
 
+namespace
+{
+    struct AffinityProbe
+    {
+        cpu_set_t set;
+        bool valid = false;
+    };
+    void* ReadOwnAffinity(void* data)
+    {
+        AffinityProbe* probe = static_cast<AffinityProbe*>(data);
+        probe->valid = sched_getaffinity(0, sizeof(probe->set), &probe->set) == 0;
+        return nullptr;
+    }
+}
+
+// The main thread is pinned while the job scheduler runs; the threads it starts keep only the processor
+// they ask for, and the main thread gets every processor back when unpinned.
+TEST(Thread, StartedThreadsOfAPinnedCreatorGetTheProcessorsTheyAskFor)
+{
+    ASSERT_TRUE(s_LoadTimeCpus.valid);
+    if (CPU_COUNT(&s_LoadTimeCpus.set) < 2)
+        GTEST_SKIP() << "one processor: pinning changes nothing";
+    cpu_set_t second;
+    CPU_ZERO(&second);
+    CPU_SET(Thread::GetAffinityCpu(1), &second);
+    const struct
+    {
+        int processor;
+        const cpu_set_t* expected;
+    } kCases[] = { { -1, &s_LoadTimeCpus.set }, { 1, &second } };
+
+    Thread::SetCurrentThreadProcessor(0);
+    for (const auto& c : kCases)
+    {
+        AffinityProbe probe;
+        Thread thread;
+        ASSERT_TRUE(thread.Run(&ReadOwnAffinity, &probe, 0, c.processor));
+        thread.WaitForExit(false);
+        ASSERT_TRUE(probe.valid);
+        EXPECT_TRUE(CPU_EQUAL(&probe.set, c.expected)) << "processor " << c.processor << ": " << CPU_COUNT(&probe.set) << " CPUs";
+    }
+    Thread::SetCurrentThreadProcessor(-1);
+    cpu_set_t now;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(now), &now), 0);
+    EXPECT_TRUE(CPU_EQUAL(&now, &s_LoadTimeCpus.set)) << CPU_COUNT(&now) << " CPUs";
+}
+
 TEST(Thread, MainThreadIsRecordedAtLoadTime)
 {
     EXPECT_TRUE(Thread::EqualsCurrentThreadID(Thread::mainThreadId));

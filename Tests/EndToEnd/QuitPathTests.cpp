@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+
+namespace fs = std::filesystem;
+
+// The quit path from Application.Quit to the end of the process: whatever the game and the script
+// runtime leave to the quit must be on disk once the process is gone, and the status is the player's.
+namespace
+{
+    bool EndsWith(const std::string& text, const std::string& tail)
+    {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    // The one preferences file the player keeps under the configuration folder, or "".
+    std::string FindPreferencesFile(const std::string& configFolder)
+    {
+        std::string found;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(configFolder, error), end; !error && it != end; it.increment(error))
+        {
+            if (it->path().extension() == ".playerprefs")
+                found = it->path().string();
+        }
+        return found;
+    }
+
+    std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size())
+        {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    ::testing::AssertionResult PrepareGame(PlayerSandbox& sandbox)
+    {
+        const std::string scene = sandbox.Root() + "/quit.scene";
+        WriteTextFile(scene, "gameobject Saver\n  script EndToEndScripts.dll SaveAtQuit\n");
+        std::string output;
+        if (!sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Quit Game",
+                                               "--scene", "mainData=" + scene, "sharedassets0.assets=" },
+                                     &output))
+            return ::testing::AssertionFailure() << output;
+        fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
+        for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
+        {
+            std::error_code error;
+            fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
+            if (error)
+                return ::testing::AssertionFailure() << assembly << ": " << error.message();
+        }
+        return ::testing::AssertionSuccess();
+    }
+}
+
+TEST(QuitPath, WhatTheGameLeavesToTheQuitIsOnDiskWhenTheProcessEnds)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(PrepareGame(sandbox));
+    const std::string outputs = sandbox.Root() + "/outputs";
+    fs::create_directories(outputs);
+
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 120, { "NERIN_TEST_QUIT_FOLDER=" + outputs });
+    ASSERT_FALSE(run.hung) << run.output;
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+
+    // Both preferences, the one stored while quitting included, in the file's own line format.
+    const std::string prefsPath = FindPreferencesFile(sandbox.Root() + "/home/.config");
+    ASSERT_FALSE(prefsPath.empty()) << "no .playerprefs file under " << sandbox.Root() << "/home/.config";
+    const std::vector<std::string> prefs = Lines(ReadTextFile(prefsPath));
+    EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "i:set-in-frame=42")) << ReadTextFile(prefsPath);
+    EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "s:set-at-quit=saved")) << ReadTextFile(prefsPath);
+
+    // The script runtime's shut-down: the foreground thread was waited for, the exit handler and the
+    // finalizer ran.
+    const struct
+    {
+        const char* file;
+        const char* text;
+    } kWritten[] = {
+        { "thread.txt", "thread finished\n" },
+        { "process-exit.txt", "process exit ran\n" },
+        { "finalizer.txt", "finalizer ran\n" },
+    };
+    for (const auto& written : kWritten)
+        EXPECT_EQ(written.text, ReadTextFile(outputs + "/" + written.file)) << written.file;
+
+    // The log holds the quit's lines up to the very last one, written by the exit handler.
+    const std::string text = ReadTextFile(log);
+    const size_t quitLine = text.find("OnApplicationQuit: preferences set\n");
+    EXPECT_NE(std::string::npos, quitLine) << text;
+    EXPECT_TRUE(EndsWith(text, "process exit handler: last line\n")) << text;
+}
