@@ -1,14 +1,23 @@
 // Loading a file of 100,000 small objects through the persistent manager: a batch on the main thread
 // followed by integrating everything, and a batch on a loading thread integrated by the main thread
 // under a per-frame budget. Reports objects/s (items) and MB/s of file bytes.
+// The threaded case also reports batch_ms: the loading thread's batch alone, ms per load (the rest of
+// its time is the main thread's integration).
+// Two references over the same bytes, in the same run: the whole file copied with one memcpy, and each
+// object's bytes copied into a freshly allocated block of its size (allocated under the objects' label).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <unistd.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,6 +26,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -52,6 +62,9 @@ namespace
     {
         std::string folder;
         size_t fileBytes = 0;
+        // The file's bytes, and each object's (start, size) in them, for the memcpy references.
+        std::vector<char> fileData;
+        std::vector<std::pair<size_t, size_t>> objectRanges;
 
         Fixture()
         {
@@ -81,6 +94,16 @@ namespace
             for (SmallAsset* asset : assets)
                 DestroySingleObject(asset);
             fileBytes = size_t(std::filesystem::file_size(folder + "/level0"));
+            std::ifstream stream(folder + "/level0", std::ios::binary);
+            fileData.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+            SerializedFile table;
+            if (table.InitializeRead(folder + "/level0", ResourceImageGroup(), 7168, 2, TransferInstructionFlags(0)))
+            {
+                std::vector<LocalIdentifierInFileType> ids;
+                table.GetAllFileIDsUnchecked(ids);
+                for (LocalIdentifierInFileType id : ids)
+                    objectRanges.emplace_back(size_t(table.GetByteStart(id)), size_t(table.GetByteSize(id)));
+            }
             File::SetCurrentDirectory(folder);
             NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
         }
@@ -127,11 +150,14 @@ static void BM_LoadFileThreaded(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     PersistentManager& manager = GetPersistentManager();
+    double batchSeconds = 0.0;
     for (auto _ : state)
     {
         std::atomic<bool> done{ false };
         std::thread loader([&] {
+            const std::chrono::steady_clock::time_point batchStart = std::chrono::steady_clock::now();
             manager.LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1, false, nullptr);
+            batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
             manager.AllowIntegrationWithTimeoutAndWait();
             done = true;
         });
@@ -143,8 +169,49 @@ static void BM_LoadFileThreaded(benchmark::State& state)
         fixture.UnloadAll();
         state.ResumeTiming();
     }
+    state.counters["batch_ms"] = batchSeconds * 1000.0 / double(state.iterations());
     Report(state);
 }
 BENCHMARK(BM_LoadFileThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_MemcpyFile(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    std::vector<char> copy(fixture.fileData.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), fixture.fileData.data(), fixture.fileData.size());
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
+BENCHMARK(BM_MemcpyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_MemcpyPerObject(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    if (fixture.objectRanges.size() != size_t(kObjectCount))
+    {
+        state.SkipWithError("the object table of the file could not be read");
+        return;
+    }
+    std::vector<void*> blocks(fixture.objectRanges.size());
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < fixture.objectRanges.size(); ++i)
+        {
+            const std::pair<size_t, size_t>& range = fixture.objectRanges[i];
+            blocks[i] = NERIN_MALLOC(kMemBaseObject, range.second);
+            std::memcpy(blocks[i], fixture.fileData.data() + range.first, range.second);
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        for (void* block : blocks)
+            NERIN_FREE(kMemBaseObject, block);
+        state.ResumeTiming();
+    }
+    Report(state);
+}
+BENCHMARK(BM_MemcpyPerObject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
