@@ -1,8 +1,9 @@
 // Loading a file of 100,000 small objects through the persistent manager: a batch on the main thread
 // followed by integrating everything, and a batch on a loading thread integrated by the main thread
 // under a per-frame budget. Reports objects/s (items) and MB/s of file bytes.
-// The threaded case also reports batch_ms: the loading thread's batch alone, ms per load (the rest of
-// its time is the main thread's integration).
+// In the threaded case the main thread sleeps until the loader hands over, as the player's does; it
+// also reports batch_ms, the loading thread's batch alone in ms per load (the rest is the hand-over and
+// the main thread's integration).
 // Two references over the same bytes, in the same run: the whole file copied with one memcpy, and each
 // object's bytes copied into a freshly allocated block of its size (allocated under the objects' label).
 
@@ -29,6 +30,7 @@
 #include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -150,6 +152,10 @@ static void BM_LoadFileThreaded(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     PersistentManager& manager = GetPersistentManager();
+    // As in the player: the main thread sleeps until the loader asks for integration, then integrates
+    // in frames of 5 ms while the loader waits for the queue to drain.
+    Semaphore integrationRequest;
+    manager.SetIntegrationRequestSignal(&integrationRequest);
     double batchSeconds = 0.0;
     for (auto _ : state)
     {
@@ -160,15 +166,21 @@ static void BM_LoadFileThreaded(benchmark::State& state)
             batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
             manager.AllowIntegrationWithTimeoutAndWait();
             done = true;
+            integrationRequest.Signal();
         });
-        // The main thread integrates in frames of 5 ms while the loader waits.
         while (!done)
-            manager.IntegrateThreadedObjects(0.005f);
+        {
+            if (manager.HasThreadedObjectsReadyToIntegrate())
+                manager.IntegrateThreadedObjects(0.005f);
+            else
+                integrationRequest.WaitForSignal();
+        }
         loader.join();
         state.PauseTiming();
         fixture.UnloadAll();
         state.ResumeTiming();
     }
+    manager.SetIntegrationRequestSignal(nullptr);
     state.counters["batch_ms"] = batchSeconds * 1000.0 / double(state.iterations());
     Report(state);
 }
