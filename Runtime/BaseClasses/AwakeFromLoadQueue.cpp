@@ -144,7 +144,9 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queue, AwakeFromLoad
     if (queue < 0 || queue >= kMaxQueues)
         return;
     ItemArray& items = m_ItemArrays[queue];
-    std::stable_sort(items.begin(), items.end(), SortItemByInstanceID);
+    // A batch load queues its objects in ascending ID order already; the sort then has nothing to do.
+    if (!std::is_sorted(items.begin(), items.end(), SortItemByInstanceID))
+        std::stable_sort(items.begin(), items.end(), SortItemByInstanceID);
     for (size_t i = 0; i < items.size(); ++i)
         if (Object* object = ResolveItem(items[i]))
             object->CheckConsistency();

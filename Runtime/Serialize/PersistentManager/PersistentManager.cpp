@@ -4,6 +4,8 @@
 #include <chrono>
 #include <climits>
 
+#include <sparsehash/dense_hash_map>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
@@ -34,7 +36,69 @@ void CleanupPersistentManager()
 // ---------------------------------------------------------------------------------------------------
 // Remapper.
 
-Remapper::Remapper() : m_HighestInstanceID(0), m_PreallocatedFirst(0), m_PreallocatedLast(0), m_PreallocatedFile(-1) {}
+namespace
+{
+    // Neighbouring keys land in neighbouring buckets: a file read in local-ID order, and the IDs handed
+    // out for it, walk the tables in address order instead of missing the cache once per object. The
+    // bits above 15 are scattered, so keys that differ by a large power of two still spread out.
+    inline uint64_t SpreadHigh(uint64_t value) { return value ^ ((value >> 15) * 0x9E3779B97F4A7C15ull); }
+
+    struct AddressHash
+    {
+        size_t operator()(uint64_t key) const
+        {
+            const uint64_t file = key >> 32;
+            return size_t(SpreadHigh(uint32_t(key)) ^ (file * 0xC2B2AE3D27D4EB4Full));
+        }
+    };
+
+    // Stored instance IDs are even.
+    struct InstanceIDHash
+    {
+        size_t operator()(int key) const { return size_t(SpreadHigh(uint32_t(key) >> 1)); }
+    };
+
+    uint64_t AddressKey(const SerializedObjectIdentifier& identifier)
+    {
+        return (uint64_t(uint32_t(identifier.serializedFileIndex)) << 32) | uint32_t(identifier.localIdentifierInFile);
+    }
+
+    // File index -1 is never stored, so its keys can mark empty and deleted slots. Stored instance IDs
+    // are even, so two odd values can.
+    const uint64_t kEmptyAddressKey = 0xFFFFFFFF00000000ull;
+    const uint64_t kDeletedAddressKey = 0xFFFFFFFF00000001ull;
+    const int kEmptyInstanceID = INT32_MIN + 1;
+    const int kDeletedInstanceID = INT32_MIN + 3;
+
+    bool IsReservedInstanceID(int instanceID) { return instanceID == kEmptyInstanceID || instanceID == kDeletedInstanceID; }
+}
+
+struct Remapper::HashIndex
+{
+    google::dense_hash_map<uint64_t, int, AddressHash, std::equal_to<uint64_t>, stl_allocator<std::pair<const uint64_t, int>, kMemSerializationId>> addressToInstanceID;
+    google::dense_hash_map<int, SerializedObjectIdentifier, InstanceIDHash, std::equal_to<int>,
+                           stl_allocator<std::pair<const int, SerializedObjectIdentifier>, kMemSerializationId>> instanceIDToAddress;
+
+    HashIndex()
+    {
+        addressToInstanceID.set_empty_key(kEmptyAddressKey);
+        addressToInstanceID.set_deleted_key(kDeletedAddressKey);
+        instanceIDToAddress.set_empty_key(kEmptyInstanceID);
+        instanceIDToAddress.set_deleted_key(kDeletedInstanceID);
+    }
+};
+
+Remapper::Remapper()
+    : m_Index(NERIN_NEW(HashIndex, kMemSerialization)()), m_HighestInstanceID(0), m_PreallocatedFirst(0),
+      m_PreallocatedLast(0), m_PreallocatedFile(-1)
+{
+}
+
+void Remapper::HashIndexDeleter::operator()(HashIndex* index) const { NERIN_DELETE(index, kMemSerialization); }
+
+Remapper::~Remapper() = default;
+Remapper::Remapper(Remapper&&) noexcept = default;
+Remapper& Remapper::operator=(Remapper&&) noexcept = default;
 
 int Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier)
 {
@@ -42,13 +106,20 @@ int Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier
         return 0;
     if (m_PreallocatedFile != -1 && identifier.serializedFileIndex == m_PreallocatedFile)
         return m_PreallocatedFirst + 2 * identifier.localIdentifierInFile;
-    ObjectToInstanceMap::iterator it = m_ObjectToInstanceID.find(identifier);
-    if (it != m_ObjectToInstanceID.end())
-        return it->second;
+    const uint64_t key = AddressKey(identifier);
+    auto found = m_Index->addressToInstanceID.find(key);
+    if (found != m_Index->addressToInstanceID.end())
+        return found->second;
     m_HighestInstanceID += 2;
     int id = m_HighestInstanceID;
-    m_ObjectToInstanceID.insert(std::make_pair(identifier, id));
-    m_InstanceIDToObject.insert(std::make_pair(id, identifier));
+    // Files are mostly read in local-ID order, so the new address usually goes last.
+    ObjectToInstanceMap::iterator hint = m_ObjectToInstanceID.end();
+    if (!m_ObjectToInstanceID.empty() && identifier < std::prev(hint)->first)
+        hint = m_ObjectToInstanceID.lower_bound(identifier);
+    m_ObjectToInstanceID.emplace_hint(hint, identifier, id);
+    m_Index->addressToInstanceID.insert(std::make_pair(key, id));
+    if (!IsReservedInstanceID(id))
+        m_Index->instanceIDToAddress.insert(std::make_pair(id, identifier));
     return id;
 }
 
@@ -64,28 +135,36 @@ bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, Serialized
         out = SerializedObjectIdentifier(m_PreallocatedFile, (instanceID - m_PreallocatedFirst) / 2);
         return true;
     }
-    InstanceToObjectMap::const_iterator it = m_InstanceIDToObject.find(instanceID);
-    if (it == m_InstanceIDToObject.end())
+    if (!IsReservedInstanceID(instanceID))
     {
-        out = SerializedObjectIdentifier(-1, 0);
-        return false;
+        auto it = m_Index->instanceIDToAddress.find(instanceID);
+        if (it != m_Index->instanceIDToAddress.end())
+        {
+            out = it->second;
+            return true;
+        }
     }
-    out = it->second;
-    return true;
+    out = SerializedObjectIdentifier(-1, 0);
+    return false;
 }
 
 bool Remapper::IsInstanceIDMapped(int instanceID) const
 {
-    return IsInPreallocatedRange(instanceID) || m_InstanceIDToObject.find(instanceID) != m_InstanceIDToObject.end();
+    if (IsInPreallocatedRange(instanceID))
+        return true;
+    return !IsReservedInstanceID(instanceID) && m_Index->instanceIDToAddress.find(instanceID) != m_Index->instanceIDToAddress.end();
 }
 
 void Remapper::Remove(int instanceID)
 {
-    InstanceToObjectMap::iterator it = m_InstanceIDToObject.find(instanceID);
-    if (it == m_InstanceIDToObject.end())
+    if (IsReservedInstanceID(instanceID))
+        return;
+    auto it = m_Index->instanceIDToAddress.find(instanceID);
+    if (it == m_Index->instanceIDToAddress.end())
         return;
     m_ObjectToInstanceID.erase(it->second);
-    m_InstanceIDToObject.erase(it);
+    m_Index->addressToInstanceID.erase(AddressKey(it->second));
+    m_Index->instanceIDToAddress.erase(it);
 }
 
 void Remapper::RemoveCompleteFile(int serializedFileIndex)
@@ -93,7 +172,9 @@ void Remapper::RemoveCompleteFile(int serializedFileIndex)
     ObjectToInstanceMap::iterator it = m_ObjectToInstanceID.lower_bound(SerializedObjectIdentifier(serializedFileIndex, INT32_MIN));
     while (it != m_ObjectToInstanceID.end() && it->first.serializedFileIndex == serializedFileIndex)
     {
-        m_InstanceIDToObject.erase(it->second);
+        m_Index->addressToInstanceID.erase(AddressKey(it->first));
+        if (!IsReservedInstanceID(it->second))
+            m_Index->instanceIDToAddress.erase(it->second);
         it = m_ObjectToInstanceID.erase(it);
     }
 }
@@ -139,7 +220,10 @@ void LoadProgress::ItemProcessed()
 // Construction.
 
 PersistentManager::PersistentManager(int cacheBlockCount)
-    : m_CacheBlockCount(cacheBlockCount), m_AllowIntegrateThreadedObjectsWithTimeout(false), m_TimeFunction(nullptr)
+    : m_CacheBlockCount(cacheBlockCount), m_ActivationNodes(kMemSerialization),
+      m_ThreadActivationQueue(NodePoolAllocator<ThreadedAwakeData>(m_ActivationNodes)),
+      m_ThreadActivationIndex(NodePoolAllocator<std::pair<const int, ActivationQueue::iterator>>(m_ActivationNodes)),
+      m_AllowIntegrateThreadedObjectsWithTimeout(false), m_TimeFunction(nullptr)
 {
     s_PersistentManager = this;
     SetIPersistentManager(this);

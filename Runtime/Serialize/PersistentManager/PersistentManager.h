@@ -21,6 +21,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/NodePool.h"
 #include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
@@ -58,10 +60,14 @@ struct SerializedObjectIdentifier
 
 // Two-way map between file addresses and instance IDs, with one preallocated range for scene loads:
 // IDs inside the range are not stored (local ID n of the range's file has first + 2n).
+// Lookups in either direction are one hash probe; the ordered map serves the walks over one file.
 class Remapper
 {
 public:
     Remapper();
+    ~Remapper();
+    Remapper(Remapper&&) noexcept;
+    Remapper& operator=(Remapper&&) noexcept;
 
     // 0 for file index -1; the range's ID, the stored ID, or a new one (highest + 2).
     int GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier);
@@ -83,16 +89,20 @@ public:
 
     int GetHighestInstanceID() const { return m_HighestInstanceID; }
     void SetHighestInstanceID(int id) { m_HighestInstanceID = id; }
-    size_t GetStoredCount() const { return m_InstanceIDToObject.size(); }
+    size_t GetStoredCount() const { return m_ObjectToInstanceID.size(); }
 
 private:
     typedef std::map<SerializedObjectIdentifier, int, std::less<SerializedObjectIdentifier>,
                      stl_allocator<std::pair<const SerializedObjectIdentifier, int>, kMemSerializationId>> ObjectToInstanceMap;
-    typedef std::map<int, SerializedObjectIdentifier, std::less<int>,
-                     stl_allocator<std::pair<const int, SerializedObjectIdentifier>, kMemSerializationId>> InstanceToObjectMap;
+    // The two hash tables (defined with the implementation).
+    struct HashIndex;
+    struct HashIndexDeleter
+    {
+        void operator()(HashIndex* index) const;
+    };
 
     ObjectToInstanceMap m_ObjectToInstanceID;
-    InstanceToObjectMap m_InstanceIDToObject;
+    std::unique_ptr<HashIndex, HashIndexDeleter> m_Index;
     int m_HighestInstanceID;
     int m_PreallocatedFirst;
     int m_PreallocatedLast;
@@ -277,9 +287,10 @@ protected:
 
 private:
     typedef std::vector<std::pair<int, int>, stl_allocator<std::pair<int, int>, kMemSerializationId>> IndexMap;
-    typedef std::list<ThreadedAwakeData, stl_allocator<ThreadedAwakeData, kMemSerializationId>> ActivationQueue;
+    // The queue's and the index's nodes come from m_ActivationNodes (guarded by the integration lock).
+    typedef std::list<ThreadedAwakeData, NodePoolAllocator<ThreadedAwakeData>> ActivationQueue;
     typedef std::map<int, ActivationQueue::iterator, std::less<int>,
-                     stl_allocator<std::pair<const int, ActivationQueue::iterator>, kMemSerializationId>> ActivationIndex;
+                     NodePoolAllocator<std::pair<const int, ActivationQueue::iterator>>> ActivationIndex;
 
     static bool FindInIndexMap(const IndexMap& map, int key, int& value);
     static void InsertInIndexMap(IndexMap& map, int key, int value);
@@ -291,6 +302,8 @@ private:
     // Reads one object on this thread into a new activation entry (manager lock held).
     Object* ReadAndActivateObjectThreaded(int instanceID, const SerializedObjectIdentifier& identifier, SerializedFile& file, bool isPersistent);
     void CollectLoadedInstanceIDsInternal(int serializedFileIndex, std::set<int>& out);
+    // The queue just became empty (integration lock held): wakes the waiting loader, frees the nodes.
+    void ActivationQueueDrainedInternal();
 
     std::vector<StreamNameSpace, stl_allocator<StreamNameSpace, kMemSerializationId>> m_Streams;
     std::vector<IndexMap, stl_allocator<IndexMap, kMemSerializationId>> m_GlobalToLocalNameSpace;
@@ -307,6 +320,7 @@ private:
     std::atomic<Semaphore*> m_IntegrationRequestSignal{ nullptr };
     Mutex m_MemoryLoadedOrCachedPathsMutex;
 
+    NodePool m_ActivationNodes;
     ActivationQueue m_ThreadActivationQueue;
     ActivationIndex m_ThreadActivationIndex;
     std::set<int, std::less<int>, stl_allocator<int, kMemSerializationId>> m_OnDemandThreadLoadedObjects;

@@ -83,7 +83,7 @@ Object* PersistentManager::LoadFromActivationQueue(int instanceID)
     m_ThreadActivationQueue.erase(found->second);
     m_ThreadActivationIndex.erase(found);
     if (m_ThreadActivationQueue.empty())
-        m_ActivationQueueDrained.Signal();
+        ActivationQueueDrainedInternal();
     return RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(entry);
 }
 
@@ -101,6 +101,12 @@ Object* PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMut
     return entry.object;
 }
 
+void PersistentManager::ActivationQueueDrainedInternal()
+{
+    m_ActivationNodes.ReleaseIfUnused();
+    m_ActivationQueueDrained.Signal();
+}
+
 ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(int instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
@@ -108,7 +114,11 @@ ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(int insta
     data.instanceID = instanceID;
     m_ThreadActivationQueue.push_back(data);
     ActivationQueue::iterator position = std::prev(m_ThreadActivationQueue.end());
-    m_ThreadActivationIndex[instanceID] = position;
+    // A batch creates its entries in ascending ID order, so the new key usually goes last.
+    if (m_ThreadActivationIndex.empty() || std::prev(m_ThreadActivationIndex.end())->first < instanceID)
+        m_ThreadActivationIndex.emplace_hint(m_ThreadActivationIndex.end(), instanceID, position);
+    else
+        m_ThreadActivationIndex[instanceID] = position;
     return &*position;
 }
 
@@ -311,7 +321,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeBudgetSeconds)
             m_ThreadActivationIndex.erase(indexed);
         m_ThreadActivationQueue.pop_front();
         if (m_ThreadActivationQueue.empty())
-            m_ActivationQueueDrained.Signal();
+            ActivationQueueDrainedInternal();
         RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(entry);
 
         if (!m_AllowIntegrateThreadedObjectsWithTimeout || !m_IntegrationMutex.TryLock())
@@ -355,7 +365,7 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& awake
             awakeQueue.Add(*entry.object, entry.oldType, entry.layoutChanged, -1);
     m_ThreadActivationQueue.clear();
     m_ThreadActivationIndex.clear();
-    m_ActivationQueueDrained.Signal();
+    ActivationQueueDrainedInternal();
 }
 
 void PersistentManager::IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& awakeQueue)

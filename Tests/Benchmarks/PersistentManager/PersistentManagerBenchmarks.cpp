@@ -1,14 +1,24 @@
 // Loading a file of 100,000 small objects through the persistent manager: a batch on the main thread
 // followed by integrating everything, and a batch on a loading thread integrated by the main thread
 // under a per-frame budget. Reports objects/s (items) and MB/s of file bytes.
+// In the threaded case the main thread sleeps until the loader hands over, as the player's does; it
+// also reports batch_ms, the loading thread's batch alone in ms per load (the rest is the hand-over and
+// the main thread's integration).
+// Two references over the same bytes, in the same run: the whole file copied with one memcpy, and each
+// object's bytes copied into a freshly allocated block of its size (allocated under the objects' label).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <unistd.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,8 +27,10 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/SerializedFile.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -52,6 +64,9 @@ namespace
     {
         std::string folder;
         size_t fileBytes = 0;
+        // The file's bytes, and each object's (start, size) in them, for the memcpy references.
+        std::vector<char> fileData;
+        std::vector<std::pair<size_t, size_t>> objectRanges;
 
         Fixture()
         {
@@ -81,6 +96,16 @@ namespace
             for (SmallAsset* asset : assets)
                 DestroySingleObject(asset);
             fileBytes = size_t(std::filesystem::file_size(folder + "/level0"));
+            std::ifstream stream(folder + "/level0", std::ios::binary);
+            fileData.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+            SerializedFile table;
+            if (table.InitializeRead(folder + "/level0", ResourceImageGroup(), 7168, 2, TransferInstructionFlags(0)))
+            {
+                std::vector<LocalIdentifierInFileType> ids;
+                table.GetAllFileIDsUnchecked(ids);
+                for (LocalIdentifierInFileType id : ids)
+                    objectRanges.emplace_back(size_t(table.GetByteStart(id)), size_t(table.GetByteSize(id)));
+            }
             File::SetCurrentDirectory(folder);
             NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
         }
@@ -127,24 +152,78 @@ static void BM_LoadFileThreaded(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     PersistentManager& manager = GetPersistentManager();
+    // As in the player: the main thread sleeps until the loader asks for integration, then integrates
+    // in frames of 5 ms while the loader waits for the queue to drain.
+    Semaphore integrationRequest;
+    manager.SetIntegrationRequestSignal(&integrationRequest);
+    double batchSeconds = 0.0;
     for (auto _ : state)
     {
         std::atomic<bool> done{ false };
         std::thread loader([&] {
+            const std::chrono::steady_clock::time_point batchStart = std::chrono::steady_clock::now();
             manager.LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1, false, nullptr);
+            batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
             manager.AllowIntegrationWithTimeoutAndWait();
             done = true;
+            integrationRequest.Signal();
         });
-        // The main thread integrates in frames of 5 ms while the loader waits.
         while (!done)
-            manager.IntegrateThreadedObjects(0.005f);
+        {
+            if (manager.HasThreadedObjectsReadyToIntegrate())
+                manager.IntegrateThreadedObjects(0.005f);
+            else
+                integrationRequest.WaitForSignal();
+        }
         loader.join();
         state.PauseTiming();
         fixture.UnloadAll();
         state.ResumeTiming();
     }
+    manager.SetIntegrationRequestSignal(nullptr);
+    state.counters["batch_ms"] = batchSeconds * 1000.0 / double(state.iterations());
     Report(state);
 }
 BENCHMARK(BM_LoadFileThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_MemcpyFile(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    std::vector<char> copy(fixture.fileData.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), fixture.fileData.data(), fixture.fileData.size());
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
+BENCHMARK(BM_MemcpyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_MemcpyPerObject(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    if (fixture.objectRanges.size() != size_t(kObjectCount))
+    {
+        state.SkipWithError("the object table of the file could not be read");
+        return;
+    }
+    std::vector<void*> blocks(fixture.objectRanges.size());
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < fixture.objectRanges.size(); ++i)
+        {
+            const std::pair<size_t, size_t>& range = fixture.objectRanges[i];
+            blocks[i] = NERIN_MALLOC(kMemBaseObject, range.second);
+            std::memcpy(blocks[i], fixture.fileData.data() + range.first, range.second);
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        for (void* block : blocks)
+            NERIN_FREE(kMemBaseObject, block);
+        state.ResumeTiming();
+    }
+    Report(state);
+}
+BENCHMARK(BM_MemcpyPerObject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

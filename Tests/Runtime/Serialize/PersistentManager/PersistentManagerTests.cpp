@@ -2,6 +2,7 @@
 // opened on demand and unloaded, and loading single objects on the main thread.
 
 #include <filesystem>
+#include <map>
 
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
@@ -113,6 +114,54 @@ TEST_F(PersistentManagerTest, InstanceIDsCountUpByTwoAndJumpAfterTheManagers)
     EXPECT_EQ("mainData", m.GetPathName(4));
     EXPECT_EQ(2, m.GetLocalFileID(4));
     EXPECT_EQ(0, m.GetLocalFileID(12345));
+}
+
+TEST(RemapperTest, BothDirectionsStayInStepThroughInsertsAndRemovals)
+{
+    // Addresses handed out out of order, across two files, with local IDs that differ by large powers
+    // of two (they must not collide into one chain) and a negative one.
+    const SerializedObjectIdentifier addresses[] = {
+        { 3, 5 }, { 3, 1 }, { 4, 1 }, { 3, 1 << 20 }, { 3, 1 << 30 }, { 4, -7 }, { 3, 2 }, { 4, 1 << 20 },
+    };
+    Remapper remapper;
+    std::map<SerializedObjectIdentifier, int> expected;
+    int next = 2;
+    for (const SerializedObjectIdentifier& address : addresses)
+    {
+        EXPECT_EQ(next, remapper.GetOrGenerateMemoryID(address));
+        expected[address] = next;
+        next += 2;
+    }
+    for (const SerializedObjectIdentifier& address : addresses)
+        EXPECT_EQ(expected[address], remapper.GetOrGenerateMemoryID(address));
+    std::vector<int> ofFile3;
+    remapper.GetInstanceIDsOfFile(3, ofFile3);
+    EXPECT_EQ((std::vector<int>{ 4, 14, 2, 8, 10 }), ofFile3);
+
+    // Forgetting one ID and then a whole file leaves the other file's mappings intact both ways.
+    const SerializedObjectIdentifier negative(4, -7), stillMapped(4, 1);
+    remapper.Remove(expected[negative]);
+    remapper.RemoveCompleteFile(3);
+    EXPECT_EQ(2u, remapper.GetStoredCount());
+    SerializedObjectIdentifier out;
+    for (const auto& [address, id] : expected)
+    {
+        const bool kept = address.serializedFileIndex == 4 && address.localIdentifierInFile != -7;
+        EXPECT_EQ(kept, remapper.InstanceIDToSerializedObjectIdentifier(id, out)) << id;
+        EXPECT_EQ(kept, remapper.IsInstanceIDMapped(id)) << id;
+        if (kept)
+        {
+            EXPECT_EQ(address, out);
+        }
+    }
+    // A forgotten address gets a new ID; a kept one its old ID.
+    EXPECT_EQ(next, remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(3, 5)));
+    EXPECT_EQ(next + 2, remapper.GetOrGenerateMemoryID(negative));
+    EXPECT_EQ(expected[stillMapped], remapper.GetOrGenerateMemoryID(stillMapped));
+    // Odd IDs are never handed out and resolve to nothing.
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(INT32_MIN + 1, out));
+    EXPECT_FALSE(remapper.IsInstanceIDMapped(INT32_MIN + 3));
+    remapper.Remove(INT32_MIN + 1);
 }
 
 TEST_F(PersistentManagerTest, PreallocatedRangeNeedsNoStoredMapping)
