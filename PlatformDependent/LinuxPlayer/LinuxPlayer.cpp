@@ -36,6 +36,7 @@ namespace
 {
     [[noreturn]] void FailStartup(const char* message)
     {
+        FinishEGLDisplayStart();
         printf_console("%s", message);
         std::fflush(nullptr);
         std::exit(1);
@@ -79,6 +80,13 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
         InitializeMonoFromMain(assemblyFolders, configFolder, argc, argv, false);
     }
 
+    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
+    // and the master context are made on a thread of their own while the engine's first phase runs, and
+    // the device takes them. The script runtime starts first: its own library loads would otherwise wait
+    // for the driver's, which holds the dynamic loader's lock.
+    if (batchMode)
+        StartEGLDisplayInBackground();
+
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(GetApplicationPath(), "Contents")))
         FailStartup("Failed to initialize engine\n");
 
@@ -90,6 +98,8 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
 
     if (!PlayerInitEngineGraphics(batchMode))
         FailStartup("Failed to initialize engine graphics\n");
+    // The device took what the background start made; when it made no context the start is joined here.
+    FinishEGLDisplayStart();
 
     if (batchMode)
         SwitchToBatchmode();
