@@ -65,6 +65,16 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
     if (dataFolder.empty())
         FailStartup("Failed to locate data folder\n");
 
+    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
+    // and the master context are made on a thread of their own while the script runtime and the engine's
+    // first phase start, and the device takes them. The runtime's environment is written first, while no
+    // other thread reads the environment.
+    if (batchMode)
+    {
+        SetScriptRuntimeEnvironment();
+        StartEGLDisplayInBackground();
+    }
+
     {
         // The script runtime is the system's: its core library lies below its own library root, which
         // comes first, and must be the one the runtime was built with. The game's assemblies (and the
@@ -79,13 +89,6 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
         // A game without scripts still runs, so a runtime that does not start is not fatal here.
         InitializeMonoFromMain(assemblyFolders, configFolder, argc, argv, false);
     }
-
-    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
-    // and the master context are made on a thread of their own while the engine's first phase runs, and
-    // the device takes them. The script runtime starts first: its own library loads would otherwise wait
-    // for the driver's, which holds the dynamic loader's lock.
-    if (batchMode)
-        StartEGLDisplayInBackground();
 
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(GetApplicationPath(), "Contents")))
         FailStartup("Failed to initialize engine\n");
