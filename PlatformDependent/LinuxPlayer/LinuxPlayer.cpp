@@ -36,6 +36,7 @@ namespace
 {
     [[noreturn]] void FailStartup(const char* message)
     {
+        FinishEGLDisplayStart();
         printf_console("%s", message);
         std::fflush(nullptr);
         std::exit(1);
@@ -64,6 +65,16 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
     if (dataFolder.empty())
         FailStartup("Failed to locate data folder\n");
 
+    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
+    // and the master context are made on a thread of their own while the script runtime and the engine's
+    // first phase start, and the device takes them. The runtime's environment is written first, while no
+    // other thread reads the environment.
+    if (batchMode)
+    {
+        SetScriptRuntimeEnvironment();
+        StartEGLDisplayInBackground();
+    }
+
     {
         // The script runtime is the system's: its core library lies below its own library root, which
         // comes first, and must be the one the runtime was built with. The game's assemblies (and the
@@ -90,6 +101,8 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
 
     if (!PlayerInitEngineGraphics(batchMode))
         FailStartup("Failed to initialize engine graphics\n");
+    // The device took what the background start made; when it made no context the start is joined here.
+    FinishEGLDisplayStart();
 
     if (batchMode)
         SwitchToBatchmode();

@@ -228,16 +228,24 @@ const char* GetScriptingEmbeddingHostName() { return s_EmbeddingHostName; }
 bool GetScriptingSocketSecurityEnabled() { return s_SocketSecurityEnabled; }
 MonoDomain* GetScriptingRootDomain() { return s_RootDomain; }
 
+void SetScriptRuntimeEnvironment()
+{
+    // Engine threads (the loading thread above all) stay attached to the runtime for their whole life
+    // and spend it in native waits, never at a safe point of the runtime's. A collection must therefore
+    // stop them with signals; waiting for them to co-operate would wait for ever. Read at start-up.
+    // Written only when it differs: adding a variable moves the environment under other threads' readers.
+    const char* current = getenv("MONO_THREADS_SUSPEND");
+    if (current == nullptr || std::strcmp(current, "preemptive") != 0)
+        setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+}
+
 bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std::string& monoConfigPath, int argc,
                             const char** argv, bool)
 {
     MonoPathContainer::StaticInitialize();
     GiveDebuggerChanceToAttachIfRequired();
 
-    // Engine threads (the loading thread above all) stay attached to the runtime for their whole life
-    // and spend it in native waits, never at a safe point of the runtime's. A collection must therefore
-    // stop them with signals; waiting for them to co-operate would wait for ever. Read at start-up.
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    SetScriptRuntimeEnvironment();
 
     for (size_t i = 0; i < monoPaths.size(); i++)
         printf_console("Mono path[%d] = '%s'\n", (int)i, monoPaths[i].c_str());

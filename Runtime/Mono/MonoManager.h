@@ -113,6 +113,9 @@ MonoManager* GetMonoManagerPtr();
 bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std::string& monoConfigPath, int argc,
                             const char** argv, bool enableDebugger = false);
 void CleanupMono();
+// The environment the runtime reads as it starts; InitializeMonoFromMain sets it too. A program that starts
+// threads before the runtime (they may read the environment meanwhile) calls it first, on its only thread.
+void SetScriptRuntimeEnvironment();
 
 // The root domain, null before InitializeMonoFromMain.
 MonoDomain* GetScriptingRootDomain();

@@ -133,6 +133,7 @@ FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& key, const std::vector
         if (data != nullptr && data != this && data->IsCurrent() && data->FindEntry(key, face))
             return face;
     }
+    EnsureFontFilesRead();
     if (gOSFontMap == nullptr)
         return nullptr;
     const DynamicFontMap::const_iterator system = gOSFontMap->find(key);
@@ -198,7 +199,7 @@ void Font::InitializeClass()
         g_ftLibInit = true;
         ++s_FreeTypeGeneration;
     }
-    ReadFontFiles();
+    DeferReadFontFiles();
 }
 
 void Font::CleanupClass()

@@ -19,6 +19,7 @@ namespace
 std::vector<std::string>* gFontDirs = nullptr;
 std::vector<std::string>* gFontFallbacks = nullptr;
 const std::vector<std::string>* s_FontFolderOverride = nullptr;
+bool s_FontFilesDeferred = false;
 
 const char* const kSystemFontExtensions[] = {"ttf", "ttc", "otf", "dfont"};
 const char* const kSystemFontFallbacks[] = {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic",
@@ -137,8 +138,20 @@ bool GetFontMetadata(const std::string& path, std::string& family, std::string& 
     return found;
 }
 
+void DeferReadFontFiles()
+{
+    s_FontFilesDeferred = true;
+}
+
+void EnsureFontFilesRead()
+{
+    if (s_FontFilesDeferred)
+        ReadFontFiles();
+}
+
 void ReadFontFiles()
 {
+    s_FontFilesDeferred = false;
     if (gOSFontMap == nullptr)
         return;
     gOSFontMap->clear();

@@ -1,10 +1,11 @@
 #pragma once
-// The fonts installed on the machine. At start-up the Font class hook scans the system font folders
-// once (the platform's list, each entered recursively, files in sorted path order within each), reads
-// the family and style of every face of every font file and fills gOSFontMap (DynamicFontData.h) from
-// (family, style bits) to (file, face index). Faces are opened for rendering only when a font needs
-// them. Fonts installed later are not seen. Also the fixed list of fallback families tried when no
-// named family has a character.
+// The fonts installed on the machine. The system font folders are scanned once (the platform's list,
+// each entered recursively, files in sorted path order within each): the family and style of every face
+// of every font file fill gOSFontMap (DynamicFontData.h) from (family, style bits) to (file, face index).
+// The Font class hook only defers the scan; the first search for a system face runs it, so a game that
+// never looks for a system font never opens the font folders. Faces are opened for rendering only when a
+// font needs them. Fonts installed after the scan are not seen. Also the fixed list of fallback families
+// tried when no named family has a character.
 //
 // Recognised files: extension "ttf", "ttc", "otf" or "dfont" in any ASCII case. A face that is not
 // scalable, or that FreeType cannot open or that has no family name, adds nothing; no messages.
@@ -27,7 +28,12 @@ void GetFontPaths(std::vector<std::string>& outPaths);
 bool GetFontMetadata(const std::string& path, std::string& family, std::string& styleName, long& styleFlags, long& faceFlags,
                      int& index);
 // Empties gOSFontMap and fills it from the font folders; nothing without the map or the library.
+// Settles a deferred scan.
 void ReadFontFiles();
+// Marks the font folders as not scanned yet (the Font class hook at start-up).
+void DeferReadFontFiles();
+// Runs ReadFontFiles when a scan is deferred; nothing otherwise. Called before gOSFontMap is searched.
+void EnsureFontFilesRead();
 // "Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic", "LastResort".
 const std::vector<std::string>& GetFallbacks();
 

@@ -12,11 +12,17 @@ get_filename_component(NERIN_MONO_LIBDIR "${NERIN_MONO_LIBDIR}" REALPATH)
 target_compile_definitions(nerin_linuxplayer PRIVATE NERIN_MONO_LIBRARY_ROOT="${NERIN_MONO_LIBDIR}"
                            NERIN_MONO_CONFIG_FOLDER="${NERIN_MONO_SYSCONFDIR}")
 
-add_executable(NerinPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/Main/main.cpp)
+# The program binds SDL and GTK on first use (Main/LazyLibraries.cpp): its stubs define every function of
+# theirs the player calls, so with --as-needed neither library, nor the ones below them, is mapped at exec.
+# PlayerProgramLibraries (Tests/PlatformDependent/LinuxPlayer) fails when a new call brings one back.
+add_executable(NerinPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/Main/main.cpp
+               ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/Main/LazyLibraries.cpp)
 target_include_directories(NerinPlayer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(NerinPlayer PRIVATE ${NERIN_WARNINGS})
-target_link_libraries(NerinPlayer PRIVATE nerin_linuxplayer)
-nerin_layer_map_add(program NerinPlayer FILES PlatformDependent/LinuxPlayer/Main/main.cpp DEPS nerin_linuxplayer)
+target_link_libraries(NerinPlayer PRIVATE nerin_linuxplayer ${CMAKE_DL_LIBS})
+target_link_options(NerinPlayer PRIVATE -Wl,--as-needed)
+nerin_layer_map_add(program NerinPlayer FILES PlatformDependent/LinuxPlayer/Main/main.cpp PlatformDependent/LinuxPlayer/Main/LazyLibraries.cpp
+                    DEPS nerin_linuxplayer)
 set_target_properties(NerinPlayer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Player)
 
 # The sample game's scripts, compiled against the engine's assembly into the game's assembly.

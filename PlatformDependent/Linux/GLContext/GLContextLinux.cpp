@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -38,6 +40,25 @@ EGLDisplay s_EGLDisplay = EGL_NO_DISPLAY;
 bool s_SDLVideoStarted = false;
 thread_local GLPlatformContext* s_CurrentContext = nullptr;
 std::string s_LastError;
+
+// The display and the master context made ahead of the device (StartEGLDisplayInBackground). The
+// thread writes only `display`, `masterContext` and `error`; they are read after the join, under `mutex`.
+// The record is never destroyed, so that an exit while the thread runs does not run a joinable thread's
+// destructor.
+struct BackgroundDisplayStart
+{
+    std::mutex mutex;
+    std::thread thread;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext masterContext = EGL_NO_CONTEXT;
+    const char* error = nullptr;
+    bool isResultPending = false;
+};
+BackgroundDisplayStart& GetBackgroundDisplayStart()
+{
+    static BackgroundDisplayStart& s_Start = *new BackgroundDisplayStart();
+    return s_Start;
+}
 
 const char* EGLErrorText(EGLint error)
 {
@@ -81,28 +102,69 @@ void ApplySoftwareRendererChoice()
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
 }
 
-bool InitEGLDisplay()
+// The master context's pixel format: never shown, a hidden window with SDL, a pbuffer-capable config
+// with EGL.
+GLPixelFormatRequest GetMasterContextRequest()
 {
-    if (s_EGLDisplay != EGL_NO_DISPLAY)
-        return true;
-    ApplySoftwareRendererChoice();
+    GLPixelFormatRequest request;
+    request.colorBits = 8;
+    request.depthBits = 24;
+    request.stencilBits = 0;
+    request.doubleBuffer = true;
+    request.fullscreen = false;
+    request.samples = 0;
+    request.pbuffer = true;
+    return request;
+}
+
+// Opens and initialises the surfaceless display; on failure returns EGL_NO_DISPLAY with the error's
+// text (a static string). Touches no state of this file, so it may run on any thread.
+EGLDisplay OpenEGLDisplay(const char*& outError)
+{
     PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr)
     {
-        s_LastError = "eglGetPlatformDisplayEXT is missing";
-        return false;
+        outError = "eglGetPlatformDisplayEXT is missing";
+        return EGL_NO_DISPLAY;
     }
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
     {
-        RecordEGLError();
-        return false;
+        outError = EGLErrorText(eglGetError());
+        return EGL_NO_DISPLAY;
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor))
     {
-        RecordEGLError();
+        outError = EGLErrorText(eglGetError());
+        return EGL_NO_DISPLAY;
+    }
+    return display;
+}
+
+bool InitEGLDisplay()
+{
+    FinishEGLDisplayStart();
+    if (s_EGLDisplay != EGL_NO_DISPLAY)
+        return true;
+    BackgroundDisplayStart& start = GetBackgroundDisplayStart();
+    {
+        // A background start that failed is this call's failure, with the same text; a later call tries again.
+        std::lock_guard<std::mutex> lock(start.mutex);
+        if (start.isResultPending)
+        {
+            start.isResultPending = false;
+            s_LastError = start.error != nullptr ? start.error : "unknown EGL error";
+            return false;
+        }
+    }
+    ApplySoftwareRendererChoice();
+    const char* error = nullptr;
+    EGLDisplay display = OpenEGLDisplay(error);
+    if (display == EGL_NO_DISPLAY)
+    {
+        s_LastError = error;
         return false;
     }
     s_EGLDisplay = display;
@@ -123,26 +185,32 @@ bool InitSDLVideo()
     return true;
 }
 
-GLPlatformContext* CreateEGLContext(const GLPixelFormatRequest& request, int width, int height, const GLPlatformContext* share)
+struct EGLContextResult
 {
-    if (!InitEGLDisplay())
-        return nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+    const char* error = nullptr;  // a static text when the context was not made
+};
+
+// A context (and for a pbuffer request its surface) on an initialised display. Touches no state of this
+// file, so it may run on any thread; the context is current nowhere.
+EGLContextResult CreateEGLContextOn(EGLDisplay display, const GLPixelFormatRequest& request, int width, int height, EGLContext share)
+{
+    EGLContextResult result;
     if (!eglBindAPI(EGL_OPENGL_API))
     {
-        RecordEGLError();
-        return nullptr;
+        result.error = EGLErrorText(eglGetError());
+        return result;
     }
     EGLint attributes[32];
     GeneratePixelAttributes(request, attributes, 32);
     EGLConfig configs[64];
     EGLint count = 0;
-    if (!eglChooseConfig(s_EGLDisplay, attributes, configs, 64, &count) || count == 0)
+    if (!eglChooseConfig(display, attributes, configs, 64, &count) || count == 0)
     {
-        if (count == 0 && eglGetError() == EGL_SUCCESS)
-            s_LastError = "no matching EGL config";
-        else
-            RecordEGLError();
-        return nullptr;
+        const EGLint error = eglGetError();
+        result.error = count == 0 && error == EGL_SUCCESS ? "no matching EGL config" : EGLErrorText(error);
+        return result;
     }
     // EGL lists deeper colour first (10-bit colour with 2-bit alpha before 8-bit RGBA): take the first
     // config whose channels are exactly the ones asked for, else the first offered.
@@ -153,8 +221,8 @@ GLPlatformContext* CreateEGLContext(const GLPixelFormatRequest& request, int wid
         for (EGLint i = 0; i < count; ++i)
         {
             EGLint red = 0, alpha = 0;
-            eglGetConfigAttrib(s_EGLDisplay, configs[i], EGL_RED_SIZE, &red);
-            eglGetConfigAttrib(s_EGLDisplay, configs[i], EGL_ALPHA_SIZE, &alpha);
+            eglGetConfigAttrib(display, configs[i], EGL_RED_SIZE, &red);
+            eglGetConfigAttrib(display, configs[i], EGL_ALPHA_SIZE, &alpha);
             if (red == wanted.red && alpha == wanted.alpha)
             {
                 config = configs[i];
@@ -163,24 +231,41 @@ GLPlatformContext* CreateEGLContext(const GLPixelFormatRequest& request, int wid
         }
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 2, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
-    EGLContext context = eglCreateContext(s_EGLDisplay, config, share != nullptr ? share->eglContext : EGL_NO_CONTEXT, contextAttributes);
+    EGLContext context = eglCreateContext(display, config, share, contextAttributes);
     if (context == EGL_NO_CONTEXT)
     {
-        RecordEGLError();
-        return nullptr;
+        result.error = EGLErrorText(eglGetError());
+        return result;
     }
     EGLSurface surface = EGL_NO_SURFACE;
     if (request.pbuffer)
     {
         const EGLint surfaceAttributes[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT, height > 0 ? height : 1, EGL_NONE};
-        surface = eglCreatePbufferSurface(s_EGLDisplay, config, surfaceAttributes);
+        surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
         if (surface == EGL_NO_SURFACE)
         {
-            RecordEGLError();
-            eglDestroyContext(s_EGLDisplay, context);
-            return nullptr;
+            result.error = EGLErrorText(eglGetError());
+            eglDestroyContext(display, context);
+            return result;
         }
     }
+    result.context = context;
+    result.surface = surface;
+    return result;
+}
+
+GLPlatformContext* CreateEGLContext(const GLPixelFormatRequest& request, int width, int height, const GLPlatformContext* share)
+{
+    if (!InitEGLDisplay())
+        return nullptr;
+    const EGLContextResult made = CreateEGLContextOn(s_EGLDisplay, request, width, height, share != nullptr ? share->eglContext : EGL_NO_CONTEXT);
+    if (made.context == EGL_NO_CONTEXT)
+    {
+        s_LastError = made.error;
+        return nullptr;
+    }
+    const EGLContext context = made.context;
+    const EGLSurface surface = made.surface;
     GLPlatformContext* result = NERIN_NEW(GLPlatformContext, kMemGfxDevice);
     result->backend = kGLContextBackendEGL;
     result->eglContext = context;
@@ -252,6 +337,36 @@ GLPlatformContext* CreateSDLContext(const GLPixelFormatRequest& request, int wid
     return result;
 }
 
+// The master context made by a background start, as a record of this back end; null when there is
+// none (no start, or it failed: the caller then makes the context and reports the failure itself).
+GLPlatformContext* TakeBackgroundMasterContext()
+{
+    FinishEGLDisplayStart();
+    BackgroundDisplayStart& start = GetBackgroundDisplayStart();
+    std::lock_guard<std::mutex> lock(start.mutex);
+    const EGLContext context = start.masterContext;
+    start.masterContext = EGL_NO_CONTEXT;
+    if (context == EGL_NO_CONTEXT)
+        return nullptr;
+    if (s_Backend != kGLContextBackendEGL)
+    {
+        eglDestroyContext(s_EGLDisplay, context);
+        return nullptr;
+    }
+    // The bound client API is per thread: the queries of the current context on this thread ask for
+    // OpenGL's, as they do when this thread made the context.
+    if (!eglBindAPI(EGL_OPENGL_API))
+    {
+        eglDestroyContext(s_EGLDisplay, context);
+        return nullptr;
+    }
+    s_BackendLocked = true;
+    GLPlatformContext* result = NERIN_NEW(GLPlatformContext, kMemGfxDevice);
+    result->backend = kGLContextBackendEGL;
+    result->eglContext = context;
+    return result;
+}
+
 GLPlatformContext* CreatePlatformContext(const GLPixelFormatRequest& request, int width, int height, GLPlatformContext* share)
 {
     s_BackendLocked = true;
@@ -269,6 +384,44 @@ void SetDisplayID(unsigned display)
 unsigned GetDisplayID()
 {
     return s_SelectedDisplay;
+}
+
+void StartEGLDisplayInBackground()
+{
+    BackgroundDisplayStart& start = GetBackgroundDisplayStart();
+    std::lock_guard<std::mutex> lock(start.mutex);
+    if (s_EGLDisplay != EGL_NO_DISPLAY || start.thread.joinable() || start.isResultPending)
+        return;
+    // The environment is written here, on the calling thread, never while the driver reads it.
+    ApplySoftwareRendererChoice();
+    start.display = EGL_NO_DISPLAY;
+    start.error = nullptr;
+    start.masterContext = EGL_NO_CONTEXT;
+    start.thread = std::thread([&start] {
+        start.display = OpenEGLDisplay(start.error);
+        // A master context that cannot be made here is made again by the device, which reports why.
+        if (start.display != EGL_NO_DISPLAY)
+        {
+            const EGLContextResult made = CreateEGLContextOn(start.display, GetMasterContextRequest(), 1, 1, EGL_NO_CONTEXT);
+            if (made.surface != EGL_NO_SURFACE)
+                eglDestroySurface(start.display, made.surface);
+            start.masterContext = made.context;
+        }
+    });
+}
+
+void FinishEGLDisplayStart()
+{
+    BackgroundDisplayStart& start = GetBackgroundDisplayStart();
+    std::lock_guard<std::mutex> lock(start.mutex);
+    if (!start.thread.joinable())
+        return;
+    start.thread.join();
+    if (start.display != EGL_NO_DISPLAY && s_EGLDisplay == EGL_NO_DISPLAY)
+        s_EGLDisplay = start.display;
+    else
+        start.isResultPending = start.display == EGL_NO_DISPLAY;
+    start.display = EGL_NO_DISPLAY;
 }
 
 void SetGraphicsBatchMode(bool batchMode)
@@ -366,16 +519,11 @@ void MakeMasterGLContext()
     GLPixelFormatRequest request;
     {
         AutoGfxDeviceAcquireThreadOwnership ownership;
-        request.colorBits = 8;
-        request.depthBits = 24;
-        request.stencilBits = 0;
-        request.doubleBuffer = true;
-        request.fullscreen = false;
-        request.samples = 0;
-        // Never shown: a hidden window with SDL, a pbuffer-capable config with EGL.
-        request.pbuffer = true;
+        request = GetMasterContextRequest();
     }
-    GLPlatformContext* context = CreatePlatformContext(request, 1, 1, nullptr);
+    GLPlatformContext* context = TakeBackgroundMasterContext();
+    if (context == nullptr)
+        context = CreatePlatformContext(request, 1, 1, nullptr);
     if (context != nullptr && context->eglSurface != EGL_NO_SURFACE)
     {
         // The headless master never draws: it is made current without a surface.

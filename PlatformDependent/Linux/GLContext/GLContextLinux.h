@@ -31,6 +31,17 @@ unsigned GetDisplayID();
 // context exists; later calls are ignored.
 void SetGraphicsBatchMode(bool batchMode);
 void SetGLContextBackend(GLContextBackend backend);
+// Headless start-up: opens the EGL display (the driver's loading and eglInitialize) and makes the master
+// context on a thread of their own while the rest of start-up goes on; these are the slowest steps of
+// making the device. The master context creation joins the thread and takes its context as if it had made
+// it. When the background start fails, the main thread's own attempt reports the failure with the same
+// error text (a failed display is reported once, without a second attempt). Main thread, before the
+// master context exists, and only with the EGL back end; set g_ForceGLRefDevice first. Nothing when the
+// display is open or a start is pending.
+void StartEGLDisplayInBackground();
+// Joins a background start; nothing when none runs. Every start is joined by the master context's
+// creation or by this call, before the process exits. Any thread.
+void FinishEGLDisplayStart();
 GLContextBackend GetGLContextBackend();
 
 // A pixel-format request, as the context code builds it.

@@ -44,9 +44,8 @@ int32_t SDLKeyboardLayout(int scancode)
 {
     return SDL_GetKeyFromScancode(SDL_Scancode(scancode));
 }
-}
 
-void BuildInputKeyMaps(KeyboardLayoutLookup lookup)
+void BuildKeyMapsNow(KeyboardLayoutLookup lookup)
 {
     s_LayoutPending = lookup == nullptr && SDL_WasInit(SDL_INIT_VIDEO) == 0;
     if (lookup == nullptr)
@@ -75,17 +74,30 @@ void BuildInputKeyMaps(KeyboardLayoutLookup lookup)
             s_KeyMap[scancode] = s_HIDKeyMap[scancode];
     s_KeyMapsBuilt = true;
 }
+}
+
+void BuildInputKeyMaps(KeyboardLayoutLookup lookup)
+{
+    // Before SDL's video starts the maps would hold SDL's default layout, which the first look-up can
+    // build as well: a run that never looks a key up (batch mode) then never loads the window system.
+    if (lookup == nullptr && SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    {
+        s_KeyMapsBuilt = false;
+        return;
+    }
+    BuildKeyMapsNow(lookup);
+}
 
 int MapHIDScancodeToKey(int scancode)
 {
     if (!s_KeyMapsBuilt)
-        BuildInputKeyMaps();
+        BuildKeyMapsNow(nullptr);
     return scancode >= 0 && scancode < 256 ? s_HIDKeyMap[scancode] : 0;
 }
 
 int MapSDLScancodeToKey(int scancode)
 {
     if (!s_KeyMapsBuilt || (s_LayoutPending && SDL_WasInit(SDL_INIT_VIDEO) != 0))
-        BuildInputKeyMaps();
+        BuildKeyMapsNow(nullptr);
     return scancode >= 0 && scancode < 256 ? s_KeyMap[scancode] : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The two scancode maps of the keyboard, 256 entries each (0 means no key), built once by InputInit:
+// The two scancode maps of the keyboard, 256 entries each (0 means no key), built by InputInit (before
+// SDL's video is started: at the first look-up, with the same result, so that start-up does not load SDL):
 // `hidkeymap`, the fixed table from SDL scancodes (which are HID keyboard usages) to engine key codes,
 // and `keymap`, the same table overridden by the current keyboard layout: a key that types a character
 // from 32 to 127 maps to that character's code, one that types a character above 127 to the next free

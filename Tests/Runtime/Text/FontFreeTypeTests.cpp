@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Runtime/Text/DynamicFontData.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/SystemFonts.h"
 #include "Tests/Runtime/Text/FontTestSupport.h"
@@ -240,4 +241,17 @@ TEST_F(FontFreeTypeTest, SizesNoFontTextureCouldHoldRenderNothing)
         EXPECT_EQ(nullptr, font->GetCharacterBitmap(width, height, pitch, vert, advance, 'A', size, 0)) << size;
         EXPECT_EQ(0u, width * height) << size;
     }
+}
+
+TEST_F(FontFreeTypeTest, DeferredScanOfTheFontFoldersRunsAtTheFirstSystemFaceLookup)
+{
+    // As the class start-up leaves it: nothing scanned yet. A font naming a family of the scanned
+    // folder finds its face all the same.
+    gOSFontMap->clear();
+    DeferReadFontFiles();
+    EXPECT_TRUE(gOSFontMap->empty());
+    Font* font = Make(std::string(), {"Nerin Lone"});
+    ExpectGlyph(*font, 'A', 20, 0, RenderReferenceGlyph(s_Faces->lone, 0, 'A', 20, FreeTypeLoadFlags("no-hinting"), kUpright, 0),
+                "family of the deferred folder");
+    EXPECT_FALSE(gOSFontMap->empty());
 }

@@ -178,3 +178,19 @@ TEST(SystemFonts, FallbackFamiliesInOrder)
     EXPECT_EQ(expected, GetFallbacks());
     EXPECT_EQ(expected, GetFallbacks()) << "asked again, the list is not appended twice";
 }
+
+TEST(SystemFonts, AScanSettlesADeferredOneAndADeferredOneRunsWhenAsked)
+{
+    FontFixtureFolder folder;
+    folder.RenamedAll({{"settled.ttf", "DejaVuSans.ttf", "Nerin Settled", "Regular", "A"}});
+    ScannedFolders scanned({folder.Path()});
+    DeferReadFontFiles();
+    ReadFontFiles();
+    const std::vector<std::string> none;
+    SetFontFolderOverride(&none);
+    EnsureFontFilesRead();
+    EXPECT_NE(nullptr, Lookup("Nerin Settled", 0)) << "the scan after the deferral settled it";
+    DeferReadFontFiles();
+    EnsureFontFilesRead();
+    EXPECT_EQ(nullptr, Lookup("Nerin Settled", 0)) << "a deferred scan runs at the first ask";
+}

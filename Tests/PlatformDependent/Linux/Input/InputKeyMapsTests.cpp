@@ -84,3 +84,16 @@ TEST(InputKeyMaps, WorldCodesStopAt255AndLaterKeysKeepTheirFixedEntry)
     EXPECT_EQ(306, MapSDLScancodeToKey(224)) << "no keypad or world code above 255";
     BuildInputKeyMaps();
 }
+
+TEST(InputKeyMaps, WithoutVideoTheMapsAreBuiltAtTheFirstLookUpFromSDLsLayout)
+{
+    // A map of another layout first; the build without video (as at start-up in batch mode) leaves
+    // nothing of it: the first look-up builds both maps from SDL's layout.
+    ASSERT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
+    BuildInputKeyMaps(&WideLayout);
+    ASSERT_NE('a', MapSDLScancodeToKey(SDL_SCANCODE_A));
+    BuildInputKeyMaps();
+    EXPECT_EQ('a', MapSDLScancodeToKey(SDL_SCANCODE_A));
+    EXPECT_EQ('1', MapSDLScancodeToKey(SDL_SCANCODE_1));
+    EXPECT_EQ(MapHIDScancodeToKey(SDL_SCANCODE_KP_1), MapSDLScancodeToKey(SDL_SCANCODE_KP_1));
+}

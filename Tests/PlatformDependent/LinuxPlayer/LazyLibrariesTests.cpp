@@ -1,0 +1,101 @@
+// The player program's lazily bound functions: a stub forwards every kind of argument (integer and
+// vector registers, variadic calls with their vector-register count) and the result, a library is
+// opened only by the first call of one of its functions, and SDL_WasInit answers without opening SDL.
+// This program links neither SDL nor GTK, as the player does not.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "PlatformDependent/LinuxPlayer/Main/LazyLibraries.h"
+
+extern "C"
+{
+    __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyTestMath = {"libm.so.6", nullptr};
+    // The player's stubs, declared as the libraries' headers do.
+    uint32_t SDL_WasInit(uint32_t flags);
+    uint64_t SDL_GetPerformanceFrequency();
+    int gtk_true();
+    void* gtk_list_store_new(int columns, ...);
+    void g_object_set_data(void* object, const char* key, void* data);
+    void* g_object_get_data(void* object, const char* key);
+    void g_object_unref(void* object);
+    // Test-only stubs: GLib's formatting (variadic, with vector arguments) and its release.
+    char* g_strdup_printf(const char* format, ...);
+    void g_free(void* memory);
+}
+
+// Vector arguments and results, and mixed ones.
+NERIN_LAZY_FUNCTION(NerinLazyTestMath, fma)
+NERIN_LAZY_FUNCTION(NerinLazyTestMath, ldexp)
+NERIN_LAZY_FUNCTION(NerinLazyLibraryGTK, g_strdup_printf)
+NERIN_LAZY_FUNCTION(NerinLazyLibraryGTK, g_free)
+
+namespace
+{
+bool IsLoaded(const char* fileName)
+{
+    void* handle = dlopen(fileName, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr)
+        dlclose(handle);
+    return handle != nullptr;
+}
+} // namespace
+
+TEST(LazyLibraries, StubsForwardVectorAndIntegerArgumentsAndResults)
+{
+    // Volatile operands keep the compiler from folding the calls.
+    volatile double a = 1.5, b = -2.25, c = 0.125, v = 0.75;
+    volatile int e = 5;
+    const struct
+    {
+        double got;
+        double expected;
+    } cases[] = {
+        {std::fma(a, b, c), 1.5 * -2.25 + 0.125},  // first call: through the resolver
+        {std::fma(b, a, c), -2.25 * 1.5 + 0.125},  // later calls: the slot
+        {std::ldexp(v, e), 24.0},
+        {std::ldexp(v, -e), 0.75 / 32.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(LazyLibraries, GTKIsOpenedByItsFirstCallAndVariadicCallsKeepTheirArguments)
+{
+    ASSERT_FALSE(IsLoaded("libgtk-3.so.0")) << "nothing of GTK has been called yet";
+    // gtk_list_store_new is variadic: the column count, then one type per column.
+    const int kStringType = 16 << 2;
+    const int kIntType = 6 << 2;
+    void* store = gtk_list_store_new(2, kStringType, kIntType);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(IsLoaded("libgtk-3.so.0"));
+    static int s_Value = 7;
+    g_object_set_data(store, "nerin", &s_Value);
+    EXPECT_EQ(g_object_get_data(store, "nerin"), &s_Value);
+    EXPECT_EQ(g_object_get_data(store, "other"), nullptr);
+    EXPECT_EQ(gtk_true(), 1);
+    g_object_unref(store);
+
+    // The first call of a variadic function with vector arguments goes through the resolver, which
+    // must keep the vector registers and their count.
+    volatile double half = 2.5, quarter = 0.75;
+    char* text = g_strdup_printf("%d %.3f %s %.2f", 7, half, "x", quarter);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "7 2.500 x 0.75");
+    g_free(text);
+}
+
+TEST(LazyLibraries, SDLIsOpenedByItsFirstCallAndNotByWasInit)
+{
+    EXPECT_EQ(SDL_WasInit(0xFFFFFFFFu), 0u);
+    EXPECT_FALSE(IsLoaded("libSDL2-2.0.so.0")) << "asking whether anything was started opens nothing";
+    EXPECT_GT(SDL_GetPerformanceFrequency(), 0u);
+    EXPECT_TRUE(IsLoaded("libSDL2-2.0.so.0"));
+    EXPECT_EQ(SDL_WasInit(0xFFFFFFFFu), 0u) << "opened, but nothing started";
+}

@@ -1,0 +1,98 @@
+// The headless display and master context made on a thread ahead of the device: the device made on them
+// draws and lets its context go like one made on the main thread, and a start that fails is reported
+// exactly as the main thread's own attempt is. The display is made once per process, so each test runs
+// in a process of its own (as ctest runs them).
+
+#include <gtest/gtest.h>
+
+#include <EGL/egl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "PlatformDependent/Linux/GLContext/NerinGL.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Tests/Support/Engine/LogCapture.h"
+
+TEST(GLBackgroundStart, DeviceOnTheBackgroundMasterDrawsAndReleasesItsContext)
+{
+    SetGraphicsBatchMode(true);
+    StartEGLDisplayInBackground();
+    StartEGLDisplayInBackground();  // a second start while one is pending changes nothing
+    GfxDeviceGL* device = CreateGLGfxDevice();
+    ASSERT_NE(device, nullptr) << GetPlatformContextError();
+    SetGfxDevice(device);
+    ASSERT_TRUE(IsMasterGraphicsContextValid());
+    FinishEGLDisplayStart();  // already joined: nothing
+
+    // Letting go of the current context on this thread works for the master made on the other one.
+    ASSERT_TRUE(ActivateMasterContextGL());
+    ASSERT_NE(glGetString(GL_RENDERER), nullptr);
+    EXPECT_TRUE(MakePlatformContextCurrent(nullptr));
+    EXPECT_EQ(GetCurrentPlatformContext(), nullptr);
+    EXPECT_EQ(glGetString(GL_RENDERER), nullptr) << "the master is still current";
+
+    ASSERT_TRUE(ActivateMasterContextGL());
+    int antiAlias = 0;
+    GraphicsContextHandle target = MakeNewContext(16, 16, 0, true, true, kDepthFormat24, &antiAlias, false);
+    ASSERT_TRUE(target.IsValid()) << GetPlatformContextError();
+    ActivateGraphicsContext(target, false, 0);
+    device->SetViewport(0, 0, 16, 16);
+    const float color[4] = {0, 0, 1, 1};
+    device->Clear(kGfxClearAll, color, 1.0f, 0);
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[0], 0);
+
+    ASSERT_TRUE(ActivateMasterContextGL());
+    DestroyContextGL(target);
+    DestroyGfxDevice();
+    CleanupMasterContext();
+    EXPECT_FALSE(IsMasterGraphicsContextValid());
+}
+
+TEST(GLBackgroundStart, FailedStartIsReportedAsTheMainThreadsOwnAttempt)
+{
+    // Mesa's software rasteriser looked for in an empty driver folder: the display does not start.
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("nerin-no-drivers-" + std::to_string(getpid()));
+    std::filesystem::create_directories(empty);
+    setenv("LIBGL_DRIVERS_PATH", empty.c_str(), 1);
+    g_ForceGLRefDevice = true;
+    SetGraphicsBatchMode(true);
+
+    struct Attempt
+    {
+        bool inBackground;
+        std::vector<std::string> lines;
+        std::string error;
+    };
+    Attempt attempts[] = {{false, {}, {}}, {true, {}, {}}, {false, {}, {}}};
+    for (Attempt& attempt : attempts)
+    {
+        LogCapture log(LogCapture::kConsoleLines);
+        if (attempt.inBackground)
+            StartEGLDisplayInBackground();
+        MakeMasterGLContext();
+        EXPECT_FALSE(IsMasterGraphicsContextValid());
+        attempt.lines = log.Messages();
+        attempt.error = GetPlatformContextError();
+    }
+    FinishEGLDisplayStart();
+    ASSERT_FALSE(attempts[0].lines.empty());
+    EXPECT_NE(attempts[0].error, "");
+    for (const Attempt& attempt : attempts)
+    {
+        EXPECT_EQ(attempt.lines, attempts[0].lines) << "in background: " << attempt.inBackground;
+        EXPECT_EQ(attempt.error, attempts[0].error) << "in background: " << attempt.inBackground;
+    }
+    unsetenv("LIBGL_DRIVERS_PATH");
+    std::filesystem::remove_all(empty);
+}
