@@ -8,7 +8,8 @@
 namespace
 {
     // Initialises the manager and keeps one block live in the default heap, as a running engine does:
-    // otherwise every free would empty the pool and hand it back to the system.
+    // otherwise every free would empty the pool and hand it back to the system. main calls it first, on
+    // the main thread: a first call on a benchmark thread would leave the manager uninitialised.
     void EnsureInitialized()
     {
         static void* s_KeepAlive = (MemoryManager::StaticInitialize(), malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, "", 0));
@@ -73,4 +74,13 @@ static void BM_TempStackNested(benchmark::State& state)
 }
 BENCHMARK(BM_TempStackNested);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    EnsureInitialized();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
