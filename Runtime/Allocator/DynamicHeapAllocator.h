@@ -12,6 +12,7 @@
 // used block of its pool; it is not counted as allocated. Such a heap with locking on is shared by many
 // threads, whose caches count the blocks they hand out and take back themselves: its figures add those
 // counts when read, and its peak is the highest total seen when its figures are read or a thread ends.
+// The live-block count (GetNumberOfAllocations) gets a thread's counts only when that thread ends.
 
 #include <atomic>
 #include <cstddef>

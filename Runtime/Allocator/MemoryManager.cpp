@@ -32,6 +32,9 @@ namespace
     // Nonzero while blocks wait in the pending-deletion list (there is one list): the entry points read
     // it with one load.
     std::atomic<int32_t> s_HasPendingDeletes(0);
+    // Each label's table entry served by the small-block caches, 0 for none (also before the manager
+    // exists): the entry points read it without reaching the manager.
+    int8_t s_SmallBlockEntryOfLabel[kMemLabelCount];
 }
 
 // Blocks of main-thread heaps freed on other threads, waiting for the main thread.
@@ -401,6 +404,7 @@ void MemoryManager::UpdateLabelRoutes()
         m_LabelRoute[l].entry = (int8_t)entry;
         bool hasHeaps = slot >= 0 && entry > 0 && m_MainAllocators[entry] != nullptr && m_ThreadAllocators[entry] != nullptr;
         m_LabelRoute[l].smallBlockEntry = (int8_t)(hasHeaps && entry < (int)SmallBlockCache::kMaxEntries ? entry : -1);
+        s_SmallBlockEntryOfLabel[l] = m_LabelRoute[l].smallBlockEntry > 0 ? m_LabelRoute[l].smallBlockEntry : 0;
     }
 }
 
@@ -465,12 +469,12 @@ struct MemoryManagerEntry
     // The table entry whose heap the calling thread's small-block cache serves for the label, or 0.
     // Blocks queued for the main thread are freed by the general path first, so the cache steps aside
     // while any are waiting.
-    __attribute__((always_inline)) static int SmallBlockEntryFor(MemoryManager& m, MemLabelId label)
+    __attribute__((always_inline)) static int SmallBlockEntryFor(MemLabelId label)
     {
         unsigned l = (unsigned)label.label;
         if (l >= (unsigned)kMemLabelCount)
             return 0;
-        int entry = m.m_LabelRoute[l].smallBlockEntry;
+        int entry = s_SmallBlockEntryOfLabel[l];
         return entry > 0 && !DelayedPointerDeletionManager::HasPending() ? entry : 0;
     }
 
@@ -479,11 +483,10 @@ struct MemoryManagerEntry
     // the arguments untouched.
     __attribute__((always_inline)) static void* Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
     {
-        if (MemoryManager* m = s_MemoryManager)
-            if (size <= SmallBlockCache::kMaxSmallSize && align <= 16)
-                if (int entry = SmallBlockEntryFor(*m, label))
-                    if (void* p = SmallBlockCache::TryAllocate(entry, size))
-                        return p;
+        if (size <= SmallBlockCache::kMaxSmallSize && align <= 16)
+            if (int entry = SmallBlockEntryFor(label))
+                if (void* p = SmallBlockCache::TryAllocate(entry, size))
+                    return p;
         return AllocateTempOrGeneral(size, align, label, allocateOptions, file, line);
     }
 
@@ -491,10 +494,9 @@ struct MemoryManagerEntry
     {
         if (ptr == nullptr)
             return;
-        if (MemoryManager* m = s_MemoryManager)
-            if (int entry = SmallBlockEntryFor(*m, label))
-                if (SmallBlockCache::TryDeallocate(entry, ptr))
-                    return;
+        if (int entry = SmallBlockEntryFor(label))
+            if (SmallBlockCache::TryDeallocate(entry, ptr))
+                return;
         DeallocateTempOrGeneral(ptr, label);
     }
 
@@ -507,12 +509,22 @@ struct MemoryManagerEntry
         return AllocateGeneral(size, align, label, allocateOptions, file, line);
     }
 
+    // Also the cache's way for a small block outside the pool piece it remembers.
     __attribute__((noinline)) static void DeallocateTempOrGeneral(void* ptr, MemLabelId label)
     {
         if (MemoryManager* m = s_MemoryManager)
-            if (StackAllocator* stack = OwnTempStackFor(*m, label))
+        {
+            if (int entry = SmallBlockEntryFor(label))
+            {
+                if (SmallBlockCache::TryDeallocateAnywhere(entry, ptr))
+                    return;
+            }
+            else if (StackAllocator* stack = OwnTempStackFor(*m, label))
+            {
                 if (stack->TryDeallocateTop(ptr))
                     return;
+            }
+        }
         DeallocateGeneral(ptr, label);
     }
 
@@ -536,7 +548,7 @@ struct MemoryManagerEntry
         void* p;
         unsigned l = (unsigned)label.label;
         int entry = l < (unsigned)kMemLabelCount ? m.m_LabelRoute[l].smallBlockEntry : -1;
-        // A small block of the thread's own heap is made with its size class's room, for the cache.
+        // A small block of the thread's own heap: the thread's cache for the entry is set up on the way.
         if (entry > 0 && align == 16 && size <= SmallBlockCache::kMaxSmallSize && (target == m.m_MainAllocators[entry] || target == m.m_ThreadAllocators[entry]))
             p = SmallBlockCache::AllocateMiss(entry, static_cast<HeapAllocator*>(target), size);
         else

@@ -119,8 +119,8 @@ private:
     // table when the label's allocator forwards per thread (kServesItself: the allocator serves every
     // thread itself; kNoFastRoute: always resolve through GetAllocator), and the label allocator's
     // entry in the allocator table (-1: none), and the table entry whose heaps the small-block caches
-    // serve for the label (-1: none; only labels whose per-thread allocator has heaps of its own).
-    // Rebuilt whenever the label table changes.
+    // serve for the label (-1: none; only labels whose per-thread allocator has heaps of its own; the
+    // entry points read a copy of it in MemoryManager.cpp). Rebuilt whenever the label table changes.
     enum { kServesItself = -1, kNoFastRoute = -2 };
     struct LabelRoute
     {

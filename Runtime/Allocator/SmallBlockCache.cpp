@@ -97,12 +97,12 @@ void SmallBlockCache::ThreadCleanup()
     {
         if (e.owner == nullptr)
             continue;
-        for (uint32_t c = 0; c < kClassCount; ++c)
+        for (FreeList& list : e.lists)
         {
-            if (e.heads[c] != nullptr)
-                e.owner->ReleaseCachedBlocks(e.heads[c], NextCachedBlock);
-            e.heads[c] = nullptr;
-            e.counts[c] = 0;
+            if (list.head != nullptr)
+                e.owner->ReleaseCachedBlocks(list.head, NextCachedBlock);
+            list.head = nullptr;
+            list.count = 0;
         }
     }
     {
@@ -143,6 +143,15 @@ bool SmallBlockCache::ProveOwnership(Entry& e, const void* ptr)
     return true;
 }
 
+bool SmallBlockCache::TryDeallocateAnywhere(int entry, void* ptr)
+{
+    Record* record = s_tls_Record;
+    if (record == nullptr)
+        return false;
+    Entry& e = record->entries[entry];
+    return ProveOwnership(e, ptr) && Keep(e, ptr);
+}
+
 int SmallBlockCache::GetCachedBlockCount()
 {
     Record* record = s_tls_Record;
@@ -150,8 +159,8 @@ int SmallBlockCache::GetCachedBlockCount()
         return 0;
     int n = 0;
     for (const Entry& e : record->entries)
-        for (uint32_t count : e.counts)
-            n += (int)count;
+        for (const FreeList& list : e.lists)
+            n += (int)list.count;
     return n;
 }
 

@@ -46,14 +46,14 @@ public:
         if (record == nullptr)
             return nullptr;
         Entry& e = record->entries[entry];
-        uint32_t sizeClass = SmallBlockClasses::ClassOfSize(size);
-        char* p = static_cast<char*>(e.heads[sizeClass]);
+        FreeList& list = e.lists[SmallBlockClasses::ClassOfSize(size)];
+        char* p = static_cast<char*>(list.head);
         if (p == nullptr)
             return nullptr;
         void* next;
         std::memcpy(&next, p, sizeof(next));
-        e.heads[sizeClass] = next;
-        e.counts[sizeClass]--;
+        list.head = next;
+        list.count--;
         // Size and padding flag share the first header word; the rest of the header stays. The whole
         // header is written in one go, so that the free's read of it is forwarded from this store.
         uint64_t header;
@@ -70,40 +70,23 @@ public:
     }
 
     // Keeps p in the calling thread's cache when it is a small block of the thread's heap for table
-    // entry `entry`; false (nothing touched) otherwise.
+    // entry `entry` that lies in the pool piece the entry last proved; false (nothing touched) otherwise.
+    // Inline and without calls, so that the entry points need no saved registers.
     __attribute__((always_inline)) static bool TryDeallocate(int entry, void* ptr)
     {
         Record* record = s_tls_Record;
         if (record == nullptr)
             return false;
         Entry& e = record->entries[entry];
-        // Proof of ownership comes first: only then is the header read. The pool piece of the last block
-        // proved answers most frees without the map.
-        if (__builtin_expect((uintptr_t)ptr - e.hintBegin >= e.hintSize || e.hintReleaseCount != SmallBlockPoolMap::GetReleaseCount(), 0))
-            if (!ProveOwnership(e, ptr))
-                return false;
-        char* p = static_cast<char*>(ptr);
-        uint64_t header;
-        std::memcpy(&header, p - 8, 8);
-        // Magic and alignment 16 in the top half-word, then the heap's identifier.
-        if ((header >> 48) != ((AllocationHeader::kMagic << 4) | 4u) || (uint16_t)(header >> 32) != e.identifier)
+        // Proof of ownership comes first: only then is the header read.
+        if ((uintptr_t)ptr - e.hintBegin >= e.hintSize || e.hintReleaseCount != SmallBlockPoolMap::GetReleaseCount())
             return false;
-        // Every small block of a tagged heap has its class's room (SmallBlockClasses).
-        size_t size = (uint32_t)header >> 1;
-        if (size > kMaxSmallSize)
-            return false;
-        uint32_t sizeClass = SmallBlockClasses::ClassOfSize(size);
-        if (e.counts[sizeClass] >= kMaxBlocksPerClass)
-            return false;
-        std::memcpy(p, &e.heads[sizeClass], sizeof(void*));
-        e.heads[sizeClass] = p;
-        e.counts[sizeClass]++;
-        if (e.countsInHeap)
-            e.owner->CountCachedBlockTakenBack(size);
-        else
-            e.AddPending(-(int64_t)size, -1);
-        return true;
+        return Keep(e, ptr);
     }
+
+    // TryDeallocate after asking the pool map, for a block outside the remembered piece; remembers the
+    // block's piece.
+    static bool TryDeallocateAnywhere(int entry, void* ptr);
 
     // A new block for size bytes from heap, the calling thread's heap of table entry `entry`; the thread's
     // cache for the entry is set up on the way.
@@ -120,33 +103,70 @@ public:
     static SmallBlockCachePending GetPending(const BaseAllocator* heap);
 
 private:
-    // 256 bytes, so that an entry is found with a shift.
+    struct Entry;
+
+    // Keeps p, a block of e's heap, when its header says alignment 16 and a small size and its class has
+    // room.
+    __attribute__((always_inline)) static bool Keep(Entry& e, void* ptr)
+    {
+        char* p = static_cast<char*>(ptr);
+        uint64_t header;
+        std::memcpy(&header, p - 8, 8);
+        // Magic and alignment 16 in the top half-word, then the heap's identifier.
+        if ((header >> 48) != ((AllocationHeader::kMagic << 4) | 4u) || (uint16_t)(header >> 32) != e.identifier)
+            return false;
+        // Every small block of a tagged heap has its class's room (SmallBlockClasses).
+        size_t size = (uint32_t)header >> 1;
+        if (size > kMaxSmallSize)
+            return false;
+        FreeList& list = e.lists[SmallBlockClasses::ClassOfSize(size)];
+        if (list.count >= kMaxBlocksPerClass)
+            return false;
+        std::memcpy(p, &list.head, sizeof(void*));
+        list.head = p;
+        list.count++;
+        if (e.countsInHeap)
+            e.owner->CountCachedBlockTakenBack(size);
+        else
+            e.AddPending(-(int64_t)size, -1);
+        return true;
+    }
+
+    // A class's blocks, linked through their first word, and their number.
+    struct FreeList
+    {
+        void* head;
+        uint32_t count;
+        uint32_t unused;
+    };
+
+    // 512 bytes, so that an entry is found with a shift and a class's list with one more.
     struct Entry
     {
+        FreeList lists[kClassCount];
         // A piece of a pool of the owner [hintBegin, hintBegin + hintSize), valid while the pool map's
         // release count is hintReleaseCount.
         uintptr_t hintBegin;
         uintptr_t hintSize;
         uint32_t hintReleaseCount;
-        // Written once by the owning thread; statistics readers on other threads read published.
-        Heap* owner;
-        std::atomic<const BaseAllocator*> published;
         bool countsInHeap;
         uint8_t tag;
         uint16_t identifier;
+        // Written once by the owning thread; statistics readers on other threads read published.
+        Heap* owner;
+        std::atomic<const BaseAllocator*> published;
         // Only the owning thread writes these; readers take them under the registry's lock.
         std::atomic<int64_t> pendingBytes;
         std::atomic<int64_t> pendingCount;
+        char padding[512 - 16 * kClassCount - 56];
+
         void AddPending(int64_t bytes, int64_t count)
         {
             pendingBytes.store(pendingBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
             pendingCount.store(pendingCount.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
         }
-        // Each class's blocks, linked through their first word, and their number.
-        void* heads[kClassCount];
-        uint32_t counts[kClassCount];
     };
-    static_assert(sizeof(Entry) == 256, "entries are indexed with a shift");
+    static_assert(sizeof(Entry) == 512, "entries are indexed with a shift");
 
     struct Record
     {

@@ -26,7 +26,7 @@ struct SmallBlockClasses
         // Pool-block room beyond the class size: header (8), padding before it (0 or 8), footer (4).
         kRoomBeyondSize = 20,
     };
-    static uint32_t ClassOfSize(size_t size) { return size == 0 ? 0 : (uint32_t)((size - 1) >> kShift); }
+    static uint32_t ClassOfSize(size_t size) { return (uint32_t)((size - (size != 0)) >> kShift); }
     static size_t RoomForClass(uint32_t sizeClass) { return ((size_t)(sizeClass + 1) << kShift) + kRoomBeyondSize; }
 };
 

@@ -32,6 +32,21 @@ static void BM_MallocInternalPair(benchmark::State& state)
 BENCHMARK(BM_MallocInternalPair)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_MallocInternalPair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
 
+// The global operators: label NewDelete, through the same entry points.
+static void BM_NewDeletePair(benchmark::State& state)
+{
+    EnsureInitialized();
+    size_t size = (size_t)state.range(0);
+    for (auto _ : state)
+    {
+        void* p = ::operator new(size);
+        benchmark::DoNotOptimize(p);
+        ::operator delete(p);
+    }
+}
+BENCHMARK(BM_NewDeletePair)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_NewDeletePair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
+
 static void BM_GlibcMallocPair(benchmark::State& state)
 {
     size_t size = (size_t)state.range(0);
