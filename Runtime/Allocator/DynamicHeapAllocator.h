@@ -66,6 +66,17 @@ public:
         return AllocateNeeded(size, align, WithSmallBlockRoom(RoundedNeededSize(size, align), size, align));
     }
 
+    // Up to count blocks of size bytes and alignment 16 under one taking of the lock, made one after
+    // the other; returns how many it made.
+    int AllocateRun(size_t size, void** blocks, int count)
+    {
+        LockIf lock(*this, m_UseLocking);
+        int made = 0;
+        while (made < count && (blocks[made] = Allocate(size, 16)) != nullptr)
+            ++made;
+        return made;
+    }
+
     // Returns a block that a small-block cache held to its pool. The block was already counted as freed.
     void ReleaseCachedBlocks(void* first, void* (*next)(void*))
     {

@@ -44,6 +44,8 @@ namespace
 
 SmallBlockCache::Record* SmallBlockCache::s_FirstRecord = nullptr;
 
+static_assert(SmallBlockCache::kRefillCount - 1 <= SmallBlockCache::kMaxBlocksPerClass, "a refill fits an empty class");
+
 SmallBlockCache::Record* SmallBlockCache::GetOrCreateRecord()
 {
     if (s_tls_Record != nullptr || s_tls_Closed)
@@ -68,22 +70,49 @@ SmallBlockCache::Record* SmallBlockCache::GetOrCreateRecord()
 
 void* SmallBlockCache::AllocateMiss(int entry, Heap* heap, size_t size)
 {
+    Entry* e = nullptr;
     if (entry > 0 && entry < (int)kMaxEntries)
     {
         if (Record* record = GetOrCreateRecord())
         {
-            Entry& e = record->entries[entry];
-            if (e.owner == nullptr)
+            e = &record->entries[entry];
+            if (e->owner == nullptr)
             {
-                e.owner = heap;
-                e.tag = heap->GetSmallBlockTag();
-                e.identifier = (uint16_t)heap->GetAllocatorIdentifier();
-                e.countsInHeap = !heap->UsesLocking();
-                e.published.store(heap, std::memory_order_release);
+                e->owner = heap;
+                e->tag = heap->GetSmallBlockTag();
+                e->identifier = (uint16_t)heap->GetAllocatorIdentifier();
+                e->countsInHeap = !heap->UsesLocking();
+                e->published.store(heap, std::memory_order_release);
             }
+            if (e->owner != heap)
+                e = nullptr;
         }
     }
-    return heap->Heap::Allocate(size, 16);
+    // (A class that still has blocks was passed over while blocks waited for the main thread.)
+    if (e == nullptr || e->countsInHeap || e->lists[SmallBlockClasses::ClassOfSize(size)].head != nullptr)
+        return heap->Heap::Allocate(size, 16);
+
+    // A shared heap hands out neighbouring blocks to whichever thread asks: a thread that refills a
+    // class with a run of its own keeps other threads' blocks off the cache lines of the block it uses
+    // (the middle one), and takes the heap's lock once for the run.
+    void* run[kRefillCount];
+    int made = heap->AllocateRun(size, run, kRefillCount);
+    if (made == 0)
+        return nullptr;
+    int middle = made / 2;
+    FreeList& list = e->lists[SmallBlockClasses::ClassOfSize(size)];
+    // The class is empty: all but the middle block fit.
+    for (int i = 0; i < made; ++i)
+    {
+        if (i == middle)
+            continue;
+        // Made by the heap and kept at once: counted as freed.
+        std::memcpy(run[i], &list.head, sizeof(void*));
+        list.head = run[i];
+        list.count++;
+        e->AddPending(-(int64_t)size, -1);
+    }
+    return run[middle];
 }
 
 void SmallBlockCache::ThreadCleanup()

@@ -36,6 +36,8 @@ public:
         kMaxSmallSize = SmallBlockClasses::kMaxSize,
         kMaxBlocksPerClass = 32,
         kMaxEntries = 16,
+        // Blocks a thread takes at once from a shared heap when a class is empty.
+        kRefillCount = 8,
     };
 
     // A cached block of the size's class for table entry `entry`, its header set for size; null when the
