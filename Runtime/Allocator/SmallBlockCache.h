@@ -57,13 +57,18 @@ public:
         list.head = next;
         list.count--;
         // Size and padding flag share the first header word; the rest of the header stays. The whole
-        // header is written in one go, so that the free's read of it is forwarded from this store.
+        // header is written in one go, so that the free's read of it is forwarded from this store. A
+        // block taken again for its last size keeps header and footer, unless the link word covered
+        // the footer.
         uint64_t header;
         std::memcpy(&header, p - 8, 8);
-        header = (header & ~uint64_t(0xFFFFFFFEu)) | ((uint64_t)size << 1);
-        std::memcpy(p - 8, &header, 8);
-        const uint32_t footer = AllocationHeader::kFooter;
-        std::memcpy(p + size, &footer, 4);
+        if (((uint32_t)header >> 1) != size || size < sizeof(void*))
+        {
+            header = (header & ~uint64_t(0xFFFFFFFEu)) | ((uint64_t)size << 1);
+            std::memcpy(p - 8, &header, 8);
+            const uint32_t footer = AllocationHeader::kFooter;
+            std::memcpy(p + size, &footer, 4);
+        }
         if (e.countsInHeap)
             e.owner->CountCachedBlockHandedOut(size);
         else

@@ -120,7 +120,7 @@ TEST_F(SmallBlockCacheTest, FreedBlockIsReusedWithinItsSizeClassOnly)
     };
     const Case cases[] = {
         {40, 40, true}, {40, 33, true}, {40, 48, true}, {33, 48, true}, {16, 1, true}, {1, 16, true},
-        {0, 16, true}, {256, 241, true}, {40, 49, false}, {40, 32, false}, {64, 128, false},
+        {0, 16, true}, {4, 4, true}, {256, 241, true}, {40, 49, false}, {40, 32, false}, {64, 128, false},
     };
     for (const Case& c : cases)
     {
