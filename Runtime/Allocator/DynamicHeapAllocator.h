@@ -7,7 +7,14 @@
 // the heap, except Contains, which any thread may call: structural changes of the pool and large-block
 // lists are therefore always made under the mutex.
 // LowLevel supplies Malloc, Realloc and Free for the pools, large blocks and bookkeeping.
+// A heap given a small-block tag registers its pools in the SmallBlockPoolMap, and the calling threads'
+// small-block caches (SmallBlockCache.h) keep freed small blocks of it for reuse. A cached block stays a
+// used block of its pool; it is not counted as allocated. Such a heap with locking on is shared by many
+// threads, whose caches count the blocks they hand out and take back themselves: its figures add those
+// counts when read, and its peak is the highest total seen when its figures are read or a thread ends.
+// The live-block count (GetNumberOfAllocations) gets a thread's counts only when that thread ends.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,10 +22,20 @@
 
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/SmallBlockPoolMap.h"
 #include "Runtime/Allocator/TLSFHeap.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+// What the small-block caches of all threads have handed out (positive) or taken back (negative) of a
+// heap's blocks and not yet counted in the heap itself (SmallBlockCache.cpp).
+struct SmallBlockCachePending
+{
+    int64_t bytes;
+    int64_t count;
+};
+SmallBlockCachePending GetSmallBlockCachePending(const BaseAllocator* heap);
 
 template<class LowLevel>
 class DynamicHeapAllocator : public BaseAllocator
@@ -46,8 +63,106 @@ public:
     {
         if (size > AllocationHeader::kMaxRequestedSize)
             return nullptr;
+        return AllocateNeeded(size, align, WithSmallBlockRoom(RoundedNeededSize(size, align), size, align));
+    }
+
+    // Up to count blocks of size bytes and alignment 16 under one taking of the lock, made one after
+    // the other; returns how many it made.
+    int AllocateRun(size_t size, void** blocks, int count)
+    {
         LockIf lock(*this, m_UseLocking);
-        size_t needed = RoundedNeededSize(size, align);
+        int made = 0;
+        while (made < count && (blocks[made] = Allocate(size, 16)) != nullptr)
+            ++made;
+        return made;
+    }
+
+    // Returns a block that a small-block cache held to its pool. The block was already counted as freed.
+    void ReleaseCachedBlocks(void* first, void* (*next)(void*))
+    {
+        LockIf lock(*this, m_UseLocking);
+        for (void* p = first; p != nullptr;)
+        {
+            void* following = next(p);
+            void* start = AllocationHeader::GetRealPointer(p);
+            PoolList* list = nullptr;
+            if (PoolElement* pool = FindPool(start, &list))
+            {
+                pool->allocationCount--;
+                pool->allocationSize -= (uint32_t)AllocationHeader::GetRequestedSize(p);
+                tlsf_free(pool->tlsfPool, start);
+                if (pool->allocationCount == 0)
+                    ReleasePool(*list, pool);
+            }
+            p = following;
+        }
+    }
+
+    // Registers the pools made from now on in the SmallBlockPoolMap under the tag (1..255).
+    void SetSmallBlockTag(uint8_t tag) { m_SmallBlockTag = tag; }
+    uint8_t GetSmallBlockTag() const { return m_SmallBlockTag; }
+    bool UsesLocking() const { return m_UseLocking; }
+
+    // The statistics of a block that the owning thread's cache hands out or takes back, for a heap whose
+    // figures only that thread changes (locking off).
+    void CountCachedBlockHandedOut(size_t size) { RegisterAllocationData(size, kSmallBlockOverhead); }
+    void CountCachedBlockTakenBack(size_t size) { RegisterDeallocationData(size, kSmallBlockOverhead); }
+    // Adds what a thread's cache counted on its own (at the thread's end; under the cache registry's lock).
+    void FoldCachePending(int64_t bytes, int64_t count)
+    {
+        LockIf lock(*this, m_UseLocking);
+        m_TotalRequestedBytes += (size_t)bytes;
+        m_BookKeepingMemoryUsage += (size_t)(count * (int64_t)kSmallBlockOverhead);
+        m_NumAllocations += (int)count;
+    }
+    // Header and footer bytes of a block of alignment 16.
+    enum { kSmallBlockOverhead = 16 + 11 };
+
+    size_t GetAllocatedMemorySize() const override
+    {
+        if (!HasSharedCacheCounts())
+            return m_TotalRequestedBytes;
+        return m_TotalRequestedBytes + (size_t)GetSmallBlockCachePending(this).bytes;
+    }
+    size_t GetAllocatorSizeTotalUsed() const override
+    {
+        if (!HasSharedCacheCounts())
+            return m_TotalRequestedBytes + m_BookKeepingMemoryUsage;
+        SmallBlockCachePending pending = GetSmallBlockCachePending(this);
+        return m_TotalRequestedBytes + m_BookKeepingMemoryUsage + (size_t)pending.bytes + (size_t)(pending.count * (int64_t)kSmallBlockOverhead);
+    }
+    size_t GetPeakAllocatedMemorySize() const override
+    {
+        if (!HasSharedCacheCounts())
+            return m_PeakRequestedBytes;
+        return SamplePeak(GetAllocatedMemorySize());
+    }
+    // Raises the sampled peak of a shared heap to the given total; returns the peak.
+    size_t SamplePeak(size_t total) const
+    {
+        size_t peak = m_SampledPeak.load(std::memory_order_relaxed);
+        while (total > peak && !m_SampledPeak.compare_exchange_weak(peak, total, std::memory_order_relaxed))
+        {
+        }
+        return total > peak ? total : peak;
+    }
+
+private:
+    // A small block of a tagged heap gets at least its size class's room (SmallBlockClasses).
+    size_t WithSmallBlockRoom(size_t needed, size_t size, int align) const
+    {
+        if (m_SmallBlockTag == 0 || align != 16 || size > SmallBlockClasses::kMaxSize)
+            return needed;
+        size_t room = SmallBlockClasses::RoomForClass(SmallBlockClasses::ClassOfSize(size));
+        return needed > room ? needed : room;
+    }
+
+    // The shared figures of a tagged locking heap leave the caches' counts out until read.
+    bool HasSharedCacheCounts() const { return m_SmallBlockTag != 0 && m_UseLocking; }
+
+    void* AllocateNeeded(size_t size, int align, size_t needed)
+    {
+        LockIf lock(*this, m_UseLocking);
         PoolList& list = needed < m_SplitLimit ? m_SmallTLSFPools : m_LargeTLSFPools;
 
         PoolElement* served = nullptr;
@@ -127,6 +242,7 @@ public:
         return p;
     }
 
+public:
     void Deallocate(void* p) override
     {
         if (p == nullptr)
@@ -195,7 +311,7 @@ public:
             size_t oldPadding = AllocationHeader::GetPadding(p);
             void* start = AllocationHeader::GetRealPointer(p);
             size_t copyLength = oldSize < size ? oldSize : size;
-            size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, align);
+            size_t needed = WithSmallBlockRoom(AllocationHeader::CalculateNeededAllocationSize(size, align), size, align);
             // The contents must survive the pool's own copy, which starts at the memory start.
             if (needed < oldPadding + 8 + copyLength)
                 needed = oldPadding + 8 + copyLength;
@@ -377,6 +493,10 @@ private:
             LowLevel::Free(memory);
             return nullptr;
         }
+        // Registered before any block of the pool exists; a pool the map cannot hold just keeps its
+        // blocks out of the caches.
+        if (m_SmallBlockTag != 0)
+            SmallBlockPoolMap::Register(memory, candidate, m_SmallBlockTag);
         e->tlsfPool = heap;
         e->memory = memory;
         e->memorySize = (uint32_t)candidate;
@@ -417,6 +537,8 @@ private:
             list.Unlink(e);
             m_TotalReservedMemory -= e->memorySize;
         }
+        if (m_SmallBlockTag != 0)
+            SmallBlockPoolMap::Unregister(e->memory, e->memorySize, m_SmallBlockTag);
         tlsf_destroy(e->tlsfPool);
         LowLevel::Free(e->memory);
         LowLevel::Free(e);
@@ -489,4 +611,6 @@ private:
     bool m_UseLocking;
     size_t m_RequestedPoolSize;
     LargeAllocation* m_FirstLargeAllocation;
+    uint8_t m_SmallBlockTag = 0;
+    mutable std::atomic<size_t> m_SampledPeak{0};
 };

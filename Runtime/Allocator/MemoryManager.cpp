@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/LowLevelDefaultAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Allocator/SmallBlockCache.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Threads/Mutex.h"
@@ -26,6 +27,16 @@ typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 
 size_t MemoryManager::m_RegisteredGfxDriverMemory = 0;
 
+namespace
+{
+    // Nonzero while blocks wait in the pending-deletion list (there is one list): the entry points read
+    // it with one load.
+    std::atomic<int32_t> s_HasPendingDeletes(0);
+    // Each label's table entry served by the small-block caches, 0 for none (also before the manager
+    // exists): the entry points read it without reaching the manager.
+    int8_t s_SmallBlockEntryOfLabel[kMemLabelCount];
+}
+
 // Blocks of main-thread heaps freed on other threads, waiting for the main thread.
 class DelayedPointerDeletionManager
 {
@@ -36,9 +47,9 @@ public:
         MemLabelId label;
     };
 
-    DelayedPointerDeletionManager() : m_Pending(kMemGfxThread), m_HasPending(0) {}
+    DelayedPointerDeletionManager() : m_Pending(kMemGfxThread) {}
 
-    bool HasPending() const { return m_HasPending.load(std::memory_order_acquire) != 0; }
+    static bool HasPending() { return s_HasPendingDeletes.load(std::memory_order_acquire) != 0; }
 
     void Add(void* ptr, MemLabelId label)
     {
@@ -46,14 +57,14 @@ public:
         PendingDelete& record = m_Pending.push_back();
         record.ptr = ptr;
         record.label = label;
-        m_HasPending.store(1, std::memory_order_release);
+        s_HasPendingDeletes.store(1, std::memory_order_release);
     }
 
     template<class FreeFunc>
     void Drain(FreeFunc freeFunc, bool shrink)
     {
         Mutex::AutoLock lock(m_Mutex);
-        m_HasPending.store(0, std::memory_order_release);
+        s_HasPendingDeletes.store(0, std::memory_order_release);
         // Frees may queue nothing here (this is the main thread), but copy the records anyway so
         // that the array is never walked while it could grow.
         for (size_t i = 0; i < m_Pending.size(); ++i)
@@ -74,7 +85,6 @@ public:
 
 private:
     dynamic_array<PendingDelete, 16> m_Pending;
-    std::atomic<int32_t> m_HasPending;
     Mutex m_Mutex;
 };
 
@@ -255,6 +265,14 @@ void MemoryManager::InitializeMainThreadAllocators()
     for (int i = 1; i < m_NumAllocators; ++i)
         m_Allocators[i]->ThreadInitialize(m_MainAllocators[i]);
 
+    // The table's heaps take part in the small-block caches: tags 1, 2 for entry 1's main-thread and
+    // other-thread heap, 3, 4 for entry 2's, and so on.
+    for (int i = 1; i < m_NumAllocators; ++i)
+    {
+        static_cast<HeapAllocator*>(m_MainAllocators[i])->SetSmallBlockTag((uint8_t)(2 * i - 1));
+        static_cast<HeapAllocator*>(m_ThreadAllocators[i])->SetSmallBlockTag((uint8_t)(2 * i));
+    }
+
     m_IsInitialized = true;
     m_DelayedDeletion = CreatePreallocated<DelayedPointerDeletionManager>();
 }
@@ -287,6 +305,8 @@ void MemoryManager::ThreadInitializeInternal()
 
 void MemoryManager::ThreadCleanupInternal()
 {
+    // The thread's cached small blocks go back to their pools while the heaps and the table exist.
+    SmallBlockCache::ThreadCleanup();
     if (!IsMainThread())
     {
         StackAllocator* stack = static_cast<StackAllocator*>(m_InitialFallbackTempAllocator->GetCurrentAllocator());
@@ -382,6 +402,9 @@ void MemoryManager::UpdateLabelRoutes()
         }
         m_LabelRoute[l].slot = (int8_t)slot;
         m_LabelRoute[l].entry = (int8_t)entry;
+        bool hasHeaps = slot >= 0 && entry > 0 && m_MainAllocators[entry] != nullptr && m_ThreadAllocators[entry] != nullptr;
+        m_LabelRoute[l].smallBlockEntry = (int8_t)(hasHeaps && entry < (int)SmallBlockCache::kMaxEntries ? entry : -1);
+        s_SmallBlockEntryOfLabel[l] = m_LabelRoute[l].smallBlockEntry > 0 ? m_LabelRoute[l].smallBlockEntry : 0;
     }
 }
 
@@ -420,7 +443,7 @@ inline BaseAllocator* MemoryManager::ResolveTarget(MemLabelId label, BaseAllocat
 inline void MemoryManager::DrainPendingIfNeeded(BaseAllocator* alloc)
 {
     // The flag is read first: the main-thread test is only paid while something is queued.
-    if (m_DelayedDeletion != nullptr && m_DelayedDeletion->HasPending() && alloc != m_InitialFallbackTempAllocator && IsMainThread())
+    if (m_DelayedDeletion != nullptr && DelayedPointerDeletionManager::HasPending() && alloc != m_InitialFallbackTempAllocator && IsMainThread())
         CleanupPendingMainThreadPointers();
 }
 
@@ -443,8 +466,41 @@ struct MemoryManagerEntry
         return own != nullptr && table[slot] == own ? own : nullptr;
     }
 
-    // Every path either returns at once or ends in a tail call, with the arguments untouched.
+    // The table entry whose heap the calling thread's small-block cache serves for the label, or 0.
+    // Blocks queued for the main thread are freed by the general path first, so the cache steps aside
+    // while any are waiting.
+    __attribute__((always_inline)) static int SmallBlockEntryFor(MemLabelId label)
+    {
+        unsigned l = (unsigned)label.label;
+        if (l >= (unsigned)kMemLabelCount)
+            return 0;
+        int entry = s_SmallBlockEntryOfLabel[l];
+        return entry > 0 && !DelayedPointerDeletionManager::HasPending() ? entry : 0;
+    }
+
+    // The small-block cache first, inline; the temporary stack and everything else behind one jump, so
+    // that the cache's path stays short. Every path either returns at once or ends in a tail call with
+    // the arguments untouched.
     __attribute__((always_inline)) static void* Allocate(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
+    {
+        if (size <= SmallBlockCache::kMaxSmallSize && align <= 16)
+            if (int entry = SmallBlockEntryFor(label))
+                if (void* p = SmallBlockCache::TryAllocate(entry, size))
+                    return p;
+        return AllocateTempOrGeneral(size, align, label, allocateOptions, file, line);
+    }
+
+    __attribute__((always_inline)) static void Deallocate(void* ptr, MemLabelId label)
+    {
+        if (ptr == nullptr)
+            return;
+        if (int entry = SmallBlockEntryFor(label))
+            if (SmallBlockCache::TryDeallocate(entry, ptr))
+                return;
+        DeallocateTempOrGeneral(ptr, label);
+    }
+
+    __attribute__((noinline)) static void* AllocateTempOrGeneral(size_t size, int align, MemLabelId label, int allocateOptions, const char* file, int line)
     {
         if (MemoryManager* m = s_MemoryManager)
             if (StackAllocator* stack = OwnTempStackFor(*m, label))
@@ -453,14 +509,22 @@ struct MemoryManagerEntry
         return AllocateGeneral(size, align, label, allocateOptions, file, line);
     }
 
-    __attribute__((always_inline)) static void Deallocate(void* ptr, MemLabelId label)
+    // Also the cache's way for a small block outside the pool piece it remembers.
+    __attribute__((noinline)) static void DeallocateTempOrGeneral(void* ptr, MemLabelId label)
     {
-        if (ptr == nullptr)
-            return;
         if (MemoryManager* m = s_MemoryManager)
-            if (StackAllocator* stack = OwnTempStackFor(*m, label))
+        {
+            if (int entry = SmallBlockEntryFor(label))
+            {
+                if (SmallBlockCache::TryDeallocateAnywhere(entry, ptr))
+                    return;
+            }
+            else if (StackAllocator* stack = OwnTempStackFor(*m, label))
+            {
                 if (stack->TryDeallocateTop(ptr))
                     return;
+            }
+        }
         DeallocateGeneral(ptr, label);
     }
 
@@ -481,7 +545,14 @@ struct MemoryManagerEntry
             return nullptr;
         m.DrainPendingIfNeeded(alloc);
         align = ((align - 1) | 15) + 1;
-        void* p = target->Allocate(size, align);
+        void* p;
+        unsigned l = (unsigned)label.label;
+        int entry = l < (unsigned)kMemLabelCount ? m.m_LabelRoute[l].smallBlockEntry : -1;
+        // A small block of the thread's own heap: the thread's cache for the entry is set up on the way.
+        if (entry > 0 && align == 16 && size <= SmallBlockCache::kMaxSmallSize && (target == m.m_MainAllocators[entry] || target == m.m_ThreadAllocators[entry]))
+            p = SmallBlockCache::AllocateMiss(entry, static_cast<HeapAllocator*>(target), size);
+        else
+            p = target->Allocate(size, align);
         if (p == nullptr && (allocateOptions & kAllocateOptionalMayFail) == 0)
             m.OutOfMemoryError(size, align, label, line, file);
         return p;

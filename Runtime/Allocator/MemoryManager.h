@@ -8,8 +8,10 @@
 // The manager and its built-in allocators live in static storage: the first allocation needs no heap.
 // Hot paths: a label is resolved with a table read and one thread-local read, straight to the calling
 // thread's assignment (the forwarding allocator is skipped); a temporary block on the thread's own
-// stack is made and freed inline in malloc_internal and free_alloc_internal; a heap of the table
-// answers "is it mine" and frees with one search of its pools.
+// stack is made and freed inline in malloc_internal and free_alloc_internal, and so is a small block
+// (up to 256 bytes, alignment 16) of the calling thread's heap of the table, through the thread's
+// small-block cache (SmallBlockCache.h); otherwise a heap of the table answers "is it mine" and frees
+// with one search of its pools.
 
 #include <atomic>
 #include <cstddef>
@@ -116,12 +118,15 @@ private:
     // How each label reaches the calling thread's allocator without a call: the slot of the per-thread
     // table when the label's allocator forwards per thread (kServesItself: the allocator serves every
     // thread itself; kNoFastRoute: always resolve through GetAllocator), and the label allocator's
-    // entry in the allocator table (-1: none). Rebuilt whenever the label table changes.
+    // entry in the allocator table (-1: none), and the table entry whose heaps the small-block caches
+    // serve for the label (-1: none; only labels whose per-thread allocator has heaps of its own; the
+    // entry points read a copy of it in MemoryManager.cpp). Rebuilt whenever the label table changes.
     enum { kServesItself = -1, kNoFastRoute = -2 };
     struct LabelRoute
     {
         int8_t slot;
         int8_t entry;
+        int8_t smallBlockEntry;
     };
     LabelRoute m_LabelRoute[kMemLabelCount];
 };

@@ -4,7 +4,8 @@
 
 int TLSAllocator::s_NextThreadAllocatorIndex = 0;
 
-__thread BaseAllocator** TLSAllocator::s_tls_ThreadAllocatorTable = nullptr;
+// The model is repeated here: a definition without it would turn every access into a call.
+__thread BaseAllocator** TLSAllocator::s_tls_ThreadAllocatorTable __attribute__((tls_model("initial-exec"))) = nullptr;
 
 TLSAllocator::TLSAllocator(const char* name)
     : BaseAllocator(name)

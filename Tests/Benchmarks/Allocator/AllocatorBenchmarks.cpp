@@ -8,7 +8,8 @@
 namespace
 {
     // Initialises the manager and keeps one block live in the default heap, as a running engine does:
-    // otherwise every free would empty the pool and hand it back to the system.
+    // otherwise every free would empty the pool and hand it back to the system. main calls it first, on
+    // the main thread: a first call on a benchmark thread would leave the manager uninitialised.
     void EnsureInitialized()
     {
         static void* s_KeepAlive = (MemoryManager::StaticInitialize(), malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, "", 0));
@@ -30,6 +31,21 @@ static void BM_MallocInternalPair(benchmark::State& state)
 // One thread, and four at once (each thread's pairs go to the heaps the manager gives that thread).
 BENCHMARK(BM_MallocInternalPair)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_MallocInternalPair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
+
+// The global operators: label NewDelete, through the same entry points.
+static void BM_NewDeletePair(benchmark::State& state)
+{
+    EnsureInitialized();
+    size_t size = (size_t)state.range(0);
+    for (auto _ : state)
+    {
+        void* p = ::operator new(size);
+        benchmark::DoNotOptimize(p);
+        ::operator delete(p);
+    }
+}
+BENCHMARK(BM_NewDeletePair)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_NewDeletePair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
 
 static void BM_GlibcMallocPair(benchmark::State& state)
 {
@@ -73,4 +89,13 @@ static void BM_TempStackNested(benchmark::State& state)
 }
 BENCHMARK(BM_TempStackNested);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    EnsureInitialized();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
