@@ -137,6 +137,13 @@ public:
             return m_PeakRequestedBytes;
         return SamplePeak(GetAllocatedMemorySize());
     }
+    // Raises the sampled peak of a shared heap to its own count plus the caches' pending bytes, read
+    // under the heap's lock (other threads' frees change the count meanwhile).
+    void SamplePeakWithPending(int64_t pendingBytes)
+    {
+        LockIf lock(*this, m_UseLocking);
+        SamplePeak(m_TotalRequestedBytes + (size_t)pendingBytes);
+    }
     // Raises the sampled peak of a shared heap to the given total; returns the peak.
     size_t SamplePeak(size_t total) const
     {

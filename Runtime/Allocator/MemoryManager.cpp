@@ -149,6 +149,10 @@ namespace
         size_t split;
     };
     const size_t kMB = 0x100000;
+    // Blocks below this come from glibc's arenas (its fixed upper bound for the adaptive threshold);
+    // free memory at an arena's top is given back to the system only beyond the trim threshold.
+    const size_t kSystemMapThreshold = 32 * kMB;
+    const size_t kSystemTrimThreshold = 256 * kMB;
     const BuiltinHeapSetup kBuiltinHeaps[] = {
         {"ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN", 4 * kMB, "ALLOC_DEFAULT_THREAD", 1 * kMB, 1024},
         {"ALLOC_GFX", "ALLOC_GFX_MAIN", 4 * kMB, "ALLOC_GFX_THREAD", 1 * kMB, 0},
@@ -196,6 +200,14 @@ MemoryManager::MemoryManager()
     , m_IsDeactivated(false)
     , m_DelayedDeletion(nullptr)
 {
+    // The heaps hand an empty pool back to the system allocator at once. With glibc's adaptive
+    // thresholds a pool-sized block is then unmapped, or trimmed off its arena, and the next pool is
+    // page-faulted in anew: a loading thread that fills and empties its pools batch after batch paid
+    // several times the load itself for it. Pool-sized blocks come from the arenas and freed memory
+    // stays there for the next pool.
+    mallopt(M_MMAP_THRESHOLD, (int)kSystemMapThreshold);
+    mallopt(M_TRIM_THRESHOLD, (int)kSystemTrimThreshold);
+
     for (int i = 0; i < kMaxAllocators; ++i)
         m_Allocators[i] = m_MainAllocators[i] = m_ThreadAllocators[i] = nullptr;
     for (int i = 0; i < kMaxTempStacks; ++i)

@@ -141,7 +141,7 @@ void SmallBlockCache::ThreadCleanup()
             if (e.owner == nullptr || e.countsInHeap)
                 continue;
             // The heap's own count plus every thread's, this one's still included.
-            e.owner->SamplePeak(e.owner->BaseAllocator::GetAllocatedMemorySize() + (size_t)GetPendingLocked(e.owner).bytes);
+            e.owner->SamplePeakWithPending(GetPendingLocked(e.owner).bytes);
             e.owner->FoldCachePending(e.pendingBytes.load(std::memory_order_relaxed), e.pendingCount.load(std::memory_order_relaxed));
             e.pendingBytes.store(0, std::memory_order_relaxed);
             e.pendingCount.store(0, std::memory_order_relaxed);
