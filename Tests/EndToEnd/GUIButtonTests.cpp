@@ -15,8 +15,6 @@
 
 namespace fs = std::filesystem;
 
-::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
-
 namespace
 {
 struct ButtonCase

@@ -248,20 +248,6 @@ TEST(PlayerProgram, SampleGamePlaysItsScriptUntilItQuitsAndExitsWithZero)
     EXPECT_FALSE(Contains(log, "not yet initialized")) << log;
 }
 
-// Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.
-::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox)
-{
-    fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
-    for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
-    {
-        std::error_code error;
-        fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
-        if (error)
-            return ::testing::AssertionFailure() << assembly << ": " << error.message();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
 {
     PlayerSandbox sandbox;

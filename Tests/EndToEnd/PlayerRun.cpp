@@ -135,3 +135,17 @@ ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments
 {
     return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds, m_Root, environment);
 }
+
+// Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.
+::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox)
+{
+    fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
+    for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
+    {
+        std::error_code error;
+        fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
+        if (error)
+            return ::testing::AssertionFailure() << assembly << ": " << error.message();
+    }
+    return ::testing::AssertionSuccess();
+}

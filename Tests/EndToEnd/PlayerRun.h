@@ -3,6 +3,8 @@
 // own: the program is linked (or copied) into "<scratch>/app", so that its data folder can be placed
 // beside it or under "Contents", and the player's per-user folders live under "<scratch>/home".
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -40,5 +42,7 @@ private:
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
                          int guardSeconds, const std::string& workingDirectory,
                          const std::vector<std::string>& environment = {});
+// Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.
+::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
