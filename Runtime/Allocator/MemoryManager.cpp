@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelDefaultAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/PoolMemoryRegion.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/SmallBlockCache.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -200,11 +201,11 @@ MemoryManager::MemoryManager()
     , m_IsDeactivated(false)
     , m_DelayedDeletion(nullptr)
 {
-    // The heaps hand an empty pool back to the system allocator at once. With glibc's adaptive
-    // thresholds a pool-sized block is then unmapped, or trimmed off its arena, and the next pool is
-    // page-faulted in anew: a loading thread that fills and empties its pools batch after batch paid
-    // several times the load itself for it. Pool-sized blocks come from the arenas and freed memory
-    // stays there for the next pool.
+    // The heaps hand an empty pool or big block back at once. Pool-sized memory comes from the pool
+    // region, which keeps freed pieces for the next one; smaller big blocks come from glibc, whose
+    // adaptive thresholds would unmap or trim each of them and page-fault the next one in anew (a
+    // loading thread that fills and empties its heaps batch after batch paid several times the load
+    // itself for that). Blocks below the map threshold come from the arenas and freed memory stays there.
     mallopt(M_MMAP_THRESHOLD, (int)kSystemMapThreshold);
     mallopt(M_TRIM_THRESHOLD, (int)kSystemTrimThreshold);
 
@@ -851,14 +852,20 @@ void MemoryManager::OutOfMemoryError(size_t size, int align, MemLabelId label, i
     DebugStringToFile(report.c_str(), 0, "", 895, 0x8011, 0, 0);
 }
 
+// The 16-byte prefix holds the block's size. Pool-sized blocks come from the pool region (huge pages
+// where the system has them), everything else and whatever the region cannot serve from glibc.
 void* MemoryManager::LowLevelAllocate(size_t size)
 {
     if (size > SIZE_MAX - 16)
         return nullptr;
-    char* p = static_cast<char*>(std::malloc(size + 16));
+    char* p = nullptr;
+    if (size + 16 >= PoolMemoryRegion::kMinimumRequest)
+        p = static_cast<char*>(PoolMemoryRegion::Get().Allocate(size + 16));
+    if (p == nullptr)
+        p = static_cast<char*>(std::malloc(size + 16));
     if (p == nullptr)
         return nullptr;
-    *reinterpret_cast<uint32_t*>(p) = (uint32_t)size;
+    *reinterpret_cast<uint64_t*>(p) = size;
     return p + 16;
 }
 
@@ -869,7 +876,7 @@ void* MemoryManager::LowLevelCAllocate(size_t count, size_t size)
     char* p = static_cast<char*>(std::calloc(1, count * size + 16));
     if (p == nullptr)
         return nullptr;
-    *reinterpret_cast<uint32_t*>(p) = (uint32_t)(count * size);
+    *reinterpret_cast<uint64_t*>(p) = count * size;
     return p + 16;
 }
 
@@ -879,17 +886,33 @@ void* MemoryManager::LowLevelReallocate(void* ptr, size_t size)
         return LowLevelAllocate(size);
     if (size > SIZE_MAX - 16)
         return nullptr;
-    char* p = static_cast<char*>(std::realloc(static_cast<char*>(ptr) - 16, size + 16));
+    char* block = static_cast<char*>(ptr) - 16;
+    if (PoolMemoryRegion::Get().Contains(block))
+    {
+        void* moved = LowLevelAllocate(size);
+        if (moved == nullptr)
+            return nullptr;
+        size_t old = (size_t)*reinterpret_cast<uint64_t*>(block);
+        std::memcpy(moved, ptr, old < size ? old : size);
+        LowLevelFree(ptr);
+        return moved;
+    }
+    char* p = static_cast<char*>(std::realloc(block, size + 16));
     if (p == nullptr)
         return nullptr;
-    *reinterpret_cast<uint32_t*>(p) = (uint32_t)size;
+    *reinterpret_cast<uint64_t*>(p) = size;
     return p + 16;
 }
 
 void MemoryManager::LowLevelFree(void* ptr)
 {
-    if (ptr != nullptr)
-        std::free(static_cast<char*>(ptr) - 16);
+    if (ptr == nullptr)
+        return;
+    char* block = static_cast<char*>(ptr) - 16;
+    if (PoolMemoryRegion::Get().Contains(block))
+        PoolMemoryRegion::Get().Free(block, (size_t)*reinterpret_cast<uint64_t*>(block) + 16);
+    else
+        std::free(block);
 }
 
 void register_external_gfx_allocation(void* ptr, size_t size, size_t related, const char* file, int line)

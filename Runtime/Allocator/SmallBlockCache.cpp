@@ -163,7 +163,7 @@ bool SmallBlockCache::ProveOwnership(Entry& e, const void* ptr)
         return false;
     // Read before the map: a piece found now stays the owner's while the count does not move.
     uint32_t releaseCount = SmallBlockPoolMap::GetReleaseCount();
-    uintptr_t begin, end;
+    uintptr_t begin = 0, end = 0;
     if (SmallBlockPoolMap::Lookup(ptr, &begin, &end) != e.tag)
         return false;
     e.hintBegin = begin;
