@@ -1,7 +1,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 
 #include <cstring>
-#include <set>
+#include <algorithm>
 
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -367,10 +367,13 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
 {
     std::vector<Object*> objects;
     Object::FindObjectsOfType(ClassID(GameObject), &objects);
-    std::set<int> activeIDs;
+    // The walk goes in the ID map's order; every ID is there once.
+    std::vector<int> activeIDs;
+    activeIDs.reserve(objects.size());
     for (Object* object : objects)
         if (static_cast<GameObject*>(object)->IsActive())
-            activeIDs.insert(object->GetInstanceID());
+            activeIDs.push_back(object->GetInstanceID());
+    std::sort(activeIDs.begin(), activeIDs.end());
     for (int instanceID : activeIDs)
     {
         GameObject* go = static_cast<GameObject*>(Object::IDToPointerNoThreadCheck(instanceID));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tests/Runtime/BaseClasses/GameObjects/GameObjectTestSupport.h"
 
@@ -115,17 +117,23 @@ TEST_F(GameObjectUtilityTest, MainCameraAndObjectText)
 
 TEST_F(GameObjectUtilityTest, SendMessageToEveryoneReachesActiveGameObjectsByInstanceID)
 {
-    GameObject* a = CreateGameObject("a", "Transform", "MeshFilter", nullptr);
-    GameObject* b = CreateGameObject("b", "Transform", "MeshFilter", nullptr);
-    GameObject* idle = CreateGameObject("idle", "Transform", "MeshFilter", nullptr);
-    idle->Deactivate(kNormalDeactivate);
+    // Enough objects that the ID map's own order is not the IDs' order.
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::string name = "n" + std::to_string(i);
+        GameObject* go = CreateGameObject(name.c_str(), "Transform", "MeshFilter", nullptr);
+        if (i % 7 == 3)
+            go->Deactivate(kNormalDeactivate);
+        else
+            expected.push_back(name + ":layer");
+    }
     ClearEventLog();
     MessageData data;
     SendMessageToEveryone(kLayerChanged, data);
-    // Run-time IDs count down: b has the lower ID and is reached first.
-    EXPECT_EQ((std::vector<std::string>{"b:layer", "a:layer"}), EventLog());
-    (void)a;
-    (void)b;
+    // Run-time IDs count down: the latest object has the lowest ID and is reached first.
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(expected, EventLog());
 }
 
 TEST_F(GameObjectUtilityTest, ResettingHelpers)
