@@ -366,9 +366,21 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
 
 const SerializedFile::ObjectInfo* SerializedFile::FindObject(LocalIdentifierInFileType localID) const
 {
+    // A load asks for its objects in the table's order, each several times in a row: the entry of the
+    // last look-up and the one after it are tried before the search.
+    size_t count = m_Objects.size();
+    for (size_t i = m_FindHint; i < count && i <= m_FindHint + 1; ++i)
+    {
+        if (m_Objects[i].first == localID)
+        {
+            m_FindHint = i;
+            return &m_Objects[i].second;
+        }
+    }
     ObjectMap::const_iterator it = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID, CompareObjectEntry);
     if (it == m_Objects.end() || it->first != localID)
         return nullptr;
+    m_FindHint = (size_t)(it - m_Objects.begin());
     return &it->second;
 }
 

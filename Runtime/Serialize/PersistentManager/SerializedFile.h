@@ -145,6 +145,8 @@ private:
     size_t m_ReadOffset;
     TypeMap m_Types;
     ObjectMap m_Objects;
+    // Where the last look-up found its entry (only a guess: checked before use).
+    mutable size_t m_FindHint = 0;
     bool m_SwapEndian;
     bool m_IsDirty;
     bool m_IsMemoryStream;

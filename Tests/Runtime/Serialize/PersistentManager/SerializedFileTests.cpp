@@ -405,6 +405,32 @@ TEST(SerializedFile, DestroyedAndUnknownEntries)
     EXPECT_TRUE(file.IsDirty());
 }
 
+TEST(SerializedFile, LookUpsInAnyOrderFindTheirOwnEntry)
+{
+    // Entries 2, 4, ..., 20, each with its own value: a look-up that trusted the entry next to the last
+    // one found, or came back to the wrong one after a miss, would read a neighbour's bytes.
+    RawFile raw;
+    raw.version = 9;
+    raw.types.push_back({ kAsset, TestAssetTypeTreeBytes(false, 9) });
+    for (int id = 2; id <= 20; id += 2)
+        raw.objects.push_back({ id, TestAssetBytes("a", id * 100, 0, 0, 0, 0, false), kAsset, int16_t(kAsset) });
+    OpenedFile opened(raw.Build());
+    ASSERT_TRUE(opened.opened);
+    const LocalIdentifierInFileType order[] = { 2, 4, 4, 6, 10, 8, 20, 3, 2, 18, 16, 21, 12, 14, 1, 20 };
+    for (LocalIdentifierInFileType id : order)
+    {
+        SCOPED_TRACE(testing::Message() << "local ID " << id);
+        bool present = id >= 2 && id <= 20 && id % 2 == 0;
+        EXPECT_EQ(present, opened.file.IsAvailable(id));
+        if (!present)
+            continue;
+        TestAsset* asset = ReadAsset(opened.file, id);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(id * 100, asset->m_Value);
+        DestroySingleObject(asset);
+    }
+}
+
 TEST(SerializedFile, BuiltinResourcesAreHidden)
 {
     OpenedFile opened(OneAssetFile(9, false, true).Build(), kFlagBuiltinResources);
