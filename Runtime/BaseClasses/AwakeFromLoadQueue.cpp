@@ -7,6 +7,9 @@
 
 namespace
 {
+    // How many items ahead the batch loops fetch an object's memory.
+    const size_t kPrefetchDistance = 8;
+
     // Resolves an item by its ID: the registered object, else one the persistent manager can load.
     Object* ResolveItem(const AwakeFromLoadQueue::Item& item)
     {
@@ -103,6 +106,9 @@ void AwakeFromLoadQueue::InvokeAwake(ItemArray& items, AwakeFromLoadMode mode)
     // Index loop: an awake may load further objects, but never adds to this queue.
     for (size_t i = 0; i < items.size(); ++i)
     {
+        // Only a hint: the object ahead may be gone by its turn, its item is resolved then.
+        if (i + kPrefetchDistance < items.size())
+            __builtin_prefetch(items[i + kPrefetchDistance].object);
         Object* object = ResolveItem(items[i]);
         if (object != nullptr)
             object->AwakeFromLoad(mode);
@@ -162,6 +168,10 @@ void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, cons
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
+    size_t total = 0;
+    for (const ItemArray& items : m_ItemArrays)
+        total += items.size();
+    Object::ReserveInstanceIDsNoLock(total);
     for (ItemArray& items : m_ItemArrays)
         RegisterObjectInstanceIDsInternal(items.data(), items.size());
     UnlockObjectCreation();
@@ -170,8 +180,13 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 void AwakeFromLoadQueue::RegisterObjectInstanceIDsInternal(Item* items, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
+    {
+        // Objects of a batch lie all over the heaps: the one a few places ahead is fetched meanwhile.
+        if (i + kPrefetchDistance < count)
+            __builtin_prefetch(items[i + kPrefetchDistance].object, 1);
         if (items[i].object != nullptr)
             Object::RegisterInstanceIDNoLock(items[i].object);
+    }
 }
 
 void AwakeFromLoadQueue::CheckConsistency()

@@ -218,6 +218,12 @@ void Object::RegisterInstanceIDNoLock(Object* object)
     InsertIntoMap(object);
 }
 
+void Object::ReserveInstanceIDsNoLock(size_t count)
+{
+    if (ms_IDToPointer != nullptr && count != 0)
+        ms_IDToPointer->resize(ms_IDToPointer->size() + count);
+}
+
 void Object::InsertObjectInMap(Object* object) { InsertIntoMap(object); }
 
 Object* Object::IDToPointerNoThreadCheck(int instanceID)

@@ -136,6 +136,9 @@ public:
     static Object* AllocateAndAssignInstanceIDNoLock(Object* object);
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDNoLock(Object* object);
+    // Makes the ID map ready for count more entries at once (under the object-creation lock), so that a
+    // batch registration grows it in one step instead of doubling it again and again.
+    static void ReserveInstanceIDsNoLock(size_t count);
     static void InsertObjectInMap(Object* object);
     // Lock-free lookup for the main thread; null for 0, an ID not in the map, or while the map does not exist.
     static Object* IDToPointerNoThreadCheck(int instanceID);

@@ -82,6 +82,28 @@ TEST(InstanceIDs, MapIsCreatedWith131072Buckets)
     EXPECT_EQ(131072u, Object::GetInstanceIDMapBucketCount());
 }
 
+TEST(InstanceIDs, ReservingRoomForABatchGrowsTheMapToWhatDoublingWouldReach)
+{
+    struct Case
+    {
+        size_t count;
+        size_t buckets;
+    };
+    // Half full is the most the map holds before it doubles, one by one or all at once.
+    const Case cases[] = { { 0, 131072 }, { 65536, 131072 }, { 65537, 262144 }, { 200000, 524288 } };
+    ASSERT_EQ(0u, Object::GetLoadedObjectCount());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << " entries");
+        Object::StaticDestroy();
+        Object::StaticInitialize();
+        Object::ReserveInstanceIDsNoLock(c.count);
+        EXPECT_EQ(c.buckets, Object::GetInstanceIDMapBucketCount());
+    }
+    Object::StaticDestroy();
+    Object::StaticInitialize();
+}
+
 TEST(InstanceIDs, ConcurrentCreationHandsOutDistinctIDs)
 {
     const int kThreads = 4, kPerThread = 500;
