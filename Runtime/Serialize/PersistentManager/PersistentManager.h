@@ -304,6 +304,8 @@ private:
     void CollectLoadedInstanceIDsInternal(int serializedFileIndex, std::set<int>& out);
     // The queue just became empty (integration lock held): wakes the waiting loader, frees the nodes.
     void ActivationQueueDrainedInternal();
+    void PrefetchQueuedObject(int distance);
+    enum { kIntegrationPrefetchDistance = 3 };
 
     std::vector<StreamNameSpace, stl_allocator<StreamNameSpace, kMemSerializationId>> m_Streams;
     std::vector<IndexMap, stl_allocator<IndexMap, kMemSerializationId>> m_GlobalToLocalNameSpace;

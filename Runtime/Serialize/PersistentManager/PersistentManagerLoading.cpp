@@ -300,6 +300,17 @@ void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
     UnlockObjectCreation();
 }
 
+// Called under the integration lock: the object of the entry that many places behind the head is fetched
+// while the head's is registered and awoken (only a hint: that entry is looked at again in its turn).
+void PersistentManager::PrefetchQueuedObject(int distance)
+{
+    ActivationQueue::iterator it = m_ThreadActivationQueue.begin();
+    for (int i = 0; i < distance && it != m_ThreadActivationQueue.end(); ++i)
+        ++it;
+    if (it != m_ThreadActivationQueue.end())
+        __builtin_prefetch(it->object);
+}
+
 void PersistentManager::IntegrateThreadedObjects(float timeBudgetSeconds)
 {
     if (!m_AllowIntegrateThreadedObjectsWithTimeout)
@@ -322,6 +333,8 @@ void PersistentManager::IntegrateThreadedObjects(float timeBudgetSeconds)
         m_ThreadActivationQueue.pop_front();
         if (m_ThreadActivationQueue.empty())
             ActivationQueueDrainedInternal();
+        else
+            PrefetchQueuedObject(kIntegrationPrefetchDistance);
         RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(entry);
 
         if (!m_AllowIntegrateThreadedObjectsWithTimeout || !m_IntegrationMutex.TryLock())
