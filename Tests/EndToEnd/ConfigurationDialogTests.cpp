@@ -70,9 +70,7 @@ namespace
                                                            "sharedassets0.assets="},
                                                   &output))
                 << output;
-            fs::create_directories(m_Sandbox.AppFolder() + "/Data/Managed");
-            for (const char* assembly : {NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS})
-                fs::copy_file(assembly, m_Sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string());
+            ASSERT_TRUE(AddAssemblies(m_Sandbox));
             std::error_code copyError;
             fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, m_Sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
             ASSERT_FALSE(copyError) << copyError.message();

@@ -42,15 +42,7 @@ namespace
                                                "sharedassets0.assets=" },
                                      &output))
             return ::testing::AssertionFailure() << output;
-        fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
-        for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
-        {
-            std::error_code error;
-            fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
-            if (error)
-                return ::testing::AssertionFailure() << assembly << ": " << error.message();
-        }
-        return ::testing::AssertionSuccess();
+        return AddAssemblies(sandbox);
     }
 
     struct Level

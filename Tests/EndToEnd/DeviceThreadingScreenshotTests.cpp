@@ -33,14 +33,11 @@ namespace
                                                      "--scene", "mainData=" + sandbox.Root() + "/capture.scene", "sharedassets0.assets="},
                                             &output))
             << output;
-        fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
+        EXPECT_TRUE(AddAssemblies(sandbox));
         std::error_code copyError;
-        for (const std::string& assembly : {std::string(NERIN_ENGINE_ASSEMBLY), std::string(NERIN_END_TO_END_SCRIPTS),
-                                            std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll"})
-        {
-            fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), copyError);
-            EXPECT_FALSE(copyError) << assembly << ": " << copyError.message();
-        }
+        fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
+                      copyError);
+        EXPECT_FALSE(copyError) << copyError.message();
         fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
         EXPECT_FALSE(copyError) << copyError.message();
 

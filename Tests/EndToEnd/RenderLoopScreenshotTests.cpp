@@ -15,19 +15,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    ::testing::AssertionResult AddRenderTestAssemblies(PlayerSandbox& sandbox)
-    {
-        fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
-        for (const char* assembly : {NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS})
-        {
-            std::error_code error;
-            fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);
-            if (error)
-                return ::testing::AssertionFailure() << assembly << ": " << error.message();
-        }
-        return ::testing::AssertionSuccess();
-    }
-
     ProgramResult RunPython(PlayerSandbox& sandbox, const std::vector<std::string>& arguments)
     {
         std::vector<std::string> all = {NERIN_RENDER_CHECK};
@@ -60,7 +47,7 @@ TEST(RenderLoopScreenshot, LitLevelMatchesTheLightingFormulas)
                                                  "sharedassets0.assets="},
                                         &output))
         << output;
-    ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+    ASSERT_TRUE(AddAssemblies(sandbox));
     std::error_code copyError;
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
@@ -84,7 +71,7 @@ TEST(RenderLoopScreenshot, OverlappingCamerasDrawInDepthThenAddedOrder)
                                                  "mainData=" + sandbox.Root() + "/cameras.scene", "sharedassets0.assets="},
                                         &output))
         << output;
-    ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+    ASSERT_TRUE(AddAssemblies(sandbox));
     std::error_code copyError;
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
@@ -108,7 +95,7 @@ TEST(RenderLoopScreenshot, SampleGameShowsTheLitGroundAndCrate)
                                                  "--scene", "mainData=" + sandbox.Root() + "/capture.scene", "sharedassets0.assets="},
                                         &output))
         << output;
-    ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+    ASSERT_TRUE(AddAssemblies(sandbox));
     std::error_code copyError;
     fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
                   copyError);
@@ -135,7 +122,7 @@ TEST(RenderLoopScreenshot, SkyboxOfTheRenderSettingsFillsWhatNothingCovers)
                                                  "mainData=" + sandbox.Root() + "/sky.scene", "sharedassets0.assets="},
                                         &output))
         << output;
-    ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+    ASSERT_TRUE(AddAssemblies(sandbox));
     std::error_code copyError;
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
@@ -171,7 +158,7 @@ namespace
                                                      "mainData=" + sandbox.Root() + "/" + level + ".scene", "sharedassets0.assets="},
                                             &output))
             << output;
-        ASSERT_TRUE(AddRenderTestAssemblies(sandbox));
+        ASSERT_TRUE(AddAssemblies(sandbox));
         std::error_code copyError;
         fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
         ASSERT_FALSE(copyError) << copyError.message();
