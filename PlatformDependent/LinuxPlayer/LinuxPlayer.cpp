@@ -42,6 +42,18 @@ namespace
         std::exit(1);
     }
 
+    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
+    // and the master context are made on a thread of their own while the engine's registration, the
+    // script runtime and the engine's first phase start, and the device takes them. The runtime's
+    // environment and the driver choice are written first, while no other thread reads the environment.
+    void StartHeadlessDisplay()
+    {
+        if (HasARGV("force-gl-ref"))
+            g_ForceGLRefDevice = true;
+        SetScriptRuntimeEnvironment();
+        StartEGLDisplayInBackground();
+    }
+
     // Ends the process after a completed quit: the graphics contexts go before the runtime.
     [[noreturn]] void ExitToShell()
     {
@@ -65,15 +77,9 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
     if (dataFolder.empty())
         FailStartup("Failed to locate data folder\n");
 
-    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
-    // and the master context are made on a thread of their own while the script runtime and the engine's
-    // first phase start, and the device takes them. The runtime's environment is written first, while no
-    // other thread reads the environment.
+    // The headless display starts here when the caller (PlayerMain) has not started it yet.
     if (batchMode)
-    {
-        SetScriptRuntimeEnvironment();
-        StartEGLDisplayInBackground();
-    }
+        StartHeadlessDisplay();
 
     {
         // The script runtime is the system's: its core library lies below its own library root, which
@@ -127,6 +133,8 @@ int PlayerMain(int argc, const char** argv)
     s_ArgC = argc;
     s_ArgV = argv;
     SetupArgv(argc, argv);
+    if (IsBatchmode())
+        StartHeadlessDisplay();
     InstallPlayerModules();
     RegisterAvailableModules();
     ParseGfxDeviceArgs();

@@ -12,8 +12,9 @@ get_filename_component(NERIN_MONO_LIBDIR "${NERIN_MONO_LIBDIR}" REALPATH)
 target_compile_definitions(nerin_linuxplayer PRIVATE NERIN_MONO_LIBRARY_ROOT="${NERIN_MONO_LIBDIR}"
                            NERIN_MONO_CONFIG_FOLDER="${NERIN_MONO_SYSCONFDIR}")
 
-# The program binds SDL and GTK on first use (Main/LazyLibraries.cpp): its stubs define every function of
-# theirs the player calls, so with --as-needed neither library, nor the ones below them, is mapped at exec.
+# The program binds SDL, GTK and the video codec on first use (Main/LazyLibraries.cpp): its stubs define
+# every function of theirs the player calls, so with --as-needed none of them, nor the ones below them, is
+# mapped at exec.
 # PlayerProgramLibraries (Tests/PlatformDependent/LinuxPlayer) fails when a new call brings one back.
 add_executable(NerinPlayer ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/Main/main.cpp
                ${CMAKE_SOURCE_DIR}/PlatformDependent/LinuxPlayer/Main/LazyLibraries.cpp)

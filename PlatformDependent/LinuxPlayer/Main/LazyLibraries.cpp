@@ -1,4 +1,4 @@
-// The resolver behind the stubs of LazyLibraries.h, and the stubs of the player's two lazily bound
+// The resolver behind the stubs of LazyLibraries.h, and the stubs of the player's lazily bound
 // libraries.
 
 #include "PlatformDependent/LinuxPlayer/Main/LazyLibraries.h"
@@ -22,6 +22,7 @@ extern "C"
 
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibrarySDL = {"libSDL2-2.0.so.0", nullptr};
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryGTK = {"libgtk-3.so.0", nullptr};
+    __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryTheora = {"libtheoradec.so.1", nullptr};
 
     __attribute__((visibility("hidden"), used)) void* NerinResolveLazySymbol(NerinLazySlot* slot);
 }
@@ -119,8 +120,10 @@ NerinLazyResolveThunk:
 
 #define NERIN_LAZY_SDL(name) NERIN_LAZY_FUNCTION(NerinLazyLibrarySDL, name)
 #define NERIN_LAZY_GTK(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryGTK, name)
+#define NERIN_LAZY_THEORA(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryTheora, name)
 #include "PlatformDependent/LinuxPlayer/Main/LazySDLFunctions.inc"
 #include "PlatformDependent/LinuxPlayer/Main/LazyGTKFunctions.inc"
+#include "PlatformDependent/LinuxPlayer/Main/LazyTheoraFunctions.inc"
 
 // Whether a subsystem was started asks nothing of a library that was never opened: none was.
 extern "C" __attribute__((visibility("hidden"))) uint32_t SDL_WasInit(uint32_t flags)

@@ -1,7 +1,7 @@
 // The player program's lazily bound functions: a stub forwards every kind of argument (integer and
 // vector registers, variadic calls with their vector-register count) and the result, a library is
 // opened only by the first call of one of its functions, and SDL_WasInit answers without opening SDL.
-// This program links neither SDL nor GTK, as the player does not.
+// This program links neither SDL, GTK nor the video codec, as the player does not.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include <theora/theora.h>
 
 #include "PlatformDependent/LinuxPlayer/Main/LazyLibraries.h"
 
@@ -98,4 +100,17 @@ TEST(LazyLibraries, SDLIsOpenedByItsFirstCallAndNotByWasInit)
     EXPECT_GT(SDL_GetPerformanceFrequency(), 0u);
     EXPECT_TRUE(IsLoaded("libSDL2-2.0.so.0"));
     EXPECT_EQ(SDL_WasInit(0xFFFFFFFFu), 0u) << "opened, but nothing started";
+}
+
+TEST(LazyLibraries, TheVideoCodecIsOpenedByItsFirstCall)
+{
+    ASSERT_FALSE(IsLoaded("libtheoradec.so.1")) << "nothing of the codec has been called yet";
+    theora_comment comment;
+    std::memset(&comment, 0x5A, sizeof(comment));
+    theora_comment_init(&comment);
+    EXPECT_TRUE(IsLoaded("libtheoradec.so.1"));
+    EXPECT_EQ(comment.comments, 0);
+    char tag[] = "TITLE";
+    EXPECT_EQ(theora_comment_query(&comment, tag, 0), nullptr);
+    theora_comment_clear(&comment);
 }
