@@ -133,7 +133,8 @@ int PlayerMain(int argc, const char** argv)
     s_ArgC = argc;
     s_ArgV = argv;
     SetupArgv(argc, argv);
-    if (IsBatchmode())
+    // Without a data folder the start-up fails at once and never needs the display.
+    if (IsBatchmode() && !SelectDataFolder().empty())
         StartHeadlessDisplay();
     InstallPlayerModules();
     RegisterAvailableModules();
