@@ -8,8 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +25,9 @@
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/RiduRerereviz.h"
+#include "Tests/PlatformDependent/LinuxPlayer/OneLevelGame.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
-namespace fs = std::filesystem;
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -49,24 +47,14 @@ protected:
     void Quit() override {}
 };
 
-// The data folder of one level holding the button script, with the engine's and the script's assemblies.
+// The data folder of one level holding the button script.
 std::string WriteButtonGame(bool disabled)
 {
-    const std::string root = std::string(std::getenv("HOME")) + "/button game";
-    fs::create_directories(root + "/Data/Managed");
-    {
-        std::ofstream scene(root + "/button.scene");
-        scene << "gameobject Clicker\n  script GUIButtonScripts.dll GUIButtonClick\n";
-    }
-    const std::string command = std::string("'") + NERIN_WRITER_PROGRAM + "' '" + root + "/Data' mainData=" + NERIN_SAMPLE_MANAGERS +
-                                " --scene 'mainData=" + root + "/button.scene' sharedassets0.assets= --resolution-dialog 0";
-    if (std::system(command.c_str()) != 0)
-        return std::string();
-    fs::copy_file(NERIN_ENGINE_ASSEMBLY, root + "/Data/Managed/NerinEngine.dll", fs::copy_options::overwrite_existing);
-    fs::copy_file(NERIN_BUTTON_SCRIPTS, root + "/Data/Managed/GUIButtonScripts.dll", fs::copy_options::overwrite_existing);
+    const std::string data = WriteOneLevelGame("button game", "gameobject Clicker\n  script GUIButtonScripts.dll GUIButtonClick\n",
+                                               NERIN_BUTTON_SCRIPTS);
     if (disabled)
         setenv("GUI_BUTTON_DISABLED", "1", 1);
-    return root + "/Data";
+    return data;
 }
 
 SDL_Event MouseButton(SDL_Window* window, bool down, int x, int y)

@@ -20,8 +20,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 
@@ -40,9 +38,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tests/PlatformDependent/LinuxPlayer/OneLevelGame.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
-namespace fs = std::filesystem;
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -209,24 +207,6 @@ namespace
 {
 const char* kArguments[] = { "SteadyFrameTests", "-batchmode" };
 
-// A data folder of one level, with the engine's and the script's assemblies.
-std::string WriteGame(const std::string& sceneText)
-{
-    const std::string root = std::string(std::getenv("HOME")) + "/steady game";
-    fs::create_directories(root + "/Data/Managed");
-    {
-        std::ofstream scene(root + "/level.scene");
-        scene << sceneText;
-    }
-    const std::string command = std::string("'") + NERIN_WRITER_PROGRAM + "' '" + root + "/Data' mainData=" + NERIN_SAMPLE_MANAGERS +
-                                " --scene 'mainData=" + root + "/level.scene' sharedassets0.assets= --resolution-dialog 0";
-    if (std::system(command.c_str()) != 0)
-        return std::string();
-    fs::copy_file(NERIN_ENGINE_ASSEMBLY, root + "/Data/Managed/NerinEngine.dll", fs::copy_options::overwrite_existing);
-    fs::copy_file(NERIN_STEADY_FRAME_SCRIPTS, root + "/Data/Managed/SteadyFrameScripts.dll", fs::copy_options::overwrite_existing);
-    return root + "/Data";
-}
-
 // Frames run by the windowed player's own tick, the window active.
 class SteadyFrameDelegate : public PlayerAppDelegate
 {
@@ -387,7 +367,7 @@ TEST_P(SteadyPlayerFrame, AllocatesNothing)
     const SteadyCase& c = GetParam();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     unsetenv("DISPLAY");
-    const std::string dataFolder = WriteGame(c.scene);
+    const std::string dataFolder = WriteOneLevelGame("steady game", c.scene, NERIN_STEADY_FRAME_SCRIPTS);
     ASSERT_FALSE(dataFolder.empty()) << "the writer failed";
 
     LogCapture log;

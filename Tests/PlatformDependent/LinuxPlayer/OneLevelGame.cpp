@@ -1,0 +1,25 @@
+#include "Tests/PlatformDependent/LinuxPlayer/OneLevelGame.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+std::string WriteOneLevelGame(const std::string& folder, const std::string& sceneText, const std::string& scriptsAssembly)
+{
+    const std::string root = std::string(std::getenv("HOME")) + "/" + folder;
+    fs::create_directories(root + "/Data/Managed");
+    {
+        std::ofstream scene(root + "/level.scene");
+        scene << sceneText;
+    }
+    const std::string command = std::string("'") + NERIN_WRITER_PROGRAM + "' '" + root + "/Data' mainData=" + NERIN_SAMPLE_MANAGERS +
+                                " --scene 'mainData=" + root + "/level.scene' sharedassets0.assets= --resolution-dialog 0";
+    if (std::system(command.c_str()) != 0)
+        return std::string();
+    fs::copy_file(NERIN_ENGINE_ASSEMBLY, root + "/Data/Managed/NerinEngine.dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(scriptsAssembly, root + "/Data/Managed/" + fs::path(scriptsAssembly).filename().string(),
+                  fs::copy_options::overwrite_existing);
+    return root + "/Data";
+}
