@@ -42,18 +42,6 @@ namespace
         std::exit(1);
     }
 
-    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
-    // and the master context are made on a thread of their own while the engine's registration, the
-    // script runtime and the engine's first phase start, and the device takes them. The runtime's
-    // environment and the driver choice are written first, while no other thread reads the environment.
-    void StartHeadlessDisplay()
-    {
-        if (HasARGV("force-gl-ref"))
-            g_ForceGLRefDevice = true;
-        SetScriptRuntimeEnvironment();
-        StartEGLDisplayInBackground();
-    }
-
     // Ends the process after a completed quit: the graphics contexts go before the runtime.
     [[noreturn]] void ExitToShell()
     {
@@ -76,10 +64,6 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
     std::string dataFolder = SelectDataFolder();
     if (dataFolder.empty())
         FailStartup("Failed to locate data folder\n");
-
-    // The headless display starts here when the caller (PlayerMain) has not started it yet.
-    if (batchMode)
-        StartHeadlessDisplay();
 
     {
         // The script runtime is the system's: its core library lies below its own library root, which
@@ -133,9 +117,18 @@ int PlayerMain(int argc, const char** argv)
     s_ArgC = argc;
     s_ArgV = argv;
     SetupArgv(argc, argv);
+    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
+    // and the master context are made on a thread of their own while the engine's registration, the
+    // script runtime and the engine's first phase start, and the device takes them. The runtime's
+    // environment and the driver choice are written first, while no other thread reads the environment.
     // Without a data folder the start-up fails at once and never needs the display.
     if (IsBatchmode() && !SelectDataFolder().empty())
-        StartHeadlessDisplay();
+    {
+        if (HasARGV("force-gl-ref"))
+            g_ForceGLRefDevice = true;
+        SetScriptRuntimeEnvironment();
+        StartEGLDisplayInBackground();
+    }
     InstallPlayerModules();
     RegisterAvailableModules();
     ParseGfxDeviceArgs();
