@@ -975,7 +975,7 @@ void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, in
             DebugStringToFile("calloc_internal: element count times size overflows", 0, file, line, kError);
         return nullptr;
     }
-    void* p = Manager().Allocate(count * size, align, label, allocateOptions, file, line);
+    void* p = MemoryManagerEntry::Allocate(count * size, align, label, allocateOptions, file, line);
     if (p != nullptr)
         std::memset(p, 0, count * size);
     return p;
@@ -1036,14 +1036,14 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 void* operator new(size_t size, MemLabelId label, bool, const char* file, int line)
 {
-    void* p = Manager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+    void* p = MemoryManagerEntry::Allocate(size, 16, label, kAllocateOptionNone, file, line);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
 }
 void* operator new[](size_t size, MemLabelId label, bool, const char* file, int line)
 {
-    void* p = Manager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+    void* p = MemoryManagerEntry::Allocate(size, 16, label, kAllocateOptionNone, file, line);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;

@@ -47,6 +47,21 @@ static void BM_NewDeletePair(benchmark::State& state)
 BENCHMARK(BM_NewDeletePair)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_NewDeletePair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
 
+// The labelled operator behind NERIN_NEW and the free behind NERIN_DELETE, as every engine object takes.
+static void BM_LabelledNewDeletePair(benchmark::State& state)
+{
+    EnsureInitialized();
+    size_t size = (size_t)state.range(0);
+    for (auto _ : state)
+    {
+        void* p = ::operator new(size, kMemDefault, false, "", 0);
+        benchmark::DoNotOptimize(p);
+        free_alloc_internal(p, kMemDefault);
+    }
+}
+BENCHMARK(BM_LabelledNewDeletePair)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_LabelledNewDeletePair)->Arg(16)->Arg(64)->Arg(256)->Threads(4);
+
 static void BM_GlibcMallocPair(benchmark::State& state)
 {
     size_t size = (size_t)state.range(0);

@@ -1,9 +1,9 @@
 // Loading a file of 100,000 small objects through the persistent manager: a batch on the main thread
 // followed by integrating everything, and a batch on a loading thread integrated by the main thread
 // under a per-frame budget. Reports objects/s (items) and MB/s of file bytes.
-// In the threaded case the main thread sleeps until the loader hands over, as the player's does; it
-// also reports batch_ms, the loading thread's batch alone in ms per load (the rest is the hand-over and
-// the main thread's integration).
+// In the threaded case one loading thread serves every load and the main thread sleeps until it hands
+// over, as in the player. Both report batch_ms, the batch alone in ms per load (the rest is the
+// integration, and in the threaded case the hand-over).
 // Two references over the same bytes, in the same run: the whole file copied with one memcpy, and each
 // object's bytes copied into a freshly allocated block of its size (allocated under the objects' label).
 
@@ -137,13 +137,20 @@ namespace
 static void BM_LoadFileMainThread(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
+    PersistentManager& manager = GetPersistentManager();
+    double batchSeconds = 0.0;
     for (auto _ : state)
     {
-        GetPersistentManager().LoadFileCompletely("level0");
+        // LoadFileCompletely's two steps, the batch timed on its own.
+        const std::chrono::steady_clock::time_point batchStart = std::chrono::steady_clock::now();
+        manager.LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1, false, nullptr);
+        batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
+        manager.IntegrateAllThreadedObjects();
         state.PauseTiming();
         fixture.UnloadAll();
         state.ResumeTiming();
     }
+    state.counters["batch_ms"] = batchSeconds * 1000.0 / double(state.iterations());
     Report(state);
 }
 BENCHMARK(BM_LoadFileMainThread)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -152,22 +159,32 @@ static void BM_LoadFileThreaded(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     PersistentManager& manager = GetPersistentManager();
-    // As in the player: the main thread sleeps until the loader asks for integration, then integrates
-    // in frames of 5 ms while the loader waits for the queue to drain.
+    // As in the player: one loading thread for all loads; the main thread sleeps until the loader asks
+    // for integration, then integrates in frames of 5 ms while the loader waits for the queue to drain.
     Semaphore integrationRequest;
+    Semaphore loadRequest;
     manager.SetIntegrationRequestSignal(&integrationRequest);
     double batchSeconds = 0.0;
-    for (auto _ : state)
-    {
-        std::atomic<bool> done{ false };
-        std::thread loader([&] {
+    std::atomic<bool> quit{ false };
+    std::atomic<bool> done{ false };
+    std::thread loader([&] {
+        while (true)
+        {
+            loadRequest.WaitForSignal();
+            if (quit)
+                break;
             const std::chrono::steady_clock::time_point batchStart = std::chrono::steady_clock::now();
             manager.LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1, false, nullptr);
             batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
             manager.AllowIntegrationWithTimeoutAndWait();
             done = true;
             integrationRequest.Signal();
-        });
+        }
+    });
+    for (auto _ : state)
+    {
+        done = false;
+        loadRequest.Signal();
         while (!done)
         {
             if (manager.HasThreadedObjectsReadyToIntegrate())
@@ -175,11 +192,13 @@ static void BM_LoadFileThreaded(benchmark::State& state)
             else
                 integrationRequest.WaitForSignal();
         }
-        loader.join();
         state.PauseTiming();
         fixture.UnloadAll();
         state.ResumeTiming();
     }
+    quit = true;
+    loadRequest.Signal();
+    loader.join();
     manager.SetIntegrationRequestSignal(nullptr);
     state.counters["batch_ms"] = batchSeconds * 1000.0 / double(state.iterations());
     Report(state);

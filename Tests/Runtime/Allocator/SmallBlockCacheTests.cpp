@@ -145,6 +145,40 @@ TEST_F(SmallBlockCacheTest, FreedBlockIsReusedWithinItsSizeClassOnly)
     }
 }
 
+// Every labelled way in takes a freed block of its class back from the cache, on the main thread and on
+// a worker: the object operators behind NERIN_NEW as much as NERIN_MALLOC, and NERIN_CALLOC zeroes it.
+TEST_F(SmallBlockCacheTest, EveryLabelledAllocationTakesFromTheCache)
+{
+    struct Way
+    {
+        const char* name;
+        void* (*allocate)(size_t size);
+    };
+    const Way ways[] = {
+        {"NERIN_MALLOC", [](size_t size) { return NERIN_MALLOC(kMemDefault, size); }},
+        {"operator new", [](size_t size) { return ::operator new(size, kMemDefault, false, __FILE__, __LINE__); }},
+        {"operator new[]", [](size_t size) { return ::operator new[](size, kMemDefault, false, __FILE__, __LINE__); }},
+        {"NERIN_CALLOC", [](size_t size) { return NERIN_CALLOC(kMemDefault, 1, size); }},
+    };
+    auto check = [&ways](const char* where) {
+        for (const Way& way : ways)
+        {
+            EmptiedClass emptied(48);
+            unsigned char* p = static_cast<unsigned char*>(NERIN_MALLOC(kMemDefault, 48));
+            std::memset(p, 0xAB, 48);
+            NERIN_FREE(kMemDefault, p);
+            unsigned char* q = static_cast<unsigned char*>(way.allocate(48));
+            EXPECT_EQ(q, p) << way.name << " on " << where;
+            if (std::strcmp(way.name, "NERIN_CALLOC") == 0)
+                for (int i = 0; i < 48; ++i)
+                    ASSERT_EQ(q[i], 0) << where << " byte " << i;
+            NERIN_FREE(kMemDefault, q);
+        }
+    };
+    check("the main thread");
+    RunOnWorker([&] { check("a worker"); });
+}
+
 // Blocks of alignment above 16, of more than 256 bytes, or that the label's heap does not hold are not
 // cached; they go where they went before.
 TEST_F(SmallBlockCacheTest, OnlySmallBlocksOfTheThreadsOwnHeapAreCached)
