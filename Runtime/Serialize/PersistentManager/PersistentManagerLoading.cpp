@@ -327,7 +327,10 @@ void PersistentManager::IntegrateThreadedObjects(float timeBudgetSeconds)
             break;
         }
         ThreadedAwakeData entry = head;
-        ActivationIndex::iterator indexed = m_ThreadActivationIndex.find(entry.instanceID);
+        // A batch queues its entries in ascending ID order: the head's ID is mostly the smallest indexed.
+        ActivationIndex::iterator indexed = m_ThreadActivationIndex.begin();
+        if (indexed == m_ThreadActivationIndex.end() || indexed->first != entry.instanceID)
+            indexed = m_ThreadActivationIndex.find(entry.instanceID);
         if (indexed != m_ThreadActivationIndex.end() && indexed->second == m_ThreadActivationQueue.begin())
             m_ThreadActivationIndex.erase(indexed);
         m_ThreadActivationQueue.pop_front();
