@@ -480,15 +480,21 @@ struct MemoryManagerEntry
     }
 
     // The table entry whose heap the calling thread's small-block cache serves for the label, or 0.
-    // Blocks queued for the main thread are freed by the general path first, so the cache steps aside
-    // while any are waiting.
+    // Blocks queued for the main thread are freed by its general path, so the main thread's cache steps
+    // aside while any are waiting. Other threads keep theirs: they cannot free those blocks, and a
+    // loading thread that frees one block of a main-thread heap would otherwise allocate under the
+    // heap's lock until the main thread next allocates.
     __attribute__((always_inline)) static int SmallBlockEntryFor(MemLabelId label)
     {
         unsigned l = (unsigned)label.label;
         if (l >= (unsigned)kMemLabelCount)
             return 0;
         int entry = s_SmallBlockEntryOfLabel[l];
-        return entry > 0 && !DelayedPointerDeletionManager::HasPending() ? entry : 0;
+        if (entry <= 0)
+            return 0;
+        if (__builtin_expect(DelayedPointerDeletionManager::HasPending(), 0) && IsMainThread())
+            return 0;
+        return entry;
     }
 
     // The small-block cache first, inline; the temporary stack and everything else behind one jump, so

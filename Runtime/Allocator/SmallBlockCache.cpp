@@ -88,7 +88,7 @@ void* SmallBlockCache::AllocateMiss(int entry, Heap* heap, size_t size)
                 e = nullptr;
         }
     }
-    // (A class that still has blocks was passed over while blocks waited for the main thread.)
+    // (A class that still has blocks: the request came straight to the general path, MemoryManager::Allocate.)
     if (e == nullptr || e->countsInHeap || e->lists[SmallBlockClasses::ClassOfSize(size)].head != nullptr)
         return heap->Heap::Allocate(size, 16);
 

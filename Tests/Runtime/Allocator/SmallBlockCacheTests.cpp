@@ -183,11 +183,12 @@ TEST_F(SmallBlockCacheTest, EveryLabelledAllocationTakesFromTheCache)
 // cached; they go where they went before.
 TEST_F(SmallBlockCacheTest, OnlySmallBlocksOfTheThreadsOwnHeapAreCached)
 {
-    const int cachedBefore = SmallBlockCache::GetCachedBlockCount();
     void* aligned = NERIN_MALLOC_ALIGNED(kMemDefault, 64, 32);
     void* large = NERIN_MALLOC(kMemDefault, 257);
     void* gfx = NERIN_MALLOC(kMemTexture, 64);
     void* system = std::malloc(64);
+    // Counted once the blocks are made: the block under Texture may come from the cache.
+    const int cachedBefore = SmallBlockCache::GetCachedBlockCount();
     EXPECT_EQ((uintptr_t)aligned % 32, 0u);
     NERIN_FREE(kMemDefault, aligned);
     NERIN_FREE(kMemDefault, large);
@@ -314,7 +315,8 @@ TEST_F(SmallBlockCacheTest, SharedHeapFiguresAddEveryThreadsCounts)
 }
 
 // A small main-thread block freed on a worker is not cached there: it waits for the main thread, whose
-// next allocation frees it, and the worker never hands it out.
+// next allocation frees it, and the worker never hands it out; meanwhile the worker's own blocks still
+// go to its cache.
 TEST_F(SmallBlockCacheTest, MainThreadBlockFreedOnAWorkerIsQueuedNotCached)
 {
     void* p = NERIN_MALLOC(kMemDefault, 64);
@@ -323,7 +325,8 @@ TEST_F(SmallBlockCacheTest, MainThreadBlockFreedOnAWorkerIsQueuedNotCached)
     {
         void* block;
         bool reused;
-    } work = {p, false};
+        bool ownBlockCached;
+    } work = {p, false, false};
     Thread thread;
     thread.Run([](void* data) -> void* {
         Work* w = static_cast<Work*>(data);
@@ -331,10 +334,16 @@ TEST_F(SmallBlockCacheTest, MainThreadBlockFreedOnAWorkerIsQueuedNotCached)
         void* next = NERIN_MALLOC(kMemDefault, 64);
         w->reused = next == w->block;
         NERIN_FREE(kMemDefault, next);
+        // While the main thread's block waits, the worker's own blocks still go to its cache.
+        void* own = NERIN_MALLOC(kMemDefault, 48);
+        const int cached = SmallBlockCache::GetCachedBlockCount();
+        NERIN_FREE(kMemDefault, own);
+        w->ownBlockCached = SmallBlockCache::GetCachedBlockCount() == cached + 1;
         return nullptr;
     }, &work);
     thread.WaitForExit(false);
     EXPECT_FALSE(work.reused);
+    EXPECT_TRUE(work.ownBlockCached);
     EXPECT_EQ(MainAllocated(), withBlock);
     void* q = NERIN_MALLOC(kMemDefault, 16);
     EXPECT_EQ(MainAllocated(), withBlock - 64 + 16);
