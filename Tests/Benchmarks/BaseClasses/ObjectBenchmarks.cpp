@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -100,4 +101,4 @@ static void BM_IsDerivedFromClassID(benchmark::State& state)
 }
 BENCHMARK(BM_IsDerivedFromClassID);
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -204,6 +205,8 @@ BENCHMARK(BM_InputMousePositionFromScript);
 
 int main(int argc, char** argv)
 {
+    // As the player starts: the memory manager first.
+    MemoryManager::StaticInitialize();
     if (!StartRuntime())
     {
         fprintf(stderr, "The script runtime could not be started\n");

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/SceneRenderer.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -141,4 +142,4 @@ void BM_ReadBandwidth(benchmark::State& state)
 BENCHMARK(BM_ReadBandwidth)->Arg(int64_t(kNodeCount) * int64_t(sizeof(AABB)))->Arg(256 << 20)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

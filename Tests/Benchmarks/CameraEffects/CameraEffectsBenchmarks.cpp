@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -212,4 +213,4 @@ void BM_ThreeBareQuadsStraightToGL(benchmark::State& state)
 BENCHMARK(BM_ThreeBareQuadsStraightToGL)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -139,6 +140,8 @@ BENCHMARK(BM_Schedule10000DelayedCallsAndRunThem);
 
 int main(int argc, char** argv)
 {
+    // As the player starts: the memory manager first.
+    MemoryManager::StaticInitialize();
     StartObjectModel();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

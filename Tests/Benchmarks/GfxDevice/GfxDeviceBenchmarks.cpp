@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -69,4 +70,4 @@ void BM_BlendStateCache(benchmark::State& state)
 BENCHMARK(BM_BlendStateCache);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -140,4 +141,4 @@ void BM_DirectGLDrawsWithStateChanges(benchmark::State& state)
 BENCHMARK(BM_DirectGLDrawsWithStateChanges)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/Images/Image.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -84,4 +85,4 @@ void BM_UploadDXT5Decompressed(benchmark::State& state) { Upload(state, kTexForm
 BENCHMARK(BM_UploadRGBA32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadDXT5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadDXT5Decompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

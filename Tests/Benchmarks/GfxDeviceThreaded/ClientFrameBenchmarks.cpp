@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -139,4 +140,4 @@ void BM_ClientFrameMainThread(benchmark::State& state)
 BENCHMARK(BM_ClientFrameMainThread)->ArgName("threaded")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

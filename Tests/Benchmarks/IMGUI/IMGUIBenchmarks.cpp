@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tools/SerializedFileWriter/GUIStyleShaders.h"
 #include "Tools/SerializedFileWriter/GUITextureShader.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -189,4 +190,4 @@ void BM_DrawGUITextureOf200Quads(benchmark::State& state)
 BENCHMARK(BM_DrawGUITextureOf200Quads)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

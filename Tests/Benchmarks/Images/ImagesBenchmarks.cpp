@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Images/DXTCompression.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/ImageDecompression.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -105,4 +106,4 @@ BENCHMARK(BM_DecodeETC2RGBA8);
 BENCHMARK(BM_EncodeDXT1);
 BENCHMARK(BM_EncodeDXT5);
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

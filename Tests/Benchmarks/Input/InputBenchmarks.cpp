@@ -11,6 +11,7 @@
 #include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -47,4 +48,4 @@ void BM_UnorderedMapLookupOfTheName(benchmark::State& state)
 BENCHMARK(BM_UnorderedMapLookupOfTheName);
 }
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

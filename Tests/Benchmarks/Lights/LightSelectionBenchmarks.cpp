@@ -21,6 +21,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -143,4 +144,4 @@ void BM_BoxAgainstLightSpheres(benchmark::State& state)
 }
 BENCHMARK(BM_BoxAgainstLightSpheres)->Unit(benchmark::kMillisecond);
 }  // namespace
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -124,4 +125,4 @@ void BM_ShaderPassApplication(benchmark::State& state)
 BENCHMARK(BM_ShaderPassApplication);
 }  // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

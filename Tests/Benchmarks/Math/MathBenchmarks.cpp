@@ -11,6 +11,7 @@
 
 #include <random>
 #include <vector>
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -183,4 +184,4 @@ void BM_IntersectAABBFrustumFull(benchmark::State& state)
 BENCHMARK(BM_IntersectAABBFrustumFull);
 }
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

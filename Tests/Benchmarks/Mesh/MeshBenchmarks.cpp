@@ -21,6 +21,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -161,4 +162,4 @@ void BM_MemcpyStoredMeshBytes(benchmark::State& state)
 BENCHMARK(BM_MemcpyStoredMeshBytes);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/Movies/MovieTexture.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -168,4 +169,4 @@ BENCHMARK(BM_ConvertAndUpload1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceConvertAndUpload1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceConvert1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

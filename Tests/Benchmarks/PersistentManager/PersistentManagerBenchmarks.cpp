@@ -31,8 +31,10 @@
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -161,46 +163,56 @@ static void BM_LoadFileThreaded(benchmark::State& state)
     PersistentManager& manager = GetPersistentManager();
     // As in the player: one loading thread for all loads; the main thread sleeps until the loader asks
     // for integration, then integrates in frames of 5 ms while the loader waits for the queue to drain.
-    Semaphore integrationRequest;
-    Semaphore loadRequest;
-    manager.SetIntegrationRequestSignal(&integrationRequest);
-    double batchSeconds = 0.0;
-    std::atomic<bool> quit{ false };
-    std::atomic<bool> done{ false };
-    std::thread loader([&] {
+    // The loading thread is started through Thread, as the player's is: it then allocates from its own
+    // heaps and small-block cache.
+    struct Loader
+    {
+        PersistentManager* manager;
+        Semaphore integrationRequest;
+        Semaphore loadRequest;
+        double batchSeconds = 0.0;
+        std::atomic<bool> quit{ false };
+        std::atomic<bool> done{ false };
+    } loader;
+    loader.manager = &manager;
+    manager.SetIntegrationRequestSignal(&loader.integrationRequest);
+    Thread loadingThread;
+    loadingThread.Run([](void* data) -> void* {
+        Loader& l = *static_cast<Loader*>(data);
         while (true)
         {
-            loadRequest.WaitForSignal();
-            if (quit)
+            l.loadRequest.WaitForSignal();
+            if (l.quit)
                 break;
             const std::chrono::steady_clock::time_point batchStart = std::chrono::steady_clock::now();
-            manager.LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1, false, nullptr);
-            batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
-            manager.AllowIntegrationWithTimeoutAndWait();
-            done = true;
-            integrationRequest.Signal();
+            l.manager->LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1, false, nullptr);
+            l.batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
+            l.manager->AllowIntegrationWithTimeoutAndWait();
+            l.done = true;
+            l.integrationRequest.Signal();
         }
-    });
+        return nullptr;
+    }, &loader);
     for (auto _ : state)
     {
-        done = false;
-        loadRequest.Signal();
-        while (!done)
+        loader.done = false;
+        loader.loadRequest.Signal();
+        while (!loader.done)
         {
             if (manager.HasThreadedObjectsReadyToIntegrate())
                 manager.IntegrateThreadedObjects(0.005f);
             else
-                integrationRequest.WaitForSignal();
+                loader.integrationRequest.WaitForSignal();
         }
         state.PauseTiming();
         fixture.UnloadAll();
         state.ResumeTiming();
     }
-    quit = true;
-    loadRequest.Signal();
-    loader.join();
+    loader.quit = true;
+    loader.loadRequest.Signal();
+    loadingThread.WaitForExit(false);
     manager.SetIntegrationRequestSignal(nullptr);
-    state.counters["batch_ms"] = batchSeconds * 1000.0 / double(state.iterations());
+    state.counters["batch_ms"] = loader.batchSeconds * 1000.0 / double(state.iterations());
     Report(state);
 }
 BENCHMARK(BM_LoadFileThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -245,4 +257,4 @@ static void BM_MemcpyPerObject(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyPerObject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 static void BM_GetTimeSinceStartup(benchmark::State& state)
 {
@@ -52,4 +53,4 @@ static void BM_PlayerPrefsSync(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerPrefsSync)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tools/SerializedFileWriter/GUITextureShader.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -144,4 +145,4 @@ void BM_DrawQuadStraightToGL(benchmark::State& state)
 BENCHMARK(BM_DrawQuadStraightToGL);
 }  // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -37,6 +37,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -257,4 +258,4 @@ void BM_BatchRenderer2000(benchmark::State& state)
 }
 BENCHMARK(BM_BatchRenderer2000)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }  // namespace
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

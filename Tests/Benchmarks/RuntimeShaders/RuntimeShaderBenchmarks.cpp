@@ -11,6 +11,7 @@
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -107,4 +108,4 @@ void BM_PassValuesHash(benchmark::State& state)
 BENCHMARK(BM_PassValuesHash);
 }  // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

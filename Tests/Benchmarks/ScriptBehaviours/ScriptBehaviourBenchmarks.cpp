@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -77,4 +78,4 @@ void BM_UpdateScriptBehaviours(benchmark::State& state)
 BENCHMARK(BM_UpdateScriptBehaviours)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -98,6 +99,8 @@ BENCHMARK(BM_InternalCallFromScript);
 
 int main(int argc, char** argv)
 {
+    // As the player starts: the memory manager first.
+    MemoryManager::StaticInitialize();
     if (!StartRuntime())
     {
         fprintf(stderr, "The script runtime could not be started\n");

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -167,4 +168,4 @@ static void BM_SafeReadFields(benchmark::State& state)
 }
 BENCHMARK(BM_SafeReadFields);
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -7,6 +7,7 @@
 
 #include "External/tintcraft/Library/ShaderErrors.h"
 #include "External/tintcraft/Library/ShaderParser.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -54,4 +55,4 @@ void BM_PreParseLargeShader(benchmark::State& state)
 BENCHMARK(BM_PreParseLargeShader)->Arg(16)->Arg(512);
 }  // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

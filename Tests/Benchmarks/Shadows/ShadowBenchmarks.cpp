@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tools/SerializedFileWriter/ShadowShaders.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -231,4 +232,4 @@ void BM_StraightGLFourTiles(benchmark::State& state)
 BENCHMARK(BM_StraightGLFourTiles)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

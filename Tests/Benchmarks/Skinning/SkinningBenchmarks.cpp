@@ -14,6 +14,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -133,4 +134,4 @@ void BM_CopySkinnedBytes(benchmark::State& state)
 BENCHMARK(BM_CopySkinnedBytes)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

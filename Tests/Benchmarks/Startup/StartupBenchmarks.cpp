@@ -30,6 +30,7 @@
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -148,4 +149,4 @@ namespace
     BENCHMARK(EmptyPlayerLoop)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

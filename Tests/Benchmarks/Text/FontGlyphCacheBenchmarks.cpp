@@ -18,6 +18,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -115,4 +116,4 @@ void BM_FreeTypeLoadAndRender(benchmark::State& state)
 BENCHMARK(BM_FreeTypeLoadAndRender)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

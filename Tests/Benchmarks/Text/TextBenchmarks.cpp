@@ -14,6 +14,7 @@
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Text/UTF16String.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -115,4 +116,4 @@ void BM_ColdLayout(benchmark::State& state)
 BENCHMARK(BM_ColdLayout)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -149,4 +150,4 @@ void BM_PixelLevelMemcpy(benchmark::State& state)
 BENCHMARK(BM_PixelLevelMemcpy)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

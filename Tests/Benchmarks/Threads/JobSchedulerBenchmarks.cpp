@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/PhysicalCores.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -25,4 +26,4 @@ static void BM_EmptyJobGroup(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyJobGroup)->Arg(0)->Arg(1)->Arg(3)->Arg(JobSchedulerWorkerCount(GetNumberOfPhysicalCores()))->UseRealTime();
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

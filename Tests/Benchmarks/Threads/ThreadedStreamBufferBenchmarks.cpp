@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 // Commands between two threads through the 8 MiB command ring, against a bare atomic ring of fixed
 // slots and plain memcpy bandwidth on the same machine. A command here is a 32-bit identifier and a
@@ -156,4 +157,4 @@ static void BM_MemcpyCommandBytes(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyCommandBytes);
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

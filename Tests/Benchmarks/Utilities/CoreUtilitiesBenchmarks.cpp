@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 static void BM_Format(benchmark::State& state)
 {
@@ -86,4 +87,4 @@ static void BM_FileSequentialRead(benchmark::State& state)
 }
 BENCHMARK(BM_FileSequentialRead)->Arg(256)->Arg(4096);
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Tests/Support/Display/XvfbServer.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
@@ -110,4 +111,4 @@ void BM_BlitFramebufferPresent(benchmark::State& state)
 BENCHMARK(BM_BlitFramebufferPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
-BENCHMARK_MAIN();
+NERIN_BENCHMARK_MAIN()
