@@ -122,10 +122,10 @@ int PlayerMain(int argc, const char** argv)
     // script runtime and the engine's first phase start, and the device takes them. The runtime's
     // environment and the driver choice are written first, while no other thread reads the environment.
     // Without a data folder the start-up fails at once and never needs the display.
+    if (HasARGV("force-gl-ref"))
+        g_ForceGLRefDevice = true;
     if (IsBatchmode() && !SelectDataFolder().empty())
     {
-        if (HasARGV("force-gl-ref"))
-            g_ForceGLRefDevice = true;
         SetScriptRuntimeEnvironment();
         StartEGLDisplayInBackground();
     }
@@ -133,8 +133,6 @@ int PlayerMain(int argc, const char** argv)
     RegisterAvailableModules();
     ParseGfxDeviceArgs();
 
-    if (HasARGV("force-gl-ref"))
-        g_ForceGLRefDevice = true;
     if (HasARGV("popupwindow"))
         g_PopUpWindow = true;
     const bool batchMode = IsBatchmode();

@@ -9,13 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <thread>
 #include <unistd.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"

@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/PhysicalCores.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
@@ -13,7 +12,6 @@ namespace
 // A group of 1,000 empty jobs: reserve, submit, wait. Range: worker threads.
 static void BM_EmptyJobGroup(benchmark::State& state)
 {
-    MemoryManager::StaticInitialize();
     JobScheduler scheduler((int)state.range(0), JobScheduler::kDefaultJobGroups, -1);
     for (auto _ : state)
     {
