@@ -18,7 +18,7 @@
 
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -7,7 +7,7 @@
 
 #include "PlatformDependent/Linux/AtomicFile.h"
 #include "PlatformDependent/Linux/PreferenceText.h"
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"

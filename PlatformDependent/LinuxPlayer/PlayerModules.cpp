@@ -23,7 +23,7 @@
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Input/InputModule.h"
 #include "Runtime/Misc/PlayerModule.h"
-#include "Runtime/Misc/Plugins/NativePlugins.h"
+#include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/ShadersModule.h"

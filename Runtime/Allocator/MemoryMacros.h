@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <new>
 
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/Allocator/AllocatorLabels.h"
 
 enum AllocateOptions
 {

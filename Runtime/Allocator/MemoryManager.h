@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/Allocator/AllocatorLabels.h"
 
 class TLSAllocator;
 class StackAllocator;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/Allocator/AllocatorLabels.h"
 #include "Runtime/Utilities/NerinString.h"
 #include "Runtime/Utilities/SerializationMetaFlags.h"
 

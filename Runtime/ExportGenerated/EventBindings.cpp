@@ -12,7 +12,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIUtils.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 static InputEvent& EventSelf(ScriptingObjectPtr self)

@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Pipeline.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/Graphics/Drawing/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Modules/EngineModule.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -12,7 +12,7 @@
 
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 class RiduRerereviz;
 

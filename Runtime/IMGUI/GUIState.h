@@ -14,7 +14,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Text/UTF16String.h"
 
 class GUIState;

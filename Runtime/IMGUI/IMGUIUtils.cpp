@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
 
 namespace

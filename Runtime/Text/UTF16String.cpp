@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 namespace

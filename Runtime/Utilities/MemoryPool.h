@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/Allocator/AllocatorLabels.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class MemoryPool

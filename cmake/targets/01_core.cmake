@@ -2,6 +2,5 @@
 find_package(Threads REQUIRED)
 nerin_add_library(nerin_core
   DIRS Runtime/Allocator Runtime/Threads Runtime/Utilities Runtime/File Runtime/Math Runtime/Geometry
-       Runtime/Misc/UTF8 Runtime/Misc/AllocatorLabels
   COMPILE_ALONE Runtime/Threads/Thread.cpp
   PUBLIC_DEPS Threads::Threads ${CMAKE_DL_LIBS})

@@ -11,7 +11,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IGUIManager.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 namespace
 {

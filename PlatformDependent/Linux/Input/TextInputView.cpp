@@ -7,8 +7,8 @@
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IGUIManager.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Utilities/UTF8.h"
 
 namespace
 {

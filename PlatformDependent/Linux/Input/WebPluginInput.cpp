@@ -7,7 +7,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IGUIManager.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 bool gKeyEventHandledByCarbon = false;
 bool gKeyEventHandledByInputManager = false;

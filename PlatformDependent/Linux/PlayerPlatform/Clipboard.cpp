@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Utilities/UTF8.h"
 
 namespace
 {

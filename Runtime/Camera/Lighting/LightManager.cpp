@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Threads/JobScheduler.h"
 

@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
-#include "Runtime/Graphics/Lightmapping/LightProbeGroup.h"
-#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightProbeGroup.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Modules/EngineModule.h"
 
 void AddLightsClassesToRegistry()

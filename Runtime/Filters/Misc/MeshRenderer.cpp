@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/Graphics/Drawing/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Math/Vector3.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/Allocator/AllocatorLabels.h"
 
 class MemoryPool;
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "Runtime/File/File.h"
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"

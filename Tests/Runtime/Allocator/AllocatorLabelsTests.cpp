@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/Allocator/AllocatorLabels.h"
 
 TEST(AllocatorLabels, NamesAndNumbersMatchTheLabelTable)
 {

@@ -16,7 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
-#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Shaders/Material.h"

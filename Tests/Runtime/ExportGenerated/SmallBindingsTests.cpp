@@ -8,7 +8,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/Lightmapping/LightProbeGroup.h"
+#include "Runtime/Camera/Lighting/LightProbeGroup.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

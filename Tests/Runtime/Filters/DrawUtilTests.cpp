@@ -5,7 +5,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Drawing/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Runtime/Filters/RendererTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"

@@ -10,7 +10,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 TEST(InputEvent, ACommandNameIsOwnedByEachCopy)
 {

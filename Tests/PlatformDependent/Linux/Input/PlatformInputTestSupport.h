@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Interfaces/IGUIManager.h"
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 class InputManager;
 

@@ -29,7 +29,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
-#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -2,8 +2,8 @@
 // probe group.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/Lightmapping/LightProbeGroup.h"
-#include "Runtime/Graphics/Lightmapping/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightProbeGroup.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/GameCode/GameObjectUtility.h"

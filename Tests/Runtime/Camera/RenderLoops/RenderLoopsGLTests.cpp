@@ -36,7 +36,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Graphics/Drawing/DrawUtil.h"
+#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Shaders/Material.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Misc/GraphicsDevicesDB/GraphicsDevicesDB.h"
+#include "Runtime/GfxDevice/GraphicsDevicesDB.h"
 
 TEST(GraphicsPixelFillrate, KnownRowsAndUnknownCards)
 {

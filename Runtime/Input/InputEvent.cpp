@@ -1,4 +1,4 @@
-#include "Runtime/Misc/InputEvent/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Utilities/UTF8.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabelNames.h"
+#include "Runtime/Allocator/AllocatorLabelNames.h"
 
 enum MemLabelIdentifier : int32_t
 {

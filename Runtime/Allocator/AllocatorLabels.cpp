@@ -1,4 +1,4 @@
-#include "Runtime/Misc/AllocatorLabels/AllocatorLabels.h"
+#include "Runtime/Allocator/AllocatorLabels.h"
 
 // Constant-initialised so that allocations made by static initialisers of other files already carry
 // the right labels; InitializeMemoryLabels stores the same values again.

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Plugins/NativePlugins.h"
+#include "Runtime/Plugins/NativePlugins.h"
 
 #include <dlfcn.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/Plugins/NativePlugins.h"
+#include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingModule.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Lightmapping/LightProbeGroup.h"
+#include "Runtime/Camera/Lighting/LightProbeGroup.h"
 
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 

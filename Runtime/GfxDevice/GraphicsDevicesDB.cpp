@@ -1,4 +1,4 @@
-#include "Runtime/Misc/GraphicsDevicesDB/GraphicsDevicesDB.h"
+#include "Runtime/GfxDevice/GraphicsDevicesDB.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Misc/UTF8/UTF8.h"
-#include "Runtime/Misc/UTF8/UTF8DynamicArray.h"
+#include "Runtime/Utilities/UTF8.h"
+#include "Runtime/Utilities/UTF8DynamicArray.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "Runtime/Misc/UTF8/UTF8DynamicArray.h"
+#include "Runtime/Utilities/UTF8DynamicArray.h"
 
-#include "Runtime/Misc/UTF8/UTF8.h"
+#include "Runtime/Utilities/UTF8.h"
 
 bool ConvertUTF16toUTF8(const dynamic_array<uint16_t>& units, std::string& out)
 {
