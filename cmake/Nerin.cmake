@@ -152,14 +152,18 @@ function(nerin_precompile_headers_everywhere)
   endforeach()
 endfunction()
 
-# nerin_add_library(<name> DIRS <dir>... [COMPILE_ALONE <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
+# nerin_add_library(<name> DIRS <dir>... [MODULE <record>...] [COMPILE_ALONE <file>...] [DEPS <target>...]
+#                   [PUBLIC_DEPS <target>...])
 # Collects the .cpp/.c files of the listed folders (relative to the source root, each folder's own files
 # only) into one static library. A folder belongs to exactly one library; its subfolders are listed
 # separately. Every library is entered, with its folders and dependencies, into the layer map that
-# Tools/CheckLayers.py checks (see nerin_write_layer_map). COMPILE_ALONE files (relative to the source
-# root) are compiled alone, outside the library's batches.
+# Tools/CheckLayers.py checks (see nerin_write_layer_map). MODULE names the engine module records the
+# library defines (const EngineModule objects at namespace scope), in the order they answer engine
+# events; the build puts them into the module table of every program that links the library
+# (cmake/NerinModules.cmake). COMPILE_ALONE files (relative to the source root) are compiled alone,
+# outside the library's batches.
 function(nerin_add_library name)
-  cmake_parse_arguments(A "" "" "DIRS;COMPILE_ALONE;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;MODULE;COMPILE_ALONE;DEPS;PUBLIC_DEPS" ${ARGN})
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "nerin_add_library(${name}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
@@ -186,7 +190,16 @@ function(nerin_add_library name)
     list(APPEND alone ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
   nerin_compile_alone(${name} ${alone})
-  nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS})
+  foreach(m IN LISTS A_MODULE)
+    if(NOT m MATCHES "^k[A-Za-z0-9_]+$")
+      message(FATAL_ERROR "nerin_add_library(${name}): MODULE ${m} is not the name of a module record (kFooModule)")
+    endif()
+  endforeach()
+  if(A_MODULE)
+    set_target_properties(${name} PROPERTIES NERIN_MODULES "${A_MODULE}")
+    set_property(GLOBAL APPEND PROPERTY NERIN_MODULE_LIBRARIES ${name})
+  endif()
+  nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS} MODULES ${A_MODULE})
 endfunction()
 
 # nerin_compile_alone(<target> <file>...): these sources of <target> stay out of its batches.
@@ -279,11 +292,12 @@ function(nerin_link_implementation name implementation)
   set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_IMPLEMENTATIONS "${name}>${implementation}")
 endfunction()
 
-# nerin_layer_map_add(<kind> <name> [APPEND] [DIRS <dir>...] [FILES <file>...] [DEPS <target>...])
-# Enters a library (its folders) or a program (its own source files) into the layer map.
-# With APPEND the files and dependencies are added to those of an entry already in the map.
+# nerin_layer_map_add(<kind> <name> [APPEND] [DIRS <dir>...] [FILES <file>...] [DEPS <target>...]
+#                     [MODULES <record>...])
+# Enters a library (its folders and engine modules) or a program (its own source files) into the layer
+# map. With APPEND the files and dependencies are added to those of an entry already in the map.
 function(nerin_layer_map_add kind name)
-  cmake_parse_arguments(A "APPEND" "" "DIRS;FILES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "APPEND" "" "DIRS;FILES;DEPS;MODULES" ${ARGN})
   set(files)
   foreach(f IN LISTS A_FILES)
     if(f MATCHES "^\\$<")
@@ -303,6 +317,7 @@ function(nerin_layer_map_add kind name)
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_DIRS ${A_DIRS})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_FILES ${files})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_DEPS ${A_DEPS})
+  set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_MODULES ${A_MODULES})
 endfunction()
 
 function(nerin_json_list out)
@@ -315,8 +330,9 @@ function(nerin_json_list out)
 endfunction()
 
 # nerin_write_layer_map(<file>)
-# Writes the layer map: every library with its folders, every program with its files, and the declared
-# dependencies of both (targets that are not in the map, such as system libraries, are left out).
+# Writes the layer map: every library with its folders and engine modules, every program with its files,
+# and the declared dependencies of both (targets that are not in the map, such as system libraries, are
+# left out).
 function(nerin_write_layer_map path)
   get_property(entries GLOBAL PROPERTY NERIN_LAYER_ENTRIES)
   get_property(implementations GLOBAL PROPERTY NERIN_LAYER_IMPLEMENTATIONS)
@@ -326,6 +342,7 @@ function(nerin_write_layer_map path)
     get_property(dirs GLOBAL PROPERTY NERIN_LAYER_${e}_DIRS)
     get_property(files GLOBAL PROPERTY NERIN_LAYER_${e}_FILES)
     get_property(deps GLOBAL PROPERTY NERIN_LAYER_${e}_DEPS)
+    get_property(modules GLOBAL PROPERTY NERIN_LAYER_${e}_MODULES)
     set(known)
     foreach(d IN LISTS deps)
       if(d IN_LIST entries)
@@ -336,7 +353,8 @@ function(nerin_write_layer_map path)
     nerin_json_list(jdirs ${dirs})
     nerin_json_list(jfiles ${files})
     nerin_json_list(jdeps ${known})
-    list(APPEND body "    \"${e}\": {\"kind\": \"${kind}\", \"dirs\": ${jdirs}, \"files\": ${jfiles}, \"deps\": ${jdeps}}")
+    nerin_json_list(jmodules ${modules})
+    list(APPEND body "    \"${e}\": {\"kind\": \"${kind}\", \"dirs\": ${jdirs}, \"files\": ${jfiles}, \"deps\": ${jdeps}, \"modules\": ${jmodules}}")
   endforeach()
   list(JOIN body ",\n" jbody)
   set(jimpl)
@@ -350,7 +368,8 @@ function(nerin_write_layer_map path)
   file(CONFIGURE OUTPUT ${path} CONTENT "{\n  \"root\": \"${CMAKE_SOURCE_DIR}\",\n  \"link_implementations\": [${jimpl}],\n  \"entries\": {\n${jbody}\n  }\n}\n" @ONLY)
 endfunction()
 
-# nerin_add_test(<name> SOURCES <file>... DEPS <target>... [COMPILE_ALONE <file>...] [ONE_PROCESS_PER_CASE])
+# nerin_add_test(<name> SOURCES <file>... DEPS <target>... [COMPILE_ALONE <file>...] [ONE_PROCESS_PER_CASE]
+#                [MODULE_TABLE])
 # One test program per subsystem: the first call makes the program <name> (in the calling folder, which
 # is its binary folder and its tests' working folder); a later call with the same name, from any test
 # folder, adds that folder's sources and dependencies to it, so tests stay beside what they cover while
@@ -363,7 +382,8 @@ endfunction()
 # output names the failing cases ("[  FAILED  ] Suite.Case"). ONE_PROCESS_PER_CASE gives each case its
 # own entry "Suite.Case" and process, for programs that can hold only one of something per process (a
 # window device) or whose cases each run other programs. Sources that join one program share its global
-# test environments, which therefore must agree.
+# test environments, which therefore must agree. MODULE_TABLE gives the program the module table of what
+# it links (GetProgramEngineModules, see cmake/NerinModules.cmake), for environments that install it.
 function(nerin_existing_sources out)
   set(found)
   foreach(f IN LISTS ARGN)
@@ -382,11 +402,14 @@ function(nerin_existing_sources out)
 endfunction()
 
 function(nerin_add_test name)
-  cmake_parse_arguments(A "ONE_PROCESS_PER_CASE" "" "SOURCES;DEPS;COMPILE_ALONE" ${ARGN})
+  cmake_parse_arguments(A "ONE_PROCESS_PER_CASE;MODULE_TABLE" "" "SOURCES;DEPS;COMPILE_ALONE" ${ARGN})
   nerin_existing_sources(A_SOURCES ${A_SOURCES})
   if(NOT A_SOURCES)
     message(WARNING "test ${name} has no sources yet, left out")
     return()
+  endif()
+  if(A_MODULE_TABLE)
+    nerin_program_module_table(${name})
   endif()
   set(srcs)
   foreach(f IN LISTS A_SOURCES)
@@ -462,13 +485,14 @@ function(nerin_write_test_programs)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/TestLists/programs.txt CONTENT "${text}\n" @ONLY)
 endfunction()
 
-# nerin_add_benchmark(<name> SOURCES <file>... DEPS <target>...): built, never run by CI.
+# nerin_add_benchmark(<name> SOURCES <file>... DEPS <target>... [MODULE_TABLE]): built, never run by CI.
+# MODULE_TABLE as for nerin_add_test.
 function(nerin_add_benchmark name)
   if(NOT NERIN_BUILD_BENCHMARKS)
     return()
   endif()
   find_package(benchmark REQUIRED)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "MODULE_TABLE" "" "SOURCES;DEPS" ${ARGN})
   nerin_existing_sources(A_SOURCES ${A_SOURCES})
   if(NOT A_SOURCES)
     return()
@@ -477,6 +501,9 @@ function(nerin_add_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
+  if(A_MODULE_TABLE)
+    nerin_program_module_table(${name})
+  endif()
 endfunction()
 
 # Adds every direct or nested folder below <root> that holds a CMakeLists.txt.

@@ -11,7 +11,6 @@
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
-#include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "PlatformDependent/Linux/ResolutionDialog/ScreenSelector.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -129,7 +128,6 @@ int PlayerMain(int argc, const char** argv)
         SetScriptRuntimeEnvironment();
         StartEGLDisplayInBackground();
     }
-    InstallPlayerModules();
     RegisterAvailableModules();
     ParseGfxDeviceArgs();
 

@@ -273,12 +273,9 @@ void RegisterAllClasses()
         added.registerHooks();
     RegisterTableClassCallbacks(false);
 
-    // Modules of the module-registration table (none is linked statically in this player) register their
-    // own classes; without any, the navigation module's classes come from the class table.
-    ClassRegistrationContext context;
-    if (GetAvailableModuleCount() > 0)
-        RegisterAllAvailableModuleClasses(context);
-    else
+    // A module registered at run time brings the navigation module's classes (with the others, above);
+    // without one they come from the class table.
+    if (GetAvailableModuleCount() == 0)
         RegisterTableClassCallbacks(true);
 }
 

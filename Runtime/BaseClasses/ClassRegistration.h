@@ -9,8 +9,8 @@
 
 class ClassRegistrationContext;
 
-// Takes the classes of the installed engine modules (EngineModule::addClasses) and of the
-// module-registration table first.
+// Takes the classes of the installed engine modules first (EngineModule::addClasses, the modules
+// registered at run time among them).
 void RegisterAllClasses();
 
 // The object model's start, shared by the player, the tools and the tests: RegisterAllClasses, the
@@ -37,12 +37,7 @@ void StopObjectModel();
 // instead of bare.
 void AddImplementedClass(int classID, void (*registerClass)(), void (*registerHooks)());
 
-class ClassRegistrationContext
-{
-public:
-    // Part of the modules' interface; does nothing.
-    void ValidateRegisteredClassID(int classID, const char* name) {}
-};
+// The context (Runtime/Modules/ModuleRegistration.h) is part of the modules' interface; this does nothing.
 void ValidateRegisteredClassID(ClassRegistrationContext& context, int classID, const char* name);
 
 // Registers a class from the class table, its bases first; a class with its own registration function

@@ -1,6 +1,5 @@
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 
-#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 void ExportBaseClass();
@@ -138,5 +137,4 @@ void RegisterAllInternalCalls()
 {
     for (BindingRegistrar registrar : sMonoBindingsRegistration)
         registrar();
-    RegisterAllAvailableModuleICalls();
 }

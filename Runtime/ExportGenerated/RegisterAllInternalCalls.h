@@ -3,7 +3,8 @@
 // grouped in binding files, one per managed class family; each file has a parallel pair of tables (full
 // managed names "Namespace.Class::member" and native function addresses) and a registrar Export<File>
 // that hands the pairs to the runtime. RegisterAllInternalCalls runs the registrars of
-// sMonoBindingsRegistration in table order, then the modules' registrars. It runs once, on the main
+// sMonoBindingsRegistration in table order; it is the bindings module's registrar, which the script
+// runtime calls with the other modules' (RegisterAllModuleInternalCalls). It runs once, on the main
 // thread, after the root domain exists and before any assembly is loaded.
 //
 // Every registered name is also recorded, so that the managed assembly's internal-call declarations can
@@ -17,7 +18,7 @@ typedef void (*BindingRegistrar)();
 enum { kBindingRegistrarCount = 47 };
 extern const BindingRegistrar sMonoBindingsRegistration[kBindingRegistrarCount];
 
-// Runs every registrar of the table, then RegisterAllAvailableModuleICalls.
+// Runs every registrar of the table.
 void RegisterAllInternalCalls();
 
 // One binding file's tables: count entries, names[i] implemented by functions[i]. A raw entry is a leaf

@@ -3,10 +3,12 @@
 //
 // 1. The module record (this file), for the life cycle. Every library above the core describes itself
 //    once, in one `EngineModule`: the classes it adds to the class registry, its script bindings, the
-//    player-loop steps it fills and the engine events it answers. A program keeps one table of these
-//    records (the player's is PlatformDependent/LinuxPlayer/PlayerModules.cpp; tests and tools install
-//    the few they link) and hands it to SetEngineModules once, at start. Start-up, the player loop, level
-//    loading, pause, focus, resource reload and quit walk that table; none of them knows the modules.
+//    player-loop steps it fills and the engine events it answers. The library names its records where it
+//    is declared (nerin_add_library(... MODULE kFooModule) in cmake/targets), and the build writes each
+//    program's table from the libraries it links: GetProgramEngineModules. A program installs a table
+//    once, at start (SetEngineModules, or RegisterAvailableModules for its own); tests may install a
+//    chosen few. Start-up, the player loop, level loading, pause, focus, resource reload and quit walk
+//    that table; none of them knows the modules.
 //
 // 2. Service interfaces, for one subsystem calling another and using the answer: an abstract class and
 //    one pair of global accessors, GetIFoo/SetIFoo (Runtime/Interfaces, or the header of the library
@@ -14,11 +16,14 @@
 //    EngineEvent::InstallServices; while none is installed the accessor answers null and the caller does
 //    what "nothing there" means.
 //
-// Engine events are the points of the life cycle at which the engine calls subsystems above the caller,
-// named after what happens there and listed in the order the engine reaches them. An event nobody
-// answers does nothing; several modules answering one event are called in table order. Events and loop
-// steps run on the main thread, except where the list below says otherwise. The table is read-only
-// while frames run; installing another table (tests) rebuilds the dispatch lists.
+// A program's table is in dependency order: a module comes after the modules of the libraries its own
+// library depends on. Engine events are the points of the life cycle at which the engine calls
+// subsystems above the caller, named after what happens there and listed in the order the engine reaches
+// them. An event nobody answers does nothing. Several modules answering one event are called in table
+// order, except for the tear-down events (UNDO below), which are called in reverse table order, so that
+// a module lets go of what it holds of another before that one is taken down. Events and loop steps run
+// on the main thread, except where the list below says otherwise. The table is read-only while frames
+// run; installing another table (tests) or registering a module at run time rebuilds the dispatch lists.
 
 #include <cstddef>
 #include <span>
@@ -27,10 +32,10 @@
 
 class Object;
 class AwakeFromLoadQueue;
-class ClassRegistrationContext;
 
 // clang-format off
-#define NERIN_ENGINE_EVENTS(DO) \
+// DO: answered in table order; UNDO: a tear-down, answered in reverse table order.
+#define NERIN_ENGINE_EVENTS(DO, UNDO) \
     /* SetEngineModules: providers install their service interfaces and device factories. */ \
     DO(InstallServices) \
     /* InitializeEngineNoGraphics, after the classes are registered, in this order. */ \
@@ -46,8 +51,8 @@ class ClassRegistrationContext;
     /* NotifyPlayerQuit, once no script cancelled the quit. */ \
     DO(StopVideoTextures) \
     /* PlayerCleanup and CleanupEngine, in this order. */ \
-    DO(CleanupMono) DO(InputShutdown) DO(FlushTextMeshes) DO(CleanupShaders) DO(CleanupRenderBufferManager) \
-    DO(CleanupGUIManager) DO(CleanupCursors) DO(ReleaseScreenManager) \
+    UNDO(CleanupMono) UNDO(InputShutdown) UNDO(FlushTextMeshes) UNDO(CleanupShaders) UNDO(CleanupRenderBufferManager) \
+    UNDO(CleanupGUIManager) UNDO(CleanupCursors) UNDO(ReleaseScreenManager) \
     /* CleanupAllObjects: with object creation locked, then after the last objects went. */ \
     DO(DidClearAllTempRenderTextures) DO(ClearAllMaterialProperties) DO(FinishAllCaptureScreenshot) \
     /* Level loading: input reset and video pause before a load, then the post-load clean-up. */ \
@@ -62,10 +67,10 @@ class ClassRegistrationContext;
     /* A native rendering plug-in event (value: the event ID); on the rendering thread. */ \
     DO(PluginsRenderMarker) \
     /* The graphics device is being destroyed (value: its renderer type); on the device's thread. */ \
-    DO(GfxDeviceShutdown) \
+    UNDO(GfxDeviceShutdown) \
     /* Tearing every device resource down, in this order (FlushTextMeshes and ReleaseAllRenderTextures first). */ \
-    DO(UnloadComputeBuffers) DO(DestroyComputeShaderData) DO(UnloadClothVBOs) DO(UnloadSkins) \
-    DO(DeleteAllShaders) DO(UnloadTextures) DO(UnloadMeshVBOs) \
+    UNDO(UnloadComputeBuffers) UNDO(DestroyComputeShaderData) UNDO(UnloadClothVBOs) UNDO(UnloadSkins) \
+    UNDO(DeleteAllShaders) UNDO(UnloadTextures) UNDO(UnloadMeshVBOs) \
     /* Rebuilding them once the device exists again, in this order. */ \
     DO(ReloadMeshVBOs) DO(UploadTextures) DO(LoadDefaultShader) DO(RecreateShaders) DO(ResetFontTextures) \
     DO(LoadSkins) DO(ReloadClothVBOs) DO(CreateComputeShaderData) DO(ReloadComputeBuffers) \
@@ -75,7 +80,7 @@ class ClassRegistrationContext;
 enum class EngineEvent
 {
 #define NERIN_ENGINE_EVENT_ENUM(name) name,
-    NERIN_ENGINE_EVENTS(NERIN_ENGINE_EVENT_ENUM)
+    NERIN_ENGINE_EVENTS(NERIN_ENGINE_EVENT_ENUM, NERIN_ENGINE_EVENT_ENUM)
 #undef NERIN_ENGINE_EVENT_ENUM
     Count
 };
@@ -117,14 +122,24 @@ struct EngineModule
     std::span<const EngineEventBinding> events;
 };
 
-// Installs the program's module table (the records must outlive it) and sends InstallServices. A loop
-// step claimed by two modules stays with the first; the second is reported. An empty table uninstalls.
+// Installs a module table (the records must outlive it) and sends InstallServices. A loop step claimed by
+// two modules stays with the first; the second is reported. An empty table uninstalls. The modules that
+// were registered at run time (RegisterModuleInfo) leave with the table they were part of.
 void SetEngineModules(std::span<const EngineModule* const> modules);
 std::span<const EngineModule* const> GetEngineModules();
+// Appends one record to the installed table (the record must outlive it) and sends InstallServices to
+// that record alone. For modules that join at run time; main thread, while no frame runs.
+void AddEngineModule(const EngineModule* module);
 // Counts table changes, so that the player loop rebuilds its step table only when it must.
 unsigned GetEngineModuleTableVersion();
 
-// Calls every handler of the event in table order.
+// The running program's own table, which the build writes from the libraries the program links (see
+// cmake/NerinModules.cmake): every module of those libraries once, in dependency order, ties broken by
+// library name. A program that asks the build for none has an empty one. Nothing installs it by itself:
+// RegisterAvailableModules (Runtime/Modules/ModuleRegistration.h) does when nothing is installed yet.
+std::span<const EngineModule* const> GetProgramEngineModules();
+
+// Calls every handler of the event, in table order (tear-down events in reverse table order).
 void SendEngineEvent(EngineEvent event, const EngineEventArgs& args = EngineEventArgs());
 inline void SendEngineEvent(EngineEvent event, bool flag)
 {
@@ -138,6 +153,6 @@ bool HasEngineEventHandler(EngineEvent event);
 PlayerLoopStepFunction GetModuleLoopStep(PlayerLoopAction action);
 
 // Calls every module's addClasses, then every module's registerInternalCalls (for the class registry and
-// the script runtime).
+// the script runtime), in table order.
 void AddAllModuleClasses();
 void RegisterAllModuleInternalCalls();

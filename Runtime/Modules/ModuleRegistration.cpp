@@ -1,7 +1,11 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Modules/LoadDynamicLibrary.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -10,51 +14,88 @@
 
 namespace
 {
-ModuleRegistrationInfo gModuleRegistrationInfos[kMaxModuleCount];
-int gAvailableModuleCount = 0;
+// One slot per module registered at run time: its registration and the table record made of it. A slot
+// is taken while the installed table holds its record.
+ModuleRegistrationInfo s_Infos[kMaxModuleCount];
+EngineModule s_Records[kMaxModuleCount];
+
+// A record's addClasses takes no context, so each slot has its own function handing one to the module.
+template<size_t Slot>
+void RegisterClassesOfSlot()
+{
+    ClassRegistrationContext context;
+    s_Infos[Slot].registerClassesCallback(context);
+}
+
+template<size_t... Slots>
+constexpr std::array<void (*)(), sizeof...(Slots)> MakeSlotClassRegistrations(std::index_sequence<Slots...>)
+{
+    return {&RegisterClassesOfSlot<Slots>...};
+}
+constexpr std::array<void (*)(), kMaxModuleCount> kSlotClassRegistrations =
+    MakeSlotClassRegistrations(std::make_index_sequence<kMaxModuleCount>());
+
+bool IsRegisteredRecord(const EngineModule* module)
+{
+    return module >= s_Records && module < s_Records + kMaxModuleCount;
+}
+
+bool IsSlotTaken(int slot)
+{
+    for (const EngineModule* module : GetEngineModules())
+        if (module == &s_Records[slot])
+            return true;
+    return false;
+}
 }
 
 bool RegisterModuleInfo(const ModuleRegistrationInfo& info)
 {
-    // The table has a fixed size; a module beyond it is refused instead of written past the end.
-    if (gAvailableModuleCount >= kMaxModuleCount)
+    for (int slot = 0; slot < kMaxModuleCount; ++slot)
     {
-        ErrorString(Format("Too many engine modules: at most %d can be registered; this module is ignored.", (int)kMaxModuleCount));
-        return false;
+        if (IsSlotTaken(slot))
+            continue;
+        s_Infos[slot] = info;
+        s_Records[slot] = EngineModule{
+            .name = "Registered module",
+            .addClasses = info.registerClassesCallback != nullptr ? kSlotClassRegistrations[slot] : nullptr,
+            .registerInternalCalls = info.registerIcallsCallback,
+        };
+        AddEngineModule(&s_Records[slot]);
+        return true;
     }
-    gModuleRegistrationInfos[gAvailableModuleCount++] = info;
-    return true;
+    ErrorString(Format("Too many engine modules: at most %d can be registered; this module is ignored.",
+                       (int)kMaxModuleCount));
+    return false;
 }
 
 void RegisterStaticallyLinkedModules()
 {
-    // No module of this build is linked statically: each module library calls RegisterModuleInfo from
-    // its "RegisterModule_" entry when it is loaded.
+    std::span<const EngineModule* const> program = GetProgramEngineModules();
+    std::vector<const EngineModule*> table(program.begin(), program.end());
+    for (const EngineModule* module : GetEngineModules())
+        if (IsRegisteredRecord(module))
+            table.push_back(module);
+    SetEngineModules(table);
 }
 
 bool RegisterAvailableModules()
 {
-    if (gAvailableModuleCount == 0)
+    if (GetEngineModules().empty())
         RegisterStaticallyLinkedModules();
-    return gAvailableModuleCount > 0;
+    return !GetEngineModules().empty();
 }
 
-void RegisterAllAvailableModuleClasses(ClassRegistrationContext& context)
+void RegisterAllAvailableModuleClasses(ClassRegistrationContext&)
 {
-    if (gAvailableModuleCount == 0)
-        RegisterStaticallyLinkedModules();
-    for (int i = 0; i < gAvailableModuleCount; ++i)
-        if (gModuleRegistrationInfos[i].registerClassesCallback)
-            gModuleRegistrationInfos[i].registerClassesCallback(context);
+    RegisterAvailableModules();
+    AddAllModuleClasses();
 }
 
 void RegisterAllAvailableModuleICalls()
 {
-    if (gAvailableModuleCount == 0)
-        RegisterStaticallyLinkedModules();
-    for (int i = 0; i < gAvailableModuleCount; ++i)
-        if (gModuleRegistrationInfos[i].registerIcallsCallback)
-            gModuleRegistrationInfos[i].registerIcallsCallback();
+    RegisterAvailableModules();
+    RegisterAllModuleInternalCalls();
 }
 
 void RegisterModuleInDynamicLibrary(const char* libraryName, const char* moduleName)
@@ -67,12 +108,11 @@ void RegisterModuleInDynamicLibrary(const char* libraryName, const char* moduleN
         entry();
 }
 
-int GetAvailableModuleCount() { return gAvailableModuleCount; }
-const ModuleRegistrationInfo& GetAvailableModuleInfo(int index) { return gModuleRegistrationInfos[index]; }
-
-void ClearAvailableModules()
+int GetAvailableModuleCount()
 {
-    for (ModuleRegistrationInfo& info : gModuleRegistrationInfos)
-        info = ModuleRegistrationInfo();
-    gAvailableModuleCount = 0;
+    int count = 0;
+    for (const EngineModule* module : GetEngineModules())
+        if (IsRegisteredRecord(module))
+            ++count;
+    return count;
 }

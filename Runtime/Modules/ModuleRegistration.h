@@ -1,11 +1,19 @@
 #pragma once
-// Engine modules: features packaged apart from the start-up code register their classes and their script
-// bindings through a fixed table of at most kMaxModuleCount entries. Statically linked modules enter the
-// table through RegisterStaticallyLinkedModules; a module in a separate library enters it through
-// RegisterModuleInDynamicLibrary, whose entry point calls RegisterModuleInfo. The class registry and the
-// internal-call registration walk the table in registration order. Main thread, during start-up.
+// Modules that register themselves instead of being linked into the program's table. A module in a
+// separate library enters the engine-module table (Runtime/Modules/EngineModule.h) through
+// RegisterModuleInDynamicLibrary, whose entry point calls RegisterModuleInfo: the module becomes one more
+// record of the installed table, after the records already there, and the class registry and the script
+// runtime walk it with the others (AddAllModuleClasses, RegisterAllModuleInternalCalls). At most
+// kMaxModuleCount modules registered this way are in the table at once; they leave with the table
+// (SetEngineModules). The statically linked modules are the program's own table
+// (GetProgramEngineModules), which RegisterStaticallyLinkedModules installs. Main thread, during start-up.
 
-class ClassRegistrationContext;
+// What a module's class registration is handed; it carries nothing, and each call gets one of its own.
+class ClassRegistrationContext
+{
+public:
+    void ValidateRegisteredClassID(int classID, const char* name) {}
+};
 
 struct ModuleRegistrationInfo
 {
@@ -16,26 +24,22 @@ struct ModuleRegistrationInfo
 
 enum { kMaxModuleCount = 10 };
 
-// Appends a module to the table; false, with an error, when the table is full.
+// Appends the module to the installed table; false, with an error, when kMaxModuleCount registered modules
+// are in it already.
 bool RegisterModuleInfo(const ModuleRegistrationInfo& info);
-// Registers the statically linked modules when the table is still empty; true when the table then holds
-// a module. The class registry takes module classes from the table whenever it holds one; while none is
-// available it keeps naming the module classes from its class table.
+// Installs the program's table when nothing is installed yet (RegisterStaticallyLinkedModules); true when
+// the table then holds a module.
 bool RegisterAvailableModules();
-// Calls each statically linked module's registration entry.
+// Installs the program's table, followed by the registered modules the installed table holds.
 void RegisterStaticallyLinkedModules();
-// Called by the class registry: each module's class registration, in registration order (the statically
-// linked modules are registered first when the table is empty).
+// The class registry's walk (AddAllModuleClasses) and the script runtime's (RegisterAllModuleInternalCalls),
+// after installing the program's table when nothing is installed yet.
 void RegisterAllAvailableModuleClasses(ClassRegistrationContext& context);
-// Called when the script runtime registers the engine's internal calls: each module's internal calls.
 void RegisterAllAvailableModuleICalls();
 // Loads "Contents/Frameworks/VivOvoravezudOvarev_<libraryName>.so" below the application folder and calls
 // its "RegisterModule_<moduleName>" entry. A missing library or symbol is logged by the loader and
 // registers nothing.
 void RegisterModuleInDynamicLibrary(const char* libraryName, const char* moduleName);
 
-// The number of filled table entries and one of them (index below the count).
+// The number of registered modules in the installed table.
 int GetAvailableModuleCount();
-const ModuleRegistrationInfo& GetAvailableModuleInfo(int index);
-// Empties the table (shutdown and tests).
-void ClearAvailableModules();

@@ -30,14 +30,6 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Camera/CameraModule.h"
-#include "Runtime/Filters/Deformation/DeformationModule.h"
-#include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
-#include "Runtime/Camera/Lighting/LightsModule.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
-#include "Runtime/Filters/Mesh/MeshModule.h"
-#include "Runtime/Filters/RenderersModule.h"
-#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -46,14 +38,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Serialize/StdConverters.h"
-#include "Runtime/Graphics/TexturesModule.h"
-#include "Runtime/Input/InputModule.h"
-#include "Runtime/Misc/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
-#include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShadersModule.h"
-#include "Runtime/Text/TextModule.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/SerializedFileWriter/BuiltinResources.h"
 #include "Tools/SerializedFileWriter/MeshDescription.h"
@@ -165,12 +151,8 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return Usage();
-    // The classes the writer can make come from the modules it links.
-    static const EngineModule* const kWriterModules[] = {&kPlayerModule,      &kTexturesModule,     &kShadersModule,     &kMeshModule,
-                                                         &kCameraModule,      &kLightsModule,       &kRenderLoopsModule, &kRenderLayersModule,
-                                                         &kRenderersModule,   &kDeformationModule,  &kScriptingModule,   &kInputModule,
-                                                         &kTextModule,        &kLineRenderersModule};
-    SetEngineModules(kWriterModules);
+    // The classes the writer can make come from the modules of the libraries it links.
+    SetEngineModules(GetProgramEngineModules());
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
 

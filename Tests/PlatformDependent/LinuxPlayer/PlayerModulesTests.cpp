@@ -1,8 +1,14 @@
 // The player program's module table: the batch-mode graphics start-up through it brings up the headless
 // OpenGL device, the shader library and the default shader and is taken down again as the quit sequence
 // does; the table gives every module its own loop steps and installs the services the player asks for.
+// That the build writes it with every module of the libraries the player links, in dependency order, is
+// checked on the player program itself (check_module_table.py).
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
 
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
@@ -31,6 +37,7 @@ TEST(PlayerModules, InstallingTheTableInstallsThePlayersServices)
 {
     InstallPlayerModules();
     EXPECT_FALSE(GetEngineModules().empty());
+    EXPECT_TRUE(std::ranges::equal(GetProgramEngineModules(), GetEngineModules()));
     EXPECT_NE(nullptr, GetIPlayerInfo());
     EXPECT_NE(nullptr, GetIPlayerPrefs());
     EXPECT_NE(nullptr, GetIScriptingRuntime());
@@ -49,10 +56,12 @@ TEST(PlayerModules, EveryModuleHasANameAndNoLoopStepIsClaimedTwice)
 {
     InstallPlayerModules();
     bool claimed[size_t(PlayerLoopAction::Count)] = {};
+    std::set<std::string> names;
     for (const EngineModule* module : GetEngineModules())
     {
         ASSERT_NE(nullptr, module);
         EXPECT_STRNE("", module->name);
+        EXPECT_TRUE(names.insert(module->name).second) << "twice in the table: " << module->name;
         for (const PlayerLoopStepBinding& step : module->loopSteps)
         {
             EXPECT_FALSE(claimed[size_t(step.action)]) << GetPlayerLoopActionName(step.action);

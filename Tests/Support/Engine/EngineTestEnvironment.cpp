@@ -14,6 +14,12 @@ EngineTestEnvironment::EngineTestEnvironment(std::initializer_list<const EngineM
 {
 }
 
+EngineTestEnvironment::EngineTestEnvironment(int options, void (*afterClasses)())
+    : m_Modules(GetProgramEngineModules().begin(), GetProgramEngineModules().end()), m_Options(options),
+      m_AfterClasses(afterClasses)
+{
+}
+
 void EngineTestEnvironment::SetUp()
 {
     s_Modules = m_Modules;
@@ -38,6 +44,11 @@ void ReinstallTestModules()
 }
 
 ModuleTableEnvironment::ModuleTableEnvironment(std::initializer_list<const EngineModule*> modules) : m_Modules(modules)
+{
+}
+
+ModuleTableEnvironment::ModuleTableEnvironment()
+    : m_Modules(GetProgramEngineModules().begin(), GetProgramEngineModules().end())
 {
 }
 

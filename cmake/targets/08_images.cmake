@@ -1,9 +1,0 @@
-# Subsystem 8, pixel library: texture-format tables, image views, PNG and JPEG, block compression and
-# decompression, pixel transforms, and the prcore pixel-format blitter.
-find_package(PNG REQUIRED)
-find_package(JPEG REQUIRED)
-find_package(Imath REQUIRED)
-nerin_add_library(nerin_images
-  DIRS Runtime/Graphics/Images External/prcore
-  DEPS PNG::PNG JPEG::JPEG Imath::Imath
-  PUBLIC_DEPS nerin_gfxdevice nerin_core)

@@ -1,6 +1,0 @@
-# Subsystem 9, skinning (Runtime/Filters/Deformation): the skinning records and the CPU skinning loops,
-# blend shapes, the SkinnedMeshRenderer with its per-frame skinning, drawing and baking.
-nerin_add_library(nerin_deformation
-  DIRS Runtime/Filters/Deformation
-  DEPS nerin_player
-  PUBLIC_DEPS nerin_renderers nerin_mesh nerin_shaders nerin_camera nerin_gfxdevice nerin_objects nerin_serialize nerin_modules nerin_core)
