@@ -16,6 +16,25 @@ function(nerin_program_module_table target)
   set_property(GLOBAL APPEND PROPERTY NERIN_MODULE_TABLE_PROGRAMS ${target})
 endfunction()
 
+# nerin_link_every_module(<target>): <target> links every library that declares an engine module, so
+# that a new subsystem joins the player by declaring its module, without an edit here or in the player's
+# own file. The links are made at the end of the configuration (nerin_link_every_module_now), once every
+# library is known.
+function(nerin_link_every_module target)
+  set_property(GLOBAL APPEND PROPERTY NERIN_LINK_EVERY_MODULE ${target})
+endfunction()
+
+function(nerin_link_every_module_now)
+  get_property(targets GLOBAL PROPERTY NERIN_LINK_EVERY_MODULE)
+  get_property(libraries GLOBAL PROPERTY NERIN_MODULE_LIBRARIES)
+  foreach(t IN LISTS targets)
+    set(others ${libraries})
+    list(REMOVE_ITEM others ${t})
+    target_link_libraries(${t} PUBLIC ${others})
+    nerin_layer_map_add(library ${t} APPEND DEPS ${others})
+  endforeach()
+endfunction()
+
 # The targets of this build that <target> names in its link libraries (its own and those it passes on),
 # without imported targets, plain library names and generator expressions other than $<LINK_ONLY:...>.
 function(nerin_direct_link_targets target out)
