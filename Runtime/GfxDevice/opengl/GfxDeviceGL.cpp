@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "External/tintcraft/Library/ShaderProgram.h"
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -9,12 +10,16 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramGL.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/GraphicsCapsGL.h"
 #include "Runtime/GfxDevice/opengl/NullVBO.h"
+#include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
+#include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
+#include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/GfxDevice/opengl/GLAssert.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -34,7 +39,6 @@ static_assert(sizeof(kTopologyGL) / sizeof(kTopologyGL[0]) == kPrimitiveTypeCoun
 namespace
 {
 GfxDeviceGL* s_Device = nullptr;
-GfxDeviceGLHooks s_Hooks;
 
 enum ImmediateRecordType
 {
@@ -98,11 +102,35 @@ void TurnOnImpl(int impl, unsigned int name)
     else if (impl == 6)
         NERINGL_glUseProgramObjectARB(name);
 }
+
+// The implementation type of a sub-program's GPU program (1 ARB vertex, 2 ARB fragment, 6 GLSL), -1
+// without a usable one.
+int ProgramImplType(Tintcraft::SubProgram* subProgram)
+{
+    const GpuProgramGL* program = GetGpuProgramGL(subProgram);
+    return program != nullptr && program->IsSupported() ? int(program->GetImplType()) : -1;
 }
 
-GfxDeviceGLHooks& GetGfxDeviceGLHooks()
+unsigned int ProgramForFog(Tintcraft::SubProgram* subProgram, FogMode fog)
 {
-    return s_Hooks;
+    GpuProgramGL* program = GetGpuProgramGL(subProgram);
+    return program != nullptr ? program->GetGLProgram(fog) : 0;
+}
+
+// The value parameter of a property name in the fog-variant-0 table of a program: its GPU index, rows
+// and columns; false when the program reads no such value.
+bool FindValueParam(Tintcraft::SubProgram* subProgram, int nameIndex, int& outIndex, int& outRows, int& outCols)
+{
+    Tintcraft::FastPropertyName name;
+    name.index = nameIndex;
+    const GpuProgramParameters::ValueParameter* param = subProgram->GetParams(0).FindParam(name);
+    if (param == nullptr)
+        return false;
+    outIndex = param->m_Index;
+    outRows = param->m_RowCount;
+    outCols = param->m_ColCount;
+    return true;
+}
 }
 
 GfxDeviceGL* GetGLDeviceInstance()
@@ -167,8 +195,7 @@ void DeviceStateGL::Invalidate(BuiltinShaderParamValues& builtins)
     currentRasterState = nullptr;
 
     InvalidateChannelStateGL();
-    if (GetGfxDeviceGLHooks().invalidateFPParamCache != nullptr)
-        GetGfxDeviceGLHooks().invalidateFPParamCache();
+    InvalidateFPParamCacheGL();
 
     if (gGraphicsCaps.gl.hasGLSL)
         NERINGL_glUseProgramObjectARB(0);
@@ -262,15 +289,10 @@ void GfxDeviceGL::ApplyFrontFace()
     GL_CHK(glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW));
 }
 
-static bool IsActiveRenderTargetWithColor()
-{
-    return s_Hooks.isActiveRenderTargetWithColor == nullptr || s_Hooks.isActiveRenderTargetWithColor();
-}
-
 void GfxDeviceGL::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
     GLbitfield mask = 0;
-    if ((clearFlags & kGfxClearColor) != 0 && IsActiveRenderTargetWithColor())
+    if ((clearFlags & kGfxClearColor) != 0 && IsActiveRenderTargetWithColorGL())
     {
         if (m_State.colorWriteMask != 15)
         {
@@ -357,7 +379,7 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
         return;
     const GfxBlendState& desc = object->sourceState;
 
-    const int mask = IsActiveRenderTargetWithColor() ? int(desc.renderTargetWriteMask) : 0;
+    const int mask = IsActiveRenderTargetWithColorGL() ? int(desc.renderTargetWriteMask) : 0;
     if (mask != m_State.colorWriteMask)
     {
         GL_CHK(glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0));
@@ -687,26 +709,26 @@ void GfxDeviceGL::GetScissorRect(int values[4]) const
 TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Tintcraft::TextureBinding* texEnvs, const Tintcraft::PropertySheet* props,
                                                           bool, bool)
 {
-    return s_Hooks.createTextureCombiners != nullptr ? s_Hooks.createTextureCombiners(count, texEnvs, props) : TextureCombinersHandle();
+    return TextureCombinersHandle(reinterpret_cast<uintptr_t>(TextureCombinersGL::Create(count, texEnvs, props)));
 }
 
 void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
-    if (textureCombiners.IsValid() && s_Hooks.deleteTextureCombiners != nullptr)
-        s_Hooks.deleteTextureCombiners(textureCombiners);
+    if (textureCombiners.IsValid())
+        TextureCombinersGL::Destroy(GetTextureCombinersGL(textureCombiners));
     textureCombiners.Reset();
 }
 
 bool GfxDeviceGL::IsCombineModeSupported(uint32_t combiner)
 {
-    return s_Hooks.isCombineModeSupported != nullptr && s_Hooks.isCombineModeSupported(combiner);
+    return TextureCombinersGL::IsCombineModeSupported(combiner);
 }
 
 void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Tintcraft::PropertySheet* props)
 {
-    if (textureCombiners.IsValid() && s_Hooks.setTextureCombiners != nullptr)
+    if (textureCombiners.IsValid())
     {
-        s_Hooks.setTextureCombiners(*this, textureCombiners, props);
+        SetTextureCombinersGL(*this, textureCombiners, props);
         return;
     }
     // Without combiner objects there are no bindings: every unit is cleared.
@@ -715,9 +737,7 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, c
 
 void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const Tintcraft::TexEnvData* texEnvData, const Vector4f* texColors)
 {
-    int applied = 0;
-    if (textureCombiners.IsValid() && s_Hooks.applyTextureCombiners != nullptr)
-        applied = s_Hooks.applyTextureCombiners(m_State, textureCombiners, texEnvData, texColors);
+    const int applied = textureCombiners.IsValid() ? ApplyTextureCombinersGL(m_State, textureCombiners, texEnvData, texColors) : 0;
     const int units = gGraphicsCaps.maxTexUnits < kMaxSupportedTextureUnitsGL ? gGraphicsCaps.maxTexUnits : kMaxSupportedTextureUnitsGL;
     for (int unit = applied; unit < units; ++unit)
         ClearTextureUnitGL(m_State, unit);
@@ -735,13 +755,14 @@ void GfxDeviceGL::DestroySubProgram(Tintcraft::SubProgram* subprogram)
 {
     if (subprogram == nullptr)
         return;
-    if (s_Hooks.getGLProgramNames != nullptr)
+    // Every built fog variant is forgotten by the stage that has it bound; the sub-program itself is
+    // freed by its owner after this call.
+    if (const GpuProgramGL* program = GetGpuProgramGL(subprogram))
     {
-        unsigned int names[4] = {0, 0, 0, 0};
-        s_Hooks.getGLProgramNames(subprogram, names);
-        const int impl = s_Hooks.getProgramImplType != nullptr ? s_Hooks.getProgramImplType(subprogram) : -1;
-        for (unsigned int name : names)
+        const int impl = ProgramImplType(subprogram);
+        for (int fog = 0; fog < kFogModeCount; ++fog)
         {
+            const unsigned int name = program->GetBuiltGLProgram(fog);
             if (name == 0)
                 continue;
             for (int stage = kShaderVertex; stage <= (impl == 6 ? kShaderVertex : kShaderFragment); ++stage)
@@ -758,8 +779,6 @@ void GfxDeviceGL::DestroySubProgram(Tintcraft::SubProgram* subprogram)
     for (Tintcraft::SubProgram*& active : m_State.activeSubProgram)
         if (active == subprogram)
             active = nullptr;
-    if (s_Hooks.destroySubProgram != nullptr)
-        s_Hooks.destroySubProgram(subprogram);
 }
 
 VBO* GfxDeviceGL::CreateVBO()
@@ -792,26 +811,21 @@ RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID textureID, i
                                                           RenderTextureFormat format, uint32_t createFlags)
 {
     EnsureFramebuffers(true, false);
-    if (s_Hooks.createRenderColorSurface == nullptr)
-        return RenderSurfaceHandle();
-    return s_Hooks.createRenderColorSurface(textureID, width, height, samples, dim, createFlags, format);
+    return CreateRenderColorSurfaceGL(textureID, width, height, samples, dim, createFlags, format);
 }
 
 RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension,
                                                           DepthBufferFormat depthFormat, uint32_t createFlags)
 {
     EnsureFramebuffers(true, false);
-    if (s_Hooks.createRenderDepthSurface == nullptr)
-        return RenderSurfaceHandle();
-    return s_Hooks.createRenderDepthSurface(textureID, width, height, samples, createFlags, depthFormat);
+    return CreateRenderDepthSurfaceGL(textureID, width, height, samples, createFlags, depthFormat);
 }
 
 void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& rs)
 {
     if (!rs.IsValid())
         return;
-    if (s_Hooks.destroyRenderSurface != nullptr)
-        s_Hooks.destroyRenderSurface(rs);
+    DestroyRenderSurfaceGL(rs);
     rs.Reset();
     GraphicsContextHandle main = GetMainGraphicsContext();
     if (main.IsValid())
@@ -821,8 +835,7 @@ void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& rs)
 void GfxDeviceGL::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, CubemapFace face)
 {
     EnsureFramebuffers(true, false);
-    if (s_Hooks.setRenderTarget != nullptr)
-        s_Hooks.setRenderTarget(count, colorHandles, depthHandle, face, m_State.sharedFBO);
+    SetRenderTargetGL(count, colorHandles, depthHandle, face, m_State.sharedFBO);
     // The colour write mask depends on the target: re-evaluate it on the next SetBlendState.
     m_State.currentBlendState = nullptr;
 }
@@ -830,77 +843,64 @@ void GfxDeviceGL::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles,
 void GfxDeviceGL::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle)
 {
     EnsureFramebuffers(true, true);
-    if (s_Hooks.resolveColorSurface != nullptr)
-        s_Hooks.resolveColorSurface(srcHandle, dstHandle, m_State.sharedFBO, m_State.secondaryFBO);
+    ResolveColorSurfaceGL(srcHandle, dstHandle, m_State.sharedFBO, m_State.secondaryFBO);
 }
 
 void GfxDeviceGL::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
 {
     EnsureFramebuffers(true, true);
-    if (s_Hooks.resolveDepthIntoTexture != nullptr)
-        s_Hooks.resolveDepthIntoTexture(colorHandle, depthHandle, m_State.sharedFBO, m_State.secondaryFBO);
+    ResolveDepthIntoTextureGL(colorHandle, depthHandle, m_State.sharedFBO, m_State.secondaryFBO);
 }
 
 RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int index)
 {
-    return s_Hooks.getActiveRenderColorSurface != nullptr ? s_Hooks.getActiveRenderColorSurface(index) : RenderSurfaceHandle();
+    return GetActiveRenderColorSurfaceGL(index);
 }
 
 RenderSurfaceHandle GfxDeviceGL::GetActiveRenderDepthSurface()
 {
-    return s_Hooks.getActiveRenderDepthSurface != nullptr ? s_Hooks.getActiveRenderDepthSurface() : RenderSurfaceHandle();
+    return GetActiveRenderDepthSurfaceGL();
 }
 
 void GfxDeviceGL::GetRenderSurfaceExt(RenderSurfaceHandle rs, int* outWidth, int* outHeight)
 {
-    if (s_Hooks.getRenderSurfaceExt != nullptr)
-    {
-        s_Hooks.getRenderSurfaceExt(rs, outWidth, outHeight);
-        return;
-    }
-    *outWidth = 0;
-    *outHeight = 0;
+    GetRenderSurfaceExtGL(rs, outWidth, outHeight);
 }
 
 // The copy lands in the colour surface; the depth surface is not copied.
 void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width, int height)
 {
     EnsureFramebuffers(false, true);
-    if (s_Hooks.grabIntoRenderTexture != nullptr)
-        s_Hooks.grabIntoRenderTexture(rs, x, y, width, height, m_State.secondaryFBO);
+    GrabIntoRenderTextureGL(rs, x, y, width, height, m_State.secondaryFBO);
 }
 
 void GfxDeviceGL::UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* srcData, int srcSize, int width, int height, uint32_t format,
                                   int mipCount, uint32_t uploadFlags, int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace)
 {
-    if (s_Hooks.uploadTexture2D != nullptr)
-        s_Hooks.uploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
+    UploadTexture2DGL(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace);
 }
 
 void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height,
                                          uint32_t format, TextureColorSpace colorSpace)
 {
-    if (s_Hooks.uploadTextureSubData2D != nullptr)
-        s_Hooks.uploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+    UploadTextureSubData2DGL(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
 }
 
 void GfxDeviceGL::UploadTextureCube(TextureID texture, uint8_t* srcData, int srcSize, int faceDataSize, int size, uint32_t format, int mipCount,
                                     uint32_t, TextureColorSpace colorSpace)
 {
-    if (s_Hooks.uploadTextureCube != nullptr)
-        s_Hooks.uploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount, colorSpace);
+    UploadTextureCubeGL(texture, srcData, srcSize, faceDataSize, size, format, mipCount, colorSpace);
 }
 
 void GfxDeviceGL::UploadTexture3D(TextureID texture, uint8_t* srcData, int srcSize, int width, int height, int depth, uint32_t format, int mipCount,
                                   uint32_t)
 {
-    if (s_Hooks.uploadTexture3D != nullptr)
-        s_Hooks.uploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount);
+    UploadTexture3DGL(texture, srcData, srcSize, width, height, depth, format, mipCount);
 }
 
 bool GfxDeviceGL::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
 {
-    return s_Hooks.readbackImage != nullptr && s_Hooks.readbackImage(image, left, bottom, width, height, destX, destY);
+    return ReadbackTextureGL(image, left, bottom, width, height, destX, destY);
 }
 
 void GfxDeviceGL::PresentFrame()
@@ -1110,17 +1110,16 @@ void GfxDeviceGL::ApplyMaterialProperties()
     MaterialPropertyBlock& block = m_State.materialProperties;
     if (block.IsEmpty())
         return;
-    const GfxDeviceGLHooks& hooks = GetGfxDeviceGLHooks();
     for (const MaterialPropertyBlock::Property& property : block.GetProperties())
     {
-        if (hooks.findValueParam == nullptr || property.arraySize == 0 || (property.rows != 1 && property.rows != 4))
+        if (property.arraySize == 0 || (property.rows != 1 && property.rows != 4))
             continue;
         const float* values = block.GetValues(property);
         for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
         {
             Tintcraft::SubProgram* program = m_State.activeSubProgram[stage];
             int index = -1, rows = 0, cols = 0;
-            if (program == nullptr || !hooks.findValueParam(program, property.nameIndex, index, rows, cols))
+            if (program == nullptr || !FindValueParam(program, property.nameIndex, index, rows, cols))
                 continue;
             // The upload has to match the parameter's kind: a matrix entry only sets a matrix.
             if (rows != property.rows)
@@ -1184,7 +1183,7 @@ void GfxDeviceGL::SetShadersThreadable(Tintcraft::SubProgram** programs, const u
 {
     const FogMode fog = FogMode(m_FogParams.mode);
     Tintcraft::SubProgram* vertex = programs[kShaderVertex];
-    const int vertexImpl = vertex != nullptr && s_Hooks.getProgramImplType != nullptr ? s_Hooks.getProgramImplType(vertex) : -1;
+    const int vertexImpl = vertex != nullptr ? ProgramImplType(vertex) : -1;
     if (vertex == nullptr || vertexImpl != 6)
     {
         InternalSetShader(m_State, fog, kShaderVertex, vertex);
@@ -1200,10 +1199,9 @@ void GfxDeviceGL::SetShadersThreadable(Tintcraft::SubProgram** programs, const u
         BuiltinShaderParamIndices* indices = nullptr;
         if (program != nullptr)
         {
-            if (s_Hooks.applySubProgram != nullptr)
-                s_Hooks.applySubProgram(program, fog, paramBuffers != nullptr ? paramBuffers[stage] : nullptr);
-            if (s_Hooks.getBuiltinParamIndices != nullptr)
-                indices = s_Hooks.getBuiltinParamIndices(program, variant);
+            program->ApplySubProgram(int(fog), paramBuffers != nullptr ? paramBuffers[stage] : nullptr);
+            if (GpuProgramGL* gpuProgram = GetGpuProgramGL(program))
+                indices = gpuProgram->GetBuiltinParamIndices(*program, variant);
         }
         m_BuiltinParamIndices[stage] = indices != nullptr ? indices : &m_NullParamIndices;
     }
@@ -1211,17 +1209,16 @@ void GfxDeviceGL::SetShadersThreadable(Tintcraft::SubProgram** programs, const u
 
 void GfxDeviceGL::CreateShaderParameters(Tintcraft::SubProgram* program, FogMode fogMode)
 {
-    if (program != nullptr && s_Hooks.getGLProgram != nullptr)
-        s_Hooks.getGLProgram(program, fogMode);
+    if (program != nullptr)
+        ProgramForFog(program, fogMode);
 }
 
 void InternalSetShader(DeviceStateGL& state, FogMode fog, ShaderType stage, Tintcraft::SubProgram* subProgram)
 {
-    const GfxDeviceGLHooks& hooks = GetGfxDeviceGLHooks();
-    const int impl = subProgram != nullptr && hooks.getProgramImplType != nullptr ? hooks.getProgramImplType(subProgram) : -1;
-    if (subProgram != nullptr && impl != -1)
+    const int impl = subProgram != nullptr ? ProgramImplType(subProgram) : -1;
+    if (impl != -1)
     {
-        const unsigned int name = hooks.getGLProgram != nullptr ? hooks.getGLProgram(subProgram, fog) : 0;
+        const unsigned int name = ProgramForFog(subProgram, fog);
         if (impl != state.shaderEnabledImpl[stage])
         {
             TurnOffImpl(state.shaderEnabledImpl[stage], stage);
@@ -1262,8 +1259,8 @@ void GLSetShaderMatrixConstant(int implType, int index, int, int, const float* m
     {
         const GLenum target = implType == 1 ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
         const bool env = implType == 2 && gGraphicsCaps.gl.useProgramEnvParams;
-        if (env && GetGfxDeviceGLHooks().invalidateFPParamCache != nullptr)
-            GetGfxDeviceGLHooks().invalidateFPParamCache();
+        if (env)
+            InvalidateFPParamCacheGL();
         for (int r = 0; r < 4; ++r)
         {
             if (env)
@@ -1294,10 +1291,9 @@ void GLSetShaderVectorConstant(int implType, int index, int dimensions, const Ve
     {
         if (gGraphicsCaps.gl.useProgramEnvParams)
         {
-            // The environment registers are cached by the program module; a value sent around the cache
+            // The environment registers are cached by the assembly programs; a value sent around the cache
             // must not leave a stale entry behind.
-            if (GetGfxDeviceGLHooks().invalidateFPParamCache != nullptr)
-                GetGfxDeviceGLHooks().invalidateFPParamCache();
+            InvalidateFPParamCacheGL();
             NERINGL_glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, index, f);
         }
         else
@@ -1339,7 +1335,7 @@ void UnbindOpenGLObjects()
 
 void GLReadPixelsWrapper(int x, int y, int width, int height, unsigned int format, unsigned int type, void* dest)
 {
-    const unsigned int defaultFBO = s_Hooks.getDefaultFBO != nullptr ? s_Hooks.getDefaultFBO() : 0;
+    const unsigned int defaultFBO = gDefaultFBOGL;
     GLint bound = 0;
     if (defaultFBO != 0)
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
@@ -1390,13 +1386,7 @@ GfxDeviceGL* CreateGLGfxDevice()
     return NERIN_NEW(GfxDeviceGL, kMemGfxDevice);
 }
 
-static GfxDevice* CreateGLGfxDeviceForSetup()
-{
-    InstallGfxDeviceGLModules();
-    return CreateGLGfxDevice();
-}
-
 void RegisterGfxDeviceGL()
 {
-    RegisterGLGfxDeviceFactory(&CreateGLGfxDeviceForSetup);
+    RegisterGLGfxDeviceFactory([]() -> GfxDevice* { return CreateGLGfxDevice(); });
 }

@@ -2,9 +2,9 @@
 // The OpenGL device. It keeps a shadow copy of the OpenGL state (DeviceStateGL) and calls OpenGL only
 // when a request differs from it; invalidation sets every cached value to a sentinel so the next request
 // reaches OpenGL. Engine enumerations are translated by the k...GL tables. All calls run on the thread
-// that owns the device with the main context current. Assembly and GLSL programs, texture combiners,
-// render surfaces and texture uploads are reached through GfxDeviceGLHooks; an empty hook means that
-// module is not there (no programs, no combiners, only the context's own frame buffer, no uploads).
+// that owns the device with the main context current. Programs, texture combiners, render surfaces
+// and texture uploads are the files beside this one (GpuProgramsGL, TextureCombinersGL, RenderTextureGL,
+// TexturesGL), called directly; the device is complete as soon as it is created.
 
 #include <cstdint>
 #include <map>
@@ -109,64 +109,6 @@ struct DeviceStateGL
     // Every cached value to its sentinel, the current state objects forgotten, OpenGL to a known state.
     void Invalidate(BuiltinShaderParamValues& builtins);
 };
-
-// Modules of the OpenGL device built elsewhere; each entry null until its module installs it.
-struct GfxDeviceGLHooks
-{
-    // GPU programs: implementation type (1 ARB vertex, 2 ARB fragment, 6 GLSL; -1 none), the GL program
-    // of a fog variant (built on first use), binding with a prepared buffer, the built-in parameter
-    // indices of a variant, and the four fog-variant names for forgetting a destroyed program.
-    int (*getProgramImplType)(Tintcraft::SubProgram* program) = nullptr;
-    unsigned int (*getGLProgram)(Tintcraft::SubProgram* program, FogMode fog) = nullptr;
-    void (*applySubProgram)(Tintcraft::SubProgram* program, FogMode fog, const uint8_t* buffer) = nullptr;
-    BuiltinShaderParamIndices* (*getBuiltinParamIndices)(Tintcraft::SubProgram* program, FogMode fog) = nullptr;
-    void (*getGLProgramNames)(Tintcraft::SubProgram* program, unsigned int outNames[4]) = nullptr;
-    void (*destroySubProgram)(Tintcraft::SubProgram* program) = nullptr;
-    // The value parameter of a property name in the fog-variant-0 table of a program: its GPU index,
-    // rows and columns; false when the program reads no such value.
-    bool (*findValueParam)(Tintcraft::SubProgram* program, int nameIndex, int& outIndex, int& outRows, int& outCols) = nullptr;
-    void (*invalidateFPParamCache)() = nullptr;
-    // Render targets: whether the active target has a colour surface (null: the context's own, which has).
-    bool (*isActiveRenderTargetWithColor)() = nullptr;
-    // The frame buffer that stands for the screen, 0 when the context's own is used.
-    unsigned int (*getDefaultFBO)() = nullptr;
-
-    // Texture combiners: creation (null: none can be made), release, support of a combiner word, a pass's
-    // stages flattened from a sheet, and flattened stages applied to the units (returns the units set).
-    TextureCombinersHandle (*createTextureCombiners)(int count, const Tintcraft::TextureBinding* bindings, const Tintcraft::PropertySheet* props) = nullptr;
-    void (*deleteTextureCombiners)(TextureCombinersHandle& handle) = nullptr;
-    bool (*isCombineModeSupported)(uint32_t combiner) = nullptr;
-    void (*setTextureCombiners)(GfxDeviceGL& device, TextureCombinersHandle handle, const Tintcraft::PropertySheet* props) = nullptr;
-    int (*applyTextureCombiners)(DeviceStateGL& state, TextureCombinersHandle handle, const Tintcraft::TexEnvData* texEnvData,
-                                 const Vector4f* colors) = nullptr;
-
-    // Render surfaces; the device passes its frame buffers in.
-    RenderSurfaceHandle (*createRenderColorSurface)(TextureID texture, int width, int height, int samples, TextureDimension dim, uint32_t flags,
-                                                    RenderTextureFormat format) = nullptr;
-    RenderSurfaceHandle (*createRenderDepthSurface)(TextureID texture, int width, int height, int samples, uint32_t flags,
-                                                    DepthBufferFormat format) = nullptr;
-    void (*destroyRenderSurface)(RenderSurfaceHandle& handle) = nullptr;
-    bool (*setRenderTarget)(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, CubemapFace face, unsigned int framebuffer) = nullptr;
-    void (*resolveColorSurface)(RenderSurfaceHandle source, RenderSurfaceHandle destination, unsigned int framebuffer, unsigned int scratch) = nullptr;
-    void (*resolveDepthIntoTexture)(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned int framebuffer, unsigned int scratch) = nullptr;
-    void (*grabIntoRenderTexture)(RenderSurfaceHandle destination, int x, int y, int width, int height, unsigned int scratch) = nullptr;
-    RenderSurfaceHandle (*getActiveRenderColorSurface)(int index) = nullptr;
-    RenderSurfaceHandle (*getActiveRenderDepthSurface)() = nullptr;
-    void (*getRenderSurfaceExt)(RenderSurfaceHandle handle, int* outWidth, int* outHeight) = nullptr;
-
-    // Texture uploads and read-back into an image.
-    void (*uploadTexture2D)(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width, int height, uint32_t format,
-                            int mipCount, uint32_t uploadFlags, int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace) = nullptr;
-    void (*uploadTextureSubData2D)(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width, int height,
-                                   uint32_t format, TextureColorSpace colorSpace) = nullptr;
-    void (*uploadTextureCube)(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, uint32_t format, int mipCount,
-                              TextureColorSpace colorSpace) = nullptr;
-    void (*uploadTexture3D)(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, uint32_t format,
-                            int mipCount) = nullptr;
-    bool (*readbackImage)(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) = nullptr;
-};
-
-GfxDeviceGLHooks& GetGfxDeviceGLHooks();
 
 class GfxDeviceGL : public GfxThreadableDevice
 {

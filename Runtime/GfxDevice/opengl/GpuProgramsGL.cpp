@@ -3,39 +3,39 @@
 #include <cstring>
 
 #include "External/tintcraft/Library/GpuProgram.h"
+#include "External/tintcraft/Library/ShaderErrors.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-GpuProgramCreatorsGL s_Creators;
-
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-void AddProgramError(ShaderErrors& errors, const std::string& message)
+GpuProgram* CreateArbProgram(const std::string& source, ShaderType stage)
 {
-    if (s_Creators.addProgramError != nullptr)
-        s_Creators.addProgramError(errors, message);
-    else
-        ErrorString(message.c_str());
-}
+    const ShaderImplType kind = stage == kShaderFragment ? kShaderImplFragment : kShaderImplVertex;
+    return NERIN_NEW(ArbGpuProgram, kMemShader)(source, stage, kind);
 }
 
-GpuProgramCreatorsGL& GetGpuProgramCreatorsGL()
+void AddProgramError(ShaderErrors& errors, const std::string& message)
 {
-    return s_Creators;
+    errors.AddShaderError(message, -1, false, false);
+}
 }
 
 GpuProgram* CreateGpuProgramGL(Tintcraft::SubProgram* subProgram, const std::string& source, ShaderErrors& errors, PropertyNamesSet* names)
 {
     if (StartsWith(source, "!!ARBvp1.0") || StartsWith(source, "3.0-!!ARBvp1.0"))
-        return s_Creators.createArbProgram != nullptr ? s_Creators.createArbProgram(source, kShaderVertex) : nullptr;
+        return CreateArbProgram(source, kShaderVertex);
     if (StartsWith(source, "!!ARBfp1.0") || StartsWith(source, "3.0-!!ARBfp1.0"))
-        return s_Creators.createArbProgram != nullptr ? s_Creators.createArbProgram(source, kShaderFragment) : nullptr;
+        return CreateArbProgram(source, kShaderFragment);
     if (StartsWith(source, "!!GLSL"))
-        return s_Creators.createGlslProgram != nullptr ? s_Creators.createGlslProgram(subProgram, source.substr(6), errors, names) : nullptr;
+        return NERIN_NEW(GlslGpuProgram, kMemShader)(subProgram, source.substr(6), errors, names);
     if (StartsWith(source, "!!GLES3") || StartsWith(source, "!!GLES"))
         return nullptr;
     if (StartsWith(source, "!!ATIfs1.0"))

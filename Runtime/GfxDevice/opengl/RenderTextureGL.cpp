@@ -126,12 +126,6 @@ void BindSurfaceTexture(const RenderSurfaceGL& surface, TextureDimension dim)
     GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, surface.textureID, dim, std::numeric_limits<float>::infinity());
 }
 
-unsigned int DefaultFramebuffer()
-{
-    const GfxDeviceGLHooks& hooks = GetGfxDeviceGLHooks();
-    return hooks.getDefaultFBO != nullptr ? hooks.getDefaultFBO() : 0;
-}
-
 RenderSurfaceGL* NewSurface(TextureID textureID, int width, int height, int samples, uint32_t flags, bool isColor, int format)
 {
     RenderSurfaceGL* surface = NERIN_NEW(RenderSurfaceGL, kMemGfxDevice)();
@@ -328,7 +322,7 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
         }
     }
     else
-        GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, DefaultFramebuffer()));
+        GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDefaultFBOGL));
 
     // A mip-mapped render texture gets its levels once rendering moves away from it.
     const RenderSurfaceGL* previous = s_ActiveColorTargetCount > 0 ? GetRenderSurfaceGL(s_ActiveColorTargets[0]) : nullptr;
@@ -414,7 +408,7 @@ void GrabIntoRenderTextureGL(RenderSurfaceHandle destination, int x, int y, int 
     const GLuint texture = TextureNameOf(dst);
     if (texture == 0)
         return;
-    const unsigned int screen = DefaultFramebuffer();
+    const unsigned int screen = gDefaultFBOGL;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     if (screen == 0 || GLuint(bound) != screen || !gGraphicsCaps.gl.hasFramebufferBlit)
@@ -450,7 +444,7 @@ void DestroyRenderSurfaceGL(RenderSurfaceHandle& handle)
     {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
         RenderSurfaceHandle screen;
-        SetRenderTargetGL(1, &screen, RenderSurfaceHandle(), kCubeFaceUnknown, DefaultFramebuffer());
+        SetRenderTargetGL(1, &screen, RenderSurfaceHandle(), kCubeFaceUnknown, gDefaultFBOGL);
     }
     if (surface->renderbuffer != 0)
     {

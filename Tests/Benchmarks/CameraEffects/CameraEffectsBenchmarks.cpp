@@ -23,7 +23,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TexturesModule.h"
@@ -84,7 +83,6 @@ EffectsBenchWorld* GetEffectsBenchWorld()
                                                    &kLightsModule,   &kRenderLoopsModule, &kRenderersModule};
     SetEngineModules(kModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
-    InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
     GfxDeviceGL* device = CreateGLGfxDevice();
     if (device == nullptr)

@@ -13,7 +13,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
@@ -26,7 +25,6 @@ GfxDeviceGL* GetDevice()
     static GfxDeviceGL* device = nullptr;
     if (device != nullptr)
         return device;
-    InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
     device = CreateGLGfxDevice();
     if (device == nullptr)

@@ -16,7 +16,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -59,7 +58,6 @@ World* GetWorld()
     SetEngineModules(kModules);
     StartObjectModel(kObjectModelClassesOnly);
 
-    InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
     GfxDeviceGL* device = CreateGLGfxDevice();
     if (device == nullptr)

@@ -18,7 +18,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/Movies/MovieTexture.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
@@ -43,7 +42,6 @@ GfxDeviceGL* GetDevice()
     Object::InitializeAllClasses();
     Object::CallInitializeClass();
 
-    InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
     GfxDeviceGL* created = CreateGLGfxDevice();
     if (created == nullptr)

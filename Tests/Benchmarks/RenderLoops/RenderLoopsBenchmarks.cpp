@@ -30,7 +30,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/Material.h"
@@ -63,7 +62,6 @@ RenderLoopBenchWorld* GetRenderLoopBenchWorld()
     SetEngineModules(kModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
 
-    InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
     GfxDeviceGL* device = CreateGLGfxDevice();
     if (device == nullptr)

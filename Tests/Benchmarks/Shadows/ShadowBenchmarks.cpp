@@ -31,7 +31,6 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLModules.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TexturesModule.h"
@@ -80,7 +79,6 @@ ShadowWorld* GetShadowWorld()
                                                    &kLightsModule, &kRenderersModule, &kShadowsModule};
     SetEngineModules(kModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
-    InstallGfxDeviceGLModules();
     SetGLContextBackend(kGLContextBackendEGL);
     GfxDeviceGL* device = CreateGLGfxDevice();
     if (device == nullptr)

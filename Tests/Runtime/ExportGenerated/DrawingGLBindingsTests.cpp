@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 namespace
 {
@@ -74,12 +74,12 @@ const char kBlitCopyShader[] = R"(Shader "Hidden/BlitCopy" {
 const gltest::Pixel kRed = { 255, 0, 0, 255 };
 const gltest::Pixel kBlack = { 0, 0, 0, 0 };
 
-class DrawingGLTest : public GLModulesTest
+class DrawingGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         Tintcraft::InitTintcraft();
@@ -135,7 +135,7 @@ protected:
         Nerin::Scene::CleanupClass();
         RenderManager::CleanupClass();
         LightManager::CleanupClass();
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
 
     void Keep(Object& object) { m_Objects.push_back(object.GetInstanceID()); }

@@ -14,8 +14,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Utilities/PlatformFolders.h"
-#include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 // The runtime keeps some of its start-up allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()

@@ -64,7 +64,7 @@ Quaternionf EffectsAxisDegrees(const Vector3f& axis, float degrees)
 
 void EffectsGLTest::SetUp()
 {
-    GLModulesTest::SetUp();
+    GLDeviceTest::SetUp();
     if (HasFatalFailure())
         return;
     Tintcraft::InitTintcraft();
@@ -115,7 +115,7 @@ void EffectsGLTest::TearDown()
     Nerin::Scene::CleanupClass();
     RenderManager::CleanupClass();
     LightManager::CleanupClass();
-    GLModulesTest::TearDown();
+    GLDeviceTest::TearDown();
 }
 
 void EffectsGLTest::Keep(Object& object)

@@ -11,7 +11,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 class Camera;
 class RenderSettings;
@@ -23,7 +23,7 @@ class GameObject;
 class Material;
 }
 
-class EffectsGLTest : public GLModulesTest
+class EffectsGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override;

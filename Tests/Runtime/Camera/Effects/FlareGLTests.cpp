@@ -16,17 +16,17 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 #include "Tools/SerializedFileWriter/EffectShaders.h"
 
 namespace
 {
-class FlareGLTest : public GLModulesTest
+class FlareGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         Tintcraft::InitTintcraft();
@@ -53,7 +53,7 @@ protected:
         SetIsWorldPlaying(m_WasPlaying);
         Nerin::Scene::CleanupClass();
         RenderManager::CleanupClass();
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     void Track(Object& object) { m_Objects.push_back(object.GetInstanceID()); }
 

@@ -166,7 +166,7 @@ void GUITest::TearDown()
 
 void GUIGLTest::SetUp()
 {
-    GLModulesTest::SetUp();
+    GLDeviceTest::SetUp();
     if (HasFatalFailure())
         return;
     Tintcraft::InitTintcraft();
@@ -204,7 +204,7 @@ void GUIGLTest::TearDown()
         NERINGL_glDeleteFramebuffersEXT(1, &m_Framebuffer);
         NERINGL_glDeleteRenderbuffersEXT(1, &m_Color);
     }
-    GLModulesTest::TearDown();
+    GLDeviceTest::TearDown();
 }
 
 gltest::Pixel GUIGLTest::Read(int x, int y)

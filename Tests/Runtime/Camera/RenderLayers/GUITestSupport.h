@@ -15,7 +15,7 @@
 
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Math/Vector3.h"
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 class Camera;
 class Font;
@@ -81,7 +81,7 @@ protected:
 
 // The GL device drawing into a 128 x 128 frame buffer cleared to black, the GUI material made from the
 // built-in shader's text, pixel coordinates over the frame buffer.
-class GUIGLTest : public GLModulesTest
+class GUIGLTest : public GLDeviceTest
 {
 protected:
     static const int kTarget = 128;

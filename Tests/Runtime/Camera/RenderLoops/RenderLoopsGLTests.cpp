@@ -42,8 +42,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 
 namespace
@@ -55,12 +55,12 @@ const char* const kForwardPairShader = "Shader \"Test/GLForwardPair\" { SubShade
                                        " Pass { Tags { \"LIGHTMODE\" = \"ForwardBase\" } Lighting Off Color (0.2,0.2,0.2,1) }"
                                        " Pass { Tags { \"LIGHTMODE\" = \"ForwardAdd\" } Blend One One Lighting Off Color (0.1,0.1,0.1,1) } } }";
 
-class RenderLoopsGLTest : public GLModulesTest
+class RenderLoopsGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         Tintcraft::InitTintcraft();
@@ -93,7 +93,7 @@ protected:
         LightManager::CleanupClass();
         Nerin::Scene::CleanupClass();
         RenderManager::CleanupClass();
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
 
     Nerin::Material* MakeMaterial(const char* text)

@@ -57,7 +57,7 @@ void TestShadowCaster::UpdateTransformInfo()
 
 void ShadowGLTest::SetUp()
 {
-    GLModulesTest::SetUp();
+    GLDeviceTest::SetUp();
     if (HasFatalFailure())
         return;
     Tintcraft::InitTintcraft();
@@ -104,7 +104,7 @@ void ShadowGLTest::TearDown()
     Nerin::Scene::CleanupClass();
     RenderManager::CleanupClass();
     LightManager::CleanupClass();
-    GLModulesTest::TearDown();
+    GLDeviceTest::TearDown();
 }
 
 QualitySettings::QualitySetting& ShadowGLTest::Quality()

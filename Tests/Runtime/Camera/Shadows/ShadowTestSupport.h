@@ -14,7 +14,7 @@
 #include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 class Camera;
 class Shader;
@@ -47,7 +47,7 @@ public:
     Nerin::SceneNode node;
 };
 
-class ShadowGLTest : public GLModulesTest
+class ShadowGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override;

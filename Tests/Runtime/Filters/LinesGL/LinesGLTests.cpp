@@ -3,7 +3,7 @@
 // TrailRenderer::Render draw through the device's dynamic buffer; the pixels they cover and their
 // colours match a numpy construction and projection of the two strips.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstdio>
 #include <cstring>
@@ -77,12 +77,12 @@ void AppendStrip(std::vector<uint8_t>& input, float startWidth, float endWidth, 
     Append(input, points.data(), points.size());
 }
 
-class LinesGLTest : public GLModulesTest
+class LinesGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         Tintcraft::InitTintcraft();
@@ -97,7 +97,7 @@ protected:
             DestroyObjectHighLevel(go, true);
         for (Object* object : m_Assets)
             DestroySingleObject(object);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     Nerin::GameObject& Make(const char* name, const char* component)
     {

@@ -2,7 +2,7 @@
 // projection, then MeshRenderer::Render draws a textured cube whose silhouette and face colours match
 // a numpy projection of its corners and its texture.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstdio>
 #include <cstring>
@@ -93,12 +93,12 @@ std::vector<uint8_t> Project(const std::vector<uint8_t>& input)
     return output;
 }
 
-class MeshRendererGLTest : public GLModulesTest
+class MeshRendererGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         Tintcraft::InitTintcraft();
@@ -109,7 +109,7 @@ protected:
             DestroyObjectHighLevel(m_GameObject, true);
         for (Object* object : m_Assets)
             DestroySingleObject(object);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
 
     Nerin::GameObject* m_GameObject = nullptr;

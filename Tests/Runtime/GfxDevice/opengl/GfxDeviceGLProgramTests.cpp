@@ -1,78 +1,31 @@
-// Binding programs and uploading the per-draw values, with small programs built straight through
-// OpenGL and handed to the device through its program hooks (the program classes live elsewhere).
+// Binding programs and uploading the per-draw values: the device's own program path, with small
+// GLSL and assembly programs made from their texts as the shader system makes them.
 
-#include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <EGL/egl.h>
 
+#include <memory>
+
+#include "External/tintcraft/Library/ShaderErrors.h"
+#include "External/tintcraft/Library/ShaderProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramGL.h"
 
 using gltest::ExpectPixel;
 
 namespace
 {
-// Opaque program tokens: the device only hands them back to the hooks.
-int s_GlslToken, s_ArbVertexToken, s_ArbFragmentToken;
-Tintcraft::SubProgram* Token(int& t) { return reinterpret_cast<Tintcraft::SubProgram*>(&t); }
-
-GLhandleARB s_Glsl = 0;
-GLuint s_ArbVertex = 0, s_ArbFragment = 0;
-BuiltinShaderParamIndices s_GlslIndices;
-
-int ImplType(Tintcraft::SubProgram* p)
-{
-    if (p == Token(s_GlslToken))
-        return 6;
-    if (p == Token(s_ArbVertexToken))
-        return 1;
-    if (p == Token(s_ArbFragmentToken))
-        return 2;
-    return -1;
-}
-
-unsigned int GLProgram(Tintcraft::SubProgram* p, FogMode)
-{
-    if (p == Token(s_GlslToken))
-        return s_Glsl;
-    return p == Token(s_ArbVertexToken) ? s_ArbVertex : s_ArbFragment;
-}
-
-BuiltinShaderParamIndices* Indices(Tintcraft::SubProgram* p, FogMode)
-{
-    return p == Token(s_GlslToken) ? &s_GlslIndices : nullptr;
-}
-
-void Names(Tintcraft::SubProgram* p, unsigned int out[4])
-{
-    out[0] = GLProgram(p, kFogDisabled);
-}
-
-GLhandleARB CompileGlsl(const char* vertexSource, const char* fragmentSource)
-{
-    GLhandleARB program = NERINGL_glCreateProgramObjectARB();
-    const char* sources[2] = {vertexSource, fragmentSource};
-    const GLenum kinds[2] = {GL_VERTEX_SHADER_ARB, GL_FRAGMENT_SHADER_ARB};
-    for (int i = 0; i < 2; ++i)
-    {
-        GLhandleARB shader = NERINGL_glCreateShaderObjectARB(kinds[i]);
-        NERINGL_glShaderSourceARB(shader, 1, &sources[i], nullptr);
-        NERINGL_glCompileShaderARB(shader);
-        NERINGL_glAttachObjectARB(program, shader);
-    }
-    NERINGL_glLinkProgramARB(program);
-    GLint linked = 0;
-    NERINGL_glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
-    return linked ? program : 0;
-}
-
-GLuint MakeArbProgram(GLenum target, const char* text)
-{
-    GLuint name = 0;
-    NERINGL_glGenProgramsARB(1, &name);
-    NERINGL_glBindProgramARB(target, name);
-    NERINGL_glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(text)), text);
-    return name;
-}
+const char* const kWorldMatrixGlsl = "!!GLSL"
+                                     "#ifdef VERTEX\n"
+                                     "uniform mat4 _Object2World;\n"
+                                     "void main() { gl_Position = _Object2World * gl_Vertex; gl_FrontColor = gl_Color; }\n"
+                                     "#endif\n"
+                                     "#ifdef FRAGMENT\n"
+                                     "void main() { gl_FragColor = gl_Color; }\n"
+                                     "#endif\n";
+const char* const kColorArbVertex = "!!ARBvp1.0\nMOV result.position, vertex.position;\nMOV result.color, vertex.color;\nEND\n";
+const char* const kColorArbFragment = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
 
 class GLProgramTest : public GLDeviceTest
 {
@@ -82,34 +35,29 @@ protected:
         GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (s_Glsl == 0)
-        {
-            s_Glsl = CompileGlsl("uniform mat4 _Object2World;\n"
-                                 "void main() { gl_Position = _Object2World * gl_Vertex; gl_FrontColor = gl_Color; }\n",
-                                 "void main() { gl_FragColor = gl_Color; }\n");
-            s_ArbVertex = MakeArbProgram(GL_VERTEX_PROGRAM_ARB, "!!ARBvp1.0\nMOV result.position, vertex.position;\nMOV result.color, vertex.color;\nEND\n");
-            s_ArbFragment = MakeArbProgram(GL_FRAGMENT_PROGRAM_ARB, "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n");
-            s_GlslIndices.mat[kShaderInstanceMatM].gpuIndex = NERINGL_glGetUniformLocationARB(s_Glsl, "_Object2World");
-            s_GlslIndices.mat[kShaderInstanceMatM].rows = 4;
-            s_GlslIndices.mat[kShaderInstanceMatM].cols = 4;
-            device->InvalidateState();
-        }
-        ASSERT_NE(s_Glsl, 0u);
-        GfxDeviceGLHooks& hooks = GetGfxDeviceGLHooks();
-        hooks.getProgramImplType = &ImplType;
-        hooks.getGLProgram = &GLProgram;
-        hooks.getBuiltinParamIndices = &Indices;
-        hooks.getGLProgramNames = &Names;
+        m_Glsl = Make(kWorldMatrixGlsl);
+        m_ArbVertex = Make(kColorArbVertex);
+        m_ArbFragment = Make(kColorArbFragment);
     }
     void TearDown() override
     {
-        if (device != nullptr)
+        GLDeviceTest::TearDown();
+        // The device forgets a sub-program before its owner frees it.
+        for (std::unique_ptr<Tintcraft::SubProgram>* sub : {&m_Glsl, &m_ArbVertex, &m_ArbFragment})
         {
-            Tintcraft::SubProgram* none[kShaderTypeCount] = {};
-            device->SetShadersThreadable(none, nullptr);
+            if (*sub != nullptr && device != nullptr)
+                device->DestroySubProgram(sub->get());
+            sub->reset();
         }
-        GetGfxDeviceGLHooks() = GfxDeviceGLHooks();
     }
+    std::unique_ptr<Tintcraft::SubProgram> Make(const char* text)
+    {
+        std::unique_ptr<Tintcraft::SubProgram> sub(new Tintcraft::SubProgram(text, m_Errors, nullptr));
+        EXPECT_TRUE(sub->GetGpuProgram() != nullptr && sub->GetGpuProgram()->IsSupported())
+            << text << (m_Errors.IsEmpty() ? "" : m_Errors.GetErrors().begin()->message);
+        return sub;
+    }
+    static unsigned int GLName(const std::unique_ptr<Tintcraft::SubProgram>& sub) { return GetGpuProgramGL(sub.get())->GetBuiltGLProgram(0); }
     void Bind(Tintcraft::SubProgram* vertex, Tintcraft::SubProgram* fragment)
     {
         Tintcraft::SubProgram* programs[kShaderTypeCount] = {};
@@ -117,16 +65,18 @@ protected:
         programs[kShaderFragment] = fragment;
         device->SetShadersThreadable(programs, nullptr);
     }
+    ShaderErrors m_Errors;
+    std::unique_ptr<Tintcraft::SubProgram> m_Glsl, m_ArbVertex, m_ArbFragment;
 };
 }
 
 TEST_F(GLProgramTest, GlslProgramGetsTheWorldMatrixBeforeEachDraw)
 {
-    Bind(Token(s_GlslToken), nullptr);
+    Bind(m_Glsl.get(), nullptr);
     EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    EXPECT_EQ(GLuint(current), s_Glsl);
+    EXPECT_EQ(GLuint(current), GLName(m_Glsl));
 
     Matrix4x4f world;
     world.SetIdentity();
@@ -145,7 +95,7 @@ TEST_F(GLProgramTest, GlslProgramGetsTheWorldMatrixBeforeEachDraw)
 
 TEST_F(GLProgramTest, SwitchingProgramKindsTurnsTheOldOneOff)
 {
-    Bind(Token(s_ArbVertexToken), Token(s_ArbFragmentToken));
+    Bind(m_ArbVertex.get(), m_ArbFragment.get());
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
     EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
     const float red[4] = {1, 0, 0, 1};
@@ -153,7 +103,7 @@ TEST_F(GLProgramTest, SwitchingProgramKindsTurnsTheOldOneOff)
     ExpectPixel(32, 32, {255, 0, 0, 255}, 0);
 
     // GLSL covers both stages: the vertex stage switches, the fragment stage is not touched.
-    Bind(Token(s_GlslToken), Token(s_ArbFragmentToken));
+    Bind(m_Glsl.get(), m_ArbFragment.get());
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
     EXPECT_EQ(device->GetState().shaderEnabledImpl[kShaderVertex], 6);
     Bind(nullptr, nullptr);
@@ -167,7 +117,7 @@ TEST_F(GLProgramTest, FragmentProgramLeavesFixedFunctionTargetsAlone)
     glGenTextures(1, &name);
     const TextureID id = device->CreateTextureID();
     TextureIdMap::UpdateTexture(id, intptr_t(name));
-    Bind(nullptr, Token(s_ArbFragmentToken));
+    Bind(nullptr, m_ArbFragment.get());
     device->SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0.0f);
     EXPECT_EQ(device->GetState().textures[0].texDim, -1);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -179,7 +129,7 @@ TEST_F(GLProgramTest, AssemblyMatrixRegistersHoldRows)
     typedef void (*GetLocal)(GLenum, GLuint, GLfloat*);
     GetLocal getLocal = reinterpret_cast<GetLocal>(eglGetProcAddress("glGetProgramLocalParameterfvARB"));
     ASSERT_NE(getLocal, nullptr);
-    Bind(Token(s_ArbVertexToken), nullptr);
+    Bind(m_ArbVertex.get(), nullptr);
     float m[16];
     for (int i = 0; i < 16; ++i)
         m[i] = float(i);  // column-major: element (row r, column c) is 4c + r
@@ -197,9 +147,9 @@ TEST_F(GLProgramTest, AssemblyMatrixRegistersHoldRows)
 
 TEST_F(GLProgramTest, DestroyedProgramIsForgottenByItsStage)
 {
-    Bind(Token(s_ArbVertexToken), nullptr);
-    ASSERT_EQ(device->GetState().shaderEnabledID[kShaderVertex], int(s_ArbVertex));
-    device->DestroySubProgram(Token(s_ArbVertexToken));
+    Bind(m_ArbVertex.get(), nullptr);
+    ASSERT_EQ(device->GetState().shaderEnabledID[kShaderVertex], int(GLName(m_ArbVertex)));
+    device->DestroySubProgram(m_ArbVertex.get());
     EXPECT_EQ(device->GetState().shaderEnabledID[kShaderVertex], -1);
     EXPECT_EQ(device->GetState().shaderEnabledImpl[kShaderVertex], -1);
     EXPECT_EQ(device->GetState().activeSubProgram[kShaderVertex], nullptr);

@@ -1,7 +1,7 @@
 // The OpenGL device on Mesa: every test draws into the 64x64 pbuffer of the test context and reads the
 // pixels back. Expected colours come from the fixed-function formulas, not from earlier runs.
 
-#include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <EGL/egl.h>
 #include <cstring>
@@ -875,23 +875,31 @@ TEST_F(GLDeviceTest, PolygonOffsetChangingOnlySlopeOrOnlyBiasIsApplied)
 
 TEST_F(GLDeviceTest, DepthOnlyTargetWritesNoColour)
 {
-    GfxDeviceGLHooks& hooks = GetGfxDeviceGLHooks();
-    hooks.isActiveRenderTargetWithColor = [] { return false; };
+    // A depth render texture: its colour surface has no colour storage.
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(id, 16, 16, 1, 1, kTexDim2D, kRTFormatDepth, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(id, 16, 16, 1, kTexDim2D, kDepthFormat24, 0);
+    ASSERT_TRUE(color.IsValid() && depth.IsValid());
     const DeviceBlendState* opaque = device->CreateBlendState(GfxBlendState());
-    device->SetRenderTargets(0, nullptr, RenderSurfaceHandle(), kCubeFacePX);
+    device->SetRenderTargets(1, &color, depth, kCubeFaceUnknown);
     device->SetBlendState(opaque, 0.0f);
     GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     EXPECT_FALSE(mask[0] || mask[1] || mask[2] || mask[3]);
+    // A colour clear writes no colour there: the mask stays off.
     device->Clear(kGfxClearColor, kRed, 1.0f, 0);
-    ExpectPixel(32, 32, {0, 0, 0, 0}, 0);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_FALSE(mask[0] || mask[1] || mask[2] || mask[3]);
 
     // Back on a target with colour, the same state gets its mask again after SetRenderTargets.
-    hooks.isActiveRenderTargetWithColor = nullptr;
-    device->SetRenderTargets(0, nullptr, RenderSurfaceHandle(), kCubeFacePX);
+    RenderSurfaceHandle screen;
+    device->SetRenderTargets(1, &screen, RenderSurfaceHandle(), kCubeFaceUnknown);
     device->SetBlendState(opaque, 0.0f);
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    ExpectPixel(32, 32, {0, 0, 0, 0}, 0);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
 }
 
 TEST_F(GLDeviceTest, MatricesComposeViewAndWorld)
@@ -970,9 +978,7 @@ TEST_F(GLDeviceTest, ScreenFramebufferIsReadThroughABlit)
     NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     NERINGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, color);
     ASSERT_EQ(NERINGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
-    static GLuint s_Screen = 0;
-    s_Screen = framebuffer;
-    GetGfxDeviceGLHooks().getDefaultFBO = [] { return s_Screen; };
+    gDefaultFBOGL = framebuffer;
     device->SetViewport(0, 0, 8, 8);
     const float blue[4] = {0, 0, 1, 1};
     device->Clear(kGfxClearColor, blue, 1.0f, 0);
@@ -996,7 +1002,7 @@ TEST_F(GLDeviceTest, ScreenFramebufferIsReadThroughABlit)
     EXPECT_EQ(untouched, std::vector<uint8_t>(16, 7));
     gGraphicsCaps.gl.hasFramebufferBlit = true;
 
-    GetGfxDeviceGLHooks().getDefaultFBO = nullptr;
+    gDefaultFBOGL = 0;
     NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     NERINGL_glDeleteFramebuffersEXT(1, &framebuffer);
     NERINGL_glDeleteRenderbuffersEXT(1, &color);

@@ -1,54 +1,66 @@
 // Choosing a device program by the leading tag of its text.
 
-#include <gtest/gtest.h>
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <string>
 #include <vector>
 
+#include "External/tintcraft/Library/ShaderErrors.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
-std::string s_Seen;
-std::vector<std::string> s_Errors;
+const std::string kArbVertex = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
+const std::string kArbFragment = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
+const std::string kGlsl = "#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n"
+                          "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
 
-void RecordError(ShaderErrors&, const std::string& message)
+// The kind of program made and the text it kept, "" for none.
+std::string Describe(const GpuProgram* program)
 {
-    s_Errors.push_back(message);
+    if (program == nullptr)
+        return "";
+    std::string kind = "other:";
+    std::string text;
+    if (const ArbGpuProgram* arb = dynamic_cast<const ArbGpuProgram*>(program))
+    {
+        kind = arb->GetImplType() == kShaderImplVertex ? "arb-vertex:" : arb->GetImplType() == kShaderImplFragment ? "arb-fragment:" : "arb-other:";
+        text = arb->GetSourceText();
+    }
+    else if (const GlslGpuProgram* glsl = dynamic_cast<const GlslGpuProgram*>(program))
+    {
+        kind = glsl->GetImplType() == kShaderImplBoth ? "glsl:" : "glsl-other:";
+        text = glsl->GetSourceText();
+    }
+    return kind + text + (program->IsSupported() ? "" : " (unsupported)");
 }
 
-GpuProgram* RecordArb(const std::string& source, ShaderType stage)
+class GpuProgramsGL : public GLDeviceTest
 {
-    s_Seen = std::string(stage == kShaderVertex ? "arb-vertex:" : "arb-fragment:") + source;
-    return nullptr;
+};
 }
 
-GpuProgram* RecordGlsl(Tintcraft::SubProgram*, const std::string& source, ShaderErrors&, PropertyNamesSet*)
+TEST_F(GpuProgramsGL, EveryTextPrefixMakesItsProgramOrItsReport)
 {
-    s_Seen = "glsl:" + source;
-    return nullptr;
-}
-}
-
-TEST(GpuProgramsGL, EveryTextPrefixReachesItsCreatorOrItsReport)
-{
-    GetGpuProgramCreatorsGL().createArbProgram = &RecordArb;
-    GetGpuProgramCreatorsGL().createGlslProgram = &RecordGlsl;
-    GetGpuProgramCreatorsGL().addProgramError = &RecordError;
+    // The level-3.0 prefix needs shader level 30; the program keeps its text without the prefix.
+    gGraphicsCaps.shaderLevel = 30;
     struct Case
     {
         std::string text;
-        std::string creator;  // what the creator saw, "" for none
-        std::string error;    // in the error list, "" for none
+        std::string program;  // what Describe gives, "" for none
+        std::string error;    // in the error set, "" for none
         std::string console;  // the one line logged, "" for none
     };
     std::vector<Case> cases = {
-        {"!!ARBvp1.0\nEND", "arb-vertex:!!ARBvp1.0\nEND", "", ""},
-        {"3.0-!!ARBvp1.0\nEND", "arb-vertex:3.0-!!ARBvp1.0\nEND", "", ""},
-        {"!!ARBfp1.0\nEND", "arb-fragment:!!ARBfp1.0\nEND", "", ""},
-        {"3.0-!!ARBfp1.0\nEND", "arb-fragment:3.0-!!ARBfp1.0\nEND", "", ""},
-        {"!!GLSL#ifdef VERTEX", "glsl:#ifdef VERTEX", "", ""},
+        {kArbVertex, "arb-vertex:" + kArbVertex, "", ""},
+        {"3.0-" + kArbVertex, "arb-vertex:" + kArbVertex, "", ""},
+        {kArbFragment, "arb-fragment:" + kArbFragment, "", ""},
+        {"3.0-" + kArbFragment, "arb-fragment:" + kArbFragment, "", ""},
+        {"!!GLSL" + kGlsl, "glsl:" + kGlsl, "", ""},
         {"!!GLSL", "glsl:", "", ""},
         {"!!GLES3 x", "", "", ""},
         {"!!GLES x", "", "", ""},
@@ -68,17 +80,24 @@ TEST(GpuProgramsGL, EveryTextPrefixReachesItsCreatorOrItsReport)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        s_Seen.clear();
-        s_Errors.clear();
+        ShaderErrors errors;
         LogCapture log(LogCapture::kConsoleLines);
-        // The error list belongs to the shader system; here only its address travels.
-        ShaderErrors* errors = reinterpret_cast<ShaderErrors*>(&s_Errors);
-        EXPECT_EQ(CreateGpuProgramGL(nullptr, c.text, *errors, nullptr), nullptr);
-        EXPECT_EQ(s_Seen, c.creator);
+        GpuProgram* program = CreateGpuProgramGL(nullptr, c.text, errors, nullptr);
+        EXPECT_EQ(Describe(program), c.program);
+        if (program != nullptr)
+            NERIN_DELETE(program, kMemShader);
+        // An error of the text goes to the shader's error set: no line, an error, not a program error.
+        std::vector<std::string> messages;
+        for (const ShaderErrors::ShaderError& e : errors.GetErrors())
+        {
+            messages.push_back(e.message);
+            EXPECT_EQ(e.line, -1);
+            EXPECT_FALSE(e.warning);
+            EXPECT_FALSE(e.programError);
+        }
         const std::vector<std::string> expectedErrors = !c.error.empty() ? std::vector<std::string>{c.error} : std::vector<std::string>{};
-        EXPECT_EQ(s_Errors, expectedErrors);
+        EXPECT_EQ(messages, expectedErrors);
         const std::vector<std::string> expectedConsole = !c.console.empty() ? std::vector<std::string>{c.console} : std::vector<std::string>{};
         EXPECT_EQ(log.Messages(), expectedConsole);
     }
-    GetGpuProgramCreatorsGL() = GpuProgramCreatorsGL();
 }

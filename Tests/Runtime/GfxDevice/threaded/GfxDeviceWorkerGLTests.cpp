@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
-#include "Tests/Runtime/GfxDevice/opengl/GLTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // level of a volume texture read back with glGetTexImage. The program's environment (in
 // TexturesGLReadBackTests.cpp) installs the textures module.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,7 +20,7 @@
 
 namespace
 {
-class RenderTexturesGLTest : public GLModulesTest
+class RenderTexturesGLTest : public GLDeviceTest
 {
 protected:
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
         for (int id : m_Objects)
             if (Object* object = Object::IDToPointerNoThreadCheck(id))
                 DestroySingleObject(object);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     template <class T> T* Make()
     {

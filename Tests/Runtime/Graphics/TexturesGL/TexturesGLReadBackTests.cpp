@@ -3,7 +3,7 @@
 // texture, the master texture limit, the padded copy of a texture the device cannot take at its size,
 // the six faces of a cube map, and DXT-compressed textures decoded by the driver.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstring>
 
@@ -34,7 +34,7 @@ const SolidBlock kGreen = {{0xE0, 0x07, 0, 0, 0, 0, 0, 0}, {0, 255, 0, 255}};
 const SolidBlock kBlue = {{0x1F, 0x00, 0, 0, 0, 0, 0, 0}, {0, 0, 255, 255}};
 const SolidBlock kWhite = {{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, {255, 255, 255, 255}};
 
-class TextureReadBackTest : public GLModulesTest
+class TextureReadBackTest : public GLDeviceTest
 {
 protected:
     void TearDown() override
@@ -44,7 +44,7 @@ protected:
             if (Object* object = Object::IDToPointerNoThreadCheck(id))
                 DestroySingleObject(object);
         Texture::SetMasterTextureLimit(0, false);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     template <class T> T* Make()
     {

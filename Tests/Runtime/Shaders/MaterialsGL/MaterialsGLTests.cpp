@@ -1,7 +1,7 @@
 // Materials on llvmpipe: a property block overrides a GLSL pass's colour for exactly one draw, and an
 // unlit textured material's pass draws the texture's texels.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -58,12 +58,12 @@ const char* const kMatrixShader = "Shader \"BlockMatrix\" { SubShader { Pass { C
 const char* const kUnlitShader = "Shader \"Unlit\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
                                  "SubShader { Pass { Cull Off ZTest Always ZWrite Off Lighting Off SetTexture [_MainTex] { combine texture } } } }";
 
-class MaterialGLTest : public GLModulesTest
+class MaterialGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         Tintcraft::InitTintcraft();
@@ -78,7 +78,7 @@ protected:
                 if (Object* object = Object::IDToPointerNoThreadCheck(id))
                     DestroySingleObject(object);
         }
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     Shader* MakeShader(const char* text)
     {

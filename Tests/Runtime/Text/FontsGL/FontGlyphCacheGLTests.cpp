@@ -3,7 +3,7 @@
 // packed, turned and padded, how the texture grows and where it stops, and what a full texture does to
 // the glyphs, the cached layouts and the scripts.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -34,12 +34,12 @@ void CountRebuild(Font&)
     ++s_RebuildCalls;
 }
 
-class FontGlyphCacheGLTest : public GLModulesTest
+class FontGlyphCacheGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         s_RebuildCalls = 0;
         Font::SetTextureRebuiltFunction(&CountRebuild);
     }
@@ -55,7 +55,7 @@ protected:
                 else
                     DestroySingleObject(object);
             }
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
 
     // DejaVu Sans as a dynamic font of own size 16 with its own texture, spacing and padding as given.

@@ -2,7 +2,7 @@
 // drawn flat white through the OpenGL device; the pixels read back cover what a numpy skinning and
 // projection of the same bar predicts.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,12 +61,12 @@ std::vector<uint8_t> Predict(const std::vector<uint8_t>& input)
     return output;
 }
 
-class SkinnedMeshGLTest : public GLModulesTest
+class SkinnedMeshGLTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         Tintcraft::InitTintcraft();
@@ -77,7 +77,7 @@ protected:
             DestroyObjectHighLevel(go, true);
         for (Object* object : m_Assets)
             DestroySingleObject(object);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     Nerin::GameObject& Make(const char* name, const char* component, const Vector3f& position, Transform* parent)
     {

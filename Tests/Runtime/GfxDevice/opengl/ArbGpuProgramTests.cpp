@@ -1,7 +1,7 @@
 // Assembly programs on llvmpipe: creation through the device's program factory, upload of prepared
 // values, fog variants, the level-3.0 prefix and the shared fragment environment registers.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstring>
 
@@ -17,7 +17,7 @@ namespace
 const char* const kColorFragment = "!!ARBfp1.0\nPARAM c = program.local[0];\nMOV result.color, c;\nEND\n";
 const float kRed[4] = {1, 0, 0, 1};
 
-class ArbProgramTest : public GLModulesTest
+class ArbProgramTest : public GLDeviceTest
 {
 protected:
     void Bind(Tintcraft::SubProgram* vertex, Tintcraft::SubProgram* fragment, const uint8_t* vertexValues, const uint8_t* fragmentValues)

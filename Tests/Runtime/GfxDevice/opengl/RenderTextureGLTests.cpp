@@ -2,7 +2,7 @@
 // texture, cube faces, mip generation on leaving a target, binding changes, grabbing the screen and
 // destroying a bound target.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <EGL/egl.h>
 
@@ -19,7 +19,7 @@ namespace
 {
 const float kGreen[4] = {0, 1, 0, 1};
 
-class RenderTargetTest : public GLModulesTest
+class RenderTargetTest : public GLDeviceTest
 {
 protected:
     void TearDown() override
@@ -28,7 +28,7 @@ protected:
         device->SetRenderTargets(1, &screen, RenderSurfaceHandle(), kCubeFaceUnknown);
         for (RenderSurfaceHandle& s : m_Surfaces)
             device->DestroyRenderSurface(s);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     RenderSurfaceHandle Color(int size, RenderTextureFormat format, bool texture, int samples = 1, TextureDimension dim = kTexDim2D,
                               uint32_t flags = 0)
@@ -273,7 +273,7 @@ TEST_F(RenderTargetTest, SampleCountIsCappedByTheDevice)
     GLint samples = -1;
     renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
     EXPECT_EQ(samples, 0);
-    gGraphicsCaps.gl.maxSamples = m_SavedCaps->gl.maxSamples;
+    gGraphicsCaps.gl.maxSamples = m_SavedCaps.gl.maxSamples;
     RenderSurfaceHandle msaa = Color(16, kRTFormatARGB32, false, 4);
     NERINGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, GetRenderSurfaceGL(msaa)->renderbuffer);
     renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);

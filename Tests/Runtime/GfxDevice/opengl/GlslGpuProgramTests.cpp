@@ -1,7 +1,7 @@
 // GLSL programs on llvmpipe: uniforms and attributes read into the sub-program's tables, value and
 // texture uploads, fog variants and their fall-back, and error reporting.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <EGL/egl.h>
 
@@ -34,7 +34,7 @@ const char* const kColorProgram = "#ifdef VERTEX\n"
                                   "}\n"
                                   "#endif\n";
 
-class GlslProgramTest : public GLModulesTest
+class GlslProgramTest : public GLDeviceTest
 {
 protected:
     void Bind(Tintcraft::SubProgram* program, const uint8_t* values)

@@ -1,42 +1,22 @@
-#pragma once
-// A headless OpenGL device for tests: EGL surfaceless master context, a 64x64 pbuffer context as the
-// main context, the device installed. One per test process.
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <vector>
-
-#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
-#include "PlatformDependent/Linux/GLContext/NerinGL.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengl/GLContext.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 namespace gltest
 {
-const int kSize = 64;
-
-struct Pixel
-{
-    int r, g, b, a;
-};
-
-inline GfxDeviceGL*& Device()
+GfxDeviceGL*& Device()
 {
     static GfxDeviceGL* device = nullptr;
     return device;
 }
 
-inline GraphicsContextHandle& TargetContext()
+GraphicsContextHandle& TargetContext()
 {
     static GraphicsContextHandle context;
     return context;
 }
 
-// Creates the device once; false (with the reason in the failure) when no context could be made.
-inline bool EnsureDevice()
+bool EnsureDevice()
 {
     if (Device() != nullptr)
         return true;
@@ -56,14 +36,14 @@ inline bool EnsureDevice()
     return true;
 }
 
-inline Pixel ReadPixel(int x, int y)
+Pixel ReadPixel(int x, int y)
 {
     uint8_t p[4] = {0, 0, 0, 0};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};
 }
 
-inline void ExpectPixel(int x, int y, Pixel expected, int tolerance)
+void ExpectPixel(int x, int y, Pixel expected, int tolerance)
 {
     const Pixel p = ReadPixel(x, y);
     EXPECT_NEAR(p.r, expected.r, tolerance) << "red at " << x << "," << y;
@@ -72,8 +52,7 @@ inline void ExpectPixel(int x, int y, Pixel expected, int tolerance)
     EXPECT_NEAR(p.a, expected.a, tolerance) << "alpha at " << x << "," << y;
 }
 
-// Identity matrices, no lighting, fog, culling or depth test; cleared to black.
-inline void ResetScene(GfxDeviceGL& device)
+void ResetScene(GfxDeviceGL& device)
 {
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -97,8 +76,7 @@ inline void ResetScene(GfxDeviceGL& device)
     device.Clear(kGfxClearAll, black, 1.0f, 0);
 }
 
-// A quad from (x0, y0) to (x1, y1) in clip space at depth z with one colour and a normal facing +z.
-inline void DrawQuad(GfxDeviceGL& device, float x0, float y0, float x1, float y1, float z, const float color[4])
+void DrawQuad(GfxDeviceGL& device, float x0, float y0, float x1, float y1, float z, const float color[4])
 {
     device.ImmediateBegin(kPrimitiveQuads);
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -112,16 +90,43 @@ inline void DrawQuad(GfxDeviceGL& device, float x0, float y0, float x1, float y1
     }
     device.ImmediateEnd();
 }
+
+std::vector<uint8_t> ReadTexture(GLenum target, GLenum bindingTarget, GLuint name, int level, int width, int height, int depth)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * depth * 4, 0);
+    glBindTexture(bindingTarget, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(target, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (GetGLDeviceInstance() != nullptr)
+        GetGLDeviceInstance()->GetState().textures[0].texID = -1;
+    return pixels;
 }
 
-class GLDeviceTest : public ::testing::Test
+int LevelParameter(GLenum target, int level, GLenum parameter)
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(gltest::EnsureDevice()) << "no OpenGL context: " << GetPlatformContextError();
-        device = gltest::Device();
-        gltest::ResetScene(*device);
-    }
-    GfxDeviceGL* device = nullptr;
-};
+    GLint value = 0;
+    glGetTexLevelParameteriv(target, level, parameter, &value);
+    return value;
+}
+}
+
+void GLDeviceTest::SetUp()
+{
+    ASSERT_TRUE(gltest::EnsureDevice()) << "no OpenGL context: " << GetPlatformContextError();
+    device = gltest::Device();
+    gltest::ResetScene(*device);
+    device->InvalidateState();
+    m_SavedCaps = gGraphicsCaps;
+}
+
+void GLDeviceTest::TearDown()
+{
+    if (device == nullptr)
+        return;
+    Tintcraft::SubProgram* none[kShaderTypeCount] = {};
+    device->SetShadersThreadable(none, nullptr);
+    RenderSurfaceHandle screen;
+    device->SetRenderTargets(1, &screen, RenderSurfaceHandle(), kCubeFaceUnknown);
+    gGraphicsCaps = m_SavedCaps;
+}

@@ -2,7 +2,7 @@
 // uncompressed format, DXT compressed and decompressed, mip chains with the level skip and the fit
 // rule, cube and volume textures, rectangles, and pixel read-back into images.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstring>
 
@@ -13,14 +13,14 @@
 
 namespace
 {
-class TextureUploadTest : public GLModulesTest
+class TextureUploadTest : public GLDeviceTest
 {
 protected:
     void TearDown() override
     {
         for (TextureID id : m_Textures)
             device->DeleteTexture(id);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     TextureID NewTexture()
     {

@@ -1,7 +1,7 @@
 // Texture combiners on llvmpipe: combiner words drawn through a textured quad and compared with the
 // expression they encode, the support rule by capability, and creation limits.
 
-#include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstring>
 
@@ -27,12 +27,12 @@ uint32_t ThreeArgs(int kind, int srcA, int srcB, int srcC, int opC)
     return uint32_t(srcA) | 0x8000u | uint32_t(srcC) << 8 | uint32_t(opC) << 11 | uint32_t(kind) << 13 | uint32_t(srcB) << 16 | 1u << 24;
 }
 
-class CombinerTest : public GLModulesTest
+class CombinerTest : public GLDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLModulesTest::SetUp();
+        GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
         // A 1x1 texture of (64, 128, 192, 255).
@@ -45,7 +45,7 @@ protected:
     {
         device->SetTextureCombinersThreadable(TextureCombinersHandle(), nullptr, nullptr);
         device->DeleteTexture(m_Texture);
-        GLModulesTest::TearDown();
+        GLDeviceTest::TearDown();
     }
     // Draws a quad of vertex colour (255, 0, 0, 128) through one stage with the given words.
     void DrawStage(uint32_t color, uint32_t alpha, const Vector4f& constant)
