@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 class Camera;
 class Font;
@@ -147,7 +148,3 @@ private:
     bool m_BigEndian;
     std::vector<uint8_t> m_Data;
 };
-
-// Object-level transfers over byte arrays; reading returns false when the reader left its range.
-std::vector<uint8_t> WriteGUIObject(Object& object);
-bool ReadGUIObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);
