@@ -5,7 +5,8 @@ Every library owns its folders (each folder's own files, not its subfolders); a 
 benchmark) owns its listed source files. For every `#include "..."` and `#include <...>` in a library's
 .h/.hpp/.c/.cpp/.inc/.y files and in a program's sources, the included file is mapped to the library
 owning its folder; an angle-bracket include names a path from the root only, so one outside the tree
-(<vector>) maps to no library. An include of a library that is neither the includer's own nor reachable
+(<vector>) maps to no library. A .inc file in a folder no library owns is read as part of each library or
+program that includes it. An include of a library that is neither the includer's own nor reachable
 through its declared dependencies fails, and so does any cycle among the declared dependencies. Link-only
 implementation edges (the platform layer below the core) are not dependencies: they do not count for
 reachability or cycles.
@@ -124,13 +125,21 @@ def check(data, root):
         faults.append("dependency cycle: %s" % " -> ".join(cycle))
     for name in sorted(entries):
         allowed = reachable(entries, name) | {name}
-        for path in owned_files(root, entries[name]):
+        todo = owned_files(root, entries[name])
+        seen = set(todo)
+        while todo:
+            path = todo.pop(0)
             for number, included, angle in scan(root, path):
                 target = resolve(root, path, included, angle)
                 owner = owners.get(os.path.dirname(target))
                 if owner is not None and owner not in allowed:
                     faults.append("%s:%d: %s includes %s (%s), which it does not depend on"
                                   % (path, number, name, target, owner))
+                # A fragment no library owns (a program's .inc tables) is part of whatever includes it.
+                if (owner is None and target.endswith(".inc") and target not in seen
+                        and os.path.isfile(os.path.join(root, target))):
+                    seen.add(target)
+                    todo.append(target)
     return faults
 
 

@@ -108,6 +108,18 @@ class CheckLayersTests(unittest.TestCase):
                 self.assertIn("%s:3: objects includes Runtime/Player/Player.h (player), which it does not depend on"
                               % path, out)
 
+    def test_an_inc_file_of_no_library_is_part_of_its_includer(self):
+        entries = dict(LAYERED_ENTRIES, Tool=program(["Tools/Tool/main.cpp"], ["objects"]))
+        files = with_file("Tools/Tool/main.cpp", '#include "Tools/Tool/Table.inc"\n')
+        files["Tools/Tool/Table.inc"] = '#include "Runtime/Core/Log.h"\n#include "Tools/Tool/More.inc"\n'
+        files["Tools/Tool/More.inc"] = '#include "Tools/Tool/Table.inc"\n'
+        self.assertEqual(0, Fixture(files, entries).run()[0])
+        files["Tools/Tool/More.inc"] = '#include "Tools/Tool/Table.inc"\n#include <Runtime/Player/Player.h>\n'
+        code, out, _ = Fixture(files, entries).run()
+        self.assertEqual(1, code, out)
+        self.assertEqual(["Tools/Tool/More.inc:2: Tool includes Runtime/Player/Player.h (player), which it does not depend on",
+                          "CheckLayers: 1 layer fault(s)"], out)
+
     def test_a_program_may_include_only_what_its_dependencies_reach(self):
         entries = dict(LAYERED_ENTRIES, ObjectTests=program(["Tests/ObjectTests.cpp"], ["objects"]))
         ok = with_file("Tests/ObjectTests.cpp", '#include "Runtime/Objects/Object.h"\n#include "Runtime/Core/Log.h"\n')
