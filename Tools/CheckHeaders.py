@@ -9,8 +9,8 @@ owns it, without the precompiled header. The owner is the library of the header'
 compiles the header's namesake source, else one whose sources in that folder include it. Flags come from
 <build>/compile_commands.json: the command most of the owner's sources share.
 
-A header whose check passed is not compiled again while it, the files it read and its command stay the
-same (<build>/HeaderCheck/passed.json).
+A header whose check passed is not compiled again while it, the files it read (by time and size, else by
+content) and its command stay the same (<build>/HeaderCheck/passed.json).
 
 Usage: CheckHeaders.py <build folder> [--root <source root>] [-j <jobs>] [--no-cache] [header...]
 Exit status 0 when every header compiles alone, 1 with one line per failing header (the header and the
@@ -27,6 +27,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import threading
 
 CHECKED_FOLDERS = ("Runtime", "PlatformDependent", "External", "Tests/Support")
 HEADER_SUFFIXES = (".h", ".hpp")
@@ -181,12 +182,43 @@ def first_error(text):
     return "the compiler failed without a message"
 
 
-def stamp(path):
-    try:
-        s = os.stat(path)
-        return [s.st_mtime_ns, s.st_size]
-    except OSError:
-        return None
+class Stamps:
+    """Each file's time, size and content hash, each file read once per run: a file whose time changed
+    but not its content (a checkout, a switch of branches) still counts as the same."""
+
+    def __init__(self):
+        self.known = {}
+        self.lock = threading.Lock()
+
+    def stat(self, path):
+        try:
+            s = os.stat(path)
+            return [s.st_mtime_ns, s.st_size]
+        except OSError:
+            return None
+
+    def digest(self, path):
+        with self.lock:
+            if path in self.known:
+                return self.known[path]
+        try:
+            with open(path, "rb") as f:
+                value = hashlib.sha1(f.read()).hexdigest()
+        except OSError:
+            value = None
+        with self.lock:
+            self.known[path] = value
+        return value
+
+    def stamp(self, path):
+        return self.stat(path), self.digest(path)
+
+    def unchanged(self, path, recorded):
+        if not isinstance(recorded, list) or len(recorded) != 2:
+            return False
+        if recorded[0] is not None and self.stat(path) == recorded[0]:
+            return True
+        return recorded[1] is not None and self.digest(path) == recorded[1]
 
 
 def read_depfile(path):
@@ -212,18 +244,21 @@ class Check:
             except (OSError, ValueError):
                 self.cache = {}
         self.passed = {}
+        self.stamps = Stamps()
 
     def is_known_good(self, header, key):
         known = self.cache.get(header)
         if not known or known.get("key") != key:
             return False
-        return all(stamp(p) == s for p, s in known.get("files", {}).items())
+        return all(self.stamps.unchanged(p, s) for p, s in known.get("files", {}).items())
 
     def compile(self, header, command, scratch):
         language, directory, compiler, flags = command
         key = hashlib.sha1(json.dumps([compiler, flags, language]).encode()).hexdigest()
         if self.is_known_good(header, key):
-            self.passed[header] = self.cache[header]
+            # Files whose content stayed while their time moved keep their new time.
+            files = self.cache[header]["files"]
+            self.passed[header] = {"key": key, "files": {p: [self.stamps.stat(p), s[1]] for p, s in files.items()}}
             return None
         depfile = os.path.join(scratch, hashlib.sha1(header.encode()).hexdigest() + ".d")
         text = '#include "%s"\n#include "%s"\n' % (header, header)
@@ -238,7 +273,7 @@ class Check:
         for dep in read_depfile(depfile):
             if dep != "-":
                 full = os.path.normpath(os.path.join(directory, dep))
-                files[full] = stamp(full)
+                files[full] = list(self.stamps.stamp(full))
         self.passed[header] = {"key": key, "files": files}
         return None
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The header check on small fixture trees: a header missing an include or its guard fails with its name
 and the compiler's first error, the owner's flags are used and its precompiled header is not, test support
-headers take the flags of the target that compiles their folder, and a cached pass is redone once a file
-the header read changes."""
+headers take the flags of the target that compiles their folder, and a cached pass is redone once the
+content of a file the header read changes."""
 import json
 import os
 import stat
@@ -135,6 +135,11 @@ class CheckHeadersTests(unittest.TestCase):
         f = self.fixture(files)
         self.assertEqual(0, f.run()[0])
         self.assertEqual(4, f.compiles())
+        self.assertEqual(0, f.run()[0])
+        self.assertEqual(0, f.compiles())
+        # A new time on the same content (a checkout) is no change.
+        types = os.path.join(f.root, "Runtime/Core/Types.h")
+        os.utime(types, ns=(os.stat(types).st_atime_ns, os.stat(types).st_mtime_ns + 5 * 10**9))
         self.assertEqual(0, f.run()[0])
         self.assertEqual(0, f.compiles())
         # Types.h loses its include: it and Uses.h, which reads it, fail.
