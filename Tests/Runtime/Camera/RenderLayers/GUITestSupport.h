@@ -16,7 +16,6 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tests/Runtime/GfxDeviceGLPrograms/GLModulesTestDevice.h"
-#include "Tests/Support/Engine/ObjectBytes.h"
 
 class Camera;
 class Font;
