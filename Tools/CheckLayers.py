@@ -2,11 +2,14 @@
 """Checks the library layers against the layer map the build writes (<build>/NerinLayers.json).
 
 Every library owns its folders (each folder's own files, not its subfolders); a program (test, tool,
-benchmark) owns its listed source files. For every `#include "..."` in a library's .h/.c/.cpp/.y files
-and in a program's sources, the included file is mapped to the library owning its folder. An include of
-a library that is neither the includer's own nor reachable through its declared dependencies fails, and
-so does any cycle among the declared dependencies. Link-only implementation edges (the platform layer
-below the core) are not dependencies: they do not count for reachability or cycles.
+benchmark) owns its listed source files. For every `#include "..."` and `#include <...>` in a library's
+.h/.hpp/.c/.cpp/.inc/.y files and in a program's sources, the included file is mapped to the library
+owning its folder; an angle-bracket include names a path from the root only, so one outside the tree
+(<vector>) maps to no library. A .inc file in a folder no library owns is read as part of each library or
+program that includes it. An include of a library that is neither the includer's own nor reachable
+through its declared dependencies fails, and so does any cycle among the declared dependencies. Link-only
+implementation edges (the platform layer below the core) are not dependencies: they do not count for
+reachability or cycles.
 
 Usage: CheckLayers.py <layer map> [--root <source root>]
 Exit status 0 when the layers hold, 1 with one line per fault otherwise, 2 for an unusable map.
@@ -16,8 +19,8 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".y")
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".inc", ".y")
 
 
 def load_map(path):
@@ -78,9 +81,12 @@ def reachable(entries, name):
     return seen
 
 
-def resolve(root, includer, included):
-    """The repository-relative path an include names: beside the includer when a file is there, else
-    from the root (the one include folder); a bare name that is neither (generated) counts as beside."""
+def resolve(root, includer, included, angle):
+    """The repository-relative path an include names: beside the includer when a file is there (quoted
+    includes only), else from the root (the one include folder); a bare quoted name that is neither
+    (generated) counts as beside."""
+    if angle:
+        return os.path.normpath(included)
     beside = os.path.normpath(os.path.join(os.path.dirname(includer), included))
     if os.path.isfile(os.path.join(root, beside)):
         return beside
@@ -95,7 +101,7 @@ def scan(root, path):
             for number, line in enumerate(f, 1):
                 m = INCLUDE.match(line)
                 if m:
-                    yield number, m.group(1)
+                    yield number, m.group(1) or m.group(2), m.group(1) is None
     except OSError as e:
         raise ValueError("cannot read %s: %s" % (path, e))
 
@@ -119,13 +125,21 @@ def check(data, root):
         faults.append("dependency cycle: %s" % " -> ".join(cycle))
     for name in sorted(entries):
         allowed = reachable(entries, name) | {name}
-        for path in owned_files(root, entries[name]):
-            for number, included in scan(root, path):
-                target = resolve(root, path, included)
+        todo = owned_files(root, entries[name])
+        seen = set(todo)
+        while todo:
+            path = todo.pop(0)
+            for number, included, angle in scan(root, path):
+                target = resolve(root, path, included, angle)
                 owner = owners.get(os.path.dirname(target))
                 if owner is not None and owner not in allowed:
                     faults.append("%s:%d: %s includes %s (%s), which it does not depend on"
                                   % (path, number, name, target, owner))
+                # A fragment no library owns (a program's .inc tables) is part of whatever includes it.
+                if (owner is None and target.endswith(".inc") and target not in seen
+                        and os.path.isfile(os.path.join(root, target))):
+                    seen.add(target)
+                    todo.append(target)
     return faults
 
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Serialize/SerializationFwd.h"
+#include "Runtime/Utilities/SerializationMetaFlags.h"
 
 struct EffectsLayerMask
 {

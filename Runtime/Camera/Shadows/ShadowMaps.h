@@ -15,6 +15,7 @@
 
 #include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"

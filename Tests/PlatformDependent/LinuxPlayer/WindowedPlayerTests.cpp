@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,6 +31,7 @@
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager/PersistentManager.h"
 #include "Tests/Support/Display/XvfbServer.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -346,12 +346,6 @@ namespace
         return pixels;
     }
 
-    void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
     // A bilinear stretch of the frame over the window with clamped edges, sampled at pixel centres,
     // against what the window shows: the largest difference of a colour channel.
     const char* const kStretchCheck = R"(
@@ -376,18 +370,12 @@ print(int(np.abs(reference - dst).max()))
 
     int LargestStretchDifference(const std::vector<unsigned char>& frame, const std::vector<unsigned char>& window)
     {
-        const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
-        WriteFile(folder + "/frame.rgba", frame);
-        WriteFile(folder + "/window.rgba", window);
-        {
-            std::ofstream script(folder + "/stretch.py");
-            script << kStretchCheck;
-        }
-        int status = 0;
-        const std::string output = RunCommandOutput("/usr/bin/python3 " + folder + "/stretch.py " + folder + "/frame.rgba " + folder +
-                                                        "/window.rgba 800 600 1280 1024",
-                                                    &status);
-        EXPECT_EQ(0, status) << output;
+        PythonScriptRun run;
+        run.Write("frame.rgba", std::string(frame.begin(), frame.end()));
+        run.Write("window.rgba", std::string(window.begin(), window.end()));
+        run.Write("stretch.py", kStretchCheck);
+        EXPECT_TRUE(run.Run(run.Path("stretch.py"), run.Argument("frame.rgba") + " " + run.Argument("window.rgba") + " 800 600 1280 1024"));
+        const std::string output = run.OutputText();
         return output.empty() ? 1000 : std::atoi(output.c_str());
     }
 }

@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 // A renderer without a game object: the test sets its bounds and layer. It counts its visibility
 // notifications and the placement refreshes, and may run code from them.
@@ -172,12 +173,6 @@ private:
     bool m_BigEndian;
     std::vector<uint8_t> m_Data;
 };
-
-// Object-level transfers over byte arrays; reading returns false when the reader left its range.
-std::vector<uint8_t> WriteObject(Object& object);
-bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);
-// Reads with the type-checked reader, the stored layout being `storedTree`.
-bool SafeReadObject(Object& object, const class TypeTree& storedTree, const std::vector<uint8_t>& bytes, bool swap);
 
 // Culling parameters of a perspective camera at the origin looking down +z.
 CullingParameters PerspectiveParameters(float fieldOfView = 60.0F, float nearPlane = 0.3F, float farPlane = 1000.0F);

@@ -120,10 +120,10 @@ TEST_F(CameraComponentTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrder
         SCOPED_TRACE(bigEndian ? "swapped" : "native");
         Camera& camera = MakeCamera("Camera");
         const Bytes bytes = WriteStoredCamera(stored, bigEndian, camera.GetGameObjectInstanceID());
-        ASSERT_TRUE(ReadObject(camera, bytes.data(), bigEndian));
+        ASSERT_TRUE(ReadObjectBytes(camera, bytes.data(), bigEndian));
         ExpectStored(stored, camera);
         if (!bigEndian)
-            EXPECT_EQ(bytes.data(), WriteObject(camera));
+            EXPECT_EQ(bytes.data(), WriteObjectBytes(camera));
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(CameraComponentTest, OldTypeTreesReadTheOldOrthographicNameAndWidenTheCul
             StoredCamera data;
             data.cullingMask = c.storedMask;
             Camera& camera = MakeCamera("Camera");
-            ASSERT_TRUE(SafeReadObject(camera, stored, WriteStoredCamera(data, bigEndian, camera.GetGameObjectInstanceID()).data(), bigEndian));
+            ASSERT_TRUE(SafeReadObjectBytes(camera, stored, WriteStoredCamera(data, bigEndian, camera.GetGameObjectInstanceID()).data(), bigEndian));
             EXPECT_EQ(c.readMask, camera.GetCullingMask());
             EXPECT_TRUE(camera.GetOrthographic());
             EXPECT_EQ(7.5F, camera.GetOrthographicSize());
@@ -164,7 +164,7 @@ TEST_F(CameraComponentTest, OldTypeTreesReadTheOldOrthographicNameAndWidenTheCul
     StoredCamera data;
     data.cullingMask = 0x20u;
     Camera& camera = MakeCamera("Current");
-    ASSERT_TRUE(SafeReadObject(camera, stored, WriteStoredCamera(data, false, camera.GetGameObjectInstanceID()).data(), false));
+    ASSERT_TRUE(SafeReadObjectBytes(camera, stored, WriteStoredCamera(data, false, camera.GetGameObjectInstanceID()).data(), false));
     EXPECT_EQ(0x20u, camera.GetCullingMask());
 }
 

@@ -8,13 +8,13 @@
 #include <set>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 using Nerin::SceneHandle;
 
@@ -141,9 +141,8 @@ TEST_F(CullingTest, NodePassMatchesABruteForceCull)
 
         // The frame's LOD masks stay readable after the cull.
         LODGroupManager& lod = GetLODGroupManager();
-        // Names of this process's own: test runs of several build folders share the temporary folder.
-        const std::string stem = ::testing::TempDir() + "cull_" + std::to_string(getpid());
-        const std::string input = stem + "_input.txt", output = stem + "_output.txt";
+        PythonScriptRun run;
+        const std::string input = run.Path("input.txt"), output = run.Path("output.txt");
         {
             std::ofstream out(input);
             out.precision(9);
@@ -170,15 +169,12 @@ TEST_F(CullingTest, NodePassMatchesABruteForceCull)
                     << (n.disable ? 1 : 0) << "\n";
             }
         }
-        const std::string command = std::string("/usr/bin/python3 ") + NERIN_CULL_REFERENCE + " " + input + " " + output;
-        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        ASSERT_TRUE(run.Run(NERIN_CULL_REFERENCE, ShellQuote(input) + " " + ShellQuote(output)));
         std::ifstream in(output);
         const std::vector<int> expected = ReadList(in, "visible");
         const std::vector<int> ambiguousList = ReadList(in, "ambiguous");
         const std::set<int> ambiguous(ambiguousList.begin(), ambiguousList.end());
         in.close();
-        std::remove(input.c_str());
-        std::remove(output.c_str());
 
         auto filtered = [&](const std::vector<int>& handles) {
             std::vector<int> kept;

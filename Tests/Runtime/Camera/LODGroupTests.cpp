@@ -65,7 +65,7 @@ TEST_F(LODGroupTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrders)
         b.F32(0.5F).I32(2).I32(11).I32(0).I32(12).I32(0);
         b.F32(0.25F).I32(0);
         b.U8(0);                                  // m_Enabled, no alignment after it
-        ASSERT_TRUE(ReadObject(read, b.data(), bigEndian));
+        ASSERT_TRUE(ReadObjectBytes(read, b.data(), bigEndian));
         EXPECT_EQ(Vector3f(1.5F, -2.0F, 3.25F), read.GetLocalReferencePoint());
         EXPECT_EQ(4.0F, read.GetSize());
         EXPECT_EQ(0.125F, read.GetScreenRelativeTransitionHeight());
@@ -188,7 +188,7 @@ TEST_F(LODGroupTest, AtMostEightLevelsAreKept)
     for (int i = 0; i < 10; ++i)
         b.F32(0.5F).I32(0);
     b.U8(1);
-    ASSERT_TRUE(ReadObject(read, b.data(), false));
+    ASSERT_TRUE(ReadObjectBytes(read, b.data(), false));
     EXPECT_EQ(10, read.GetLODCount());
     read.CheckConsistency();
     EXPECT_EQ(8, read.GetLODCount());

@@ -96,10 +96,10 @@ TEST_F(BoundsAndPrimitives, APipelineStoresOnlyTheComponentFields)
     Pipeline& pipeline = Add<Pipeline>(go);
     Bytes expected;
     expected.I32(go.GetInstanceID()).I32(0);
-    EXPECT_EQ(expected.data(), WriteObject(pipeline));
+    EXPECT_EQ(expected.data(), WriteObjectBytes(pipeline));
 
     Pipeline& read = Add<Pipeline>(MakeGameObject("Other"));
-    ASSERT_TRUE(ReadObject(read, expected.data(), false));
+    ASSERT_TRUE(ReadObjectBytes(read, expected.data(), false));
     EXPECT_EQ(go.GetInstanceID(), read.GetGameObjectInstanceID());
 }
 

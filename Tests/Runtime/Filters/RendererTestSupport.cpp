@@ -1,7 +1,6 @@
 #include "Tests/Runtime/Filters/RendererTestSupport.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -20,6 +19,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -193,58 +193,7 @@ Nerin::Material& RendererTest::MakeMaterial(const char* name)
     return *material;
 }
 
-std::vector<uint8_t> WriteObject(Object& object)
-{
-    SerializationByteArray bytes;
-    WriteObjectToVector(object, bytes);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    if (swap)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(kFlagSwapBytes);
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        cache.End();
-        return !cache.IsOutOfBounds();
-    }
-    StreamedBinaryRead<false> reader;
-    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}
-
 std::vector<uint8_t> RunRendererScript(const std::string& script, const std::string& arguments, const std::vector<uint8_t>& input)
 {
-    char inputPath[] = "/tmp/nerin_renderer_inputXXXXXX";
-    const int fd = mkstemp(inputPath);
-    if (fd >= 0)
-    {
-        if (!input.empty() && write(fd, input.data(), input.size()) != ssize_t(input.size()))
-            ADD_FAILURE() << "could not write the script input";
-        close(fd);
-    }
-    const std::string command = "/usr/bin/python3 " + std::string(NERIN_RENDERER_TEST_SCRIPTS) + "/" + script + " " + arguments + " < " + inputPath;
-    std::vector<uint8_t> output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "could not run " << command;
-        unlink(inputPath);
-        return output;
-    }
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.insert(output.end(), buffer, buffer + got);
-    const int status = pclose(pipe);
-    unlink(inputPath);
-    EXPECT_EQ(0, status) << command;
-    return output;
+    return RunPythonScript(std::string(NERIN_RENDERER_TEST_SCRIPTS) + "/" + script, arguments, input);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace Nerin { class Material; }
@@ -88,8 +89,5 @@ private:
     std::vector<uint8_t> m_Data;
 };
 
-// Object-level transfers over byte arrays; reading returns false when the reader left its range.
-std::vector<uint8_t> WriteObject(Object& object);
-bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);
 // Runs a python script of the renderer tests' folder with /usr/bin/python3 and returns its output.
 std::vector<uint8_t> RunRendererScript(const std::string& script, const std::string& arguments, const std::vector<uint8_t>& input = {});

@@ -194,12 +194,12 @@ TEST_F(RendererBase, StoredLayoutMatchesTheScriptInBothByteOrders)
 
     const std::string args = std::to_string(renderer.GetGameObjectInstanceID()) + " 1 0 1 7 0.5 0.25 0.125 2 " +
                              std::to_string(first.GetInstanceID()) + ",0 0,3 0 1 0";
-    EXPECT_EQ(RunRendererScript("renderer_layout.py", "le " + args), WriteObject(renderer));
+    EXPECT_EQ(RunRendererScript("renderer_layout.py", "le " + args), WriteObjectBytes(renderer));
 
     // Read back from big-endian bytes into a fresh renderer.
     Nerin::GameObject& other = MakeGameObject("Read");
     MeshRenderer& read = Add<MeshRenderer>(other);
-    ASSERT_TRUE(ReadObject(read, RunRendererScript("renderer_layout.py", "be " + args), true));
+    ASSERT_TRUE(ReadObjectBytes(read, RunRendererScript("renderer_layout.py", "be " + args), true));
     EXPECT_EQ(2, read.GetMaterialCount());
     EXPECT_EQ(first.GetInstanceID(), read.GetMaterial(0).GetInstanceID());
     EXPECT_EQ((std::vector<uint32_t>{0, 3}), Subsets(read));

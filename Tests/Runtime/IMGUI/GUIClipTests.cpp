@@ -12,6 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -185,8 +186,9 @@ TEST(GUIClipState, ProjectionsPutLocalPointsWhereTheReferenceDoes)
     };
     const std::vector<Vector2f> points = {Vector2f(0, 0), Vector2f(10, 20), Vector2f(-7.5F, 33), Vector2f(150, 80)};
 
-    const std::string input = ::testing::TempDir() + "gui_clip_cases.txt";
-    const std::string output = ::testing::TempDir() + "gui_clip_expected.txt";
+    PythonScriptRun run;
+    const std::string input = run.Path("gui_clip_cases.txt");
+    const std::string output = run.Path("gui_clip_expected.txt");
     {
         std::ofstream file(input);
         file.precision(9);
@@ -204,8 +206,7 @@ TEST(GUIClipState, ProjectionsPutLocalPointsWhereTheReferenceDoes)
             file << '\n';
         }
     }
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_IMGUI_TEST_SCRIPTS + "/gui_clip_reference.py " + input + " " + output;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(run.Run(std::string(NERIN_IMGUI_TEST_SCRIPTS) + "/gui_clip_reference.py", ShellQuote(input) + " " + ShellQuote(output)));
     std::ifstream expected(output);
     for (size_t i = 0; i < cases.size(); ++i)
     {

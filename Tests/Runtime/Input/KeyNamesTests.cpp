@@ -9,24 +9,17 @@
 #include <sstream>
 
 #include "Runtime/Input/KeyNames.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
 std::map<int, std::string> ClassicSDLKeyNames()
 {
     std::map<int, std::string> names;
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_INPUT_TEST_SCRIPTS + "/sdl12_key_names.py";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    PythonScriptRun run;
+    if (!run.Run(std::string(NERIN_INPUT_TEST_SCRIPTS) + "/sdl12_key_names.py", ""))
         return names;
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        text.append(buffer, n);
-    if (pclose(pipe) != 0)
-        return {};
-    std::istringstream lines(text);
+    std::istringstream lines(run.OutputText());
     for (std::string line; std::getline(lines, line);)
     {
         const size_t tab = line.find('\t');

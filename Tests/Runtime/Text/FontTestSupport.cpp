@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Text/Font.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 const char* const kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 
@@ -22,14 +23,6 @@ namespace
 std::string FontFixtureSource(const std::string& source)
 {
     return source.find('/') == std::string::npos ? std::string(kDejaVuFolder) + "/" + source : source;
-}
-
-std::string FontFixtureQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 std::string RunFontFixtureCommand(const std::string& command)
@@ -68,10 +61,11 @@ FontFixtureFolder::~FontFixtureFolder()
 
 void FontFixtureFolder::Run(const std::vector<std::string>& arguments)
 {
-    std::string command = std::string("/usr/bin/python3 ") + NERIN_TEXT_TEST_SCRIPTS + "/font_fixtures.py";
+    std::string words;
     for (const std::string& argument : arguments)
-        command += " " + FontFixtureQuote(argument);
-    RunFontFixtureCommand(command + " 2>/dev/null");
+        words += (words.empty() ? "" : " ") + ShellQuote(argument);
+    PythonScriptRun run;
+    EXPECT_TRUE(run.Run(std::string(NERIN_TEXT_TEST_SCRIPTS) + "/font_fixtures.py", words));
 }
 
 std::string FontFixtureFolder::Renamed(const std::string& name, const std::string& source, const std::string& family,
@@ -117,7 +111,7 @@ std::set<ScannedFace> FcScanScalableFaces(const std::vector<std::string>& files)
 {
     std::string command = "fc-scan --format '%{file}|%{index}|%{family[0]}|%{weight}|%{slant}|%{scalable}\\n'";
     for (const std::string& file : files)
-        command += " " + FontFixtureQuote(file);
+        command += " " + ShellQuote(file);
     std::istringstream lines(RunFontFixtureCommand(command));
     std::set<ScannedFace> faces;
     for (std::string line; std::getline(lines, line);)

@@ -137,7 +137,7 @@ TEST(FontStorage, ReadsAndWritesTheIndependentlyWrittenBytesInBothByteOrders)
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         TextObjects objects;
         Font* font = objects.Track(CreateObjectFromCode<Font>());
-        ASSERT_TRUE(ReadObjectBytes(*font, bigEndian ? big : little, bigEndian));
+        ASSERT_TRUE(ReadAllObjectBytes(*font, bigEndian ? big : little, bigEndian));
         ExpectScriptFont(*font);
         EXPECT_EQ(little, WriteFontBytes(*font, false));
         EXPECT_EQ(big, WriteFontBytes(*font, true));
@@ -156,7 +156,7 @@ TEST(FontStorage, StoredSizeIsTruncatedTowardZero)
         SCOPED_TRACE(c.stored);
         TextObjects objects;
         Font* font = objects.Track(CreateObjectFromCode<Font>());
-        ASSERT_TRUE(ReadObjectBytes(*font, ScriptFont(std::string("v4 le ") + c.stored), false));
+        ASSERT_TRUE(ReadAllObjectBytes(*font, ScriptFont(std::string("v4 le ") + c.stored), false));
         EXPECT_EQ(c.size, font->GetFontSize());
     }
 }
@@ -165,7 +165,7 @@ TEST(FontStorage, DynamicFontsNeitherWriteNorKeepGlyphs)
 {
     TextObjects objects;
     Font* font = objects.Track(CreateObjectFromCode<Font>());
-    ASSERT_TRUE(ReadObjectBytes(*font, ScriptFont("v4 le 12 dynamic"), false));
+    ASSERT_TRUE(ReadAllObjectBytes(*font, ScriptFont("v4 le 12 dynamic"), false));
     EXPECT_TRUE(font->IsDynamic());
     EXPECT_TRUE(font->GetCharacterRects().empty());
 
@@ -238,7 +238,7 @@ TEST(FontStorage, VersionOneLineSpacingGainsOne)
 {
     TextObjects objects;
     Font* source = objects.Track(CreateObjectFromCode<Font>());
-    ASSERT_TRUE(ReadObjectBytes(*source, ScriptFont("v4 le"), false));
+    ASSERT_TRUE(ReadAllObjectBytes(*source, ScriptFont("v4 le"), false));
     TypeTree stored;
     GenerateTypeTree(*source, stored, kNoTransferInstructionFlags);
     stored.m_Version = 1;

@@ -104,7 +104,7 @@ TEST_F(TextMeshTest, StoredFormIsTheHandMadeBytes)
     {
         SCOPED_TRACE(bigEndian);
         TextMesh* read = m_Objects.Track(CreateObjectFromCode<TextMesh>());
-        ASSERT_TRUE(ReadObjectBytes(*read, StoredBytes(bigEndian), bigEndian));
+        ASSERT_TRUE(ReadAllObjectBytes(*read, StoredBytes(bigEndian), bigEndian));
         EXPECT_EQ("Hi!", read->GetText());
         EXPECT_EQ(0.5F, read->GetOffsetZ());
         EXPECT_EQ(2.0F, read->GetCharacterSize());
@@ -237,7 +237,7 @@ TEST_F(TextMeshTest, InactiveObjectsWaitUntilActivated)
     go->Deactivate();
     TextMesh* textMesh = AddTextMesh(*go);
     ASSERT_NE(nullptr, textMesh);
-    ASSERT_TRUE(ReadObjectBytes(*textMesh, StoredBytes(false), false));
+    ASSERT_TRUE(ReadAllObjectBytes(*textMesh, StoredBytes(false), false));
     TextMeshGenerator2::Flush();
     textMesh->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(0u, TextMeshGenerator2::GetCacheSize());
@@ -253,7 +253,7 @@ TEST_F(TextMeshTest, TheMeshRendererGetsTheMeshOnceTheObjectIsActive)
     Nerin::GameObject* go = m_Objects.Track(CreateGameObject("Text", "Transform", nullptr));
     go->Deactivate();
     TextMesh* textMesh = AddTextMesh(*go);
-    ASSERT_TRUE(ReadObjectBytes(*textMesh, StoredBytes(false), false));
+    ASSERT_TRUE(ReadAllObjectBytes(*textMesh, StoredBytes(false), false));
     textMesh->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_TRUE(rendering.assignments.empty());
 

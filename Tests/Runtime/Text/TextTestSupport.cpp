@@ -18,6 +18,7 @@
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Text/TextModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -145,20 +146,7 @@ std::vector<uint16_t> MeshIndices(const Mesh& mesh, int subMesh)
 
 std::vector<uint8_t> RunTextScript(const std::string& script, const std::string& arguments)
 {
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_TEXT_TEST_SCRIPTS + "/" + script + " " + arguments;
-    std::vector<uint8_t> output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "could not run " << command;
-        return output;
-    }
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.insert(output.end(), buffer, buffer + got);
-    EXPECT_EQ(0, pclose(pipe)) << command;
-    return output;
+    return RunPythonScript(std::string(NERIN_TEXT_TEST_SCRIPTS) + "/" + script, arguments);
 }
 
 std::vector<uint8_t> WriteFontBytes(Font& font, bool bigEndian)
@@ -173,37 +161,4 @@ std::vector<uint8_t> WriteFontBytes(Font& font, bool bigEndian)
     font.Transfer(writer);
     writer.GetCachedWriter().CompleteWriting();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-std::vector<uint8_t> WriteObjectBytes(Object& object)
-{
-    SerializationByteArray bytes;
-    WriteObjectToVector(object, bytes);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes, bool bigEndian)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    bool outOfBounds;
-    size_t end;
-    if (bigEndian)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(kFlagSwapBytes);
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        outOfBounds = cache.IsOutOfBounds();
-        end = cache.End();
-    }
-    else
-    {
-        StreamedBinaryRead<false> reader;
-        CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        outOfBounds = cache.IsOutOfBounds();
-        end = cache.End();
-    }
-    return !outOfBounds && end == bytes.size();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Text/UTF16String.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 class Font;
 class Mesh;
@@ -145,8 +146,5 @@ private:
 // the script does).
 std::vector<uint8_t> RunTextScript(const std::string& script, const std::string& arguments);
 
-// An object's stored bytes in either byte order, and back (false when the reader left its range or did
-// not reach the end).
+// A font's stored bytes in either byte order.
 std::vector<uint8_t> WriteFontBytes(Font& font, bool bigEndian);
-bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes, bool bigEndian);
-std::vector<uint8_t> WriteObjectBytes(Object& object);

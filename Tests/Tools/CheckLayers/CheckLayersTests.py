@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The layer check on small fixture trees: undeclared includes, transitive dependencies, folder
-ownership, programs, link-only implementation edges and dependency cycles."""
+"""The layer check on small fixture trees: undeclared includes (quoted or in angle brackets, from sources,
+headers, .inc and grammar files), transitive dependencies, folder ownership, programs, link-only
+implementation edges and dependency cycles."""
 import json
 import os
 import subprocess
@@ -84,7 +85,10 @@ class CheckLayersTests(unittest.TestCase):
             ('"Runtime/Objects/Sub/Part.h"', {"sub": library(["Runtime/Objects/Sub"])}, True),  # subfolder is another library
             ('"Tests/Support/Helper.h"', {}, False),                    # no library owns the folder
             ('"Generated.h"', {}, False),                               # generated beside the includer
-            ('<Runtime/Player/Player.h>', {}, False),                   # system includes are not checked
+            ('<Runtime/Player/Player.h>', {}, True),                    # angle brackets on a project path
+            ('<Runtime/Objects/Object.h>', {}, False),
+            ('<vector>', {}, False),                                    # outside the tree
+            ('<Object.h>', {}, False),                                  # not looked up beside the includer
             ('  "Runtime/Player/Player.h"', {}, True),                  # spacing after #include
         ]
         for text, extra, fails in cases:
@@ -94,6 +98,27 @@ class CheckLayersTests(unittest.TestCase):
                 files["Runtime/Objects/Sub/Part.h"] = "#pragma once\n"
                 code, out, _ = Fixture(files, entries).run()
                 self.assertEqual(1 if fails else 0, code, out)
+
+    def test_inc_and_grammar_files_are_read(self):
+        for path in ["Runtime/Objects/ObjectList.inc", "Runtime/Objects/ObjectGrammar.y"]:
+            with self.subTest(path=path):
+                files = with_file(path, '%{\n#include "Runtime/Core/Log.h"\n#include "Runtime/Player/Player.h"\n')
+                code, out, _ = Fixture(files, LAYERED_ENTRIES).run()
+                self.assertEqual(1, code, out)
+                self.assertIn("%s:3: objects includes Runtime/Player/Player.h (player), which it does not depend on"
+                              % path, out)
+
+    def test_an_inc_file_of_no_library_is_part_of_its_includer(self):
+        entries = dict(LAYERED_ENTRIES, Tool=program(["Tools/Tool/main.cpp"], ["objects"]))
+        files = with_file("Tools/Tool/main.cpp", '#include "Tools/Tool/Table.inc"\n')
+        files["Tools/Tool/Table.inc"] = '#include "Runtime/Core/Log.h"\n#include "Tools/Tool/More.inc"\n'
+        files["Tools/Tool/More.inc"] = '#include "Tools/Tool/Table.inc"\n'
+        self.assertEqual(0, Fixture(files, entries).run()[0])
+        files["Tools/Tool/More.inc"] = '#include "Tools/Tool/Table.inc"\n#include <Runtime/Player/Player.h>\n'
+        code, out, _ = Fixture(files, entries).run()
+        self.assertEqual(1, code, out)
+        self.assertEqual(["Tools/Tool/More.inc:2: Tool includes Runtime/Player/Player.h (player), which it does not depend on",
+                          "CheckLayers: 1 layer fault(s)"], out)
 
     def test_a_program_may_include_only_what_its_dependencies_reach(self):
         entries = dict(LAYERED_ENTRIES, ObjectTests=program(["Tests/ObjectTests.cpp"], ["objects"]))

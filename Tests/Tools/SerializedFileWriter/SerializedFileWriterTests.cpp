@@ -8,18 +8,13 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace PersistentTest;
 
 namespace
 {
-    std::vector<uint8_t> ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     TestAsset* MakeAsset(std::vector<int>& ids, const char* name, int32_t value, float scale, int16_t shortValue)
     {
         TestAsset* asset = CreateObjectFromCode<TestAsset>();
@@ -69,7 +64,6 @@ TEST(SerializedFileWriter, BytesMatchTheIndependentLayout)
         { 8, true, true, true },   { 7, false, false, false }, { 6, false, true, false }, { 5, true, true, false },
         { 3, false, true, false }, { 2, true, true, false },   { 0, false, true, false },
     };
-    TempFolder folder;
     Scene scene;
     for (const Case& c : cases)
     {
@@ -82,12 +76,11 @@ TEST(SerializedFileWriter, BytesMatchTheIndependentLayout)
         std::string error;
         ASSERT_TRUE(scene.level->Write(written, options, &error)) << error;
 
-        std::string expectedPath = folder.Path("expected");
-        std::string command = std::string("/usr/bin/python3 ") + NERIN_WRITER_EXPECTED_SCRIPT + " " + std::to_string(c.version) +
-                              (c.bigEndian ? " be" : " le") + (c.typeTrees ? " trees" : " notrees") + (c.longIDs ? " long " : " short ") +
-                              expectedPath;
-        ASSERT_EQ(0, std::system(command.c_str())) << command;
-        EXPECT_EQ(ReadAll(expectedPath), written) << command;
+        PythonScriptRun run;
+        const std::string arguments = std::to_string(c.version) + (c.bigEndian ? " be" : " le") + (c.typeTrees ? " trees" : " notrees") +
+                                      (c.longIDs ? " long " : " short ") + run.Argument("expected");
+        ASSERT_TRUE(run.Run(NERIN_WRITER_EXPECTED_SCRIPT, arguments));
+        EXPECT_EQ(run.ReadBytes("expected"), written) << arguments;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -31,6 +30,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -124,28 +124,13 @@ void MakeTypeTree(Object& object, TypeTree& out)
 
 std::vector<std::string> RunEffectsReference(const std::string& command, const std::vector<std::string>& input)
 {
-    char inputPath[] = "/tmp/effects_reference_inXXXXXX";
-    char outputPath[] = "/tmp/effects_reference_outXXXXXX";
-    const int inFd = mkstemp(inputPath);
-    const int outFd = mkstemp(outputPath);
-    if (inFd >= 0)
-        close(inFd);
-    if (outFd >= 0)
-        close(outFd);
-    {
-        std::ofstream out(inputPath);
-        for (const std::string& line : input)
-            out << line << "\n";
-    }
-    const std::string line = std::string("/usr/bin/python3 ") + NERIN_EFFECTS_REFERENCE + " " + command + " " + inputPath + " " + outputPath;
-    EXPECT_EQ(0, std::system(line.c_str())) << line;
-    std::ifstream in(outputPath);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    std::remove(inputPath);
-    std::remove(outputPath);
-    return lines;
+    PythonScriptRun run;
+    std::string text;
+    for (const std::string& line : input)
+        text += line + "\n";
+    run.Write("input.txt", text);
+    EXPECT_TRUE(run.Run(NERIN_EFFECTS_REFERENCE, command + " " + run.Argument("input.txt") + " " + run.Argument("output.txt")));
+    return run.ReadLines("output.txt");
 }
 
 std::string MatrixText(const Matrix4x4f& m)

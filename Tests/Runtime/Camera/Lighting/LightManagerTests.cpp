@@ -417,33 +417,29 @@ TEST_F(LightManagerTest, CullLightsMatchesABruteForceIntersection)
             Vector3f(box.scale, box.scale, box.scale));
         boxes.push_back(box);
     }
-    const std::string input = LightReferenceTempPath("cull_input");
+    std::ostringstream out;
+    out.precision(9);
+    for (Light* light : lights)
     {
-        std::ofstream out(input);
-        out.precision(9);
-        for (Light* light : lights)
+        if (light->GetType() == kLightPoint)
         {
-            if (light->GetType() == kLightPoint)
-            {
-                const Vector3f& p = light->GetWorldPosition();
-                out << "point " << p.x << " " << p.y << " " << p.z << " " << light->GetRange() << "\n";
-                continue;
-            }
-            out << "spot";
-            for (int k = 0; k < 16; ++k)
-                out << " " << light->GetWorldToLightMatrix().GetPtr()[k];
-            out << " " << light->GetRange() << " " << light->GetSpotCotangent() << "\n";
+            const Vector3f& p = light->GetWorldPosition();
+            out << "point " << p.x << " " << p.y << " " << p.z << " " << light->GetRange() << "\n";
+            continue;
         }
-        for (const Box& box : boxes)
-        {
-            out << "object";
-            for (int k = 0; k < 16; ++k)
-                out << " " << box.objectToWorld.GetPtr()[k];
-            out << " " << box.extent.x << " " << box.extent.y << " " << box.extent.z << "\n";
-        }
+        out << "spot";
+        for (int k = 0; k < 16; ++k)
+            out << " " << light->GetWorldToLightMatrix().GetPtr()[k];
+        out << " " << light->GetRange() << " " << light->GetSpotCotangent() << "\n";
     }
-    const std::vector<std::string> lines = RunLightReference("cull " + input);
-    std::remove(input.c_str());
+    for (const Box& box : boxes)
+    {
+        out << "object";
+        for (int k = 0; k < 16; ++k)
+            out << " " << box.objectToWorld.GetPtr()[k];
+        out << " " << box.extent.x << " " << box.extent.y << " " << box.extent.z << "\n";
+    }
+    const std::vector<std::string> lines = RunLightReference("cull", out.str());
     ASSERT_EQ(boxes.size() * 2, lines.size());
     int touched = 0, missed = 0;
     for (size_t i = 0; i < boxes.size(); ++i)

@@ -322,7 +322,7 @@ TEST_F(LightProbesTest, SetCoefficientsNeedsASetPerProbe)
 TEST_F(LightProbesTest, StreamedAndTypeCheckedReadsGiveBackWhatWasWritten)
 {
     LightProbes& source = MakeProbes(OneTetrahedron());
-    const std::vector<uint8_t> bytes = WriteStoredObject(source);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(source);
     // Name, then four arrays; the coefficient element is 27 floats.
     EXPECT_EQ(size_t(4 + 0 + 4 + 4 * 12 + 4 + 4 * 108 + 4 + 1 * (32 + 48) + 4 + 4 * 12), bytes.size());
     TypeTree tree;
@@ -332,8 +332,8 @@ TEST_F(LightProbesTest, StreamedAndTypeCheckedReadsGiveBackWhatWasWritten)
         SCOPED_TRACE(safe ? "type-checked" : "streamed");
         LightProbes* read = CreateObjectFromCode<LightProbes>();
         Track(*read);
-        ASSERT_TRUE(safe ? SafeReadStoredObject(*read, tree, bytes, false) : ReadStoredObject(*read, bytes, false));
-        EXPECT_EQ(bytes, WriteStoredObject(*read));
+        ASSERT_TRUE(safe ? SafeReadObjectBytes(*read, tree, bytes, false) : ReadObjectBytes(*read, bytes, false));
+        EXPECT_EQ(bytes, WriteObjectBytes(*read));
     }
     EXPECT_STREQ("LightmapData", ArrayElementType(*FindTypeTreeChild(tree, "bakedCoefficients")).m_Type.c_str());
     EXPECT_EQ(1u, FindTypeTreeChild(tree, "bakedPositions")->m_MetaFlag & 1u);

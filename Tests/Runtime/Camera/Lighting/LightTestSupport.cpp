@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -63,44 +64,6 @@ Camera& LightTest::MakeCamera(const Vector3f& position, const Quaternionf& rotat
     return *static_cast<Camera*>(AddComponent(go, ClassID(Camera), nullptr, nullptr));
 }
 
-std::vector<uint8_t> WriteStoredObject(Object& object)
-{
-    SerializationByteArray bytes;
-    WriteObjectToVector(object, bytes);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool ReadStoredObject(Object& object, const std::vector<uint8_t>& bytes, bool swap)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    if (swap)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(kFlagSwapBytes);
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        cache.End();
-        return !cache.IsOutOfBounds();
-    }
-    StreamedBinaryRead<false> reader;
-    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}
-
-bool SafeReadStoredObject(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes, bool swap)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(storedTree, 0, bytes.size(), swap ? kFlagSwapBytes : kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}
-
 TypeTree* FindTypeTreeChild(TypeTree& tree, const char* name)
 {
     for (TypeTree& child : tree.m_Children)
@@ -115,21 +78,15 @@ TypeTree& ArrayElementType(TypeTree& vector)
     return *std::next(array.m_Children.begin());
 }
 
-std::string LightReferenceTempPath(const char* stem)
+std::vector<std::string> RunLightReference(const std::string& command, const std::string& input)
 {
-    static int s_Counter = 0;
-    return testing::TempDir() + stem + "_" + std::to_string(++s_Counter) + ".txt";
-}
-
-std::vector<std::string> RunLightReference(const std::string& arguments)
-{
-    const std::string output = LightReferenceTempPath("light_reference");
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_LIGHT_REFERENCE + " " + arguments + " " + output;
-    EXPECT_EQ(0, std::system(command.c_str())) << command;
-    std::ifstream in(output);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    std::remove(output.c_str());
-    return lines;
+    PythonScriptRun run;
+    std::string arguments = command;
+    if (!input.empty())
+    {
+        run.Write("input.txt", input);
+        arguments += " " + run.Argument("input.txt");
+    }
+    EXPECT_TRUE(run.Run(NERIN_LIGHT_REFERENCE, arguments + " " + run.Argument("output.txt")));
+    return run.ReadLines("output.txt");
 }

@@ -12,6 +12,7 @@
 
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 class Camera;
 class TypeTree;
@@ -71,16 +72,11 @@ private:
     std::vector<uint8_t> m_Data;
 };
 
-std::vector<uint8_t> WriteStoredObject(Object& object);
-// False when the reader left the byte range.
-bool ReadStoredObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);
-bool SafeReadStoredObject(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes, bool swap);
 // The child of the tree with that name, or null.
 TypeTree* FindTypeTreeChild(TypeTree& tree, const char* name);
 // The element of a stored vector's tree (its "Array" child's data).
 TypeTree& ArrayElementType(TypeTree& vector);
 
-// Runs light_reference.py with the arguments and an output file; returns the output's lines.
-std::vector<std::string> RunLightReference(const std::string& arguments);
-// A file for the reference script's input, removed by the caller.
-std::string LightReferenceTempPath(const char* stem);
+// Runs light_reference.py with the command's words, then an input file holding `input` (when there is
+// one) and an output file; returns the output's lines.
+std::vector<std::string> RunLightReference(const std::string& command, const std::string& input = "");

@@ -102,12 +102,12 @@ TEST_F(LightTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrders)
         b.U8(1).Align();                                // m_Enabled
         WriteLightFields(b, true);
         EXPECT_EQ(size_t(104), b.data().size());
-        ASSERT_TRUE(ReadStoredObject(light, b.data(), bigEndian));
+        ASSERT_TRUE(ReadObjectBytes(light, b.data(), bigEndian));
         ExpectStoredLight(light);
         EXPECT_EQ(12.0F, light.GetCookieSize());
         if (!bigEndian)
         {
-            EXPECT_EQ(b.data(), WriteStoredObject(light));
+            EXPECT_EQ(b.data(), WriteObjectBytes(light));
         }
     }
 }
@@ -148,7 +148,7 @@ TEST_F(LightTest, TypeTreeNamesTheFieldsAndOldDataSizesCookiesByTheSpotAngle)
         b.I32(read.GetGameObjectInstanceID()).I32(0);
         b.U8(1).Align();
         WriteLightFields(b, false);
-        ASSERT_TRUE(SafeReadStoredObject(read, old, b.data(), bigEndian));
+        ASSERT_TRUE(SafeReadObjectBytes(read, old, b.data(), bigEndian));
         ExpectStoredLight(read);
         EXPECT_EQ(90.0F, read.GetCookieSize());
     }

@@ -65,7 +65,7 @@ TEST_F(LightmapSettingsTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrde
         bytes.I32(2);                              // m_LightmapsMode
         bytes.I32(1);                              // m_BakedColorSpace
         bytes.U8(1).Align();                       // m_UseDualLightmapsInForward
-        ASSERT_TRUE(ReadStoredObject(*m_Settings, bytes.data(), bigEndian));
+        ASSERT_TRUE(ReadObjectBytes(*m_Settings, bytes.data(), bigEndian));
         m_Settings->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(probes, m_Settings->GetLightProbes());
         EXPECT_EQ(probes, GetLightProbes());
@@ -83,7 +83,7 @@ TEST_F(LightmapSettingsTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrde
             EXPECT_EQ(0u, m_Settings->GetLightmapTexture(i).textures[2]);
         if (!bigEndian)
         {
-            EXPECT_EQ(bytes.data(), WriteStoredObject(*m_Settings));
+            EXPECT_EQ(bytes.data(), WriteObjectBytes(*m_Settings));
         }
     }
     TypeTree tree;
@@ -153,7 +153,7 @@ TEST_F(LightmapSettingsTest, LightProbeGroupStoresOnlyItsBehaviour)
     Nerin::GameObject& go = MakeGameObject("Group");
     LightProbeGroup& group = *static_cast<LightProbeGroup*>(AddComponent(go, ClassID(LightProbeGroup), nullptr, nullptr));
     group.SetEnabled(false);
-    const std::vector<uint8_t> bytes = WriteStoredObject(group);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(group);
     StoredBytes expected(false);
     expected.I32(go.GetInstanceID()).I32(0).U8(0).Align();
     EXPECT_EQ(expected.data(), bytes);

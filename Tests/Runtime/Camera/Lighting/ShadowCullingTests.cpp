@@ -188,45 +188,41 @@ TEST_F(ShadowCullingTest, LightScreenBoundsClipTheVolumeAtTheNearPlane)
         {kLightSpot, eye + forward * 4.0F, 8.0F, 50, AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.9F)},
         {kLightSpot, eye - forward * 2.0F + right, 9.0F, 70, AxisAngleToQuaternion(Vector3f(0, 1, 0), 30.0F * kShadowTestPi / 180.0F)},
     };
-    const std::string input = LightReferenceTempPath("screen_input");
+    std::ostringstream out;
+    out.precision(9);
+    out << "matrix";
+    for (int i = 0; i < 16; ++i)
+        out << " " << data.actualWorldToClip.GetPtr()[i];
+    const float m = Dot(forward, eye + forward * data.projectionNear);
+    out << "\nplane " << forward.x << " " << forward.y << " " << forward.z << " " << -(m + 0.0001F * std::fabs(m)) << "\n";
+    for (const Case& c : cases)
     {
-        std::ofstream out(input);
-        out.precision(9);
-        out << "matrix";
-        for (int i = 0; i < 16; ++i)
-            out << " " << data.actualWorldToClip.GetPtr()[i];
-        const float m = Dot(forward, eye + forward * data.projectionNear);
-        out << "\nplane " << forward.x << " " << forward.y << " " << forward.z << " " << -(m + 0.0001F * std::fabs(m)) << "\n";
-        for (const Case& c : cases)
+        Nerin::GameObject& go = MakeGameObject("Corners", c.position);
+        go.QueryTransform()->SetRotation(c.rotation);
+        const Transform& t = *go.QueryTransform();
+        out << "volume";
+        if (c.type == kLightPoint)
         {
-            Nerin::GameObject& go = MakeGameObject("Corners", c.position);
-            go.QueryTransform()->SetRotation(c.rotation);
-            const Transform& t = *go.QueryTransform();
-            out << "volume";
-            if (c.type == kLightPoint)
+            for (int i = 0; i < 8; ++i)
             {
-                for (int i = 0; i < 8; ++i)
-                {
-                    const Vector3f p = c.position + Vector3f(i & 1 ? c.range : -c.range, i & 2 ? c.range : -c.range, i & 4 ? c.range : -c.range);
-                    out << " " << p.x << " " << p.y << " " << p.z;
-                }
+                const Vector3f p = c.position + Vector3f(i & 1 ? c.range : -c.range, i & 2 ? c.range : -c.range, i & 4 ? c.range : -c.range);
+                out << " " << p.x << " " << p.y << " " << p.z;
             }
-            else
-            {
-                const float half = std::tan(c.angle * 0.5F * kShadowTestPi / 180.0F) * c.range;
-                const Vector3f corners[5] = {Vector3f(0, 0, 0), Vector3f(-half, -half, c.range), Vector3f(half, -half, c.range),
-                    Vector3f(half, half, c.range), Vector3f(-half, half, c.range)};
-                for (const Vector3f& local : corners)
-                {
-                    const Vector3f p = t.TransformPoint(local);
-                    out << " " << p.x << " " << p.y << " " << p.z;
-                }
-            }
-            out << "\n";
         }
+        else
+        {
+            const float half = std::tan(c.angle * 0.5F * kShadowTestPi / 180.0F) * c.range;
+            const Vector3f corners[5] = {Vector3f(0, 0, 0), Vector3f(-half, -half, c.range), Vector3f(half, -half, c.range),
+                Vector3f(half, half, c.range), Vector3f(-half, half, c.range)};
+            for (const Vector3f& local : corners)
+            {
+                const Vector3f p = t.TransformPoint(local);
+                out << " " << p.x << " " << p.y << " " << p.z;
+            }
+        }
+        out << "\n";
     }
-    const std::vector<std::string> lines = RunLightReference("screen " + input);
-    std::remove(input.c_str());
+    const std::vector<std::string> lines = RunLightReference("screen", out.str());
     ASSERT_EQ(std::size(cases), lines.size());
     for (size_t i = 0; i < std::size(cases); ++i)
     {
@@ -371,26 +367,22 @@ TEST_F(ShadowCullingTest, CasterPlanesMatchNumpyCappedAtTenWithoutPlanesOfParall
         {"sun along an edge", kLightDirectional, along, tippedLeft, {}},
         {"crossed planes", kLightDirectional, Vector3f(0, 0, 1), crossed, {}},
     };
-    const std::string input = LightReferenceTempPath("casters_input");
+    std::ostringstream out;
+    out.precision(9);
+    for (const Case& c : cases)
     {
-        std::ofstream out(input);
-        out.precision(9);
-        for (const Case& c : cases)
-        {
-            out << "case " << c.type << " " << c.vector.x << " " << c.vector.y << " " << c.vector.z << " " << eye.x << " " << eye.y
-                << " " << eye.z << " 1 " << data.farPlaneScale;
-            for (int i = 0; i < 16; ++i)
-                out << " " << data.cameraClipToWorld.GetPtr()[i];
-            for (int i = 0; i < 6; ++i)
-                out << " " << c.planes[i].normal.x << " " << c.planes[i].normal.y << " " << c.planes[i].normal.z << " "
-                    << c.planes[i].distance;
-            for (bool flag : c.skip)
-                out << " " << (flag ? 1 : 0);
-            out << "\n";
-        }
+        out << "case " << c.type << " " << c.vector.x << " " << c.vector.y << " " << c.vector.z << " " << eye.x << " " << eye.y
+            << " " << eye.z << " 1 " << data.farPlaneScale;
+        for (int i = 0; i < 16; ++i)
+            out << " " << data.cameraClipToWorld.GetPtr()[i];
+        for (int i = 0; i < 6; ++i)
+            out << " " << c.planes[i].normal.x << " " << c.planes[i].normal.y << " " << c.planes[i].normal.z << " "
+                << c.planes[i].distance;
+        for (bool flag : c.skip)
+            out << " " << (flag ? 1 : 0);
+        out << "\n";
     }
-    const std::vector<std::string> lines = RunLightReference("casters " + input);
-    std::remove(input.c_str());
+    const std::vector<std::string> lines = RunLightReference("casters", out.str());
     size_t line = 0;
     bool sawParallel = false, sawCap = false;
     for (const Case& c : cases)

@@ -232,30 +232,3 @@ Texture2D& GUIGLTest::MakeSolidTexture(int width, int height, uint8_t r, uint8_t
         rgba.insert(rgba.end(), {r, g, b, a});
     return MakeTexture(width, height, rgba);
 }
-
-std::vector<uint8_t> WriteGUIObject(Object& object)
-{
-    SerializationByteArray bytes;
-    WriteObjectToVector(object, bytes);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool ReadGUIObject(Object& object, const std::vector<uint8_t>& bytes, bool swap)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    if (swap)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(kFlagSwapBytes);
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        cache.End();
-        return !cache.IsOutOfBounds();
-    }
-    StreamedBinaryRead<false> reader;
-    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}

@@ -147,7 +147,3 @@ private:
     bool m_BigEndian;
     std::vector<uint8_t> m_Data;
 };
-
-// Object-level transfers over byte arrays; reading returns false when the reader left its range.
-std::vector<uint8_t> WriteGUIObject(Object& object);
-bool ReadGUIObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);

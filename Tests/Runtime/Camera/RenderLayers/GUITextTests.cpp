@@ -14,6 +14,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 namespace
 {
@@ -165,7 +166,7 @@ TEST_F(GUITextTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrders)
         b.I32(24).I32(3);                                                 // m_FontSize, m_FontStyle
         b.U8(10).U8(20).U8(30).U8(40);                                    // m_Color: r, g, b, a in this order
         b.U8(0).U8(0);                                                    // m_PixelCorrect, m_RichText
-        ASSERT_TRUE(ReadGUIObject(text, b.data(), bigEndian));
+        ASSERT_TRUE(ReadObjectBytes(text, b.data(), bigEndian));
         EXPECT_EQ(text.GetText(), "Hi!");
         EXPECT_EQ(text.GetAnchor(), 7);
         EXPECT_EQ(text.GetAlignment(), 2);
@@ -181,7 +182,7 @@ TEST_F(GUITextTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrders)
         EXPECT_FALSE(text.GetRichText());
         if (!bigEndian)
         {
-            EXPECT_EQ(b.data(), WriteGUIObject(text));
+            EXPECT_EQ(b.data(), WriteObjectBytes(text));
         }
     }
 }

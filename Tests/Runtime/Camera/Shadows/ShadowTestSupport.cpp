@@ -30,6 +30,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tools/SerializedFileWriter/ShadowShaders.h"
 
 namespace
@@ -229,22 +230,10 @@ std::vector<uint8_t> ReadTarget(int width, int height)
 
 std::vector<std::string> RunShadowReference(const std::string& command, const std::string& input)
 {
-    static int s_Counter = 0;
-    const std::string stem = testing::TempDir() + "shadow_reference_" + std::to_string(++s_Counter);
-    const std::string inputPath = stem + ".in", outputPath = stem + ".out";
-    {
-        std::ofstream out(inputPath);
-        out << input;
-    }
-    const std::string line = std::string("/usr/bin/python3 ") + NERIN_SHADOW_REFERENCE + " " + command + " " + inputPath + " " + outputPath;
-    EXPECT_EQ(0, std::system(line.c_str())) << line;
-    std::ifstream in(outputPath);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    std::remove(inputPath.c_str());
-    std::remove(outputPath.c_str());
-    return lines;
+    PythonScriptRun run;
+    run.Write("input.txt", input);
+    EXPECT_TRUE(run.Run(NERIN_SHADOW_REFERENCE, command + " " + run.Argument("input.txt") + " " + run.Argument("output.txt")));
+    return run.ReadLines("output.txt");
 }
 
 std::string MatrixText(const Matrix4x4f& m)

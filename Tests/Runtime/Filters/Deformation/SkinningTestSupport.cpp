@@ -1,7 +1,6 @@
 #include "Tests/Runtime/Filters/Deformation/SkinningTestSupport.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraModule.h"
@@ -16,6 +15,7 @@
 #include "Runtime/Graphics/TexturesModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -161,31 +161,7 @@ Mesh& SkinningTest::MakeBar(int boneCount, std::vector<Transform*>& bones, const
 
 std::vector<uint8_t> RunSkinningScript(const std::string& script, const std::string& arguments, const std::vector<uint8_t>& input)
 {
-    char inputPath[] = "/tmp/nerin_skinning_inputXXXXXX";
-    const int fd = mkstemp(inputPath);
-    if (fd >= 0)
-    {
-        if (!input.empty() && write(fd, input.data(), input.size()) != ssize_t(input.size()))
-            ADD_FAILURE() << "could not write the script input";
-        close(fd);
-    }
-    const std::string command = "/usr/bin/python3 " + std::string(NERIN_SKINNING_TEST_SCRIPTS) + "/" + script + " " + arguments + " < " + inputPath;
-    std::vector<uint8_t> output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "could not run " << command;
-        unlink(inputPath);
-        return output;
-    }
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.insert(output.end(), buffer, buffer + got);
-    const int status = pclose(pipe);
-    unlink(inputPath);
-    EXPECT_EQ(0, status) << command;
-    return output;
+    return RunPythonScript(std::string(NERIN_SKINNING_TEST_SCRIPTS) + "/" + script, arguments, input);
 }
 
 std::vector<uint8_t> SkinnedStream(SkinnedMeshRenderer& renderer)

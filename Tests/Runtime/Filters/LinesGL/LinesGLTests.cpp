@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -26,6 +25,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -45,23 +45,7 @@ void Append(std::vector<uint8_t>& out, const T* values, size_t count)
 
 std::vector<uint8_t> Project(const std::vector<uint8_t>& input)
 {
-    char inputPath[] = "/tmp/nerin_strips_projectionXXXXXX";
-    const int fd = mkstemp(inputPath);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(ssize_t(input.size()), write(fd, input.data(), input.size()));
-    close(fd);
-    const std::string command = "/usr/bin/python3 " + std::string(NERIN_LINES_GL_TEST_SCRIPTS) + "/strips_projection.py < " + inputPath;
-    std::vector<uint8_t> output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        uint8_t buffer[65536];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.insert(output.end(), buffer, buffer + got);
-        EXPECT_EQ(0, pclose(pipe)) << command;
-    }
-    unlink(inputPath);
-    return output;
+    return RunPythonScript(std::string(NERIN_LINES_GL_TEST_SCRIPTS) + "/strips_projection.py", "", input);
 }
 
 void AppendStrip(std::vector<uint8_t>& input, float startWidth, float endWidth, const std::vector<ColorRGBA32>& colors,

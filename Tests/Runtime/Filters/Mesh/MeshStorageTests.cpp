@@ -123,7 +123,7 @@ TEST(MeshStorage, ReadsBothByteOrdersWholeAndPacked)
             SCOPED_TRACE(std::to_string(level) + order);
             MeshScope scope;
             Mesh* mesh = scope.Make();
-            ASSERT_TRUE(ReadObjectBytes(*mesh, StoredBytes("current " + std::to_string(level) + " " + order), std::string(order) == "be"));
+            ASSERT_TRUE(ReadAllObjectBytes(*mesh, StoredBytes("current " + std::to_string(level) + " " + order), std::string(order) == "be"));
             ExpectFixedMeshFields(*mesh, level == 0);
             ASSERT_EQ(2u, mesh->GetShapes().size());
             EXPECT_EQ("bb", mesh->GetShapes()[1].name);
@@ -150,7 +150,7 @@ TEST(MeshStorage, OlderLayoutReadsAndConvertsItsStrips)
         SCOPED_TRACE(order);
         MeshScope scope;
         Mesh* mesh = scope.Make();
-        ASSERT_TRUE(ReadObjectBytes(*mesh, StoredBytes(std::string("older ") + order), std::string(order) == "be", kFlagFromOldMeshFormat));
+        ASSERT_TRUE(ReadAllObjectBytes(*mesh, StoredBytes(std::string("older ") + order), std::string(order) == "be", kFlagFromOldMeshFormat));
         ExpectFixedMeshFields(*mesh, true);
         EXPECT_EQ(kPrimitiveTriangles, mesh->GetSubMeshFast(0).topology);
         EXPECT_EQ(36, mesh->GetVertexData().GetStream(0).stride);
@@ -244,7 +244,7 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
         Mesh* mesh = scope.Make();
         mesh->SetName("Tri");
         LogCapture log;
-        ReadObjectBytes(*mesh, bytes, false);
+        ReadAllObjectBytes(*mesh, bytes, false);
         EXPECT_EQ(1, log.Count("Mesh 'Tri' has damaged data: ")) << (log.Messages().empty() ? "" : log.Messages()[0]);
         EXPECT_EQ(1, log.Count(c.reason)) << (log.Messages().empty() ? "" : log.Messages()[0]);
         EXPECT_EQ(0, mesh->GetVertexCount());
@@ -269,7 +269,7 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
     Mesh* mesh = scope.Make();
     mesh->SetName("Tri");
     LogCapture log;
-    ReadObjectBytes(*mesh, bytes, false);
+    ReadAllObjectBytes(*mesh, bytes, false);
     EXPECT_EQ(1, log.Count("Mesh 'Tri' has damaged data: its compressed data is damaged"));
     EXPECT_EQ(0, mesh->GetVertexCount());
 }

@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -86,73 +86,5 @@ std::string ScriptPath(const std::string& script)
 
 std::vector<uint8_t> RunReferenceScript(const std::string& script, const std::string& arguments, const std::vector<uint8_t>& input)
 {
-    char inputPath[] = "/tmp/nerin_mesh_inputXXXXXX";
-    const int fd = mkstemp(inputPath);
-    if (fd >= 0)
-    {
-        if (!input.empty() && write(fd, input.data(), input.size()) != ssize_t(input.size()))
-            ADD_FAILURE() << "could not write the script input";
-        close(fd);
-    }
-    const std::string command = "/usr/bin/python3 " + ScriptPath(script) + " " + arguments + " < " + inputPath;
-    std::vector<uint8_t> output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "could not run " << command;
-        return output;
-    }
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.insert(output.end(), buffer, buffer + got);
-    const int status = pclose(pipe);
-    unlink(inputPath);
-    EXPECT_EQ(0, status) << command;
-    return output;
-}
-
-std::vector<uint8_t> WriteObjectBytes(Object& object, uint32_t flags)
-{
-    SerializationByteArray bytes;
-    WriteObjectToVector(object, bytes, TransferInstructionFlags(flags));
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes, bool swap, uint32_t flags)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    size_t end;
-    bool outOfBounds;
-    if (swap)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(TransferInstructionFlags(flags | kFlagSwapBytes));
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        outOfBounds = cache.IsOutOfBounds();
-        end = cache.End();
-    }
-    else
-    {
-        StreamedBinaryRead<false> reader;
-        CachedReader& cache = reader.Init(TransferInstructionFlags(flags));
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        outOfBounds = cache.IsOutOfBounds();
-        end = cache.End();
-    }
-    return !outOfBounds && end == bytes.size();
-}
-
-bool SafeReadObjectBytes(Object& object, const TypeTree& stored, const std::vector<uint8_t>& bytes, bool swap, uint32_t flags)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(stored, 0, bytes.size(), TransferInstructionFlags(flags | (swap ? uint32_t(kFlagSwapBytes) : 0u)));
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    const bool outOfBounds = cache.IsOutOfBounds();
-    cache.End();
-    return !outOfBounds;
+    return RunPythonScript(ScriptPath(script), arguments, input);
 }

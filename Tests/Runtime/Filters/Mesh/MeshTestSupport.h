@@ -10,6 +10,7 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 // A mesh linked as object user of another mesh; records the names of the messages it receives.
 class RecordingMeshUser
@@ -93,12 +94,6 @@ private:
 // fails when the script does).
 std::vector<uint8_t> RunReferenceScript(const std::string& script, const std::string& arguments, const std::vector<uint8_t>& input = {});
 std::string ScriptPath(const std::string& script);
-
-// Object transfers over byte arrays; reading returns false when the reader left its range.
-std::vector<uint8_t> WriteObjectBytes(Object& object, uint32_t flags = 0);
-bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes, bool swap, uint32_t flags = 0);
-// Reads by the given stored type tree.
-bool SafeReadObjectBytes(Object& object, const class TypeTree& stored, const std::vector<uint8_t>& bytes, bool swap, uint32_t flags = 0);
 
 template<class T>
 std::vector<T> FromBytes(const std::vector<uint8_t>& bytes)

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -25,6 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -74,23 +74,7 @@ void Append(std::vector<uint8_t>& out, const T* values, size_t count)
 // Runs the projection script on the input and returns what it printed.
 std::vector<uint8_t> Project(const std::vector<uint8_t>& input)
 {
-    char inputPath[] = "/tmp/nerin_cube_projectionXXXXXX";
-    const int fd = mkstemp(inputPath);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(ssize_t(input.size()), write(fd, input.data(), input.size()));
-    close(fd);
-    const std::string command = "/usr/bin/python3 " + std::string(NERIN_RENDERER_GL_TEST_SCRIPTS) + "/cube_projection.py < " + inputPath;
-    std::vector<uint8_t> output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        uint8_t buffer[65536];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.insert(output.end(), buffer, buffer + got);
-        EXPECT_EQ(0, pclose(pipe)) << command;
-    }
-    unlink(inputPath);
-    return output;
+    return RunPythonScript(std::string(NERIN_RENDERER_GL_TEST_SCRIPTS) + "/cube_projection.py", "", input);
 }
 
 class MeshRendererGLTest : public GLDeviceTest

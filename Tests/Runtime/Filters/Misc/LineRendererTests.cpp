@@ -264,10 +264,10 @@ TEST_F(LineRendererTest, StoredLayoutMatchesTheScriptInBothByteOrders)
         bytes.insert(bytes.end(), own.begin(), own.end());
         return bytes;
     };
-    EXPECT_EQ(expected("le"), WriteObject(line));
+    EXPECT_EQ(expected("le"), WriteObjectBytes(line));
 
     LineRenderer& read = MakeLine("Read");
-    ASSERT_TRUE(ReadObject(read, expected("be"), true));
+    ASSERT_TRUE(ReadObjectBytes(read, expected("be"), true));
     EXPECT_FALSE(read.GetUseWorldSpace());
     EXPECT_EQ(line.GetPositions().size(), read.GetPositions().size());
     EXPECT_EQ(Vector3f(-7, 0, 1e6F), read.GetPositions()[2]);
@@ -310,6 +310,6 @@ TEST_F(LineRendererTest, TypeTreeNamesItsFieldsAndTheOldNameOfTheSpaceFlagStillR
             child.m_Name = "m_WorldSpace";
     LineRenderer& read = MakeLine("Read");
     ASSERT_TRUE(read.GetUseWorldSpace());
-    ASSERT_TRUE(SafeReadObject(read, tree, WriteObject(line)));
+    ASSERT_TRUE(SafeReadObjectBytes(read, tree, WriteObjectBytes(line)));
     EXPECT_FALSE(read.GetUseWorldSpace());
 }

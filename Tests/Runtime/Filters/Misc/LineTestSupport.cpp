@@ -121,14 +121,3 @@ std::string LineColorArgument(const ColorRGBA32& c)
 {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
 }
-
-bool SafeReadObject(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(storedTree, 0, bytes.size(), kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}

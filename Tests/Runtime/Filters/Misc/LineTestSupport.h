@@ -9,6 +9,7 @@
 
 #include "Runtime/Filters/Misc/LineBuilder.h"
 #include "Tests/Runtime/Filters/RendererTestSupport.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 class Camera;
 class DelayedCallManager;
@@ -42,6 +43,3 @@ private:
 // Script arguments: "x,y,z" and "r,g,b,a".
 std::string LinePointArgument(const Vector3f& v);
 std::string LineColorArgument(const ColorRGBA32& c);
-
-// A read of the bytes driven by the stored type tree.
-bool SafeReadObject(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes);

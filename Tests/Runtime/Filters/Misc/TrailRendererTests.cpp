@@ -264,10 +264,10 @@ TEST_F(TrailRendererTest, StoredLayoutMatchesTheScriptInBothByteOrders)
         bytes.insert(bytes.end(), own.begin(), own.end());
         return bytes;
     };
-    EXPECT_EQ(expected("le"), WriteObject(trail));
+    EXPECT_EQ(expected("le"), WriteObjectBytes(trail));
 
     TrailRenderer& read = MakeTrail("Read");
-    ASSERT_TRUE(ReadObject(read, expected("be"), true));
+    ASSERT_TRUE(ReadObjectBytes(read, expected("be"), true));
     EXPECT_EQ(2.5F, read.GetTime());
     EXPECT_EQ(0.75F, read.GetStartWidth());
     EXPECT_EQ(-3.0F, read.GetEndWidth());
@@ -307,7 +307,7 @@ TEST_F(TrailRendererTest, ReadingClearsTheTrailSeenUnlessAutodestructIsOn)
         Frame(1.0);
         MoveAndFrame(trail, Vector3f(3, 0, 0), 1.5);
         ASSERT_TRUE(trail.HasTrail());
-        ASSERT_TRUE(ReadObject(trail, WriteObject(trail), false));
+        ASSERT_TRUE(ReadObjectBytes(trail, WriteObjectBytes(trail), false));
         EXPECT_EQ(autodestruct, trail.HasTrail());
     }
 }

@@ -15,26 +15,13 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Runtime/Graphics/Movies/MovieTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
 std::vector<uint8_t> LayoutFromScript(const std::string& arguments)
 {
-    const std::string command =
-        "/usr/bin/python3 " + std::string(NERIN_MOVIE_TEST_SCRIPTS) + "/movie_texture_layout.py " + arguments;
-    std::vector<uint8_t> output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "could not run " << command;
-        return output;
-    }
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.insert(output.end(), buffer, buffer + got);
-    EXPECT_EQ(0, pclose(pipe)) << command;
-    return output;
+    return RunPythonScript(std::string(NERIN_MOVIE_TEST_SCRIPTS) + "/movie_texture_layout.py", arguments);
 }
 
 std::vector<uint8_t> Write(Object& object)

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "Runtime/File/File.h"
@@ -17,6 +16,7 @@
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Runtime/Graphics/Movies/MovieTestSupport.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -138,12 +138,9 @@ TEST(WebCamTexture, StoresOnlyItsName)
 
 TEST(WebCamTexture, LoadsFromALevelFile)
 {
-    char folderTemplate[] = "/tmp/nerin-webcam-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folderTemplate));
-    const std::string folder = folderTemplate;
-    const std::string command = "/usr/bin/python3 " + std::string(NERIN_MOVIE_TEST_SCRIPTS) +
-                                "/webcam_level.py camera " + folder + "/level0";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    PythonScriptRun run;
+    ASSERT_TRUE(run.Run(std::string(NERIN_MOVIE_TEST_SCRIPTS) + "/webcam_level.py", "camera " + run.Argument("level0")));
+    const std::string folder = run.Folder();
 
     const std::string previousDirectory = File::GetCurrentDirectory();
     File::SetCurrentDirectory(folder);
@@ -161,5 +158,4 @@ TEST(WebCamTexture, LoadsFromALevelFile)
     UnloadObject(texture);
     CleanupPersistentManager();
     File::SetCurrentDirectory(previousDirectory);
-    std::filesystem::remove_all(folder);
 }

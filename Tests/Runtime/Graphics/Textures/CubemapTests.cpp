@@ -110,7 +110,7 @@ TEST(Cubemap, DamagedFaceLayoutsAreNotUploaded)
         Bytes b = WriteStoredTexture2D(s, false);
         b.I32(0); // no source textures
         LogCapture log;
-        ASSERT_TRUE(ReadObject(*cube, b.data(), false));
+        ASSERT_TRUE(ReadObjectBytes(*cube, b.data(), false));
         EXPECT_EQ(c.imageCount, cube->GetImageCount());
         cube->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(1, log.Count(c.message)) << c.width << "x" << c.height << " " << c.imageCount;
@@ -154,7 +154,7 @@ TEST(Cubemap, SourceTexturesAreStoredAfterTheTextureFields)
     cube->SetSourceTexture(kCubeFacePY, PPtr<Texture2D>(0));
     cube->SetSourceTexture(CubemapFace(6), PPtr<Texture2D>(12)); // outside the list: ignored
     EXPECT_TRUE(cube->GetSourceTexture(CubemapFace(6)).IsNull());
-    const std::vector<uint8_t> written = WriteObject(*cube);
+    const std::vector<uint8_t> written = WriteObjectBytes(*cube);
 
     StoredTexture2D s;
     s.width = s.height = 1;
@@ -172,7 +172,7 @@ TEST(Cubemap, SourceTexturesAreStoredAfterTheTextureFields)
     EXPECT_EQ(expected.data(), written);
 
     Cubemap* copy = objects.Make<Cubemap>();
-    ASSERT_TRUE(ReadObject(*copy, written, false));
+    ASSERT_TRUE(ReadObjectBytes(*copy, written, false));
     EXPECT_EQ(6, copy->GetImageCount());
     EXPECT_TRUE(copy->GetSourceTexture(kCubeFaceNZ).IsNull());
 }

@@ -368,7 +368,7 @@ TEST(RenderTexture, AwakeningNormalisesTheDescription)
     RenderTexture* stored = objects.Make<RenderTexture>();
     Bytes b;
     b.String("rt").I32(0).I32(-5).I32(3).I32(2).I32(0).U8(0).U8(0).Align().I32(1).I32(1).F32(0).I32(0);
-    ASSERT_TRUE(ReadObject(*stored, b.data(), false));
+    ASSERT_TRUE(ReadObjectBytes(*stored, b.data(), false));
     stored->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(3, stored->GetAntiAliasing());
     EXPECT_EQ(1, stored->GetWidth());
@@ -621,7 +621,7 @@ TEST(RenderTexture, StoredLayoutInBothByteOrders)
         b.String("target").I32(512).I32(128).I32(4).I32(1).I32(2).U8(1).U8(1).Align();
         b.I32(2).I32(3).F32(-0.5F).I32(0);
         RenderTexture* texture = objects.Make<RenderTexture>();
-        ASSERT_TRUE(ReadObject(*texture, b.data(), bigEndian)) << bigEndian;
+        ASSERT_TRUE(ReadObjectBytes(*texture, b.data(), bigEndian)) << bigEndian;
         EXPECT_STREQ("target", texture->GetName());
         EXPECT_EQ(512, texture->GetWidth());
         EXPECT_EQ(128, texture->GetHeight());
@@ -635,7 +635,7 @@ TEST(RenderTexture, StoredLayoutInBothByteOrders)
         EXPECT_EQ(-0.5F, texture->GetSettings().m_MipBias);
         EXPECT_EQ(0, texture->GetSettings().m_WrapMode);
         if (!bigEndian)
-            EXPECT_EQ(b.data(), WriteObject(*texture));
+            EXPECT_EQ(b.data(), WriteObjectBytes(*texture));
     }
 
     // Formats outside their enumerations are damaged data: reported, replaced by the defaults.
@@ -643,7 +643,7 @@ TEST(RenderTexture, StoredLayoutInBothByteOrders)
     damaged.String("bad").I32(64).I32(64).I32(1).I32(7).I32(40).U8(0).U8(0).Align().I32(1).I32(1).F32(0).I32(1);
     RenderTexture* texture = objects.Make<RenderTexture>();
     LogCapture log;
-    ASSERT_TRUE(ReadObject(*texture, damaged.data(), false));
+    ASSERT_TRUE(ReadObjectBytes(*texture, damaged.data(), false));
     EXPECT_EQ(1, log.Count("colour format 40 is invalid"));
     EXPECT_EQ(1, log.Count("depth format 7 is invalid"));
     EXPECT_EQ(kRTFormatARGB32, texture->GetColorFormat());

@@ -304,7 +304,7 @@ TEST(Texture2D, StoredLayoutReadsInBothByteOrders)
             Texture2D* t = objects.Make<Texture2D>();
             Texture2D* layout = objects.Make<Texture2D>();
             LogCapture log;
-            ASSERT_TRUE(safe ? SafeReadObject(*t, *layout, bytes, c.bigEndian) : ReadObject(*t, bytes, c.bigEndian));
+            ASSERT_TRUE(safe ? SafeReadObject(*t, *layout, bytes, c.bigEndian) : ReadObjectBytes(*t, bytes, c.bigEndian));
             EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
             EXPECT_STREQ("stone", t->GetName());
             EXPECT_EQ(2, t->GetDataWidth());
@@ -348,7 +348,7 @@ TEST(Texture2D, WritingProducesTheStoredLayout)
     s.wrap = 1;
     for (int i = 0; i < 16; ++i)
         s.imageData[i] = uint8_t(0xA0 + i);
-    EXPECT_EQ(WriteStoredTexture2D(s, false).data(), WriteObject(*t));
+    EXPECT_EQ(WriteStoredTexture2D(s, false).data(), WriteObjectBytes(*t));
 }
 
 TEST(Texture2D, DamagedStoredDataFailsTheLoad)
@@ -408,7 +408,7 @@ TEST(Texture2D, DamagedStoredDataFailsTheLoad)
         TextureScope objects;
         Texture2D* t = objects.Make<Texture2D>();
         LogCapture log;
-        ReadObject(*t, WriteStoredTexture2D(c.stored, false).data(), false);
+        ReadObjectBytes(*t, WriteStoredTexture2D(c.stored, false).data(), false);
         EXPECT_EQ(1, log.Count("has damaged data")) << c.what;
         EXPECT_EQ(nullptr, t->GetRawImageData()) << c.what;
         EXPECT_EQ(0, t->GetDataWidth()) << c.what;

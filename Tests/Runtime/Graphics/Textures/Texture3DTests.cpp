@@ -9,26 +9,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
 std::vector<uint8_t> ScriptBytes(const std::string& order, const std::string& variant)
 {
-    const std::string command =
-        std::string("/usr/bin/python3 ") + NERIN_TEXTURE_TEST_SCRIPTS + "/texture3d_bytes.py " + order + " " + variant;
-    std::vector<uint8_t> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    EXPECT_EQ(0, pclose(pipe)) << command;
-    return out;
+    return RunPythonScript(std::string(NERIN_TEXTURE_TEST_SCRIPTS) + "/texture3d_bytes.py", order + " " + variant);
 }
 
 void SetUpVolumeDevice(bool has3D)
@@ -192,7 +179,7 @@ TEST(Texture3D, StoredLayoutMatchesTheScriptInBothByteOrders)
         ASSERT_FALSE(bytes.empty());
         Texture3D* texture = objects.Make<Texture3D>();
         LogCapture log;
-        ASSERT_TRUE(ReadObject(*texture, bytes, swap));
+        ASSERT_TRUE(ReadObjectBytes(*texture, bytes, swap));
         EXPECT_TRUE(log.Messages().empty());
         EXPECT_STREQ("volume", texture->GetName());
         EXPECT_EQ(4, texture->GetDataWidth());
@@ -212,7 +199,7 @@ TEST(Texture3D, StoredLayoutMatchesTheScriptInBothByteOrders)
         for (int i = 0; i < 76; ++i)
             ASSERT_EQ(uint8_t((i * 7 + 3) % 251), texture->GetImageData()[i]) << i;
         if (!swap)
-            EXPECT_EQ(bytes, WriteObject(*texture));
+            EXPECT_EQ(bytes, WriteObjectBytes(*texture));
     }
 }
 
@@ -243,7 +230,7 @@ TEST(Texture3D, DamagedFilesAreRefused)
             SCOPED_TRACE(std::string(c.variant) + " " + order);
             Texture3D* texture = objects.Make<Texture3D>();
             LogCapture log;
-            ASSERT_TRUE(ReadObject(*texture, ScriptBytes(order, c.variant), std::string(order) == "be"));
+            ASSERT_TRUE(ReadObjectBytes(*texture, ScriptBytes(order, c.variant), std::string(order) == "be"));
             EXPECT_EQ(c.dataSize, texture->GetDataSize());
             if (c.message != nullptr)
             {

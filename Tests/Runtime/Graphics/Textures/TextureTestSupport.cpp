@@ -250,42 +250,9 @@ Bytes WriteStoredTexture2D(const StoredTexture2D& t, bool bigEndian)
     return b;
 }
 
-std::vector<uint8_t> WriteObject(Object& object)
-{
-    SerializationByteArray bytes;
-    WriteObjectToVector(object, bytes);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap)
-{
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    if (swap)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(kFlagSwapBytes);
-        cache.InitRead(cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(reader);
-        cache.End();
-        return !cache.IsOutOfBounds();
-    }
-    StreamedBinaryRead<false> reader;
-    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
-}
-
 bool SafeReadObject(Object& object, Object& layoutSource, const std::vector<uint8_t>& bytes, bool swap)
 {
     TypeTree tree;
     GenerateTypeTree(layoutSource, tree, kNoTransferInstructionFlags);
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree, 0, bytes.size(), swap ? kFlagSwapBytes : kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
+    return SafeReadObjectBytes(object, tree, bytes, swap);
 }

@@ -12,6 +12,7 @@
 
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
@@ -223,7 +224,6 @@ struct StoredTexture2D
 };
 Bytes WriteStoredTexture2D(const StoredTexture2D& t, bool bigEndian);
 
-// Object-level transfers over byte arrays; reading returns false when the reader left its range.
-std::vector<uint8_t> WriteObject(Object& object);
-bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swap);
+// Reads through the safe reader, the stored layout being the one `layoutSource`'s class writes; false
+// when the reader left its range.
 bool SafeReadObject(Object& object, Object& layoutSource, const std::vector<uint8_t>& bytes, bool swap);

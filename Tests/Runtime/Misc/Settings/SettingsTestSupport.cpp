@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 
 namespace
 {
@@ -36,60 +37,19 @@ public:
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
 }
 
-SerializationByteArray Bytes::Array() const
-{
-    SerializationByteArray array;
-    for (uint8_t b : data)
-        array.push_back(b);
-    return array;
-}
-
-std::vector<uint8_t> ToVector(const SerializationByteArray& array) { return std::vector<uint8_t>(array.begin(), array.end()); }
-
 bool StreamRead(Object& object, const Bytes& bytes, bool swapped)
 {
-    SerializationByteArray array = bytes.Array();
-    MemoryCacheReader cacher(array);
-    size_t end;
-    bool outOfBounds;
-    if (swapped)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-        cache.InitRead(cacher, 0, array.size());
-        object.VirtualRedirectTransfer(reader);
-        end = cache.End();
-        outOfBounds = cache.IsOutOfBounds();
-    }
-    else
-    {
-        StreamedBinaryRead<false> reader;
-        CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
-        cache.InitRead(cacher, 0, array.size());
-        object.VirtualRedirectTransfer(reader);
-        end = cache.End();
-        outOfBounds = cache.IsOutOfBounds();
-    }
-    return !outOfBounds && end == array.size();
+    return ReadAllObjectBytes(object, bytes.data, swapped);
 }
 
 std::vector<uint8_t> StreamWrite(Object& object)
 {
-    SerializationByteArray data;
-    WriteObjectToVector(object, data);
-    return ToVector(data);
+    return WriteObjectBytes(object);
 }
 
 bool SafeReadWithTree(Object& object, const TypeTree& stored, const Bytes& bytes, TransferInstructionFlags flags)
 {
-    SerializationByteArray array = bytes.Array();
-    MemoryCacheReader cacher(array);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(stored, 0, array.size(), flags);
-    cache.InitRead(cacher, 0, array.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-    return !cache.IsOutOfBounds();
+    return SafeReadObjectBytes(object, stored, bytes.data, false, flags);
 }
 
 bool SafeReadWithOwnTree(Object& object, const Bytes& bytes)

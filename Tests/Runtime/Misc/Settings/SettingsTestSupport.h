@@ -55,17 +55,14 @@ public:
         data.insert(data.end(), s.begin(), s.end());
         return Align();
     }
-    SerializationByteArray Array() const;
-
     std::vector<uint8_t> data;
 
 private:
     bool m_BigEndian;
 };
 
-std::vector<uint8_t> ToVector(const SerializationByteArray& array);
-
-// Reads `object` from native-order or byte-swapped bytes; false when the reader ran out of data.
+// Reads `object` from native-order or byte-swapped bytes; false when the reader ran out of data or
+// stopped before their end.
 bool StreamRead(Object& object, const Bytes& bytes, bool swapped);
 // Writes `object` in native byte order.
 std::vector<uint8_t> StreamWrite(Object& object);

@@ -11,6 +11,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -116,16 +117,11 @@ Texture2D* MaterialTest::MakeTexture(int width, int height, const std::vector<ui
 
 std::string RunMaterialScript(const std::string& arguments)
 {
-    const std::string command = "/usr/bin/python3 " NERIN_MATERIAL_SCRIPTS "/" + arguments;
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[256];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    EXPECT_EQ(0, pclose(pipe)) << command;
-    return output;
+    // The script's name, then its arguments.
+    const size_t space = arguments.find(' ');
+    PythonScriptRun run;
+    EXPECT_TRUE(run.Run(NERIN_MATERIAL_SCRIPTS "/" + arguments.substr(0, space),
+                        space == std::string::npos ? "" : arguments.substr(space + 1)));
+    return run.OutputText();
 }
 

@@ -1,0 +1,109 @@
+#include "Tests/Support/PythonScript/PythonScript.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const kPython = "/usr/bin/python3";
+
+std::string ExitText(int status)
+{
+    if (status == -1)
+        return "could not be started";
+    if (WIFEXITED(status))
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "was killed by signal " + std::to_string(WTERMSIG(status));
+    return "ended with wait status " + std::to_string(status);
+}
+} // namespace
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+PythonScriptRun::PythonScriptRun()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nerin-python-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr)
+        m_Folder = pattern;
+    else
+        ADD_FAILURE() << "could not make a folder for a Python script from " << pattern;
+}
+
+PythonScriptRun::~PythonScriptRun()
+{
+    std::error_code error;
+    if (!m_Folder.empty())
+        std::filesystem::remove_all(m_Folder, error);
+}
+
+std::string PythonScriptRun::Path(const std::string& name) const
+{
+    return m_Folder + "/" + name;
+}
+
+std::string PythonScriptRun::Argument(const std::string& name) const
+{
+    return ShellQuote(Path(name));
+}
+
+void PythonScriptRun::Write(const std::string& name, const std::string& text) const
+{
+    std::ofstream out(Path(name), std::ios::binary);
+    out << text;
+    if (!out)
+        ADD_FAILURE() << "could not write " << Path(name);
+}
+
+std::vector<uint8_t> PythonScriptRun::ReadBytes(const std::string& name) const
+{
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> PythonScriptRun::ReadLines(const std::string& name) const
+{
+    std::ifstream in(Path(name));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+::testing::AssertionResult PythonScriptRun::Run(const std::string& script, const std::string& arguments,
+                                                const std::vector<uint8_t>& input)
+{
+    m_Output.clear();
+    m_Errors.clear();
+    const std::string command = std::string(kPython) + " " + ShellQuote(script) + (arguments.empty() ? "" : " " + arguments);
+    if (m_Folder.empty())
+        return ::testing::AssertionFailure() << command << ": no folder to run in";
+    Write(".stdin", std::string(input.begin(), input.end()));
+    const std::string line = "exec " + command + " < " + Argument(".stdin") + " > " + Argument(".stdout") + " 2> " + Argument(".stderr");
+    const int status = std::system(line.c_str());
+    m_Output = ReadBytes(".stdout");
+    const std::vector<uint8_t> errors = ReadBytes(".stderr");
+    m_Errors.assign(errors.begin(), errors.end());
+    if (status == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << command << " " << ExitText(status) << "; its standard error:\n" << m_Errors;
+}
+
+std::vector<uint8_t> RunPythonScript(const std::string& script, const std::string& arguments, const std::vector<uint8_t>& input)
+{
+    PythonScriptRun run;
+    EXPECT_TRUE(run.Run(script, arguments, input));
+    return run.Output();
+}
