@@ -248,8 +248,9 @@ bool FileStream::LoadFilesFromBlocks(const FileStreamBlocks& blocks, uint64_t pr
     Mutex::AutoLock lock(m_Mutex);
     // The first block is published together with the first produced bytes.
     const uint8_t* first = produced > 0 ? blocks.GetBlock(0) : nullptr;
+    // Nothing yet is no directory yet; at the end, nothing is no directory at all.
     if (first == nullptr)
-        return true;
+        return stillArriving || ParseDirectoryHeaders(nullptr, 0);
     const bool hadError = !m_Error.empty();
     const bool read = ParseDirectoryHeaders(first, size_t(std::min<uint64_t>(produced, FileStreamBlocks::kBlockSize)));
     if (!read && stillArriving && !hadError)

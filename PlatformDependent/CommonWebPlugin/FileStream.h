@@ -94,7 +94,8 @@ public:
     // Decompressed bytes so far (stored bytes fed so far); any thread.
     virtual uint64_t GetProcessedBytes() const = 0;
     // Memory kinds re-read the directory from what has been decompressed: true when it was read whole
-    // (or nothing has arrived yet). While stillArriving, an incomplete directory is not an error. The
+    // (or, while stillArriving, nothing has arrived yet). While stillArriving, an incomplete directory is
+    // not an error. The
     // disk-cache kinds fix their directory on the first piece and answer true.
     virtual bool LoadFiles(bool stillArriving) { return true; }
     bool IsInMemory() const { return GetType() == kCompressedMemory || GetType() == kUncompressedMemory; }

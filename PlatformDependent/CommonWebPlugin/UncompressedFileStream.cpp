@@ -25,7 +25,9 @@ void UncompressedFileStream::Feed(const uint8_t* bytes, size_t length)
     const uint64_t processed = position + length;
     if (processed > m_TotalSize)
     {
-        ErrorString(Format("Processing more than expected, %d < %d", int(processed), int(m_TotalSize)));
+        if (!m_ReportedExcess)
+            ErrorString(Format("Processing more than expected, %d < %d", int(processed), int(m_TotalSize)));
+        m_ReportedExcess = true;
         m_Processed.store(processed, std::memory_order_release);
         return;
     }

@@ -10,7 +10,7 @@
 class FileStreamDiskCacheWriter;
 
 // Kind 2: the payload kept in memory blocks; the directory lists a file once its last byte arrived.
-// Bytes beyond the total are an error (logged) and are not kept.
+// Bytes beyond the total are an error (logged once) and are not kept.
 class UncompressedFileStream : public FileStream
 {
 public:
@@ -30,6 +30,7 @@ private:
     // Bytes fed, and the leading ones of them kept in the blocks.
     std::atomic<uint64_t> m_Processed{ 0 };
     std::atomic<uint64_t> m_Stored{ 0 };
+    bool m_ReportedExcess = false;
     FileStreamBlocks m_Blocks;
 };
 

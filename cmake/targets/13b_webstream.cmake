@@ -1,4 +1,4 @@
-# Subsystem 13, web streams: the bundle container's header, the web stream reader with its decompression
+# Web streams: the bundle container's header, the web stream reader with its decompression
 # thread and download buffers, and the file streams that keep a payload in memory blocks or write it into
 # the bundle cache. The LZMA SDK's decoder is compiled from the system's copy of its sources and stays
 # inside this library.

@@ -224,6 +224,14 @@ def make_containers(out):
           container("NerinWeb", lzma_alone(bad_directory), len(bad_directory), [len(bad_directory)], 0))
     write(os.path.join(folder, "bad_directory.nerinraw"),
           container("NerinRaw", bad_directory, len(bad_directory), [len(bad_directory)], 0))
+    empty = lzma_alone(b"")
+    probe = header(levels=((len(empty), 0),))
+    write(os.path.join(folder, "empty_payload.nerinweb"),
+          header(levels=((len(empty), 0),), complete=len(probe) + len(empty)) + empty)
+    # Below format version 2 the header has no complete size, so a stored payload has no length.
+    small, _ = layout([("CAB-small", b"y" * 100)])
+    write(os.path.join(folder, "raw_version1.nerinraw"),
+          header(signature="NerinRaw", version=1, levels=((len(small), len(small)),)) + small)
     with open(os.path.join(folder, "mixed.nerinraw"), "rb") as f:
         raw = f.read()
     write(os.path.join(folder, "raw_long.nerinraw"), raw + b"\0" * 10)

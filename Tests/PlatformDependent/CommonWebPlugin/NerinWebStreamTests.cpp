@@ -174,6 +174,8 @@ TEST(NerinWebStream, EachDamagedContainerEndsWithItsError)
         { "web_truncated.nerinweb", 0, "Bad file length." },
         { "raw_short.nerinraw", 0, "Bad file length." },
         { "raw_long.nerinraw", 0, "Bad file length." },
+        { "raw_version1.nerinraw", 0, "Bad file length." },
+        { "empty_payload.nerinweb", 0, "Invalid Nerin Web File (Can't read Directory)." },
         { "mixed.nerinraw", 0x1234, Format("CRC Mismatch. Expected 1234, got %x. Will not load AssetBundle",
                                            webtest::LoadContainerFiles("mixed").crc) },
         { "mixed.lzma_alone.nerinweb", 0x1234, Format("CRC Mismatch. Expected 1234, got %x. Will not load AssetBundle",
@@ -187,8 +189,8 @@ TEST(NerinWebStream, EachDamagedContainerEndsWithItsError)
         EXPECT_TRUE(stream->HasError()) << c.container;
         EXPECT_TRUE(stream->IsFinished()) << c.container;
         EXPECT_EQ(stream->GetError(), c.error) << c.container;
-        EXPECT_EQ(log.Count("Processing more than expected, "), std::string(c.container) == "raw_long.nerinraw" ? 1 : 0)
-            << c.container;
+        const bool tooLong = std::string(c.container) == "raw_long.nerinraw" || std::string(c.container) == "raw_version1.nerinraw";
+        EXPECT_EQ(log.Count("Processing more than expected, "), tooLong ? 1 : 0) << c.container;
     }
 }
 
