@@ -25,6 +25,9 @@ PACKAGES=(
   # dynamic fonts: FreeType, the DejaVu faces (the built-in default font's data and the test faces), and
   # the tests' face lister and font-collection builder
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra fontconfig python3-fonttools
+  # web streams and the bundle cache: the LZMA SDK's sources (the decoder, and the benchmark's encoder),
+  # OpenSSL's SHA-1, and the command-line LZMA encoder of the web stream tests' fixtures
+  lzma-dev libssl-dev lzma-alone
 )
 
 missing=()

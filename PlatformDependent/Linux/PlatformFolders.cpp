@@ -1,6 +1,7 @@
 // Per-user folders follow the XDG base directories, each under the engine's own "Nerin" folder:
 // logs in the state folder, persistent data in the cache folder, preferences in the config folder and
-// application data in the data folder.
+// application data in the data folder. The cache of downloaded bundles has a cache folder of its own,
+// "Nerin-BundleCache", which holds nothing else.
 
 #include "Runtime/Utilities/PlatformFolders.h"
 
@@ -13,6 +14,7 @@
 namespace
 {
     const char kEngineFolder[] = "Nerin";
+    const char kBundleCacheFolder[] = "Nerin-BundleCache";
 
     std::string GetEnv(const char* name)
     {
@@ -22,7 +24,7 @@ namespace
 
     // $variable when it names an absolute folder (relative values are ignored, as the XDG rules say),
     // else $HOME/fallback; the engine's folder below it. Empty without either.
-    std::string XDGFolder(const char* variable, const char* homeRelativeDefault)
+    std::string XDGFolder(const char* variable, const char* homeRelativeDefault, const char* folder = kEngineFolder)
     {
         std::string base = GetEnv(variable);
         if (base.empty() || base[0] != '/')
@@ -36,7 +38,7 @@ namespace
         }
         if (base.back() != '/')
             base.push_back('/');
-        return base + kEngineFolder;
+        return base + folder;
     }
 }
 
@@ -54,6 +56,7 @@ namespace systeminfo
 std::string GetUserLogFolder() { return XDGFolder("XDG_STATE_HOME", ".local/state"); }
 std::string GetUserPreferencesFolder() { return XDGFolder("XDG_CONFIG_HOME", ".config"); }
 std::string GetUserApplicationSupportFolder() { return XDGFolder("XDG_DATA_HOME", ".local/share"); }
+std::string GetUserBundleCacheFolder() { return XDGFolder("XDG_CACHE_HOME", ".cache", kBundleCacheFolder); }
 
 // The shared folders, then the user's: $XDG_DATA_HOME/fonts (or ~/.local/share/fonts) and ~/.fonts.
 std::vector<std::string> GetSystemFontFolders()

@@ -20,6 +20,9 @@ std::string GetUserLogFolder();
 std::string GetUserPreferencesFolder();
 // The engine's folder for application data.
 std::string GetUserApplicationSupportFolder();
+// The root of the cache of downloaded bundles: a folder of the engine's own that holds no other
+// program's folders and lies outside every per-application persistent-data folder.
+std::string GetUserBundleCacheFolder();
 
 // The folders the system's fonts are installed in, in order of precedence; each is searched with its
 // sub-folders. Folders that do not exist may be listed.

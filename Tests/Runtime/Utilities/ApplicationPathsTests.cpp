@@ -96,15 +96,19 @@ TEST_F(ApplicationPathsTest, XDGFoldersFollowVariablesOrHome)
     EXPECT_EQ(GetUserLogFolder(), home / ".local/state/Nerin");
     EXPECT_EQ(GetUserPreferencesFolder(), home / ".config/Nerin");
     EXPECT_EQ(GetUserApplicationSupportFolder(), home / ".local/share/Nerin");
+    EXPECT_EQ(GetUserBundleCacheFolder(), home / ".cache/Nerin-BundleCache");
     EXPECT_EQ(systeminfo::GetTemporaryCachePath(), home / "tmp");
 
     setenv("XDG_CACHE_HOME", "/x/cache", 1);
     setenv("XDG_STATE_HOME", "relative/ignored", 1);
     EXPECT_EQ(systeminfo::GetPersistentDataPath(), "/x/cache/Nerin");
+    EXPECT_EQ(GetUserBundleCacheFolder(), "/x/cache/Nerin-BundleCache");
     EXPECT_EQ(GetUserLogFolder(), home / ".local/state/Nerin");
 
     setenv("HOME", "", 1);
     EXPECT_EQ(GetUserPreferencesFolder(), "");
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(GetUserBundleCacheFolder(), "");
 }
 
 TEST_F(ApplicationPathsTest, PersistentFolderUsesBundleIdentifierAndIsCreated)

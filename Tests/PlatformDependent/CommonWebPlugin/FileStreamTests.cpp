@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "PlatformDependent/CommonWebPlugin/CompressedFileStream.h"
+#include "PlatformDependent/CommonWebPlugin/NerinWebStreamHeader.h"
+#include "PlatformDependent/CommonWebPlugin/UncompressedFileStream.h"
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/Misc/Caching/Cache.h"
+#include "Runtime/Misc/Caching/CachingManager.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
+#include "Tests/Support/Engine/LogCapture.h"
+
+using webtest::CacheRootTest;
+
+using webtest::Bytes;
+
+namespace
+{
+    const char kCantReadDirectory[] = "Invalid Nerin Web File (Can't read Directory).";
+
+    // Records what the directory parser hands over, for a payload of a given total size.
+    class RecordingFileStream : public FileStream
+    {
+    public:
+        explicit RecordingFileStream(uint64_t total) : m_Total(total) {}
+        void AddFile(const std::string& name, uint32_t offset, uint64_t end) override { added.emplace_back(name, offset, end); }
+        void Finish() override {}
+        void Feed(const uint8_t*, size_t) override {}
+        Kind GetType() const override { return kUncompressedMemory; }
+        uint64_t GetTotalSize() const override { return m_Total; }
+        uint64_t GetProcessedBytes() const override { return 0; }
+
+        std::vector<std::tuple<std::string, uint32_t, uint64_t>> added;
+
+    private:
+        uint64_t m_Total;
+    };
+
+    // The payload of a fixture container: its bytes after the header.
+    std::string Payload(const std::string& container)
+    {
+        const std::string bytes = webtest::ReadFixture("containers/" + container);
+        NerinWebStreamHeader header;
+        EXPECT_EQ(ParseStreamHeader(header, Bytes(bytes), Bytes(bytes) + bytes.size()), kParseStreamHeaderDone);
+        return bytes.substr(header.headerSize);
+    }
+
+    std::string ReadEntry(const FileStream::Data& data)
+    {
+        std::string bytes(size_t(data.end - data.offset), '\0');
+        data.blocks->Read(data.offset, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+        return bytes;
+    }
+
+    std::vector<std::string> Names(const std::vector<FileStream::Data>& directory)
+    {
+        std::vector<std::string> names;
+        for (const FileStream::Data& data : directory)
+            names.push_back(data.name);
+        return names;
+    }
+}
+
+TEST(FileStreamDirectory, ReadsValidDirectoriesAndRefusesTheRest)
+{
+    typedef std::vector<std::tuple<std::string, uint32_t, uint64_t>> Files;
+    struct Case
+    {
+        const char* name;
+        bool read;
+        Files files;
+    };
+    const Case cases[] = {
+        { "two_files", true, { { "CAB-a", 40, 140 }, { "CAB-b", 140, 200 } } },
+        { "touching_payload_end", true, { { "CAB-a", 900, 1000 } } },
+        { "adjacent_and_empty", true, { { "a", 40, 140 }, { "b", 140, 140 }, { "c", 140, 150 } } },
+        { "one_byte_short", false },
+        { "empty_name", false },
+        { "dot", false },
+        { "dot_dot", false },
+        { "slash", false },
+        { "backslash", false },
+        { "info_file", false },
+        { "lock_file", false },
+        { "line_break", false },
+        { "repeated_name", false },
+        { "overlapping", false },
+        { "wrapping", false },
+        { "outside_payload", false },
+        { "huge_count", false },
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bytes = webtest::ReadFixture(std::string("directory/") + c.name + ".bin");
+        RecordingFileStream stream(1000);
+        EXPECT_EQ(stream.ParseDirectoryHeaders(Bytes(bytes), bytes.size()), c.read) << c.name;
+        EXPECT_EQ(stream.added, c.files) << c.name;
+        EXPECT_EQ(stream.GetError(), c.read ? "" : kCantReadDirectory) << c.name;
+    }
+}
+
+TEST(FileStreamDirectory, EndingExactlyAtTheLengthIsReadOneByteLessIsNot)
+{
+    const std::string bytes = webtest::ReadFixture("directory/two_files.bin");
+    RecordingFileStream whole(1000);
+    EXPECT_TRUE(whole.ParseDirectoryHeaders(Bytes(bytes), bytes.size()));
+    RecordingFileStream cut(1000);
+    EXPECT_FALSE(cut.ParseDirectoryHeaders(Bytes(bytes), bytes.size() - 1));
+    EXPECT_TRUE(cut.added.empty());
+}
+
+// After every piece the directory lists exactly the files whose last byte has been decoded.
+TEST(CompressedFileStreamMemory, ListsAFileOnlyOnceItIsComplete)
+{
+    const webtest::ContainerFiles expected = webtest::LoadContainerFiles("mixed");
+    const std::string payload = Payload("mixed.lzma_alone.nerinweb");
+    CompressedFileStreamMemory stream;
+    std::vector<std::string> seen;
+    for (size_t at = 0; at < payload.size(); at += 4096)
+    {
+        stream.Feed(Bytes(payload) + at, std::min<size_t>(4096, payload.size() - at));
+        stream.LoadFiles(true);
+        ASSERT_EQ(stream.GetError(), "") << at;
+        const uint64_t produced = stream.GetProcessedBytes();
+        std::vector<std::string> complete;
+        for (const FileStream::Data& data : stream.GetDirectory())
+        {
+            EXPECT_LE(data.end, produced) << data.name;
+            complete.push_back(data.name);
+        }
+        // Files complete in directory order here, so the listing only ever grows at its end.
+        ASSERT_GE(complete.size(), seen.size());
+        seen = complete;
+    }
+    stream.Finish();
+    EXPECT_EQ(stream.GetError(), "");
+    EXPECT_EQ(stream.GetProcessedBytes(), stream.GetTotalSize());
+    const std::vector<FileStream::Data> directory = stream.GetDirectory();
+    ASSERT_EQ(Names(directory), expected.files);
+    for (size_t i = 0; i < directory.size(); ++i)
+        EXPECT_EQ(ReadEntry(directory[i]), expected.contents[i]) << directory[i].name;
+    ASSERT_NE(stream.Find("CAB-shared"), nullptr);
+    EXPECT_EQ(stream.Find("CAB-shared")->offset, 204800u);
+    EXPECT_EQ(stream.Find("missing"), nullptr);
+}
+
+TEST(CompressedFileStreamMemory, ChecksTheCRCOfTheFilesInDirectoryOrder)
+{
+    const webtest::ContainerFiles expected = webtest::LoadContainerFiles("mixed");
+    const std::string payload = Payload("mixed.lzma_alone.nerinweb");
+    for (uint32_t crc : { expected.crc, 0x1234u })
+    {
+        CompressedFileStreamMemory stream;
+        stream.SetExpectedCRC(crc);
+        stream.Feed(Bytes(payload), payload.size());
+        stream.Finish();
+        if (crc == expected.crc)
+            EXPECT_EQ(stream.GetError(), "");
+        else
+            EXPECT_EQ(stream.GetError(), Format("CRC Mismatch. Expected 1234, got %x. Will not load AssetBundle", expected.crc));
+    }
+}
+
+// A payload of exactly one output chunk is decoded to its end in one call.
+TEST(CompressedFileStreamMemory, DecodesAPayloadOfExactlyOneChunk)
+{
+    const webtest::ContainerFiles expected = webtest::LoadContainerFiles("exact262144");
+    const std::string payload = Payload("exact262144.lzma_alone.nerinweb");
+    CompressedFileStreamMemory stream;
+    stream.Feed(Bytes(payload), payload.size());
+    EXPECT_EQ(stream.GetTotalSize(), 262144u);
+    EXPECT_EQ(stream.GetProcessedBytes(), 262144u);
+    stream.Finish();
+    EXPECT_EQ(stream.GetError(), "");
+    const std::vector<FileStream::Data> directory = stream.GetDirectory();
+    ASSERT_EQ(Names(directory), expected.files);
+    EXPECT_EQ(ReadEntry(directory[1]), expected.contents[1]);
+}
+
+TEST(UncompressedFileStream, BytesBeyondTheTotalAreLoggedAndNotKept)
+{
+    const std::string payload = Payload("small.nerinraw");
+    UncompressedFileStream stream;
+    stream.SetTotalSize(payload.size());
+    LogCapture log;
+    stream.Feed(Bytes(payload), payload.size() - 5);
+    stream.Feed(Bytes(payload) + payload.size() - 5, 15);
+    EXPECT_EQ(log.Count(Format("Processing more than expected, %d < %d", int(payload.size() + 10), int(payload.size()))), 1);
+    EXPECT_EQ(stream.GetError(), "");
+    EXPECT_EQ(stream.GetProcessedBytes(), payload.size() + 10);
+    // The file's last bytes never arrived, so it is not listed.
+    stream.Finish();
+    EXPECT_TRUE(stream.GetDirectory().empty());
+}
+
+namespace
+{
+    class DiskCacheFileStreamTest : public CacheRootTest
+    {
+    protected:
+        const std::string url = "http://example.test/bundles/mixed.unity3d";
+
+        void SetUp() override
+        {
+            CacheRootTest::SetUp();
+            cache = GetCachingManager().GetCurrentCache();
+            ASSERT_TRUE(webtest::WaitUntil([&] { return cache->IsReady(); }));
+            payload = Payload("mixed.nerinraw");
+        }
+
+        std::string Target() const { return cache->GetFolder(cache->URLToPath(url, 1), false); }
+
+        // The one temporary folder a writer made.
+        std::string WritersTempFolder() const
+        {
+            std::set<std::string> entries;
+            GetFolderContentsAtPath(root + "/Temp", entries);
+            return entries.size() == 1 ? *entries.begin() : std::string();
+        }
+
+        std::unique_ptr<UncompressedFileStreamDiskCache> MakeStream()
+        {
+            auto stream = std::make_unique<UncompressedFileStreamDiskCache>(url, 1);
+            stream->SetTotalSize(payload.size());
+            return stream;
+        }
+
+        std::shared_ptr<Cache> cache;
+        std::string payload;
+    };
+
+    // Sets or clears the immutable flag, which even the superuser cannot delete past.
+    bool SetImmutable(const std::string& path, bool immutable)
+    {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+}
+
+TEST_F(DiskCacheFileStreamTest, WritesTheFilesAndInfoIntoTheCacheAndNothingElse)
+{
+    const webtest::ContainerFiles expected = webtest::LoadContainerFiles("mixed");
+    LogCapture log(LogCapture::kConsoleLines);
+    auto stream = MakeStream();
+    // Pieces that start and end inside files.
+    for (size_t at = 0; at < payload.size(); at += 100000)
+        stream->Feed(Bytes(payload) + at, std::min<size_t>(100000, payload.size() - at));
+    stream->Finish();
+    ASSERT_EQ(stream->GetError(), "");
+    stream.reset();
+
+    const std::string target = Target();
+    std::vector<std::string> files = expected.files;
+    files.push_back("__info");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(webtest::ListFilesBelow(target), files);
+    for (size_t i = 0; i < expected.files.size(); ++i)
+        EXPECT_EQ(testutil::ReadFile(target + "/" + expected.files[i]), expected.contents[i]) << expected.files[i];
+    std::vector<std::string> names;
+    ASSERT_TRUE(CachingManager::ReadInfoFile(target, nullptr, &names));
+    EXPECT_EQ(names, expected.files);
+    EXPECT_TRUE(webtest::ListFilesBelow(root + "/Temp").empty());
+    EXPECT_TRUE(log.Contains(url + " cached to " + target));
+
+    const std::vector<Cache::CachedFile> index = cache->GetIndex();
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].path, target);
+    size_t fileBytes = 0;
+    for (const std::string& contents : expected.contents)
+        fileBytes += contents.size();
+    EXPECT_EQ(index[0].size, fileBytes + testutil::ReadFile(target + "/__info").size());
+    for (const std::string& file : webtest::ListFilesBelow(home.path))
+        EXPECT_EQ(file.rfind("cache/Nerin-BundleCache/", 0), 0u) << file;
+}
+
+TEST_F(DiskCacheFileStreamTest, NotEnoughSpaceFailsTheFirstPieceAndLeavesNothing)
+{
+    GetCachingManager().SetMaximumDiskSpaceAvailable(1000);
+    auto stream = MakeStream();
+    stream->Feed(Bytes(payload), 100000);
+    EXPECT_EQ(stream->GetError(), "Not enough space in cache to write file.");
+    stream->Finish();
+    stream.reset();
+    EXPECT_TRUE(webtest::ListFilesBelow(root + "/Temp").empty());
+    EXPECT_FALSE(IsDirectoryCreated(Target()));
+}
+
+TEST_F(DiskCacheFileStreamTest, AFileThatCannotBeCreatedFailsTheStream)
+{
+    auto stream = MakeStream();
+    const std::string temp = WritersTempFolder();
+    ASSERT_FALSE(temp.empty());
+    ASSERT_TRUE(CreateDirectory(temp + "/CAB-level0"));
+    stream->Feed(Bytes(payload), 100000);
+    EXPECT_EQ(stream->GetError(), "Couldn't write to cache file!");
+    stream.reset();
+    EXPECT_FALSE(IsDirectoryCreated(temp));
+}
+
+TEST_F(DiskCacheFileStreamTest, AnInfoFileThatCannotBeWrittenFailsTheFinish)
+{
+    auto stream = MakeStream();
+    const std::string temp = WritersTempFolder();
+    stream->Feed(Bytes(payload), payload.size());
+    ASSERT_TRUE(CreateDirectory(temp + "/__info"));
+    stream->Finish();
+    EXPECT_EQ(stream->GetError(), "Couldn't write cache header file.");
+    stream.reset();
+    EXPECT_FALSE(IsDirectoryCreated(temp));
+    EXPECT_FALSE(IsDirectoryCreated(Target()));
+}
+
+TEST_F(DiskCacheFileStreamTest, AnOlderCopyThatCannotBeRemovedFailsTheFinish)
+{
+    const std::string stale = Target() + "/CAB-old";
+    ASSERT_TRUE(CreateDirectoryRecursive(Target()));
+    testutil::WriteFile(stale, "old");
+    if (!SetImmutable(stale, true))
+        GTEST_SKIP() << "this file system cannot make a file immutable";
+    auto stream = MakeStream();
+    stream->Feed(Bytes(payload), payload.size());
+    stream->Finish();
+    EXPECT_EQ(stream->GetError(), "Couldn't remove existing cached file.");
+    SetImmutable(stale, false);
+    stream.reset();
+    EXPECT_TRUE(webtest::ListFilesBelow(root + "/Temp").empty());
+}
+
+TEST_F(DiskCacheFileStreamTest, AFolderThatCannotBeMovedFailsTheFinish)
+{
+    // The cache folder's place is taken by a file, so nothing can move below it.
+    const std::string cacheFolder = cache->GetFolder(std::string(), false);
+    ASSERT_TRUE(CreateDirectoryRecursive(root));
+    ASSERT_FALSE(IsDirectoryCreated(cacheFolder));
+    testutil::WriteFile(cacheFolder, "not a folder");
+    ASSERT_TRUE(IsFileCreated(cacheFolder));
+    auto stream = MakeStream();
+    stream->Feed(Bytes(payload), payload.size());
+    stream->Finish();
+    EXPECT_EQ(stream->GetError(), "Couldn't move cache data into place.");
+    stream.reset();
+    EXPECT_TRUE(webtest::ListFilesBelow(root + "/Temp").empty());
+}
+
+TEST_F(DiskCacheFileStreamTest, ADirectoryBeyondTheFirstPieceIsNotRead)
+{
+    auto stream = MakeStream();
+    stream->Feed(Bytes(payload), 20);
+    EXPECT_EQ(stream->GetError(), kCantReadDirectory);
+}
