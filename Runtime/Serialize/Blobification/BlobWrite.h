@@ -172,3 +172,23 @@ T* CopyBlob(T& root, MemLabelId label, size_t& outSize)
     std::memcpy(copy, buffer.data(), outSize);
     return static_cast<T*>(copy);
 }
+
+// The same copy as one 16-byte aligned block of `allocator` (an InPlaceAllocator puts it in its buffer).
+// outSize is the blob's size; the result is null when the root is empty or the allocator cannot serve
+// the block. The copy is released as one block through the same allocator.
+template<class T>
+T* CopyBlob(T& root, gaitrix::memory::Allocator& allocator, size_t& outSize)
+{
+    BlobBuffer buffer;
+    BlobWrite writer(buffer, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
+    writer.Transfer(root, "Base");
+    outSize = buffer.size();
+    if (outSize == 0)
+        return nullptr;
+    allocator.Profile(outSize, 1, 16, "unknow", nullptr, 0);
+    void* copy = allocator.Allocate(outSize, 16);
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, buffer.data(), outSize);
+    return static_cast<T*>(copy);
+}
