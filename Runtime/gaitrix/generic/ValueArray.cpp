@@ -197,35 +197,36 @@ void ValueArrayCopy(const ValueArrayConstant* sourceConstant, const ValueArray* 
     }
 }
 
+namespace
+{
+    // Calls op(out value, in value, w_i) for every float entry the mask selects.
+    template<class Op>
+    void ForEachSelectedFloat(const ValueArrayConstant* constant, ValueArray* out, const ValueArray* in, const float* weights, const bool* mask, Op op)
+    {
+        for (uint32_t i = 0; i < constant->m_Count; ++i)
+        {
+            const ValueConstant& entry = constant->m_ValueArray[i];
+            if (entry.m_Type != kFloatType || (mask != nullptr && !mask[i]))
+                continue;
+            float* o = FloatAt(*out, entry.m_Index);
+            const float* v = FloatAt(*in, entry.m_Index);
+            if (o != nullptr && v != nullptr)
+                op(*o, *v, weights != nullptr ? weights[i] : 1.0F);
+        }
+    }
+}
+
 void ValueArrayAdd(const ValueArrayConstant* constant, ValueArray* out, const ValueArray* in, float weight, const float* weights, const bool* mask)
 {
-    for (uint32_t i = 0; i < constant->m_Count; ++i)
-    {
-        const ValueConstant& entry = constant->m_ValueArray[i];
-        if (entry.m_Type != kFloatType || (mask != nullptr && !mask[i]))
-            continue;
-        float* o = FloatAt(*out, entry.m_Index);
-        const float* v = FloatAt(*in, entry.m_Index);
-        if (o == nullptr || v == nullptr)
-            continue;
-        *o = *v * weight * (weights != nullptr ? weights[i] : 1.0F) + *o;
-    }
+    ForEachSelectedFloat(constant, out, in, weights, mask, [weight](float& o, float v, float w) { o = v * weight * w + o; });
 }
 
 void ValueArraySet(const ValueArrayConstant* constant, ValueArray* out, const ValueArray* in, float weight, const float* weights, const bool* mask)
 {
-    for (uint32_t i = 0; i < constant->m_Count; ++i)
-    {
-        const ValueConstant& entry = constant->m_ValueArray[i];
-        if (entry.m_Type != kFloatType || (mask != nullptr && !mask[i]))
-            continue;
-        float* o = FloatAt(*out, entry.m_Index);
-        const float* v = FloatAt(*in, entry.m_Index);
-        if (o == nullptr || v == nullptr)
-            continue;
-        float e = (weights != nullptr ? weights[i] : 1.0F) * weight;
-        *o = (1.0F - e) * *o + *v * e;
-    }
+    ForEachSelectedFloat(constant, out, in, weights, mask, [weight](float& o, float v, float w) {
+        const float e = w * weight;
+        o = (1.0F - e) * o + v * e;
+    });
 }
 
 void ValueArrayBlend(const ValueArrayConstant* const* constants, const ValueArray* const* values, const float* weights, uint32_t count,

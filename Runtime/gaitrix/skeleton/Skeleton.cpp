@@ -150,100 +150,115 @@ namespace skeleton
         }
     }
 
+    namespace
+    {
+        // The conversions work on whole transforms or on rotations only (the Q variants), which leave
+        // t and s of the output as they are.
+        struct WholeTransform
+        {
+            static void Root(math::xform& out, const math::xform& in) { out = in; }
+            static void Global(math::xform& out, const math::xform& parent, const math::xform& local) { out = math::xformMul(parent, local); }
+            static void Local(math::xform& out, const math::xform& parent, const math::xform& global) { out = math::xformInvMul(parent, global); }
+        };
+        struct RotationOnly
+        {
+            static void Root(math::xform& out, const math::xform& in) { out.q = in.q; }
+            static void Global(math::xform& out, const math::xform& parent, const math::xform& local)
+            {
+                out.q = math::normalise(math::quatMul(parent.q, local.q));
+            }
+            static void Local(math::xform& out, const math::xform& parent, const math::xform& global)
+            {
+                out.q = math::normalise(math::quatMul(math::quatConj(parent.q), global.q));
+            }
+        };
+
+        // Parents come first, so both whole-pose passes may run in place.
+        template<class Part>
+        void ComputeGlobalPose(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global)
+        {
+            if (skeleton->m_Count == 0)
+                return;
+            Part::Root(global->m_X[0], local->m_X[0]);
+            for (uint32_t i = 1; i < skeleton->m_Count; ++i)
+                Part::Global(global->m_X[i], global->m_X[skeleton->m_Node[i].m_ParentId], local->m_X[i]);
+        }
+
+        template<class Part>
+        void ComputeLocalPose(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local)
+        {
+            if (skeleton->m_Count == 0)
+                return;
+            for (uint32_t i = skeleton->m_Count - 1; i >= 1; --i)
+                Part::Local(local->m_X[i], global->m_X[skeleton->m_Node[i].m_ParentId], global->m_X[i]);
+            Part::Root(local->m_X[0], global->m_X[0]);
+        }
+
+        // From the top of the chain down: stopNode's parent is trusted.
+        template<class Part>
+        void ComputeGlobalChain(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global, int32_t node, int32_t stopNode)
+        {
+            int32_t parent = skeleton->m_Node[node].m_ParentId;
+            if (parent < 0)
+            {
+                Part::Root(global->m_X[node], local->m_X[node]);
+                return;
+            }
+            if (node != stopNode)
+                ComputeGlobalChain<Part>(skeleton, local, global, parent, stopNode);
+            Part::Global(global->m_X[node], global->m_X[parent], local->m_X[node]);
+        }
+
+        template<class Part>
+        void ComputeLocalChain(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local, int32_t node, int32_t stopNode)
+        {
+            for (;;)
+            {
+                int32_t parent = skeleton->m_Node[node].m_ParentId;
+                if (parent < 0)
+                {
+                    Part::Root(local->m_X[node], global->m_X[node]);
+                    return;
+                }
+                Part::Local(local->m_X[node], global->m_X[parent], global->m_X[node]);
+                if (node == stopNode)
+                    return;
+                node = parent;
+            }
+        }
+    }
+
     void SkeletonPoseComputeGlobal(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global)
     {
-        if (skeleton->m_Count == 0)
-            return;
-        global->m_X[0] = local->m_X[0];
-        for (uint32_t i = 1; i < skeleton->m_Count; ++i)
-            global->m_X[i] = math::xformMul(global->m_X[skeleton->m_Node[i].m_ParentId], local->m_X[i]);
+        ComputeGlobalPose<WholeTransform>(skeleton, local, global);
     }
-
     void SkeletonPoseComputeGlobalQ(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global)
     {
-        if (skeleton->m_Count == 0)
-            return;
-        global->m_X[0].q = local->m_X[0].q;
-        for (uint32_t i = 1; i < skeleton->m_Count; ++i)
-            global->m_X[i].q = math::normalise(math::quatMul(global->m_X[skeleton->m_Node[i].m_ParentId].q, local->m_X[i].q));
+        ComputeGlobalPose<RotationOnly>(skeleton, local, global);
     }
-
     void SkeletonPoseComputeGlobal(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global, int32_t node, int32_t stopNode)
     {
-        int32_t parent = skeleton->m_Node[node].m_ParentId;
-        if (parent < 0)
-        {
-            global->m_X[node] = local->m_X[node];
-            return;
-        }
-        if (node != stopNode)
-            SkeletonPoseComputeGlobal(skeleton, local, global, parent, stopNode);
-        global->m_X[node] = math::xformMul(global->m_X[parent], local->m_X[node]);
+        ComputeGlobalChain<WholeTransform>(skeleton, local, global, node, stopNode);
     }
-
     void SkeletonPoseComputeGlobalQ(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global, int32_t node, int32_t stopNode)
     {
-        int32_t parent = skeleton->m_Node[node].m_ParentId;
-        if (parent < 0)
-        {
-            global->m_X[node].q = local->m_X[node].q;
-            return;
-        }
-        if (node != stopNode)
-            SkeletonPoseComputeGlobalQ(skeleton, local, global, parent, stopNode);
-        global->m_X[node].q = math::normalise(math::quatMul(global->m_X[parent].q, local->m_X[node].q));
+        ComputeGlobalChain<RotationOnly>(skeleton, local, global, node, stopNode);
     }
-
     void SkeletonPoseComputeLocal(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local)
     {
-        if (skeleton->m_Count == 0)
-            return;
-        for (uint32_t i = skeleton->m_Count - 1; i >= 1; --i)
-            local->m_X[i] = math::xformInvMul(global->m_X[skeleton->m_Node[i].m_ParentId], global->m_X[i]);
-        local->m_X[0] = global->m_X[0];
+        ComputeLocalPose<WholeTransform>(skeleton, global, local);
     }
-
     void SkeletonPoseComputeLocalQ(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local)
     {
-        if (skeleton->m_Count == 0)
-            return;
-        for (uint32_t i = skeleton->m_Count - 1; i >= 1; --i)
-            local->m_X[i].q = math::normalise(math::quatMul(math::quatConj(global->m_X[skeleton->m_Node[i].m_ParentId].q), global->m_X[i].q));
-        local->m_X[0].q = global->m_X[0].q;
+        ComputeLocalPose<RotationOnly>(skeleton, global, local);
     }
-
     void SkeletonPoseComputeLocal(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local, int32_t node, int32_t stopNode)
     {
-        for (;;)
-        {
-            int32_t parent = skeleton->m_Node[node].m_ParentId;
-            if (parent < 0)
-            {
-                local->m_X[node] = global->m_X[node];
-                return;
-            }
-            local->m_X[node] = math::xformInvMul(global->m_X[parent], global->m_X[node]);
-            if (node == stopNode)
-                return;
-            node = parent;
-        }
+        ComputeLocalChain<WholeTransform>(skeleton, global, local, node, stopNode);
     }
-
     void SkeletonPoseComputeLocalQ(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local, int32_t node, int32_t stopNode)
     {
-        for (;;)
-        {
-            int32_t parent = skeleton->m_Node[node].m_ParentId;
-            if (parent < 0)
-            {
-                local->m_X[node].q = global->m_X[node].q;
-                return;
-            }
-            local->m_X[node].q = math::normalise(math::quatMul(math::quatConj(global->m_X[parent].q), global->m_X[node].q));
-            if (node == stopNode)
-                return;
-            node = parent;
-        }
+        ComputeLocalChain<RotationOnly>(skeleton, global, local, node, stopNode);
     }
 
     void SkeletonPoseSub(SkeletonPose& out, const SkeletonPose& a, const SkeletonPose& b)

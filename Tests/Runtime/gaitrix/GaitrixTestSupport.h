@@ -21,6 +21,7 @@
 
 #include "Runtime/Serialize/Blobification/BlobAllocator.h"
 #include "Runtime/gaitrix/generic/float4.h"
+#include "Tests/Support/Engine/ByteTable.h"
 
 namespace gaitrixtest
 {
@@ -101,32 +102,6 @@ inline void ExpectSameRotation(const math::float4& actual, const math::float4& e
     float sign = math::dot(actual, expected) < 0.0F ? -1.0F : 1.0F;
     ExpectNear4(actual, expected * sign, tolerance, what);
 }
-
-// Little- or big-endian byte tables written by position.
-struct Bytes
-{
-    bool big = false;
-    std::vector<uint8_t> out;
-    Bytes& At(size_t position, uint64_t v, int n)
-    {
-        if (out.size() < position + n)
-            out.resize(position + n, 0);
-        for (int i = 0; i < n; ++i)
-            out[position + i] = uint8_t(v >> (8 * (big ? n - 1 - i : i)));
-        return *this;
-    }
-    Bytes& F32(size_t position, float f)
-    {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return At(position, u, 4);
-    }
-    Bytes& Size(size_t n)
-    {
-        out.resize(n, 0);
-        return *this;
-    }
-};
 
 // A fresh file path in the test's temporary folder.
 inline std::string TempPath(const std::string& name)

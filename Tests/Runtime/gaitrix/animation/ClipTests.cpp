@@ -78,13 +78,14 @@ struct StreamBuilder
     }
 };
 
-// Two curves: constants 1 and 2 from the lowest float, then curve 0 rising linearly from time 1.
+// Two curves: constants 1 and 2 from the lowest float, then curve 0 rising linearly from time 1 and
+// jumping to 5 at time 2.
 StreamBuilder TwoCurveStream()
 {
     StreamBuilder b;
     b.Frame(-3.4028235e38F, 2).Key(0, 0, 0, 0, 1).Key(1, 0, 0, 0, 2);
     b.Frame(1.0F, 1).Key(0, 0, 0, 3, 1);
-    b.Frame(2.0F, 1).Key(0, 0, 0, 0, 4);
+    b.Frame(2.0F, 1).Key(0, 0, 0, 0, 5);
     b.Frame(kInf, 0);
     return b;
 }
@@ -137,7 +138,7 @@ TEST(StreamedClip, AFramesOwnTimeGivesThePreviousSegmentsEndAndRepeatsDoNoWork)
     StreamedClipMemory& cursor = memory->m_StreamedClipMemory;
     float out[2];
     SampleClip(f.clip->m_StreamedClip, cursor, 2.0F, out);
-    // At 2 the rising segment of time 1 ends at 1 + 3 × 1; the constant 4 starts only after 2.
+    // At 2 the rising segment of time 1 ends at 1 + 3 × 1; the constant 5 starts only after 2.
     EXPECT_EQ(4.0F, out[0]);
     EXPECT_EQ(2.0F, out[1]);
     EXPECT_EQ(8 + 40 + 28, cursor.readByteOffset);
@@ -149,8 +150,8 @@ TEST(StreamedClip, AFramesOwnTimeGivesThePreviousSegmentsEndAndRepeatsDoNoWork)
     SampleClip(f.clip->m_StreamedClip, cursor, 1.0F, out);
     EXPECT_EQ(1.0F, out[0]);
     EXPECT_EQ(8 + 40, cursor.readByteOffset);
-    EXPECT_EQ(5.5F, SampleClipAtIndex(f.clip->m_StreamedClip, cursor, 0, 2.5F) + 1.5F);
-    EXPECT_EQ(4.0F, SampleClipAtIndex(f.clip->m_StreamedClip, cursor, 0, 1e30F));
+    EXPECT_EQ(5.0F, SampleClipAtIndex(f.clip->m_StreamedClip, cursor, 0, 2.5F));
+    EXPECT_EQ(5.0F, SampleClipAtIndex(f.clip->m_StreamedClip, cursor, 0, 1e30F));
     // The terminal frame is never consumed.
     SampleClip(f.clip->m_StreamedClip, cursor, kInf, out);
     EXPECT_EQ(int32_t(TwoCurveStream().bytes.size()) - 8, cursor.readByteOffset);

@@ -207,7 +207,7 @@ TEST(ValueArray, ConstantBlobLayouts)
     } targets[] = { { kBuildNoTargetPlatform, 24, 8 }, { 5, 16, 4 } };
     for (const Target& t : targets)
     {
-        gaitrixtest::Bytes expected;
+        ByteTable expected;
         expected.At(0, 2, 4).At(8, t.arrayAt - 8, t.pointerBytes);
         expected.At(t.arrayAt, 0xAABBCCDD, 4).At(t.arrayAt + 8, 1, 4);
         expected.At(t.arrayAt + 16, 0x11223344, 4).At(t.arrayAt + 20, 0x55, 4).At(t.arrayAt + 24, 3, 4).At(t.arrayAt + 28, 0, 4);

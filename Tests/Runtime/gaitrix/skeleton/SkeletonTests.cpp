@@ -366,7 +366,7 @@ TEST(Skeleton, BlobLayoutsAndAMovedCopy)
     } targets[] = { { kBuildNoTargetPlatform, 8, 64, 8, 80, 24, 40, 96, 48 }, { 5, 4, 32, 8, 48, 16, 20, 64, 24 } };
     for (const Target& t : targets)
     {
-        gaitrixtest::Bytes e;
+        ByteTable e;
         e.At(0, 2, 4).At(t.nodePointer, t.node - t.nodePointer, t.pointerBytes).At(t.idPointer, t.id - t.idPointer, t.pointerBytes);
         e.At(t.axesCount, 1, 4).At(t.axesPointer, t.axes - t.axesPointer, t.pointerBytes);
         e.At(t.node, uint32_t(-1), 4).At(t.node + 4, uint32_t(-1), 4).At(t.node + 8, 0, 4).At(t.node + 12, 0, 4);
