@@ -80,6 +80,8 @@ public:
     }
 
     size_t size() const { return m_Size; }
+    // Contiguous: streamed readers and writers move arrays of plain values as one block.
+    T* data() { return m_Data.Get(); }
     T* begin() { return m_Data.Get(); }
     T* end() { return m_Data.Get() + m_Size; }
     OffsetPtr<T>& GetOffsetPtr() { return m_Data; }

@@ -91,12 +91,17 @@ BENCHMARK(BM_SampleStreamedClipForward);
 
 void BM_EvaluateCubicsFromAFlatArray(benchmark::State& state)
 {
+    // One array per coefficient, so that the loop vectorises as far as the compiler can take it.
     std::mt19937 random(150);
     std::uniform_real_distribution<float> coefficient(-1.0F, 1.0F);
-    std::vector<SegmentCache> segments(kCurves);
-    for (SegmentCache& s : segments)
-        s = SegmentCache{ 0.0F, { coefficient(random), coefficient(random), coefficient(random), coefficient(random) } };
-    std::vector<float> out(kCurves);
+    std::vector<float> start(kCurves, 0.0F), c0(kCurves), c1(kCurves), c2(kCurves), c3(kCurves), out(kCurves);
+    for (uint32_t c = 0; c < kCurves; ++c)
+    {
+        c0[c] = coefficient(random);
+        c1[c] = coefficient(random);
+        c2[c] = coefficient(random);
+        c3[c] = coefficient(random);
+    }
     float time = 0.0F;
     for (auto _ : state)
     {
@@ -105,9 +110,8 @@ void BM_EvaluateCubicsFromAFlatArray(benchmark::State& state)
             time = 0.0F;
         for (uint32_t c = 0; c < kCurves; ++c)
         {
-            const SegmentCache& s = segments[c];
-            const float d = time - s.time;
-            out[c] = ((s.coeff[0] * d + s.coeff[1]) * d + s.coeff[2]) * d + s.coeff[3];
+            const float d = time - start[c];
+            out[c] = ((c0[c] * d + c1[c]) * d + c2[c]) * d + c3[c];
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

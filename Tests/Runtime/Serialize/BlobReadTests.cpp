@@ -240,6 +240,28 @@ TEST(BlobRead, WritersGiveANullLinkADefaultRecordWithoutTouchingTheSource)
     EXPECT_EQ(0, offset);
 }
 
+TEST(BlobRead, BlobBoolArraysReadEveryNonZeroByteAsTrue)
+{
+    const std::vector<uint8_t> bytes = { 3, 0, 0, 0, 0, 2, 1 };
+    CountingAllocator allocator;
+    OffsetPtr<bool> flags;
+    uint32_t count = 0;
+    OffsetPtrArrayTransfer<bool> array(flags, count);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    StreamedBinaryRead<false> reader;
+    CachedReader& cache = reader.Init(kNoTransferInstructionFlags);
+    reader.SetUserData(&allocator);
+    cache.InitRead(cacher, 0, bytes.size());
+    SerializeTraits<OffsetPtrArrayTransfer<bool>>::Transfer(array, reader);
+    EXPECT_EQ(bytes.size(), cache.End());
+    ASSERT_EQ(3u, count);
+    uint8_t stored[3];
+    std::memcpy(stored, flags.Get(), 3);
+    EXPECT_EQ(0, stored[0]);
+    EXPECT_EQ(1, stored[1]);
+    EXPECT_EQ(1, stored[2]);
+}
+
 TEST(BlobRead, ArrayResizeAllocatesDefaultsAndClearsOnRequest)
 {
     struct Entry
