@@ -103,10 +103,11 @@ inline void ExpectSameRotation(const math::float4& actual, const math::float4& e
     ExpectNear4(actual, expected * sign, tolerance, what);
 }
 
-// A fresh file path in the test's temporary folder.
+// A file path in the test program's temporary home folder, which goes with the program.
 inline std::string TempPath(const std::string& name)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gaitrix-tests-" + std::to_string(getpid()));
+    const char* home = std::getenv("HOME");
+    std::filesystem::path dir = std::filesystem::path(home != nullptr && *home ? home : std::filesystem::temp_directory_path().c_str()) / "gaitrix-tests";
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }

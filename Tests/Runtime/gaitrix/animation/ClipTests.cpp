@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/gaitrix/animation/Clip.h"
 #include "Runtime/gaitrix/animation/Damp.h"
@@ -346,4 +347,44 @@ TEST(Clip, ReadsBackFromItsStreamIntoTheClipsAllocator)
     ClipInput input;
     input.m_Time = 1.5F;
     EXPECT_EQ(2.5F, EvaluateClipAtIndex(clip, &input, memory, 0));
+}
+
+TEST(Clip, DescribesItsStoredFields)
+{
+    Clip clip;
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kNoTransferInstructionFlags, nullptr, 0);
+    proxy.BeginTransfer("Base", "Clip", reinterpret_cast<char*>(&clip), kNoTransferFlags);
+    clip.Transfer(proxy);
+    proxy.EndTransfer();
+    std::string text;
+    tree.DebugPrint(text);
+    const char* const expected =
+        "Base Type:Clip ByteSize:-1 MetaFlag:0\n"
+        "\tm_StreamedClip Type:StreamedClip ByteSize:-1 MetaFlag:0\n"
+        "\t\tdata Type:vector ByteSize:-1 MetaFlag:0\n"
+        "\t\t\tArray Type:Array ByteSize:-1 MetaFlag:0 IsArray\n"
+        "\t\t\t\tsize Type:SInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\t\t\tdata Type:UInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\tcurveCount Type:UInt32 ByteSize:4 MetaFlag:0\n"
+        "\tm_DenseClip Type:DenseClip ByteSize:-1 MetaFlag:0\n"
+        "\t\tm_FrameCount Type:SInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\tm_CurveCount Type:UInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\tm_SampleRate Type:float ByteSize:4 MetaFlag:0\n"
+        "\t\tm_BeginTime Type:float ByteSize:4 MetaFlag:0\n"
+        "\t\tm_SampleArray Type:vector ByteSize:-1 MetaFlag:0\n"
+        "\t\t\tArray Type:Array ByteSize:-1 MetaFlag:0 IsArray\n"
+        "\t\t\t\tsize Type:SInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\t\t\tdata Type:float ByteSize:4 MetaFlag:0\n"
+        "\tm_Binding Type:OffsetPtr ByteSize:-1 MetaFlag:0\n"
+        "\t\tdata Type:ValueArrayConstant ByteSize:-1 MetaFlag:0\n"
+        "\t\t\tm_ValueArray Type:vector ByteSize:-1 MetaFlag:0\n"
+        "\t\t\t\tArray Type:Array ByteSize:-1 MetaFlag:0 IsArray\n"
+        "\t\t\t\t\tsize Type:SInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\t\t\t\tdata Type:ValueConstant ByteSize:16 MetaFlag:0\n"
+        "\t\t\t\t\t\tm_ID Type:UInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\t\t\t\t\tm_TypeID Type:UInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\t\t\t\t\tm_Type Type:UInt32 ByteSize:4 MetaFlag:0\n"
+        "\t\t\t\t\t\tm_Index Type:UInt32 ByteSize:4 MetaFlag:0\n";
+    EXPECT_EQ(expected, text);
 }
