@@ -157,18 +157,43 @@ private:
     std::vector<TypeContext> m_Context;
 };
 
+namespace SerializeDetail
+{
+    // Lays the graph out for the running player and copies it into the block `allocate` (size → pointer)
+    // gives; null when the root is empty or there is no block.
+    template<class T, class AllocateFunction>
+    T* CopyBlobInto(T& root, size_t& outSize, AllocateFunction allocate)
+    {
+        BlobBuffer buffer;
+        BlobWrite writer(buffer, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
+        writer.Transfer(root, "Base");
+        outSize = buffer.size();
+        if (outSize == 0)
+            return nullptr;
+        void* copy = allocate(outSize);
+        if (copy == nullptr)
+            return nullptr;
+        std::memcpy(copy, buffer.data(), outSize);
+        return static_cast<T*>(copy);
+    }
+}
+
 // Copies a blob graph into one block from `label` (16-byte aligned) laid out for the running player;
 // returns it (null when the root is empty) and its size. The caller frees it under the same label.
 template<class T>
 T* CopyBlob(T& root, MemLabelId label, size_t& outSize)
 {
-    BlobBuffer buffer;
-    BlobWrite writer(buffer, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
-    writer.Transfer(root, "Base");
-    outSize = buffer.size();
-    if (outSize == 0)
-        return nullptr;
-    void* copy = NERIN_MALLOC_ALIGNED(label, outSize, 16);
-    std::memcpy(copy, buffer.data(), outSize);
-    return static_cast<T*>(copy);
+    return SerializeDetail::CopyBlobInto(root, outSize, [label](size_t size) { return NERIN_MALLOC_ALIGNED(label, size, 16); });
+}
+
+// The same copy as one 16-byte aligned block of `allocator` (an InPlaceAllocator puts it in its buffer).
+// outSize is the blob's size; the result is null when the root is empty or the allocator cannot serve
+// the block. The copy is released as one block through the same allocator.
+template<class T>
+T* CopyBlob(T& root, gaitrix::memory::Allocator& allocator, size_t& outSize)
+{
+    return SerializeDetail::CopyBlobInto(root, outSize, [&allocator](size_t size) {
+        allocator.Profile(size, 1, 16, "unknow", nullptr, 0);
+        return allocator.Allocate(size, 16);
+    });
 }

@@ -78,7 +78,8 @@ public:
         }
         if (count == 0)
             return;
-        if constexpr (!kSwap && SerializeDetail::HasContiguousData<C> && std::is_trivially_copyable<E>::value)
+        // Bools go one by one: a stored byte other than 0 or 1 must still read as a valid bool.
+        if constexpr (!kSwap && SerializeDetail::HasContiguousData<C> && std::is_trivially_copyable<E>::value && !std::is_same<E, bool>::value)
         {
             if (SerializeTraits<E>::AllowTransferOptimization())
             {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
+#include "Tests/Support/Engine/ByteTable.h"
 
 namespace
 {
@@ -64,21 +65,6 @@ namespace
         }
     };
 
-    struct Bytes
-    {
-        bool big;
-        std::vector<uint8_t> out;
-        Bytes& At(size_t position, uint64_t v, int n)
-        {
-            if (out.size() < position + n)
-                out.resize(position + n, 0);
-            for (int i = 0; i < n; ++i)
-                out[position + i] = uint8_t(v >> (8 * (big ? n - 1 - i : i)));
-            return *this;
-        }
-        Bytes& F32(size_t position, float f) { uint32_t u; std::memcpy(&u, &f, 4); return At(position, u, 4); }
-    };
-
     std::vector<uint8_t> Pack(Graph& graph, BuildTargetPlatform target, TransferInstructionFlags flags, bool reduce = false)
     {
         BlobBuffer buffer;
@@ -94,7 +80,7 @@ TEST(BlobWrite, LayoutForTheRunningPlayer)
     Graph graph;
     // Root: tag, three 16-byte pointers from 8, count at 56, array pointer at 64; size 80. Then the
     // pointees in the order visited: leaf at 80, leaf at 88, three shorts at 96.
-    Bytes expected{ false, {} };
+    ByteTable expected{ false, {} };
     expected.At(0, 0xA1B2C3D4, 4).At(8, 80 - 8, 8).At(24, 88 - 24, 8).At(40, 0, 8).At(56, 3, 4).At(64, 96 - 64, 8);
     expected.At(80, 0x11223344, 4).F32(84, 1.5f).At(88, 0x11223344, 4).F32(92, 2.5f);
     expected.At(96, 1, 2).At(98, uint16_t(-2), 2).At(100, 0x0304, 2);
@@ -108,7 +94,7 @@ TEST(BlobWrite, LayoutForA32BitTargetInBothByteOrders)
         Graph graph;
         // 4-byte offsets, each starting on a multiple of 8: first 8, second 16, none 24, count 28,
         // values 32; root size 40.
-        Bytes expected{ big, {} };
+        ByteTable expected{ big, {} };
         expected.At(0, 0xA1B2C3D4, 4).At(8, 40 - 8, 4).At(16, 48 - 16, 4).At(24, 0, 4).At(28, 3, 4).At(32, 56 - 32, 4);
         expected.At(36, 0, 4);
         expected.At(40, 0x11223344, 4).F32(44, 1.5f).At(48, 0x11223344, 4).F32(52, 2.5f);
