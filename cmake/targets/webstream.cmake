@@ -8,6 +8,7 @@ if(NOT EXISTS ${NERIN_LZMA_SDK_DIR}/LzmaDec.c)
 endif()
 nerin_add_library(nerin_webstream
   DIRS PlatformDependent/CommonWebPlugin
+  MODULE kWebStreamModule
   DEPS nerin_modules
   PUBLIC_DEPS nerin_caching nerin_interfaces nerin_core)
 add_library(nerin_lzma_decoder OBJECT ${NERIN_LZMA_SDK_DIR}/LzmaDec.c)
