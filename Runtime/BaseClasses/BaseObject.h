@@ -150,7 +150,9 @@ public:
     // Number of live objects in the map, and its bucket count.
     static size_t GetLoadedObjectCount();
     static size_t GetInstanceIDMapBucketCount();
-    // Next run-time ID the counter would hand out minus 2 (the last one handed out); tests and tools read it.
+    // Test seam: the counter of run-time IDs (the next ID handed out is this minus 2). The instance-ID
+    // tests (BaseObjectTests, ClassRegistryTests) start from known values and from values around the
+    // -10000 of DoneLoadingManagers, which a process otherwise reaches only after thousands of objects.
     static int GetLowestInstanceIDForTests();
     static void SetLowestInstanceIDForTests(int value);
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Object;
 class Vector3f;
 class ColorRGBAf;
@@ -35,5 +37,4 @@ public:
     virtual void DeleteFlare(int handle) = 0;
 };
 
-ICameraEffects* GetICameraEffects();
-void SetICameraEffects(ICameraEffects* effects);
+NERIN_SERVICE_ACCESSORS(ICameraEffects);

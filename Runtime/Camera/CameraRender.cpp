@@ -31,8 +31,6 @@
 
 namespace
 {
-    ICameraRenderLoops* s_CameraRenderLoops = nullptr;
-
     // Built-in value indices, looked up once by name.
     struct CameraRenderParamIndices
     {
@@ -103,16 +101,6 @@ namespace
             shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID(Shader), resourceName));
         return shader != nullptr && shader->IsSupported() ? shader : nullptr;
     }
-}
-
-ICameraRenderLoops* GetICameraRenderLoops()
-{
-    return s_CameraRenderLoops;
-}
-
-void SetICameraRenderLoops(ICameraRenderLoops* loops)
-{
-    s_CameraRenderLoops = loops;
 }
 
 Shader* Camera::GetCameraDepthTextureShader()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class Camera;
 class ImageFilters;
@@ -41,5 +42,4 @@ public:
     virtual void RenderSkybox(Nerin::Material* material, Camera& camera) = 0;
 };
 
-ICameraRenderLoops* GetICameraRenderLoops();
-void SetICameraRenderLoops(ICameraRenderLoops* loops);
+NERIN_SERVICE_ACCESSORS(ICameraRenderLoops);

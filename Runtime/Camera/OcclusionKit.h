@@ -152,5 +152,7 @@ public:
 
 // The installed kit; the player's own kit until another is installed.
 OcclusionKit& GetOcclusionKit();
-// Null puts the player's own kit back.
+// Test seam: null puts the player's own kit back. The occlusion tests (OcclusionTests, OcclusionDataTests)
+// install a kit that reads baked data of their own: the player's kit loads none, so without it the culling
+// by visibility regions and portal gates would never run.
 void SetOcclusionKit(OcclusionKit* kit);

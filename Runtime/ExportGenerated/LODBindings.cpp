@@ -8,6 +8,7 @@
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/LODBindings.bindings.h"
+#include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -19,7 +19,6 @@
 
 namespace
 {
-PerlinNoiseFunc s_PerlinNoise = nullptr;
 constexpr float kPi = 3.1415927F;
 
 
@@ -31,11 +30,6 @@ Quaternionf AxisAngleHalf(const Vector3f& axis, float halfAngle)
     float s = std::sin(halfAngle) / length;
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(halfAngle));
 }
-}
-
-void SetScriptingPerlinNoiseFunc(PerlinNoiseFunc func)
-{
-    s_PerlinNoise = func;
 }
 
 unsigned int MathfNextPowerOfTwo(unsigned int value)
@@ -285,9 +279,11 @@ static int Mathf_CUSTOM_NextPowerOfTwo(int value)
     return int(MathfNextPowerOfTwo(unsigned(value)));
 }
 
-static float Mathf_CUSTOM_PerlinNoise(float x, float y)
+static float Mathf_CUSTOM_PerlinNoise(float, float)
 {
-    float noise = s_PerlinNoise != nullptr ? s_PerlinNoise(x, y) : 0.0F;
+    // The gradient noise belongs to the terrain library, which this player does not build: the noise
+    // field is flat.
+    const float noise = 0.0F;
     return (noise + 0.69F) / 1.483F;
 }
 

@@ -1,7 +1,11 @@
 #include "Runtime/Filters/AABBUtility.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
@@ -100,4 +104,38 @@ bool CalculateAABBCornerVertices(Nerin::GameObject& go, Vector3f* corners)
     mesh->GetBounds().GetVertices(corners);
     TransformPoints3x4(transform->GetLocalToWorldMatrix(), corners, corners, 8);
     return true;
+}
+
+void CalculateLODGroupBoundingBox(LODGroup& group)
+{
+    Transform* groupTransform = group.QueryTransform();
+    const Matrix4x4f worldToLocal = groupTransform != nullptr ? groupTransform->GetWorldToLocalMatrix() : Matrix4x4f();
+    MinMaxAABB box;
+    for (int level = 0; level < group.GetLODCount(); ++level)
+        for (const LODGroup::LODRenderer& entry : group.GetLOD(level).renderers)
+        {
+            SceneRenderer* renderer = FindSceneRenderer(entry.renderer.GetInstanceID(), true);
+            Nerin::Component* component = renderer != nullptr ? renderer->GetRendererComponent() : nullptr;
+            Nerin::GameObject* go = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+            AABB local;
+            if (go == nullptr || !CalculateLocalAABB(*go, &local))
+                continue;
+            Transform* transform = component->QueryTransform();
+            const Matrix4x4f toGroup = transform != nullptr ? worldToLocal * transform->GetLocalToWorldMatrix() : worldToLocal;
+            AABB inGroup;
+            TransformAABBSlow(local, toGroup, inGroup);
+            box.Encapsulate(inGroup);
+        }
+
+    const float scale = group.GetWorldSpaceScale();
+    if (!box.IsValid())
+    {
+        group.SetLocalReferencePoint(Vector3f(0.0F, 0.0F, 0.0F));
+        group.SetSize(scale > 0.0001F ? 1.0F / scale : 1.0F);
+        return;
+    }
+    // The box is in the group's local space, so its largest extent already is a local size.
+    const Vector3f size = box.GetSize();
+    group.SetLocalReferencePoint(box.GetCenter());
+    group.SetSize(std::max(size.x, std::max(size.y, size.z)));
 }

@@ -6,6 +6,7 @@
 
 namespace Nerin { class GameObject; }
 class AABB;
+class LODGroup;
 class Vector3f;
 
 // World-space bounds; false and a zero box when the game object has neither.
@@ -16,3 +17,8 @@ AABB CalculateWorldAABB(Nerin::GameObject& go);
 bool CalculateLocalAABB(Nerin::GameObject& go, AABB* out);
 // The eight world-space corners into `corners`; false, leaving them untouched, when there are none.
 bool CalculateAABBCornerVertices(Nerin::GameObject& go, Vector3f* corners);
+
+// Sets the group's local reference point and size from the local bounds of the game objects of its
+// renderers, measured in the group's local space; a group without renderers that have bounds gets the
+// origin and a world size of 1.
+void CalculateLODGroupBoundingBox(LODGroup& group);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 struct GameCenterError
 {
     // The service's own error domain; other errors come from below it (the network, the system).
@@ -130,5 +132,4 @@ public:
     virtual bool ShowLeaderboardView(const std::optional<std::string>& category, int timeScope) = 0;
 };
 
-IGameCenterBackend* GetIGameCenterBackend();
-void SetIGameCenterBackend(IGameCenterBackend* backend);
+NERIN_SERVICE_ACCESSORS(IGameCenterBackend);

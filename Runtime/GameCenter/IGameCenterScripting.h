@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Texture2D;
 
 // A script object kept alive by the receiver; 0 is none.
@@ -84,5 +86,4 @@ public:
     virtual void ReleaseObject(GameCenterManagedObject object) = 0;
 };
 
-IGameCenterScripting* GetIGameCenterScripting();
-void SetIGameCenterScripting(IGameCenterScripting* scripting);
+NERIN_SERVICE_ACCESSORS(IGameCenterScripting);

@@ -17,7 +17,6 @@ using Nerin::GameObject;
 
 namespace
 {
-IComponentScripting* s_ComponentScripting = nullptr;
 const int kScriptBehaviourClassID = ClassID(RiduRerereviz);
 
 bool Refuse(std::string* error, const std::string& text)
@@ -53,9 +52,6 @@ GameObject* CreateGameObjectInternal(const std::string& name, bool withHideFlags
 
 std::string ClassName(int classID) { return Object::ClassIDToString(classID); }
 }
-
-IComponentScripting* GetIComponentScripting() { return s_ComponentScripting; }
-void SetIComponentScripting(IComponentScripting* scripting) { s_ComponentScripting = scripting; }
 
 // ---------------------------------------------------------------------------------------------------
 // Creation
@@ -158,8 +154,8 @@ Component* AddComponentUnchecked(GameObject& go, int classID, MonoScript* script
     if (classID == kScriptBehaviourClassID)
     {
         int instanceID = component->GetInstanceID();
-        if (s_ComponentScripting)
-            s_ComponentScripting->SetScript(*component, script ? ((Object*)script)->GetInstanceID() : 0);
+        if (IComponentScripting* scripting = GetIComponentScripting())
+            scripting->SetScript(*component, script ? ((Object*)script)->GetInstanceID() : 0);
         if (Object::IDToPointerNoThreadCheck(instanceID) == nullptr)
             return nullptr;
     }
@@ -209,19 +205,20 @@ Component* AddComponent(GameObject& go, int classID, MonoScript* script, std::st
     }
     if (classID == kScriptBehaviourClassID)
     {
-        if (script == nullptr || s_ComponentScripting == nullptr)
+        IComponentScripting* scripting = GetIComponentScripting();
+        if (script == nullptr || scripting == nullptr)
         {
             Refuse(error, "Can't add script behaviour because the script couldn't be found.");
             return nullptr;
         }
-        int type = s_ComponentScripting->GetScriptType(*script);
+        int type = scripting->GetScriptType(*script);
         if (type != 0)
         {
-            std::string scriptName = s_ComponentScripting->GetScriptName(*script);
+            std::string scriptName = scripting->GetScriptName(*script);
             const char* text;
             if (type == -3)
                 text = "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
-            else if (s_ComponentScripting->IsEditorScript(*script))
+            else if (scripting->IsEditorScript(*script))
                 text = "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
             else if (type == -5)
                 text = "Can't add script behaviour %s. The script can't be an interface!";
@@ -254,8 +251,8 @@ Component* AddComponent(GameObject& go, const char* name, std::string* error)
     int classID = Object::StringToClassID(name);
     if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID(Component)))
         return AddComponent(go, classID, nullptr, error);
-    if (s_ComponentScripting)
-        if (MonoScript* script = s_ComponentScripting->FindRuntimeScript(name))
+    if (IComponentScripting* scripting = GetIComponentScripting())
+        if (MonoScript* script = scripting->FindRuntimeScript(name))
             return AddComponent(go, kScriptBehaviourClassID, script, error);
     if (classID == -1)
         Refuse(error, Format("Can't add component because class '%s' doesn't exist!", name));
@@ -312,7 +309,8 @@ Component* GetComponentWithScript(GameObject& go, int classID, MonoScript* scrip
         Component* component = go.GetComponentPtrAtIndex(i);
         if (classID != kScriptBehaviourClassID)
             return component;
-        if (component && s_ComponentScripting && s_ComponentScripting->GetScript(*component) == script)
+        IComponentScripting* scripting = GetIComponentScripting();
+        if (component && scripting && scripting->GetScript(*component) == script)
             return component;
     }
     return nullptr;
@@ -320,9 +318,10 @@ Component* GetComponentWithScript(GameObject& go, int classID, MonoScript* scrip
 
 std::string GetComponentOrScriptName(Component& component)
 {
-    if (component.GetClassID() == kScriptBehaviourClassID && s_ComponentScripting)
-        if (MonoScript* script = s_ComponentScripting->GetScript(component))
-            return s_ComponentScripting->GetScriptName(*script) + " (Script)";
+    IComponentScripting* scripting = GetIComponentScripting();
+    if (component.GetClassID() == kScriptBehaviourClassID && scripting)
+        if (MonoScript* script = scripting->GetScript(component))
+            return scripting->GetScriptName(*script) + " (Script)";
     return component.GetClassName();
 }
 
@@ -387,8 +386,9 @@ std::string NerinObjectToString(Object* object)
     if (object == nullptr)
         return "null";
     std::string type;
-    if (object->GetClassID() == kScriptBehaviourClassID && s_ComponentScripting)
-        type = s_ComponentScripting->GetScriptFullClassName(*static_cast<Component*>(object));
+    IComponentScripting* scripting = GetIComponentScripting();
+    if (object->GetClassID() == kScriptBehaviourClassID && scripting)
+        type = scripting->GetScriptFullClassName(*static_cast<Component*>(object));
     else
         type = "NerinEngine." + object->GetClassName();
     return Format("%s (%s)", object->GetName(), type.c_str());
@@ -404,7 +404,8 @@ const char* const kCannotDestroyActivating = "Cannot destroy GameObject while it
 
 bool IsScriptBehaviourBeingDestroyed(Component& component)
 {
-    return component.GetClassID() == kScriptBehaviourClassID && s_ComponentScripting && s_ComponentScripting->IsBeingDestroyed(component);
+    IComponentScripting* scripting = GetIComponentScripting();
+    return component.GetClassID() == kScriptBehaviourClassID && scripting && scripting->IsBeingDestroyed(component);
 }
 
 void DestroyComponentHighLevel(Component* component, bool forceDestroy)

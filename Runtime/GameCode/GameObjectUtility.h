@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class MonoScript;
 class Camera;
@@ -34,8 +35,7 @@ public:
     virtual bool IsBeingDestroyed(Nerin::Component& behaviour) = 0;
     virtual std::string GetScriptFullClassName(Nerin::Component& behaviour) = 0;
 };
-IComponentScripting* GetIComponentScripting();
-void SetIComponentScripting(IComponentScripting* scripting);
+NERIN_SERVICE_ACCESSORS(IComponentScripting);
 
 // Creation.
 Nerin::GameObject* CreateGameObject(const std::string& name, const char* componentName, ...);

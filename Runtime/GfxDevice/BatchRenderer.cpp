@@ -2,21 +2,6 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
-namespace
-{
-IBatchRendererDraws* s_Draws = nullptr;
-}
-
-IBatchRendererDraws* GetIBatchRendererDraws()
-{
-    return s_Draws;
-}
-
-void SetIBatchRendererDraws(IBatchRendererDraws* draws)
-{
-    s_Draws = draws;
-}
-
 BatchRenderer::BatchRenderer() : m_ActiveChannels(nullptr), m_ActiveType(0)
 {
     m_BatchInstances.reserve(128);
@@ -24,7 +9,7 @@ BatchRenderer::BatchRenderer() : m_ActiveChannels(nullptr), m_ActiveType(0)
 
 void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssigns* channels, const Matrix4x4f& xform, int transformType)
 {
-    IBatchRendererDraws* draws = s_Draws;
+    IBatchRendererDraws* draws = GetIBatchRendererDraws();
     if (renderer == nullptr || channels == nullptr || draws == nullptr)
         return;
     const int type = draws->GetRendererType(*renderer);
@@ -45,7 +30,7 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
 
 void BatchRenderer::Flush()
 {
-    IBatchRendererDraws* draws = s_Draws;
+    IBatchRendererDraws* draws = GetIBatchRendererDraws();
     const size_t count = m_BatchInstances.size();
     if (draws != nullptr && count == 1)
     {

@@ -11,6 +11,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class BaseRenderer;
 class ChannelAssigns;
@@ -46,8 +47,7 @@ public:
     // for the call.
     virtual void RenderMultiple(int rendererType, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) = 0;
 };
-IBatchRendererDraws* GetIBatchRendererDraws();
-void SetIBatchRendererDraws(IBatchRendererDraws* draws);
+NERIN_SERVICE_ACCESSORS(IBatchRendererDraws);
 
 class BatchRenderer
 {

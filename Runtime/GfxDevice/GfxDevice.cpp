@@ -21,18 +21,7 @@ GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
 // The first texture ID handed out is 11, the first compute-buffer ID 1.
 std::atomic<uint32_t> s_TextureIDGenerator(10);
 std::atomic<uint32_t> s_ComputeBufferIDGenerator(0);
-
-IGpuProgramValues* s_GpuProgramValues = nullptr;
-IScreenClearShader* s_ScreenClearShader = nullptr;
-ISkinning* s_Skinning = nullptr;
 } // namespace
-
-IGpuProgramValues* GetIGpuProgramValues() { return s_GpuProgramValues; }
-void SetIGpuProgramValues(IGpuProgramValues* values) { s_GpuProgramValues = values; }
-IScreenClearShader* GetIScreenClearShader() { return s_ScreenClearShader; }
-void SetIScreenClearShader(IScreenClearShader* shader) { s_ScreenClearShader = shader; }
-ISkinning* GetISkinning() { return s_Skinning; }
-void SetISkinning(ISkinning* skinning) { s_Skinning = skinning; }
 
 ComputeBufferID CreateComputeBufferID()
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class GfxThreadableDevice;
 struct SkinMeshInfo;
@@ -28,8 +29,7 @@ public:
     // Fills a value buffer of that size from the property sheet.
     virtual void PrepareValues(Tintcraft::SubProgram* program, FogMode fogMode, const Tintcraft::PropertySheet* props, uint8_t* buffer) = 0;
 };
-IGpuProgramValues* GetIGpuProgramValues();
-void SetIGpuProgramValues(IGpuProgramValues* values);
+NERIN_SERVICE_ACCESSORS(IGpuProgramValues);
 
 // The built-in screen-clear shader. None installed: no clear by quad.
 class IScreenClearShader
@@ -40,8 +40,7 @@ public:
     // shader or it does not have exactly four passes.
     virtual bool ApplyPass(int passIndex) = 0;
 };
-IScreenClearShader* GetIScreenClearShader();
-void SetIScreenClearShader(IScreenClearShader* shader);
+NERIN_SERVICE_ACCESSORS(IScreenClearShader);
 
 // CPU skinning of the mesh subsystem: the device copies each skin record into storage it owns, of
 // GetSkinInfoSize bytes, and deforms it on the job scheduler. None installed: nothing is skinned.
@@ -58,5 +57,4 @@ public:
     // Runs on a job-scheduler worker.
     virtual void DeformSkinnedMesh(SkinMeshInfo* info) = 0;
 };
-ISkinning* GetISkinning();
-void SetISkinning(ISkinning* skinning);
+NERIN_SERVICE_ACCESSORS(ISkinning);

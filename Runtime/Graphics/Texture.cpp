@@ -18,8 +18,6 @@ int gForceAnisoMinLevel = 9;
 const int kDefaultForceAnisoMinLevel = 9;
 const int kDefaultAnisoMaxLevel = 16;
 
-void (*s_ReloadProceduralTextures)(bool unload, bool load) = nullptr;
-
 Texture* ResolveTexture(int instanceID)
 {
     Object* object = Object::IDToPointerNoThreadCheck(instanceID);
@@ -212,8 +210,6 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
             texture->UploadToGfxDevice();
         }
     }
-    if (s_ReloadProceduralTextures)
-        s_ReloadProceduralTextures(true, true);
 }
 
 int Texture::GetAnisoLimit()
@@ -271,13 +267,6 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
-    if (s_ReloadProceduralTextures)
-        s_ReloadProceduralTextures(unload, load);
-}
-
-void Texture::SetProceduralTexturesReloadFunction(void (*reload)(bool unload, bool load))
-{
-    s_ReloadProceduralTextures = reload;
 }
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)

@@ -111,11 +111,9 @@ public:
     static void SetAnisoLimit(int mode);
     // -1 for either value stands for its default (9 for the forced minimum, 16 for the maximum).
     static void SetGlobalAnisoLimits(int forcedMinimum, int maximum);
-    // Unloads and/or uploads every live texture in instance-ID order (device loss, recreation).
+    // Unloads and/or uploads every live texture in instance-ID order (device loss, recreation). No
+    // library of this player makes procedural textures, so none follows the others.
     static void ReloadAll(bool unload = true, bool load = true, bool forceUnloadAll = false);
-    // Procedural textures are reloaded after the others through this function; none is installed
-    // until the procedural-material subsystem is there.
-    static void SetProceduralTexturesReloadFunction(void (*reload)(bool unload, bool load));
 
 
 protected:

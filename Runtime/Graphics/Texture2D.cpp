@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/ImageDecompression.h"
 #include "Runtime/Graphics/Images/ImageTransforms.h"
+#include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,8 +21,6 @@ bool Texture2D::s_ScreenReadAllowed = true;
 namespace
 {
 const int kMaxTextureSize = 10000;
-
-Texture2D::ReloadFromDiskFunction s_ReloadFromDisk = nullptr;
 
 bool IsPowerOfTwoOrZero(int value)
 {
@@ -149,11 +148,6 @@ Texture2D::~Texture2D()
 {
     DestroyTexture();
     Texture2D::MainThreadCleanup();
-}
-
-void Texture2D::SetReloadFromDiskFunction(ReloadFromDiskFunction reload)
-{
-    s_ReloadFromDisk = reload;
 }
 
 bool Texture2D::MainThreadCleanup()
@@ -624,13 +618,15 @@ void Texture2D::UploadToGfxDevice()
         UploadTexture(true);
         return;
     }
-    if (s_ReloadFromDisk == nullptr)
+    // Without pixel data the texture is rebuilt from its file: reading it awakes it, which uploads.
+    IPersistentManager* manager = GetIPersistentManager();
+    if (manager == nullptr)
     {
         ErrorStringObject("Trying to reload asset from disk that is not stored on disk", this);
         return;
     }
     const TextureSettings saved = m_TextureSettings;
-    s_ReloadFromDisk(*this);
+    manager->ReloadFromDisk(this);
     m_TextureSettings = saved;
     ApplySettings();
 }

@@ -158,12 +158,6 @@ public:
     // Cleared by a download that fails its cross-domain check; screen reads are refused afterwards.
     static bool s_ScreenReadAllowed;
 
-    // Re-reads an object from its serialized file and awakes it (the persistent manager installs it);
-    // used to rebuild a texture whose pixel data was dropped. Without one such a texture cannot be
-    // uploaded again.
-    typedef bool (*ReloadFromDiskFunction)(Object& object);
-    static void SetReloadFromDiskFunction(ReloadFromDiskFunction reload);
-
 protected:
     // Frees the pixel data, then deletes the device textures.
     void DestroyTexture();

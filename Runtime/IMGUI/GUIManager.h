@@ -16,8 +16,10 @@
 
 class RiduRerereviz;
 
-// How the manager reaches the objects in its script list. The default drives script behaviours; tests
-// install their own for native objects.
+// How the manager reaches the objects in its script list. The default drives script behaviours. Test seam
+// (SetScriptAdapter): the GUI manager's tests (Tests/Runtime/IMGUI) and benchmark stand native objects
+// where behaviours would be, since a behaviour's OnGUI is managed code and they run without the script
+// runtime.
 struct GUIScriptAdapter
 {
     bool (*useGUILayout)(ListNode<RiduRerereviz>& node);
@@ -58,6 +60,7 @@ public:
     const InputEvent& GetLastEvent() const { return m_LastEvent; }
     size_t GetQueuedEventCount() const { return m_EventQueue.size(); }
 
+    // Test seam (see GUIScriptAdapter); null puts the behaviours' adapter back.
     static void SetScriptAdapter(const GUIScriptAdapter* adapter);
 
     List<RiduRerereviz> m_GUIScripts;

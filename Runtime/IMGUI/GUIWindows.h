@@ -87,7 +87,9 @@ void MoveWindowFromLayout(GUIState& state, int windowID, const Rectf& rect);
 Rectf GetWindowsBounds(GUIState& state);
 void DragWindow(GUIState& state, const Rectf& rect);
 
-// How a window's function is run; the default calls the managed GUI.CallWindowDelegate. Tests replace it.
+// How a window's function is run; the default calls the managed GUI.CallWindowDelegate. Test seam: null
+// puts the default back. The GUI tests (Tests/Runtime/IMGUI) run windows without the script runtime, so
+// their window functions are native.
 typedef void (*CallWindowFunction)(GUIWindow& window, GUIState& state);
 void SetCallWindowFunction(CallWindowFunction function);
 }

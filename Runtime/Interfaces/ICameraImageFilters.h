@@ -4,6 +4,8 @@
 // removes itself again. The cameras install it; while none is installed no script filters anything.
 // Main thread only.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Object;
 class RenderTexture;
 
@@ -35,5 +37,4 @@ public:
     virtual Object* TextureObject(RenderTexture* texture) = 0;
 };
 
-ICameraImageFilters* GetICameraImageFilters();
-void SetICameraImageFilters(ICameraImageFilters* filters);
+NERIN_SERVICE_ACCESSORS(ICameraImageFilters);

@@ -2,6 +2,8 @@
 // Hands the game's default cursor to the platform's cursor manager. While none is installed the
 // player keeps the system cursor. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Texture2D;
 class Vector2f;
 
@@ -13,5 +15,4 @@ public:
     virtual void InitializeCursors(Texture2D* texture, const Vector2f& hotspot) = 0;
 };
 
-ICursorInitialization* GetICursorInitialization();
-void SetICursorInitialization(ICursorInitialization* cursors);
+NERIN_SERVICE_ACCESSORS(ICursorInitialization);

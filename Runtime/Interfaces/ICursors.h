@@ -2,6 +2,8 @@
 // What the object model asks of the platform's cursor manager. The platform layer installs it; while none
 // is installed there is no software cursor and the hotspot is (0, 0).
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class ICursors
 {
 public:
@@ -11,5 +13,4 @@ public:
     virtual void GetCursorHotspot(float& x, float& y) = 0;
 };
 
-ICursors* GetICursors();
-void SetICursors(ICursors* cursors);
+NERIN_SERVICE_ACCESSORS(ICursors);

@@ -1,11 +1,12 @@
 #pragma once
 // Slot of the 2D physics module's manager. No module of this player registers one, so it stays null.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class IDynamics2DManager
 {
 public:
     virtual ~IDynamics2DManager() {}
 };
 
-IDynamics2DManager* GetIDynamics2DManager();
-void SetIDynamics2DManager(IDynamics2DManager* manager);
+NERIN_SERVICE_ACCESSORS(IDynamics2DManager);

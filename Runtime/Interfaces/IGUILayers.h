@@ -7,6 +7,8 @@
 // point. A layer whose game object has no Camera draws nothing and hits nothing. While none is installed
 // no GUI element is drawn and nothing is hit. Main thread only.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Behaviour;
 class Camera;
 class Vector2f;
@@ -25,5 +27,4 @@ public:
     virtual bool HitTestGUIElement(Behaviour& guiElement, const Vector2f& screenPoint, const Camera* camera) = 0;
 };
 
-IGUILayers* GetIGUILayers();
-void SetIGUILayers(IGUILayers* layers);
+NERIN_SERVICE_ACCESSORS(IGUILayers);

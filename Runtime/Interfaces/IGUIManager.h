@@ -2,6 +2,8 @@
 // What the player loop and the input layer ask of the immediate-mode GUI. While none is installed the GUI
 // does not use the mouse, queued events are dropped and no modal window shows. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class InputEvent;
 
 class IGUIManager
@@ -16,5 +18,4 @@ public:
     virtual bool IsShowingModalWindow() const { return false; }
 };
 
-IGUIManager* GetIGUIManager();
-void SetIGUIManager(IGUIManager* gui);
+NERIN_SERVICE_ACCESSORS(IGUIManager);

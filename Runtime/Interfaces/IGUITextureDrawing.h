@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Object;
 class Rectf;
 class ColorRGBA32;
@@ -22,5 +24,4 @@ public:
     virtual void DrawGUITexture(const Rectf& screenRect, Object& texture, const ColorRGBA32& color) = 0;
 };
 
-IGUITextureDrawing* GetIGUITextureDrawing();
-void SetIGUITextureDrawing(IGUITextureDrawing* drawing);
+NERIN_SERVICE_ACCESSORS(IGUITextureDrawing);

@@ -3,6 +3,8 @@
 // with the pass bound last. The camera effects install it; while none is installed nothing is drawn.
 // Main thread, on the device that talks to OpenGL.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class GfxDevice;
 
 class IImageFilters
@@ -13,5 +15,4 @@ public:
     virtual void DrawQuad(GfxDevice& device, bool invertY, float uScale, float vScale) = 0;
 };
 
-IImageFilters* GetIImageFilters();
-void SetIImageFilters(IImageFilters* filters);
+NERIN_SERVICE_ACCESSORS(IImageFilters);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 // One axis as the dialog shows and changes it. Key fields are key codes (0 no key).
 struct InputAxisBinding
 {
@@ -55,5 +57,4 @@ public:
     virtual std::vector<std::vector<float>> GetJoystickAxes() const = 0;
 };
 
-IInputConfiguration* GetIInputConfiguration();
-void SetIInputConfiguration(IInputConfiguration* input);
+NERIN_SERVICE_ACCESSORS(IInputConfiguration);

@@ -4,6 +4,8 @@
 // input manager is installed the mouse is at (0, 0), no text field has input, and the player life cycle
 // keeps the quit flag itself. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class IInputManager
 {
 public:
@@ -17,5 +19,4 @@ public:
     virtual void ResetInputAxes() {}
 };
 
-IInputManager* GetIInputManager();
-void SetIInputManager(IInputManager* input);
+NERIN_SERVICE_ACCESSORS(IInputManager);

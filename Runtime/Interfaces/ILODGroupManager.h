@@ -2,6 +2,8 @@
 // The two values of the level-of-detail group manager that the quality settings push into it. Null
 // while no group manager exists; the quality settings then skip those steps. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class ILODGroupManager
 {
 public:
@@ -12,5 +14,4 @@ public:
     virtual void SetMaximumLODLevel(int level) = 0;
 };
 
-ILODGroupManager* GetILODGroupManager();
-void SetILODGroupManager(ILODGroupManager* manager);
+NERIN_SERVICE_ACCESSORS(ILODGroupManager);

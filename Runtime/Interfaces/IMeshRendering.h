@@ -4,6 +4,8 @@
 // object's mesh renderer the mesh it draws. While none is installed nothing is drawn and no renderer
 // receives a mesh. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class ChannelAssigns;
 class Mesh;
 namespace Nerin
@@ -21,5 +23,4 @@ public:
     virtual void SetMeshRendererSharedMesh(Nerin::GameObject& gameObject, Mesh& mesh) = 0;
 };
 
-IMeshRendering* GetIMeshRendering();
-void SetIMeshRendering(IMeshRendering* rendering);
+NERIN_SERVICE_ACCESSORS(IMeshRendering);

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class MoviePlayback;
 class Object;
 
@@ -55,5 +57,4 @@ public:
     virtual void PauseSource(Object& source) = 0;
 };
 
-IMovieAudio* GetIMovieAudio();
-void SetIMovieAudio(IMovieAudio* audio);
+NERIN_SERVICE_ACCESSORS(IMovieAudio);

@@ -2,6 +2,8 @@
 // The navigation module's per-frame entry, registered by the module while its manager exists. The player
 // loop asks for it once per frame and skips the navigation update while none is registered. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class INavMeshManager
 {
 public:
@@ -11,5 +13,4 @@ public:
 };
 
 // Null until the navigation module registers its manager, and again after it clears it.
-INavMeshManager* GetINavMeshManager();
-void SetINavMeshManager(INavMeshManager* manager);
+NERIN_SERVICE_ACCESSORS(INavMeshManager);

@@ -1,10 +1,13 @@
 #pragma once
-// What the object model asks of the persistent manager: loading objects by instance ID, forgetting file
-// mappings and converting references between instance IDs and their (file, local ID) form. The
+// What the object model asks of the persistent manager: loading objects by instance ID, reading an
+// object's data again, forgetting file mappings and converting references between instance IDs and
+// their (file, local ID) form. The
 // persistent manager installs itself with SetIPersistentManager; while none is installed every object
 // counts as not loaded, nothing can be loaded and conversions yield 0.
 
 #include <cstdint>
+
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class Object;
 
@@ -29,11 +32,13 @@ public:
     virtual void MakeObjectUnpersistent(int instanceID, int destroyFromFileMode) = 0;
     virtual void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out) = 0;
     virtual void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int& outInstanceID) = 0;
+    // Reads the object's data again from the file it was loaded from and awakes it (main thread); false,
+    // with the reason logged, when it cannot. A manager that stores nothing answers false.
+    virtual bool ReloadFromDisk(Object* object) { return false; }
 };
 
 // The installed persistent manager, or null.
-IPersistentManager* GetIPersistentManager();
-void SetIPersistentManager(IPersistentManager* manager);
+NERIN_SERVICE_ACCESSORS(IPersistentManager);
 
 // Forwarders that answer "not loaded" while no persistent manager is installed.
 void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out);

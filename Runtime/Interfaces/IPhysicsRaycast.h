@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Ray;
 
 class IPhysicsRaycast
@@ -14,5 +16,4 @@ public:
     virtual bool PhysicsRaycastTest(const Ray& ray, float distance, uint32_t layerMask) = 0;
 };
 
-IPhysicsRaycast* GetIPhysicsRaycast();
-void SetIPhysicsRaycast(IPhysicsRaycast* raycast);
+NERIN_SERVICE_ACCESSORS(IPhysicsRaycast);

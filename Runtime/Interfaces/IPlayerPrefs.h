@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class IPlayerPrefs
 {
 public:
@@ -16,5 +18,4 @@ public:
     virtual void Sync() {}
 };
 
-IPlayerPrefs* GetIPlayerPrefs();
-void SetIPlayerPrefs(IPlayerPrefs* prefs);
+NERIN_SERVICE_ACCESSORS(IPlayerPrefs);

@@ -8,6 +8,8 @@
 // restores it. While no render manager is installed nothing is linked, called, rendered or shifted, the
 // window lies at the origin and no camera is current. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Behaviour;
 template<class T>
 class ListNode;
@@ -48,5 +50,4 @@ public:
     virtual void EndShiftedRendering() {}
 };
 
-IRenderManager* GetIRenderManager();
-void SetIRenderManager(IRenderManager* manager);
+NERIN_SERVICE_ACCESSORS(IRenderManager);

@@ -4,6 +4,8 @@
 // cursor counts as hidden, the player as focused, the screen as 0 x 0 without refresh rate, and every
 // request changes nothing. The defaults below are those answers. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class IScreenManager
 {
 public:
@@ -35,5 +37,4 @@ public:
     virtual void SetBlitMaterial() {}
 };
 
-IScreenManager* GetIScreenManager();
-void SetIScreenManager(IScreenManager* screen);
+NERIN_SERVICE_ACCESSORS(IScreenManager);

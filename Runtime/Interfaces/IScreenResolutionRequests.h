@@ -3,6 +3,8 @@
 // count or swap interval: the current and requested sizes, and a request that the player loop applies
 // later. While no screen manager is installed nothing is requested. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class IScreenResolutionRequests
 {
 public:
@@ -19,5 +21,4 @@ public:
     virtual void RequestResolution(int width, int height, bool fullScreen, int refreshRate) = 0;
 };
 
-IScreenResolutionRequests* GetIScreenResolutionRequests();
-void SetIScreenResolutionRequests(IScreenResolutionRequests* screen);
+NERIN_SERVICE_ACCESSORS(IScreenResolutionRequests);

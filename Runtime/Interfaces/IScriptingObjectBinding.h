@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 struct MonoObject;
 
 class IScriptingObjectBinding
@@ -19,8 +21,7 @@ public:
     virtual void SetCachedPtrOnScriptingWrapper(MonoObject* wrapper, void* nativePointer) = 0;
 };
 
-IScriptingObjectBinding* GetIScriptingObjectBinding();
-void SetIScriptingObjectBinding(IScriptingObjectBinding* binding);
+NERIN_SERVICE_ACCESSORS(IScriptingObjectBinding);
 
 uint32_t scripting_gchandle_new(MonoObject* object);
 uint32_t scripting_gchandle_weak_new(MonoObject* object);

@@ -5,6 +5,8 @@
 // threads need no attaching, nothing is collected, every behaviour has order 0 and no mouse events are
 // sent.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Object;
 
 class IScriptingRuntime
@@ -23,5 +25,4 @@ public:
     virtual void SendMouseEvents(bool guiUsesMouse) = 0;
 };
 
-IScriptingRuntime* GetIScriptingRuntime();
-void SetIScriptingRuntime(IScriptingRuntime* runtime);
+NERIN_SERVICE_ACCESSORS(IScriptingRuntime);

@@ -6,6 +6,8 @@
 // CheckPlatformSupportsShadows false) and leave the shadow keywords alone. Main thread, inside a camera
 // render.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 struct ShadowCullData;
 class Light;
 class Matrix4x4f;
@@ -60,5 +62,4 @@ public:
                                                float softness, float softnessFade) = 0;
 };
 
-IShadowMaps* GetIShadowMaps();
-void SetIShadowMaps(IShadowMaps* shadowMaps);
+NERIN_SERVICE_ACCESSORS(IShadowMaps);

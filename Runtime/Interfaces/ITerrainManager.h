@@ -2,6 +2,8 @@
 // What other modules ask of the terrain module: height queries on terrain data, used by the navigation
 // mesh's height lookups. Registered by the terrain module at class initialisation. Main thread.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class Object;
 class Vector3f;
 
@@ -16,5 +18,4 @@ public:
 };
 
 // Null while no terrain module is registered.
-ITerrainManager* GetITerrainManager();
-void SetITerrainManager(ITerrainManager* manager);
+NERIN_SERVICE_ACCESSORS(ITerrainManager);

@@ -33,7 +33,6 @@ namespace
 {
     PlayerLoopActionFunction s_Actions[size_t(PlayerLoopAction::Count)];
     PlayerLoopObserver s_Observer = nullptr;
-    PlayerLoopTestOverrides s_Overrides;
     // The module table the step table was last built from.
     unsigned s_StepsBuiltForTable = ~0u;
 
@@ -77,27 +76,19 @@ namespace
             GetDelayedCallManager().Update(modeMask);
     }
 
-    bool QueryPlaying() { return s_Overrides.isWorldPlaying ? s_Overrides.isWorldPlaying() : IsWorldPlaying(); }
-
     bool QueryStepFixedTime()
     {
-        if (s_Overrides.stepFixedTime)
-            return s_Overrides.stepFixedTime();
         TimeManager* time = GetTimeManagerPtr();
         return time != nullptr && time->StepFixedTime();
     }
 
     int QueryPresentMode()
     {
-        if (s_Overrides.getPresentMode)
-            return s_Overrides.getPresentMode();
         return IsGfxDevice() ? int(GetGfxDevice().GetPresentMode()) : int(GfxDevice::kPresentBeforeUpdate);
     }
 
     bool QueryDeviceValid()
     {
-        if (s_Overrides.isDeviceValid)
-            return s_Overrides.isDeviceValid();
         return IsGfxDevice() && GetGfxDevice().IsValidState();
     }
 
@@ -255,11 +246,6 @@ void SetPlayerLoopObserver(PlayerLoopObserver observer)
     s_Observer = observer;
 }
 
-void SetPlayerLoopTestOverrides(const PlayerLoopTestOverrides& overrides)
-{
-    s_Overrides = overrides;
-}
-
 const PlayerFrameStats& GetFrameStats()
 {
     return gFrameStats;
@@ -309,7 +295,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     if (!batchMode)
         Run(PlayerLoopAction::ProcessMouseInWindow);
     s_FramePresentMode = QueryPresentMode();
-    const bool playing = QueryPlaying();
+    const bool playing = IsWorldPlaying();
     if (!batchMode)
         Run(PlayerLoopAction::PresentBeforeUpdate);
     if (s_FramePresentMode == GfxDevice::kPresentBeforeUpdate)

@@ -8,8 +8,9 @@
 // network managers through their manager slots, rendering through the graphics device) are built in;
 // every other step is filled by the engine module that claims it (EngineModule::loopSteps), and the
 // table is rebuilt when the module table changes. An empty entry does nothing. The screen, input, GUI
-// and script runtime are asked through their service interfaces. An observer, when set, is told each
-// step the frame takes, including empty ones (profiling and tests). Main thread only.
+// and script runtime are asked through their service interfaces; whether the world plays, how many fixed
+// steps fall due and the present mode come from the world's flag, the time manager and the device.
+// Main thread only.
 
 #include <cstdint>
 
@@ -17,24 +18,17 @@
 
 typedef void (*PlayerLoopActionFunction)();
 typedef void (*PlayerLoopObserver)(PlayerLoopAction action);
-// Replaces one step until the table is next rebuilt (tests).
+// Test seam: replaces one step until the table is next rebuilt. The loop-order tests
+// (Tests/Runtime/Misc/Startup/PlayerLoopTests.cpp) and the skinning-step test
+// (Tests/Runtime/Filters/Deformation/SkinnedMeshUpdateTests.cpp) empty the steps they do not look at, or
+// put a call of their own in one: the built-in steps do the work of subsystems a unit test does not start.
 void SetPlayerLoopAction(PlayerLoopAction action, PlayerLoopActionFunction function);
 PlayerLoopActionFunction GetPlayerLoopAction(PlayerLoopAction action);
 // Back to the built-in and module steps.
 void ResetPlayerLoopActions();
+// Test seam: told each step the frame takes, including empty ones; null for none. The loop-order tests
+// read the order from it, since an emptied step leaves no other trace.
 void SetPlayerLoopObserver(PlayerLoopObserver observer);
-
-// Test seams: answers that replace the loop's own (playing from IsWorldPlaying, fixed steps from the
-// time manager, the device's present mode and state when a device exists: mode 0 and not valid without
-// one). A null entry keeps the loop's answer.
-struct PlayerLoopTestOverrides
-{
-    bool (*isWorldPlaying)() = nullptr;
-    bool (*stepFixedTime)() = nullptr;
-    int (*getPresentMode)() = nullptr;
-    bool (*isDeviceValid)() = nullptr;
-};
-void SetPlayerLoopTestOverrides(const PlayerLoopTestOverrides& overrides);
 
 // Per-frame accounting in nanosecond ticks of the monotonic clock, cleared after every present.
 struct PlayerFrameStats

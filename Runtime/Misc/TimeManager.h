@@ -20,8 +20,9 @@ public:
     virtual void Sleep(double seconds) = 0;
 };
 
-// Makes `clock` the real-time source of every time manager (borrowed until replaced); null restores the
-// monotonic clock.
+// Test seam: makes `clock` the real-time source of every time manager (borrowed until replaced); null
+// restores the monotonic clock. The time, player-loop, movie and start-up tests move real time by exact
+// amounts and count the sleeps of frame pacing, which the monotonic clock cannot do without timing them.
 void SetTimeManagerRealtimeClock(RealtimeClock* clock);
 RealtimeClock& GetTimeManagerRealtimeClock();
 

@@ -37,7 +37,6 @@ namespace
 MonoDomain* s_RootDomain = nullptr;
 std::string* s_NativeLibsDir = nullptr;
 FindPluginFunc s_PluginFinder = nullptr;
-DebuggerAlertFunc s_DebuggerAlert = nullptr;
 UnloadDomainCallback s_UnloadDomainCallback = nullptr;
 const char* s_EmbeddingHostName = "";
 bool s_SocketSecurityEnabled = true;
@@ -209,17 +208,11 @@ bool ShouldGiveDebuggerChanceToAttach()
     return getenv("NERIN_GIVE_CHANCE_TO_ATTACH_DEBUGGER") != nullptr;
 }
 
-void SetDebuggerAlertFunc(DebuggerAlertFunc func) { s_DebuggerAlert = func; }
-
 void GiveDebuggerChanceToAttachIfRequired()
 {
     if (!ShouldGiveDebuggerChanceToAttach())
         return;
-    const char* header = "You can attach a debugger now if you want";
-    if (s_DebuggerAlert != nullptr)
-        s_DebuggerAlert(header);
-    else
-        printf_console("%s\n", header);
+    printf_console("%s\n", "You can attach a debugger now if you want");
 }
 
 void SetScriptPluginFinder(FindPluginFunc func) { s_PluginFinder = func; }

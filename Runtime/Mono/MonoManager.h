@@ -136,11 +136,8 @@ void ClearLogCallback();
 void MonoPrintfRedirect(const char* message, va_list args);
 
 bool ShouldGiveDebuggerChanceToAttach();
+// The player has no alert to wait on: the alert's header goes to the log as a line of its own.
 void GiveDebuggerChanceToAttachIfRequired();
-// Shows a plain alert with the header and waits until it is dismissed; a hook so that tests and the
-// platform layer can answer it. Without a hook the header is printed to the log.
-typedef void (*DebuggerAlertFunc)(const char* header);
-void SetDebuggerAlertFunc(DebuggerAlertFunc func);
 
 // Native libraries named by scripts' native-call declarations are looked up through this hook (the
 // native plug-in loader) before the runtime's native library folder; null: no plug-in lookup.

@@ -7,21 +7,6 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
-namespace
-{
-IScriptGUIHost* s_ScriptGUIHost = nullptr;
-}
-
-IScriptGUIHost* GetIScriptGUIHost()
-{
-    return s_ScriptGUIHost;
-}
-
-void SetIScriptGUIHost(IScriptGUIHost* host)
-{
-    s_ScriptGUIHost = host;
-}
-
 void RiduRerereviz::JoinGUI()
 {
     if (GetMethod(kGUI) != nullptr)

@@ -6,6 +6,8 @@
 // wrap to and from their stored forms; without a host such fields are stored with default values and
 // read into nothing. Main thread only.
 
+#include "Runtime/Utilities/ServiceSlot.h"
+
 class ObjectGUIState;
 struct StoredGUIStyle;
 struct StoredRectOffset;
@@ -35,5 +37,4 @@ public:
     virtual void LoadRectOffset(const StoredRectOffset& stored, void* record) const = 0;
 };
 
-IScriptGUIHost* GetIScriptGUIHost();
-void SetIScriptGUIHost(IScriptGUIHost* host);
+NERIN_SERVICE_ACCESSORS(IScriptGUIHost);

@@ -42,26 +42,6 @@ Nerin::Material* LiveMaterial(int instanceID)
     Object* object = instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
     return object != nullptr && object->IsDerivedFrom(ClassID(Material)) ? static_cast<Nerin::Material*>(object) : nullptr;
 }
-
-int GetQueueHook(Nerin::Material* material)
-{
-    return int(material->GetRawRenderQueue());
-}
-
-void SetQueueHook(Nerin::Material* material, int queue)
-{
-    material->SetRawRenderQueue(uint32_t(queue));
-}
-
-void InvalidateHook(Nerin::Material* material)
-{
-    material->InvalidateDisplayLists();
-}
-
-void MarkChangedHook(Nerin::Material* material)
-{
-    material->SetPropertiesChanged();
-}
 }  // namespace
 
 namespace Nerin
@@ -79,20 +59,8 @@ Material::~Material()
     m_ShaderUserNode.RemoveFromList();
 }
 
-void Material::InitializeClass()
-{
-    Shader::s_GetMaterialRenderQueue = &GetQueueHook;
-    Shader::s_SetMaterialRenderQueue = &SetQueueHook;
-    Shader::s_InvalidateMaterialDisplayLists = &InvalidateHook;
-    PropertySheet::s_MarkOwnerDirty = &MarkChangedHook;
-}
-
 void Material::CleanupClass()
 {
-    Shader::s_GetMaterialRenderQueue = nullptr;
-    Shader::s_SetMaterialRenderQueue = nullptr;
-    Shader::s_InvalidateMaterialDisplayLists = nullptr;
-    PropertySheet::s_MarkOwnerDirty = nullptr;
     s_DefaultMaterialID = 0;
     s_DefaultDiffuseMaterialID = 0;
 }
@@ -569,4 +537,4 @@ void ApplyToMaterial(const MaterialPropertyBlock& block, Nerin::Material& materi
 
 IMPLEMENT_OBJECT_SERIALIZE(Nerin::Material)
 INSTANTIATE_TEMPLATE_TRANSFER(Nerin::Material)
-NERIN_IMPLEMENT_CLASS_IN_NAMESPACE(Nerin, Material, &Nerin::Material::InitializeClass, nullptr, &Nerin::Material::CleanupClass)
+NERIN_IMPLEMENT_CLASS_IN_NAMESPACE(Nerin, Material, nullptr, nullptr, &Nerin::Material::CleanupClass)

@@ -157,7 +157,6 @@ public:
     static Material* GetDefaultDiffuseMaterial();
     static Material* GetDefaultParticleMaterial() { return nullptr; }
 
-    static void InitializeClass();
     static void CleanupClass();
 
 private:

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -24,10 +25,6 @@ const char kDefaultShaderSource[] =
     "Shader \"Default\" {\tSubShader { Tags { \"ForceSupported\" = \"True\" } Pass{ Cull Off SetTexture[_Dummy] { constantColor (1,0,1,1) "
     "combine constant }}}\t \n}";
 static_assert(sizeof(kDefaultShaderSource) - 1 == 150, "the default shader text is 150 bytes");
-
-int (*Shader::s_GetMaterialRenderQueue)(Nerin::Material* material) = nullptr;
-void (*Shader::s_SetMaterialRenderQueue)(Nerin::Material* material, int queue) = nullptr;
-void (*Shader::s_InvalidateMaterialDisplayLists)(Nerin::Material* material) = nullptr;
 
 namespace
 {
@@ -72,7 +69,6 @@ Shader::Shader(MemLabelId label, ObjectCreationMode mode)
 {
     if (gDefaultTintcraftShader == nullptr)
     {
-        InstallShaderTextureServices();
         Tintcraft::InitTintcraft();
         LoadDefaultTintcraftShader();
     }
@@ -188,13 +184,13 @@ int Shader::GetMaximumShaderLOD() const
 
 void Shader::RefreshUserRenderQueues()
 {
-    if (m_ParsedShader == nullptr || s_GetMaterialRenderQueue == nullptr || s_SetMaterialRenderQueue == nullptr)
+    if (m_ParsedShader == nullptr)
         return;
     for (ListNode<Nerin::Material>* node = m_Users.begin(); node != m_Users.end(); node = node->GetNext())
     {
         Nerin::Material* material = node->GetData();
-        if ((uint32_t(s_GetMaterialRenderQueue(material)) & 0x80000000u) == 0)
-            s_SetMaterialRenderQueue(material, m_ParsedShader->GetRenderQueue() & 0x7FFFFFFF);
+        if ((material->GetRawRenderQueue() & Nerin::Material::kCustomRenderQueueBit) == 0)
+            material->SetRawRenderQueue(uint32_t(m_ParsedShader->GetRenderQueue()) & Nerin::Material::kRenderQueueMask);
     }
 }
 
@@ -399,9 +395,8 @@ void Shader::DeleteAllShaders(std::vector<int>& ids)
         Shader* shader = ResolveShader(id);
         if (shader == nullptr)
             continue;
-        if (s_InvalidateMaterialDisplayLists != nullptr)
-            for (ListNode<Nerin::Material>* node = shader->m_Users.begin(); node != shader->m_Users.end(); node = node->GetNext())
-                s_InvalidateMaterialDisplayLists(node->GetData());
+        for (ListNode<Nerin::Material>* node = shader->m_Users.begin(); node != shader->m_Users.end(); node = node->GetNext())
+            node->GetData()->InvalidateDisplayLists();
         if (shader->m_ParsedShader == gDefaultTintcraftShader)
             continue;
         if (shader->m_ParsedShader != nullptr)
@@ -496,7 +491,6 @@ NERIN_IMPLEMENT_CLASS(CGProgram, nullptr, nullptr, nullptr)
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Shaders/ComputeShader.h"
-#include "Runtime/Shaders/Material.h"
 
 void AddShaderClassesToRegistry()
 {

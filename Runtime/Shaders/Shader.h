@@ -86,12 +86,6 @@ public:
     // forms (only the freed error shader can be left) so that none points at freed memory.
     static void ForgetParsedShaders(const std::vector<int>& ids);
 
-    // Material hooks, set when the material class is initialised: the render queue of a user (bit 31:
-    // custom) and invalidation of its recorded display lists. Null while the class is not initialised.
-    static int (*s_GetMaterialRenderQueue)(Nerin::Material* material);
-    static void (*s_SetMaterialRenderQueue)(Nerin::Material* material, int queue);
-    static void (*s_InvalidateMaterialDisplayLists)(Nerin::Material* material);
-
 private:
     void ParseOnDemand();
     void RefreshUserRenderQueues();
@@ -132,8 +126,8 @@ Shader* FindTintcraftShader(const NerinStr& name, std::vector<PPtr<Shader>>& dep
 // shader-language library.
 void CleanupShaders();
 
-// Connects texture environments to texture objects and the default textures (the first Shader does
-// this too).
+// Connects texture environments to texture objects, the default textures and the materials that own
+// their sheets; the shaders' module does this when it installs its services.
 void InstallShaderTextureServices();
 
 // CGProgram (class 109): program text kept as an asset; serialized exactly like TextAsset.

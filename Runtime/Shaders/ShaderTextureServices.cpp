@@ -1,8 +1,10 @@
-// Connects the shader library's texture environments to texture objects and the default textures.
+// Connects the shader library's texture environments to texture objects, the default textures and the
+// materials that own their sheets.
 
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -26,6 +28,7 @@ public:
     void AddUser(Texture& texture, TexEnvLink* user) override { texture.AddTexEnvUser(user); }
     void RemoveUser(Texture& texture, TexEnvLink* user, uint32_t index) override { texture.RemoveTexEnvUser(user, index); }
     TextureID GetDefaultTexture(TextureDimension dimension) override { return builtintex::GetDefaultTexture(dimension); }
+    void MarkOwnerMaterialChanged(Nerin::Material& material) override { material.SetPropertiesChanged(); }
 };
 TexEnvTextures s_TexEnvTextures;
 }  // namespace

@@ -8,6 +8,7 @@
 namespace
 {
     const EngineEventBinding kEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { InstallShaderTextureServices(); }},
         {EngineEvent::InitTintcraft, [](const EngineEventArgs&) { Tintcraft::InitTintcraft(); }},
         {EngineEvent::LoadDefaultShaders, [](const EngineEventArgs&) { Shader::LoadDefaultShaders(); }},
         {EngineEvent::CleanupShaders, [](const EngineEventArgs&) { CleanupShaders(); }},

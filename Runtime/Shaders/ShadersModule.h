@@ -1,6 +1,6 @@
 #pragma once
-// The shader assets' module record: the shader classes, the shader-language library's start, the
-// default shaders and the shaders' clean-up.
+// The shader assets' module record: the shader classes, the texture services of the shader-language
+// library's texture environments, the library's start, the default shaders and the shaders' clean-up.
 
 struct EngineModule;
 extern const EngineModule kShadersModule;

@@ -234,7 +234,9 @@ public:
     const TexturePositions& GetFreePositions() const { return m_FreePositions; }
 
     // Called once after an outermost glyph-cache reset, so that scripts learn that glyph rectangles
-    // changed; the default calls the managed Font's rebuild callback. Null calls nothing.
+    // changed; the default calls the managed Font's rebuild callback. Test seam: null calls nothing. The
+    // glyph-cache tests (FontGlyphCacheGLTests) count the calls, and they run without the script runtime
+    // that the default needs.
     typedef void (*TextureRebuiltFunction)(Font& font);
     static void SetTextureRebuiltFunction(TextureRebuiltFunction function);
 

@@ -37,7 +37,9 @@ void EnsureFontFilesRead();
 // "Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic", "LastResort".
 const std::vector<std::string>& GetFallbacks();
 
-// Scans these folders instead of the platform's (tests); null goes back to the platform's.
+// Test seam: scans these folders instead of the platform's; null goes back to the platform's. The font
+// tests (SystemFontsTests, FontFreeTypeTests, BuiltinResourcesFileTests) need a known set of faces, or
+// none, where the platform's folders hold whatever the machine has installed.
 void SetFontFolderOverride(const std::vector<std::string>* folders);
 // The folders of the last GetFontPaths.
 const std::vector<std::string>& GetFontFolders();

@@ -10,11 +10,10 @@
 
 namespace
 {
-    IPlayerInfo* s_PlayerInfo = nullptr;
-
     bool GetPlayerNames(std::string& company, std::string& product)
     {
-        return s_PlayerInfo != nullptr && s_PlayerInfo->GetPlayerNames(company, product);
+        IPlayerInfo* info = GetIPlayerInfo();
+        return info != nullptr && info->GetPlayerNames(company, product);
     }
 
     bool IsLegalPathCharacter(char c)
@@ -24,7 +23,8 @@ namespace
 
     std::string GetDataFolder()
     {
-        return s_PlayerInfo ? s_PlayerInfo->GetDataFolder() : std::string();
+        IPlayerInfo* info = GetIPlayerInfo();
+        return info != nullptr ? info->GetDataFolder() : std::string();
     }
 
     std::string ApplicationSpecificFolder(const std::string& base)
@@ -51,8 +51,6 @@ namespace
     }
 }
 
-IPlayerInfo* GetIPlayerInfo() { return s_PlayerInfo; }
-void SetIPlayerInfo(IPlayerInfo* info) { s_PlayerInfo = info; }
 
 std::string GetMainBundleIdentifier()
 {

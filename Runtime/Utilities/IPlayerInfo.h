@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class IPlayerInfo
 {
@@ -20,5 +21,4 @@ public:
     virtual PlayerLogSetting GetPlayerLogSetting() = 0;
 };
 
-IPlayerInfo* GetIPlayerInfo();
-void SetIPlayerInfo(IPlayerInfo* info);
+NERIN_SERVICE_ACCESSORS(IPlayerInfo);

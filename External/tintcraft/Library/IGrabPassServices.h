@@ -8,6 +8,7 @@
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class RenderTexture;
 
@@ -39,6 +40,5 @@ public:
 };
 
 // Null while nothing is installed.
-IGrabPassServices* GetIGrabPassServices();
-void SetIGrabPassServices(IGrabPassServices* services);
+NERIN_SERVICE_ACCESSORS(IGrabPassServices);
 }  // namespace Tintcraft

@@ -14,7 +14,6 @@ namespace Tintcraft
 const float PropertySheet::defaultFloat = 0.0f;
 const Vector4f PropertySheet::defaultColor(0.0f, 0.0f, 0.0f, 0.0f);
 const ComputeBufferID PropertySheet::defaultBuffer = 0;
-void (*PropertySheet::s_MarkOwnerDirty)(Nerin::Material* material) = nullptr;
 
 PropertySheet* g_GlobalProperties = nullptr;
 TexEnv* g_DefaultTexEnvs[kTexDimCount] = {};

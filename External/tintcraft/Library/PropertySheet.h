@@ -93,9 +93,6 @@ public:
 
     Nerin::Material* GetOwnerMaterial() const { return m_OwnerMaterial; }
     void SetOwnerMaterial(Nerin::Material* material) { m_OwnerMaterial = material; }
-    // Called by owned environments when a texture's values change under them. Until materials exist
-    // the hook is empty; it is set by the material code.
-    static void (*s_MarkOwnerDirty)(Nerin::Material* material);
 
     const Floats& GetFloatsMap() const { return m_Floats; }
     const Vectors& GetVectorMap() const { return m_Vectors; }

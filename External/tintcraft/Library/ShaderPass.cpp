@@ -30,7 +30,6 @@ struct GrabState
     std::vector<std::pair<FastPropertyName, RenderTexture*>> named;
 };
 GrabState s_GrabState;
-IGrabPassServices* s_GrabPassServices = nullptr;
 
 int TagValue(const std::map<int, int>& tags, const char* key)
 {
@@ -40,16 +39,6 @@ int TagValue(const std::map<int, int>& tags, const char* key)
 
 const uint32_t kHashSeed = 0x9747b28c;
 }  // namespace
-
-IGrabPassServices* GetIGrabPassServices()
-{
-    return s_GrabPassServices;
-}
-
-void SetIGrabPassServices(IGrabPassServices* services)
-{
-    s_GrabPassServices = services;
-}
 
 Pass::Pass(PassType type)
     : m_ProgramChannels(0), m_Type(type), m_CombinersCreated(false), m_RefCount(1), m_PassOptions(0)
@@ -115,7 +104,8 @@ bool Pass::IsPassSupported(const PropertySheet* sheet)
         return false;
     if (m_Type == kPassGrab)
     {
-        const bool rtEnabled = s_GrabPassServices != nullptr && s_GrabPassServices->AreRenderTexturesEnabled();
+        IGrabPassServices* services = GetIGrabPassServices();
+        const bool rtEnabled = services != nullptr && services->AreRenderTexturesEnabled();
         return rtEnabled && gGraphicsCaps.npotRenderTextureSupport != kNPOTNone && gGraphicsCaps.hasGrabPass;
     }
     if (!gGraphicsCaps.hasFixedFunction && !(m_State.HasProgram(kShaderVertex) && m_State.HasProgram(kShaderFragment)))
@@ -149,7 +139,7 @@ const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
 
 const ChannelAssigns* Pass::ApplyGrabPass()
 {
-    IGrabPassServices* services = s_GrabPassServices;
+    IGrabPassServices* services = GetIGrabPassServices();
     if (services == nullptr || !services->HasCurrentCamera())
         return nullptr;
     int width = 0, height = 0;
@@ -332,7 +322,7 @@ void GetTexEnvInfoFromName(FastPropertyName name, int& outDimension, int& outTex
 
 void ClearGrabPassFrameState()
 {
-    if (IGrabPassServices* services = s_GrabPassServices)
+    if (IGrabPassServices* services = GetIGrabPassServices())
     {
         if (s_GrabState.unnamed != nullptr)
             services->ReleaseTemporary(s_GrabState.unnamed);

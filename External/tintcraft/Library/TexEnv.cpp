@@ -31,17 +31,10 @@ TexEnv* FindDefaultNameEnv(FastPropertyName name)
 }
 }  // namespace
 
-namespace
-{
-ITexEnvTextures* s_Textures = nullptr;
-}
-
-ITexEnvTextures* GetITexEnvTextures() { return s_Textures; }
-void SetITexEnvTextures(ITexEnvTextures* textures) { s_Textures = textures; }
-
 bool TexEnv::GetTextureInfo(const Texture* texture, TexEnvTextureInfo& out)
 {
-    return texture != nullptr && s_Textures != nullptr && s_Textures->GetInfo(*texture, out);
+    ITexEnvTextures* textures = GetITexEnvTextures();
+    return texture != nullptr && textures != nullptr && textures->GetInfo(*texture, out);
 }
 
 TexEnv::TexEnv()
@@ -86,15 +79,17 @@ TexEnv::~TexEnv()
 
 void TexEnv::LinkTexture(Texture* texture)
 {
-    if (texture != nullptr && s_Textures != nullptr)
-        s_Textures->AddUser(*texture, this);
+    ITexEnvTextures* textures = GetITexEnvTextures();
+    if (texture != nullptr && textures != nullptr)
+        textures->AddUser(*texture, this);
 }
 
 void TexEnv::UnlinkTexture()
 {
     Texture* linked = GetTextureLink();
-    if (linked != nullptr && s_Textures != nullptr)
-        s_Textures->RemoveUser(*linked, this, GetTextureUserIndex());
+    ITexEnvTextures* textures = GetITexEnvTextures();
+    if (linked != nullptr && textures != nullptr)
+        textures->RemoveUser(*linked, this, GetTextureUserIndex());
 }
 
 void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* texture, Vector4f* scaleOffset)
@@ -221,8 +216,10 @@ void TexEnv::OverrideTextureInfo(TextureID id, float uScale, float vScale)
 
 void TexEnv::SetOwnerPropertiesDirty()
 {
-    if (m_OwnerSheet != nullptr && m_OwnerSheet->GetOwnerMaterial() != nullptr && PropertySheet::s_MarkOwnerDirty != nullptr)
-        PropertySheet::s_MarkOwnerDirty(m_OwnerSheet->GetOwnerMaterial());
+    if (m_OwnerSheet == nullptr || m_OwnerSheet->GetOwnerMaterial() == nullptr)
+        return;
+    if (ITexEnvTextures* textures = GetITexEnvTextures())
+        textures->MarkOwnerMaterialChanged(*m_OwnerSheet->GetOwnerMaterial());
 }
 
 void TexEnv::TextureUVScaleChanged(float u, float v)
@@ -260,7 +257,8 @@ void TexEnv::PrepareProperties(FastPropertyName name, TexEnvProperties& out)
 {
     if (m_RenderTextureID == 0)
     {
-        m_RenderTextureID = s_Textures != nullptr ? s_Textures->GetDefaultTexture(m_DeclaredDim) : 0;
+        ITexEnvTextures* textures = GetITexEnvTextures();
+        m_RenderTextureID = textures != nullptr ? textures->GetDefaultTexture(m_DeclaredDim) : 0;
         if (m_TexDim == kTexDimNone || m_TexDim == kTexDimAny)
             m_TexDim = kTexDim2D;
     }

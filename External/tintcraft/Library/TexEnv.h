@@ -15,6 +15,9 @@
 #include "External/tintcraft/Library/TexEnvLink.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/ServiceSlot.h"
+
+namespace Nerin { class Material; }
 
 namespace Tintcraft
 {
@@ -64,8 +67,9 @@ struct TexEnvTextureInfo
     int glHeight = 1;
 };
 
-// What environments ask of the texture objects. None installed: texture objects count as none and an
-// environment without a texture binds no default texture (ID 0).
+// What environments ask of the texture objects and of the material that owns an environment's sheet.
+// None installed: texture objects count as none, an environment without a texture binds no default
+// texture (ID 0) and no texture change reaches a material.
 class ITexEnvTextures
 {
 public:
@@ -76,9 +80,11 @@ public:
     virtual void RemoveUser(Texture& texture, TexEnvLink* user, uint32_t index) = 0;
     // The default texture of a dimension (white for 2D and so on); 0 when there is none.
     virtual TextureID GetDefaultTexture(TextureDimension dimension) = 0;
+    // The UV scale or mip bias of a texture changed under an environment of the material's built sheet:
+    // the material's properties count as changed. The default tells no one.
+    virtual void MarkOwnerMaterialChanged(Nerin::Material& material) {}
 };
-ITexEnvTextures* GetITexEnvTextures();
-void SetITexEnvTextures(ITexEnvTextures* textures);
+NERIN_SERVICE_ACCESSORS(ITexEnvTextures);
 
 class TexEnv : public TexEnvLink
 {

@@ -13,7 +13,6 @@ unsigned int gDefaultFBOGL = 0;
 
 namespace
 {
-IPresentBlitGL* s_PresentBlit = nullptr;
 std::set<GraphicsContextGL> s_Contexts;
 GraphicsContextHandle s_MainContext;
 GraphicsContextHandle s_MasterContext;
@@ -27,16 +26,6 @@ void ForgetContext(const GraphicsContextGL& record)
 {
     s_Contexts.erase(record);
 }
-}
-
-IPresentBlitGL* GetIPresentBlitGL()
-{
-    return s_PresentBlit;
-}
-
-void SetIPresentBlitGL(IPresentBlitGL* blit)
-{
-    s_PresentBlit = blit;
 }
 
 std::set<GraphicsContextGL>& GetGLContexts()
@@ -161,8 +150,8 @@ void PresentContextGL(GraphicsContextHandle context)
     GLint boundFramebuffer = 0;
     if (gGraphicsCaps.hasRenderToTexture)
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &boundFramebuffer);
-    if (s_PresentBlit != nullptr)
-        s_PresentBlit->PreBlit();
+    if (IPresentBlitGL* blit = GetIPresentBlitGL())
+        blit->PreBlit();
     SwapPlatformContext(record->context);
     if (gGraphicsCaps.hasRenderToTexture)
         NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(boundFramebuffer));

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 struct GLPlatformContext;
 
@@ -24,8 +25,7 @@ public:
     virtual ~IPresentBlitGL() {}
     virtual void PreBlit() = 0;
 };
-IPresentBlitGL* GetIPresentBlitGL();
-void SetIPresentBlitGL(IPresentBlitGL* blit);
+NERIN_SERVICE_ACCESSORS(IPresentBlitGL);
 
 struct GraphicsContextGL
 {

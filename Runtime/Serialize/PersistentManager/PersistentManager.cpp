@@ -223,7 +223,7 @@ PersistentManager::PersistentManager(int cacheBlockCount)
     : m_CacheBlockCount(cacheBlockCount), m_ActivationNodes(kMemSerialization),
       m_ThreadActivationQueue(NodePoolAllocator<ThreadedAwakeData>(m_ActivationNodes)),
       m_ThreadActivationIndex(NodePoolAllocator<std::pair<const int, ActivationQueue::iterator>>(m_ActivationNodes)),
-      m_AllowIntegrateThreadedObjectsWithTimeout(false), m_TimeFunction(nullptr)
+      m_AllowIntegrateThreadedObjectsWithTimeout(false)
 {
     s_PersistentManager = this;
     SetIPersistentManager(this);
@@ -270,8 +270,6 @@ void PersistentManager::InsertInIndexMap(IndexMap& map, int key, int value)
 
 double PersistentManager::TimeSinceStartup() const
 {
-    if (m_TimeFunction != nullptr)
-        return m_TimeFunction();
     static const std::chrono::steady_clock::time_point s_Start = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - s_Start).count();
 }

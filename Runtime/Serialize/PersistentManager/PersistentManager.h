@@ -148,9 +148,6 @@ enum UnpersistMode
 // The awake mode of objects loaded on another thread and integrated on the main thread.
 const AwakeFromLoadMode kDidLoadThreadedAwakeFromLoad = AwakeFromLoadMode(3);
 
-// Seconds since start-up; the integration budget is measured with it.
-typedef double (*TimeSinceStartupFunction)();
-
 class PersistentManager : public IPersistentManager
 {
 public:
@@ -231,7 +228,7 @@ public:
     // ---- Loading (main thread) -----------------------------------------------------------------
     // Off the main thread this forwards to ReadObjectThreaded.
     Object* ReadObject(int instanceID) override;
-    bool ReloadFromDisk(Object* object);
+    bool ReloadFromDisk(Object* object) override;
     Object* LoadFromActivationQueue(int instanceID);
     void IntegrateThreadedObjects(float timeBudgetSeconds);
     void IntegrateAllThreadedObjects();
@@ -272,8 +269,6 @@ public:
     void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out) override;
     void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int& outInstanceID) override;
 
-    // Replaces the clock of the integration budget (null: the process's monotonic clock).
-    void SetTimeSinceStartupFunction(TimeSinceStartupFunction function) { m_TimeFunction = function; }
     Remapper& GetRemapperInternal() { return m_Remapper; }
     size_t GetStreamCount() const { return m_Streams.size(); }
     // The file whose object is being read or written; conversions of references are relative to it.
@@ -298,6 +293,7 @@ private:
     void PostLoadStreamNameSpace(int serializedFileIndex);
     void DestroyStreamInternal(int serializedFileIndex);
     bool OpenStreamFromOtherSource(int serializedFileIndex, SerializedFile* file, bool opened, const std::string& path, bool cachedFile);
+    // Seconds of the process's monotonic clock since the first call; the integration budget is measured with it.
     double TimeSinceStartup() const;
     // Reads one object on this thread into a new activation entry (manager lock held).
     Object* ReadAndActivateObjectThreaded(int instanceID, const SerializedObjectIdentifier& identifier, SerializedFile& file, bool isPersistent);
@@ -328,8 +324,6 @@ private:
     std::set<int, std::less<int>, stl_allocator<int, kMemSerializationId>> m_OnDemandThreadLoadedObjects;
     // Written under the integration lock; IntegrateThreadedObjects reads it once without the lock as an early-out.
     std::atomic<bool> m_AllowIntegrateThreadedObjectsWithTimeout;
-
-    TimeSinceStartupFunction m_TimeFunction;
 };
 
 PersistentManager& GetPersistentManager();

@@ -1,9 +1,9 @@
 // LOD group components: stored layout, binding their renderers, registration as they are enabled,
-// disabled, deactivated, moved and scaled, and the LOD helpers.
+// disabled, deactivated, moved and scaled, and forcing a level (the bounds from renderers are tested with
+// the game-object bounds, Tests/Runtime/Filters).
 
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/LODUtility.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
@@ -194,7 +194,7 @@ TEST_F(LODGroupTest, AtMostEightLevelsAreKept)
     EXPECT_EQ(8, read.GetLODCount());
 }
 
-TEST_F(LODGroupTest, ResetsAndBoundsFromRenderers)
+TEST_F(LODGroupTest, SmartResetGivesThreeLevelsAndResetNone)
 {
     LODGroup& group = MakeGroup();
     group.SmartReset();
@@ -205,28 +205,6 @@ TEST_F(LODGroupTest, ResetsAndBoundsFromRenderers)
     EXPECT_TRUE(group.GetLOD(0).renderers.empty());
 
     group.SetSize(7.0F);
-    group.SetLocalReferencePoint(Vector3f(1, 2, 3));
-    CalculateLODGroupBoundingBox(group);  // no renderer has bounds
-    EXPECT_EQ(Vector3f(0, 0, 0), group.GetLocalReferencePoint());
-    EXPECT_FLOAT_EQ(1.0F, group.GetSize());
-    group.GetTransform().SetLocalScale(Vector3f(2, 2, 2));
-    CalculateLODGroupBoundingBox(group);
-    EXPECT_FLOAT_EQ(0.5F, group.GetSize());
-    EXPECT_FLOAT_EQ(1.0F, group.GetWorldSpaceSize());
-
-    // With local bounds from the mesh library: a renderer at (4, 0, 0) with a box of size 2 x 1 x 1.
-    TestRendererComponent& r = MakeRendererComponent("R", Vector3f(4, 0, 0));
-    group.SetLODArray({Level(0.5F, {r.GetInstanceID()})});
-    SetLocalBoundsFunction([](Nerin::GameObject&, AABB& out) {
-        out = AABB(Vector3f(0, 0, 0), Vector3f(1, 0.5F, 0.5F));
-        return true;
-    });
-    CalculateLODGroupBoundingBox(group);
-    SetLocalBoundsFunction(nullptr);
-    EXPECT_EQ(Vector3f(2, 0, 0), group.GetLocalReferencePoint());
-    EXPECT_FLOAT_EQ(1.0F, group.GetSize());
-    EXPECT_FLOAT_EQ(2.0F, group.GetWorldSpaceSize());
-
     group.Reset();
     EXPECT_EQ(0, group.GetLODCount());
     EXPECT_FLOAT_EQ(1.0F, group.GetSize());

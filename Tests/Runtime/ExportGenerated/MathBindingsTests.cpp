@@ -49,13 +49,14 @@ TEST(MathBindings, GammaConversions)
     }
 }
 
-TEST(MathBindings, PerlinNoiseUsesTheNoiseHookAndIsFlatWithoutOne)
+TEST(MathBindings, PerlinNoiseIsFlatWithoutTheTerrainNoise)
 {
-    float x = 1.5F, y = 2.0F;
-    EXPECT_NEAR(0.69 / 1.483, CallScriptFloat("MathScripts", "PerlinNoise", { &x, &y }), 1e-6);
-    SetScriptingPerlinNoiseFunc([](float px, float py) { return px - py; });
-    EXPECT_NEAR((-0.5 + 0.69) / 1.483, CallScriptFloat("MathScripts", "PerlinNoise", { &x, &y }), 1e-6);
-    SetScriptingPerlinNoiseFunc(nullptr);
+    const float points[][2] = { { 1.5F, 2.0F }, { -3.25F, 0.0F }, { 100.0F, -7.5F } };
+    for (const auto& point : points)
+    {
+        float x = point[0], y = point[1];
+        EXPECT_NEAR(0.69 / 1.483, CallScriptFloat("MathScripts", "PerlinNoise", { &x, &y }), 1e-6) << x << ", " << y;
+    }
 }
 
 TEST(MathBindings, QuaternionConstruction)

@@ -1,9 +1,10 @@
-// Game-object bounds from renderers and mesh filters, the Pipeline component's stored form, and the
-// primitive game objects.
+// Game-object bounds from renderers and mesh filters, a LOD group's bounds from its renderers, the
+// Pipeline component's stored form, and the primitive game objects.
 
 #include <algorithm>
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Filters/Misc/Primitives.h"
 #include "Runtime/Filters/Pipeline.h"
@@ -88,6 +89,45 @@ TEST_F(BoundsAndPrimitives, AnInactiveGameObjectAnswersWithItsMesh)
     ASSERT_TRUE(CalculateWorldAABB(go, &world));
     EXPECT_FLOAT_EQ(5.0F, world.GetCenter().y);
     EXPECT_FLOAT_EQ(0.5F, world.GetExtent().y);
+}
+
+TEST_F(BoundsAndPrimitives, ALODGroupIsSizedFromItsRenderersInItsOwnSpace)
+{
+    Nerin::GameObject& holder = MakeGameObject("Group");
+    LODGroup& group = Add<LODGroup>(holder);
+    group.SetLODArray({});
+    group.SetSize(7.0F);
+    group.SetLocalReferencePoint(Vector3f(1, 2, 3));
+    CalculateLODGroupBoundingBox(group); // no renderers
+    EXPECT_EQ(Vector3f(0, 0, 0), group.GetLocalReferencePoint());
+    EXPECT_FLOAT_EQ(1.0F, group.GetSize());
+    holder.QueryTransform()->SetLocalScale(Vector3f(2, 2, 2));
+    CalculateLODGroupBoundingBox(group);
+    EXPECT_FLOAT_EQ(0.5F, group.GetSize());
+    EXPECT_FLOAT_EQ(1.0F, group.GetWorldSpaceSize());
+
+    // The unit cube at (4, 0, 0) stretched to 2 x 1 x 1: half of that in the group's space, at (2, 0, 0).
+    MeshRenderer& renderer = MakeMeshRenderer("Level0", &MakeCube(), Vector3f(4, 0, 0));
+    renderer.GetGameObjectPtr()->QueryTransform()->SetLocalScale(Vector3f(2, 1, 1));
+    LODGroup::LOD level;
+    level.screenRelativeHeight = 0.5F;
+    level.renderers.push_back(LODGroup::LODRenderer{PPtr<Object>(renderer.GetInstanceID())});
+    group.SetLODArray({level});
+    CalculateLODGroupBoundingBox(group);
+    EXPECT_NEAR(2.0F, group.GetLocalReferencePoint().x, 1e-5F);
+    EXPECT_NEAR(0.0F, group.GetLocalReferencePoint().y, 1e-5F);
+    EXPECT_NEAR(1.0F, group.GetSize(), 1e-5F);
+    EXPECT_NEAR(2.0F, group.GetWorldSpaceSize(), 1e-5F);
+
+    // A second level's renderer at (-4, 0, 0), unit size, widens the box to x from -2.25 to 2.5.
+    MeshRenderer& other = MakeMeshRenderer("Level1", &MakeCube(), Vector3f(-4, 0, 0));
+    LODGroup::LOD second;
+    second.screenRelativeHeight = 0.25F;
+    second.renderers.push_back(LODGroup::LODRenderer{PPtr<Object>(other.GetInstanceID())});
+    group.SetLODArray({level, second});
+    CalculateLODGroupBoundingBox(group);
+    EXPECT_NEAR(0.125F, group.GetLocalReferencePoint().x, 1e-5F);
+    EXPECT_NEAR(4.75F, group.GetSize(), 1e-5F);
 }
 
 TEST_F(BoundsAndPrimitives, APipelineStoresOnlyTheComponentFields)

@@ -158,5 +158,5 @@ TEST(MonoManager, HostSettingsKeptForTheRuntime)
     EXPECT_FALSE(GetScriptingSocketSecurityEnabled());
     EXPECT_NE(GetScriptingRootDomain(), nullptr);
     EXPECT_EQ(MonoPathContainer::GetMonoPaths().size(), 2u);
-    EXPECT_EQ(DebuggerAlertHeaderShownAtStartUp(), "You can attach a debugger now if you want");
+    EXPECT_EQ(DebuggerAlertsAtStartUp(), 1);
 }

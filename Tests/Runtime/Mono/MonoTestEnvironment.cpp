@@ -28,8 +28,7 @@ MonoManager* s_Manager = nullptr;
 std::vector<std::string> s_LoadedNames;
 const std::vector<std::string> kDefaultNames = { "NerinEngine.dll", "", "GameScripts.dll" };
 
-
-std::string s_DebuggerAlertHeader;
+int s_DebuggerAlertsAtStartUp = 0;
 
 class MonoEnvironment : public ::testing::Environment
 {
@@ -46,22 +45,23 @@ public:
 
         // An empty value still asks for the debugger alert.
         setenv("NERIN_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);
-        SetDebuggerAlertFunc([](const char* header) { s_DebuggerAlertHeader = header; });
         static const EngineModule kTestModule = {.name = "MonoTests", .registerInternalCalls = &RegisterTestInternalCalls};
         static const EngineModule* const kModules[] = {&kTestModule};
         SetEngineModules(kModules);
         File::SetCurrentDirectory(TestDataFolder());
         std::vector<std::string> paths = { "/usr/lib", TestDataFolder() + "/Managed" };
+        LogCapture console(LogCapture::kConsoleLines);
         ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
+        s_DebuggerAlertsAtStartUp = console.Count("You can attach a debugger now if you want");
     }
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MonoEnvironment);
 }
 
-const std::string& DebuggerAlertHeaderShownAtStartUp()
+int DebuggerAlertsAtStartUp()
 {
-    return s_DebuggerAlertHeader;
+    return s_DebuggerAlertsAtStartUp;
 }
 
 std::string TestDataFolder()

@@ -18,6 +18,7 @@ MonoClass* GameClass(const char* name, const char* nameSpace = "");
 MonoMethod* GameMethod(const char* className, const char* methodName, int parameterCount = -1);
 
 std::string TestDataFolder();
-const std::string& DebuggerAlertHeaderShownAtStartUp();
+// How often start-up logged the debugger alert's header.
+int DebuggerAlertsAtStartUp();
 // The internal calls of the test scripts, registered by start-up (defined with the utility tests).
 void RegisterTestInternalCalls();

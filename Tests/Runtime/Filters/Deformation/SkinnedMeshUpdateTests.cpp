@@ -96,8 +96,7 @@ void ExpectStreamMatches(const std::vector<uint8_t>& stream, const std::vector<f
     }
 }
 
-bool s_DeviceValid = true;
-
+// Only the skinning step of the loop runs, in a playing world.
 class SkinningLoopTest : public SkinningTest
 {
 protected:
@@ -107,19 +106,18 @@ protected:
         for (int i = 0; i < int(PlayerLoopAction::Count); ++i)
             if (PlayerLoopAction(i) != PlayerLoopAction::SkinnedMeshesUpdate)
                 SetPlayerLoopAction(PlayerLoopAction(i), nullptr);
-        PlayerLoopTestOverrides overrides;
-        overrides.isWorldPlaying = [] { return true; };
-        overrides.stepFixedTime = [] { return false; };
-        overrides.isDeviceValid = [] { return s_DeviceValid; };
-        SetPlayerLoopTestOverrides(overrides);
-        s_DeviceValid = true;
+        m_WasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
     }
     void TearDown() override
     {
-        SetPlayerLoopTestOverrides(PlayerLoopTestOverrides());
+        SetIsWorldPlaying(m_WasPlaying);
+        device.SetValidState(true);
         ResetPlayerLoopActions();
         SkinningTest::TearDown();
     }
+
+    bool m_WasPlaying = false;
 };
 
 // A cloth that records what its renderer hands it.
@@ -178,7 +176,7 @@ TEST_F(SkinningLoopTest, EachRenderedFrameSkinsTheVisibleRenderersInOneBatch)
     // No rendering, or an invalid device: no batch.
     device.ClearCalls();
     PlayerLoop(true, false, nullptr);
-    s_DeviceValid = false;
+    device.SetValidState(false);
     PlayerLoop(true, true, nullptr);
     EXPECT_TRUE(SkinningCalls(device).empty());
 }

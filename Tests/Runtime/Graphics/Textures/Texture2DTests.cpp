@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Tests/Runtime/Graphics/Textures/TextureTestSupport.h"
 
@@ -455,9 +456,30 @@ TEST(Texture2D, NativeHandleWrapsADeviceTextureWithoutPixelMemory)
     EXPECT_EQ(4711, TextureIdMap::QueryNativeTexture(t->GetTextureID()));
 }
 
+namespace
+{
+// A persistent manager whose reload reads back stored defaults: the settings a file would hold.
+class ReloadingStorage : public IPersistentManager
+{
+public:
+    Object* ReadObject(int) override { return nullptr; }
+    Object* ReadObjectThreaded(int) override { return nullptr; }
+    bool IsObjectAvailable(int) override { return false; }
+    void MakeObjectUnpersistent(int, int) override {}
+    void InstanceIDToLocalSerializedObjectIdentifier(int, LocalSerializedObjectIdentifier& out) override { out = LocalSerializedObjectIdentifier(); }
+    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&, int& outInstanceID) override { outInstanceID = 0; }
+    bool ReloadFromDisk(Object* object) override
+    {
+        reloaded.push_back(object);
+        static_cast<Texture2D*>(object)->GetSettings().Reset();
+        return true;
+    }
+    std::vector<Object*> reloaded;
+};
+} // namespace
+
 TEST(Texture2D, DroppedPixelDataIsRebuiltFromItsFile)
 {
-    static int s_Reloads = 0;
     DeviceScope scope;
     TextureScope objects;
     Texture2D* t = objects.Make<Texture2D>();
@@ -467,21 +489,18 @@ TEST(Texture2D, DroppedPixelDataIsRebuiltFromItsFile)
     ASSERT_EQ(nullptr, t->GetRawImageData());
     t->SetFilterMode(2);
 
+    IPersistentManager* const installed = GetIPersistentManager();
+    SetIPersistentManager(nullptr);
     LogCapture log;
     t->UploadToGfxDevice();
-    EXPECT_EQ(1, log.Count("Trying to reload asset from disk that is not stored on disk"));
+    EXPECT_EQ(1, log.Count("Trying to reload asset from disk that is not stored on disk")) << "no persistent manager";
 
-    Texture2D::SetReloadFromDiskFunction(
-        [](Object& object)
-        {
-            ++s_Reloads;
-            static_cast<Texture2D&>(object).GetSettings().Reset();
-            return true;
-        });
+    ReloadingStorage storage;
+    SetIPersistentManager(&storage);
     scope.device().Clear();
     t->UploadToGfxDevice();
-    Texture2D::SetReloadFromDiskFunction(nullptr);
-    EXPECT_EQ(1, s_Reloads);
+    SetIPersistentManager(installed);
+    EXPECT_EQ(std::vector<Object*>{t}, storage.reloaded);
     EXPECT_EQ(2, t->GetFilterMode()); // the settings survive the reload
     ASSERT_FALSE(scope.device().params.empty());
     EXPECT_EQ(2, scope.device().params.back().filter);

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/TimeManager.h"
 
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Runtime/Misc/Startup/StartupTestEnvironment.h"
@@ -21,11 +23,26 @@ namespace
     struct FrameScript
     {
         bool playing = true;
-        int fixedSteps = 2;
+        int fixedSteps = 2; // at least 1: the first step after a time reset always falls due
         int presentMode = 0;
     };
     FrameScript s_Script;
-    int s_FixedStepsLeft = 0;
+
+    // The device's present mode is the script's.
+    class ScriptedPresentDevice : public RecordingGfxDevice
+    {
+    public:
+        PresentMode GetPresentMode() override { return PresentMode(s_Script.presentMode); }
+    };
+
+    // Real time stands still; a sleep moves it on.
+    class StillClock : public RealtimeClock
+    {
+    public:
+        double GetTimeSinceStartup() override { return now; }
+        void Sleep(double seconds) override { now += seconds; }
+        double now = 100.0;
+    };
 
     class HookEvent : public IHookEvent
     {
@@ -33,7 +50,8 @@ namespace
         void Execute() override { s_Steps.push_back("hook"); }
     };
 
-    // Every step recorded, none of them doing anything: the loop's own order is what is observed.
+    // Every step recorded, none of them doing anything: the loop's own order is what is observed. The
+    // world's flag, a time manager and a valid device give the loop its answers.
     class PlayerLoopOrderTest : public ::testing::Test
     {
     protected:
@@ -43,25 +61,38 @@ namespace
                 SetPlayerLoopAction(PlayerLoopAction(i), nullptr);
             SetPlayerLoopObserver(&RecordStep);
             s_Script = FrameScript();
-            PlayerLoopTestOverrides overrides;
-            overrides.isWorldPlaying = [] { return s_Script.playing; };
-            overrides.stepFixedTime = [] { return s_FixedStepsLeft-- > 0; };
-            overrides.getPresentMode = [] { return s_Script.presentMode; };
-            overrides.isDeviceValid = [] { return true; };
-            SetPlayerLoopTestOverrides(overrides);
+            m_WasPlaying = IsWorldPlaying();
+            SetTimeManagerRealtimeClock(&m_Clock);
+            m_Time = CreateObjectFromCode<TimeManager>();
+            SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+            SetGfxDevice(&m_Device);
             s_Steps.clear();
         }
         void TearDown() override
         {
+            SetGfxDevice(nullptr);
+            SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+            DestroySingleObject(m_Time);
+            SetTimeManagerRealtimeClock(nullptr);
+            SetIsWorldPlaying(m_WasPlaying);
             SetPlayerLoopObserver(nullptr);
-            SetPlayerLoopTestOverrides(PlayerLoopTestOverrides());
             ResetPlayerLoopActions();
         }
+        // The frame clock stands where the script's number of fixed steps falls due: steps of 0.5 s from
+        // a reset, the first at once.
         void RunFrame(bool batchMode, IHookEvent* hook = nullptr)
         {
-            s_FixedStepsLeft = s_Script.fixedSteps;
+            SetIsWorldPlaying(s_Script.playing);
+            m_Time->ResetTime();
+            m_Time->SetFixedDeltaTime(0.5F);
+            m_Time->SetTime(0.5 * (s_Script.fixedSteps - 1));
             PlayerLoop(batchMode, true, hook);
         }
+
+        StillClock m_Clock;
+        TimeManager* m_Time = nullptr;
+        ScriptedPresentDevice m_Device;
+        bool m_WasPlaying = false;
     };
 }
 

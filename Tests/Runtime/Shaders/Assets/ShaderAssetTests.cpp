@@ -3,10 +3,9 @@
 
 #include "Tests/Runtime/Shaders/Assets/ShaderAssetTestEnvironment.h"
 
-#include <map>
-
 #include "External/tintcraft/Library/IntShader.h"
 #include "External/tintcraft/Library/ShaderTagIDs.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 using namespace Tintcraft;
@@ -253,22 +252,14 @@ TEST_F(ShaderAssetTest, DefaultShaderFilesBuildWithoutMessages)
     EXPECT_EQ(3000, mapper->FindShader("Alpha/Diffuse")->GetParsedShader()->GetRenderQueue());
 }
 
-namespace
-{
-// Materials stand in as plain queue values: bit 31 marks a custom queue.
-std::map<Nerin::Material*, int> s_Queues;
-int GetQueue(Nerin::Material* material) { return s_Queues[material]; }
-void SetQueue(Nerin::Material* material, int queue) { s_Queues[material] = queue; }
-}  // namespace
-
 TEST_F(ShaderAssetTest, LODChangesRefreshTheQueueOfFollowingMaterials)
 {
     Shader* shader = LoadShader(ShaderBytes(
         "Shader \"Q\" { SubShader { LOD 300 Tags { \"QUEUE\" = \"Overlay\" } Pass { } } SubShader { LOD 100 Tags { \"QUEUE\" = \"Background\" } Pass { } } }"));
-    int storage[2] = {};
-    Nerin::Material* following = reinterpret_cast<Nerin::Material*>(&storage[0]);
-    Nerin::Material* custom = reinterpret_cast<Nerin::Material*>(&storage[1]);
-    s_Queues = {{following, 4000}, {custom, int(0x80000000u | 2500u)}};
+    Nerin::Material* following = Track(static_cast<Nerin::Material*>(Object::Produce(ClassID(Material), 0, kMemBaseObject, kObjectCreateDefault)));
+    Nerin::Material* custom = Track(static_cast<Nerin::Material*>(Object::Produce(ClassID(Material), 0, kMemBaseObject, kObjectCreateDefault)));
+    following->SetRawRenderQueue(4000);
+    custom->SetCustomRenderQueue(2500);
     ListNode<Nerin::Material> a(following), b(custom);
     shader->AddMaterialUser(a);
     shader->AddMaterialUser(b);
@@ -278,13 +269,9 @@ TEST_F(ShaderAssetTest, LODChangesRefreshTheQueueOfFollowingMaterials)
         ++count;
     EXPECT_EQ(2, count);
     EXPECT_EQ(&a, shader->GetUsers().begin()->GetNext());
-    Shader::s_GetMaterialRenderQueue = &GetQueue;
-    Shader::s_SetMaterialRenderQueue = &SetQueue;
     shader->SetMaximumShaderLOD(200);
-    Shader::s_GetMaterialRenderQueue = nullptr;
-    Shader::s_SetMaterialRenderQueue = nullptr;
-    EXPECT_EQ(1000, s_Queues[following]);
-    EXPECT_EQ(int(0x80000000u | 2500u), s_Queues[custom]);
+    EXPECT_EQ(1000u, following->GetRawRenderQueue());
+    EXPECT_EQ(0x80000000u | 2500u, custom->GetRawRenderQueue()) << "a custom queue stays";
 }
 
 TEST_F(ShaderAssetTest, SetScriptReportsWhetherTheTextIsSupported)
