@@ -11,8 +11,9 @@
 //    that table; none of them knows the modules.
 //
 // 2. Service interfaces, for one subsystem calling another and using the answer: an abstract class and
-//    one pair of global accessors, GetIFoo/SetIFoo (Runtime/Interfaces, or the header of the library
-//    that asks, e.g. Runtime/GfxDevice/IGfxShaderServices.h). The provider installs it when it receives
+//    one pair of global accessors, GetIFoo/SetIFoo, declared by NERIN_SERVICE_ACCESSORS(IFoo)
+//    (Runtime/Utilities/ServiceSlot.h) in Runtime/Interfaces or in the header of the library that asks,
+//    e.g. Runtime/GfxDevice/GfxDeviceServices.h. The provider installs it when it receives
 //    EngineEvent::InstallServices; while none is installed the accessor answers null and the caller does
 //    what "nothing there" means.
 //

@@ -1,6 +1,6 @@
 # The OpenGL device and its Linux context layer (PlatformDependent/Linux/GLContext: EGL
-# surfaceless for headless contexts, SDL2 for windows, the entry-point loader), and its program,
-# combiner, render-target and texture modules (which read shader-library sub-programs and use the pixel
+# surfaceless for headless contexts, SDL2 for windows, the entry-point loader), with its GPU programs,
+# texture combiners, render targets and texture uploads (which read shader-library sub-programs and use the pixel
 # library's converters).
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 
