@@ -23,6 +23,7 @@ namespace
     NerinWebStream* s_FirstStream = nullptr;
     NerinWebStream* s_LastStream = nullptr;
     int s_LiveStreamCount = 0;
+    std::atomic<NerinWebStream*> s_MainStream{ nullptr };
 
     RegisterRuntimeInitializeAndCleanup s_WebStreamCallbacks(nullptr, &NerinWebStream::CleanupAllNerinWebStreams);
 }
@@ -455,4 +456,14 @@ int64_t NerinWebStream::GetTotalBytesUntilLoadable() const
     if (!AreHeadersParsed() || m_Header.levelsBeforeStreaming == 0)
         return -1;
     return m_Header.levelEnds[m_Header.levelsBeforeStreaming - 1].first;
+}
+
+void SetNerinWebStream(NerinWebStream* stream) { s_MainStream.store(stream, std::memory_order_release); }
+
+NerinWebStream* GetNerinWebStream()
+{
+    NerinWebStream* stream = s_MainStream.load(std::memory_order_acquire);
+    if (stream == nullptr)
+        printf_console("Web Stream is Null\n");
+    return stream;
 }

@@ -148,3 +148,8 @@ private:
     Semaphore m_BufferReturned;
     IDownloadStream* m_Download = nullptr;
 };
+
+// The player's main stream, for a host that streams its own content; this player never sets one. The
+// getter prints "Web Stream is Null" to the console while none is set.
+void SetNerinWebStream(NerinWebStream* stream);
+NerinWebStream* GetNerinWebStream();

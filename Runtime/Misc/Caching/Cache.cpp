@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Caching/Cache.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,20 @@ namespace
         std::string last = GetLastPathNameComponent(folder);
         size_t at = last.rfind('@');
         return at == std::string::npos ? 0 : StringToInt(last.c_str() + at + 1);
+    }
+
+    // A decimal number, nothing else on the line.
+    bool ParseExpiryTime(const std::string& line, int64_t& out)
+    {
+        if (line.empty())
+            return false;
+        errno = 0;
+        char* end = nullptr;
+        const long long value = strtoll(line.c_str(), &end, 10);
+        if (end == line.c_str() || *end != '\0' || errno == ERANGE)
+            return false;
+        out = int64_t(value);
+        return true;
     }
 }
 
@@ -60,8 +75,10 @@ void Cache::ReadCacheIndex(bool inBackground)
     {
         std::vector<std::string> lines;
         Split(info, '\n', lines);
-        if (!lines.empty())
-            m_ExpiryTime = strtoll(lines[0].c_str(), nullptr, 10);
+        // Only a number counts: a damaged file must not expire (and so delete) the whole cache.
+        int64_t expiry = 0;
+        if (!lines.empty() && ParseExpiryTime(lines[0], expiry))
+            m_ExpiryTime = expiry;
     }
 
     if (!inBackground)

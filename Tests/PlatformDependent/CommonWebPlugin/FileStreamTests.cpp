@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -187,6 +188,66 @@ TEST(CompressedFileStreamMemory, DecodesAPayloadOfExactlyOneChunk)
     const std::vector<FileStream::Data> directory = stream.GetDirectory();
     ASSERT_EQ(Names(directory), expected.files);
     EXPECT_EQ(ReadEntry(directory[1]), expected.contents[1]);
+}
+
+// A declared size is only a claim: the block-pointer array is made for it at once, each 100 KiB block
+// only when the payload reaches it.
+TEST(FileStreamBlocks, EachBlockIsAllocatedWhenThePayloadReachesIt)
+{
+    FileStreamBlocks blocks;
+    const uint64_t claimed = 0xFFFFFFF0u;
+    ASSERT_TRUE(blocks.Allocate(claimed));
+    ASSERT_EQ(blocks.GetBlockCount(), size_t(claimed / FileStreamBlocks::kBlockSize + 1));
+    for (size_t i = 0; i < blocks.GetBlockCount(); ++i)
+        ASSERT_EQ(blocks.GetBlock(i), nullptr) << i;
+
+    // Ten bytes across the first block boundary make the first two blocks and no other.
+    const std::string bytes = "0123456789";
+    ASSERT_TRUE(blocks.Write(FileStreamBlocks::kBlockSize - 5, Bytes(bytes), bytes.size()));
+    EXPECT_NE(blocks.GetBlock(0), nullptr);
+    EXPECT_NE(blocks.GetBlock(1), nullptr);
+    for (size_t i = 2; i < blocks.GetBlockCount(); ++i)
+        ASSERT_EQ(blocks.GetBlock(i), nullptr) << i;
+    std::string back(bytes.size(), '\0');
+    blocks.Read(FileStreamBlocks::kBlockSize - 5, reinterpret_cast<uint8_t*>(back.data()), back.size());
+    EXPECT_EQ(back, bytes);
+
+    // Nothing is written past the array.
+    EXPECT_FALSE(blocks.Write(uint64_t(blocks.GetBlockCount()) * FileStreamBlocks::kBlockSize, Bytes(bytes), 1));
+}
+
+TEST(FileStreamBlocks, AnArrayThatCannotBeMadeFailsWithItsMessage)
+{
+    LogCapture log(LogCapture::kConsoleLines);
+    FileStreamBlocks blocks;
+    EXPECT_FALSE(blocks.Allocate(UINT64_MAX));
+    EXPECT_FALSE(blocks.IsAllocated());
+    EXPECT_TRUE(log.Contains("Could not allocate decompress buffer blocks array (size "));
+    EXPECT_FALSE(blocks.Write(0, Bytes("x"), 1));
+}
+
+// An LZMA payload that claims almost 4 GiB but holds a small bundle keeps only the blocks its bytes fill.
+TEST(CompressedFileStreamMemory, AClaimedSizeAllocatesOnlyTheBlocksThatArrive)
+{
+    const webtest::ContainerFiles expected = webtest::LoadContainerFiles("small");
+    std::string payload = Payload("small.lzma_alone.nerinweb");
+    const uint32_t claimed = 0xFFFFFFF0u;
+    for (int i = 0; i < 4; ++i)
+        payload[5 + i] = char(claimed >> (8 * i));
+    CompressedFileStreamMemory stream;
+    stream.Feed(Bytes(payload), payload.size());
+    EXPECT_EQ(stream.GetTotalSize(), claimed);
+    EXPECT_LT(stream.GetProcessedBytes(), uint64_t(FileStreamBlocks::kBlockSize));
+    ASSERT_TRUE(stream.LoadFiles(true));
+    const std::vector<FileStream::Data> directory = stream.GetDirectory();
+    ASSERT_EQ(Names(directory), expected.files);
+    EXPECT_EQ(ReadEntry(directory[0]), expected.contents[0]);
+    const FileStreamBlocks& blocks = *directory[0].blocks;
+    EXPECT_EQ(blocks.GetBlockCount(), size_t(claimed / FileStreamBlocks::kBlockSize + 1));
+    EXPECT_NE(blocks.GetBlock(0), nullptr);
+    for (size_t i = 1; i < blocks.GetBlockCount(); ++i)
+        ASSERT_EQ(blocks.GetBlock(i), nullptr) << i;
+    stream.Finish();
 }
 
 TEST(UncompressedFileStream, BytesBeyondTheTotalAreLoggedAndNotKept)

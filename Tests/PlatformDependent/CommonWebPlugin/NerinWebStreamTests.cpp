@@ -280,6 +280,21 @@ TEST(NerinWebStream, ProgressFollowsTheLevelTable)
     EXPECT_TRUE(log.Contains("GetProgressForLevel level index is out of range"));
 }
 
+TEST(NerinWebStream, ThePlayersMainStreamIsNullUntilSet)
+{
+    {
+        LogCapture log(LogCapture::kConsoleLines);
+        EXPECT_EQ(GetNerinWebStream(), nullptr);
+        EXPECT_TRUE(log.Contains("Web Stream is Null"));
+    }
+    StreamRef stream;
+    SetNerinWebStream(&*stream);
+    LogCapture log(LogCapture::kConsoleLines);
+    EXPECT_EQ(GetNerinWebStream(), &*stream);
+    EXPECT_FALSE(log.Contains("Web Stream is Null"));
+    SetNerinWebStream(nullptr);
+}
+
 namespace
 {
     class CountingDownload : public IDownloadStream

@@ -262,6 +262,9 @@ TEST_F(CacheTest, ListingDeletesExpiredCachesAndWritesOnlyIntoCaches)
     ASSERT_TRUE(CreateDirectoryRecursive(root + "/Old"));
     testutil::WriteFile(root + "/Old/__info", "1000\n1\n0\n");
     ASSERT_TRUE(CreateDirectoryRecursive(root + "/Fresh"));
+    // A damaged "__info" tells no expiry time, so the cache it describes is kept.
+    ASSERT_TRUE(CreateDirectoryRecursive(root + "/Damaged"));
+    testutil::WriteFile(root + "/Damaged/__info", "garbage\n1\n0\n");
     ASSERT_TRUE(CreateDirectoryRecursive(root + "/Temp/writer"));
     ASSERT_TRUE(CreateDirectoryRecursive(root + "/Nerin/Other Co_Other Game"));
 
@@ -269,6 +272,7 @@ TEST_F(CacheTest, ListingDeletesExpiredCachesAndWritesOnlyIntoCaches)
     global.ClearAllExpiredCaches();
     EXPECT_FALSE(IsDirectoryCreated(root + "/Old"));
     EXPECT_TRUE(IsDirectoryCreated(root + "/Fresh"));
+    EXPECT_TRUE(IsDirectoryCreated(root + "/Damaged"));
 
     std::vector<std::string> names;
     for (const auto& cache : global.GetCacheIndices())
@@ -276,7 +280,7 @@ TEST_F(CacheTest, ListingDeletesExpiredCachesAndWritesOnlyIntoCaches)
         names.push_back(cache->GetName());
         ASSERT_TRUE(WaitUntil([&] { return cache->IsReady(); }));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{ "Fresh", "Nerin/Other Co_Other Game" }));
+    EXPECT_EQ(names, (std::vector<std::string>{ "Damaged", "Fresh", "Nerin/Other Co_Other Game" }));
     global.Dispose();
     EXPECT_TRUE(IsFileCreated(root + "/Fresh/__info"));
     EXPECT_TRUE(IsFileCreated(root + "/Nerin/Other Co_Other Game/__info"));

@@ -11,6 +11,7 @@
 #include "Runtime/gaitrix/animation/Clip.h"
 #include "Runtime/gaitrix/generic/Memory.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
+#include "Runtime/gaitrix/generic/bitset.h"
 #include "Runtime/gaitrix/generic/vector.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 #include "Tests/Runtime/gaitrix/GaitrixTestSupport.h"
@@ -258,4 +259,23 @@ TEST(Vector, GrowsByHalfFromItsInitialCapacity)
     EXPECT_EQ(17u, v.size());
     EXPECT_EQ(16, v[16]);
     EXPECT_EQ(0, v[0]);
+}
+
+TEST(Bitset, BitsAtOrAboveTheSizeAreNeverSet)
+{
+    gaitrix::bitset<59u> bits;
+    EXPECT_EQ(2u, gaitrix::bitset<59u>::kWordCount);
+    for (uint32_t i = 0; i < 64; ++i)
+        bits.set(i);
+    EXPECT_TRUE(bits.test(0));
+    EXPECT_TRUE(bits.test(58));
+    EXPECT_FALSE(bits.test(59));
+    EXPECT_FALSE(bits.test(63));
+    EXPECT_FALSE(bits.test(1000));
+    EXPECT_EQ(0xFFFFFFFFu, bits.word(0));
+    // Bit i is bit i mod 32 of word i / 32: word 1 holds bits 32 to 58.
+    EXPECT_EQ((1u << 27) - 1, bits.word(1));
+    bits.set(33, false);
+    EXPECT_FALSE(bits.test(33));
+    EXPECT_EQ((1u << 27) - 1 - 2u, bits.word(1));
 }
