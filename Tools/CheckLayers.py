@@ -7,8 +7,9 @@ benchmark) owns its listed source files. For every `#include "..."` and `#includ
 owning its folder; an angle-bracket include names a path from the root only, so one outside the tree
 (<vector>) maps to no library. A .inc file in a folder no library owns is read as part of each library or
 program that includes it. An include of a library that is neither the includer's own nor reachable
-through its declared dependencies fails, and so does any cycle among the declared dependencies. Link-only
-implementation edges (the platform layer below the core) are not dependencies: they do not count for
+through its declared dependencies fails, and so does any cycle among the declared dependencies. A folder
+inside another library's folder belongs to a library built directly on that one (declares it as a
+dependency): a library below or beside another gets a folder of its own. Link-only implementation edges (the platform layer below the core) are not dependencies: they do not count for
 reachability or cycles.
 
 Usage: CheckLayers.py <layer map> [--root <source root>]
@@ -70,6 +71,20 @@ def find_cycles(entries):
     return cycles
 
 
+def nesting_faults(entries, owners):
+    """A library's folder inside the folder of a library it does not declare as a dependency."""
+    faults = []
+    for folder, name in sorted(owners.items()):
+        parent = os.path.dirname(folder)
+        while parent and parent not in owners:
+            parent = os.path.dirname(parent)
+        outer = owners.get(parent)
+        if outer is not None and outer != name and outer not in entries[name].get("deps", []):
+            faults.append("folder %s (%s) sits inside %s (%s), which it is not built on"
+                          % (folder, name, parent, outer))
+    return faults
+
+
 def reachable(entries, name):
     seen, todo = set(), [name]
     while todo:
@@ -121,6 +136,7 @@ def owned_files(root, entry):
 def check(data, root):
     entries = data["entries"]
     owners, faults = folder_owners(entries)
+    faults += nesting_faults(entries, owners)
     for cycle in find_cycles(entries):
         faults.append("dependency cycle: %s" % " -> ".join(cycle))
     for name in sorted(entries):

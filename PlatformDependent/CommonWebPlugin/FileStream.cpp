@@ -5,8 +5,8 @@
 #include <set>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/Caching/CachingManager.h"
-#include "Runtime/Misc/Caching/Checksums.h"
+#include "Runtime/Caching/CachingManager.h"
+#include "Runtime/Caching/Checksums.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

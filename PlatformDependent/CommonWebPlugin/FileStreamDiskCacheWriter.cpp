@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/File/FileUtilities.h"
-#include "Runtime/Misc/Caching/Cache.h"
-#include "Runtime/Misc/Caching/CachingManager.h"
+#include "Runtime/Caching/Cache.h"
+#include "Runtime/Caching/CachingManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

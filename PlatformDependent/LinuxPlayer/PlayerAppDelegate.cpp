@@ -9,8 +9,8 @@
 #include "PlatformDependent/Linux/Input/TextInputView.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlayer.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 namespace
 {

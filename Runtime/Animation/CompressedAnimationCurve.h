@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Mesh/CompressedMesh.h"
 
 struct QuaternionCurve;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/PlayerPrefs.h"
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
+#include "PlatformDependent/Linux/CorePlatform/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -17,11 +17,11 @@
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Input/InputDeviceServices.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/PreloadLevelOperation.h"
+#include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"

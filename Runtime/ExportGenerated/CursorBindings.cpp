@@ -4,7 +4,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/Vector2.h"
 
 static void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const Vector2f& hotspot, int cursorMode)

@@ -11,7 +11,7 @@
 #include "Runtime/ExportGenerated/GUIStyleBindings.bindings.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"

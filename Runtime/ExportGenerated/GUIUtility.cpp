@@ -12,7 +12,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GameCenter/IGameCenterScripting.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"

@@ -7,9 +7,9 @@
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Movies/MovieTexture.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Movies/MovieTexture.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"

@@ -4,7 +4,7 @@
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/ExportGenerated/NerinEngineAsyncOperation.bindings.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -5,7 +5,7 @@
 #include "Runtime/ExportGenerated/NerinEngineDebug.bindings.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"

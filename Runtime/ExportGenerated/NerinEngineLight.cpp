@@ -9,9 +9,9 @@
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
 #include "Runtime/ExportGenerated/NerinEngineLight.bindings.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Player/QualitySettings.h"
 
 typedef ScriptingObjectPtr LightWrapper;
 

@@ -9,7 +9,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 
 static bool Object_CUSTOM_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)

@@ -3,7 +3,7 @@
 
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/NerinEngineTime.bindings.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/TimeManager.h"
 
 static float Time_Get_Custom_PropTime()
 {

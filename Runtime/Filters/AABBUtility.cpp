@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneRenderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/AABB.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/Filters/Pipeline.h"

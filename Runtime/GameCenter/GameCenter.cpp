@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "Runtime/GameCenter/GameCenterUnavailableBackend.h"
-#include "Runtime/Graphics/Images/ImageConversion.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Images/ImageConversion.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"

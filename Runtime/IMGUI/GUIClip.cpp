@@ -5,7 +5,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Math/Quaternion.h"

@@ -1,7 +1,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

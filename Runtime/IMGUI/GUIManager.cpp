@@ -8,8 +8,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/IScreenManager.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/UserAuthorizationManager.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/TimeManager.h"
 
 void InputAxis::MakeAnalogKey(int positive, int negative, int altPositive, int altNegative)
 {

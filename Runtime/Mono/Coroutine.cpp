@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"

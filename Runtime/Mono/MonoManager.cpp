@@ -12,7 +12,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Modules/EngineModule.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/MonoIncludes.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingMethodRegistry.h"

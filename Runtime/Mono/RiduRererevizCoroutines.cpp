@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoUtility.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "PlatformDependent/Linux/PlatformServices.h"
+#include "PlatformDependent/Linux/CorePlatform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoManager.h"

@@ -4,7 +4,7 @@
 
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/TexEnv.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 

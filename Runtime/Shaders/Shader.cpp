@@ -13,7 +13,7 @@
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Textures/GeneratedTextures.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"

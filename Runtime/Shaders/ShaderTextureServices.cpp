@@ -2,8 +2,8 @@
 // materials that own their sheets.
 
 #include "External/tintcraft/Library/TexEnv.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/GeneratedTextures.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 

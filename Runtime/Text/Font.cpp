@@ -7,7 +7,7 @@
 
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/DynamicFontData.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Math/Matrix4x4.h"

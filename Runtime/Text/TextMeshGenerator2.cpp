@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/IMeshRendering.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextFormatting.h"
 #include "Runtime/Text/TextUtil.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Text/TextUtil.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator2.h"

@@ -8,7 +8,7 @@
 #include FT_FREETYPE_H
 
 #include "External/tintcraft/Library/FastPropertyName.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "Runtime/Graphics/Images/Image.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/SerializedFileWriter/BuiltinFont.h"
 #include "Tools/SerializedFileWriter/BuiltinShaderSources.h"

@@ -1,6 +1,6 @@
 #include "Tools/SerializedFileWriter/GameSkin.h"
 
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/StoredGUIStyle.h"

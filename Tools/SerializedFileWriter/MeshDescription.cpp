@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

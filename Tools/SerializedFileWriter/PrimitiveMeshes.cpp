@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 
 namespace
 {

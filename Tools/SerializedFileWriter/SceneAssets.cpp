@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Serialize/PersistentManager/SerializedFile.h"
+#include "Runtime/PersistentManager/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 struct SerializedFileWriteOptions

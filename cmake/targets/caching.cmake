@@ -4,6 +4,6 @@
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 nerin_add_library(nerin_caching
-  DIRS Runtime/Misc/Caching
+  DIRS Runtime/Caching
   DEPS OpenSSL::Crypto ZLIB::ZLIB nerin_player
   PUBLIC_DEPS nerin_core)

@@ -4,7 +4,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NERIN_MOVIE_CODECS REQUIRED IMPORTED_TARGET ogg theoradec vorbis)
 nerin_add_library(nerin_movies
-  DIRS Runtime/Graphics/Movies
+  DIRS Runtime/Movies
   MODULE kMoviesModule
   DEPS PkgConfig::NERIN_MOVIE_CODECS nerin_player
   PUBLIC_DEPS nerin_textures nerin_interfaces nerin_modules nerin_objects nerin_transfer nerin_core)

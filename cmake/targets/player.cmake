@@ -2,7 +2,7 @@
 # and the loading side of it (asynchronous operations, the preload manager, level preloading, the
 # resources table and the built-in resources).
 nerin_add_library(nerin_player
-  DIRS Runtime/Misc
+  DIRS Runtime/Player
   MODULE kPlayerModule
   DEPS nerin_textures
   PUBLIC_DEPS nerin_gfxdevice nerin_objects nerin_serialize nerin_modules nerin_interfaces nerin_platform_linux nerin_core)

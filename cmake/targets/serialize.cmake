@@ -2,5 +2,5 @@
 # path-name persistent manager and the whole-object helpers (object bytes, copying, reference
 # collection). Above the object model, which reaches it through IPersistentManager.
 nerin_add_library(nerin_serialize
-  DIRS Runtime/Serialize/PersistentManager
+  DIRS Runtime/PersistentManager
   PUBLIC_DEPS nerin_objects nerin_transfer nerin_interfaces nerin_core)

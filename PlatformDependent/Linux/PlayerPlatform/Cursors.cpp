@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Images/Image.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/GeneratedTextures.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Interfaces/ICursorInitialization.h"
 #include "Runtime/Interfaces/ICursors.h"
 #include "Runtime/Modules/EngineModule.h"

@@ -4,7 +4,7 @@
 // that the material system binds it, and owns no pixels (nothing to extract, upload or unload). It is
 // an object of the object model (it answers as a Texture) made from code, never stored. Main thread.
 
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 
 class LowerResBlitTexture : public Texture
 {

@@ -1,6 +1,6 @@
 #include "PlatformDependent/Linux/PlayerPlatform/PlatformInterfaces.h"
 
-#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
 #include "Runtime/Modules/EngineModule.h"

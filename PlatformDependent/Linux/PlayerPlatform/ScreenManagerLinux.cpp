@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"

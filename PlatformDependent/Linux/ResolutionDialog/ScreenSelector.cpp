@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
-#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "Runtime/Interfaces/IInputConfiguration.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Utilities/Word.h"
 
 const char* const kResolutionWidthKey = "Screenmanager Resolution Width";

@@ -7,7 +7,7 @@
 
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinux.h"
-#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "Runtime/Interfaces/IInputConfiguration.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"

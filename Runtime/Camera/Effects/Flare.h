@@ -20,7 +20,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Effects/EffectsLayerMask.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"

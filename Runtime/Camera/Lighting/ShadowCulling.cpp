@@ -11,7 +11,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Player/QualitySettings.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Interfaces/IGUILayers.h"
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
 #include "Runtime/Modules/EngineModule.h"

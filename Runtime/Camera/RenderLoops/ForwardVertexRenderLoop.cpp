@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/Lighting/LightmapSettings.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 

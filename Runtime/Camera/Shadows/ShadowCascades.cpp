@@ -16,8 +16,8 @@
 #include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace

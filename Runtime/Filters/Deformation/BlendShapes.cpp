@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
-#include "Runtime/Filters/Mesh/MeshBlendShape.h"
+#include "Runtime/Mesh/MeshBlendShape.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "Runtime/Filters/Misc/Primitives.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

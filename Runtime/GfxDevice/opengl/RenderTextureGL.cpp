@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/GfxDevice/opengl/GLAssert.h"
-#include "Runtime/Graphics/Images/TextureFormat.h"
+#include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -13,9 +13,9 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GLAssert.h"
-#include "Runtime/Graphics/Images/Image.h"
-#include "Runtime/Graphics/Images/ImageDecompression.h"
-#include "Runtime/Graphics/Images/ImageTransforms.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Images/ImageDecompression.h"
+#include "Runtime/Images/ImageTransforms.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

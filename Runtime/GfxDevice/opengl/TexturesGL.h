@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Images/TextureFormat.h"
+#include "Runtime/Images/TextureFormat.h"
 
 class ImageReference;
 

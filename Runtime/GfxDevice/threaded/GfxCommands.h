@@ -2,7 +2,9 @@
 // The command stream between the client device (writer, main thread) and the device worker (reader,
 // render thread), also used for recorded display lists. A command is a 32-bit identifier (alignment 4)
 // followed by its payload; there is no length word, so writer and reader must agree on every payload
-// exactly. Payloads are written with ThreadedStreamBuffer's placement rule: each value at its natural
+// exactly. The command list (GfxCommandList.inc) gives each command's identifier and the fixed values of
+// its payload; the writer (WriteGfxCommand) and the worker's reader are made from it, and an identifier
+// that is not in it stops the reader (GfxDeviceWorker::RunCommand). Payloads are written with ThreadedStreamBuffer's placement rule: each value at its natural
 // alignment (addresses and 64-bit values 8, records their widest member), records copied byte for byte
 // in the in-memory layout below, padding included. Addresses are plain pointers valid on both threads.
 //
@@ -19,6 +21,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
@@ -56,138 +61,12 @@ enum
     kGfxSkinMeshInfoAlignment = 8
 };
 
+// The identifiers, from the command list.
 enum GfxCommand : uint32_t
 {
-    kGfxCmd_InvalidateState = 10001,
-    kGfxCmd_SetMaxBufferedFrames = 10003,
-    kGfxCmd_Clear = 10004,
-    kGfxCmd_SetUserBackfaceMode = 10005,
-    kGfxCmd_SetInvertProjectionMatrix = 10006,
-    kGfxCmd_CreateBlendState = 10008,
-    kGfxCmd_CreateDepthState = 10009,
-    kGfxCmd_CreateStencilState = 10010,
-    kGfxCmd_CreateRasterState = 10011,
-    kGfxCmd_SetBlendState = 10012,
-    kGfxCmd_SetDepthState = 10013,
-    kGfxCmd_SetStencilState = 10014,
-    kGfxCmd_SetRasterState = 10015,
-    kGfxCmd_SetSRGBWrite = 10016,
-    kGfxCmd_SetWorldMatrix = 10017,
-    kGfxCmd_SetViewMatrix = 10018,
-    kGfxCmd_SetProjectionMatrix = 10019,
-    kGfxCmd_SetInverseScale = 10020,
-    kGfxCmd_SetNormalizationBackface = 10021,
-    kGfxCmd_SetFFLighting = 10022,
-    kGfxCmd_SetMaterial = 10023,
-    kGfxCmd_SetColor = 10024,
-    kGfxCmd_SetViewport = 10025,
-    kGfxCmd_SetScissorRect = 10026,
-    kGfxCmd_DisableScissor = 10027,
-    kGfxCmd_CreateTextureCombiners = 10028,
-    kGfxCmd_DeleteTextureCombiners = 10029,
-    kGfxCmd_SetTextureCombiners = 10030,
-    kGfxCmd_SetTexture = 10031,
-    kGfxCmd_SetTextureParams = 10032,
-    kGfxCmd_SetTextureTransform = 10033,
-    kGfxCmd_SetMaterialProperties = 10034,
-    kGfxCmd_CreateGpuProgram = 10035,
-    kGfxCmd_SetShaders = 10036,
-    kGfxCmd_CreateShaderParameters = 10037,
-    kGfxCmd_DestroySubProgram = 10038,
-    kGfxCmd_SetConstantBufferInfo = 10039,
-    kGfxCmd_DisableLights = 10040,
-    kGfxCmd_SetLight = 10041,
-    kGfxCmd_SetAmbient = 10042,
-    kGfxCmd_EnableFog = 10043,
-    kGfxCmd_DisableFog = 10044,
-    kGfxCmd_BeginSkinning = 10045,
-    kGfxCmd_SkinMesh = 10046,
-    kGfxCmd_EndSkinning = 10047,
-    kGfxCmd_BeginStaticBatching = 10048,
-    kGfxCmd_StaticBatchMesh = 10049,
-    kGfxCmd_EndStaticBatching = 10050,
-    kGfxCmd_BeginDynamicBatching = 10051,
-    kGfxCmd_DynamicBatchMesh = 10052,
-    kGfxCmd_EndDynamicBatching = 10053,
-    kGfxCmd_AddBatchingStats = 10054,
-    kGfxCmd_CreateRenderColorSurface = 10055,
-    kGfxCmd_CreateRenderDepthSurface = 10056,
-    kGfxCmd_DestroyRenderSurface = 10057,
-    kGfxCmd_DiscardContents = 10058,
-    kGfxCmd_SetRenderTargets = 10059,
-    kGfxCmd_SetRenderTargetsMip = 10060,
-    kGfxCmd_ResolveColorSurface = 10061,
-    kGfxCmd_ResolveDepthIntoTexture = 10062,
-    kGfxCmd_SetSurfaceFlags = 10063,
-    kGfxCmd_UploadTexture2D = 10064,
-    kGfxCmd_UploadTextureSubData2D = 10065,
-    kGfxCmd_UploadTextureCube = 10066,
-    kGfxCmd_UploadTexture3D = 10067,
-    kGfxCmd_DeleteTexture = 10068,
-    kGfxCmd_BeginFrame = 10069,
-    kGfxCmd_EndFrame = 10070,
-    kGfxCmd_PresentFrame = 10071,
-    kGfxCmd_HandleInvalidState = 10072,
-    kGfxCmd_FinishRendering = 10073,
-    kGfxCmd_InsertCPUFence = 10074,
-    kGfxCmd_ImmediateVertex = 10075,
-    kGfxCmd_ImmediateNormal = 10076,
-    kGfxCmd_ImmediateColor = 10077,
-    kGfxCmd_ImmediateTexCoordAll = 10078,
-    kGfxCmd_ImmediateTexCoord = 10079,
-    kGfxCmd_ImmediateBegin = 10080,
-    kGfxCmd_ImmediateEnd = 10081,
-    kGfxCmd_CaptureScreenshot = 10082,
-    kGfxCmd_ReadbackImage = 10083,
-    kGfxCmd_GrabIntoRenderTexture = 10084,
-    kGfxCmd_SetActiveContext = 10085,
-    kGfxCmd_ResetFrameStats = 10086,
-    kGfxCmd_BeginFrameStats = 10087,
-    kGfxCmd_EndFrameStats = 10088,
-    kGfxCmd_SaveDrawStats = 10089,
-    kGfxCmd_RestoreDrawStats = 10090,
-    kGfxCmd_SynchronizeStats = 10091,
-    kGfxCmd_SetWireframe = 10093,
-    kGfxCmd_Quit = 10095,
-    kGfxCmd_VBO_UpdateVertexData = 10096,
-    kGfxCmd_VBO_UpdateIndexData = 10097,
-    kGfxCmd_VBO_Draw = 10098,
-    kGfxCmd_VBO_DrawCustomIndexed = 10099,
-    kGfxCmd_VBO_Recreate = 10100,
-    kGfxCmd_VBO_UnmapVertexStream = 10101,
-    kGfxCmd_VBO_SetVertexStreamMode = 10103,
-    kGfxCmd_VBO_SetIndicesDynamic = 10104,
-    kGfxCmd_CreateVBO = 10109,
-    kGfxCmd_DeleteVBO = 10110,
-    kGfxCmd_VBO_UseAsStreamOutput = 10111,
-    kGfxCmd_DynamicVBO_ReleaseChunk = 10112,
-    kGfxCmd_DynamicVBO_DrawChunk = 10113,
-    kGfxCmd_DisplayList_Call = 10114,
-    kGfxCmd_DisplayList_End = 10115,
-    kGfxCmd_AcquireThreadOwnership = 10122,
-    kGfxCmd_ReleaseThreadOwnership = 10123,
-    kGfxCmd_InsertCustomMarker = 10132,
-    kGfxCmd_SetComputeBufferData = 10133,
-    kGfxCmd_GetComputeBufferData = 10134,
-    kGfxCmd_CopyComputeBufferCount = 10135,
-    kGfxCmd_SetRandomWriteTargetTexture = 10136,
-    kGfxCmd_SetRandomWriteTargetBuffer = 10137,
-    kGfxCmd_ClearRandomWriteTargets = 10138,
-    kGfxCmd_CreateComputeProgram = 10139,
-    kGfxCmd_DestroyComputeProgram = 10140,
-    kGfxCmd_CreateComputeConstantBuffers = 10141,
-    kGfxCmd_DestroyComputeConstantBuffers = 10142,
-    kGfxCmd_CreateComputeBuffer = 10143,
-    kGfxCmd_DestroyComputeBuffer = 10144,
-    kGfxCmd_UpdateComputeConstantBuffers = 10145,
-    kGfxCmd_UpdateComputeResources = 10146,
-    kGfxCmd_DispatchComputeProgram = 10147,
-    kGfxCmd_DrawNullGeometry = 10148,
-    kGfxCmd_DrawNullGeometryIndirect = 10149,
-    kGfxCmd_DeleteGPUSkinningInfo = 10150,
-    kGfxCmd_SkinOnGPU = 10151,
-    kGfxCmd_UpdateSkinSourceData = 10152,
-    kGfxCmd_UpdateSkinBonePoses = 10153
+#define GFX_COMMAND(name, identifier, values) kGfxCmd_##name = identifier,
+#include "Runtime/GfxDevice/threaded/GfxCommandList.inc"
+#undef GFX_COMMAND
 };
 
 // kGfxCmd_SkinMesh carries a byte copy of the mesh subsystem's skin record (alignment 8), of the size
@@ -268,8 +147,9 @@ inline ClientDeviceComputeProgram* ClientComputeProgram(ComputeProgramHandle han
 inline ClientDeviceConstantBuffer* ClientConstantBuffer(ConstantBufferHandle handle) { return reinterpret_cast<ClientDeviceConstantBuffer*>(handle.object); }
 
 // ---------------------------------------------------------------------------------------------------
-// Payload records, in stream order after the identifier. Commands not listed here carry single values
-// (see the comment at each identifier's use in the worker): bool32 travels as int32, addresses as 8 bytes.
+// Payload records, in stream order after the identifier. The command list (GfxCommandList.inc) names the
+// fixed values each command carries: these records, single values (bool travels as int32), addresses
+// (8 bytes).
 
 struct GfxCmdClear
 {
@@ -685,3 +565,76 @@ static_assert(sizeof(GfxCmdVBOSetVertexStreamMode) == 16, "");
 static_assert(sizeof(GfxCmdVBOSetIndicesDynamic) == 16, "");
 static_assert(sizeof(GfxCmdDynamicVBOChunk) == 20, "");
 static_assert(sizeof(ClientDeviceVBO) == 8, "");
+
+// ---------------------------------------------------------------------------------------------------
+// Writing and reading a command's fixed values, from the command list: the writer takes exactly the
+// listed values (converted to the listed types), the reader returns them in the same order, so the two
+// sides cannot disagree about them.
+
+template<class... Values>
+struct GfxCommandValues
+{
+};
+
+template<GfxCommand command>
+struct GfxCommandTraits;
+
+#define GFX_COMMAND_VALUES(...) __VA_ARGS__
+#define GFX_COMMAND(name, identifier, values)                                 \
+    template<>                                                                \
+    struct GfxCommandTraits<kGfxCmd_##name>                                   \
+    {                                                                         \
+        using Values = GfxCommandValues<GFX_COMMAND_VALUES values>;           \
+    };
+#include "Runtime/GfxDevice/threaded/GfxCommandList.inc"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_VALUES
+
+template<class Stream, class... Values>
+inline void WriteGfxCommandValues(Stream& stream, GfxCommandValues<Values...>, const std::type_identity_t<Values>&... values)
+{
+    (stream.template WriteValueType<Values>(values), ...);
+}
+
+// Writes the identifier (alignment kGfxCommandAlignment) and the command's fixed values.
+template<GfxCommand command, class Stream, class... Args>
+inline void WriteGfxCommand(Stream& stream, const Args&... values)
+{
+    stream.template WriteValueType<uint32_t>(uint32_t(command), kGfxCommandAlignment);
+    WriteGfxCommandValues(stream, typename GfxCommandTraits<command>::Values{}, values...);
+}
+
+template<class Stream, class... Values, class... Args, size_t... index>
+inline void WriteGfxCommandLeadingValues(Stream& stream, GfxCommandValues<Values...>, std::index_sequence<index...>, const Args&... values)
+{
+    (stream.template WriteValueType<std::tuple_element_t<index, std::tuple<Values...>>>(values), ...);
+}
+
+template<class... Values>
+inline constexpr size_t GfxCommandValueCount(GfxCommandValues<Values...>)
+{
+    return sizeof...(Values);
+}
+
+template<class... Values>
+std::tuple_element_t<sizeof...(Values) - 1, std::tuple<Values...>> GfxCommandLastValue(GfxCommandValues<Values...>);
+
+// Writes the identifier and every value but the last, and returns the place of the last (its size and
+// alignment), to be filled in by the caller: display lists patch property values there.
+template<GfxCommand command, class Stream, class... Args>
+inline uint8_t* WriteGfxCommandReservingLast(Stream& stream, const Args&... values)
+{
+    using Values = typename GfxCommandTraits<command>::Values;
+    using Last = decltype(GfxCommandLastValue(Values{}));
+    static_assert(sizeof...(Args) + 1 == GfxCommandValueCount(Values{}), "every value of the command but the last");
+    stream.template WriteValueType<uint32_t>(uint32_t(command), kGfxCommandAlignment);
+    WriteGfxCommandLeadingValues(stream, Values{}, std::make_index_sequence<sizeof...(Args)>{}, values...);
+    return static_cast<uint8_t*>(stream.GetWriteDataPointer(sizeof(Last), alignof(Last)));
+}
+
+template<class Stream, class... Values>
+inline std::tuple<Values...> ReadGfxCommandValues(Stream& stream, GfxCommandValues<Values...>)
+{
+    // Braced initialisation reads the values in order.
+    return std::tuple<Values...>{stream.template ReadValueType<Values>()...};
+}

@@ -110,7 +110,7 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     if (m_Threaded && m_RealDevice != nullptr)
     {
-        WriteCommand(kGfxCmd_Quit);
+        Write<kGfxCmd_Quit>();
         SubmitCommands();
         m_DeviceWorker->WaitForSignal();
     }
@@ -143,9 +143,10 @@ void GfxDeviceClient::WriteValue(const T& value)
     m_CommandQueue->WriteValueType<T>(value);
 }
 
-void GfxDeviceClient::WriteCommand(uint32_t command)
+template<GfxCommand command, class... Args>
+void GfxDeviceClient::Write(const Args&... values)
 {
-    m_CommandQueue->WriteValueType<uint32_t>(command);
+    WriteGfxCommand<command>(*m_CommandQueue, values...);
 }
 
 uint8_t* GfxDeviceClient::ReserveBytes(size_t size, size_t align)
@@ -217,7 +218,7 @@ void GfxDeviceClient::InvalidateState()
         m_RealDevice->InvalidateState();
         return;
     }
-    WriteCommand(kGfxCmd_InvalidateState);
+    Write<kGfxCmd_InvalidateState>();
 }
 
 void GfxDeviceClient::SetMaxBufferedFrames(int bufferSize)
@@ -228,8 +229,7 @@ void GfxDeviceClient::SetMaxBufferedFrames(int bufferSize)
         m_RealDevice->SetMaxBufferedFrames(bufferSize);
         return;
     }
-    WriteCommand(kGfxCmd_SetMaxBufferedFrames);
-    WriteValue<int32_t>(bufferSize);
+    Write<kGfxCmd_SetMaxBufferedFrames>(bufferSize);
 }
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
@@ -245,8 +245,7 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float dep
         cmd.color[i] = color[i];
     cmd.depth = depth;
     cmd.stencil = stencil;
-    WriteCommand(kGfxCmd_Clear);
-    WriteValue(cmd);
+    Write<kGfxCmd_Clear>(cmd);
     SubmitCommands();
 }
 
@@ -257,8 +256,7 @@ void GfxDeviceClient::SetUserBackfaceMode(bool enable)
         m_RealDevice->SetUserBackfaceMode(enable);
         return;
     }
-    WriteCommand(kGfxCmd_SetUserBackfaceMode);
-    WriteValue<int32_t>(enable);
+    Write<kGfxCmd_SetUserBackfaceMode>(enable);
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
@@ -269,8 +267,7 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
         m_RealDevice->SetInvertProjectionMatrix(enable);
         return;
     }
-    WriteCommand(kGfxCmd_SetInvertProjectionMatrix);
-    WriteValue<int32_t>(enable);
+    Write<kGfxCmd_SetInvertProjectionMatrix>(enable);
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enable)
@@ -281,8 +278,7 @@ void GfxDeviceClient::SetSRGBWrite(bool enable)
         m_RealDevice->SetSRGBWrite(enable);
         return;
     }
-    WriteCommand(kGfxCmd_SetSRGBWrite);
-    WriteValue<int32_t>(enable);
+    Write<kGfxCmd_SetSRGBWrite>(enable);
 }
 
 void GfxDeviceClient::SetWireframe(bool wire)
@@ -293,8 +289,7 @@ void GfxDeviceClient::SetWireframe(bool wire)
         m_RealDevice->SetWireframe(wire);
         return;
     }
-    WriteCommand(kGfxCmd_SetWireframe);
-    WriteValue<int32_t>(wire);
+    Write<kGfxCmd_SetWireframe>(wire);
 }
 
 // State objects: one record per distinct description, created on the device once.
@@ -307,8 +302,7 @@ const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& s
     record.sourceState = state;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_CreateBlendState);
-        WriteValue<ClientDeviceBlendState*>(&record);
+        Write<kGfxCmd_CreateBlendState>(&record);
         SubmitCommands();
     }
     else
@@ -325,8 +319,7 @@ const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& s
     record.sourceState = state;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_CreateDepthState);
-        WriteValue<ClientDeviceDepthState*>(&record);
+        Write<kGfxCmd_CreateDepthState>(&record);
         SubmitCommands();
     }
     else
@@ -343,8 +336,7 @@ const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilSt
     record.sourceState = state;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_CreateStencilState);
-        WriteValue<ClientDeviceStencilState*>(&record);
+        Write<kGfxCmd_CreateStencilState>(&record);
         SubmitCommands();
     }
     else
@@ -361,8 +353,7 @@ const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState
     record.sourceState = state;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_CreateRasterState);
-        WriteValue<ClientDeviceRasterState*>(&record);
+        Write<kGfxCmd_CreateRasterState>(&record);
         SubmitCommands();
     }
     else
@@ -377,9 +368,7 @@ void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRe
         m_RealDevice->SetBlendState(ClientInternalState<ClientDeviceBlendState>(state), alphaRef);
         return;
     }
-    WriteCommand(kGfxCmd_SetBlendState);
-    WriteValue<const ClientDeviceBlendState*>(static_cast<const ClientDeviceBlendState*>(state));
-    WriteValue<float>(alphaRef);
+    Write<kGfxCmd_SetBlendState>(static_cast<const ClientDeviceBlendState*>(state), alphaRef);
 }
 
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
@@ -389,8 +378,7 @@ void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
         m_RealDevice->SetRasterState(ClientInternalState<ClientDeviceRasterState>(state));
         return;
     }
-    WriteCommand(kGfxCmd_SetRasterState);
-    WriteValue<const ClientDeviceRasterState*>(static_cast<const ClientDeviceRasterState*>(state));
+    Write<kGfxCmd_SetRasterState>(static_cast<const ClientDeviceRasterState*>(state));
 }
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
@@ -400,8 +388,7 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
         m_RealDevice->SetDepthState(ClientInternalState<ClientDeviceDepthState>(state));
         return;
     }
-    WriteCommand(kGfxCmd_SetDepthState);
-    WriteValue<const ClientDeviceDepthState*>(static_cast<const ClientDeviceDepthState*>(state));
+    Write<kGfxCmd_SetDepthState>(static_cast<const ClientDeviceDepthState*>(state));
 }
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
@@ -411,9 +398,7 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
         m_RealDevice->SetStencilState(ClientInternalState<ClientDeviceStencilState>(state), stencilRef);
         return;
     }
-    WriteCommand(kGfxCmd_SetStencilState);
-    WriteValue<const ClientDeviceStencilState*>(static_cast<const ClientDeviceStencilState*>(state));
-    WriteValue<int32_t>(stencilRef);
+    Write<kGfxCmd_SetStencilState>(static_cast<const ClientDeviceStencilState*>(state), stencilRef);
 }
 
 void GfxDeviceClient::SetWorldMatrix(const float matrix[16])
@@ -425,8 +410,7 @@ void GfxDeviceClient::SetWorldMatrix(const float matrix[16])
         m_RealDevice->SetWorldMatrix(matrix);
         return;
     }
-    WriteCommand(kGfxCmd_SetWorldMatrix);
-    WriteValue(m_WorldMatrix);
+    Write<kGfxCmd_SetWorldMatrix>(m_WorldMatrix);
 }
 
 void GfxDeviceClient::SetViewMatrix(const float matrix[16])
@@ -441,8 +425,7 @@ void GfxDeviceClient::SetViewMatrix(const float matrix[16])
         m_RealDevice->SetViewMatrix(matrix);
         return;
     }
-    WriteCommand(kGfxCmd_SetViewMatrix);
-    WriteValue(view);
+    Write<kGfxCmd_SetViewMatrix>(view);
 }
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -456,8 +439,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
         m_RealDevice->SetProjectionMatrix(matrix);
         return;
     }
-    WriteCommand(kGfxCmd_SetProjectionMatrix);
-    WriteValue(matrix);
+    Write<kGfxCmd_SetProjectionMatrix>(matrix);
 }
 
 void GfxDeviceClient::GetMatrix(float outMatrix[16]) const
@@ -488,8 +470,7 @@ void GfxDeviceClient::SetInverseScale(float invScale)
         m_RealDevice->SetInverseScale(invScale);
         return;
     }
-    WriteCommand(kGfxCmd_SetInverseScale);
-    WriteValue<float>(invScale);
+    Write<kGfxCmd_SetInverseScale>(invScale);
 }
 
 void GfxDeviceClient::SetNormalizationBackface(NormalizationMode mode, bool backface)
@@ -502,8 +483,7 @@ void GfxDeviceClient::SetNormalizationBackface(NormalizationMode mode, bool back
     GfxCmdSetNormalizationBackface cmd;
     cmd.mode = mode;
     cmd.backface = backface;
-    WriteCommand(kGfxCmd_SetNormalizationBackface);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetNormalizationBackface>(cmd);
 }
 
 void GfxDeviceClient::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
@@ -517,8 +497,7 @@ void GfxDeviceClient::SetFFLighting(bool on, bool separateSpecular, ColorMateria
     cmd.on = on;
     cmd.separateSpecular = separateSpecular;
     cmd.colorMaterial = colorMaterial;
-    WriteCommand(kGfxCmd_SetFFLighting);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetFFLighting>(cmd);
 }
 
 void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess)
@@ -537,8 +516,7 @@ void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4]
         cmd.emissive[i] = emissive[i];
     }
     cmd.shininess = shininess;
-    WriteCommand(kGfxCmd_SetMaterial);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetMaterial>(cmd);
 }
 
 void GfxDeviceClient::SetColor(const float color[4])
@@ -551,8 +529,7 @@ void GfxDeviceClient::SetColor(const float color[4])
     GfxCmdVector4 cmd;
     for (int i = 0; i < 4; ++i)
         cmd.values[i] = color[i];
-    WriteCommand(kGfxCmd_SetColor);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetColor>(cmd);
 }
 
 void GfxDeviceClient::SetViewport(int x, int y, int width, int height)
@@ -567,8 +544,7 @@ void GfxDeviceClient::SetViewport(int x, int y, int width, int height)
         return;
     }
     GfxCmdRect cmd = {x, y, width, height};
-    WriteCommand(kGfxCmd_SetViewport);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetViewport>(cmd);
 }
 
 void GfxDeviceClient::GetViewport(int* outPort) const
@@ -590,8 +566,7 @@ void GfxDeviceClient::SetScissorRect(int x, int y, int width, int height)
         return;
     }
     GfxCmdRect cmd = {x, y, width, height};
-    WriteCommand(kGfxCmd_SetScissorRect);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetScissorRect>(cmd);
 }
 
 void GfxDeviceClient::DisableScissor()
@@ -602,7 +577,7 @@ void GfxDeviceClient::DisableScissor()
         m_RealDevice->DisableScissor();
         return;
     }
-    WriteCommand(kGfxCmd_DisableScissor);
+    Write<kGfxCmd_DisableScissor>();
 }
 
 void GfxDeviceClient::GetScissorRect(int values[4]) const
@@ -621,9 +596,8 @@ void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, const Tintcra
         SetBlendState(state, alphaRef.ToFloat(props));
         return;
     }
-    WriteCommand(kGfxCmd_SetBlendState);
-    WriteValue<const ClientDeviceBlendState*>(static_cast<const ClientDeviceBlendState*>(state));
-    float* slot = reinterpret_cast<float*>(ReserveBytes(sizeof(float), 4));
+    float* slot = reinterpret_cast<float*>(
+        WriteGfxCommandReservingLast<kGfxCmd_SetBlendState>(*m_CommandQueue, static_cast<const ClientDeviceBlendState*>(state)));
     m_CurrentContext->patchInfo.AddPatchableFloat(alphaRef, *slot, m_CommandQueue->GetBuffer(), props);
 }
 
@@ -636,8 +610,7 @@ void GfxDeviceClient::SetMaterial(const Tintcraft::VectorVal& ambient, const Tin
         SetMaterial(a.GetPtr(), d.GetPtr(), s.GetPtr(), e.GetPtr(), shininess.ToFloat(props));
         return;
     }
-    WriteCommand(kGfxCmd_SetMaterial);
-    uint8_t* slot = ReserveBytes(sizeof(GfxCmdSetMaterial), 4);
+    uint8_t* slot = WriteGfxCommandReservingLast<kGfxCmd_SetMaterial>(*m_CommandQueue);
     const uint8_t* base = m_CommandQueue->GetBuffer();
     GfxPatchInfo& patches = m_CurrentContext->patchInfo;
     patches.AddPatchableVector(ambient, *reinterpret_cast<Vector4f*>(slot + 0), base, props);
@@ -655,8 +628,7 @@ void GfxDeviceClient::SetColor(const Tintcraft::VectorVal& color, const Tintcraf
         SetColor(value.GetPtr());
         return;
     }
-    WriteCommand(kGfxCmd_SetColor);
-    Vector4f* slot = reinterpret_cast<Vector4f*>(ReserveBytes(sizeof(Vector4f), 4));
+    Vector4f* slot = reinterpret_cast<Vector4f*>(WriteGfxCommandReservingLast<kGfxCmd_SetColor>(*m_CommandQueue));
     m_CurrentContext->patchInfo.AddPatchableVector(color, *slot, m_CommandQueue->GetBuffer(), props);
 }
 
@@ -676,8 +648,7 @@ void GfxDeviceClient::EnableFog(FogMode fogMode, const Tintcraft::FloatVal& fogS
         EnableFog(fog);
         return;
     }
-    WriteCommand(kGfxCmd_EnableFog);
-    uint8_t* slot = ReserveBytes(sizeof(GfxFogParams), 4);
+    uint8_t* slot = WriteGfxCommandReservingLast<kGfxCmd_EnableFog>(*m_CommandQueue);
     m_CurrentContext->fogParamsOffset = int32_t(slot - m_CommandQueue->GetBuffer());
     const uint8_t* base = m_CommandQueue->GetBuffer();
     GfxPatchInfo& patches = m_CurrentContext->patchInfo;
@@ -725,9 +696,7 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
         cmd.count = count;
         cmd.hasVertexColorOrLighting = hasVertexColorOrLighting;
         cmd.usesAddSpecular = usesAddSpecular;
-        WriteCommand(kGfxCmd_CreateTextureCombiners);
-        WriteValue<ClientDeviceTextureCombiners*>(record);
-        WriteValue(cmd);
+        Write<kGfxCmd_CreateTextureCombiners>(record, cmd);
     }
     else
         record->internalHandle = m_RealDevice->CreateTextureCombiners(count, record->bindings, props, hasVertexColorOrLighting, usesAddSpecular);
@@ -755,8 +724,7 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
         return;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_DeleteTextureCombiners);
-        WriteValue<ClientDeviceTextureCombiners*>(record);
+        Write<kGfxCmd_DeleteTextureCombiners>(record);
     }
     else
     {
@@ -776,8 +744,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
         m_RealDevice->SetTextureCombiners(record->internalHandle, props);
         return;
     }
-    WriteCommand(kGfxCmd_SetTextureCombiners);
-    WriteValue<ClientDeviceTextureCombiners*>(record);
+    Write<kGfxCmd_SetTextureCombiners>(record);
     const int count = record->count;
     if (count > 0)
     {
@@ -819,8 +786,7 @@ void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUni
     cmd.texture = texture;
     cmd.dim = dim;
     cmd.bias = bias;
-    WriteCommand(kGfxCmd_SetTexture);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetTexture>(cmd);
 }
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel,
@@ -839,8 +805,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension texDi
     cmd.anisoLevel = anisoLevel;
     cmd.hasMipMap = hasMipMap;
     cmd.colorSpace = colorSpace;
-    WriteCommand(kGfxCmd_SetTextureParams);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetTextureParams>(cmd);
     SubmitCommands();
 }
 
@@ -857,8 +822,7 @@ void GfxDeviceClient::SetTextureTransform(int unit, TextureDimension dim, TexGen
     cmd.texGen = texGen;
     cmd.identity = identity;
     std::memcpy(cmd.matrix, matrix, sizeof(float) * 16);
-    WriteCommand(kGfxCmd_SetTextureTransform);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetTextureTransform>(cmd);
 }
 
 void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
@@ -873,8 +837,7 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
     GfxCmdSetMaterialProperties cmd;
     cmd.propertyCount = int32_t(props.size());
     cmd.floatCount = int32_t(values.size());
-    WriteCommand(kGfxCmd_SetMaterialProperties);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetMaterialProperties>(cmd);
     if (!props.empty())
         std::memcpy(ReserveBytes(sizeof(MaterialPropertyBlock::Property) * props.size(), 8), props.data(),
                     sizeof(MaterialPropertyBlock::Property) * props.size());
@@ -894,8 +857,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(Tintcraft::SubProgram* subProgram,
     cmd.errors = &outErrors;
     cmd.outNames = outNames;
     cmd.result = &result;
-    WriteCommand(kGfxCmd_CreateGpuProgram);
-    WriteValue(cmd);
+    Write<kGfxCmd_CreateGpuProgram>(cmd);
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -914,8 +876,7 @@ void GfxDeviceClient::CreateShaderParametersThreaded(Tintcraft::SubProgram* prog
     GfxCmdCreateShaderParameters cmd;
     cmd.program = program;
     cmd.fogMode = fogMode;
-    queue->WriteValueType<uint32_t>(kGfxCmd_CreateShaderParameters);
-    queue->WriteValueType(cmd);
+    WriteGfxCommand<kGfxCmd_CreateShaderParameters>(*queue, cmd);
     queue->WriteSubmitData();
     m_DeviceWorker->WaitForSignal();
 }
@@ -964,8 +925,7 @@ void GfxDeviceClient::SetShaders(Tintcraft::SubProgram** programs, const Tintcra
         cmd.programs[i] = programs[i];
         cmd.paramsSize[i] = sizes[i];
     }
-    WriteCommand(kGfxCmd_SetShaders);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetShaders>(cmd);
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
         if (sizes[i] <= 0)
@@ -995,9 +955,8 @@ void GfxDeviceClient::DestroySubProgram(Tintcraft::SubProgram* subprogram)
         return;
     }
     ThreadedStreamBuffer* queue = &m_DisplayListContexts[0].commandQueue;
-    queue->WriteValueType<uint32_t>(kGfxCmd_DestroySubProgram);
-    queue->WriteValueType<Tintcraft::SubProgram*>(subprogram);
-    queue->WriteValueType<uint32_t>(kGfxCmd_InsertCPUFence);
+    WriteGfxCommand<kGfxCmd_DestroySubProgram>(*queue, subprogram);
+    WriteGfxCommand<kGfxCmd_InsertCPUFence>(*queue);
     queue->WriteSubmitData();
     m_DeviceWorker->WaitOnCPUFence(++m_LastCPUFence);
 }
@@ -1009,9 +968,7 @@ void GfxDeviceClient::SetConstantBufferInfo(int id, int size)
         m_RealDevice->SetConstantBufferInfo(id, size);
         return;
     }
-    WriteCommand(kGfxCmd_SetConstantBufferInfo);
-    WriteValue<int32_t>(id);
-    WriteValue<int32_t>(size);
+    Write<kGfxCmd_SetConstantBufferInfo>(id, size);
 }
 
 void GfxDeviceClient::DisableLights(int startLight)
@@ -1024,8 +981,7 @@ void GfxDeviceClient::DisableLights(int startLight)
         m_RealDevice->DisableLights(startLight);
         return;
     }
-    WriteCommand(kGfxCmd_DisableLights);
-    WriteValue<int32_t>(startLight);
+    Write<kGfxCmd_DisableLights>(startLight);
 }
 
 void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
@@ -1052,9 +1008,7 @@ void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
         m_RealDevice->SetLight(light, data);
         return;
     }
-    WriteCommand(kGfxCmd_SetLight);
-    WriteValue<int32_t>(light);
-    WriteValue(data);
+    Write<kGfxCmd_SetLight>(light, data);
 }
 
 void GfxDeviceClient::SetAmbient(const float ambient[4])
@@ -1067,8 +1021,7 @@ void GfxDeviceClient::SetAmbient(const float ambient[4])
     GfxCmdVector4 cmd;
     for (int i = 0; i < 4; ++i)
         cmd.values[i] = ambient[i];
-    WriteCommand(kGfxCmd_SetAmbient);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetAmbient>(cmd);
 }
 
 void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
@@ -1079,16 +1032,15 @@ void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
         m_RealDevice->EnableFog(fog);
         return;
     }
-    WriteCommand(kGfxCmd_EnableFog);
     if (IsRecording())
     {
         // The parameters' own position: the list hands them back to the client after every call.
-        uint8_t* dest = ReserveBytes(sizeof(GfxFogParams), 4);
+        uint8_t* dest = WriteGfxCommandReservingLast<kGfxCmd_EnableFog>(*m_CommandQueue);
         m_CurrentContext->fogParamsOffset = int32_t(dest - m_CommandQueue->GetBuffer());
         std::memcpy(dest, &fog, sizeof(fog));
         return;
     }
-    WriteValue(fog);
+    Write<kGfxCmd_EnableFog>(fog);
 }
 
 void GfxDeviceClient::DisableFog()
@@ -1100,7 +1052,7 @@ void GfxDeviceClient::DisableFog()
         m_RealDevice->DisableFog();
         return;
     }
-    WriteCommand(kGfxCmd_DisableFog);
+    Write<kGfxCmd_DisableFog>();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1137,8 +1089,7 @@ void GfxDeviceClient::BeginSkinning(int maxSkinCount)
 {
     if (m_Threaded)
     {
-        WriteCommand(kGfxCmd_BeginSkinning);
-        WriteValue<int32_t>(maxSkinCount);
+        Write<kGfxCmd_BeginSkinning>(maxSkinCount);
     }
     GfxDevice::BeginSkinning(maxSkinCount);
 }
@@ -1149,7 +1100,7 @@ bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
     const uint32_t recordSize = GetSkinMeshInfoStreamSize();
     if (!m_Threaded || vbo == nullptr || skinning == nullptr || recordSize == 0)
         return GfxDevice::SkinMesh(skin, vbo);
-    WriteCommand(kGfxCmd_SkinMesh);
+    Write<kGfxCmd_SkinMesh>();
     skinning->CopySkinInfo(ReserveBytes(recordSize, kGfxSkinMeshInfoAlignment), skin);
     WriteValue<ClientDeviceVBO*>(static_cast<ThreadedVBO*>(vbo)->GetClientHandle());
     SubmitCommands();
@@ -1160,7 +1111,7 @@ void GfxDeviceClient::EndSkinning()
 {
     if (m_Threaded)
     {
-        WriteCommand(kGfxCmd_EndSkinning);
+        Write<kGfxCmd_EndSkinning>();
         SubmitCommands();
     }
     GfxDevice::EndSkinning();
@@ -1176,8 +1127,7 @@ void GfxDeviceClient::BeginStaticBatching(const ChannelAssigns& channels, GfxPri
     GfxCmdBeginStaticBatching cmd;
     cmd.channels = channels;
     cmd.topology = topology;
-    WriteCommand(kGfxCmd_BeginStaticBatching);
-    WriteValue(cmd);
+    Write<kGfxCmd_BeginStaticBatching>(cmd);
 }
 
 void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
@@ -1194,8 +1144,7 @@ void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount
     cmd.indices = indices;
     cmd.firstIndexByte = firstIndexByte;
     cmd.indexCount = indexCount;
-    WriteCommand(kGfxCmd_StaticBatchMesh);
-    WriteValue(cmd);
+    Write<kGfxCmd_StaticBatchMesh>(cmd);
 }
 
 void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, TransformType transformType, int sourceChannels)
@@ -1210,8 +1159,7 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, Tran
     cmd.matrix = matrix;
     cmd.transformType = transformType;
     cmd.sourceChannels = sourceChannels;
-    WriteCommand(kGfxCmd_EndStaticBatching);
-    WriteValue(cmd);
+    Write<kGfxCmd_EndStaticBatching>(cmd);
     SubmitCommands();
 }
 
@@ -1226,8 +1174,7 @@ bool GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint3
     cmd.maxVertices = maxVertices;
     cmd.maxIndices = maxIndices;
     cmd.topology = topology;
-    WriteCommand(kGfxCmd_BeginDynamicBatching);
-    WriteValue(cmd);
+    Write<kGfxCmd_BeginDynamicBatching>(cmd);
     return true;
 }
 
@@ -1247,8 +1194,7 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBuf
     cmd.indices = indices;
     cmd.firstIndexByte = firstIndexByte;
     cmd.indexCount = indexCount;
-    WriteCommand(kGfxCmd_DynamicBatchMesh);
-    WriteValue(cmd);
+    Write<kGfxCmd_DynamicBatchMesh>(cmd);
     SubmitCommands();
 }
 
@@ -1259,8 +1205,7 @@ void GfxDeviceClient::EndDynamicBatching(TransformType transformType)
         GfxDevice::EndDynamicBatching(transformType);
         return;
     }
-    WriteCommand(kGfxCmd_EndDynamicBatching);
-    WriteValue<int32_t>(transformType);
+    Write<kGfxCmd_EndDynamicBatching>(transformType);
     SubmitCommands();
 }
 
@@ -1272,8 +1217,7 @@ void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int ba
         return;
     }
     GfxCmdAddBatchingStats cmd = {batchedTris, batchedVerts, batchedCalls};
-    WriteCommand(kGfxCmd_AddBatchingStats);
-    WriteValue(cmd);
+    Write<kGfxCmd_AddBatchingStats>(cmd);
 }
 
 // The OpenGL device has no GPU skinning; its records, when a device has them, pass through unchanged.
@@ -1289,8 +1233,7 @@ void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
         m_RealDevice->DeleteGPUSkinningInfo(info);
         return;
     }
-    WriteCommand(kGfxCmd_DeleteGPUSkinningInfo);
-    WriteValue<GPUSkinningInfo*>(info);
+    Write<kGfxCmd_DeleteGPUSkinningInfo>(info);
     SubmitCommands();
 }
 
@@ -1335,9 +1278,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
         cmd.dim = dim;
         cmd.format = format;
         cmd.createFlags = createFlags;
-        WriteCommand(kGfxCmd_CreateRenderColorSurface);
-        WriteValue<ClientDeviceRenderSurface*>(record);
-        WriteValue(cmd);
+        Write<kGfxCmd_CreateRenderColorSurface>(record, cmd);
         SubmitCommands();
     }
     else
@@ -1361,9 +1302,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureI
         cmd.dim = dim;
         cmd.depthFormat = depthFormat;
         cmd.createFlags = createFlags;
-        WriteCommand(kGfxCmd_CreateRenderDepthSurface);
-        WriteValue<ClientDeviceRenderSurface*>(record);
-        WriteValue(cmd);
+        Write<kGfxCmd_CreateRenderDepthSurface>(record, cmd);
         SubmitCommands();
     }
     else
@@ -1383,8 +1322,7 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& rs)
         m_ActiveRenderDepthSurface = nullptr;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_DestroyRenderSurface);
-        WriteValue<ClientDeviceRenderSurface*>(record);
+        Write<kGfxCmd_DestroyRenderSurface>(record);
         SubmitCommands();
     }
     else
@@ -1436,14 +1374,11 @@ void GfxDeviceClient::SetRenderTargetsImpl(int count, RenderSurfaceHandle* color
     cmd.face = face;
     if (withMip)
     {
-        WriteCommand(kGfxCmd_SetRenderTargetsMip);
-        WriteValue(cmd);
-        WriteValue<int32_t>(mipLevel);
+        Write<kGfxCmd_SetRenderTargetsMip>(cmd, mipLevel);
     }
     else
     {
-        WriteCommand(kGfxCmd_SetRenderTargets);
-        WriteValue(cmd);
+        Write<kGfxCmd_SetRenderTargets>(cmd);
     }
     SubmitCommands();
 }
@@ -1455,9 +1390,7 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderS
         m_RealDevice->ResolveColorSurface(RealSurface(srcHandle), RealSurface(dstHandle));
         return;
     }
-    WriteCommand(kGfxCmd_ResolveColorSurface);
-    WriteValue<ClientDeviceRenderSurface*>(ClientSurface(srcHandle));
-    WriteValue<ClientDeviceRenderSurface*>(ClientSurface(dstHandle));
+    Write<kGfxCmd_ResolveColorSurface>(ClientSurface(srcHandle), ClientSurface(dstHandle));
     SubmitCommands();
 }
 
@@ -1471,8 +1404,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& rs)
         m_RealDevice->DiscardContents(record->internalHandle);
         return;
     }
-    WriteCommand(kGfxCmd_DiscardContents);
-    WriteValue<ClientDeviceRenderSurface*>(record);
+    Write<kGfxCmd_DiscardContents>(record);
     SubmitCommands();
 }
 
@@ -1486,8 +1418,7 @@ void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, R
     GfxCmdResolveDepthIntoTexture cmd;
     cmd.colorHandle = ClientSurface(colorHandle);
     cmd.depthHandle = ClientSurface(depthHandle);
-    WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
-    WriteValue(cmd);
+    Write<kGfxCmd_ResolveDepthIntoTexture>(cmd);
     SubmitCommands();
 }
 
@@ -1528,8 +1459,7 @@ void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, 
     cmd.surf = ClientSurface(surf);
     cmd.flags = flags;
     cmd.keepFlags = keepFlags;
-    WriteCommand(kGfxCmd_SetSurfaceFlags);
-    WriteValue(cmd);
+    Write<kGfxCmd_SetSurfaceFlags>(cmd);
     SubmitCommands();
 }
 
@@ -1571,8 +1501,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
     cmd.skipMipLevels = skipMipLevels;
     cmd.usageMode = usageMode;
     cmd.colorSpace = colorSpace;
-    WriteCommand(kGfxCmd_UploadTexture2D);
-    WriteValue(cmd);
+    Write<kGfxCmd_UploadTexture2D>(cmd);
     WriteBufferData(srcData, srcSize);
 }
 
@@ -1595,8 +1524,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, uint8_t* srcData
     cmd.height = height;
     cmd.format = int32_t(format);
     cmd.colorSpace = colorSpace;
-    WriteCommand(kGfxCmd_UploadTextureSubData2D);
-    WriteValue(cmd);
+    Write<kGfxCmd_UploadTextureSubData2D>(cmd);
     WriteBufferData(srcData, srcSize);
 }
 
@@ -1618,8 +1546,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, uint8_t* srcData, int
     cmd.mipCount = mipCount;
     cmd.uploadFlags = uploadFlags;
     cmd.colorSpace = colorSpace;
-    WriteCommand(kGfxCmd_UploadTextureCube);
-    WriteValue(cmd);
+    Write<kGfxCmd_UploadTextureCube>(cmd);
     WriteBufferData(srcData, srcSize);
 }
 
@@ -1641,8 +1568,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, uint8_t* srcData, int s
     cmd.format = int32_t(format);
     cmd.mipCount = mipCount;
     cmd.uploadFlags = uploadFlags;
-    WriteCommand(kGfxCmd_UploadTexture3D);
-    WriteValue(cmd);
+    Write<kGfxCmd_UploadTexture3D>(cmd);
     WriteBufferData(srcData, srcSize);
 }
 
@@ -1653,8 +1579,7 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
         m_RealDevice->DeleteTexture(texture);
         return;
     }
-    WriteCommand(kGfxCmd_DeleteTexture);
-    WriteValue<uint32_t>(texture);
+    Write<kGfxCmd_DeleteTexture>(texture);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1680,7 +1605,7 @@ void GfxDeviceClient::BeginFrame()
         m_DeviceWorker->WaitForEvent(GfxDeviceWorker::kEventTypePresent);
         m_PresentPending = false;
     }
-    WriteCommand(kGfxCmd_BeginFrame);
+    Write<kGfxCmd_BeginFrame>();
 }
 
 void GfxDeviceClient::EndFrame()
@@ -1693,7 +1618,7 @@ void GfxDeviceClient::EndFrame()
         m_RealDevice->EndFrame();
         return;
     }
-    WriteCommand(kGfxCmd_EndFrame);
+    Write<kGfxCmd_EndFrame>();
 }
 
 void GfxDeviceClient::PresentFrame()
@@ -1706,9 +1631,7 @@ void GfxDeviceClient::PresentFrame()
     const bool wasPending = m_PresentPending;
     m_PresentPending = true;
     ++m_PresentFrameNumber;
-    WriteCommand(kGfxCmd_PresentFrame);
-    WriteValue<int32_t>(wasPending ? 0 : 1);
-    WriteValue<uint32_t>(m_PresentFrameNumber);
+    Write<kGfxCmd_PresentFrame>(wasPending ? 0 : 1, m_PresentFrameNumber);
     SubmitCommands();
 }
 
@@ -1745,7 +1668,7 @@ void GfxDeviceClient::FinishRendering()
         m_RealDevice->FinishRendering();
         return;
     }
-    WriteCommand(kGfxCmd_FinishRendering);
+    Write<kGfxCmd_FinishRendering>();
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
 }
@@ -1754,7 +1677,7 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    WriteCommand(kGfxCmd_InsertCPUFence);
+    Write<kGfxCmd_InsertCPUFence>();
     SubmitCommands();
     return ++m_LastCPUFence;
 }
@@ -1790,7 +1713,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (++m_ThreadOwnershipCount > 1)
         return;
-    WriteCommand(kGfxCmd_ReleaseThreadOwnership);
+    Write<kGfxCmd_ReleaseThreadOwnership>();
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
     m_RealDevice->AcquireThreadOwnership();
@@ -1806,7 +1729,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
-    WriteCommand(kGfxCmd_AcquireThreadOwnership);
+    Write<kGfxCmd_AcquireThreadOwnership>();
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
 }
@@ -1819,8 +1742,7 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
         return;
     }
     GfxCmdVector3 cmd = {x, y, z};
-    WriteCommand(kGfxCmd_ImmediateVertex);
-    WriteValue(cmd);
+    Write<kGfxCmd_ImmediateVertex>(cmd);
     SubmitCommands();
 }
 
@@ -1832,8 +1754,7 @@ void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
         return;
     }
     GfxCmdVector3 cmd = {x, y, z};
-    WriteCommand(kGfxCmd_ImmediateNormal);
-    WriteValue(cmd);
+    Write<kGfxCmd_ImmediateNormal>(cmd);
 }
 
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
@@ -1844,8 +1765,7 @@ void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
         return;
     }
     GfxCmdVector4 cmd = {{r, g, b, a}};
-    WriteCommand(kGfxCmd_ImmediateColor);
-    WriteValue(cmd);
+    Write<kGfxCmd_ImmediateColor>(cmd);
 }
 
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
@@ -1856,8 +1776,7 @@ void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
         return;
     }
     GfxCmdVector3 cmd = {x, y, z};
-    WriteCommand(kGfxCmd_ImmediateTexCoordAll);
-    WriteValue(cmd);
+    Write<kGfxCmd_ImmediateTexCoordAll>(cmd);
 }
 
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
@@ -1868,8 +1787,7 @@ void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
         return;
     }
     GfxCmdImmediateTexCoord cmd = {unit, x, y, z};
-    WriteCommand(kGfxCmd_ImmediateTexCoord);
-    WriteValue(cmd);
+    Write<kGfxCmd_ImmediateTexCoord>(cmd);
 }
 
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type)
@@ -1879,8 +1797,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type)
         m_RealDevice->ImmediateBegin(type);
         return;
     }
-    WriteCommand(kGfxCmd_ImmediateBegin);
-    WriteValue<int32_t>(type);
+    Write<kGfxCmd_ImmediateBegin>(type);
     SubmitCommands();
 }
 
@@ -1891,7 +1808,7 @@ void GfxDeviceClient::ImmediateEnd()
         m_RealDevice->ImmediateEnd();
         return;
     }
-    WriteCommand(kGfxCmd_ImmediateEnd);
+    Write<kGfxCmd_ImmediateEnd>();
     SubmitCommands();
 }
 
@@ -1922,7 +1839,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outDisplayList)
             *outDisplayList = nullptr;
         return false;
     }
-    WriteCommand(kGfxCmd_DisplayList_End);
+    Write<kGfxCmd_DisplayList_End>();
     DisplayListContext& context = *m_CurrentContext;
     const bool failed = context.recordFailed;
     ThreadedDisplayList* list = NERIN_NEW(ThreadedDisplayList, kMemGfxDevice)(context.commandQueue.GetBuffer(), context.commandQueue.GetCurrentSize(), context);
@@ -1968,8 +1885,7 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
     cmd.height = height;
     cmd.rgba32 = rgba32;
     cmd.success = &success;
-    WriteCommand(kGfxCmd_CaptureScreenshot);
-    WriteValue(cmd);
+    Write<kGfxCmd_CaptureScreenshot>(cmd);
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
     return success;
@@ -1989,8 +1905,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom,
     cmd.destX = destX;
     cmd.destY = destY;
     cmd.success = &success;
-    WriteCommand(kGfxCmd_ReadbackImage);
-    WriteValue(cmd);
+    Write<kGfxCmd_ReadbackImage>(cmd);
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
     return success;
@@ -2010,8 +1925,7 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfac
     cmd.y = y;
     cmd.width = width;
     cmd.height = height;
-    WriteCommand(kGfxCmd_GrabIntoRenderTexture);
-    WriteValue(cmd);
+    Write<kGfxCmd_GrabIntoRenderTexture>(cmd);
     SubmitCommands();
 }
 
@@ -2022,8 +1936,7 @@ void GfxDeviceClient::SetActiveContext(void* context)
         m_RealDevice->SetActiveContext(context);
         return;
     }
-    WriteCommand(kGfxCmd_SetActiveContext);
-    WriteValue<void*>(context);
+    Write<kGfxCmd_SetActiveContext>(context);
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
 }
@@ -2039,7 +1952,7 @@ void GfxDeviceClient::ResetFrameStats()
         m_RealDevice->ResetFrameStats();
         return;
     }
-    WriteCommand(kGfxCmd_ResetFrameStats);
+    Write<kGfxCmd_ResetFrameStats>();
 }
 
 void GfxDeviceClient::BeginFrameStats()
@@ -2051,7 +1964,7 @@ void GfxDeviceClient::BeginFrameStats()
         return;
     }
     m_CommandQueue->ResetWriteWaitTime();
-    WriteCommand(kGfxCmd_BeginFrameStats);
+    Write<kGfxCmd_BeginFrameStats>();
 }
 
 void GfxDeviceClient::EndFrameStats()
@@ -2063,7 +1976,7 @@ void GfxDeviceClient::EndFrameStats()
         return;
     }
     m_Stats.SubtractClientFrameTime(float(m_CommandQueue->GetWriteWaitTime()));
-    WriteCommand(kGfxCmd_EndFrameStats);
+    Write<kGfxCmd_EndFrameStats>();
 }
 
 void GfxDeviceClient::SaveDrawStats()
@@ -2074,7 +1987,7 @@ void GfxDeviceClient::SaveDrawStats()
         m_RealDevice->SaveDrawStats();
         return;
     }
-    WriteCommand(kGfxCmd_SaveDrawStats);
+    Write<kGfxCmd_SaveDrawStats>();
 }
 
 void GfxDeviceClient::RestoreDrawStats()
@@ -2085,7 +1998,7 @@ void GfxDeviceClient::RestoreDrawStats()
         m_RealDevice->RestoreDrawStats();
         return;
     }
-    WriteCommand(kGfxCmd_RestoreDrawStats);
+    Write<kGfxCmd_RestoreDrawStats>();
 }
 
 void GfxDeviceClient::SynchronizeStats()
@@ -2096,7 +2009,7 @@ void GfxDeviceClient::SynchronizeStats()
         return;
     }
     m_DeviceWorker->GetLastFrameStats(m_Stats);
-    WriteCommand(kGfxCmd_SynchronizeStats);
+    Write<kGfxCmd_SynchronizeStats>();
 }
 
 RenderTextureFormat GfxDeviceClient::GetDefaultRTFormat() const { return m_RealDevice->GetDefaultRTFormat(); }
@@ -2125,8 +2038,7 @@ void GfxDeviceClient::InsertCustomMarker(int eventId)
         m_RealDevice->InsertCustomMarker(eventId);
         return;
     }
-    WriteCommand(kGfxCmd_InsertCustomMarker);
-    WriteValue<int32_t>(eventId);
+    Write<kGfxCmd_InsertCustomMarker>(eventId);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -2140,9 +2052,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID bufferHandle, const v
         return;
     }
     MarkRecordFailed();
-    WriteCommand(kGfxCmd_SetComputeBufferData);
-    WriteValue<uint32_t>(bufferHandle);
-    WriteValue<uint64_t>(size);
+    Write<kGfxCmd_SetComputeBufferData>(bufferHandle, size);
     WriteStreamed(data, size);
 }
 
@@ -2153,10 +2063,7 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID bufferHandle, void* d
         m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
         return;
     }
-    WriteCommand(kGfxCmd_GetComputeBufferData);
-    WriteValue<uint32_t>(bufferHandle);
-    WriteValue<uint64_t>(destSize);
-    WriteValue<void*>(dest);
+    Write<kGfxCmd_GetComputeBufferData>(bufferHandle, destSize, dest);
     SubmitCommands();
     m_DeviceWorker->WaitForSignal();
 }
@@ -2168,10 +2075,7 @@ void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID srcBuffer, ComputeB
         m_RealDevice->CopyComputeBufferCount(srcBuffer, dstBuffer, dstOffset);
         return;
     }
-    WriteCommand(kGfxCmd_CopyComputeBufferCount);
-    WriteValue<uint32_t>(srcBuffer);
-    WriteValue<uint32_t>(dstBuffer);
-    WriteValue<uint32_t>(dstOffset);
+    Write<kGfxCmd_CopyComputeBufferCount>(srcBuffer, dstBuffer, dstOffset);
 }
 
 void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID tid)
@@ -2181,9 +2085,7 @@ void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID tid)
         m_RealDevice->SetRandomWriteTargetTexture(index, tid);
         return;
     }
-    WriteCommand(kGfxCmd_SetRandomWriteTargetTexture);
-    WriteValue<int32_t>(index);
-    WriteValue<uint32_t>(tid);
+    Write<kGfxCmd_SetRandomWriteTargetTexture>(index, tid);
 }
 
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID bufferHandle)
@@ -2193,9 +2095,7 @@ void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID buff
         m_RealDevice->SetRandomWriteTargetBuffer(index, bufferHandle);
         return;
     }
-    WriteCommand(kGfxCmd_SetRandomWriteTargetBuffer);
-    WriteValue<int32_t>(index);
-    WriteValue<uint32_t>(bufferHandle);
+    Write<kGfxCmd_SetRandomWriteTargetBuffer>(index, bufferHandle);
 }
 
 void GfxDeviceClient::ClearRandomWriteTargets()
@@ -2205,7 +2105,7 @@ void GfxDeviceClient::ClearRandomWriteTargets()
         m_RealDevice->ClearRandomWriteTargets();
         return;
     }
-    WriteCommand(kGfxCmd_ClearRandomWriteTargets);
+    Write<kGfxCmd_ClearRandomWriteTargets>();
 }
 
 ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
@@ -2214,9 +2114,7 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
     if (m_Serialize)
     {
         MarkRecordFailed();
-        WriteCommand(kGfxCmd_CreateComputeProgram);
-        WriteValue<ClientDeviceComputeProgram*>(record);
-        WriteValue<uint64_t>(codeSize);
+        Write<kGfxCmd_CreateComputeProgram>(record, codeSize);
         WriteStreamed(code, codeSize);
     }
     else
@@ -2231,8 +2129,7 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& cpHandle)
         return;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_DestroyComputeProgram);
-        WriteValue<ClientDeviceComputeProgram*>(record);
+        Write<kGfxCmd_DestroyComputeProgram>(record);
     }
     else
     {
@@ -2255,8 +2152,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(uint32_t count, const uint32_
     }
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_CreateComputeConstantBuffers);
-        WriteValue<uint32_t>(count);
+        Write<kGfxCmd_CreateComputeConstantBuffers>(count);
         for (uint32_t i = 0; i < count; ++i)
             WriteValue<ClientDeviceConstantBuffer*>(records[i]);
         SubmitCommands();
@@ -2274,8 +2170,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(uint32_t count, ConstantBuff
         count = 16;
     if (m_Serialize)
     {
-        WriteCommand(kGfxCmd_DestroyComputeConstantBuffers);
-        WriteValue<uint32_t>(count);
+        Write<kGfxCmd_DestroyComputeConstantBuffers>(count);
         for (uint32_t i = 0; i < count; ++i)
             WriteValue<ClientDeviceConstantBuffer*>(ClientConstantBuffer(cbs[i]));
         SubmitCommands();
@@ -2304,11 +2199,7 @@ void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size
         m_RealDevice->CreateComputeBuffer(id, count, stride, flags);
         return;
     }
-    WriteCommand(kGfxCmd_CreateComputeBuffer);
-    WriteValue<uint32_t>(id);
-    WriteValue<uint64_t>(count);
-    WriteValue<uint64_t>(stride);
-    WriteValue<uint32_t>(flags);
+    Write<kGfxCmd_CreateComputeBuffer>(id, count, stride, flags);
 }
 
 void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID handle)
@@ -2320,8 +2211,7 @@ void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID handle)
         m_RealDevice->DestroyComputeBuffer(handle);
         return;
     }
-    WriteCommand(kGfxCmd_DestroyComputeBuffer);
-    WriteValue<uint32_t>(handle);
+    Write<kGfxCmd_DestroyComputeBuffer>(handle);
 }
 
 void GfxDeviceClient::UpdateComputeConstantBuffers(uint32_t count, ConstantBufferHandle* cbs, uint32_t cbDirty, size_t dataSize, const uint8_t* data,
@@ -2342,9 +2232,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(uint32_t count, ConstantBuffe
         m_RealDevice->UpdateComputeConstantBuffers(count, real, cbDirty, dataSize, data, cbSizes, cbOffsets, bindPoints);
         return;
     }
-    WriteCommand(kGfxCmd_UpdateComputeConstantBuffers);
-    WriteValue<uint32_t>(count);
-    WriteValue<uint32_t>(cbDirty);
+    Write<kGfxCmd_UpdateComputeConstantBuffers>(count, cbDirty);
     for (uint32_t i = 0; i < count; ++i)
     {
         WriteValue<ClientDeviceConstantBuffer*>(ClientConstantBuffer(cbs[i]));
@@ -2371,7 +2259,7 @@ void GfxDeviceClient::UpdateComputeResources(uint32_t texCount, const TextureID*
     samplerCount = samplerCount > 16 ? 16 : samplerCount;
     inBufferCount = inBufferCount > 16 ? 16 : inBufferCount;
     outBufferCount = outBufferCount > 16 ? 16 : outBufferCount;
-    WriteCommand(kGfxCmd_UpdateComputeResources);
+    Write<kGfxCmd_UpdateComputeResources>();
     WriteValue<uint32_t>(texCount);
     for (uint32_t i = 0; i < texCount; ++i)
     {
@@ -2406,11 +2294,7 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle cpHandle, uint
         m_RealDevice->DispatchComputeProgram(record->internalHandle, threadsX, threadsY, threadsZ);
         return;
     }
-    WriteCommand(kGfxCmd_DispatchComputeProgram);
-    WriteValue<ClientDeviceComputeProgram*>(record);
-    WriteValue<uint32_t>(threadsX);
-    WriteValue<uint32_t>(threadsY);
-    WriteValue<uint32_t>(threadsZ);
+    Write<kGfxCmd_DispatchComputeProgram>(record, threadsX, threadsY, threadsZ);
 }
 
 void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
@@ -2420,10 +2304,7 @@ void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCoun
         m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
         return;
     }
-    WriteCommand(kGfxCmd_DrawNullGeometry);
-    WriteValue<int32_t>(topology);
-    WriteValue<int32_t>(vertexCount);
-    WriteValue<int32_t>(instanceCount);
+    Write<kGfxCmd_DrawNullGeometry>(topology, vertexCount, instanceCount);
 }
 
 void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t bufferOffset)
@@ -2433,8 +2314,5 @@ void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, Comput
         m_RealDevice->DrawNullGeometryIndirect(topology, bufferHandle, bufferOffset);
         return;
     }
-    WriteCommand(kGfxCmd_DrawNullGeometryIndirect);
-    WriteValue<int32_t>(topology);
-    WriteValue<uint32_t>(bufferHandle);
-    WriteValue<uint32_t>(bufferOffset);
+    Write<kGfxCmd_DrawNullGeometryIndirect>(topology, bufferHandle, bufferOffset);
 }

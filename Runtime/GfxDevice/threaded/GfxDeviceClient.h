@@ -255,7 +255,9 @@ public:
 private:
     template<class T>
     void WriteValue(const T& value);
-    void WriteCommand(uint32_t command);
+    // The command's identifier and the fixed values its entry of the command list names.
+    template<GfxCommand command, class... Args>
+    void Write(const Args&... values);
     // Room for size bytes at the next position aligned to align; the caller fills it at once.
     uint8_t* ReserveBytes(size_t size, size_t align);
     void WriteStreamed(const void* data, size_t size);

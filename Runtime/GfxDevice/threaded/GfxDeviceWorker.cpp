@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <tuple>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -34,11 +35,6 @@ T WorkerRead(ThreadedStreamBuffer& stream)
     return stream.ReadValueType<T>();
 }
 
-bool WorkerReadBool(ThreadedStreamBuffer& stream)
-{
-    return stream.ReadValueType<int32_t>() != 0;
-}
-
 RenderSurfaceHandle WorkerSurface(const ClientDeviceRenderSurface* record)
 {
     return record != nullptr ? record->internalHandle : RenderSurfaceHandle();
@@ -49,7 +45,8 @@ GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* command
     : m_CallDepth(0), m_MaxCallDepth(maxCallDepth), m_Thread(nullptr), m_CurrentStream(commandQueue), m_CommandQueue(commandQueue),
       m_TempBuffer(kMemGfxThread), m_SkinStorage(nullptr), m_SkinStorageCapacity(0), m_ActiveSkins(kMemGfxThread),
       m_ExtraSkinRecords(kMemGfxThread), m_MappedSkinDestinations(kMemGfxThread), m_SkinJobGroup(-1), m_SkinJobCapacity(0),
-      m_FenceCounter(0), m_LastPresentedFrame(0), m_HasPresented(false), m_Device(nullptr), m_Quit(false), m_LastCommand(0)
+      m_FenceCounter(0), m_LastPresentedFrame(0), m_HasPresented(false), m_Stopped(false), m_Device(nullptr), m_Quit(false),
+      m_LastCommand(0)
 {
     m_PlaybackCommandQueues = new ThreadedStreamBuffer[size_t(maxCallDepth)];
     m_PlaybackDisplayLists = new ThreadedDisplayList*[size_t(maxCallDepth)]();
@@ -136,17 +133,19 @@ void GfxDeviceWorker::RunLoop()
 
 void GfxDeviceWorker::WaitForEvent(EventType type)
 {
-    m_WaitSemaphores[type].WaitForSignal();
+    if (!m_Stopped.load())
+        m_WaitSemaphores[type].WaitForSignal();
 }
 
 void GfxDeviceWorker::WaitForSignal()
 {
-    m_ReplySignal.WaitForSignal();
+    if (!m_Stopped.load())
+        m_ReplySignal.WaitForSignal();
 }
 
 void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
 {
-    while (int32_t(fence - m_FenceCounter.load()) > 0)
+    while (int32_t(fence - m_FenceCounter.load()) > 0 && !m_Stopped.load())
         Thread::Sleep(0.001);
 }
 
@@ -305,203 +304,132 @@ void GfxDeviceWorker::EndSkinning()
     m_MappedSkinDestinations.clear();
 }
 
-void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
+// ---------------------------------------------------------------------------------------------------
+// The commands. Each handler takes the fixed values the command list names for it, already read; what
+// follows them in the stream it reads itself.
+
+template<GfxCommand command>
+struct GfxOn
 {
-    GfxThreadableDevice& device = *m_Device;
-    // Nothing before this point is used again: a wait inside this command may give it back.
-    stream.MarkReadSafePoint();
-    const uint32_t cmd = stream.ReadValueType<uint32_t>(kGfxCommandAlignment);
-    switch (cmd)
+};
+
+struct GfxDeviceWorker::Commands
+{
+    GfxDeviceWorker& worker;
+    ThreadedStreamBuffer& stream;
+    GfxThreadableDevice& device;
+
+    template<GfxCommand command>
+    static void Run(Commands& commands)
     {
-    case kGfxCmd_InvalidateState:
-        device.InvalidateState();
-        break;
-    case kGfxCmd_SetMaxBufferedFrames:
-        device.SetMaxBufferedFrames(WorkerRead<int32_t>(stream));
-        break;
-    case kGfxCmd_Clear:
+        std::apply([&commands](const auto&... values) { commands.On(GfxOn<command>{}, values...); },
+                   ReadGfxCommandValues(commands.stream, typename GfxCommandTraits<command>::Values{}));
+    }
+
+    void On(GfxOn<kGfxCmd_InvalidateState>) { device.InvalidateState(); }
+    void On(GfxOn<kGfxCmd_SetMaxBufferedFrames>, int32_t frames) { device.SetMaxBufferedFrames(frames); }
+    void On(GfxOn<kGfxCmd_Clear>, const GfxCmdClear& c)
     {
-        const GfxCmdClear c = WorkerRead<GfxCmdClear>(stream);
         device.Clear(c.clearFlags, c.color, c.depth, c.stencil);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_SetUserBackfaceMode:
-        device.SetUserBackfaceMode(WorkerReadBool(stream));
-        break;
-    case kGfxCmd_SetInvertProjectionMatrix:
-        device.SetInvertProjectionMatrix(WorkerReadBool(stream));
-        break;
-    case kGfxCmd_CreateBlendState:
+    void On(GfxOn<kGfxCmd_SetUserBackfaceMode>, int32_t enable) { device.SetUserBackfaceMode(enable != 0); }
+    void On(GfxOn<kGfxCmd_SetInvertProjectionMatrix>, int32_t enable) { device.SetInvertProjectionMatrix(enable != 0); }
+    void On(GfxOn<kGfxCmd_CreateBlendState>, ClientDeviceBlendState* record)
     {
-        ClientDeviceBlendState* record = WorkerRead<ClientDeviceBlendState*>(stream);
         record->internalState = device.CreateBlendState(record->sourceState);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_CreateDepthState:
+    void On(GfxOn<kGfxCmd_CreateDepthState>, ClientDeviceDepthState* record)
     {
-        ClientDeviceDepthState* record = WorkerRead<ClientDeviceDepthState*>(stream);
         record->internalState = device.CreateDepthState(record->sourceState);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_CreateStencilState:
+    void On(GfxOn<kGfxCmd_CreateStencilState>, ClientDeviceStencilState* record)
     {
-        ClientDeviceStencilState* record = WorkerRead<ClientDeviceStencilState*>(stream);
         record->internalState = device.CreateStencilState(record->sourceState);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_CreateRasterState:
+    void On(GfxOn<kGfxCmd_CreateRasterState>, ClientDeviceRasterState* record)
     {
-        ClientDeviceRasterState* record = WorkerRead<ClientDeviceRasterState*>(stream);
         record->internalState = device.CreateRasterState(record->sourceState);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_SetBlendState:
+    void On(GfxOn<kGfxCmd_SetBlendState>, const ClientDeviceBlendState* record, float alphaRef)
     {
-        const ClientDeviceBlendState* record = WorkerRead<ClientDeviceBlendState*>(stream);
-        const float alphaRef = WorkerRead<float>(stream);
         device.SetBlendState(record != nullptr ? record->internalState : nullptr, alphaRef);
-        break;
     }
-    case kGfxCmd_SetDepthState:
+    void On(GfxOn<kGfxCmd_SetDepthState>, const ClientDeviceDepthState* record)
     {
-        const ClientDeviceDepthState* record = WorkerRead<ClientDeviceDepthState*>(stream);
         device.SetDepthState(record != nullptr ? record->internalState : nullptr);
-        break;
     }
-    case kGfxCmd_SetStencilState:
+    void On(GfxOn<kGfxCmd_SetStencilState>, const ClientDeviceStencilState* record, int32_t stencilRef)
     {
-        const ClientDeviceStencilState* record = WorkerRead<ClientDeviceStencilState*>(stream);
-        const int stencilRef = WorkerRead<int32_t>(stream);
         device.SetStencilState(record != nullptr ? record->internalState : nullptr, stencilRef);
-        break;
     }
-    case kGfxCmd_SetRasterState:
+    void On(GfxOn<kGfxCmd_SetRasterState>, const ClientDeviceRasterState* record)
     {
-        const ClientDeviceRasterState* record = WorkerRead<ClientDeviceRasterState*>(stream);
         device.SetRasterState(record != nullptr ? record->internalState : nullptr);
-        break;
     }
-    case kGfxCmd_SetSRGBWrite:
-        device.SetSRGBWrite(WorkerReadBool(stream));
-        break;
-    case kGfxCmd_SetWorldMatrix:
+    void On(GfxOn<kGfxCmd_SetSRGBWrite>, int32_t enable) { device.SetSRGBWrite(enable != 0); }
+    void On(GfxOn<kGfxCmd_SetWorldMatrix>, const Matrix4x4f& m) { device.SetWorldMatrix(m.GetPtr()); }
+    void On(GfxOn<kGfxCmd_SetViewMatrix>, const Matrix4x4f& m) { device.SetViewMatrix(m.GetPtr()); }
+    void On(GfxOn<kGfxCmd_SetProjectionMatrix>, const Matrix4x4f& m) { device.SetProjectionMatrix(m); }
+    void On(GfxOn<kGfxCmd_SetInverseScale>, float scale) { device.SetInverseScale(scale); }
+    void On(GfxOn<kGfxCmd_SetNormalizationBackface>, const GfxCmdSetNormalizationBackface& c)
     {
-        const Matrix4x4f m = WorkerRead<Matrix4x4f>(stream);
-        device.SetWorldMatrix(m.GetPtr());
-        break;
-    }
-    case kGfxCmd_SetViewMatrix:
-    {
-        const Matrix4x4f m = WorkerRead<Matrix4x4f>(stream);
-        device.SetViewMatrix(m.GetPtr());
-        break;
-    }
-    case kGfxCmd_SetProjectionMatrix:
-    {
-        const Matrix4x4f m = WorkerRead<Matrix4x4f>(stream);
-        device.SetProjectionMatrix(m);
-        break;
-    }
-    case kGfxCmd_SetInverseScale:
-        device.SetInverseScale(WorkerRead<float>(stream));
-        break;
-    case kGfxCmd_SetNormalizationBackface:
-    {
-        const GfxCmdSetNormalizationBackface c = WorkerRead<GfxCmdSetNormalizationBackface>(stream);
         device.SetNormalizationBackface(NormalizationMode(c.mode), c.backface);
-        break;
     }
-    case kGfxCmd_SetFFLighting:
+    void On(GfxOn<kGfxCmd_SetFFLighting>, const GfxCmdSetFFLighting& c)
     {
-        const GfxCmdSetFFLighting c = WorkerRead<GfxCmdSetFFLighting>(stream);
         device.SetFFLighting(c.on, c.separateSpecular, ColorMaterialMode(c.colorMaterial));
-        break;
     }
-    case kGfxCmd_SetMaterial:
+    void On(GfxOn<kGfxCmd_SetMaterial>, const GfxCmdSetMaterial& c)
     {
-        const GfxCmdSetMaterial c = WorkerRead<GfxCmdSetMaterial>(stream);
         device.SetMaterial(c.ambient, c.diffuse, c.specular, c.emissive, c.shininess);
-        break;
     }
-    case kGfxCmd_SetColor:
+    void On(GfxOn<kGfxCmd_SetColor>, const GfxCmdVector4& c) { device.SetColor(c.values); }
+    void On(GfxOn<kGfxCmd_SetViewport>, const GfxCmdRect& r) { device.SetViewport(r.x, r.y, r.width, r.height); }
+    void On(GfxOn<kGfxCmd_SetScissorRect>, const GfxCmdRect& r) { device.SetScissorRect(r.x, r.y, r.width, r.height); }
+    void On(GfxOn<kGfxCmd_DisableScissor>) { device.DisableScissor(); }
+    void On(GfxOn<kGfxCmd_CreateTextureCombiners>, ClientDeviceTextureCombiners* record, const GfxCmdCreateTextureCombiners& c)
     {
-        const GfxCmdVector4 c = WorkerRead<GfxCmdVector4>(stream);
-        device.SetColor(c.values);
-        break;
-    }
-    case kGfxCmd_SetViewport:
-    {
-        const GfxCmdRect r = WorkerRead<GfxCmdRect>(stream);
-        device.SetViewport(r.x, r.y, r.width, r.height);
-        break;
-    }
-    case kGfxCmd_SetScissorRect:
-    {
-        const GfxCmdRect r = WorkerRead<GfxCmdRect>(stream);
-        device.SetScissorRect(r.x, r.y, r.width, r.height);
-        break;
-    }
-    case kGfxCmd_DisableScissor:
-        device.DisableScissor();
-        break;
-    case kGfxCmd_CreateTextureCombiners:
-    {
-        ClientDeviceTextureCombiners* record = WorkerRead<ClientDeviceTextureCombiners*>(stream);
-        const GfxCmdCreateTextureCombiners c = WorkerRead<GfxCmdCreateTextureCombiners>(stream);
         record->internalHandle = device.CreateTextureCombiners(c.count, record->bindings, nullptr, c.hasVertexColorOrLighting, c.usesAddSpecular);
-        break;
     }
-    case kGfxCmd_DeleteTextureCombiners:
+    void On(GfxOn<kGfxCmd_DeleteTextureCombiners>, ClientDeviceTextureCombiners* record)
     {
-        ClientDeviceTextureCombiners* record = WorkerRead<ClientDeviceTextureCombiners*>(stream);
-        if (record != nullptr)
-        {
-            device.DeleteTextureCombiners(record->internalHandle);
-            if (record->bindings != nullptr)
-                NERIN_FREE(kMemGfxThread, record->bindings);
-            NERIN_DELETE(record, kMemGfxThread);
-        }
-        break;
+        if (record == nullptr)
+            return;
+        device.DeleteTextureCombiners(record->internalHandle);
+        if (record->bindings != nullptr)
+            NERIN_FREE(kMemGfxThread, record->bindings);
+        NERIN_DELETE(record, kMemGfxThread);
     }
-    case kGfxCmd_SetTextureCombiners:
+    void On(GfxOn<kGfxCmd_SetTextureCombiners>, const ClientDeviceTextureCombiners* record)
     {
-        const ClientDeviceTextureCombiners* record = WorkerRead<ClientDeviceTextureCombiners*>(stream);
         const uint32_t count = record != nullptr && record->count > 0 ? uint32_t(record->count) : 0;
         const void* texEnvs = stream.GetReadDataPointer(count * kGfxTexEnvDataSize, 4);
         const void* colors = stream.GetReadDataPointer(count * sizeof(Vector4f), 4);
         if (record != nullptr && record->internalHandle.IsValid())
             device.SetTextureCombinersThreadable(record->internalHandle, static_cast<const Tintcraft::TexEnvData*>(texEnvs),
                                                  static_cast<const Vector4f*>(colors));
-        break;
     }
-    case kGfxCmd_SetTexture:
+    void On(GfxOn<kGfxCmd_SetTexture>, const GfxCmdSetTexture& c)
     {
-        const GfxCmdSetTexture c = WorkerRead<GfxCmdSetTexture>(stream);
         device.SetTexture(ShaderType(c.shaderType), c.unit, c.samplerUnit, c.texture, TextureDimension(c.dim), c.bias);
-        break;
     }
-    case kGfxCmd_SetTextureParams:
+    void On(GfxOn<kGfxCmd_SetTextureParams>, const GfxCmdSetTextureParams& c)
     {
-        const GfxCmdSetTextureParams c = WorkerRead<GfxCmdSetTextureParams>(stream);
         device.SetTextureParams(c.texture, TextureDimension(c.texDim), TextureFilterMode(c.filter), TextureWrapMode(c.wrap), c.anisoLevel,
                                 c.hasMipMap, TextureColorSpace(c.colorSpace));
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_SetTextureTransform:
+    void On(GfxOn<kGfxCmd_SetTextureTransform>, const GfxCmdSetTextureTransform& c)
     {
-        const GfxCmdSetTextureTransform c = WorkerRead<GfxCmdSetTextureTransform>(stream);
         device.SetTextureTransform(c.unit, TextureDimension(c.dim), TexGenMode(c.texGen), c.identity, c.matrix);
-        break;
     }
-    case kGfxCmd_SetMaterialProperties:
+    void On(GfxOn<kGfxCmd_SetMaterialProperties>, const GfxCmdSetMaterialProperties& c)
     {
-        const GfxCmdSetMaterialProperties c = WorkerRead<GfxCmdSetMaterialProperties>(stream);
         const uint32_t propertyCount = c.propertyCount > 0 ? uint32_t(c.propertyCount) : 0;
         const uint32_t floatCount = c.floatCount > 0 ? uint32_t(c.floatCount) : 0;
         const void* properties = stream.GetReadDataPointer(propertyCount * sizeof(MaterialPropertyBlock::Property), 8);
@@ -509,21 +437,17 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         MaterialPropertyBlock block(static_cast<MaterialPropertyBlock::Property*>(const_cast<void*>(properties)), propertyCount,
                                     static_cast<float*>(const_cast<void*>(values)), floatCount);
         device.SetMaterialProperties(block);
-        break;
     }
-    case kGfxCmd_CreateGpuProgram:
+    void On(GfxOn<kGfxCmd_CreateGpuProgram>, const GfxCmdCreateGpuProgram& c)
     {
-        const GfxCmdCreateGpuProgram c = WorkerRead<GfxCmdCreateGpuProgram>(stream);
         GpuProgram* program = device.CreateGpuProgram(c.subProgram, std::string(c.source != nullptr ? c.source : ""), *c.errors, c.outNames);
         *c.result = program;
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        Signal();
+        worker.Signal();
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_SetShaders:
+    void On(GfxOn<kGfxCmd_SetShaders>, const GfxCmdSetShaders& c)
     {
-        const GfxCmdSetShaders c = WorkerRead<GfxCmdSetShaders>(stream);
         const uint8_t* params[kShaderTypeCount] = {};
         for (int i = 0; i < kShaderTypeCount; ++i)
             if (c.paramsSize[i] > 0)
@@ -532,458 +456,328 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         for (int i = 0; i < kShaderTypeCount; ++i)
             programs[i] = c.programs[i];
         device.SetShadersThreadable(programs, params);
-        break;
     }
-    case kGfxCmd_CreateShaderParameters:
+    void On(GfxOn<kGfxCmd_CreateShaderParameters>, const GfxCmdCreateShaderParameters& c)
     {
-        const GfxCmdCreateShaderParameters c = WorkerRead<GfxCmdCreateShaderParameters>(stream);
         device.CreateShaderParameters(c.program, FogMode(c.fogMode));
-        Signal();
-        break;
+        worker.Signal();
     }
-    case kGfxCmd_DestroySubProgram:
-        device.DestroySubProgram(WorkerRead<Tintcraft::SubProgram*>(stream));
-        break;
-    case kGfxCmd_SetConstantBufferInfo:
+    void On(GfxOn<kGfxCmd_DestroySubProgram>, Tintcraft::SubProgram* program) { device.DestroySubProgram(program); }
+    void On(GfxOn<kGfxCmd_SetConstantBufferInfo>, int32_t id, int32_t size) { device.SetConstantBufferInfo(id, size); }
+    void On(GfxOn<kGfxCmd_DisableLights>, int32_t startLight) { device.DisableLights(startLight); }
+    void On(GfxOn<kGfxCmd_SetLight>, int32_t light, const GfxVertexLight& data) { device.SetLight(light, data); }
+    void On(GfxOn<kGfxCmd_SetAmbient>, const GfxCmdVector4& c) { device.SetAmbient(c.values); }
+    void On(GfxOn<kGfxCmd_EnableFog>, const GfxFogParams& fog) { device.EnableFog(fog); }
+    void On(GfxOn<kGfxCmd_DisableFog>) { device.DisableFog(); }
+    void On(GfxOn<kGfxCmd_BeginSkinning>, int32_t maxSkinCount) { worker.BeginSkinning(maxSkinCount); }
+    void On(GfxOn<kGfxCmd_SkinMesh>) { worker.SkinMesh(stream); }
+    void On(GfxOn<kGfxCmd_EndSkinning>) { worker.EndSkinning(); }
+    void On(GfxOn<kGfxCmd_BeginStaticBatching>, const GfxCmdBeginStaticBatching& c)
     {
-        const int id = WorkerRead<int32_t>(stream);
-        const int size = WorkerRead<int32_t>(stream);
-        device.SetConstantBufferInfo(id, size);
-        break;
-    }
-    case kGfxCmd_DisableLights:
-        device.DisableLights(WorkerRead<int32_t>(stream));
-        break;
-    case kGfxCmd_SetLight:
-    {
-        const int light = WorkerRead<int32_t>(stream);
-        const GfxVertexLight data = WorkerRead<GfxVertexLight>(stream);
-        device.SetLight(light, data);
-        break;
-    }
-    case kGfxCmd_SetAmbient:
-    {
-        const GfxCmdVector4 c = WorkerRead<GfxCmdVector4>(stream);
-        device.SetAmbient(c.values);
-        break;
-    }
-    case kGfxCmd_EnableFog:
-        device.EnableFog(WorkerRead<GfxFogParams>(stream));
-        break;
-    case kGfxCmd_DisableFog:
-        device.DisableFog();
-        break;
-    case kGfxCmd_BeginSkinning:
-        BeginSkinning(WorkerRead<int32_t>(stream));
-        break;
-    case kGfxCmd_SkinMesh:
-        SkinMesh(stream);
-        break;
-    case kGfxCmd_EndSkinning:
-        EndSkinning();
-        break;
-    case kGfxCmd_BeginStaticBatching:
-    {
-        const GfxCmdBeginStaticBatching c = WorkerRead<GfxCmdBeginStaticBatching>(stream);
         device.BeginStaticBatching(c.channels, GfxPrimitiveType(c.topology));
-        break;
     }
-    case kGfxCmd_StaticBatchMesh:
+    void On(GfxOn<kGfxCmd_StaticBatchMesh>, const GfxCmdStaticBatchMesh& c)
     {
-        const GfxCmdStaticBatchMesh c = WorkerRead<GfxCmdStaticBatchMesh>(stream);
         device.StaticBatchMesh(c.firstVertex, c.vertexCount, c.indices, c.firstIndexByte, c.indexCount);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_EndStaticBatching:
+    void On(GfxOn<kGfxCmd_EndStaticBatching>, const GfxCmdEndStaticBatching& c)
     {
-        const GfxCmdEndStaticBatching c = WorkerRead<GfxCmdEndStaticBatching>(stream);
         if (c.vbo != nullptr && c.vbo->internalVBO != nullptr)
             device.EndStaticBatching(*c.vbo->internalVBO, c.matrix, TransformType(c.transformType), c.sourceChannels);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_BeginDynamicBatching:
+    void On(GfxOn<kGfxCmd_BeginDynamicBatching>, const GfxCmdBeginDynamicBatching& c)
     {
-        const GfxCmdBeginDynamicBatching c = WorkerRead<GfxCmdBeginDynamicBatching>(stream);
         device.BeginDynamicBatching(c.channels, c.channelMask, size_t(c.maxVertices), size_t(c.maxIndices), GfxPrimitiveType(c.topology));
-        break;
     }
-    case kGfxCmd_DynamicBatchMesh:
+    void On(GfxOn<kGfxCmd_DynamicBatchMesh>, const GfxCmdDynamicBatchMesh& c)
     {
-        const GfxCmdDynamicBatchMesh c = WorkerRead<GfxCmdDynamicBatchMesh>(stream);
         device.DynamicBatchMesh(c.matrix, c.vertices, c.firstVertex, c.vertexCount, c.indices, c.firstIndexByte, c.indexCount);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_EndDynamicBatching:
-        device.EndDynamicBatching(TransformType(WorkerRead<int32_t>(stream)));
-        stream.ReadReleaseData();
-        break;
-    case kGfxCmd_AddBatchingStats:
+    void On(GfxOn<kGfxCmd_EndDynamicBatching>, int32_t transformType)
     {
-        const GfxCmdAddBatchingStats c = WorkerRead<GfxCmdAddBatchingStats>(stream);
+        device.EndDynamicBatching(TransformType(transformType));
+        stream.ReadReleaseData();
+    }
+    void On(GfxOn<kGfxCmd_AddBatchingStats>, const GfxCmdAddBatchingStats& c)
+    {
         device.AddBatchingStats(c.batchedTris, c.batchedVerts, c.batchedCalls);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_CreateRenderColorSurface:
+    void On(GfxOn<kGfxCmd_CreateRenderColorSurface>, ClientDeviceRenderSurface* record, const GfxCmdCreateRenderColorSurface& c)
     {
-        ClientDeviceRenderSurface* record = WorkerRead<ClientDeviceRenderSurface*>(stream);
-        const GfxCmdCreateRenderColorSurface c = WorkerRead<GfxCmdCreateRenderColorSurface>(stream);
         record->internalHandle = device.CreateRenderColorSurface(c.textureID, c.width, c.height, c.samples, c.depth, TextureDimension(c.dim),
                                                                  RenderTextureFormat(c.format), c.createFlags);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_CreateRenderDepthSurface:
+    void On(GfxOn<kGfxCmd_CreateRenderDepthSurface>, ClientDeviceRenderSurface* record, const GfxCmdCreateRenderDepthSurface& c)
     {
-        ClientDeviceRenderSurface* record = WorkerRead<ClientDeviceRenderSurface*>(stream);
-        const GfxCmdCreateRenderDepthSurface c = WorkerRead<GfxCmdCreateRenderDepthSurface>(stream);
         record->internalHandle = device.CreateRenderDepthSurface(c.textureID, c.width, c.height, c.samples, TextureDimension(c.dim),
                                                                  DepthBufferFormat(c.depthFormat), c.createFlags);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_DestroyRenderSurface:
+    void On(GfxOn<kGfxCmd_DestroyRenderSurface>, ClientDeviceRenderSurface* record)
     {
-        ClientDeviceRenderSurface* record = WorkerRead<ClientDeviceRenderSurface*>(stream);
         if (record != nullptr)
         {
             device.DestroyRenderSurface(record->internalHandle);
             delete record;
         }
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_DiscardContents:
+    void On(GfxOn<kGfxCmd_DiscardContents>, ClientDeviceRenderSurface* record)
     {
-        ClientDeviceRenderSurface* record = WorkerRead<ClientDeviceRenderSurface*>(stream);
         if (record != nullptr)
             device.DiscardContents(record->internalHandle);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_SetRenderTargets:
-    case kGfxCmd_SetRenderTargetsMip:
+    void On(GfxOn<kGfxCmd_SetRenderTargets>, const GfxCmdSetRenderTargets& c)
     {
-        const GfxCmdSetRenderTargets c = WorkerRead<GfxCmdSetRenderTargets>(stream);
-        // The device interface has no mip-level target form; the level is read and not used.
-        if (cmd == kGfxCmd_SetRenderTargetsMip)
-            WorkerRead<int32_t>(stream);
         RenderSurfaceHandle colors[kGfxMaxRenderTargets];
         const int count = c.colorCount < 0 ? 0 : (c.colorCount > kGfxMaxRenderTargets ? kGfxMaxRenderTargets : c.colorCount);
         for (int i = 0; i < count; ++i)
             colors[i] = WorkerSurface(c.colorHandles[i]);
         device.SetRenderTargets(count, colors, WorkerSurface(c.depthHandle), CubemapFace(c.face));
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_ResolveColorSurface:
+    // The device interface has no mip-level target form; the level is read and not used.
+    void On(GfxOn<kGfxCmd_SetRenderTargetsMip>, const GfxCmdSetRenderTargets& c, int32_t) { On(GfxOn<kGfxCmd_SetRenderTargets>{}, c); }
+    void On(GfxOn<kGfxCmd_ResolveColorSurface>, const ClientDeviceRenderSurface* src, const ClientDeviceRenderSurface* dst)
     {
-        const ClientDeviceRenderSurface* src = WorkerRead<ClientDeviceRenderSurface*>(stream);
-        const ClientDeviceRenderSurface* dst = WorkerRead<ClientDeviceRenderSurface*>(stream);
         device.ResolveColorSurface(WorkerSurface(src), WorkerSurface(dst));
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_ResolveDepthIntoTexture:
+    void On(GfxOn<kGfxCmd_ResolveDepthIntoTexture>, const GfxCmdResolveDepthIntoTexture& c)
     {
-        const GfxCmdResolveDepthIntoTexture c = WorkerRead<GfxCmdResolveDepthIntoTexture>(stream);
         device.ResolveDepthIntoTexture(WorkerSurface(c.colorHandle), WorkerSurface(c.depthHandle));
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_SetSurfaceFlags:
+    void On(GfxOn<kGfxCmd_SetSurfaceFlags>, const GfxCmdSetSurfaceFlags& c)
     {
-        const GfxCmdSetSurfaceFlags c = WorkerRead<GfxCmdSetSurfaceFlags>(stream);
         device.SetSurfaceFlags(WorkerSurface(c.surf), c.flags, c.keepFlags);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_UploadTexture2D:
+    uint8_t* Block(int size) { return static_cast<uint8_t*>(const_cast<void*>(worker.ReadBufferData(stream, size))); }
+    void On(GfxOn<kGfxCmd_UploadTexture2D>, const GfxCmdUploadTexture2D& c)
     {
-        const GfxCmdUploadTexture2D c = WorkerRead<GfxCmdUploadTexture2D>(stream);
-        uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, c.srcSize)));
+        uint8_t* data = Block(c.srcSize);
         device.UploadTexture2D(c.texture, TextureDimension(c.dimension), data, c.srcSize, c.width, c.height, uint32_t(c.format), c.mipCount,
                                c.uploadFlags, c.skipMipLevels, TextureUsageMode(c.usageMode), TextureColorSpace(c.colorSpace));
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_UploadTextureSubData2D:
+    void On(GfxOn<kGfxCmd_UploadTextureSubData2D>, const GfxCmdUploadTextureSubData2D& c)
     {
-        const GfxCmdUploadTextureSubData2D c = WorkerRead<GfxCmdUploadTextureSubData2D>(stream);
-        uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, c.srcSize)));
+        uint8_t* data = Block(c.srcSize);
         device.UploadTextureSubData2D(c.texture, data, c.srcSize, c.mipLevel, c.x, c.y, c.width, c.height, uint32_t(c.format),
                                       TextureColorSpace(c.colorSpace));
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_UploadTextureCube:
+    void On(GfxOn<kGfxCmd_UploadTextureCube>, const GfxCmdUploadTextureCube& c)
     {
-        const GfxCmdUploadTextureCube c = WorkerRead<GfxCmdUploadTextureCube>(stream);
-        uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, c.srcSize)));
+        uint8_t* data = Block(c.srcSize);
         device.UploadTextureCube(c.texture, data, c.srcSize, c.faceDataSize, c.size, uint32_t(c.format), c.mipCount, c.uploadFlags,
                                  TextureColorSpace(c.colorSpace));
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_UploadTexture3D:
+    void On(GfxOn<kGfxCmd_UploadTexture3D>, const GfxCmdUploadTexture3D& c)
     {
-        const GfxCmdUploadTexture3D c = WorkerRead<GfxCmdUploadTexture3D>(stream);
-        uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, c.srcSize)));
+        uint8_t* data = Block(c.srcSize);
         device.UploadTexture3D(c.texture, data, c.srcSize, c.width, c.height, c.depth, uint32_t(c.format), c.mipCount, c.uploadFlags);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_DeleteTexture:
-        device.DeleteTexture(WorkerRead<uint32_t>(stream));
+    void On(GfxOn<kGfxCmd_DeleteTexture>, uint32_t texture)
+    {
+        device.DeleteTexture(texture);
         stream.ReadReleaseData();
-        break;
-    case kGfxCmd_BeginFrame:
-        device.BeginFrame();
-        break;
-    case kGfxCmd_EndFrame:
-        device.EndFrame();
-        break;
-    case kGfxCmd_PresentFrame:
+    }
+    void On(GfxOn<kGfxCmd_BeginFrame>) { device.BeginFrame(); }
+    void On(GfxOn<kGfxCmd_EndFrame>) { device.EndFrame(); }
+    void On(GfxOn<kGfxCmd_PresentFrame>, int32_t signalEvent, uint32_t frame)
     {
         device.PresentFrame();
-        const bool signalEvent = WorkerReadBool(stream);
-        if (signalEvent)
-            m_WaitSemaphores[kEventTypePresent].Signal();
+        if (signalEvent != 0)
+            worker.m_WaitSemaphores[kEventTypePresent].Signal();
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_LastPresentedFrame.store(WorkerRead<uint32_t>(stream));
-        m_HasPresented.store(true);
-        break;
+        worker.m_LastPresentedFrame.store(frame);
+        worker.m_HasPresented.store(true);
     }
-    case kGfxCmd_HandleInvalidState:
+    void On(GfxOn<kGfxCmd_HandleInvalidState>, bool* success)
     {
-        bool* success = WorkerRead<bool*>(stream);
         *success = device.HandleInvalidState();
-        Signal();
-        break;
+        worker.Signal();
     }
-    case kGfxCmd_FinishRendering:
-        device.FinishRendering();
-        Signal();
-        break;
-    case kGfxCmd_InsertCPUFence:
-        stream.ReadReleaseData();
-        m_FenceCounter.fetch_add(1);
-        break;
-    case kGfxCmd_ImmediateVertex:
+    void On(GfxOn<kGfxCmd_FinishRendering>)
     {
-        const GfxCmdVector3 v = WorkerRead<GfxCmdVector3>(stream);
+        device.FinishRendering();
+        worker.Signal();
+    }
+    void On(GfxOn<kGfxCmd_InsertCPUFence>)
+    {
+        stream.ReadReleaseData();
+        worker.m_FenceCounter.fetch_add(1);
+    }
+    void On(GfxOn<kGfxCmd_ImmediateVertex>, const GfxCmdVector3& v)
+    {
         device.ImmediateVertex(v.x, v.y, v.z);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_ImmediateNormal:
+    void On(GfxOn<kGfxCmd_ImmediateNormal>, const GfxCmdVector3& v)
     {
-        const GfxCmdVector3 v = WorkerRead<GfxCmdVector3>(stream);
         device.ImmediateNormal(v.x, v.y, v.z);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_ImmediateColor:
+    void On(GfxOn<kGfxCmd_ImmediateColor>, const GfxCmdVector4& c)
     {
-        const GfxCmdVector4 c = WorkerRead<GfxCmdVector4>(stream);
         device.ImmediateColor(c.values[0], c.values[1], c.values[2], c.values[3]);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_ImmediateTexCoordAll:
+    void On(GfxOn<kGfxCmd_ImmediateTexCoordAll>, const GfxCmdVector3& v)
     {
-        const GfxCmdVector3 v = WorkerRead<GfxCmdVector3>(stream);
         device.ImmediateTexCoordAll(v.x, v.y, v.z);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_ImmediateTexCoord:
+    void On(GfxOn<kGfxCmd_ImmediateTexCoord>, const GfxCmdImmediateTexCoord& t)
     {
-        const GfxCmdImmediateTexCoord t = WorkerRead<GfxCmdImmediateTexCoord>(stream);
         device.ImmediateTexCoord(t.unit, t.x, t.y, t.z);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_ImmediateBegin:
-        device.ImmediateBegin(GfxPrimitiveType(WorkerRead<int32_t>(stream)));
-        break;
-    case kGfxCmd_ImmediateEnd:
+    void On(GfxOn<kGfxCmd_ImmediateBegin>, int32_t topology) { device.ImmediateBegin(GfxPrimitiveType(topology)); }
+    void On(GfxOn<kGfxCmd_ImmediateEnd>)
+    {
         device.ImmediateEnd();
         stream.ReadReleaseData();
-        break;
-    case kGfxCmd_CaptureScreenshot:
+    }
+    void On(GfxOn<kGfxCmd_CaptureScreenshot>, const GfxCmdCaptureScreenshot& c)
     {
-        const GfxCmdCaptureScreenshot c = WorkerRead<GfxCmdCaptureScreenshot>(stream);
         *c.success = device.CaptureScreenshot(c.left, c.bottom, c.width, c.height, c.rgba32);
         stream.ReadReleaseData();
-        Signal();
-        break;
+        worker.Signal();
     }
-    case kGfxCmd_ReadbackImage:
+    void On(GfxOn<kGfxCmd_ReadbackImage>, const GfxCmdReadbackImage& c)
     {
-        const GfxCmdReadbackImage c = WorkerRead<GfxCmdReadbackImage>(stream);
         *c.success = device.ReadbackImage(*c.image, c.left, c.bottom, c.width, c.height, c.destX, c.destY);
         stream.ReadReleaseData();
-        Signal();
-        break;
+        worker.Signal();
     }
-    case kGfxCmd_GrabIntoRenderTexture:
+    void On(GfxOn<kGfxCmd_GrabIntoRenderTexture>, const GfxCmdGrabIntoRenderTexture& c)
     {
-        const GfxCmdGrabIntoRenderTexture c = WorkerRead<GfxCmdGrabIntoRenderTexture>(stream);
         device.GrabIntoRenderTexture(WorkerSurface(c.colorHandle), WorkerSurface(c.depthHandle), c.x, c.y, c.width, c.height);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_SetActiveContext:
-        device.SetActiveContext(WorkerRead<void*>(stream));
-        Signal();
-        break;
-    case kGfxCmd_ResetFrameStats:
-        device.ResetFrameStats();
-        break;
-    case kGfxCmd_BeginFrameStats:
+    void On(GfxOn<kGfxCmd_SetActiveContext>, void* context)
+    {
+        device.SetActiveContext(context);
+        worker.Signal();
+    }
+    void On(GfxOn<kGfxCmd_ResetFrameStats>) { device.ResetFrameStats(); }
+    void On(GfxOn<kGfxCmd_BeginFrameStats>)
+    {
         device.GetFrameStats().BeginFrameStats();
         stream.ResetReadWaitTime();
-        break;
-    case kGfxCmd_EndFrameStats:
+    }
+    void On(GfxOn<kGfxCmd_EndFrameStats>)
+    {
         device.GetFrameStats().EndRenderFrameStats();
         device.GetFrameStats().SubtractRenderFrameTime(stream.GetReadWaitTime());
-        break;
-    case kGfxCmd_SaveDrawStats:
-        device.SaveDrawStats();
-        break;
-    case kGfxCmd_RestoreDrawStats:
-        device.RestoreDrawStats();
-        break;
-    case kGfxCmd_SynchronizeStats:
-    {
-        Mutex::AutoLock lock(m_StatsMutex);
-        m_FrameStats = device.GetFrameStats();
-        break;
     }
-    case kGfxCmd_SetWireframe:
-        device.SetWireframe(WorkerReadBool(stream));
-        break;
-    case kGfxCmd_Quit:
-        m_Quit = true;
-        Signal();
-        break;
-    case kGfxCmd_VBO_UpdateVertexData:
+    void On(GfxOn<kGfxCmd_SaveDrawStats>) { device.SaveDrawStats(); }
+    void On(GfxOn<kGfxCmd_RestoreDrawStats>) { device.RestoreDrawStats(); }
+    void On(GfxOn<kGfxCmd_SynchronizeStats>)
     {
-        ClientDeviceVBO* record = WorkerRead<ClientDeviceVBO*>(stream);
-        VertexBufferData data = WorkerRead<VertexBufferData>(stream);
+        Mutex::AutoLock lock(worker.m_StatsMutex);
+        worker.m_FrameStats = device.GetFrameStats();
+    }
+    void On(GfxOn<kGfxCmd_SetWireframe>, int32_t wire) { device.SetWireframe(wire != 0); }
+    void On(GfxOn<kGfxCmd_Quit>)
+    {
+        worker.m_Quit = true;
+        worker.Signal();
+    }
+    void On(GfxOn<kGfxCmd_VBO_UpdateVertexData>, ClientDeviceVBO* record, const VertexBufferData& vertices)
+    {
+        VertexBufferData data = vertices;
         if (data.buffer != nullptr)
-            data.buffer = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, int(data.bufferSize))));
+            data.buffer = Block(int(data.bufferSize));
         if (record != nullptr && record->internalVBO != nullptr)
             record->internalVBO->UpdateVertexData(data);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_VBO_UpdateIndexData:
+    void On(GfxOn<kGfxCmd_VBO_UpdateIndexData>, ClientDeviceVBO* record, int32_t count, uint32_t hasTopologies)
     {
-        ClientDeviceVBO* record = WorkerRead<ClientDeviceVBO*>(stream);
         IndexBufferData data;
-        data.count = uint32_t(WorkerRead<int32_t>(stream));
-        data.hasTopologies = WorkerRead<uint32_t>(stream);
-        data.indices = ReadBufferData(stream, int(data.count * 2));
+        data.count = uint32_t(count);
+        data.hasTopologies = hasTopologies;
+        data.indices = Block(int(data.count * 2));
         if (record != nullptr && record->internalVBO != nullptr)
             record->internalVBO->UpdateIndexData(data);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_VBO_Draw:
+    void On(GfxOn<kGfxCmd_VBO_Draw>, const GfxCmdVBODraw& c)
     {
-        const GfxCmdVBODraw c = WorkerRead<GfxCmdVBODraw>(stream);
         if (c.vbo != nullptr && c.vbo->internalVBO != nullptr)
             c.vbo->internalVBO->DrawVBO(c.channels, c.firstIndexByte, c.indexCount, GfxPrimitiveType(c.topology), c.firstVertex, c.vertexCount);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_VBO_DrawCustomIndexed:
+    void On(GfxOn<kGfxCmd_VBO_DrawCustomIndexed>, const GfxCmdVBODrawCustomIndexed& c)
     {
-        const GfxCmdVBODrawCustomIndexed c = WorkerRead<GfxCmdVBODrawCustomIndexed>(stream);
-        uint8_t* indices = ReadStreamIntoScratch(stream, c.indexCount * 2);
+        uint8_t* indices = worker.ReadStreamIntoScratch(stream, c.indexCount * 2);
         if (c.vbo != nullptr && c.vbo->internalVBO != nullptr)
             c.vbo->internalVBO->DrawCustomIndexed(c.channels, indices, c.indexCount, GfxPrimitiveType(c.topology), c.vertexRangeBegin,
                                                   c.vertexRangeEnd, c.drawVertexCount);
-        break;
     }
-    case kGfxCmd_VBO_Recreate:
+    void On(GfxOn<kGfxCmd_VBO_Recreate>, ClientDeviceVBO* record)
     {
-        ClientDeviceVBO* record = WorkerRead<ClientDeviceVBO*>(stream);
         if (record != nullptr && record->internalVBO != nullptr)
             record->internalVBO->Recreate();
-        break;
     }
-    case kGfxCmd_VBO_UnmapVertexStream:
+    void On(GfxOn<kGfxCmd_VBO_UnmapVertexStream>, const GfxCmdVBOUnmapVertexStream& c)
     {
         stream.ReadReleaseData();
-        const GfxCmdVBOUnmapVertexStream c = WorkerRead<GfxCmdVBOUnmapVertexStream>(stream);
         VBO* vbo = c.vbo != nullptr ? c.vbo->internalVBO : nullptr;
+        VertexStreamData mapped;
         if (vbo != nullptr && device.IsValidState())
         {
-            VertexStreamData mapped;
             if (vbo->MapVertexStream(mapped, c.stream))
             {
                 stream.ReadStreamingData(mapped.buffer, c.size, kGfxStreamAlignment, kGfxStreamChunkSize);
                 if (mapped.buffer != nullptr)
                     vbo->UnmapVertexStream(c.stream);
+                stream.ReadReleaseData();
+                return;
             }
-            else
-            {
-                ErrorString("Failed to map vertex stream!");
-                stream.ReadStreamingData(nullptr, c.size, kGfxStreamAlignment, kGfxStreamChunkSize);
-            }
+            ErrorString("Failed to map vertex stream!");
         }
-        else
-            stream.ReadStreamingData(nullptr, c.size, kGfxStreamAlignment, kGfxStreamChunkSize);
+        stream.ReadStreamingData(nullptr, c.size, kGfxStreamAlignment, kGfxStreamChunkSize);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_VBO_SetVertexStreamMode:
+    void On(GfxOn<kGfxCmd_VBO_SetVertexStreamMode>, const GfxCmdVBOSetVertexStreamMode& c)
     {
-        const GfxCmdVBOSetVertexStreamMode c = WorkerRead<GfxCmdVBOSetVertexStreamMode>(stream);
         if (c.vbo != nullptr && c.vbo->internalVBO != nullptr)
             c.vbo->internalVBO->SetVertexStreamMode(c.stream, VBO::StreamMode(c.mode));
-        break;
     }
-    case kGfxCmd_VBO_SetIndicesDynamic:
+    void On(GfxOn<kGfxCmd_VBO_SetIndicesDynamic>, const GfxCmdVBOSetIndicesDynamic& c)
     {
-        const GfxCmdVBOSetIndicesDynamic c = WorkerRead<GfxCmdVBOSetIndicesDynamic>(stream);
         if (c.vbo != nullptr && c.vbo->internalVBO != nullptr)
             c.vbo->internalVBO->SetIndicesDynamic(c.dynamic != 0);
-        break;
     }
-    case kGfxCmd_CreateVBO:
+    void On(GfxOn<kGfxCmd_CreateVBO>, ClientDeviceVBO* record) { record->internalVBO = device.CreateVBO(); }
+    void On(GfxOn<kGfxCmd_DeleteVBO>, ClientDeviceVBO* record)
     {
-        ClientDeviceVBO* record = WorkerRead<ClientDeviceVBO*>(stream);
-        record->internalVBO = device.CreateVBO();
-        break;
+        if (record == nullptr)
+            return;
+        if (record->internalVBO != nullptr)
+            device.DeleteVBO(record->internalVBO);
+        NERIN_DELETE(record, kMemGfxThread);
     }
-    case kGfxCmd_DeleteVBO:
+    void On(GfxOn<kGfxCmd_VBO_UseAsStreamOutput>, ClientDeviceVBO* record)
     {
-        ClientDeviceVBO* record = WorkerRead<ClientDeviceVBO*>(stream);
-        if (record != nullptr)
-        {
-            if (record->internalVBO != nullptr)
-                device.DeleteVBO(record->internalVBO);
-            NERIN_DELETE(record, kMemGfxThread);
-        }
-        break;
-    }
-    case kGfxCmd_VBO_UseAsStreamOutput:
-    {
-        ClientDeviceVBO* record = WorkerRead<ClientDeviceVBO*>(stream);
         if (record != nullptr && record->internalVBO != nullptr)
             record->internalVBO->UseAsStreamOutput();
-        break;
     }
-    case kGfxCmd_DynamicVBO_ReleaseChunk:
+    void On(GfxOn<kGfxCmd_DynamicVBO_ReleaseChunk>, const GfxCmdDynamicVBOChunk& c)
     {
-        const GfxCmdDynamicVBOChunk c = WorkerRead<GfxCmdDynamicVBOChunk>(stream);
         DynamicVBO& dynamic = device.GetDynamicVBO();
         void* vertices = nullptr;
         void* indices = nullptr;
@@ -1002,105 +796,63 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
                 stream.ReadStreamingData(nullptr, c.indexCount * 2, kGfxStreamAlignment, kGfxStreamChunkSize);
         }
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_DynamicVBO_DrawChunk:
+    void On(GfxOn<kGfxCmd_DynamicVBO_DrawChunk>, const ChannelAssigns& channels)
     {
-        const ChannelAssigns channels = WorkerRead<ChannelAssigns>(stream);
         device.GetDynamicVBO().DrawChunk(channels);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_DisplayList_Call:
+    void On(GfxOn<kGfxCmd_DisplayList_Call>, ThreadedDisplayList* dlist)
     {
-        ThreadedDisplayList* dlist = WorkerRead<ThreadedDisplayList*>(stream);
         dlist->Patch(stream);
         // A call read from the live queue carries the reference its writer took. A call read inside a
         // list is replayed as often as that list is, so it takes a reference of its own each time.
-        if (m_CallDepth > 0)
+        if (worker.m_CallDepth > 0)
             dlist->AddRef();
-        EnterDisplayList(dlist);
-        break;
+        worker.EnterDisplayList(dlist);
     }
-    case kGfxCmd_DisplayList_End:
-        LeaveDisplayList();
-        break;
-    case kGfxCmd_AcquireThreadOwnership:
+    void On(GfxOn<kGfxCmd_DisplayList_End>) { worker.LeaveDisplayList(); }
+    void On(GfxOn<kGfxCmd_AcquireThreadOwnership>)
+    {
         device.AcquireThreadOwnership();
         SetRealGfxDeviceThreadOwnership();
-        Signal();
-        break;
-    case kGfxCmd_ReleaseThreadOwnership:
-        device.ReleaseThreadOwnership();
-        Signal();
-        break;
-    case kGfxCmd_InsertCustomMarker:
-        device.InsertCustomMarker(WorkerRead<int32_t>(stream));
-        break;
-    case kGfxCmd_SetComputeBufferData:
-    {
-        const ComputeBufferID buffer = WorkerRead<uint32_t>(stream);
-        const uint64_t size = WorkerRead<uint64_t>(stream);
-        uint8_t* data = ReadStreamIntoScratch(stream, uint32_t(size));
-        device.SetComputeBufferData(buffer, data, size_t(size));
-        break;
+        worker.Signal();
     }
-    case kGfxCmd_GetComputeBufferData:
+    void On(GfxOn<kGfxCmd_ReleaseThreadOwnership>)
     {
-        const ComputeBufferID buffer = WorkerRead<uint32_t>(stream);
-        const uint64_t size = WorkerRead<uint64_t>(stream);
-        void* dest = WorkerRead<void*>(stream);
+        device.ReleaseThreadOwnership();
+        worker.Signal();
+    }
+    void On(GfxOn<kGfxCmd_InsertCustomMarker>, int32_t marker) { device.InsertCustomMarker(marker); }
+    void On(GfxOn<kGfxCmd_SetComputeBufferData>, uint32_t buffer, uint64_t size)
+    {
+        uint8_t* data = worker.ReadStreamIntoScratch(stream, uint32_t(size));
+        device.SetComputeBufferData(buffer, data, size_t(size));
+    }
+    void On(GfxOn<kGfxCmd_GetComputeBufferData>, uint32_t buffer, uint64_t size, void* dest)
+    {
         device.GetComputeBufferData(buffer, dest, size_t(size));
         stream.ReadReleaseData();
-        Signal();
-        break;
+        worker.Signal();
     }
-    case kGfxCmd_CopyComputeBufferCount:
+    void On(GfxOn<kGfxCmd_CopyComputeBufferCount>, uint32_t src, uint32_t dst, uint32_t offset) { device.CopyComputeBufferCount(src, dst, offset); }
+    void On(GfxOn<kGfxCmd_SetRandomWriteTargetTexture>, int32_t index, uint32_t texture) { device.SetRandomWriteTargetTexture(index, texture); }
+    void On(GfxOn<kGfxCmd_SetRandomWriteTargetBuffer>, int32_t index, uint32_t buffer) { device.SetRandomWriteTargetBuffer(index, buffer); }
+    void On(GfxOn<kGfxCmd_ClearRandomWriteTargets>) { device.ClearRandomWriteTargets(); }
+    void On(GfxOn<kGfxCmd_CreateComputeProgram>, ClientDeviceComputeProgram* record, uint64_t size)
     {
-        const ComputeBufferID src = WorkerRead<uint32_t>(stream);
-        const ComputeBufferID dst = WorkerRead<uint32_t>(stream);
-        const uint32_t offset = WorkerRead<uint32_t>(stream);
-        device.CopyComputeBufferCount(src, dst, offset);
-        break;
-    }
-    case kGfxCmd_SetRandomWriteTargetTexture:
-    {
-        const int index = WorkerRead<int32_t>(stream);
-        const TextureID texture = WorkerRead<uint32_t>(stream);
-        device.SetRandomWriteTargetTexture(index, texture);
-        break;
-    }
-    case kGfxCmd_SetRandomWriteTargetBuffer:
-    {
-        const int index = WorkerRead<int32_t>(stream);
-        const ComputeBufferID buffer = WorkerRead<uint32_t>(stream);
-        device.SetRandomWriteTargetBuffer(index, buffer);
-        break;
-    }
-    case kGfxCmd_ClearRandomWriteTargets:
-        device.ClearRandomWriteTargets();
-        break;
-    case kGfxCmd_CreateComputeProgram:
-    {
-        ClientDeviceComputeProgram* record = WorkerRead<ClientDeviceComputeProgram*>(stream);
-        const uint64_t size = WorkerRead<uint64_t>(stream);
-        uint8_t* code = ReadStreamIntoScratch(stream, uint32_t(size));
+        uint8_t* code = worker.ReadStreamIntoScratch(stream, uint32_t(size));
         record->internalHandle = device.CreateComputeProgram(code, size_t(size));
-        break;
     }
-    case kGfxCmd_DestroyComputeProgram:
+    void On(GfxOn<kGfxCmd_DestroyComputeProgram>, ClientDeviceComputeProgram* record)
     {
-        ClientDeviceComputeProgram* record = WorkerRead<ClientDeviceComputeProgram*>(stream);
-        if (record != nullptr)
-        {
-            device.DestroyComputeProgram(record->internalHandle);
-            NERIN_DELETE(record, kMemGfxThread);
-        }
-        break;
+        if (record == nullptr)
+            return;
+        device.DestroyComputeProgram(record->internalHandle);
+        NERIN_DELETE(record, kMemGfxThread);
     }
-    case kGfxCmd_CreateComputeConstantBuffers:
+    void On(GfxOn<kGfxCmd_CreateComputeConstantBuffers>, uint32_t count)
     {
-        uint32_t count = WorkerRead<uint32_t>(stream);
         ClientDeviceConstantBuffer* records[kGfxMaxConstantBuffers] = {};
         uint32_t sizes[kGfxMaxConstantBuffers] = {};
         ConstantBufferHandle handles[kGfxMaxConstantBuffers];
@@ -1119,11 +871,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             if (records[i] != nullptr)
                 records[i]->internalHandle = handles[i];
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_DestroyComputeConstantBuffers:
+    void On(GfxOn<kGfxCmd_DestroyComputeConstantBuffers>, uint32_t count)
     {
-        uint32_t count = WorkerRead<uint32_t>(stream);
         ConstantBufferHandle handles[kGfxMaxConstantBuffers];
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -1137,24 +887,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         count = count < kGfxMaxConstantBuffers ? count : uint32_t(kGfxMaxConstantBuffers);
         device.DestroyComputeConstantBuffers(count, handles);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_CreateComputeBuffer:
+    void On(GfxOn<kGfxCmd_CreateComputeBuffer>, uint32_t buffer, uint64_t count, uint64_t stride, uint32_t flags)
     {
-        const ComputeBufferID buffer = WorkerRead<uint32_t>(stream);
-        const uint64_t count = WorkerRead<uint64_t>(stream);
-        const uint64_t stride = WorkerRead<uint64_t>(stream);
-        const uint32_t flags = WorkerRead<uint32_t>(stream);
         device.CreateComputeBuffer(buffer, size_t(count), size_t(stride), flags);
-        break;
     }
-    case kGfxCmd_DestroyComputeBuffer:
-        device.DestroyComputeBuffer(WorkerRead<uint32_t>(stream));
-        break;
-    case kGfxCmd_UpdateComputeConstantBuffers:
+    void On(GfxOn<kGfxCmd_DestroyComputeBuffer>, uint32_t buffer) { device.DestroyComputeBuffer(buffer); }
+    void On(GfxOn<kGfxCmd_UpdateComputeConstantBuffers>, uint32_t count, uint32_t dirty)
     {
-        const uint32_t count = WorkerRead<uint32_t>(stream);
-        const uint32_t dirty = WorkerRead<uint32_t>(stream);
         ConstantBufferHandle handles[kGfxMaxConstantBuffers];
         uint32_t sizes[kGfxMaxConstantBuffers] = {};
         uint32_t offsets[kGfxMaxConstantBuffers] = {};
@@ -1174,13 +914,12 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             bindPoints[i] = bindPoint;
         }
         const uint64_t dataSize = WorkerRead<uint64_t>(stream);
-        uint8_t* data = ReadStreamIntoScratch(stream, uint32_t(dataSize));
+        uint8_t* data = worker.ReadStreamIntoScratch(stream, uint32_t(dataSize));
         device.UpdateComputeConstantBuffers(count < kGfxMaxConstantBuffers ? count : uint32_t(kGfxMaxConstantBuffers), handles, dirty,
                                             size_t(dataSize), data, sizes, offsets, bindPoints);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_UpdateComputeResources:
+    void On(GfxOn<kGfxCmd_UpdateComputeResources>)
     {
         TextureID textures[kGfxMaxComputeResources] = {};
         int textureBindPoints[kGfxMaxComputeResources] = {};
@@ -1236,75 +975,143 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.UpdateComputeResources(clamp(textureCount), textures, textureBindPoints, clamp(samplerCount), samplers, clamp(inCount), inBuffers,
                                       inBufferBindPoints, clamp(outCount), outBuffers, outTextures, outBindPoints);
         stream.ReadReleaseData();
-        break;
     }
-    case kGfxCmd_DispatchComputeProgram:
+    void On(GfxOn<kGfxCmd_DispatchComputeProgram>, const ClientDeviceComputeProgram* record, uint32_t x, uint32_t y, uint32_t z)
     {
-        const ClientDeviceComputeProgram* record = WorkerRead<ClientDeviceComputeProgram*>(stream);
-        const uint32_t x = WorkerRead<uint32_t>(stream);
-        const uint32_t y = WorkerRead<uint32_t>(stream);
-        const uint32_t z = WorkerRead<uint32_t>(stream);
         if (record != nullptr)
             device.DispatchComputeProgram(record->internalHandle, x, y, z);
-        break;
     }
-    case kGfxCmd_DrawNullGeometry:
+    void On(GfxOn<kGfxCmd_DrawNullGeometry>, int32_t topology, int32_t vertexCount, int32_t instanceCount)
     {
-        const int topology = WorkerRead<int32_t>(stream);
-        const int vertexCount = WorkerRead<int32_t>(stream);
-        const int instanceCount = WorkerRead<int32_t>(stream);
         device.DrawNullGeometry(GfxPrimitiveType(topology), vertexCount, instanceCount);
-        break;
     }
-    case kGfxCmd_DrawNullGeometryIndirect:
+    void On(GfxOn<kGfxCmd_DrawNullGeometryIndirect>, int32_t topology, uint32_t buffer, uint32_t offset)
     {
-        const int topology = WorkerRead<int32_t>(stream);
-        const ComputeBufferID buffer = WorkerRead<uint32_t>(stream);
-        const uint32_t offset = WorkerRead<uint32_t>(stream);
         device.DrawNullGeometryIndirect(GfxPrimitiveType(topology), buffer, offset);
-        break;
     }
-    case kGfxCmd_DeleteGPUSkinningInfo:
-        device.DeleteGPUSkinningInfo(WorkerRead<GPUSkinningInfo*>(stream));
-        break;
-    case kGfxCmd_SkinOnGPU:
+    void On(GfxOn<kGfxCmd_DeleteGPUSkinningInfo>, GPUSkinningInfo* info) { device.DeleteGPUSkinningInfo(info); }
+    // No device of this engine has GPU skinning records, so there is no destination to set.
+    void On(GfxOn<kGfxCmd_SkinOnGPU>, GPUSkinningInfo* info, ClientDeviceVBO*, uint8_t lastThisFrame) { device.SkinOnGPU(info, lastThisFrame != 0); }
+    void On(GfxOn<kGfxCmd_UpdateSkinSourceData>, GPUSkinningInfo* info, const void* vertices, const BoneInfluence* influences, uint8_t dirty)
     {
-        GPUSkinningInfo* info = WorkerRead<GPUSkinningInfo*>(stream);
-        WorkerRead<ClientDeviceVBO*>(stream);
-        const bool lastThisFrame = WorkerRead<uint8_t>(stream) != 0;
-        // No device of this engine has GPU skinning records, so there is no destination to set.
-        device.SkinOnGPU(info, lastThisFrame);
-        break;
+        device.UpdateSkinSourceData(info, vertices, influences, dirty != 0);
     }
-    case kGfxCmd_UpdateSkinSourceData:
+    void On(GfxOn<kGfxCmd_UpdateSkinBonePoses>, GPUSkinningInfo* info, int32_t boneCount)
     {
-        GPUSkinningInfo* info = WorkerRead<GPUSkinningInfo*>(stream);
-        const void* vertices = WorkerRead<const void*>(stream);
-        const BoneInfluence* influences = WorkerRead<const BoneInfluence*>(stream);
-        const bool dirty = WorkerRead<uint8_t>(stream) != 0;
-        device.UpdateSkinSourceData(info, vertices, influences, dirty);
-        break;
-    }
-    case kGfxCmd_UpdateSkinBonePoses:
-    {
-        GPUSkinningInfo* info = WorkerRead<GPUSkinningInfo*>(stream);
-        const int boneCount = WorkerRead<int32_t>(stream);
         const uint32_t count = boneCount > 0 ? uint32_t(boneCount) : 0;
         const void* poses = stream.GetReadDataPointer(count * sizeof(Matrix4x4f), 4);
         device.UpdateSkinBonePoses(info, int(count), static_cast<const Matrix4x4f*>(poses));
-        break;
     }
-    default:
+};
+
+namespace
+{
+using GfxCommandRunner = void (*)(GfxDeviceWorker::Commands&);
+
+struct GfxCommandEntry
+{
+    uint32_t identifier;
+    GfxCommandRunner run;
+};
+
+constexpr GfxCommandEntry kGfxCommandEntries[] = {
+#define GFX_COMMAND(name, identifier, values) {identifier, &GfxDeviceWorker::Commands::Run<kGfxCmd_##name>},
+#include "Runtime/GfxDevice/threaded/GfxCommandList.inc"
+#undef GFX_COMMAND
+};
+
+constexpr uint32_t FirstGfxCommand()
+{
+    uint32_t first = UINT32_MAX;
+    for (const GfxCommandEntry& entry : kGfxCommandEntries)
+        first = entry.identifier < first ? entry.identifier : first;
+    return first;
+}
+
+constexpr uint32_t kFirstGfxCommand = FirstGfxCommand();
+
+constexpr uint32_t GfxCommandSpan()
+{
+    uint32_t last = 0;
+    for (const GfxCommandEntry& entry : kGfxCommandEntries)
+        last = entry.identifier > last ? entry.identifier : last;
+    return last - kFirstGfxCommand + 1;
+}
+
+// The runners by identifier, null where no command has that identifier.
+struct GfxCommandTable
+{
+    GfxCommandRunner runners[GfxCommandSpan()] = {};
+};
+
+constexpr GfxCommandTable MakeGfxCommandTable()
+{
+    GfxCommandTable table;
+    for (const GfxCommandEntry& entry : kGfxCommandEntries)
+        table.runners[entry.identifier - kFirstGfxCommand] = entry.run;
+    return table;
+}
+
+constexpr bool GfxCommandIdentifiersAreUnique()
+{
+    for (const GfxCommandEntry& a : kGfxCommandEntries)
     {
-        char message[96];
-        std::snprintf(message, sizeof(message), "Gfx command not handled: %d (Last command: %d)", int(cmd), int(m_LastCommand));
-        ErrorString(static_cast<const char*>(message));
-        // A list that ran past its end command has nothing more to give: leave it.
-        if (m_CallDepth > 0 && stream.GetMode() == ThreadedStreamBuffer::kModeReadOnly &&
-            stream.GetReaderState().bufferPos >= stream.GetBufferSize())
-            LeaveDisplayList();
-        break;
+        int count = 0;
+        for (const GfxCommandEntry& b : kGfxCommandEntries)
+            count += a.identifier == b.identifier ? 1 : 0;
+        if (count != 1)
+            return false;
     }
+    return true;
+}
+static_assert(GfxCommandIdentifiersAreUnique(), "two commands of the command list share an identifier");
+
+constexpr GfxCommandTable kGfxCommandTable = MakeGfxCommandTable();
+
+GfxCommandRunner FindGfxCommand(uint32_t identifier)
+{
+    const uint32_t index = identifier - kFirstGfxCommand;
+    return index < GfxCommandSpan() ? kGfxCommandTable.runners[index] : nullptr;
+}
+} // namespace
+
+void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
+{
+    if (m_Stopped.load())
+        return;
+    // Nothing before this point is used again: a wait inside this command may give it back.
+    stream.MarkReadSafePoint();
+    const uint32_t cmd = stream.ReadValueType<uint32_t>(kGfxCommandAlignment);
+    const GfxCommandRunner run = FindGfxCommand(cmd);
+    if (run == nullptr)
+    {
+        StopAtUnknownCommand(stream, cmd);
+        return;
     }
+    Commands commands{*this, stream, *m_Device};
+    run(commands);
     m_LastCommand = cmd;
+}
+
+void GfxDeviceWorker::StopAtUnknownCommand(ThreadedStreamBuffer& stream, uint32_t cmd)
+{
+    // The stream has no length word: past an identifier nobody knows, nothing can be read as a command.
+    char message[160];
+    if (m_CallDepth > 0 && &stream != m_CommandQueue)
+    {
+        std::snprintf(message, sizeof(message), "Gfx command not handled: %u (Last command: %u); the rest of the display list is skipped",
+                      unsigned(cmd), unsigned(m_LastCommand));
+        ErrorString(static_cast<const char*>(message));
+        LeaveDisplayList();
+        return;
+    }
+    std::snprintf(message, sizeof(message), "Gfx command not handled: %u (Last command: %u); the device worker stops reading commands",
+                  unsigned(cmd), unsigned(m_LastCommand));
+    ErrorString(static_cast<const char*>(message));
+    m_Quit = true;
+    m_Stopped.store(true);
+    // Whoever waits for an answer gets none; let them go.
+    m_ReplySignal.Signal();
+    for (Semaphore& event : m_WaitSemaphores)
+        event.Signal();
 }

@@ -48,8 +48,11 @@ public:
     // real device is (DestroyRealGfxDevice), so it must be registered with SetRealGfxDevice here.
     GfxThreadableDevice* StartupWithDevice(GfxThreadableDevice* device, bool threaded);
 
-    // Reads and runs one command from the stream.
+    // Reads and runs one command from the stream. An identifier that is no command ends a display list
+    // being replayed; on the live queue it stops the worker (HasStopped), since nothing after it can
+    // be read, and lets every wait below return.
     void RunCommand(ThreadedStreamBuffer& stream);
+    bool HasStopped() const { return m_Stopped.load(); }
     static void* RunGfxDeviceWorker(void* worker);
     // Replays the list on the calling thread until its end command.
     void CallImmediate(ThreadedDisplayList* dlist);
@@ -74,11 +77,15 @@ public:
     void SetFenceCounter(uint32_t value) { m_FenceCounter.store(value); }
     bool IsQuitting() const { return m_Quit; }
 
+    // The handler of each command of the command list (GfxDeviceWorker.cpp).
+    struct Commands;
+
 private:
     struct SkinTask;
 
     void RunLoop();
     void Signal() { m_ReplySignal.Signal(); }
+    void StopAtUnknownCommand(ThreadedStreamBuffer& stream, uint32_t cmd);
     void EnterDisplayList(ThreadedDisplayList* dlist);
     void LeaveDisplayList();
     // Fills the scratch bytes with a streamed block of size bytes and returns them.
@@ -111,6 +118,7 @@ private:
     std::atomic<uint32_t> m_FenceCounter;
     std::atomic<uint32_t> m_LastPresentedFrame;
     std::atomic<bool> m_HasPresented;
+    std::atomic<bool> m_Stopped;
     Mutex m_StatsMutex;
     GfxDeviceStats m_FrameStats;
     GfxThreadableDevice* m_Device;

@@ -274,8 +274,7 @@ void ThreadedDisplayList::Call()
     {
         AddRef();
         ThreadedStreamBuffer& queue = *device.GetCommandQueue();
-        queue.WriteValueType<uint32_t>(kGfxCmd_DisplayList_Call);
-        queue.WriteValueType<ThreadedDisplayList*>(this);
+        WriteGfxCommand<kGfxCmd_DisplayList_Call>(queue, this);
         m_ListData.WriteParameters(queue);
         // A call recorded into another list belongs to that list, which releases it when it dies; the
         // worker takes a reference of its own for every replay of such a call.

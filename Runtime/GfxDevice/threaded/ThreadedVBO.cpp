@@ -15,8 +15,7 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& device)
     if (device.IsThreaded())
     {
         ThreadedStreamBuffer& queue = *device.GetCommandQueue();
-        queue.WriteValueType<uint32_t>(kGfxCmd_CreateVBO);
-        queue.WriteValueType<ClientDeviceVBO*>(m_ClientVBO);
+        WriteGfxCommand<kGfxCmd_CreateVBO>(queue, m_ClientVBO);
         device.SubmitCommands();
     }
     else
@@ -32,8 +31,7 @@ ThreadedVBO::~ThreadedVBO()
     {
         // The worker deletes the real buffer and frees the handle.
         ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-        queue.WriteValueType<uint32_t>(kGfxCmd_DeleteVBO);
-        queue.WriteValueType<ClientDeviceVBO*>(m_ClientVBO);
+        WriteGfxCommand<kGfxCmd_DeleteVBO>(queue, m_ClientVBO);
     }
     else
     {
@@ -57,9 +55,7 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
     if (m_ClientDevice.IsSerializing())
     {
         ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-        queue.WriteValueType<uint32_t>(kGfxCmd_VBO_UpdateVertexData);
-        queue.WriteValueType<ClientDeviceVBO*>(m_ClientVBO);
-        queue.WriteValueType<VertexBufferData>(buffer);
+        WriteGfxCommand<kGfxCmd_VBO_UpdateVertexData>(queue, m_ClientVBO, buffer);
         if (buffer.buffer != nullptr)
             m_ClientDevice.WriteBufferData(buffer.buffer, int(buffer.bufferSize));
         // The render thread writes a skinned buffer's vertices itself: no CPU copy to map here.
@@ -83,10 +79,7 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
     if (m_ClientDevice.IsSerializing())
     {
         ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-        queue.WriteValueType<uint32_t>(kGfxCmd_VBO_UpdateIndexData);
-        queue.WriteValueType<ClientDeviceVBO*>(m_ClientVBO);
-        queue.WriteValueType<int32_t>(int32_t(count));
-        queue.WriteValueType<uint32_t>(buffer.hasTopologies);
+        WriteGfxCommand<kGfxCmd_VBO_UpdateIndexData>(queue, m_ClientVBO, int32_t(count), buffer.hasTopologies);
         m_ClientDevice.WriteBufferData(buffer.indices, int(count * 2));
     }
     else if (VBO* real = GetRealVBO())
@@ -114,8 +107,7 @@ void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByt
     cmd.firstVertex = firstVertex;
     cmd.vertexCount = vertexCount;
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_VBO_Draw);
-    queue.WriteValueType(cmd);
+    WriteGfxCommand<kGfxCmd_VBO_Draw>(queue, cmd);
     m_ClientDevice.SubmitCommands();
 }
 
@@ -138,8 +130,7 @@ void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indice
     cmd.vertexRangeEnd = vertexRangeEnd;
     cmd.drawVertexCount = drawVertexCount;
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_VBO_DrawCustomIndexed);
-    queue.WriteValueType(cmd);
+    WriteGfxCommand<kGfxCmd_VBO_DrawCustomIndexed>(queue, cmd);
     queue.WriteStreamingData(indices, indexCount * 2, kGfxStreamAlignment, kGfxStreamChunkSize);
 }
 
@@ -152,8 +143,7 @@ void ThreadedVBO::Recreate()
         return;
     }
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_VBO_Recreate);
-    queue.WriteValueType<ClientDeviceVBO*>(m_ClientVBO);
+    WriteGfxCommand<kGfxCmd_VBO_Recreate>(queue, m_ClientVBO);
 }
 
 bool ThreadedVBO::MapVertexStream(VertexStreamData& outData, uint32_t stream)
@@ -180,8 +170,7 @@ void ThreadedVBO::UnmapVertexStream(uint32_t stream)
         cmd.stream = stream;
         cmd.size = size;
         ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-        queue.WriteValueType<uint32_t>(kGfxCmd_VBO_UnmapVertexStream);
-        queue.WriteValueType(cmd);
+        WriteGfxCommand<kGfxCmd_VBO_UnmapVertexStream>(queue, cmd);
         queue.WriteStreamingData(GetStreamBuffer(stream), size, kGfxStreamAlignment, kGfxStreamChunkSize);
     }
     else if (VBO* real = GetRealVBO())
@@ -212,8 +201,7 @@ void ThreadedVBO::SetVertexStreamMode(uint32_t stream, StreamMode mode)
     cmd.stream = stream;
     cmd.mode = mode;
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_VBO_SetVertexStreamMode);
-    queue.WriteValueType(cmd);
+    WriteGfxCommand<kGfxCmd_VBO_SetVertexStreamMode>(queue, cmd);
 }
 
 void ThreadedVBO::SetIndicesDynamic(bool dynamic)
@@ -231,8 +219,7 @@ void ThreadedVBO::SetIndicesDynamic(bool dynamic)
     cmd.vbo = m_ClientVBO;
     cmd.dynamic = dynamic ? 1 : 0;
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_VBO_SetIndicesDynamic);
-    queue.WriteValueType(cmd);
+    WriteGfxCommand<kGfxCmd_VBO_SetIndicesDynamic>(queue, cmd);
 }
 
 int ThreadedVBO::GetRuntimeMemorySize() const
@@ -250,8 +237,7 @@ void ThreadedVBO::UseAsStreamOutput()
         return;
     }
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_VBO_UseAsStreamOutput);
-    queue.WriteValueType<ClientDeviceVBO*>(m_ClientVBO);
+    WriteGfxCommand<kGfxCmd_VBO_UseAsStreamOutput>(queue, m_ClientVBO);
 }
 
 void ThreadedVBO::ResetDynamicVB()
@@ -305,8 +291,7 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
     cmd.indexCount = actualIndices;
     cmd.renderMode = m_LastRenderMode;
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_DynamicVBO_ReleaseChunk);
-    queue.WriteValueType(cmd);
+    WriteGfxCommand<kGfxCmd_DynamicVBO_ReleaseChunk>(queue, cmd);
     queue.WriteStreamingData(m_ChunkVertices.data(), actualVertices * m_LastChunkStride, kGfxStreamAlignment, kGfxStreamChunkSize);
     if (actualIndices != 0)
         queue.WriteStreamingData(m_ChunkIndices.data(), actualIndices * 2, kGfxStreamAlignment, kGfxStreamChunkSize);
@@ -319,7 +304,6 @@ void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
         return;
     m_ClientDevice.BeforeDrawCall(false);
     ThreadedStreamBuffer& queue = *m_ClientDevice.GetCommandQueue();
-    queue.WriteValueType<uint32_t>(kGfxCmd_DynamicVBO_DrawChunk);
-    queue.WriteValueType(channels);
+    WriteGfxCommand<kGfxCmd_DynamicVBO_DrawChunk>(queue, channels);
     m_ClientDevice.SubmitCommands();
 }

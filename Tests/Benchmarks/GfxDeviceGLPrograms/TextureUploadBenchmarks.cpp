@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Images/Image.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Graphics/Images/DXTCompression.h"
-#include "Runtime/Graphics/Images/Image.h"
-#include "Runtime/Graphics/Images/ImageDecompression.h"
+#include "Runtime/Images/DXTCompression.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Images/ImageDecompression.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

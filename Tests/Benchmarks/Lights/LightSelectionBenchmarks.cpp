@@ -19,7 +19,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 

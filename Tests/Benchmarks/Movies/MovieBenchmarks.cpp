@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/Movies/MovieTexture.h"
+#include "Runtime/Movies/MovieTexture.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "PlatformDependent/Linux/PlatformServices.h"
-#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/CorePlatform/PlatformServices.h"
+#include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 static void BM_GetTimeSinceStartup(benchmark::State& state)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"

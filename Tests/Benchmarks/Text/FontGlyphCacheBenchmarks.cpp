@@ -11,10 +11,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Runtime/Filters/Mesh/MeshModule.h"
-#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Mesh/MeshModule.h"
+#include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Text/TextModule.h"

@@ -14,7 +14,7 @@
 #include "LzmaEnc.h"
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStream.h"
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
-#include "Runtime/Misc/Caching/Checksums.h"
+#include "Runtime/Caching/Checksums.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Runtime/Misc/Caching/CachingManager.h"
+#include "Runtime/Caching/CachingManager.h"
 #include "Tests/Support/Engine/TestPlayerInfo.h"
 
 namespace webtest

@@ -14,21 +14,21 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
-#include "Runtime/Serialize/PersistentManager/SerializedFile.h"
+#include "Runtime/PersistentManager/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/SystemFonts.h"
-#include "Runtime/Serialize/PersistentManager/PersistentManager.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace

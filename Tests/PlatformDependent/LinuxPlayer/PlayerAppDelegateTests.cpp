@@ -10,9 +10,9 @@
 
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace

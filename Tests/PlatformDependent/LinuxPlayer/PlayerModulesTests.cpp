@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "PlatformDependent/Linux/PlatformServices.h"
+#include "PlatformDependent/Linux/CorePlatform/PlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -21,8 +21,8 @@
 #include "Runtime/Interfaces/ICursors.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
 #include "Runtime/Interfaces/IScriptingRuntime.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/IPlayerInfo.h"
@@ -31,7 +31,7 @@
 #include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
 
 TEST(PlayerModules, InstallingTheTableInstallsThePlayersServices)
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/SceneRenderer.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tests/Support/Engine/LogCapture.h"

@@ -4,8 +4,8 @@
 
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Player/PreloadLevelOperation.h"
+#include "Runtime/Player/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"

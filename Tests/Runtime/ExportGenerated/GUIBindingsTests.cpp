@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/ExportGenerated/GraphicsGUIBindings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"

@@ -11,8 +11,8 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentManager/PersistentManager.h"
+#include "Runtime/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

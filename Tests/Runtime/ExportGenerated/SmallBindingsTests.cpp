@@ -9,7 +9,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Camera/Lighting/LightProbeGroup.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"

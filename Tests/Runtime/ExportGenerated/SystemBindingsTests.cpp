@@ -8,14 +8,14 @@
 #include <unistd.h>
 #include <sys/utsname.h>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "PlatformDependent/Linux/CorePlatform/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

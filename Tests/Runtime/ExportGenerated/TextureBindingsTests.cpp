@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/Images/Image.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Textures/CubemapTexture.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

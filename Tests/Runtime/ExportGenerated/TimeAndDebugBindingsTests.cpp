@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"

@@ -11,7 +11,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Tests/Support/Engine/ObjectBytes.h"

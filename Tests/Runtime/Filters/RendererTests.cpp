@@ -7,7 +7,7 @@
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Pipeline.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -15,10 +15,10 @@
 
 #include "Runtime/GameCenter/GameCenter.h"
 #include "Runtime/GameCenter/GameCenterUnavailableBackend.h"
-#include "Runtime/Graphics/Images/Image.h"
-#include "Runtime/Graphics/Images/ImageConversion.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Images/ImageConversion.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 

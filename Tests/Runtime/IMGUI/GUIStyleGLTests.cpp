@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Filters/DrawUtil.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/GeneratedTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Interfaces/IMeshRendering.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Input/InputTestSupport.h"

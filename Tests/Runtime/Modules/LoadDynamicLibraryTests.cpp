@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Runtime/Modules/LoadDynamicLibrary.h"
-#include "Tests/Runtime/Misc/Settings/SettingsTestSupport.h"
+#include "Tests/Runtime/Player/Settings/SettingsTestSupport.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Modules/LoadDynamicLibrary.h"
 #include "Runtime/Modules/ModuleRegistration.h"
-#include "Tests/Runtime/Misc/Settings/SettingsTestSupport.h"
+#include "Tests/Runtime/Player/Settings/SettingsTestSupport.h"
 
 namespace
 {

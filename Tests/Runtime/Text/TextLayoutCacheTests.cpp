@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Text/Font.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Modules/EngineModule.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The layer check on small fixture trees: undeclared includes (quoted or in angle brackets, from sources,
 headers, .inc and grammar files), transitive dependencies, folder ownership, programs, link-only
-implementation edges and dependency cycles."""
+implementation edges, libraries nested in the folders of others and dependency cycles."""
 import json
 import os
 import subprocess
@@ -153,6 +153,32 @@ class CheckLayersTests(unittest.TestCase):
         code, out, _ = Fixture(LAYERED_FILES, entries).run()
         self.assertEqual(1, code)
         self.assertIn("folder Runtime/Core belongs to both core and other", out)
+
+    def test_a_library_folder_holds_only_libraries_built_on_it(self):
+        # (library owning Runtime/Objects/Sub, expected fault or None)
+        fault = "folder Runtime/Objects/Sub (sub) sits inside Runtime/Objects (objects), which it is not built on"
+        cases = [
+            (library(["Runtime/Objects/Sub"], ["objects"]), None),          # built directly on it
+            (library(["Runtime/Objects/Sub"], ["player"]), fault),          # reaching it through another
+            (library(["Runtime/Objects/Sub"], ["core"]), fault),            # below it
+            (library(["Runtime/Objects/Deep/Sub"], ["core"]), fault.replace("Objects/Sub", "Objects/Deep/Sub")),
+        ]
+        for sub, expected in cases:
+            with self.subTest(sub=sub):
+                files = dict(LAYERED_FILES)
+                files[os.path.join(sub["dirs"][0], "Part.h")] = "#pragma once\n"
+                code, out, _ = Fixture(files, dict(LAYERED_ENTRIES, sub=sub)).run()
+                if expected is None:
+                    self.assertEqual(0, code, out)
+                else:
+                    self.assertEqual(1, code)
+                    self.assertIn(expected, out)
+        # A folder that no library owns groups libraries of any kind.
+        files = dict(LAYERED_FILES, **{"Platform/Linux/Core/Folders.cpp": "", "Platform/Linux/Window/Window.cpp": ""})
+        entries = dict(LAYERED_ENTRIES, linux_core=library(["Platform/Linux/Core"]),
+                       linux_window=library(["Platform/Linux/Window"], ["player"]))
+        code, out, _ = Fixture(files, entries).run()
+        self.assertEqual(0, code, out)
 
     def test_an_unusable_map_is_an_error_not_a_pass(self):
         with tempfile.TemporaryDirectory() as folder:

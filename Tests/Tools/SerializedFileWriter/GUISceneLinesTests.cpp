@@ -8,8 +8,8 @@
 #include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
 #include "Runtime/File/File.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
-#include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
+#include "Runtime/PersistentManager/PathNamePersistentManager.h"
+#include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

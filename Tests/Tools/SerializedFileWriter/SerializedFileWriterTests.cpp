@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "Runtime/File/File.h"
-#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
-#include "Tests/Runtime/Serialize/PersistentManager/PersistentTestSupport.h"
+#include "Runtime/PersistentManager/PathNamePersistentManager.h"
+#include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputModule.h"
-#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Player/PlayerModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace

@@ -14,8 +14,8 @@
 
 #include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/GeneratedTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Interfaces/ICursorInitialization.h"
 #include "Runtime/Interfaces/ICursors.h"
 #include "Tests/Support/Display/XvfbServer.h"

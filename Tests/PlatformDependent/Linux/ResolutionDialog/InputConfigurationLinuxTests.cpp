@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "PlatformDependent/Linux/Input/InputLinux.h"
-#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ResolutionDialog/InputConfigurationLinux.h"
 #include "PlatformDependent/Linux/ResolutionDialog/ScreenSelector.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,7 +17,7 @@
 #include "Runtime/Input/InputModule.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Interfaces/IInputConfiguration.h"
-#include "Runtime/Misc/PlayerModule.h"
+#include "Runtime/Player/PlayerModule.h"
 #include "Tests/Support/Display/XvfbServer.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 

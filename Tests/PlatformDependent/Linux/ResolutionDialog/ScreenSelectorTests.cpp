@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ResolutionDialog/ScreenSelector.h"
 #include "Runtime/Interfaces/IInputConfiguration.h"
 #include "Tests/Support/Display/XvfbServer.h"

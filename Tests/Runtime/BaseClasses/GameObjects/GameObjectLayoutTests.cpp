@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/GameObjects/GameObjectTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Tests/Runtime/BaseClasses/GameObjects/GameObjectTestSupport.h"
 
 using Nerin::GameObject;

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
 class Camera;

@@ -11,8 +11,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/CubemapTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"

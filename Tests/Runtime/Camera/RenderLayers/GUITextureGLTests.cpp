@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Interfaces/IGUILayers.h"
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
 #include "Tests/Support/Engine/LogCapture.h"

@@ -7,8 +7,8 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Shadows/ShadowCascades.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 
 TEST(ShadowCascadeSplits, DistancesAndPercentagesOfOneTwoAndFourCascades)

@@ -12,9 +12,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/SceneRenderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 
 namespace

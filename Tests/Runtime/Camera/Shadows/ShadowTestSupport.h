@@ -13,7 +13,7 @@
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
 class Camera;

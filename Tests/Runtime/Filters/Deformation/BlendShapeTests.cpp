@@ -5,7 +5,7 @@
 
 #include "Runtime/Filters/Deformation/BlendShapes.h"
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
-#include "Runtime/Filters/Mesh/MeshBlendShape.h"
+#include "Runtime/Mesh/MeshBlendShape.h"
 #include "Tests/Runtime/Filters/Deformation/SkinningTestSupport.h"
 
 TEST(BlendShapes, BuildingAShapeKeepsSignificantOffsetsOnly)

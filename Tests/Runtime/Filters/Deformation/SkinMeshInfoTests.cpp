@@ -6,7 +6,7 @@
 #include <random>
 
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Runtime/Filters/Deformation/SkinningTestSupport.h"

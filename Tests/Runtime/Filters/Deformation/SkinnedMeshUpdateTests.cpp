@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Tests/Runtime/Filters/Deformation/SkinningTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"

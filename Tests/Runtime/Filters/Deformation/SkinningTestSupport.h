@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 // The recording device with the skinning batch and the fences in its log: "BeginSkinning <n>",

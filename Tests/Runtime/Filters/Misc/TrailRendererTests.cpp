@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Filters/Misc/LineTestSupport.h"
 

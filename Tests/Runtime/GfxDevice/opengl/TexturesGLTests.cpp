@@ -8,7 +8,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Images/Image.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace

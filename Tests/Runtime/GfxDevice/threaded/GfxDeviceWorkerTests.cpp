@@ -419,11 +419,11 @@ struct SingleThreadWorker
         worker.StartupWithDevice(device, false);
         device->ClearCalls();
     }
-    // Runs every published command.
+    // Runs every published command, or up to where the worker stops.
     void RunAll()
     {
         queue.WriteSubmitData();
-        while (queue.HasDataToRead() || worker.GetCallDepth() > 0)
+        while ((queue.HasDataToRead() || worker.GetCallDepth() > 0) && !worker.HasStopped())
             worker.RunCommand(worker.GetCurrentStream());
     }
 };
@@ -683,14 +683,28 @@ TEST(GfxDeviceWorker, BlocksUpToHalfTheQueueTravelInlineAndLargerOnesStream)
     }
 }
 
-TEST(GfxDeviceWorker, UnknownIdentifierIsLoggedWithTheCommandBeforeIt)
+// The stream has no length word: past an identifier that is no command nothing can be read as one.
+TEST(GfxDeviceWorker, UnknownIdentifierOnTheQueueStopsTheWorkerWithTheCommandBeforeIt)
 {
-    SingleThreadWorker w;
-    LogCapture log;
-    w.write.Id(kGfxCmd_DisableFog).Id(10002).Id(kGfxCmd_DisableScissor);
-    w.RunAll();
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Gfx command not handled: 10002 (Last command: 10044)"});
-    EXPECT_EQ(w.device->Calls(), (std::vector<std::string>{"DisableFog", "DisableScissor"})) << "the next word is read as the next command";
+    const uint32_t unknown[] = {10002, 10007, 10092, 10154, 0, 10000, 0xFFFFFFFFu};
+    for (uint32_t id : unknown)
+    {
+        SingleThreadWorker w;
+        LogCapture log;
+        w.write.Id(kGfxCmd_DisableFog).Id(id).Id(kGfxCmd_DisableScissor);
+        w.RunAll();
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Gfx command not handled: " + std::to_string(id) +
+                                                           " (Last command: 10044); the device worker stops reading commands"});
+        EXPECT_EQ(w.device->Calls(), std::vector<std::string>{"DisableFog"}) << id << ": nothing after it runs";
+        EXPECT_TRUE(w.worker.HasStopped());
+        EXPECT_TRUE(w.worker.IsQuitting());
+        // Nothing more is read, and a wait for an answer that will never come returns.
+        w.worker.RunCommand(w.worker.GetCurrentStream());
+        EXPECT_EQ(w.device->Calls(), std::vector<std::string>{"DisableFog"});
+        w.worker.WaitForSignal();
+        w.worker.WaitForEvent(GfxDeviceWorker::kEventTypePresent);
+        w.worker.WaitOnCPUFence(w.worker.GetFenceCounter() + 1);
+    }
 }
 
 TEST(GfxDeviceWorker, VertexStreamUpdateFillsTheMappedStreamOrDiscards)
@@ -797,6 +811,26 @@ TEST(GfxDeviceWorker, BlocksInsideAListAreReadInlineWhateverTheirSize)
     });
     w.worker.CallImmediate(list);
     EXPECT_EQ(w.device->Calls(), std::vector<std::string>{"UploadTexture2D 8 2 " + BytesOf(pixels) + " 0 0 0 0 0 0 0 0"});
+    list->Release();
+}
+
+TEST(GfxDeviceWorker, UnknownIdentifierInAListSkipsTheRestOfTheList)
+{
+    SingleThreadWorker w;
+    ThreadedDisplayList* list = MakeList([](CommandWriter& c) {
+        c.Id(kGfxCmd_DisableFog);
+        c.Id(10002).I32(kGfxCmd_SetWireframe).I32(1);
+        c.Id(kGfxCmd_DisplayList_End);
+    });
+    list->AddRef();
+    w.write.Id(kGfxCmd_DisplayList_Call).Ptr(list).Id(kGfxCmd_DisableScissor);
+    LogCapture log;
+    w.RunAll();
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Gfx command not handled: 10002 (Last command: 10044); the rest of the display list is skipped"});
+    EXPECT_EQ(w.device->Calls(), (std::vector<std::string>{"DisableFog", "DisableScissor"})) << "the caller's stream goes on";
+    EXPECT_FALSE(w.worker.HasStopped());
+    EXPECT_EQ(w.worker.GetCallDepth(), 0);
+    EXPECT_EQ(list->GetRefCount(), 1) << "leaving the list drops the call's reference";
     list->Release();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Serialize/PersistentManager/TransferUtility.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/External/tintcraft/Runtime/RuntimeShaderTestDevice.h"

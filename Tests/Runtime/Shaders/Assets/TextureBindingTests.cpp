@@ -4,7 +4,7 @@
 #include "Tests/Runtime/Shaders/Assets/ShaderAssetTestEnvironment.h"
 
 #include "External/tintcraft/Library/TexEnv.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 using namespace Tintcraft;

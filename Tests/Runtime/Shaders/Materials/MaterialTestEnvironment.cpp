@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Math/ColorSpaceConversion.h"

@@ -7,10 +7,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Filters/Mesh/MeshModule.h"
+#include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TexturesModule.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator2.h"

@@ -1,8 +1,0 @@
-#include "Runtime/Misc/PreloadData.h"
-
-#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-
-PreloadData::~PreloadData() = default;
-
-NERIN_IMPLEMENT_CLASS(PreloadData, nullptr, nullptr, nullptr)
-IMPLEMENT_OBJECT_SERIALIZE(PreloadData)
