@@ -21,8 +21,6 @@ using namespace animationtest;
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
-
 // One curve case for the reference script: keys as rows of time, value, in-slope, out-slope.
 template<class T>
 struct CurveCase
@@ -118,14 +116,6 @@ void CheckAgainstReference(const std::vector<CurveCase<T>>& cases, float toleran
         }
         EXPECT_EQ(at, expected.size());
     }
-}
-
-Keyframe Key(float t, float v, float in = 0.0F, float out = 0.0F)
-{
-    Keyframe k(t, v);
-    k.inSlope = in;
-    k.outSlope = out;
-    return k;
 }
 }
 

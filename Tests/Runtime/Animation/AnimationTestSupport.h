@@ -6,16 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace animationtest
 {
+const float kInf = std::numeric_limits<float>::infinity();
+
+inline Keyframe Key(float t, float v, float in = 0.0F, float out = 0.0F)
+{
+    Keyframe k(t, v);
+    k.inSlope = in;
+    k.outSlope = out;
+    return k;
+}
+
 inline std::vector<uint8_t> RunCurveScript(const std::string& script, const std::string& arguments, const std::string& input)
 {
     return RunPythonScript(std::string(NERIN_ANIMATION_TEST_SCRIPTS) + "/" + script, arguments, std::vector<uint8_t>(input.begin(), input.end()));
