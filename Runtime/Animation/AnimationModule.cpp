@@ -4,13 +4,10 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
 
-namespace
-{
 void AddAnimationClassesToRegistry()
 {
     AddImplementedClass(ClassID(Motion), &Motion::RegisterClass, &RegisterClass_Motion);
     AddImplementedClass(ClassID(AnimationClip), &AnimationClip::RegisterClass, &RegisterClass_AnimationClip);
-}
 }
 
 const EngineModule kAnimationModule = {

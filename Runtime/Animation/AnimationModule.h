@@ -3,3 +3,6 @@
 
 struct EngineModule;
 extern const EngineModule kAnimationModule;
+
+// Hands Motion and AnimationClip to the class registry (the module's addClasses).
+void AddAnimationClassesToRegistry();

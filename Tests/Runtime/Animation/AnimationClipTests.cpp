@@ -467,3 +467,42 @@ TEST(AnimationClip, DamagedClipsGiveClearErrors)
         }
     }
 }
+
+TEST(AnimationClip, MutatedFixturesNeverCrash)
+{
+    // The fuzzer's seeds with bytes overwritten at random (fixed seed), read in both byte orders and then
+    // used as loaded clips are; the sanitizers watch.
+    uint32_t seed = 73;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    LogCapture quiet;
+    for (const char* name : {"plain", "compressed", "muscle", "empty"})
+    {
+        const std::vector<uint8_t> stored = Fixture(name, false);
+        for (int round = 0; round < 150; ++round)
+        {
+            std::vector<uint8_t> bytes = stored;
+            const int edits = 1 + int(next() % 4);
+            for (int e = 0; e < edits; ++e)
+            {
+                const size_t at = next() % bytes.size();
+                const uint32_t value = next();
+                bytes[at] = uint8_t(value);
+                if (value & 0x100 && at + 1 < bytes.size())
+                    bytes[at + 1] = uint8_t(value >> 16);
+            }
+            ClipScope clip;
+            if (!ReadObjectBytes(*clip.clip, bytes, (round & 1) != 0))
+                continue;
+            const std::pair<float, float> range = clip->GetRange();
+            for (AnimationClip::QuaternionCurve& r : clip->GetRotationCurves())
+                r.curve.Evaluate(range.first + 0.25F);
+            for (AnimationClip::FloatCurve& r : clip->GetFloatCurves())
+                r.curve.EvaluateClamp(range.second);
+            clip->GetRuntimeAsset();
+            WriteObjectBytes(*clip.clip);
+        }
+    }
+}
