@@ -12,6 +12,7 @@
 
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
 #include "Runtime/gaitrix/animation/Clip.h"
+#include "Runtime/gaitrix/generic/StaticArrayTransfer.h"
 #include "Runtime/gaitrix/human/HumanPose.h"
 
 namespace gaitrix
@@ -93,7 +94,8 @@ namespace animation
             transfer.Transfer(m_Level, "m_Level");
             transfer.Transfer(m_CycleOffset, "m_CycleOffset");
             transfer.Transfer(m_AverageAngularSpeed, "m_AverageAngularSpeed");
-            transfer.Transfer(m_IndexArray, "m_IndexArray");
+            auto indices = MakeStaticArrayTransfer(m_IndexArray);
+            transfer.Transfer(indices, "m_IndexArray");
             if constexpr (TransferFunction::IsBlobWrite())
                 transfer.Transfer(m_AdditionalCurveIndexCount, "m_AdditionalCurveIndexCount");
             OffsetPtrArrayTransfer<int32_t> additional(m_AdditionalCurveIndexArray, m_AdditionalCurveIndexCount);

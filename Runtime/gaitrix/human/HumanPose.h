@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Runtime/gaitrix/generic/StaticArrayTransfer.h"
 #include "Runtime/gaitrix/generic/xform.h"
 
 namespace gaitrix
@@ -29,7 +30,8 @@ namespace hand
         void Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(m_GrabX, "m_GrabX");
-            transfer.Transfer(m_DoFArray, "m_DoFArray");
+            auto dofs = MakeStaticArrayTransfer(m_DoFArray);
+            transfer.Transfer(dofs, "m_DoFArray");
             transfer.Transfer(m_Override, "m_Override");
             transfer.Transfer(m_CloseOpen, "m_CloseOpen");
             transfer.Transfer(m_InOut, "m_InOut");
@@ -79,10 +81,12 @@ namespace human
             transfer.Transfer(m_RootX, "m_RootX");
             transfer.Transfer(m_LookAtPosition, "m_LookAtPosition");
             transfer.Transfer(m_LookAtWeight, "m_LookAtWeight");
-            transfer.Transfer(m_GoalArray, "m_GoalArray");
+            auto goals = MakeStaticArrayTransfer(m_GoalArray);
+            transfer.Transfer(goals, "m_GoalArray");
             transfer.Transfer(m_LeftHandPose, "m_LeftHandPose");
             transfer.Transfer(m_RightHandPose, "m_RightHandPose");
-            transfer.Transfer(m_DoFArray, "m_DoFArray");
+            auto dofs = MakeStaticArrayTransfer(m_DoFArray);
+            transfer.Transfer(dofs, "m_DoFArray");
         }
     };
 }

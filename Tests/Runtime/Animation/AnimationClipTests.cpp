@@ -420,8 +420,31 @@ TEST(AnimationClip, DamagedClipsGiveClearErrors)
         EXPECT_EQ(1, log.Count("has a damaged muscle clip"));
     }
     {
-        // m_IndexArray's count is not its capacity, or negative: the read fails.
-        for (int32_t count : {133, 135, -1})
+        // m_IndexArray stored with fewer entries: those are read, the rest keep -1. With more: the surplus
+        // is read past and every later field stays in place. A negative count fails the read.
+        std::vector<uint8_t> shorter = muscle;
+        const int32_t fewer = 8;
+        std::memcpy(&shorter[indexStart], &fewer, 4);
+        shorter.erase(shorter.begin() + long(indexStart + 4 + 8 * 4), shorter.begin() + long(indexStart + 4 + 134 * 4));
+        ClipScope a;
+        ASSERT_TRUE(ReadAllObjectBytes(*a.clip, shorter, false));
+        ASSERT_NE(nullptr, a->GetRuntimeAsset());
+        EXPECT_EQ(0, a->GetRuntimeAsset()->m_IndexArray[7]);
+        EXPECT_EQ(-1, a->GetRuntimeAsset()->m_IndexArray[8]);
+        EXPECT_EQ(3.0F, a->GetRuntimeAsset()->m_ValueArrayDelta[0].m_Stop);
+
+        std::vector<uint8_t> longer = muscle;
+        const int32_t more = 136;
+        std::memcpy(&longer[indexStart], &more, 4);
+        const uint8_t surplus[8] = {1, 0, 0, 0, 2, 0, 0, 0};
+        longer.insert(longer.begin() + long(indexStart + 4 + 134 * 4), surplus, surplus + 8);
+        ClipScope b;
+        ASSERT_TRUE(ReadAllObjectBytes(*b.clip, longer, false));
+        ASSERT_NE(nullptr, b->GetRuntimeAsset());
+        EXPECT_EQ(3.0F, b->GetRuntimeAsset()->m_ValueArrayDelta[0].m_Stop) << "later fields in place";
+        EXPECT_TRUE(b->GetRuntimeAsset()->m_HeightFromFeet);
+
+        for (int32_t count : {-1, 0x40000000})
         {
             std::vector<uint8_t> bytes = muscle;
             std::memcpy(&bytes[indexStart], &count, 4);
