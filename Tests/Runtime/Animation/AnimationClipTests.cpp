@@ -13,6 +13,8 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Serialize/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
@@ -25,7 +27,18 @@ using namespace animationtest;
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kAnimationModule}));
+// Clips that receive "OnDidModifyMotion" (as users of another clip), in order.
+std::vector<Object*> s_ModifyMotionReceivers;
+void RecordModifyMotion(void* receiver, int, MessageData&)
+{
+    s_ModifyMotionReceivers.push_back(static_cast<Object*>(receiver));
+}
+void RegisterRecorder()
+{
+    Nerin::RegisterMessageHandler(ClassID(AnimationClip), kDidModifyMotion, &RecordModifyMotion, 0);
+}
+const ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kAnimationModule}, EngineTestEnvironment::kWithMessageHandlers, &RegisterRecorder));
 
 // A clip destroyed at the end of the test.
 struct ClipScope
@@ -165,6 +178,26 @@ TEST(AnimationClip, SettingGettingAndRemovingCurves)
 
     clip->SetCurve("Lamp", -1, PPtr<MonoScript>(), "m_Intensity", &ramp);
     EXPECT_EQ(1, log.Count("Can't assign curve because the type does not inherit from Component."));
+}
+
+TEST(AnimationClip, UsersHearOfEveryModification)
+{
+    ClipScope clip, user;
+    clip->AddObjectUser(user->GetUserList());
+    s_ModifyMotionReceivers.clear();
+    const AnimationCurve ramp = Ramp(0, 1);
+    clip->SetCurve("", 23, PPtr<MonoScript>(), "m_Value", &ramp);
+    AnimationEvent event;
+    clip->AddRuntimeEvent(event);
+    clip->ClearCurves();
+    clip->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(4u, s_ModifyMotionReceivers.size());
+    for (Object* receiver : s_ModifyMotionReceivers)
+        EXPECT_EQ(user.clip, receiver);
+    clip->AddFloatCurve(ramp, "", 1, "a");
+    clip->EnsureQuaternionContinuity();
+    clip->SetCurve("x", 4, PPtr<MonoScript>(), "m_LocalScale", nullptr);
+    EXPECT_EQ(4u, s_ModifyMotionReceivers.size()) << "adding curves, continuity and silent removals send nothing";
 }
 
 TEST(AnimationClip, RangeEventsAndNotices)
