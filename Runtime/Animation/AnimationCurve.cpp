@@ -55,20 +55,6 @@ int FromInternalInfinity(int code)
 }
 
 template<class T>
-T AnimationCurveTpl<T>::Cache::Evaluate(float t) const
-{
-    const float u = t - startTime;
-    T out;
-    for (int c = 0; c < TToArray<T>::CoordinateCount; ++c)
-    {
-        TToArray<T>::Index(out, c) = ((TToArray<T>::Index(coefficients[0], c) * u + TToArray<T>::Index(coefficients[1], c)) * u
-                                         + TToArray<T>::Index(coefficients[2], c)) * u
-                                     + TToArray<T>::Index(coefficients[3], c);
-    }
-    return out;
-}
-
-template<class T>
 void AnimationCurveTpl<T>::SetConstant(Cache& cache, float start, float end, const T& value)
 {
     cache.startTime = start;
@@ -161,11 +147,9 @@ void AnimationCurveTpl<T>::FindSegmentClamped(const Cache& hint, float t, int& l
 }
 
 template<class T>
-T AnimationCurveTpl<T>::Evaluate(float t)
+T AnimationCurveTpl<T>::EvaluateMiss(float t)
 {
     Cache& cache = m_SegmentCache;
-    if (cache.startTime <= t && t < cache.endTime)
-        return cache.Evaluate(t);
     const size_t count = m_Curve.size();
     if (count < 2)
         return count == 1 ? m_Curve[0].value : TToArray<T>::Zero();
@@ -205,11 +189,9 @@ T AnimationCurveTpl<T>::Evaluate(float t)
 }
 
 template<class T>
-T AnimationCurveTpl<T>::EvaluateClamp(float t)
+T AnimationCurveTpl<T>::EvaluateClampMiss(float t)
 {
     Cache& cache = m_ClampSegmentCache;
-    if (cache.startTime <= t && t < cache.endTime)
-        return cache.Evaluate(t);
     const size_t count = m_Curve.size();
     if (count == 0)
         return TToArray<T>::Zero();

@@ -96,7 +96,18 @@ public:
         float endTime = 0.0F;
         T coefficients[4] = {TToArray<T>::Zero(), TToArray<T>::Zero(), TToArray<T>::Zero(), TToArray<T>::Zero()};
 
-        T Evaluate(float t) const;
+        T Evaluate(float t) const
+        {
+            const float u = t - startTime;
+            T out = coefficients[3];
+            for (int c = 0; c < TToArray<T>::CoordinateCount; ++c)
+            {
+                TToArray<T>::Index(out, c) = ((TToArray<T>::Index(coefficients[0], c) * u + TToArray<T>::Index(coefficients[1], c)) * u
+                                                 + TToArray<T>::Index(coefficients[2], c)) * u
+                                             + TToArray<T>::Index(coefficients[3], c);
+            }
+            return out;
+        }
     };
 
     // No keys, both caches invalid, clamp before and after.
@@ -106,9 +117,20 @@ public:
     AnimationCurveTpl& operator=(const AnimationCurveTpl& other) = default;
 
     // The value at time t with the infinity modes applied; fills the segment cache. Zero without keys.
-    T Evaluate(float t);
+    // A cache hit is inline: one comparison pair and a cubic.
+    T Evaluate(float t)
+    {
+        if (m_SegmentCache.startTime <= t && t < m_SegmentCache.endTime)
+            return m_SegmentCache.Evaluate(t);
+        return EvaluateMiss(t);
+    }
     // The value at time t clamped to the end keys, ignoring the infinity modes; fills the clamp cache.
-    T EvaluateClamp(float t);
+    T EvaluateClamp(float t)
+    {
+        if (m_ClampSegmentCache.startTime <= t && t < m_ClampSegmentCache.endTime)
+            return m_ClampSegmentCache.Evaluate(t);
+        return EvaluateClampMiss(t);
+    }
     // The value at t through WrapTime; reads the caches only as a search hint.
     void EvaluateWithoutCache(float t, T& out) const;
     // t mapped into the key range by the infinity codes (t itself without keys).
@@ -182,6 +204,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    T EvaluateMiss(float t);
+    T EvaluateClampMiss(float t);
     // A segment of stored keys found for evaluation, kept inside the key array whatever the keys hold.
     void FindSegmentClamped(const Cache& hint, float t, int& left, int& right) const;
     static void SetConstant(Cache& cache, float start, float end, const T& value);
