@@ -1,16 +1,54 @@
 #pragma once
 // Keyframed curves over float, Vector3f and Quaternionf values. A curve is a list of keys sorted by
 // time, each with a value and incoming and outgoing slopes, plus the behaviour before the first and
-// after the last key (internal codes 0 ping-pong, 1 repeat, 2 clamp). Two evaluation caches remember the
-// last evaluated segment; every change of keys or infinity codes must leave them invalid
-// (InvalidateCache), and a caller that writes keys in place calls it itself.
+// after the last key (internal codes 0 ping-pong, 1 repeat, 2 clamp). Between two keys a curve is the
+// cubic Hermite segment of their values and slopes; a slope of +infinity makes a segment stepped (it
+// holds the left key's value; per component for vectors, all four components for quaternions).
+//
+// Two evaluation caches remember the last evaluated segment (Evaluate and EvaluateClamp each own one),
+// so evaluating the same segment again costs one cubic. Evaluation therefore writes to the curve: one
+// curve is evaluated by one thread at a time. Every change of keys or infinity codes leaves both caches
+// invalid (InvalidateCache); a caller that writes keys in place calls it itself and keeps the keys in
+// time order. Reading a curve from a file keeps its keys as stored (no sorting) and invalidates the
+// caches; evaluation stays in bounds on any stored keys. Nothing here allocates while evaluating.
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+// Component access of the three curve value types, for code written once over all of them.
+template<class T>
+struct TToArray;
+template<>
+struct TToArray<float>
+{
+    enum { CoordinateCount = 1 };
+    static float& Index(float& v, int) { return v; }
+    static float Index(const float& v, int) { return v; }
+    static float Zero() { return 0.0F; }
+};
+template<>
+struct TToArray<Vector3f>
+{
+    enum { CoordinateCount = 3 };
+    static float& Index(Vector3f& v, int i) { return v[i]; }
+    static float Index(const Vector3f& v, int i) { return v[i]; }
+    static Vector3f Zero() { return Vector3f(0.0F, 0.0F, 0.0F); }
+};
+template<>
+struct TToArray<Quaternionf>
+{
+    enum { CoordinateCount = 4 };
+    static float& Index(Quaternionf& v, int i) { return v[i]; }
+    static float Index(const Quaternionf& v, int i) { return v[i]; }
+    // All four components 0 (not the identity).
+    static Quaternionf Zero() { return Quaternionf(0.0F, 0.0F, 0.0F, 0.0F); }
+};
 
 template<class T>
 struct KeyframeTpl
@@ -20,7 +58,12 @@ struct KeyframeTpl
     T inSlope;
     T outSlope;
 
-    KeyframeTpl() : time(0.0F), value(), inSlope(), outSlope() {}
+    KeyframeTpl() : time(0.0F), value(TToArray<T>::Zero()), inSlope(TToArray<T>::Zero()), outSlope(TToArray<T>::Zero()) {}
+    // Both slopes zero.
+    KeyframeTpl(float t, const T& v) : time(t), value(v), inSlope(TToArray<T>::Zero()), outSlope(TToArray<T>::Zero()) {}
+    bool operator<(const KeyframeTpl& other) const { return time < other.time; }
+
+    DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(Keyframe)
 };
 
 enum AnimationCurveInfinity
@@ -30,31 +73,106 @@ enum AnimationCurveInfinity
     kInternalClamp = 2
 };
 
+// Script wrap modes (2 loop, 4 ping-pong, others clamp) to internal codes, and back (clamp gives 8).
+int ToInternalInfinity(int wrapMode);
+int FromInternalInfinity(int code);
+
 template<class T>
 class AnimationCurveTpl
 {
 public:
+    typedef T value_type;
     typedef KeyframeTpl<T> Keyframe;
     typedef dynamic_array<Keyframe, 4> KeyframeContainer;
+    typedef typename KeyframeContainer::iterator iterator;
+    typedef typename KeyframeContainer::const_iterator const_iterator;
 
-    // One evaluated segment: a cubic in (t - startTime) valid on [startTime, endTime).
+    // One evaluated segment: a cubic in (t - startTime) valid on [startTime, endTime); coefficients are
+    // cubic, square, linear, constant. startTime +infinity marks an invalid cache.
     struct Cache
     {
         int32_t segmentIndex = 0;
         float startTime = std::numeric_limits<float>::infinity();
         float endTime = 0.0F;
-        T coefficients[4] = {};
+        T coefficients[4] = {TToArray<T>::Zero(), TToArray<T>::Zero(), TToArray<T>::Zero(), TToArray<T>::Zero()};
+
+        T Evaluate(float t) const
+        {
+            const float u = t - startTime;
+            T out = coefficients[3];
+            for (int c = 0; c < TToArray<T>::CoordinateCount; ++c)
+            {
+                TToArray<T>::Index(out, c) = ((TToArray<T>::Index(coefficients[0], c) * u + TToArray<T>::Index(coefficients[1], c)) * u
+                                                 + TToArray<T>::Index(coefficients[2], c)) * u
+                                             + TToArray<T>::Index(coefficients[3], c);
+            }
+            return out;
+        }
     };
 
+    // No keys, both caches invalid, clamp before and after.
     AnimationCurveTpl() : m_Curve(MemLabelId(kMemDynamicArrayId)), m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp) {}
+    // A copy takes the source's memory label for its keys; an assigned curve keeps its own.
+    AnimationCurveTpl(const AnimationCurveTpl& other) = default;
+    AnimationCurveTpl& operator=(const AnimationCurveTpl& other) = default;
+
+    // The value at time t with the infinity modes applied; fills the segment cache. Zero without keys.
+    // A cache hit is inline: one comparison pair and a cubic.
+    T Evaluate(float t)
+    {
+        if (m_SegmentCache.startTime <= t && t < m_SegmentCache.endTime)
+            return m_SegmentCache.Evaluate(t);
+        return EvaluateMiss(t);
+    }
+    // The value at time t clamped to the end keys, ignoring the infinity modes; fills the clamp cache.
+    T EvaluateClamp(float t)
+    {
+        if (m_ClampSegmentCache.startTime <= t && t < m_ClampSegmentCache.endTime)
+            return m_ClampSegmentCache.Evaluate(t);
+        return EvaluateClampMiss(t);
+    }
+    // The value at t through WrapTime; reads the caches only as a search hint.
+    void EvaluateWithoutCache(float t, T& out) const;
+    // t mapped into the key range by the infinity codes (t itself without keys).
+    float WrapTime(float t) const;
+
+    // -1 without keys or outside (first, last); else the left key of t's segment in [0, count - 2].
+    int FindIndex(float t) const;
+    // The same search starting at the cache's segmentIndex.
+    int FindIndex(const Cache& cache, float t) const;
+    // The last key at or before t and the next (or the same at the end); left is -1 before the first.
+    void FindIndexForSampling(const Cache& cache, float t, int& left, int& right) const;
+    // Fills cache with the segment (left, right), shifted in time by timeOffset.
+    void CalculateCacheData(Cache& cache, int left, int right, float timeOffset) const;
+
+    // Inserts in time order; the new index, or -1 (nothing changed) when a key has exactly that time.
+    int AddKey(const Keyframe& key);
+    // Erases [first, last).
+    void RemoveKeys(iterator first, iterator last);
+    // All keys replaced by a copy of [first, last), in that order.
+    void Assign(const Keyframe* first, const Keyframe* last);
+    void Swap(AnimationCurveTpl& other);
+
+    // (first key time, last key time); (+infinity, -infinity) without keys.
+    std::pair<float, float> GetRange() const;
+    bool IsValid() const { return m_Curve.size() > 0; }
 
     int GetKeyCount() const { return int(m_Curve.size()); }
     Keyframe& GetKey(int index) { return m_Curve[size_t(index)]; }
     const Keyframe& GetKey(int index) const { return m_Curve[size_t(index)]; }
+    iterator begin() { return m_Curve.begin(); }
+    iterator end() { return m_Curve.end(); }
+    const_iterator begin() const { return m_Curve.begin(); }
+    const_iterator end() const { return m_Curve.end(); }
     // The key array, for callers that resize it and write every key in place (then InvalidateCache).
     KeyframeContainer& GetKeys() { return m_Curve; }
     const KeyframeContainer& GetKeys() const { return m_Curve; }
 
+    // Script wrap modes.
+    void SetPreInfinity(int wrapMode);
+    void SetPostInfinity(int wrapMode);
+    int GetPreInfinity() const { return FromInternalInfinity(m_PreInfinity); }
+    int GetPostInfinity() const { return FromInternalInfinity(m_PostInfinity); }
     // Internal infinity codes, as stored.
     int32_t GetPreInfinityInternal() const { return m_PreInfinity; }
     int32_t GetPostInfinityInternal() const { return m_PostInfinity; }
@@ -79,7 +197,19 @@ public:
     const Cache& GetSegmentCache() const { return m_SegmentCache; }
     const Cache& GetClampSegmentCache() const { return m_ClampSegmentCache; }
 
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 private:
+    T EvaluateMiss(float t);
+    T EvaluateClampMiss(float t);
+    // A segment of stored keys found for evaluation, kept inside the key array whatever the keys hold.
+    void FindSegmentClamped(const Cache& hint, float t, int& left, int& right) const;
+    static void SetConstant(Cache& cache, float start, float end, const T& value);
+
     Cache m_SegmentCache;
     Cache m_ClampSegmentCache;
     KeyframeContainer m_Curve;
@@ -90,3 +220,30 @@ private:
 typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
+typedef KeyframeTpl<float> Keyframe;
+
+extern template class AnimationCurveTpl<float>;
+extern template class AnimationCurveTpl<Vector3f>;
+extern template class AnimationCurveTpl<Quaternionf>;
+
+template<class T>
+template<class TransferFunction>
+void KeyframeTpl<T>::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(time, "time");
+    transfer.Transfer(value, "value");
+    transfer.Transfer(inSlope, "inSlope");
+    transfer.Transfer(outSlope, "outSlope");
+}
+
+template<class T>
+template<class TransferFunction>
+void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Curve, "m_Curve", kHideInEditorMask);
+    transfer.Transfer(m_PreInfinity, "m_PreInfinity", kHideInEditorMask);
+    transfer.Transfer(m_PostInfinity, "m_PostInfinity", kHideInEditorMask);
+    if constexpr (TransferFunction::IsReading())
+        InvalidateCache();
+}

@@ -7,6 +7,16 @@
 
 struct QuaternionCurve
 {
-    std::string path;
     AnimationCurveQuat curve;
+    std::string path;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };

@@ -1,4 +1,6 @@
-# Animation as far as it is built: the keyframe curve and the packed rotation curves of clips.
+# Animation as far as it is built: keyframe curves and their utilities, and the AnimationClip asset with
+# its packed rotation curves and the muscle clip of the animation core library.
 nerin_add_library(nerin_animation
   DIRS Runtime/Animation
-  PUBLIC_DEPS nerin_mesh nerin_core)
+  MODULE kAnimationModule
+  PUBLIC_DEPS nerin_gaitrix nerin_mesh nerin_objects nerin_serialize nerin_core)

@@ -2,5 +2,5 @@
 # position-independent constant blobs, name IDs, value arrays, skeletons and poses, clip data and
 # sampling. Pure functions over constants and caller-owned instance data; no engine objects.
 nerin_add_library(nerin_gaitrix
-  DIRS Runtime/gaitrix/generic Runtime/gaitrix/skeleton Runtime/gaitrix/animation
+  DIRS Runtime/gaitrix/generic Runtime/gaitrix/skeleton Runtime/gaitrix/human Runtime/gaitrix/animation
   PUBLIC_DEPS nerin_transfer nerin_core)
