@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Audio/Kit/AudioKitHandles.h"
+
 enum AudioKitResult : int
 {
     kAudioKitOk = 0,
@@ -145,25 +147,6 @@ enum : uint32_t
 enum AudioKitSystemCallbackType : int
 {
     kAudioKitSystemCallbackDeviceListChanged = 0,
-};
-
-struct AudioKitSound
-{
-    uint32_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const AudioKitSound&) const = default;
-};
-struct AudioKitChannel
-{
-    uint32_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const AudioKitChannel&) const = default;
-};
-struct AudioKitChannelGroup
-{
-    uint32_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const AudioKitChannelGroup&) const = default;
 };
 
 struct AudioKitVector

@@ -572,7 +572,7 @@ namespace
             data->format = decoder->format;
             data->channels = decoder->channels;
             data->bits = decoder->bits;
-            data->rate = exinfo.defaultFrequency > 0 && decoder->type != kAudioKitTypeRaw ? exinfo.defaultFrequency : decoder->sampleRate;
+            data->rate = decoder->sampleRate;
             data->lengthFrames = decoder->lengthFrames;
             data->info = exinfo;
             data->userData = exinfo.userData;
