@@ -138,6 +138,7 @@ void AudioClip::Transfer(TransferFunction& transfer)
     if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>> || std::is_same_v<TransferFunction, StreamedBinaryRead<true>>)
     {
         // A clip that streams from disc keeps its bytes in the streamed resource file when there is one.
+        m_StreamingInfo = StreamingInfo();
         if (m_Stream == kStreamFromDisc)
             transfer.GetCachedReader().SetActiveResourceImage(kResourceImageGroupStreamed);
         const bool streaming = transfer.ReadStreamingInfo(&m_StreamingInfo);

@@ -9,11 +9,12 @@
 // sound ended, a stopped channel and a released sound have stale handles, and every call on them answers
 // kAudioKitErrInvalidHandle. Every call returns a result code; failures never throw.
 //
-// Threads: every call is made from one controlling thread at a time (the engine's main or loading
-// thread); the mixer and the stream thread take the system's lock for each block, so calls are cheap but
-// not wait-free. The rolloff callback runs on the mixer thread with that lock held: it must not call
-// back into the system and must only read data that the controlling thread does not change under it.
-// The system callback runs on the controlling thread, from Update.
+// Threads: any thread may call (the engine calls from its main and loading threads); every call takes
+// the system's lock, which the mixer and the stream thread also take for each block, so calls are cheap
+// but not wait-free. CreateSound decodes outside the lock. The rolloff callback runs on the mixer thread
+// with the lock held: it may read channels (the lock is recursive) but must not wait for another thread,
+// and must only read data that other threads do not change under it. The system callback runs on the
+// thread that calls Update, without the lock.
 //
 // Numbers that are data keep their values: sound types and sample formats (stored in clips), speaker
 // modes (stored in the audio settings), and the mode bits.

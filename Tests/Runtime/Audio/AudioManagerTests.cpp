@@ -91,7 +91,9 @@ TEST_F(AudioManagerTest, ThisMachineStartsOnTheNoSoundOutputWithTheFourGroups)
     for (int slot = 0; slot < AudioManager::kGroupCount; ++slot)
         EXPECT_TRUE(manager.GetChannelGroup(AudioManager::ChannelGroupSlot(slot))) << slot;
     // Playback works without an audible output.
+    const int before = manager.GetMemoryAllocated();
     AudioClip* clip = MakeClip(MonoWav(4800, 48000), AudioClip::kDecompressOnLoad);
+    EXPECT_GE(manager.GetMemoryAllocated() - before, int(4800 * sizeof(float))) << "the decoded samples are kit memory";
     AudioKitChannel channel = clip->CreateChannel();
     EXPECT_TRUE(channel);
     DestroySingleObject(clip);
