@@ -234,6 +234,29 @@ TEST(AudioClipLayout, OlderVersionsMapTheirFormatCodesAndWrapPcmIntoWaveFiles)
     }
 }
 
+TEST(AudioClipLayout, VersionThreeKeepsItsTypeBytesAndDefaultHardwareFlag)
+{
+    OldClipLayout layout;
+    layout.version = 3;
+    const TypeTree tree = OldTree(layout);
+    for (bool decompress : {true, false})
+    {
+        ByteTable t;
+        t.At(0, 1, 4).At(4, 'a', 1).At(8, 2, 4).At(12, 14, 4).At(16, 1, 1).At(17, 3, 4).At(21, 7, 1).At(22, 8, 1).At(23, 9, 1);
+        t.At(24, decompress ? 1 : 0, 1);
+        AudioClip* clip = NewClip();
+        ASSERT_TRUE(SafeReadObjectBytes(*clip, tree, t.Size(25).out));
+        EXPECT_EQ(clip->GetFormat(), 2);
+        EXPECT_EQ(clip->GetType(), 14);
+        EXPECT_TRUE(clip->Is3D());
+        ASSERT_EQ(clip->GetAudioData().size(), 3U);
+        EXPECT_EQ(clip->GetAudioData()[2], 9);
+        EXPECT_EQ(clip->GetStreamMode(), decompress ? 0 : 1);
+        EXPECT_EQ(clip->GetMode() & kAudioKitCreateStream, decompress ? 0U : uint32_t(kAudioKitCreateStream)) << "Ogg compressed in memory streams";
+        DestroySingleObject(clip);
+    }
+}
+
 TEST(AudioClipLayout, VersionOneOggTakesItsChannelCountFromTheIdentificationHeader)
 {
     PythonScriptRun run;
