@@ -193,6 +193,7 @@ public:
 
     // Before Init. The output is auto-detected (SDL, the no-sound output when SDL lists no device) unless set.
     virtual int SetOutput(int outputType) = 0;
+    // While running, the output in use (what auto-detection chose).
     virtual int GetOutput(int* outputType) = 0;
     // WAV-writer output: the file the mixed blocks go to (before Init).
     virtual int SetWavOutputPath(const char* path) = 0;

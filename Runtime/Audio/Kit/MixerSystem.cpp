@@ -170,7 +170,7 @@ namespace
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
             if (outputType == nullptr)
                 return kAudioKitErrInvalidParam;
-            *outputType = m_OutputType;
+            *outputType = m_Initialized ? m_ActiveOutput : m_OutputType;
             return kAudioKitOk;
         }
         int SetWavOutputPath(const char* path) override
@@ -224,7 +224,11 @@ namespace
                 return Fail(kAudioKitErrInvalidParam, "GetDriverCaps");
             int channels = 2;
             if (m_OutputType != kAudioKitOutputNoSound && m_OutputType != kAudioKitOutputWavWriter)
-                channels = std::max(GetSdlOutputDeviceChannels(driver), 1);
+            {
+                // A device that does not say how many channels it has counts as stereo.
+                const int deviceChannels = GetSdlOutputDeviceChannels(driver);
+                channels = deviceChannels > 0 ? deviceChannels : 2;
+            }
             int mode = kAudioKitSpeakerStereo;
             if (channels == 1)
                 mode = kAudioKitSpeakerMono;

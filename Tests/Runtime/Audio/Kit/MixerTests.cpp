@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -297,4 +298,46 @@ TEST(AudioKitMixer, NoSoundOutputClockRunsWithoutADevice)
     EXPECT_FALSE(playing);
     EXPECT_EQ(system->MixOutputBlocks(1), kAudioKitErrInvalidParam);
     EXPECT_EQ(system->Close(), kAudioKitOk);
+}
+
+// SDL's dummy driver lists one default device: the kit picks the SDL output by itself, and SDL's audio
+// thread pulls the mix. This suite runs in a process of its own (one ctest entry per suite), so the
+// driver is chosen before SDL's audio starts.
+TEST(AudioKitSdlOutput, AutoDetectedSdlDevicePullsTheMix)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    int drivers = 0;
+    ASSERT_EQ(system->GetNumDrivers(&drivers), kAudioKitOk);
+    ASSERT_GE(drivers, 1);
+    int speakerMode = -1;
+    ASSERT_EQ(system->GetDriverCaps(0, nullptr, nullptr, &speakerMode), kAudioKitOk);
+    EXPECT_EQ(speakerMode, kAudioKitSpeakerStereo);
+    ASSERT_EQ(system->Init(8, kAudioKitInitNormal), kAudioKitOk);
+    int output = -1;
+    system->GetOutput(&output);
+    EXPECT_EQ(output, kAudioKitOutputSdl);
+    AudioKitCreateInfo info;
+    const std::vector<float> samples(480, 0.5F);
+    info.length = uint32_t(samples.size() * 4);
+    info.numChannels = 1;
+    info.defaultFrequency = 48000;
+    info.format = kAudioKitFormatPcmFloat;
+    AudioKitSound sound;
+    ASSERT_EQ(system->CreateSound(samples.data(), kAudioKitOpenMemory | kAudioKitOpenRaw, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOk);
+    bool playing = true;
+    uint64_t clock = 0;
+    for (int i = 0; i < 400 && playing; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        system->ChannelIsPlaying(channel, &playing);
+    }
+    system->GetDSPClock(&clock);
+    EXPECT_FALSE(playing) << "SDL's thread mixed the sound to its end";
+    EXPECT_GE(clock, uint64_t(480));
+    EXPECT_EQ(system->Update(), kAudioKitOk);
+    EXPECT_EQ(system->Close(), kAudioKitOk);
+    unsetenv("SDL_AUDIODRIVER");
 }
