@@ -199,7 +199,7 @@ namespace
         }
         int SetDriver(int driver) override
         {
-            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            std::unique_lock<std::recursive_mutex> lock(m_Mutex);
             int count = 0;
             GetNumDrivers(&count);
             if (driver < 0 || driver >= count)
@@ -207,9 +207,16 @@ namespace
             m_Driver = driver;
             if (m_Initialized && m_ActiveOutput == kAudioKitOutputSdl)
             {
-                m_Output->Stop();
+                // The old device's thread may wait for our lock to mix: it stops without it held.
+                std::unique_ptr<KitOutput> old = std::move(m_Output);
                 m_Output = MakeSdlOutput(m_Driver);
-                const int r = m_Output->Start(*this, m_SampleRate, m_OutputChannels, int(m_BlockFrames));
+                KitOutput* output = m_Output.get();
+                const int rate = m_SampleRate, channels = m_OutputChannels, block = int(m_BlockFrames);
+                lock.unlock();
+                old->Stop();
+                old.reset();
+                const int r = output->Start(*this, rate, channels, block);
+                lock.lock();
                 if (r != kAudioKitOk)
                     return Fail(r, "SetDriver");
             }
@@ -360,7 +367,7 @@ namespace
 
         int Init(int maxChannels, uint32_t) override
         {
-            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            std::unique_lock<std::recursive_mutex> lock(m_Mutex);
             if (m_Initialized)
                 return Fail(kAudioKitErrInitialized, "Init");
             if (maxChannels < 1 || maxChannels > 4095)
@@ -389,7 +396,11 @@ namespace
             m_Initialized = true;
             m_StreamThreadRunning = true;
             m_StreamThread = std::thread([this] { StreamThreadMain(); });
-            const int r = m_Output->Start(*this, m_SampleRate, m_OutputChannels, int(m_BlockFrames));
+            // An output's thread takes its own lock and then ours to mix: it starts and stops without ours held.
+            KitOutput* output = m_Output.get();
+            lock.unlock();
+            const int r = output->Start(*this, m_SampleRate, m_OutputChannels, int(m_BlockFrames));
+            lock.lock();
             if (r != kAudioKitOk)
             {
                 CloseLocked();
@@ -406,18 +417,22 @@ namespace
         int Update() override
         {
             AudioKitSystemCallback callback = nullptr;
+            bool onSdl = false;
             {
                 std::lock_guard<std::recursive_mutex> lock(m_Mutex);
                 if (!m_Initialized)
                     return Fail(kAudioKitErrInitialization, "Update");
-                if (m_ActiveOutput == kAudioKitOutputSdl)
+                onSdl = m_ActiveOutput == kAudioKitOutputSdl;
+            }
+            if (onSdl)
+            {
+                // SDL's own locks are taken without ours held (its audio thread holds them while it mixes).
+                const int devices = CountSdlOutputDevices();
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                if (devices != m_KnownDevices)
                 {
-                    const int devices = CountSdlOutputDevices();
-                    if (devices != m_KnownDevices)
-                    {
-                        m_KnownDevices = devices;
-                        callback = m_SystemCallback;
-                    }
+                    m_KnownDevices = devices;
+                    callback = m_SystemCallback;
                 }
             }
             if (callback != nullptr)
