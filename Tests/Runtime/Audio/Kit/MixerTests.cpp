@@ -104,8 +104,8 @@ TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpola
     ASSERT_EQ(f.system->ChannelGroupAddGroup(master, outer), kAudioKitOk);
     ASSERT_EQ(f.system->ChannelGroupSetVolume(outer, 0.5F), kAudioKitOk);
     const int blocks = 5;
-    std::ostringstream spec;
-    spec << 48000 << " " << blocks * kBlock << " " << 2 << "\n";
+    std::ostringstream mix;
+    mix << 48000 << " " << blocks * kBlock << " " << 2 << "\n";
     int index = 0;
     for (const Case& c : kCases)
     {
@@ -128,7 +128,7 @@ TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpola
         ASSERT_EQ(f.system->ChannelSetPan(channel, c.pan), kAudioKitOk);
         ASSERT_EQ(f.system->ChannelSetMode(channel, c.loop ? kAudioKitLoopNormal : kAudioKitLoopOff), kAudioKitOk);
         ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
-        spec << f.run.Path(name) << " " << frequency << " " << c.volume * c.groupVolume * 0.5F << " " << c.pan << " " << (c.loop ? 1 : 0)
+        mix << f.run.Path(name) << " " << frequency << " " << c.volume * c.groupVolume * 0.5F << " " << c.pan << " " << (c.loop ? 1 : 0)
              << "\n";
     }
     ASSERT_EQ(f.system->MixOutputBlocks(blocks), kAudioKitOk);
@@ -137,9 +137,9 @@ TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpola
     EXPECT_EQ(clock, uint64_t(blocks * kBlock)) << "the clock counts output sample frames";
     const std::vector<float> mixed = f.Finish();
 
-    f.run.Write("spec.txt", spec.str());
+    f.run.Write("mix.txt", mix.str());
     ASSERT_TRUE(f.run.Run(std::string(NERIN_AUDIO_KIT_TEST_SCRIPTS) + "/mix_reference.py",
-                          f.run.Argument("spec.txt") + " " + f.run.Argument("reference.f32")));
+                          f.run.Argument("mix.txt") + " " + f.run.Argument("reference.f32")));
     const std::vector<uint8_t> refBytes = f.run.ReadBytes("reference.f32");
     std::vector<float> reference(refBytes.size() / 4);
     std::memcpy(reference.data(), refBytes.data(), reference.size() * 4);

@@ -1,5 +1,5 @@
 # numpy's mix of channels of float samples, resampled linearly: the reference of the kit's mixer tests.
-# Arguments: the spec file and the output file. The spec's first line is "rate frames outputChannels";
+# Arguments: the mix description and the output file. Its first line is "rate frames outputChannels";
 # each further line is "samplesFile frequency gain pan loop": a mono sound of float32 samples played from
 # its first sample at `frequency` Hz, scaled by `gain`, panned (-1 left to 1 right), looping or not.
 # A sound that does not loop is followed by silence and ends after its last sample.
