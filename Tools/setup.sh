@@ -28,6 +28,8 @@ PACKAGES=(
   # web streams and the bundle cache: the LZMA SDK's sources (the decoder, and the benchmark's encoder),
   # OpenSSL's SHA-1, and the command-line LZMA encoder of the web stream tests' fixtures
   lzma-dev libssl-dev lzma-alone
+  # audio: the Vorbis and tracker decoders of the audio kit, and the tests' reference encoders and decoders
+  libopenmpt-dev libvorbis-dev libogg-dev sox vorbis-tools python3-scipy
 )
 
 missing=()

@@ -1,0 +1,304 @@
+#include "Runtime/Audio/AudioManager.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioRolloff.h"
+#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/UTF8DynamicArray.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+namespace
+{
+    const int kKitAlignment = 16;
+    const int kMaxChannels = 100;
+    const char* const kGroupNames[AudioManager::kGroupCount] = {"FX_IgnoreVol", "FX_UseVol", "NoFX_IgnoreVol", "NoFX_UseVol"};
+
+    void* KitMemoryAlloc(size_t size)
+    {
+        return malloc_internal(size, kKitAlignment, kMemFMOD, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    void* KitMemoryRealloc(void* pointer, size_t size)
+    {
+        return realloc_internal(pointer, size, kKitAlignment, kMemFMOD, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    void KitMemoryFree(void* pointer) { free_alloc_internal(pointer, kMemFMOD); }
+
+    // The first value of "fmoddebuglevel" as a decimal integer; 0 without one.
+    int DebugLevelFromCommandLine()
+    {
+        const std::string value = GetFirstValueForARGV("fmoddebuglevel");
+        return value.empty() ? 0 : int(std::strtol(value.c_str(), nullptr, 10));
+    }
+
+    int SystemCallback(AudioKitSystem& system, int type, void*, void*)
+    {
+        if (type != kAudioKitSystemCallbackDeviceListChanged)
+            return kAudioKitOk;
+        int drivers = 0;
+        const int result = system.GetNumDrivers(&drivers);
+        if (result != kAudioKitOk || drivers == 0)
+            return result;
+        const int switched = system.SetDriver(0);
+        if (switched != kAudioKitOk)
+            ErrorString(Format("Default audio device was changed, but the audio system failed to initialize it (%s). This may be because the "
+                               "audio device that Nerin was started on and the device switched to have different sampling rates or "
+                               "speaker configurations. To get sound back you can either adjust the sampling rate on the new device (on "
+                               "Windows using the control panel, on Mac via the Audio MIDI Setup application), switch back to the old "
+                               "device or restart Nerin.",
+                               AudioKitErrorString(switched)));
+        return switched;
+    }
+
+    template<class T>
+    std::vector<T*> FindAll()
+    {
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(T::GetClassIDStatic(), &objects);
+        std::vector<T*> out;
+        for (Object* o : objects)
+            out.push_back(static_cast<T*>(o));
+        return out;
+    }
+}
+
+AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Volume(1.0F), m_RolloffScale(1.0F), m_SpeedOfSound(347.0F), m_DopplerFactor(1.0F), m_DefaultSpeakerMode(2),
+      m_DSPBufferSize(0), m_DisableAudio(false), m_AppliedVolume(1.0F), m_IsPaused(false), m_System(nullptr), m_AppliedSpeakerMode(2),
+      m_DriverCaps(0), m_DriverSpeakerMode(2), m_LastKitResult(kAudioKitOk)
+{
+}
+
+AudioManager::~AudioManager()
+{
+    CloseKit();
+    delete m_System;
+    m_System = nullptr;
+}
+
+bool AudioManager::ValidateKitResult(int result, const char* message)
+{
+    if (result == kAudioKitOk)
+        return true;
+    RecordError(result);
+    ErrorString(Format("%s%s", message, AudioKitErrorString(result)));
+    return false;
+}
+
+void AudioManager::RecordError(int result)
+{
+    m_LastKitResult = result;
+    m_LastErrorString = AudioKitErrorString(result);
+}
+
+bool AudioManager::InitKit()
+{
+    AudioKitSetDebugLevel(DebugLevelFromCommandLine());
+    if (m_System == nullptr)
+    {
+        AudioKitMemoryHooks hooks;
+        hooks.allocate = &KitMemoryAlloc;
+        hooks.reallocate = &KitMemoryRealloc;
+        hooks.free = &KitMemoryFree;
+        AudioKitSetMemoryHooks(hooks);
+        m_System = CreateAudioKitSystem();
+        if (!ValidateKitResult(m_System != nullptr ? kAudioKitOk : kAudioKitErrMemory, "FMOD failed to initialize ... "))
+            return false;
+    }
+    if (!InitNormal())
+        return false;
+    if (!ValidateKitResult(m_System->SetStreamBufferSize(64000, kAudioKitTimeUnitRawBytes), "FMOD failed to initialize ... "))
+        return false;
+    if (!ValidateKitResult(m_System->SetCallback(&SystemCallback), "FMOD failed to setup system callbacks ... "))
+        return false;
+    if (!ValidateKitResult(m_System->Set3DRolloffCallback(&AudioRolloffCallback), "FMOD failed to setup channel callbacks ... "))
+        return false;
+    const char* kGroupMessage = "FMOD failed to setup channel groups ... ";
+    if (!ValidateKitResult(m_System->GetMasterChannelGroup(&m_MasterGroup), kGroupMessage))
+        return false;
+    for (int i = 0; i < kGroupCount; ++i)
+        if (!ValidateKitResult(m_System->CreateChannelGroup(kGroupNames[i], &m_Groups[i]), kGroupMessage))
+            return false;
+    if (!ValidateKitResult(m_System->ChannelGroupAddGroup(m_MasterGroup, m_Groups[kGroupFXIgnoreVolume]), kGroupMessage) ||
+        !ValidateKitResult(m_System->ChannelGroupAddGroup(m_Groups[kGroupFXIgnoreVolume], m_Groups[kGroupFXUseVolume]), kGroupMessage) ||
+        !ValidateKitResult(m_System->ChannelGroupAddGroup(m_MasterGroup, m_Groups[kGroupNoFXIgnoreVolume]), kGroupMessage) ||
+        !ValidateKitResult(m_System->ChannelGroupAddGroup(m_Groups[kGroupNoFXIgnoreVolume], m_Groups[kGroupNoFXUseVolume]), kGroupMessage))
+        return false;
+    // The requested mode counts as applied even when the driver capped it, so that asking for it again
+    // does not restart the kit.
+    m_AppliedSpeakerMode = m_DefaultSpeakerMode;
+    return true;
+}
+
+bool AudioManager::InitNormal()
+{
+    int drivers = 0;
+    if (!ValidateKitResult(m_System->GetNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
+        return false;
+    if (drivers == 0 || m_DisableAudio || IsBatchmode())
+        if (!ValidateKitResult(m_System->SetOutput(kAudioKitOutputNoSound), "FMOD failed to initialize nosound device ... "))
+            return false;
+    int driver = 0;
+    m_System->GetDriver(&driver);
+    if (!ValidateKitResult(m_System->GetDriverCaps(driver, &m_DriverCaps, nullptr, &m_DriverSpeakerMode),
+                           "FMOD failed to get driver capabilities ... "))
+        return false;
+    int applied = m_DefaultSpeakerMode;
+    if (m_DriverSpeakerMode < m_DefaultSpeakerMode && m_DefaultSpeakerMode != 7)
+        applied = m_DriverSpeakerMode;
+    int result = m_System->SetSpeakerMode(applied);
+    if (result != kAudioKitOk)
+    {
+        ErrorString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
+        result = m_System->SetSpeakerMode(kAudioKitSpeakerStereo);
+    }
+    if (!ValidateKitResult(result, "FMOD failed to set speaker mode ... "))
+        return false;
+    const uint32_t flags = HasARGV("fmodprofiler") ? kAudioKitInitEnableProfile : kAudioKitInitNormal;
+    return ValidateKitResult(m_System->Init(kMaxChannels, flags), "FMOD failed to initialize ... ");
+}
+
+void AudioManager::CloseKit()
+{
+    if (m_System != nullptr)
+    {
+        static const ChannelGroupSlot kReleaseOrder[] = {kGroupFXIgnoreVolume, kGroupNoFXIgnoreVolume, kGroupFXUseVolume, kGroupNoFXUseVolume};
+        for (ChannelGroupSlot slot : kReleaseOrder)
+        {
+            if (m_Groups[slot])
+                m_System->ChannelGroupRelease(m_Groups[slot]);
+            m_Groups[slot] = AudioKitChannelGroup();
+        }
+        m_MasterGroup = AudioKitChannelGroup();
+        for (AudioClip* clip : FindAll<AudioClip>())
+            clip->Cleanup();
+        m_System->Close();
+    }
+}
+
+void AudioManager::ReloadKitSounds()
+{
+    CloseKit();
+    InitKit();
+    for (AudioClip* clip : FindAll<AudioClip>())
+        clip->Reload();
+}
+
+void AudioManager::SetSpeakerMode(int speakerMode)
+{
+    m_DefaultSpeakerMode = speakerMode;
+    if (m_DefaultSpeakerMode != m_AppliedSpeakerMode)
+        ReloadKitSounds();
+}
+
+void AudioManager::AwakeFromLoad(AwakeFromLoadMode awakeMode)
+{
+    Super::AwakeFromLoad(awakeMode);
+    if (m_System == nullptr)
+    {
+        InitKit();
+        m_IsPaused = false;
+    }
+    if (m_System == nullptr)
+        return;
+    if (m_DefaultSpeakerMode != m_AppliedSpeakerMode)
+    {
+        ReloadKitSounds();
+        if (m_System == nullptr)
+            return;
+    }
+    m_AppliedVolume = m_Volume;
+    m_System->ChannelGroupSetVolume(m_Groups[kGroupFXUseVolume], m_AppliedVolume);
+    m_System->ChannelGroupSetVolume(m_Groups[kGroupNoFXUseVolume], m_AppliedVolume);
+    m_System->Set3DSettings(m_DopplerFactor, 1.0F, m_RolloffScale);
+    PublishRolloffScale(m_RolloffScale);
+}
+
+void AudioManager::Update()
+{
+    if (m_System == nullptr)
+        return;
+    PublishRolloffScale(m_RolloffScale);
+    m_System->Update();
+}
+
+void AudioManager::FixedUpdate() {}
+
+void AudioManager::SetVolume(float volume)
+{
+    if (m_System == nullptr)
+        return;
+    m_System->ChannelGroupSetVolume(m_Groups[kGroupFXUseVolume], volume);
+    m_System->ChannelGroupSetVolume(m_Groups[kGroupNoFXUseVolume], volume);
+    m_AppliedVolume = volume;
+}
+
+float AudioManager::GetCPUUsage()
+{
+    float total = 0.0F;
+    if (m_System != nullptr)
+        m_System->GetCPUUsage(&total);
+    return total;
+}
+
+int AudioManager::GetMemoryAllocated() const { return int(AudioKitGetMemoryAllocated()); }
+
+AudioKitChannel AudioManager::GetFreeKitChannel(AudioKitSound sound, bool paused)
+{
+    AudioKitChannel channel;
+    if (m_System == nullptr)
+        return channel;
+    const int result = m_System->PlaySound(sound, paused || m_IsPaused, &channel);
+    if (result != kAudioKitOk)
+    {
+        RecordError(result);
+        return AudioKitChannel();
+    }
+    return channel;
+}
+
+AudioKitSound AudioManager::CreateKitSound(const void* nameOrData, const AudioKitCreateInfo& info, uint32_t mode, bool)
+{
+    AudioKitSound sound;
+    if (m_System == nullptr)
+        return sound;
+    dynamic_array<uint16_t> wide(kMemAudioTemp);
+    if ((mode & (kAudioKitOpenMemory | kAudioKitOpenUser | kAudioKitOpenMemoryPoint)) == 0 && (mode & kAudioKitUnicode) == 0)
+    {
+        ConvertUTF8toUTF16(std::string(static_cast<const char*>(nameOrData)), wide);
+        wide.push_back(0);
+        wide.push_back(0);
+        nameOrData = wide.data();
+        mode |= kAudioKitUnicode;
+    }
+    const int result = m_System->CreateSound(nameOrData, mode, &info, &sound);
+    if (result != kAudioKitOk)
+    {
+        RecordError(result);
+        return AudioKitSound();
+    }
+    m_System->SoundSetMode(sound, kAudioKitLoopOff);
+    return sound;
+}
+
+void AudioManager::UpdateListener(const float position[3], const float velocity[3], const float up[3], const float forward[3])
+{
+    if (m_System == nullptr)
+        return;
+    const AudioKitVector p{position[0], position[1], position[2]}, v{velocity[0], velocity[1], velocity[2]};
+    const AudioKitVector u{up[0], up[1], up[2]}, f{forward[0], forward[1], forward[2]};
+    m_System->Set3DListenerAttributes(0, &p, &v, &f, &u);
+}
+
+AudioManager& GetAudioManager() { return *static_cast<AudioManager*>(GetManagerFromContext(ManagerContext::kAudioManager)); }
+AudioManager* GetAudioManagerPtr() { return static_cast<AudioManager*>(GetManagerPtrFromContext(ManagerContext::kAudioManager)); }
+
+NERIN_IMPLEMENT_CLASS(AudioManager, nullptr, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(AudioManager)

@@ -1,0 +1,126 @@
+#pragma once
+// AudioManager: the global manager (context slot 3, loaded from "mainData") that owns the audio kit for
+// the whole player. Its first AwakeFromLoad starts the kit: the output (the no-sound output when no
+// device is listed, when m_DisableAudio is set or in batch mode), the speaker mode, 100 channels, the
+// system and rolloff callbacks and the four engine channel groups under the master group. A restart
+// (speaker-mode change, or the scripts' output-format change) closes the kit, which releases every clip's
+// sounds, starts it again and reloads every clip.
+//
+// Kit results of the start go through ValidateKitResult, which logs the step's message and the kit's error
+// text and ends the start; sound and channel failures are only recorded as the last error. Main thread.
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Audio/Kit/AudioKitHandles.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+
+class AudioKitSystem;
+struct AudioKitCreateInfo;
+
+class AudioManager : public GlobalGameManager
+{
+    NERIN_DECLARE_OBJECT(AudioManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE(AudioManager)
+public:
+    enum ChannelGroupSlot
+    {
+        kGroupFXIgnoreVolume = 0,
+        kGroupFXUseVolume,
+        kGroupNoFXIgnoreVolume,
+        kGroupNoFXUseVolume,
+        kGroupCount
+    };
+
+    AudioManager(MemLabelId label, ObjectCreationMode mode);
+    ~AudioManager() override;
+
+    // Starts the kit when there is none, restarts it for a changed speaker mode, applies volume and 3D settings.
+    void AwakeFromLoad(AwakeFromLoadMode awakeMode) override;
+
+    // Creates the system (first time), starts it and builds the group tree; false at the first failure.
+    bool InitKit();
+    // Output, driver capabilities, speaker mode and the start of the system.
+    bool InitNormal();
+    // Releases every clip's sounds and the groups and stops the system; the system object stays.
+    void CloseKit();
+    // CloseKit, InitKit, then every clip reloads.
+    void ReloadKitSounds();
+    // A mode other than the applied one restarts the kit.
+    void SetSpeakerMode(int speakerMode);
+    int GetSpeakerModeCaps() const { return m_DriverSpeakerMode; }
+    int GetRequestedSpeakerMode() const { return m_DefaultSpeakerMode; }
+    int GetAppliedSpeakerMode() const { return m_AppliedSpeakerMode; }
+
+    // Once per frame and per fixed step: the kit's own update.
+    void Update();
+    void FixedUpdate();
+
+    // The two volume-following groups; unclamped; nothing without a kit system.
+    void SetVolume(float volume);
+    float GetVolume() const { return m_AppliedVolume; }
+
+    // True for kAudioKitOk; otherwise records the error and logs `message` followed by the kit's text.
+    bool ValidateKitResult(int result, const char* message);
+    float GetCPUUsage();
+    int GetMemoryAllocated() const;
+
+    // A channel of the sound, paused when asked or while audio is paused; null on failure (recorded).
+    AudioKitChannel GetFreeKitChannel(AudioKitSound sound, bool paused);
+    // A sound from a UTF-8 path (turned into UTF-16) or from memory, with its loop mode off; null on
+    // failure (recorded). `hardware` is not used.
+    AudioKitSound CreateKitSound(const void* nameOrData, const AudioKitCreateInfo& info, uint32_t mode, bool hardware);
+    // The listener's place for the kit (listener 0).
+    void UpdateListener(const float position[3], const float velocity[3], const float up[3], const float forward[3]);
+
+    // The kit system, null before the first start.
+    AudioKitSystem* GetKitSystem() const { return m_System; }
+    AudioKitChannelGroup GetChannelGroup(ChannelGroupSlot slot) const { return m_Groups[slot]; }
+    AudioKitChannelGroup GetMasterChannelGroup() const { return m_MasterGroup; }
+    bool IsAudioDisabled() const { return m_DisableAudio; }
+    bool IsPaused() const { return m_IsPaused; }
+    const std::string& GetLastError() const { return m_LastErrorString; }
+    int GetLastErrorCode() const { return m_LastKitResult; }
+
+    // Stored settings.
+    float m_Volume;
+    float m_RolloffScale;
+    float m_SpeedOfSound;
+    float m_DopplerFactor;
+    int32_t m_DefaultSpeakerMode;
+    int32_t m_DSPBufferSize;
+    bool m_DisableAudio;
+
+private:
+    void RecordError(int result);
+
+    float m_AppliedVolume;
+    bool m_IsPaused;
+    AudioKitSystem* m_System;
+    AudioKitChannelGroup m_MasterGroup;
+    AudioKitChannelGroup m_Groups[kGroupCount];
+    int m_AppliedSpeakerMode;
+    uint32_t m_DriverCaps;
+    int m_DriverSpeakerMode;
+    std::string m_LastErrorString;
+    int m_LastKitResult;
+};
+
+template<class TransferFunction>
+void AudioManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Volume, "m_Volume", TransferMetaFlags(2048));
+    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+    transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
+    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+    transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+    transfer.Transfer(m_DisableAudio, "m_DisableAudio");
+}
+
+// The manager in context slot 3; the Ptr form is null before "mainData" is loaded.
+AudioManager& GetAudioManager();
+AudioManager* GetAudioManagerPtr();
+void RegisterClass_AudioManager();

@@ -1,0 +1,38 @@
+#include "Runtime/Audio/AudioModule.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Modules/EngineModule.h"
+
+namespace
+{
+    void AddClasses()
+    {
+        AddImplementedClass(ClassID(AudioManager), &AudioManager::RegisterClass, &RegisterClass_AudioManager);
+        AddImplementedClass(ClassID(AudioClip), &AudioClip::RegisterClass, &RegisterClass_AudioClip);
+    }
+
+    void AudioFixedUpdate()
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
+
+    void AudioUpdate()
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->Update();
+    }
+
+    const PlayerLoopStepBinding kLoopSteps[] = {
+        {PlayerLoopAction::AudioFixedUpdate, &AudioFixedUpdate},
+        {PlayerLoopAction::AudioUpdate, &AudioUpdate},
+    };
+}
+
+const EngineModule kAudioModule = {
+    .name = "Audio",
+    .addClasses = &AddClasses,
+    .loopSteps = kLoopSteps,
+};

@@ -1,0 +1,282 @@
+#pragma once
+// The audio kit: our own software mixer behind one abstract system. A system owns sounds (decoded
+// samples, compressed samples decoded per channel while playing, and streams decoded ahead on the stream
+// thread), a fixed set of channels that play them, and a tree of channel groups whose volumes multiply.
+// It mixes in float on the output's thread, in blocks of the DSP buffer size at the software rate,
+// resampling each channel linearly by its frequency; the DSP clock counts output sample frames.
+//
+// Objects the kit owns are named by handles (slot index plus generation, 0 is null): a channel whose
+// sound ended, a stopped channel and a released sound have stale handles, and every call on them answers
+// kAudioKitErrInvalidHandle. Every call returns a result code; failures never throw.
+//
+// Threads: any thread may call (the engine calls from its main and loading threads); every call takes
+// the system's lock, which the mixer and the stream thread also take for each block, so calls are cheap
+// but not wait-free. CreateSound decodes outside the lock. The rolloff callback runs on the mixer thread
+// with the lock held: it may read channels (the lock is recursive) but must not wait for another thread,
+// and must only read data that other threads do not change under it. The system callback runs on the
+// thread that calls Update, without the lock.
+//
+// Numbers that are data keep their values: sound types and sample formats (stored in clips), speaker
+// modes (stored in the audio settings), and the mode bits.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Audio/Kit/AudioKitHandles.h"
+
+enum AudioKitResult : int
+{
+    kAudioKitOk = 0,
+    kAudioKitErrChannelAlloc = 10,
+    kAudioKitErrFileBad = 19,
+    kAudioKitErrFileCouldNotSeek = 20,
+    kAudioKitErrFileEof = 22,
+    kAudioKitErrFileNotFound = 23,
+    kAudioKitErrFormat = 25,
+    kAudioKitErrInitialization = 31,
+    kAudioKitErrInitialized = 32,
+    kAudioKitErrInvalidHandle = 36,
+    kAudioKitErrInvalidParam = 37,
+    kAudioKitErrInvalidPosition = 38,
+    kAudioKitErrInvalidSpeaker = 39,
+    kAudioKitErrMemory = 43,
+    kAudioKitErrNotReady = 54,
+    kAudioKitErrOutputInit = 60,
+    kAudioKitErrUnsupported = 75,
+};
+// A text of our own for every code; "Unknown error." for others.
+const char* AudioKitErrorString(int result);
+
+// Sound types (containers and codecs) and sample formats.
+enum AudioKitSoundType : int
+{
+    kAudioKitTypeUnknown = 0,
+    kAudioKitTypeAiff = 2,
+    kAudioKitTypeGcadpcm = 9,
+    kAudioKitTypeIt = 10,
+    kAudioKitTypeMod = 12,
+    kAudioKitTypeMpeg = 13,
+    kAudioKitTypeOggVorbis = 14,
+    kAudioKitTypeRaw = 16,
+    kAudioKitTypeS3m = 17,
+    kAudioKitTypeUser = 19,
+    kAudioKitTypeWav = 20,
+    kAudioKitTypeXm = 21,
+    kAudioKitTypeXma = 22,
+};
+enum AudioKitSoundFormat : int
+{
+    kAudioKitFormatNone = 0,
+    kAudioKitFormatPcm8 = 1,
+    kAudioKitFormatPcm16 = 2,
+    kAudioKitFormatPcm24 = 3,
+    kAudioKitFormatPcm32 = 4,
+    kAudioKitFormatPcmFloat = 5,
+};
+// Speaker modes 0 to 6; the kit refuses any other value with kAudioKitErrInvalidParam.
+enum AudioKitSpeakerMode : int
+{
+    kAudioKitSpeakerRaw = 0,
+    kAudioKitSpeakerMono = 1,
+    kAudioKitSpeakerStereo = 2,
+    kAudioKitSpeakerQuad = 3,
+    kAudioKitSpeakerSurround = 4,
+    kAudioKitSpeaker5Point1 = 5,
+    kAudioKitSpeaker7Point1 = 6,
+    kAudioKitSpeakerModeCount = 7,
+};
+// Output channels of a valid speaker mode (raw mixes stereo); 0 for an invalid one.
+int AudioKitSpeakerModeChannels(int speakerMode);
+
+enum AudioKitOutputType : int
+{
+    kAudioKitOutputAutoDetect = 0,
+    kAudioKitOutputNoSound = 1,  // silent, clock in real time
+    kAudioKitOutputWavWriter = 2, // test output: MixOutputBlocks appends blocks to a WAV file
+    kAudioKitOutputSdl = 3,
+};
+
+// Mode bits of sounds and channels.
+enum : uint32_t
+{
+    kAudioKitDefault = 0x0,
+    kAudioKitLoopOff = 0x1,
+    kAudioKitLoopNormal = 0x2,
+    kAudioKitLoopBidi = 0x4,
+    kAudioKit2D = 0x8,
+    kAudioKit3D = 0x10,
+    kAudioKitHardware = 0x20,
+    kAudioKitSoftware = 0x40,
+    kAudioKitCreateStream = 0x80,
+    kAudioKitCreateSample = 0x100,
+    kAudioKitCreateCompressedSample = 0x200,
+    kAudioKitOpenUser = 0x400,
+    kAudioKitOpenMemory = 0x800,
+    kAudioKitOpenRaw = 0x1000,
+    kAudioKitOpenOnly = 0x2000,
+    kAudioKitAccurateTime = 0x4000,
+    kAudioKitMpegSearch = 0x8000,
+    kAudioKit3DCustomRolloff = 0x04000000,
+    kAudioKitUnicode = 0x01000000,
+    kAudioKitIgnoreTags = 0x02000000,
+    kAudioKitOpenMemoryPoint = 0x10000000,
+};
+
+enum AudioKitTimeUnit : uint32_t
+{
+    kAudioKitTimeUnitMs = 0x1,
+    kAudioKitTimeUnitPcm = 0x2,
+    kAudioKitTimeUnitPcmBytes = 0x4,
+    kAudioKitTimeUnitRawBytes = 0x8,
+};
+
+// Capability bits of a driver.
+enum : uint32_t
+{
+    kAudioKitCapsNone = 0,
+    kAudioKitCapsOutputMultichannel = 0x2,
+    kAudioKitCapsOutputFormatPcm16 = 0x8,
+    kAudioKitCapsOutputFormatPcmFloat = 0x40,
+};
+
+enum : uint32_t
+{
+    kAudioKitInitNormal = 0,
+    kAudioKitInitEnableProfile = 0x20, // accepted; the kit has no profiler
+};
+
+enum AudioKitSystemCallbackType : int
+{
+    kAudioKitSystemCallbackDeviceListChanged = 0,
+};
+
+struct AudioKitVector
+{
+    float x = 0.0F, y = 0.0F, z = 0.0F;
+};
+
+class AudioKitSystem;
+// Distance gain of a 3D channel whose sound has kAudioKit3DCustomRolloff (mixer thread, system lock held).
+typedef float (*AudioKitRolloffCallback)(AudioKitSystem& system, AudioKitChannel channel, float distance);
+typedef int (*AudioKitSystemCallback)(AudioKitSystem& system, int type, void* data1, void* data2);
+
+// What a sound is made from besides its name or bytes. Zero fields leave the value to the kit.
+struct AudioKitCreateInfo
+{
+    uint32_t length = 0;        // bytes of memory data, or of the file window starting at fileOffset
+    uint32_t fileOffset = 0;
+    int numChannels = 0;        // raw PCM: channel count
+    int defaultFrequency = 0;   // raw PCM: rate; others: overrides the file's rate
+    int format = 0;             // raw PCM: AudioKitSoundFormat
+    int suggestedSoundType = 0; // AudioKitSoundType tried first
+    void* userData = nullptr;   // the sound's user data
+};
+
+// Memory hooks of the kit; any thread. Null entries restore malloc. Installed before CreateAudioKitSystem.
+struct AudioKitMemoryHooks
+{
+    void* (*allocate)(size_t size) = nullptr;
+    void* (*reallocate)(void* pointer, size_t size) = nullptr;
+    void (*free)(void* pointer) = nullptr;
+};
+void AudioKitSetMemoryHooks(const AudioKitMemoryHooks& hooks);
+// 0 silent (default); 1 and up print the kit's failures on standard error.
+void AudioKitSetDebugLevel(int level);
+int AudioKitGetDebugLevel();
+// Bytes the kit holds through its hooks now.
+size_t AudioKitGetMemoryAllocated();
+
+class AudioKitSystem
+{
+public:
+    virtual ~AudioKitSystem() {}
+
+    // Before Init. The output is auto-detected (SDL, the no-sound output when SDL lists no device) unless set.
+    virtual int SetOutput(int outputType) = 0;
+    // While running, the output in use (what auto-detection chose).
+    virtual int GetOutput(int* outputType) = 0;
+    // WAV-writer output: the file the mixed blocks go to (before Init).
+    virtual int SetWavOutputPath(const char* path) = 0;
+    virtual int GetNumDrivers(int* count) = 0;
+    virtual int GetDriver(int* driver) = 0;
+    virtual int SetDriver(int driver) = 0;
+    virtual int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) = 0;
+    virtual int SetSpeakerMode(int speakerMode) = 0;
+    virtual int GetSpeakerMode(int* speakerMode) = 0;
+    virtual int SetSoftwareFormat(int sampleRate) = 0;
+    virtual int GetSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) = 0;
+    virtual int SetDSPBufferSize(unsigned bufferLength, int numBuffers) = 0;
+    virtual int GetDSPBufferSize(unsigned* bufferLength, int* numBuffers) = 0;
+    virtual int SetStreamBufferSize(unsigned size, uint32_t timeUnit) = 0;
+    virtual int GetStreamBufferSize(unsigned* size, uint32_t* timeUnit) = 0;
+    virtual int SetCallback(AudioKitSystemCallback callback) = 0;
+    virtual int Set3DRolloffCallback(AudioKitRolloffCallback callback) = 0;
+    virtual int Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
+    virtual int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity,
+                                        const AudioKitVector* forward, const AudioKitVector* up) = 0;
+
+    // Opens the output and starts mixing with up to `maxChannels` channels.
+    virtual int Init(int maxChannels, uint32_t flags) = 0;
+    // Stops the output; every sound, channel and group is released. The system can be started again.
+    virtual int Close() = 0;
+    // Device checks and the system callback; the controlling thread, once per frame.
+    virtual int Update() = 0;
+    // Output sample frames mixed since Init.
+    virtual int GetDSPClock(uint64_t* clock) = 0;
+    virtual int GetCPUUsage(float* total) = 0;
+    // WAV-writer output: mixes `blocks` blocks on the calling thread and appends them to the file.
+    virtual int MixOutputBlocks(int blocks) = 0;
+
+    virtual int GetMasterChannelGroup(AudioKitChannelGroup* group) = 0;
+    virtual int CreateChannelGroup(const char* name, AudioKitChannelGroup* group) = 0;
+    virtual int ChannelGroupAddGroup(AudioKitChannelGroup parent, AudioKitChannelGroup child) = 0;
+    virtual int ChannelGroupSetVolume(AudioKitChannelGroup group, float volume) = 0;
+    virtual int ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume) = 0;
+    // Its channels and child groups move to the master group.
+    virtual int ChannelGroupRelease(AudioKitChannelGroup group) = 0;
+
+    // `nameOrData` is a UTF-8 path (UTF-16 with kAudioKitUnicode), or the bytes with kAudioKitOpenMemory
+    // (copied) and kAudioKitOpenMemoryPoint (borrowed for the sound's life).
+    virtual int CreateSound(const void* nameOrData, uint32_t mode, const AudioKitCreateInfo* info, AudioKitSound* sound) = 0;
+    // Stops the sound's channels.
+    virtual int SoundRelease(AudioKitSound sound) = 0;
+    virtual int SoundGetFormat(AudioKitSound sound, int* type, int* format, int* channels, int* bits) = 0;
+    virtual int SoundGetDefaults(AudioKitSound sound, float* frequency) = 0;
+    virtual int SoundGetMode(AudioKitSound sound, uint32_t* mode) = 0;
+    // Only the loop and 2D/3D bits change.
+    virtual int SoundSetMode(AudioKitSound sound, uint32_t mode) = 0;
+    // In kAudioKitTimeUnitMs or kAudioKitTimeUnitPcm; 0xffffffff for an endless stream.
+    virtual int SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit) = 0;
+    virtual int SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes) = 0;
+    virtual int SoundSetUserData(AudioKitSound sound, void* userData) = 0;
+    virtual int SoundGetUserData(AudioKitSound sound, void** userData) = 0;
+
+    // A free channel playing the sound from its start, paused or not, in the master group. A stream has
+    // one channel: playing it again stops the old one and starts the stream over.
+    virtual int PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* channel) = 0;
+    virtual int ChannelStop(AudioKitChannel channel) = 0;
+    virtual int ChannelIsPlaying(AudioKitChannel channel, bool* playing) = 0;
+    virtual int ChannelSetPaused(AudioKitChannel channel, bool paused) = 0;
+    virtual int ChannelGetPaused(AudioKitChannel channel, bool* paused) = 0;
+    virtual int ChannelSetMute(AudioKitChannel channel, bool mute) = 0;
+    virtual int ChannelSetVolume(AudioKitChannel channel, float volume) = 0;
+    virtual int ChannelGetVolume(AudioKitChannel channel, float* volume) = 0;
+    // -1 left to 1 right.
+    virtual int ChannelSetPan(AudioKitChannel channel, float pan) = 0;
+    virtual int ChannelSetFrequency(AudioKitChannel channel, float frequency) = 0;
+    virtual int ChannelGetFrequency(AudioKitChannel channel, float* frequency) = 0;
+    // Loop and 2D/3D bits.
+    virtual int ChannelSetMode(AudioKitChannel channel, uint32_t mode) = 0;
+    virtual int ChannelGetMode(AudioKitChannel channel, uint32_t* mode) = 0;
+    virtual int ChannelSetPosition(AudioKitChannel channel, unsigned position, uint32_t timeUnit) = 0;
+    virtual int ChannelGetPosition(AudioKitChannel channel, unsigned* position, uint32_t timeUnit) = 0;
+    virtual int ChannelSetChannelGroup(AudioKitChannel channel, AudioKitChannelGroup group) = 0;
+    virtual int ChannelSet3DAttributes(AudioKitChannel channel, const AudioKitVector* position, const AudioKitVector* velocity) = 0;
+    virtual int ChannelSet3DMinMaxDistance(AudioKitChannel channel, float minDistance, float maxDistance) = 0;
+    virtual int ChannelSetUserData(AudioKitChannel channel, void* userData) = 0;
+    virtual int ChannelGetUserData(AudioKitChannel channel, void** userData) = 0;
+    virtual int ChannelGetCurrentSound(AudioKitChannel channel, AudioKitSound* sound) = 0;
+};
+
+// A new system, not started. Null only when memory ran out.
+AudioKitSystem* CreateAudioKitSystem();

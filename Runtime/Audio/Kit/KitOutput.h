@@ -1,0 +1,39 @@
+#pragma once
+// The kit's outputs. An output pulls mixed frames from its mixer: the SDL output from SDL's audio thread,
+// the no-sound output from a thread of its own at the real-time rate, the WAV writer only when the
+// controlling thread asks for blocks (MixOutputBlocks).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// What an output pulls from.
+class KitMixSource
+{
+public:
+    virtual ~KitMixSource() {}
+    // Fills `frames` interleaved frames of the output's channel count; any thread, one at a time.
+    virtual void MixFrames(float* out, int frames) = 0;
+};
+
+class KitOutput
+{
+public:
+    virtual ~KitOutput() {}
+    // Starts pulling; the source outlives the output's run (until Stop returns).
+    virtual int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames) = 0;
+    virtual void Stop() = 0;
+    // False for the WAV writer: its mixer may wait for decoding instead of playing silence.
+    virtual bool IsRealtime() const { return true; }
+};
+
+std::unique_ptr<KitOutput> MakeNoSoundOutput();
+std::unique_ptr<KitOutput> MakeSdlOutput(int driver);
+std::unique_ptr<KitOutput> MakeWavFileOutput(const std::string& path);
+// The WAV writer's blocks on the controlling thread; false for other outputs.
+bool WriteWavOutputBlocks(KitOutput& output, int blocks);
+
+// SDL's output devices; 0 when its audio part cannot start.
+int CountSdlOutputDevices();
+// The device's channel count, 0 when unknown.
+int GetSdlOutputDeviceChannels(int driver);

@@ -1,0 +1,1457 @@
+// The kit's system: sounds, channels and groups in handle pools under one recursive lock, mixed block by
+// block for the output. Streams are decoded ahead into ring buffers by the stream thread (and by the mixer
+// itself when the output is not real-time, so that offline mixes never underrun).
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Audio/Kit/AudioDecoder.h"
+#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/Audio/Kit/KitMemory.h"
+#include "Runtime/Audio/Kit/KitOutput.h"
+
+namespace
+{
+    const int kSoftwareRate = 48000;
+    const unsigned kDefaultBlockFrames = 1024;
+    const int kDefaultBlockCount = 4;
+    const int kMaxOutputChannels = 8;
+    const int64_t kMaxSampleFloats = int64_t(1) << 26;
+    const int64_t kStreamRingFrames = 16384;
+    const uint32_t kIndexBits = 16;
+    const uint32_t kIndexMask = (1U << kIndexBits) - 1;
+
+    uint32_t MakeId(uint32_t index, uint32_t generation) { return (generation << kIndexBits) | (index + 1); }
+    // Generations run from 1 to 0xFFFF, so that a handle is never 0 and always fits its 16 bits.
+    uint32_t NextGeneration(uint32_t generation) { return generation >= 0xFFFF ? 1 : generation + 1; }
+
+    // A stream's decoder and the frames decoded ahead of the mixer.
+    struct StreamState
+    {
+        std::mutex mutex;
+        std::unique_ptr<AudioDecoder> decoder;
+        KitVector<float> ring;
+        int channels = 0;
+        int64_t readFrame = 0; // ring positions in frames, growing
+        int64_t writeFrame = 0;
+        int64_t nextDecodeIndex = 0; // source frame index of the next decoded frame
+        bool atEnd = false;
+        bool loop = false;
+        std::atomic<bool> released{false};
+
+        // Decodes until the ring is full or the stream ended; mutex held.
+        void FillLocked()
+        {
+            float chunk[1024 * 2];
+            const int64_t capacity = int64_t(ring.size()) / channels;
+            while (!atEnd && writeFrame - readFrame < capacity)
+            {
+                const int64_t room = std::min<int64_t>(capacity - (writeFrame - readFrame), int64_t(sizeof(chunk) / sizeof(float)) / channels);
+                int64_t n = decoder->Read(chunk, room);
+                if (n == 0 && loop && nextDecodeIndex > 0)
+                {
+                    if (!decoder->Seek(0))
+                        n = -1;
+                    else
+                    {
+                        nextDecodeIndex = 0;
+                        n = decoder->Read(chunk, room);
+                    }
+                }
+                if (n <= 0)
+                {
+                    atEnd = true;
+                    break;
+                }
+                for (int64_t i = 0; i < n; ++i)
+                {
+                    const int64_t slot = (writeFrame + i) % capacity;
+                    std::memcpy(&ring[size_t(slot * channels)], &chunk[i * channels], sizeof(float) * channels);
+                }
+                writeFrame += n;
+                nextDecodeIndex += n;
+            }
+        }
+        void RestartLocked(int64_t frame)
+        {
+            readFrame = writeFrame = 0;
+            atEnd = !decoder->Seek(frame);
+            nextDecodeIndex = frame;
+        }
+    };
+
+    enum class SoundKind
+    {
+        Sample,
+        Compressed,
+        Stream
+    };
+
+    struct SoundData
+    {
+        SoundKind kind = SoundKind::Sample;
+        uint32_t mode = 0;
+        int type = 0, format = 0, channels = 0, bits = 0, rate = 0;
+        int64_t lengthFrames = 0; // -1: not known
+        KitVector<float> samples;
+        std::shared_ptr<ByteSource> source;
+        AudioKitCreateInfo info;
+        std::shared_ptr<StreamState> stream;
+        void* userData = nullptr;
+    };
+
+    struct SoundSlot
+    {
+        uint32_t generation = 1;
+        std::shared_ptr<SoundData> data;
+    };
+
+    struct GroupSlot
+    {
+        uint32_t generation = 1;
+        bool live = false;
+        std::string name;
+        int parent = -1;
+        float volume = 1.0F;
+    };
+
+    struct ChannelSlot
+    {
+        uint32_t generation = 1;
+        bool live = false;
+        uint32_t soundId = 0;
+        std::shared_ptr<SoundData> sound;
+        std::unique_ptr<AudioDecoder> decoder; // compressed samples
+        bool paused = false, mute = false;
+        float volume = 1.0F, pan = 0.0F, frequency = 0.0F;
+        uint32_t mode = 0;
+        int group = 0;
+        AudioKitVector position, velocity;
+        float minDistance = 1.0F, maxDistance = 10000.0F;
+        void* userData = nullptr;
+
+        // Linear resampler: the current and next source frames and the fraction between them.
+        float current[kMaxDecoderChannels] = {};
+        float next[kMaxDecoderChannels] = {};
+        bool hasNext = false;
+        int64_t currentIndex = 0, nextIndex = 0; // source frame indices
+        double fraction = 0.0;
+        int64_t readIndex = 0;                   // next source frame to read (samples, compressed)
+        KitVector<float> fetch;                  // compressed: decoded frames not used yet
+        int64_t fetchPosition = 0, fetchCount = 0;
+    };
+
+    class MixerSystem final : public AudioKitSystem, public KitMixSource
+    {
+    public:
+        MixerSystem() = default;
+        ~MixerSystem() override { Close(); }
+
+        int SetOutput(int outputType) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (m_Initialized)
+                return Fail(kAudioKitErrInitialized, "SetOutput");
+            if (outputType < kAudioKitOutputAutoDetect || outputType > kAudioKitOutputSdl)
+                return Fail(kAudioKitErrInvalidParam, "SetOutput");
+            m_OutputType = outputType;
+            return kAudioKitOk;
+        }
+        int GetOutput(int* outputType) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (outputType == nullptr)
+                return kAudioKitErrInvalidParam;
+            *outputType = m_Initialized ? m_ActiveOutput : m_OutputType;
+            return kAudioKitOk;
+        }
+        int SetWavOutputPath(const char* path) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (path == nullptr)
+                return kAudioKitErrInvalidParam;
+            m_WavPath = path;
+            return kAudioKitOk;
+        }
+        int GetNumDrivers(int* count) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (count == nullptr)
+                return kAudioKitErrInvalidParam;
+            *count = m_OutputType == kAudioKitOutputNoSound || m_OutputType == kAudioKitOutputWavWriter ? 1 : CountSdlOutputDevices();
+            return kAudioKitOk;
+        }
+        int GetDriver(int* driver) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (driver == nullptr)
+                return kAudioKitErrInvalidParam;
+            *driver = m_Driver;
+            return kAudioKitOk;
+        }
+        int SetDriver(int driver) override
+        {
+            std::unique_lock<std::recursive_mutex> lock(m_Mutex);
+            int count = 0;
+            GetNumDrivers(&count);
+            if (driver < 0 || driver >= count)
+                return Fail(kAudioKitErrInvalidParam, "SetDriver");
+            m_Driver = driver;
+            if (m_Initialized && m_ActiveOutput == kAudioKitOutputSdl)
+            {
+                // The old device's thread may wait for our lock to mix: it stops without it held.
+                std::unique_ptr<KitOutput> old = std::move(m_Output);
+                m_Output = MakeSdlOutput(m_Driver);
+                KitOutput* output = m_Output.get();
+                const int rate = m_SampleRate, channels = m_OutputChannels, block = int(m_BlockFrames);
+                lock.unlock();
+                old->Stop();
+                old.reset();
+                const int r = output->Start(*this, rate, channels, block);
+                lock.lock();
+                if (r != kAudioKitOk)
+                    return Fail(r, "SetDriver");
+            }
+            return kAudioKitOk;
+        }
+        int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            int count = 0;
+            GetNumDrivers(&count);
+            if (driver < 0 || driver >= count)
+                return Fail(kAudioKitErrInvalidParam, "GetDriverCaps");
+            int channels = 2;
+            if (m_OutputType != kAudioKitOutputNoSound && m_OutputType != kAudioKitOutputWavWriter)
+            {
+                // A device that does not say how many channels it has counts as stereo.
+                const int deviceChannels = GetSdlOutputDeviceChannels(driver);
+                channels = deviceChannels > 0 ? deviceChannels : 2;
+            }
+            int mode = kAudioKitSpeakerStereo;
+            if (channels == 1)
+                mode = kAudioKitSpeakerMono;
+            else if (channels >= 8)
+                mode = kAudioKitSpeaker7Point1;
+            else if (channels >= 6)
+                mode = kAudioKitSpeaker5Point1;
+            else if (channels == 5)
+                mode = kAudioKitSpeakerSurround;
+            else if (channels >= 3)
+                mode = kAudioKitSpeakerQuad;
+            if (caps != nullptr)
+                *caps = kAudioKitCapsOutputFormatPcm16 | kAudioKitCapsOutputFormatPcmFloat | (channels > 2 ? uint32_t(kAudioKitCapsOutputMultichannel) : 0U);
+            if (minFrequency != nullptr)
+                *minFrequency = 8000;
+            if (speakerMode != nullptr)
+                *speakerMode = mode;
+            return kAudioKitOk;
+        }
+        int SetSpeakerMode(int speakerMode) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (m_Initialized)
+                return Fail(kAudioKitErrInitialized, "SetSpeakerMode");
+            if (AudioKitSpeakerModeChannels(speakerMode) == 0)
+                return Fail(kAudioKitErrInvalidParam, "SetSpeakerMode");
+            m_SpeakerMode = speakerMode;
+            return kAudioKitOk;
+        }
+        int GetSpeakerMode(int* speakerMode) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (speakerMode == nullptr)
+                return kAudioKitErrInvalidParam;
+            *speakerMode = m_SpeakerMode;
+            return kAudioKitOk;
+        }
+        int SetSoftwareFormat(int sampleRate) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (m_Initialized)
+                return Fail(kAudioKitErrInitialized, "SetSoftwareFormat");
+            if (sampleRate < 8000 || sampleRate > 192000)
+                return Fail(kAudioKitErrInvalidParam, "SetSoftwareFormat");
+            m_SampleRate = sampleRate;
+            return kAudioKitOk;
+        }
+        int GetSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (sampleRate != nullptr)
+                *sampleRate = m_SampleRate;
+            if (outputChannels != nullptr)
+                *outputChannels = AudioKitSpeakerModeChannels(m_SpeakerMode);
+            if (maxInputChannels != nullptr)
+                *maxInputChannels = 6;
+            return kAudioKitOk;
+        }
+        int SetDSPBufferSize(unsigned bufferLength, int numBuffers) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (m_Initialized)
+                return Fail(kAudioKitErrInitialized, "SetDSPBufferSize");
+            if (bufferLength < 64 || bufferLength > 16384 || numBuffers < 2 || numBuffers > 16)
+                return Fail(kAudioKitErrInvalidParam, "SetDSPBufferSize");
+            m_BlockFrames = bufferLength;
+            m_BlockCount = numBuffers;
+            return kAudioKitOk;
+        }
+        int GetDSPBufferSize(unsigned* bufferLength, int* numBuffers) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (bufferLength != nullptr)
+                *bufferLength = m_BlockFrames;
+            if (numBuffers != nullptr)
+                *numBuffers = m_BlockCount;
+            return kAudioKitOk;
+        }
+        int SetStreamBufferSize(unsigned size, uint32_t timeUnit) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (size == 0)
+                return Fail(kAudioKitErrInvalidParam, "SetStreamBufferSize");
+            m_StreamBufferSize = size;
+            m_StreamBufferUnit = timeUnit;
+            return kAudioKitOk;
+        }
+        int GetStreamBufferSize(unsigned* size, uint32_t* timeUnit) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (size != nullptr)
+                *size = m_StreamBufferSize;
+            if (timeUnit != nullptr)
+                *timeUnit = m_StreamBufferUnit;
+            return kAudioKitOk;
+        }
+        int SetCallback(AudioKitSystemCallback callback) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            m_SystemCallback = callback;
+            return kAudioKitOk;
+        }
+        int Set3DRolloffCallback(AudioKitRolloffCallback callback) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            m_RolloffCallback = callback;
+            return kAudioKitOk;
+        }
+        int Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            m_DopplerScale = dopplerScale;
+            m_DistanceFactor = distanceFactor;
+            m_RolloffScale = rolloffScale;
+            return kAudioKitOk;
+        }
+        int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity, const AudioKitVector*,
+                                    const AudioKitVector*) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (listener != 0)
+                return Fail(kAudioKitErrInvalidParam, "Set3DListenerAttributes");
+            if (position != nullptr)
+                m_ListenerPosition = *position;
+            if (velocity != nullptr)
+                m_ListenerVelocity = *velocity;
+            return kAudioKitOk;
+        }
+
+        int Init(int maxChannels, uint32_t) override
+        {
+            std::unique_lock<std::recursive_mutex> lock(m_Mutex);
+            if (m_Initialized)
+                return Fail(kAudioKitErrInitialized, "Init");
+            if (maxChannels < 1 || maxChannels > 4095)
+                return Fail(kAudioKitErrInvalidParam, "Init");
+            m_OutputChannels = AudioKitSpeakerModeChannels(m_SpeakerMode);
+            m_Channels.clear();
+            m_Channels.resize(size_t(maxChannels));
+            m_Groups.clear();
+            m_Groups.resize(1);
+            m_Groups[0].live = true;
+            m_Groups[0].name = "master";
+            m_Block.assign(size_t(m_BlockFrames) * m_OutputChannels, 0.0F);
+            m_BlockUsed = m_BlockFrames;
+            m_DSPClock = 0;
+            m_ActiveOutput = m_OutputType;
+            if (m_ActiveOutput == kAudioKitOutputAutoDetect)
+                m_ActiveOutput = CountSdlOutputDevices() > 0 ? kAudioKitOutputSdl : kAudioKitOutputNoSound;
+            if (m_ActiveOutput == kAudioKitOutputWavWriter)
+                m_Output = MakeWavFileOutput(m_WavPath);
+            else if (m_ActiveOutput == kAudioKitOutputSdl)
+                m_Output = MakeSdlOutput(m_Driver);
+            else
+                m_Output = MakeNoSoundOutput();
+            m_Realtime = m_Output->IsRealtime();
+            m_KnownDevices = m_ActiveOutput == kAudioKitOutputSdl ? CountSdlOutputDevices() : 0;
+            m_Initialized = true;
+            m_StreamThreadRunning = true;
+            m_StreamThread = std::thread([this] { StreamThreadMain(); });
+            // An output's thread takes its own lock and then ours to mix: it starts and stops without ours held.
+            KitOutput* output = m_Output.get();
+            lock.unlock();
+            const int r = output->Start(*this, m_SampleRate, m_OutputChannels, int(m_BlockFrames));
+            lock.lock();
+            if (r != kAudioKitOk)
+            {
+                CloseLocked();
+                return Fail(r, "Init");
+            }
+            return kAudioKitOk;
+        }
+        int Close() override
+        {
+            std::unique_lock<std::recursive_mutex> lock(m_Mutex);
+            CloseLocked();
+            return kAudioKitOk;
+        }
+        int Update() override
+        {
+            AudioKitSystemCallback callback = nullptr;
+            bool onSdl = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                if (!m_Initialized)
+                    return Fail(kAudioKitErrInitialization, "Update");
+                onSdl = m_ActiveOutput == kAudioKitOutputSdl;
+            }
+            if (onSdl)
+            {
+                // SDL's own locks are taken without ours held (its audio thread holds them while it mixes).
+                const int devices = CountSdlOutputDevices();
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                if (devices != m_KnownDevices)
+                {
+                    m_KnownDevices = devices;
+                    callback = m_SystemCallback;
+                }
+            }
+            if (callback != nullptr)
+                callback(*this, kAudioKitSystemCallbackDeviceListChanged, nullptr, nullptr);
+            return kAudioKitOk;
+        }
+        int GetDSPClock(uint64_t* clock) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (clock == nullptr)
+                return kAudioKitErrInvalidParam;
+            *clock = m_DSPClock;
+            return kAudioKitOk;
+        }
+        int GetCPUUsage(float* total) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (total != nullptr)
+                *total = m_CPUUsage;
+            return kAudioKitOk;
+        }
+        int MixOutputBlocks(int blocks) override
+        {
+            KitOutput* output = nullptr;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                if (!m_Initialized || m_ActiveOutput != kAudioKitOutputWavWriter || blocks < 0)
+                    return Fail(kAudioKitErrInvalidParam, "MixOutputBlocks");
+                output = m_Output.get();
+            }
+            return WriteWavOutputBlocks(*output, blocks) ? kAudioKitOk : Fail(kAudioKitErrOutputInit, "MixOutputBlocks");
+        }
+
+        int GetMasterChannelGroup(AudioKitChannelGroup* group) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (group == nullptr)
+                return kAudioKitErrInvalidParam;
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "GetMasterChannelGroup");
+            group->id = MakeId(0, m_Groups[0].generation);
+            return kAudioKitOk;
+        }
+        int CreateChannelGroup(const char* name, AudioKitChannelGroup* group) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (group == nullptr)
+                return kAudioKitErrInvalidParam;
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "CreateChannelGroup");
+            size_t index = 1;
+            while (index < m_Groups.size() && m_Groups[index].live)
+                ++index;
+            if (index >= kIndexMask)
+                return Fail(kAudioKitErrMemory, "CreateChannelGroup");
+            if (index == m_Groups.size())
+                m_Groups.emplace_back();
+            GroupSlot& g = m_Groups[index];
+            g.live = true;
+            g.name = name != nullptr ? name : "";
+            g.parent = 0;
+            g.volume = 1.0F;
+            group->id = MakeId(uint32_t(index), g.generation);
+            return kAudioKitOk;
+        }
+        int ChannelGroupAddGroup(AudioKitChannelGroup parent, AudioKitChannelGroup child) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int p = GroupIndex(parent), c = GroupIndex(child);
+            if (p < 0 || c <= 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupAddGroup");
+            for (int g = p; g >= 0; g = m_Groups[size_t(g)].parent)
+                if (g == c)
+                    return Fail(kAudioKitErrInvalidParam, "ChannelGroupAddGroup");
+            m_Groups[size_t(c)].parent = p;
+            return kAudioKitOk;
+        }
+        int ChannelGroupSetVolume(AudioKitChannelGroup group, float volume) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int g = GroupIndex(group);
+            if (g < 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupSetVolume");
+            if (!std::isfinite(volume))
+                return Fail(kAudioKitErrInvalidParam, "ChannelGroupSetVolume");
+            m_Groups[size_t(g)].volume = volume;
+            return kAudioKitOk;
+        }
+        int ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int g = GroupIndex(group);
+            if (g < 0 || volume == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetVolume");
+            *volume = m_Groups[size_t(g)].volume;
+            return kAudioKitOk;
+        }
+        int ChannelGroupRelease(AudioKitChannelGroup group) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int g = GroupIndex(group);
+            if (g <= 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupRelease");
+            for (GroupSlot& other : m_Groups)
+                if (other.live && other.parent == g)
+                    other.parent = 0;
+            for (ChannelSlot& c : m_Channels)
+                if (c.live && c.group == g)
+                    c.group = 0;
+            m_Groups[size_t(g)].live = false;
+            m_Groups[size_t(g)].generation = NextGeneration(m_Groups[size_t(g)].generation);
+            return kAudioKitOk;
+        }
+
+        int CreateSound(const void* nameOrData, uint32_t mode, const AudioKitCreateInfo* info, AudioKitSound* sound) override
+        {
+            if (sound == nullptr)
+                return kAudioKitErrInvalidParam;
+            *sound = AudioKitSound();
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                if (!m_Initialized)
+                    return Fail(kAudioKitErrInitialization, "CreateSound");
+            }
+            AudioKitCreateInfo exinfo = info != nullptr ? *info : AudioKitCreateInfo();
+            if ((mode & kAudioKitOpenUser) != 0)
+                return Fail(kAudioKitErrUnsupported, "CreateSound (user sound)");
+            if (nameOrData == nullptr)
+                return Fail(kAudioKitErrInvalidParam, "CreateSound");
+            std::shared_ptr<ByteSource> source;
+            if ((mode & (kAudioKitOpenMemory | kAudioKitOpenMemoryPoint)) != 0)
+            {
+                if (exinfo.length == 0)
+                    return Fail(kAudioKitErrInvalidParam, "CreateSound");
+                source = MakeMemorySource(nameOrData, exinfo.length, (mode & kAudioKitOpenMemoryPoint) != 0);
+            }
+            else
+            {
+                const std::string path = (mode & kAudioKitUnicode) != 0 ? Utf16ToUtf8(static_cast<const uint16_t*>(nameOrData))
+                                                                       : std::string(static_cast<const char*>(nameOrData));
+                source = MakeFileSource(path, exinfo.fileOffset, exinfo.length);
+                if (source == nullptr)
+                    return Fail(kAudioKitErrFileNotFound, "CreateSound");
+            }
+            int result = kAudioKitOk;
+            std::unique_ptr<AudioDecoder> decoder = OpenAudioDecoder(source, mode, exinfo, &result);
+            if (decoder == nullptr)
+                return Fail(result, "CreateSound");
+            auto data = KitMakeShared<SoundData>();
+            data->mode = mode;
+            if ((data->mode & (kAudioKit2D | kAudioKit3D)) == 0)
+                data->mode |= kAudioKit2D;
+            if ((data->mode & (kAudioKitLoopOff | kAudioKitLoopNormal | kAudioKitLoopBidi)) == 0)
+                data->mode |= kAudioKitLoopOff;
+            data->type = decoder->type;
+            data->format = decoder->format;
+            data->channels = decoder->channels;
+            data->bits = decoder->bits;
+            data->rate = decoder->sampleRate;
+            data->lengthFrames = decoder->lengthFrames;
+            data->info = exinfo;
+            data->userData = exinfo.userData;
+            if ((mode & kAudioKitCreateStream) != 0)
+            {
+                data->kind = SoundKind::Stream;
+                auto stream = KitMakeShared<StreamState>();
+                stream->channels = data->channels;
+                stream->ring.assign(size_t(kStreamRingFrames * data->channels), 0.0F);
+                stream->decoder = std::move(decoder);
+                stream->loop = (data->mode & kAudioKitLoopNormal) != 0;
+                data->stream = stream;
+                std::lock_guard<std::mutex> listLock(m_StreamListMutex);
+                m_Streams.push_back(stream);
+            }
+            else if ((mode & kAudioKitCreateCompressedSample) != 0)
+            {
+                data->kind = SoundKind::Compressed;
+                data->source = source;
+                if (data->lengthFrames < 0)
+                    data->lengthFrames = CountFrames(*decoder);
+                if (data->lengthFrames < 0)
+                    return Fail(kAudioKitErrFormat, "CreateSound");
+            }
+            else
+            {
+                data->kind = SoundKind::Sample;
+                const int r = DecodeAll(*decoder, data->samples);
+                if (r != kAudioKitOk)
+                    return Fail(r, "CreateSound");
+                data->lengthFrames = int64_t(data->samples.size()) / data->channels;
+            }
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "CreateSound");
+            size_t index = 0;
+            while (index < m_Sounds.size() && m_Sounds[index].data != nullptr)
+                ++index;
+            if (index >= kIndexMask)
+                return Fail(kAudioKitErrMemory, "CreateSound");
+            if (index == m_Sounds.size())
+                m_Sounds.emplace_back();
+            m_Sounds[index].data = data;
+            sound->id = MakeId(uint32_t(index), m_Sounds[index].generation);
+            return kAudioKitOk;
+        }
+        int SoundRelease(AudioKitSound sound) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundRelease");
+            for (size_t i = 0; i < m_Channels.size(); ++i)
+                if (m_Channels[i].live && m_Channels[i].soundId == sound.id)
+                    FreeChannel(i);
+            if (slot->data->stream != nullptr)
+                slot->data->stream->released = true;
+            slot->data.reset();
+            slot->generation = NextGeneration(slot->generation);
+            return kAudioKitOk;
+        }
+        int SoundGetFormat(AudioKitSound sound, int* type, int* format, int* channels, int* bits) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundGetFormat");
+            const SoundData& d = *slot->data;
+            if (type != nullptr)
+                *type = d.type;
+            if (format != nullptr)
+                *format = d.format;
+            if (channels != nullptr)
+                *channels = d.channels;
+            if (bits != nullptr)
+                *bits = d.bits;
+            return kAudioKitOk;
+        }
+        int SoundGetDefaults(AudioKitSound sound, float* frequency) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundGetDefaults");
+            if (frequency != nullptr)
+                *frequency = float(slot->data->rate);
+            return kAudioKitOk;
+        }
+        int SoundGetMode(AudioKitSound sound, uint32_t* mode) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr || mode == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundGetMode");
+            *mode = slot->data->mode;
+            return kAudioKitOk;
+        }
+        int SoundSetMode(AudioKitSound sound, uint32_t mode) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundSetMode");
+            slot->data->mode = MergeMode(slot->data->mode, mode);
+            return kAudioKitOk;
+        }
+        int SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr || length == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundGetLength");
+            const SoundData& d = *slot->data;
+            if (d.lengthFrames < 0)
+                *length = 0xFFFFFFFFU;
+            else if (timeUnit == kAudioKitTimeUnitPcm)
+                *length = unsigned(std::min<int64_t>(d.lengthFrames, 0xFFFFFFFE));
+            else if (timeUnit == kAudioKitTimeUnitMs)
+                *length = unsigned(std::min<int64_t>(d.lengthFrames * 1000 / d.rate, 0xFFFFFFFE));
+            else if (timeUnit == kAudioKitTimeUnitPcmBytes)
+                *length = unsigned(std::min<int64_t>(d.lengthFrames * d.channels * (d.bits / 8), 0xFFFFFFFE));
+            else
+                return Fail(kAudioKitErrInvalidParam, "SoundGetLength");
+            return kAudioKitOk;
+        }
+        int SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr || bytes == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundGetMemoryInfo");
+            const SoundData& d = *slot->data;
+            size_t total = sizeof(SoundData) + d.samples.capacity() * sizeof(float);
+            if (d.kind == SoundKind::Compressed && d.source != nullptr)
+                total += size_t(d.source->Size());
+            if (d.stream != nullptr)
+                total += d.stream->ring.capacity() * sizeof(float);
+            *bytes = unsigned(std::min<size_t>(total, 0xFFFFFFFFU));
+            return kAudioKitOk;
+        }
+        int SoundSetUserData(AudioKitSound sound, void* userData) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundSetUserData");
+            slot->data->userData = userData;
+            return kAudioKitOk;
+        }
+        int SoundGetUserData(AudioKitSound sound, void** userData) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr || userData == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundGetUserData");
+            *userData = slot->data->userData;
+            return kAudioKitOk;
+        }
+
+        int PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* channel) override
+        {
+            if (channel == nullptr)
+                return kAudioKitErrInvalidParam;
+            *channel = AudioKitChannel();
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "PlaySound");
+            std::shared_ptr<SoundData> data = slot->data;
+            if (data->kind == SoundKind::Stream)
+            {
+                for (size_t i = 0; i < m_Channels.size(); ++i)
+                    if (m_Channels[i].live && m_Channels[i].soundId == sound.id)
+                        FreeChannel(i);
+                std::lock_guard<std::mutex> streamLock(data->stream->mutex);
+                data->stream->loop = (data->mode & kAudioKitLoopNormal) != 0;
+                data->stream->RestartLocked(0);
+            }
+            size_t index = 0;
+            while (index < m_Channels.size() && m_Channels[index].live)
+                ++index;
+            if (index == m_Channels.size())
+                return Fail(kAudioKitErrChannelAlloc, "PlaySound");
+            ChannelSlot& c = m_Channels[index];
+            c.live = true;
+            c.soundId = sound.id;
+            c.sound = data;
+            c.paused = paused;
+            c.mute = false;
+            c.volume = 1.0F;
+            c.pan = 0.0F;
+            c.frequency = float(data->rate);
+            c.mode = data->mode;
+            c.group = 0;
+            c.position = c.velocity = AudioKitVector();
+            c.minDistance = 1.0F;
+            c.maxDistance = 10000.0F;
+            c.userData = nullptr;
+            c.decoder.reset();
+            if (data->kind == SoundKind::Compressed)
+            {
+                int result = kAudioKitOk;
+                c.decoder = OpenAudioDecoder(data->source, data->mode, data->info, &result);
+                if (c.decoder == nullptr)
+                {
+                    FreeChannel(index);
+                    return Fail(result, "PlaySound");
+                }
+                c.fetch.assign(size_t(1024 * data->channels), 0.0F);
+            }
+            StartFrom(c, 0);
+            channel->id = MakeId(uint32_t(index), c.generation);
+            return kAudioKitOk;
+        }
+        int ChannelStop(AudioKitChannel channel) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int i = ChannelIndex(channel);
+            if (i < 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelStop", false);
+            FreeChannel(size_t(i));
+            return kAudioKitOk;
+        }
+        int ChannelIsPlaying(AudioKitChannel channel, bool* playing) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (playing == nullptr)
+                return kAudioKitErrInvalidParam;
+            *playing = false;
+            if (ChannelIndex(channel) < 0)
+                return kAudioKitErrInvalidHandle;
+            *playing = true;
+            return kAudioKitOk;
+        }
+
+#define NERIN_KIT_CHANNEL(call)                                  \
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);         \
+    const int index = ChannelIndex(channel);                     \
+    if (index < 0)                                               \
+        return Fail(kAudioKitErrInvalidHandle, call, false);     \
+    ChannelSlot& c = m_Channels[size_t(index)];
+
+        int ChannelSetPaused(AudioKitChannel channel, bool paused) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetPaused");
+            c.paused = paused;
+            return kAudioKitOk;
+        }
+        int ChannelGetPaused(AudioKitChannel channel, bool* paused) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetPaused");
+            if (paused != nullptr)
+                *paused = c.paused;
+            return kAudioKitOk;
+        }
+        int ChannelSetMute(AudioKitChannel channel, bool mute) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetMute");
+            c.mute = mute;
+            return kAudioKitOk;
+        }
+        int ChannelSetVolume(AudioKitChannel channel, float volume) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetVolume");
+            if (!std::isfinite(volume))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetVolume");
+            c.volume = volume;
+            return kAudioKitOk;
+        }
+        int ChannelGetVolume(AudioKitChannel channel, float* volume) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetVolume");
+            if (volume != nullptr)
+                *volume = c.volume;
+            return kAudioKitOk;
+        }
+        int ChannelSetPan(AudioKitChannel channel, float pan) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetPan");
+            if (!std::isfinite(pan))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetPan");
+            c.pan = std::clamp(pan, -1.0F, 1.0F);
+            return kAudioKitOk;
+        }
+        int ChannelSetFrequency(AudioKitChannel channel, float frequency) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetFrequency");
+            if (!std::isfinite(frequency) || frequency < 0.0F || frequency > 16.0F * float(m_SampleRate))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetFrequency");
+            c.frequency = frequency;
+            return kAudioKitOk;
+        }
+        int ChannelGetFrequency(AudioKitChannel channel, float* frequency) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetFrequency");
+            if (frequency != nullptr)
+                *frequency = c.frequency;
+            return kAudioKitOk;
+        }
+        int ChannelSetMode(AudioKitChannel channel, uint32_t mode) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetMode");
+            c.mode = MergeMode(c.mode, mode);
+            if (c.sound->stream != nullptr)
+            {
+                std::lock_guard<std::mutex> streamLock(c.sound->stream->mutex);
+                c.sound->stream->loop = (c.mode & kAudioKitLoopNormal) != 0;
+            }
+            return kAudioKitOk;
+        }
+        int ChannelGetMode(AudioKitChannel channel, uint32_t* mode) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetMode");
+            if (mode != nullptr)
+                *mode = c.mode;
+            return kAudioKitOk;
+        }
+        int ChannelSetPosition(AudioKitChannel channel, unsigned position, uint32_t timeUnit) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetPosition");
+            int64_t frame = position;
+            if (timeUnit == kAudioKitTimeUnitMs)
+                frame = int64_t(position) * c.sound->rate / 1000;
+            else if (timeUnit != kAudioKitTimeUnitPcm)
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetPosition");
+            if (c.sound->lengthFrames >= 0 && frame >= c.sound->lengthFrames)
+                return Fail(kAudioKitErrInvalidPosition, "ChannelSetPosition");
+            if (c.sound->kind == SoundKind::Stream)
+            {
+                std::lock_guard<std::mutex> streamLock(c.sound->stream->mutex);
+                c.sound->stream->RestartLocked(frame);
+            }
+            else if (c.sound->kind == SoundKind::Compressed && !c.decoder->Seek(frame))
+                return Fail(kAudioKitErrFileCouldNotSeek, "ChannelSetPosition");
+            StartFrom(c, frame);
+            return kAudioKitOk;
+        }
+        int ChannelGetPosition(AudioKitChannel channel, unsigned* position, uint32_t timeUnit) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetPosition");
+            if (position == nullptr)
+                return kAudioKitErrInvalidParam;
+            if (timeUnit == kAudioKitTimeUnitPcm)
+                *position = unsigned(c.currentIndex);
+            else if (timeUnit == kAudioKitTimeUnitMs)
+                *position = unsigned(c.currentIndex * 1000 / c.sound->rate);
+            else
+                return Fail(kAudioKitErrInvalidParam, "ChannelGetPosition");
+            return kAudioKitOk;
+        }
+        int ChannelSetChannelGroup(AudioKitChannel channel, AudioKitChannelGroup group) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetChannelGroup");
+            const int g = GroupIndex(group);
+            if (g < 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelSetChannelGroup");
+            c.group = g;
+            return kAudioKitOk;
+        }
+        int ChannelSet3DAttributes(AudioKitChannel channel, const AudioKitVector* position, const AudioKitVector* velocity) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSet3DAttributes");
+            if (position != nullptr)
+                c.position = *position;
+            if (velocity != nullptr)
+                c.velocity = *velocity;
+            return kAudioKitOk;
+        }
+        int ChannelSet3DMinMaxDistance(AudioKitChannel channel, float minDistance, float maxDistance) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSet3DMinMaxDistance");
+            if (!(minDistance >= 0.0F) || !(maxDistance >= minDistance))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSet3DMinMaxDistance");
+            c.minDistance = minDistance;
+            c.maxDistance = maxDistance;
+            return kAudioKitOk;
+        }
+        int ChannelSetUserData(AudioKitChannel channel, void* userData) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetUserData");
+            c.userData = userData;
+            return kAudioKitOk;
+        }
+        int ChannelGetUserData(AudioKitChannel channel, void** userData) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetUserData");
+            if (userData != nullptr)
+                *userData = c.userData;
+            return kAudioKitOk;
+        }
+        int ChannelGetCurrentSound(AudioKitChannel channel, AudioKitSound* sound) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetCurrentSound");
+            if (sound != nullptr)
+                sound->id = c.soundId;
+            return kAudioKitOk;
+        }
+#undef NERIN_KIT_CHANNEL
+
+        // The output's pull: whole blocks are mixed, any frame count is served from them.
+        void MixFrames(float* out, int frames) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int channels = m_OutputChannels;
+            while (frames > 0)
+            {
+                if (m_BlockUsed == m_BlockFrames)
+                {
+                    MixBlock();
+                    m_BlockUsed = 0;
+                }
+                const int n = std::min<int>(frames, int(m_BlockFrames - m_BlockUsed));
+                std::memcpy(out, &m_Block[size_t(m_BlockUsed) * channels], sizeof(float) * size_t(n) * channels);
+                out += size_t(n) * channels;
+                frames -= n;
+                m_BlockUsed += unsigned(n);
+            }
+        }
+
+    private:
+        static uint32_t MergeMode(uint32_t current, uint32_t change)
+        {
+            const uint32_t loopBits = kAudioKitLoopOff | kAudioKitLoopNormal | kAudioKitLoopBidi;
+            const uint32_t spaceBits = kAudioKit2D | kAudioKit3D;
+            if ((change & loopBits) != 0)
+                current = (current & ~loopBits) | (change & loopBits);
+            if ((change & spaceBits) != 0)
+                current = (current & ~spaceBits) | (change & spaceBits);
+            return current;
+        }
+
+        static std::string Utf16ToUtf8(const uint16_t* text)
+        {
+            std::string out;
+            for (size_t i = 0; text[i] != 0; ++i)
+            {
+                uint32_t cp = text[i];
+                if (cp >= 0xD800 && cp < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+                {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                    ++i;
+                }
+                if (cp < 0x80)
+                    out += char(cp);
+                else if (cp < 0x800)
+                {
+                    out += char(0xC0 | (cp >> 6));
+                    out += char(0x80 | (cp & 0x3F));
+                }
+                else if (cp < 0x10000)
+                {
+                    out += char(0xE0 | (cp >> 12));
+                    out += char(0x80 | ((cp >> 6) & 0x3F));
+                    out += char(0x80 | (cp & 0x3F));
+                }
+                else
+                {
+                    out += char(0xF0 | (cp >> 18));
+                    out += char(0x80 | ((cp >> 12) & 0x3F));
+                    out += char(0x80 | ((cp >> 6) & 0x3F));
+                    out += char(0x80 | (cp & 0x3F));
+                }
+            }
+            return out;
+        }
+
+        static int DecodeAll(AudioDecoder& decoder, KitVector<float>& samples)
+        {
+            if (decoder.lengthFrames > 0)
+            {
+                if (decoder.lengthFrames * decoder.channels > kMaxSampleFloats)
+                    return kAudioKitErrMemory;
+                samples.reserve(size_t(decoder.lengthFrames * decoder.channels));
+            }
+            float chunk[4096];
+            const int64_t frames = int64_t(sizeof(chunk) / sizeof(float)) / decoder.channels;
+            for (;;)
+            {
+                const int64_t n = decoder.Read(chunk, frames);
+                if (n < 0)
+                    return kAudioKitErrFileBad;
+                if (n == 0)
+                    return kAudioKitOk;
+                if (int64_t(samples.size()) + n * decoder.channels > kMaxSampleFloats)
+                    return kAudioKitErrMemory;
+                samples.insert(samples.end(), chunk, chunk + n * decoder.channels);
+            }
+        }
+
+        static int64_t CountFrames(AudioDecoder& decoder)
+        {
+            float chunk[4096];
+            const int64_t frames = int64_t(sizeof(chunk) / sizeof(float)) / decoder.channels;
+            int64_t total = 0;
+            for (;;)
+            {
+                const int64_t n = decoder.Read(chunk, frames);
+                if (n < 0)
+                    return -1;
+                if (n == 0)
+                    break;
+                total += n;
+            }
+            return decoder.Seek(0) ? total : -1;
+        }
+
+        int Fail(int result, const char* call, bool log = true)
+        {
+            if (log)
+                KitLog("%s failed: %s", call, AudioKitErrorString(result));
+            return result;
+        }
+
+        SoundSlot* FindSound(AudioKitSound sound)
+        {
+            const uint32_t index = (sound.id & kIndexMask) - 1;
+            if (sound.id == 0 || index >= m_Sounds.size())
+                return nullptr;
+            SoundSlot& slot = m_Sounds[index];
+            return slot.data != nullptr && slot.generation == (sound.id >> kIndexBits) ? &slot : nullptr;
+        }
+        int ChannelIndex(AudioKitChannel channel) const
+        {
+            const uint32_t index = (channel.id & kIndexMask) - 1;
+            if (channel.id == 0 || index >= m_Channels.size())
+                return -1;
+            const ChannelSlot& slot = m_Channels[index];
+            return slot.live && slot.generation == (channel.id >> kIndexBits) ? int(index) : -1;
+        }
+        int GroupIndex(AudioKitChannelGroup group) const
+        {
+            const uint32_t index = (group.id & kIndexMask) - 1;
+            if (group.id == 0 || index >= m_Groups.size())
+                return -1;
+            const GroupSlot& slot = m_Groups[index];
+            return slot.live && slot.generation == (group.id >> kIndexBits) ? int(index) : -1;
+        }
+
+        void FreeChannel(size_t index)
+        {
+            ChannelSlot& c = m_Channels[index];
+            c.live = false;
+            c.generation = NextGeneration(c.generation);
+            c.sound.reset();
+            c.decoder.reset();
+            c.soundId = 0;
+        }
+
+        // Loads the resampler with the frames from `frame` on.
+        void StartFrom(ChannelSlot& c, int64_t frame)
+        {
+            c.readIndex = frame;
+            c.fetchPosition = c.fetchCount = 0;
+            c.fraction = 0.0;
+            int64_t index = 0;
+            if (!Pull(c, c.current, &index))
+            {
+                std::fill(std::begin(c.current), std::end(c.current), 0.0F);
+                c.currentIndex = c.sound->lengthFrames;
+                c.hasNext = false;
+                c.nextIndex = -1; // nothing to play: ends at the first mix
+                return;
+            }
+            c.currentIndex = index;
+            c.hasNext = Pull(c, c.next, &c.nextIndex);
+            if (!c.hasNext)
+                std::fill(std::begin(c.next), std::end(c.next), 0.0F);
+        }
+
+        // The next source frame; false past the end of a sound that does not loop. A stream that has not
+        // decoded far enough yields silence without moving on (index -2).
+        bool Pull(ChannelSlot& c, float* frame, int64_t* index)
+        {
+            SoundData& s = *c.sound;
+            const int n = s.channels;
+            const bool loop = (c.mode & kAudioKitLoopNormal) != 0;
+            switch (s.kind)
+            {
+                case SoundKind::Sample:
+                    if (c.readIndex >= s.lengthFrames)
+                    {
+                        if (!loop || s.lengthFrames == 0)
+                            return false;
+                        c.readIndex = 0;
+                    }
+                    std::memcpy(frame, &s.samples[size_t(c.readIndex * n)], sizeof(float) * n);
+                    *index = c.readIndex++;
+                    return true;
+                case SoundKind::Compressed:
+                    if (c.fetchPosition == c.fetchCount)
+                    {
+                        c.fetchPosition = 0;
+                        c.fetchCount = c.decoder->Read(c.fetch.data(), int64_t(c.fetch.size()) / n);
+                        if (c.fetchCount == 0 && loop && s.lengthFrames > 0 && c.decoder->Seek(0))
+                        {
+                            c.readIndex = 0;
+                            c.fetchCount = c.decoder->Read(c.fetch.data(), int64_t(c.fetch.size()) / n);
+                        }
+                        if (c.fetchCount <= 0)
+                        {
+                            c.fetchCount = 0;
+                            return false;
+                        }
+                    }
+                    std::memcpy(frame, &c.fetch[size_t(c.fetchPosition * n)], sizeof(float) * n);
+                    ++c.fetchPosition;
+                    *index = c.readIndex++;
+                    return true;
+                case SoundKind::Stream:
+                {
+                    StreamState& st = *s.stream;
+                    std::lock_guard<std::mutex> lock(st.mutex);
+                    if (st.readFrame == st.writeFrame && !st.atEnd && !m_Realtime)
+                        st.FillLocked();
+                    if (st.readFrame == st.writeFrame)
+                    {
+                        if (st.atEnd)
+                            return false;
+                        std::fill(frame, frame + n, 0.0F);
+                        *index = -2;
+                        return true;
+                    }
+                    const int64_t capacity = int64_t(st.ring.size()) / n;
+                    std::memcpy(frame, &st.ring[size_t((st.readFrame % capacity) * n)], sizeof(float) * n);
+                    ++st.readFrame;
+                    *index = c.readIndex++;
+                    if (s.lengthFrames > 0)
+                        *index %= s.lengthFrames;
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        float GroupChainVolume(int group) const
+        {
+            float volume = 1.0F;
+            for (int g = group, depth = 0; g >= 0 && depth < 64; g = m_Groups[size_t(g)].parent, ++depth)
+                volume *= m_Groups[size_t(g)].volume;
+            return volume;
+        }
+
+        float DistanceGain(size_t index, ChannelSlot& c)
+        {
+            const float dx = c.position.x - m_ListenerPosition.x, dy = c.position.y - m_ListenerPosition.y,
+                        dz = c.position.z - m_ListenerPosition.z;
+            const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if ((c.sound->mode & kAudioKit3DCustomRolloff) != 0 && m_RolloffCallback != nullptr)
+            {
+                const float gain = m_RolloffCallback(*this, AudioKitChannel{MakeId(uint32_t(index), c.generation)}, distance);
+                return std::isfinite(gain) ? gain : 0.0F;
+            }
+            const float d = std::clamp(distance, c.minDistance, std::max(c.minDistance, c.maxDistance));
+            return d > 0.0F ? c.minDistance / d : 1.0F;
+        }
+
+        // One block of every playing channel into m_Block; lock held.
+        void MixBlock()
+        {
+            const auto started = std::chrono::steady_clock::now();
+            std::fill(m_Block.begin(), m_Block.end(), 0.0F);
+            const int outChannels = m_OutputChannels;
+            const int frames = int(m_BlockFrames);
+            for (size_t i = 0; i < m_Channels.size(); ++i)
+            {
+                ChannelSlot& c = m_Channels[i];
+                if (!c.live || c.paused)
+                    continue;
+                float gain = c.mute ? 0.0F : c.volume * GroupChainVolume(c.group);
+                if ((c.mode & kAudioKit3D) != 0)
+                    gain *= DistanceGain(i, c);
+                const int inChannels = c.sound->channels;
+                // Gains of the source's channels on the output's first two (or its one) channels.
+                const float left = c.pan <= 0.0F ? 1.0F : 1.0F - c.pan;
+                const float right = c.pan >= 0.0F ? 1.0F : 1.0F + c.pan;
+                const double step = double(c.frequency) / double(m_SampleRate);
+                bool ended = false;
+                for (int f = 0; f < frames && !ended; ++f)
+                {
+                    float* out = &m_Block[size_t(f) * outChannels];
+                    const float t = float(c.fraction);
+                    if (outChannels == 1)
+                    {
+                        float sum = 0.0F;
+                        for (int ch = 0; ch < inChannels; ++ch)
+                            sum += c.current[ch] + t * (c.next[ch] - c.current[ch]);
+                        out[0] += gain * sum / float(inChannels);
+                    }
+                    else if (inChannels == outChannels && inChannels > 2)
+                    {
+                        for (int ch = 0; ch < inChannels; ++ch)
+                            out[ch] += gain * (c.current[ch] + t * (c.next[ch] - c.current[ch]));
+                    }
+                    else
+                    {
+                        const float l = c.current[0] + t * (c.next[0] - c.current[0]);
+                        const float r = inChannels > 1 ? c.current[1] + t * (c.next[1] - c.current[1]) : l;
+                        out[0] += gain * left * l;
+                        out[1] += gain * right * r;
+                    }
+                    c.fraction += step;
+                    while (c.fraction >= 1.0)
+                    {
+                        c.fraction -= 1.0;
+                        if (!c.hasNext)
+                        {
+                            ended = true;
+                            break;
+                        }
+                        std::memcpy(c.current, c.next, sizeof(c.current));
+                        if (c.nextIndex != -2)
+                            c.currentIndex = c.nextIndex;
+                        c.hasNext = Pull(c, c.next, &c.nextIndex);
+                        if (!c.hasNext)
+                            std::fill(std::begin(c.next), std::end(c.next), 0.0F);
+                    }
+                }
+                if (ended)
+                    FreeChannel(i);
+            }
+            m_DSPClock += uint64_t(frames);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            m_CPUUsage = float(100.0 * seconds * m_SampleRate / frames);
+        }
+
+        void StreamThreadMain()
+        {
+            std::unique_lock<std::mutex> wakeLock(m_StreamWakeMutex);
+            while (m_StreamThreadRunning)
+            {
+                wakeLock.unlock();
+                std::vector<std::shared_ptr<StreamState>> streams;
+                {
+                    std::lock_guard<std::mutex> listLock(m_StreamListMutex);
+                    std::erase_if(m_Streams, [](const std::weak_ptr<StreamState>& s) {
+                        auto p = s.lock();
+                        return p == nullptr || p->released;
+                    });
+                    for (auto& s : m_Streams)
+                        if (auto p = s.lock())
+                            streams.push_back(p);
+                }
+                for (auto& s : streams)
+                {
+                    std::lock_guard<std::mutex> lock(s->mutex);
+                    if (!s->released)
+                        s->FillLocked();
+                }
+                streams.clear();
+                wakeLock.lock();
+                m_StreamWake.wait_for(wakeLock, std::chrono::milliseconds(5), [this] { return !m_StreamThreadRunning; });
+            }
+        }
+
+        void CloseLocked()
+        {
+            if (!m_Initialized)
+                return;
+            // The output thread takes the lock to mix: let go of it while the output stops.
+            std::unique_ptr<KitOutput> output = std::move(m_Output);
+            m_Initialized = false;
+            {
+                m_Mutex.unlock();
+                output->Stop();
+                {
+                    std::lock_guard<std::mutex> wake(m_StreamWakeMutex);
+                    m_StreamThreadRunning = false;
+                }
+                m_StreamWake.notify_all();
+                if (m_StreamThread.joinable())
+                    m_StreamThread.join();
+                m_Mutex.lock();
+            }
+            output.reset();
+            for (size_t i = 0; i < m_Channels.size(); ++i)
+                if (m_Channels[i].live)
+                    FreeChannel(i);
+            for (SoundSlot& s : m_Sounds)
+                if (s.data != nullptr)
+                {
+                    s.data.reset();
+                    s.generation = NextGeneration(s.generation);
+                }
+            for (GroupSlot& g : m_Groups)
+                if (g.live)
+                {
+                    g.live = false;
+                    g.generation = NextGeneration(g.generation);
+                }
+            std::lock_guard<std::mutex> listLock(m_StreamListMutex);
+            m_Streams.clear();
+        }
+
+        std::recursive_mutex m_Mutex;
+        bool m_Initialized = false;
+        int m_OutputType = kAudioKitOutputAutoDetect;
+        int m_ActiveOutput = kAudioKitOutputAutoDetect;
+        std::string m_WavPath = "audiokit.wav";
+        int m_Driver = 0;
+        int m_KnownDevices = 0;
+        int m_SpeakerMode = kAudioKitSpeakerStereo;
+        int m_SampleRate = kSoftwareRate;
+        int m_OutputChannels = 2;
+        unsigned m_BlockFrames = kDefaultBlockFrames;
+        int m_BlockCount = kDefaultBlockCount;
+        unsigned m_StreamBufferSize = 16384;
+        uint32_t m_StreamBufferUnit = kAudioKitTimeUnitRawBytes;
+        AudioKitSystemCallback m_SystemCallback = nullptr;
+        AudioKitRolloffCallback m_RolloffCallback = nullptr;
+        float m_DopplerScale = 1.0F, m_DistanceFactor = 1.0F, m_RolloffScale = 1.0F;
+        AudioKitVector m_ListenerPosition, m_ListenerVelocity;
+        std::unique_ptr<KitOutput> m_Output;
+        bool m_Realtime = true;
+        uint64_t m_DSPClock = 0;
+        float m_CPUUsage = 0.0F;
+        KitVector<float> m_Block;
+        unsigned m_BlockUsed = 0;
+        std::vector<SoundSlot> m_Sounds;
+        std::vector<ChannelSlot> m_Channels;
+        std::vector<GroupSlot> m_Groups;
+
+        std::mutex m_StreamListMutex;
+        std::vector<std::weak_ptr<StreamState>> m_Streams;
+        std::mutex m_StreamWakeMutex;
+        std::condition_variable m_StreamWake;
+        bool m_StreamThreadRunning = false;
+        std::thread m_StreamThread;
+    };
+}
+
+AudioKitSystem* CreateAudioKitSystem() { return new (std::nothrow) MixerSystem(); }
+
+int AudioKitSpeakerModeChannels(int speakerMode)
+{
+    static const int kChannels[] = {2, 1, 2, 4, 5, 6, 8};
+    static_assert(sizeof(kChannels) / sizeof(kChannels[0]) == kAudioKitSpeakerModeCount, "one channel count per speaker mode");
+    return speakerMode >= 0 && speakerMode < kAudioKitSpeakerModeCount ? kChannels[speakerMode] : 0;
+}
+
+const char* AudioKitErrorString(int result)
+{
+    switch (result)
+    {
+        case kAudioKitOk: return "No errors.";
+        case kAudioKitErrChannelAlloc: return "Every channel of the audio system is in use.";
+        case kAudioKitErrFileBad: return "The sound data is damaged.";
+        case kAudioKitErrFileCouldNotSeek: return "The sound data could not be positioned.";
+        case kAudioKitErrFileEof: return "The sound data ended before it was complete.";
+        case kAudioKitErrFileNotFound: return "The sound file was not found.";
+        case kAudioKitErrFormat: return "The sound data is in no format the audio system reads.";
+        case kAudioKitErrInitialization: return "The audio system has not been started.";
+        case kAudioKitErrInitialized: return "This cannot be done while the audio system is running.";
+        case kAudioKitErrInvalidHandle: return "The sound, channel or group has gone.";
+        case kAudioKitErrInvalidParam: return "A value given to the audio system is out of range.";
+        case kAudioKitErrInvalidPosition: return "The position lies beyond the end of the sound.";
+        case kAudioKitErrInvalidSpeaker: return "The speaker mode is not supported.";
+        case kAudioKitErrMemory: return "The audio system ran out of memory.";
+        case kAudioKitErrNotReady: return "The sound data has not arrived yet.";
+        case kAudioKitErrOutputInit: return "The audio output could not be opened.";
+        case kAudioKitErrUnsupported: return "This kind of sound is not supported on this platform.";
+        default: return "Unknown error.";
+    }
+}

@@ -1,0 +1,343 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
+
+namespace
+{
+    const int kBlock = 1024;
+
+    // A started system on the WAV writer, writing into the run's folder.
+    struct MixerFixture
+    {
+        PythonScriptRun run;
+        std::unique_ptr<AudioKitSystem> system{CreateAudioKitSystem()};
+
+        explicit MixerFixture(int channels = 100)
+        {
+            EXPECT_EQ(system->SetOutput(kAudioKitOutputWavWriter), kAudioKitOk);
+            EXPECT_EQ(system->SetWavOutputPath(run.Path("mix.wav").c_str()), kAudioKitOk);
+            EXPECT_EQ(system->Init(channels, kAudioKitInitNormal), kAudioKitOk);
+        }
+        // A mono sound of raw float samples at `rate`.
+        AudioKitSound MakeSound(const std::vector<float>& samples, int rate, uint32_t extraMode = 0)
+        {
+            AudioKitCreateInfo info;
+            info.length = uint32_t(samples.size() * sizeof(float));
+            info.numChannels = 1;
+            info.defaultFrequency = rate;
+            info.format = kAudioKitFormatPcmFloat;
+            AudioKitSound sound;
+            EXPECT_EQ(system->CreateSound(samples.data(), kAudioKitOpenMemory | kAudioKitOpenRaw | kAudioKitCreateSample | extraMode, &info, &sound),
+                      kAudioKitOk);
+            return sound;
+        }
+        AudioKitChannel Play(AudioKitSound sound, bool paused = false)
+        {
+            AudioKitChannel channel;
+            EXPECT_EQ(system->PlaySound(sound, paused, &channel), kAudioKitOk);
+            return channel;
+        }
+        // The mixed frames so far (stereo), after closing the file.
+        std::vector<float> Finish()
+        {
+            system->Close();
+            const std::vector<uint8_t> bytes = run.ReadBytes("mix.wav");
+            std::vector<float> out;
+            if (bytes.size() < 44)
+            {
+                ADD_FAILURE() << "no WAV output";
+                return out;
+            }
+            out.resize((bytes.size() - 44) / 4);
+            std::memcpy(out.data(), bytes.data() + 44, out.size() * 4);
+            return out;
+        }
+    };
+
+    std::vector<float> Ramp(int n, float scale)
+    {
+        std::vector<float> s(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            s[size_t(i)] = scale * std::sin(0.05F * float(i)) + 0.1F * float(i % 7) / 7.0F;
+        return s;
+    }
+
+    void WriteFloats(const std::string& path, const std::vector<float>& v)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * 4));
+    }
+}
+
+TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpolation)
+{
+    MixerFixture f;
+    struct Case
+    {
+        int length;
+        int rate;
+        float frequency; // 0: the sound's rate
+        float volume;
+        float groupVolume; // of the channel's group, itself under a group of volume 0.5
+        float pan;
+        bool loop;
+    };
+    const Case kCases[] = {
+        {3000, 48000, 0.0F, 1.0F, 2.0F, 0.0F, false},     // at the output rate, ends inside the mix
+        {500, 22050, 0.0F, 0.7F, 1.0F, -0.5F, true},      // resampled up, looping, panned left
+        {4000, 44100, 61234.5F, 0.3F, 1.6F, 1.0F, false}, // an odd frequency, hard right
+        {257, 48000, 12000.0F, 0.5F, 1.0F, 0.25F, true},  // slowed down four times, looping
+    };
+    AudioKitChannelGroup outer, master;
+    ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    ASSERT_EQ(f.system->CreateChannelGroup("outer", &outer), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupAddGroup(master, outer), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupSetVolume(outer, 0.5F), kAudioKitOk);
+    const int blocks = 5;
+    std::ostringstream mix;
+    mix << 48000 << " " << blocks * kBlock << " " << 2 << "\n";
+    int index = 0;
+    for (const Case& c : kCases)
+    {
+        const std::vector<float> samples = Ramp(c.length, 0.4F);
+        const std::string name = "sound" + std::to_string(index++) + ".f32";
+        WriteFloats(f.run.Path(name), samples);
+        AudioKitSound sound = f.MakeSound(samples, c.rate);
+        AudioKitChannel channel = f.Play(sound, true);
+        AudioKitChannelGroup group;
+        ASSERT_EQ(f.system->CreateChannelGroup("inner", &group), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupAddGroup(outer, group), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupSetVolume(group, c.groupVolume), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetChannelGroup(channel, group), kAudioKitOk);
+        const float frequency = c.frequency > 0.0F ? c.frequency : float(c.rate);
+        if (c.frequency > 0.0F)
+        {
+            ASSERT_EQ(f.system->ChannelSetFrequency(channel, c.frequency), kAudioKitOk);
+        }
+        ASSERT_EQ(f.system->ChannelSetVolume(channel, c.volume), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetPan(channel, c.pan), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetMode(channel, c.loop ? kAudioKitLoopNormal : kAudioKitLoopOff), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
+        mix << f.run.Path(name) << " " << frequency << " " << c.volume * c.groupVolume * 0.5F << " " << c.pan << " " << (c.loop ? 1 : 0)
+             << "\n";
+    }
+    ASSERT_EQ(f.system->MixOutputBlocks(blocks), kAudioKitOk);
+    uint64_t clock = 0;
+    ASSERT_EQ(f.system->GetDSPClock(&clock), kAudioKitOk);
+    EXPECT_EQ(clock, uint64_t(blocks * kBlock)) << "the clock counts output sample frames";
+    const std::vector<float> mixed = f.Finish();
+
+    f.run.Write("mix.txt", mix.str());
+    ASSERT_TRUE(f.run.Run(std::string(NERIN_AUDIO_KIT_TEST_SCRIPTS) + "/mix_reference.py",
+                          f.run.Argument("mix.txt") + " " + f.run.Argument("reference.f32")));
+    const std::vector<uint8_t> refBytes = f.run.ReadBytes("reference.f32");
+    std::vector<float> reference(refBytes.size() / 4);
+    std::memcpy(reference.data(), refBytes.data(), reference.size() * 4);
+    ASSERT_EQ(mixed.size(), reference.size());
+    int bad = 0;
+    for (size_t i = 0; i < mixed.size() && bad < 10; ++i)
+        if (std::fabs(mixed[i] - reference[i]) > 2e-6F)
+        {
+            ++bad;
+            ADD_FAILURE() << "frame " << i / 2 << " channel " << i % 2 << ": " << mixed[i] << " against numpy's " << reference[i];
+        }
+}
+
+TEST(AudioKitMixer, EndedAndStoppedChannelsBecomeInvalidHandles)
+{
+    MixerFixture f;
+    AudioKitSound shortSound = f.MakeSound(Ramp(100, 0.5F), 48000);
+    AudioKitSound longSound = f.MakeSound(Ramp(48000, 0.5F), 48000);
+    AudioKitChannel ending = f.Play(shortSound);
+    AudioKitChannel stopped = f.Play(longSound);
+    AudioKitChannel playing = f.Play(longSound);
+    ASSERT_EQ(f.system->ChannelStop(stopped), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    bool isPlaying = true;
+    EXPECT_EQ(f.system->ChannelIsPlaying(ending, &isPlaying), kAudioKitErrInvalidHandle);
+    EXPECT_FALSE(isPlaying);
+    EXPECT_EQ(f.system->ChannelSetVolume(ending, 1.0F), kAudioKitErrInvalidHandle);
+    EXPECT_EQ(f.system->ChannelIsPlaying(stopped, &isPlaying), kAudioKitErrInvalidHandle);
+    EXPECT_EQ(f.system->ChannelIsPlaying(playing, &isPlaying), kAudioKitOk);
+    EXPECT_TRUE(isPlaying);
+    // A new channel in the freed slot has a handle of its own.
+    AudioKitChannel reused = f.Play(longSound);
+    EXPECT_NE(reused, ending);
+    EXPECT_NE(reused, stopped);
+    EXPECT_EQ(f.system->ChannelIsPlaying(ending, &isPlaying), kAudioKitErrInvalidHandle);
+    // A released sound's handle goes stale, and so do its channels.
+    ASSERT_EQ(f.system->SoundRelease(longSound), kAudioKitOk);
+    EXPECT_EQ(f.system->ChannelIsPlaying(playing, &isPlaying), kAudioKitErrInvalidHandle);
+    EXPECT_EQ(f.system->SoundRelease(longSound), kAudioKitErrInvalidHandle);
+    AudioKitChannel none;
+    EXPECT_EQ(f.system->PlaySound(longSound, false, &none), kAudioKitErrInvalidHandle);
+    EXPECT_FALSE(none);
+}
+
+TEST(AudioKitMixer, PausedChannelIsSilentAndKeepsItsPosition)
+{
+    MixerFixture f;
+    const std::vector<float> samples(4096, 0.25F);
+    AudioKitSound sound = f.MakeSound(samples, 48000);
+    AudioKitChannel channel = f.Play(sound, true);
+    ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    unsigned position = 99;
+    ASSERT_EQ(f.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm), kAudioKitOk);
+    EXPECT_EQ(position, 0U);
+    ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm), kAudioKitOk);
+    EXPECT_EQ(position, unsigned(kBlock));
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(3 * kBlock * 2));
+    EXPECT_EQ(mixed[0], 0.0F);
+    EXPECT_EQ(mixed[size_t(2 * kBlock * 2 - 1)], 0.0F);
+    EXPECT_EQ(mixed[size_t(2 * kBlock * 2)], 0.25F);
+}
+
+TEST(AudioKitMixer, HundredChannelsMixAndTheNextIsRefused)
+{
+    MixerFixture f(100);
+    AudioKitSound sound = f.MakeSound(std::vector<float>(2048, 0.001F), 48000);
+    for (int i = 0; i < 100; ++i)
+        f.Play(sound);
+    AudioKitChannel extra;
+    EXPECT_EQ(f.system->PlaySound(sound, false, &extra), kAudioKitErrChannelAlloc);
+    EXPECT_FALSE(extra);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_FALSE(mixed.empty());
+    EXPECT_NEAR(mixed[10], 0.1F, 1e-6F);
+    EXPECT_NEAR(mixed[11], 0.1F, 1e-6F);
+}
+
+namespace
+{
+    float s_RolloffDistance = -1.0F;
+    void* s_RolloffUserData = nullptr;
+    float TestRolloff(AudioKitSystem& system, AudioKitChannel channel, float distance)
+    {
+        s_RolloffDistance = distance;
+        system.ChannelGetUserData(channel, &s_RolloffUserData);
+        return 0.25F;
+    }
+}
+
+TEST(AudioKitMixer, ThreeDChannelGainComesFromTheRolloffCallback)
+{
+    MixerFixture f;
+    ASSERT_EQ(f.system->Set3DRolloffCallback(&TestRolloff), kAudioKitOk);
+    AudioKitVector listener{1.0F, 2.0F, 3.0F};
+    ASSERT_EQ(f.system->Set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr), kAudioKitOk);
+    AudioKitSound custom = f.MakeSound(std::vector<float>(4096, 0.5F), 48000, kAudioKit3D | kAudioKit3DCustomRolloff);
+    AudioKitChannel channel = f.Play(custom, true);
+    int tag = 0;
+    ASSERT_EQ(f.system->ChannelSetUserData(channel, &tag), kAudioKitOk);
+    AudioKitVector position{4.0F, 6.0F, 3.0F};
+    ASSERT_EQ(f.system->ChannelSet3DAttributes(channel, &position, nullptr), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    EXPECT_FLOAT_EQ(s_RolloffDistance, 5.0F);
+    EXPECT_EQ(s_RolloffUserData, &tag);
+    // The same channel set to 2D is not attenuated.
+    ASSERT_EQ(f.system->ChannelSetMode(channel, kAudioKit2D), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(2 * kBlock * 2));
+    EXPECT_FLOAT_EQ(mixed[0], 0.125F);
+    EXPECT_FLOAT_EQ(mixed[size_t(kBlock * 2)], 0.5F);
+}
+
+TEST(AudioKitMixer, SpeakerModesOutsideTheTableAreRefused)
+{
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    EXPECT_EQ(system->SetSpeakerMode(7), kAudioKitErrInvalidParam);
+    EXPECT_EQ(system->SetSpeakerMode(-1), kAudioKitErrInvalidParam);
+    EXPECT_EQ(system->SetSpeakerMode(kAudioKitSpeaker7Point1), kAudioKitOk);
+    int mode = 0;
+    EXPECT_EQ(system->GetSpeakerMode(&mode), kAudioKitOk);
+    EXPECT_EQ(mode, 6);
+    EXPECT_STRNE(AudioKitErrorString(kAudioKitErrInvalidParam), AudioKitErrorString(kAudioKitErrInvalidHandle));
+}
+
+TEST(AudioKitMixer, NoSoundOutputClockRunsWithoutADevice)
+{
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
+    ASSERT_EQ(system->Init(8, kAudioKitInitNormal), kAudioKitOk);
+    AudioKitCreateInfo info;
+    const std::vector<float> samples(480, 0.5F);
+    info.length = uint32_t(samples.size() * 4);
+    info.numChannels = 1;
+    info.defaultFrequency = 48000;
+    info.format = kAudioKitFormatPcmFloat;
+    AudioKitSound sound;
+    ASSERT_EQ(system->CreateSound(samples.data(), kAudioKitOpenMemory | kAudioKitOpenRaw, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOk);
+    // The clock moves on its own; the 10 ms sound ends without anybody mixing it by hand.
+    bool playing = true;
+    uint64_t clock = 0;
+    for (int i = 0; i < 400 && (clock < 2 * 1024 || playing); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        system->GetDSPClock(&clock);
+        system->ChannelIsPlaying(channel, &playing);
+    }
+    EXPECT_GE(clock, uint64_t(2 * 1024));
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(system->MixOutputBlocks(1), kAudioKitErrInvalidParam);
+    EXPECT_EQ(system->Close(), kAudioKitOk);
+}
+
+// SDL's dummy driver lists one default device: the kit picks the SDL output by itself, and SDL's audio
+// thread pulls the mix. This suite runs in a process of its own (one ctest entry per suite), so the
+// driver is chosen before SDL's audio starts.
+TEST(AudioKitSdlOutput, AutoDetectedSdlDevicePullsTheMix)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    int drivers = 0;
+    ASSERT_EQ(system->GetNumDrivers(&drivers), kAudioKitOk);
+    ASSERT_GE(drivers, 1);
+    int speakerMode = -1;
+    ASSERT_EQ(system->GetDriverCaps(0, nullptr, nullptr, &speakerMode), kAudioKitOk);
+    EXPECT_EQ(speakerMode, kAudioKitSpeakerStereo);
+    ASSERT_EQ(system->Init(8, kAudioKitInitNormal), kAudioKitOk);
+    int output = -1;
+    system->GetOutput(&output);
+    EXPECT_EQ(output, kAudioKitOutputSdl);
+    AudioKitCreateInfo info;
+    const std::vector<float> samples(480, 0.5F);
+    info.length = uint32_t(samples.size() * 4);
+    info.numChannels = 1;
+    info.defaultFrequency = 48000;
+    info.format = kAudioKitFormatPcmFloat;
+    AudioKitSound sound;
+    ASSERT_EQ(system->CreateSound(samples.data(), kAudioKitOpenMemory | kAudioKitOpenRaw, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOk);
+    bool playing = true;
+    uint64_t clock = 0;
+    for (int i = 0; i < 400 && playing; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        system->ChannelIsPlaying(channel, &playing);
+    }
+    system->GetDSPClock(&clock);
+    EXPECT_FALSE(playing) << "SDL's thread mixed the sound to its end";
+    EXPECT_GE(clock, uint64_t(480));
+    EXPECT_EQ(system->Update(), kAudioKitOk);
+    EXPECT_EQ(system->Close(), kAudioKitOk);
+    unsetenv("SDL_AUDIODRIVER");
+}
