@@ -28,6 +28,8 @@ PACKAGES=(
   # web streams and the bundle cache: the LZMA SDK's sources (the decoder, and the benchmark's encoder),
   # OpenSSL's SHA-1, and the command-line LZMA encoder of the web stream tests' fixtures
   lzma-dev libssl-dev lzma-alone
+  # physics: the rigid-body and soft-body library under the physics kit (single precision)
+  libbullet-dev
 )
 
 missing=()
