@@ -236,6 +236,26 @@ public:
     virtual void OnTrigger(ShapeHandle trigger, ShapeHandle other, uint32_t events) = 0;
 };
 
+// The byte stream through which cooked meshes pass between cooking and mesh creation. Values are read and
+// stored in the machine's byte order.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual uint8_t readByte() = 0;
+    virtual uint16_t readWord() = 0;
+    virtual uint32_t readDword() = 0;
+    virtual float readFloat() = 0;
+    virtual double readDouble() = 0;
+    virtual void readBuffer(void* destination, uint32_t size) = 0;
+    virtual Stream& storeByte(uint8_t value) = 0;
+    virtual Stream& storeWord(uint16_t value) = 0;
+    virtual Stream& storeDword(uint32_t value) = 0;
+    virtual Stream& storeFloat(float value) = 0;
+    virtual Stream& storeDouble(double value) = 0;
+    virtual Stream& storeBuffer(const void* source, uint32_t size) = 0;
+};
+
 class PhysicsKit
 {
 public:

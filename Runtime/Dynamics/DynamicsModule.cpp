@@ -1,0 +1,20 @@
+#include "Runtime/Dynamics/DynamicsModule.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+
+namespace
+{
+    void AddClasses()
+    {
+        // The manager's class hooks make the kit and its scenes before any material or body exists.
+        AddImplementedClass(ClassID(PhysicsManager), &PhysicsManager::RegisterClass, &RegisterClass_PhysicsManager);
+        AddImplementedClass(ClassID(PhysicMaterial), &PhysicMaterial::RegisterClass, &RegisterClass_PhysicMaterial);
+    }
+}
+
+const EngineModule kDynamicsModule = {
+    .name = "Dynamics",
+    .addClasses = &AddClasses,
+};
