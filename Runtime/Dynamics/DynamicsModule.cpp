@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ namespace
         // The manager's class hooks make the kit and its scenes before any material or body exists.
         AddImplementedClass(ClassID(PhysicsManager), &PhysicsManager::RegisterClass, &RegisterClass_PhysicsManager);
         AddImplementedClass(ClassID(PhysicMaterial), &PhysicMaterial::RegisterClass, &RegisterClass_PhysicMaterial);
+        AddImplementedClass(ClassID(Rigidbody), &Rigidbody::RegisterClass, &RegisterClass_Rigidbody);
     }
 }
 

@@ -20,7 +20,6 @@ namespace
 {
     using namespace physkit;
 
-    constexpr float kWakeCounter = 0.39999998F;
     constexpr int kLayerCount = 32;
 
     PhysicsKit* s_Kit = nullptr;
@@ -206,7 +205,7 @@ void PhysicsManager::WakeUpScene()
         return;
     for (ActorHandle actor : s_Kit->GetActors(s_Scene))
         if (s_Kit->IsDynamic(actor))
-            s_Kit->WakeUp(actor, kWakeCounter);
+            s_Kit->WakeUp(actor, kDefaultWakeCounter);
 }
 
 float PhysicsManager::GetBounceThreshold() const { return s_Kit ? -s_Kit->GetParameter(Parameter::BounceThreshold) : 0.0F; }

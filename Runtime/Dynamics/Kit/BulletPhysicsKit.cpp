@@ -1489,10 +1489,10 @@ namespace
                    !(record->desc.flags & kShapeDisableCollision);
         }
 
-        std::vector<RaycastHit> Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+        std::vector<RayHit> Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                         uint32_t groupMask, bool closestOnly, bool hitTriggers) const override
         {
-            std::vector<RaycastHit> hits;
+            std::vector<RayHit> hits;
             const Scene* scene = m_Scenes.Get(handle.value);
             btVector3 dir = ToBt(direction);
             if (scene == nullptr || dir.length2() <= 0.0F || !(maxDistance > 0.0F))
@@ -1510,7 +1510,7 @@ namespace
             {
                 const BulletPhysicsKit* kit;
                 uint32_t mask;
-                std::vector<std::pair<float, RaycastHit>> hits;
+                std::vector<std::pair<float, RayHit>> hits;
                 btVector3 start, end;
                 bool needsCollision(btBroadphaseProxy* proxy) const override
                 {
@@ -1528,7 +1528,7 @@ namespace
                         return m_closestHitFraction;
                     btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                                           : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-                    RaycastHit hit;
+                    RayHit hit;
                     hit.shape = ShapeHandle{shape};
                     hit.point = FromBt(start.lerp(end, result.m_hitFraction));
                     hit.normal = FromBt(normal.normalized());

@@ -23,6 +23,9 @@
 
 namespace physkit
 {
+// The time a woken body stays awake before it may sleep, in seconds; the kit's default.
+constexpr float kDefaultWakeCounter = 0.39999998F;
+
 template<class Tag>
 struct Handle
 {
@@ -184,7 +187,7 @@ struct Bounds
     Vector3f max;
 };
 
-struct RaycastHit
+struct RayHit
 {
     ShapeHandle shape;
     Vector3f point;
@@ -378,7 +381,7 @@ public:
 
     // Queries of a scene against shapes whose group is in `groupMask` (bit n: group n). Distances are
     // along the caller's direction; rays of any length hit.
-    virtual std::vector<RaycastHit> Raycast(SceneHandle scene, const Vector3f& origin, const Vector3f& direction,
+    virtual std::vector<RayHit> Raycast(SceneHandle scene, const Vector3f& origin, const Vector3f& direction,
                                             float maxDistance, uint32_t groupMask, bool closestOnly,
                                             bool hitTriggers) const = 0;
     virtual std::vector<ShapeHandle> OverlapSphere(SceneHandle scene, const Vector3f& center, float radius,

@@ -316,7 +316,7 @@ TEST_F(KitTest, QueriesHitWhereTheGeometrySays)
     for (const Ray& r : rays)
     {
         ASSERT_TRUE(std::getline(answers, line));
-        std::vector<RaycastHit> hits = kit->Raycast(scene, r.origin, r.direction, r.distance, 0xFFFFFFFF, true, false);
+        std::vector<RayHit> hits = kit->Raycast(scene, r.origin, r.direction, r.distance, 0xFFFFFFFF, true, false);
         std::istringstream words(line);
         std::string name;
         words >> name;
@@ -373,12 +373,12 @@ TEST_F(KitTest, RaysSkipGroupsOutsideTheMaskAndTriggersUnlessAsked)
     Box(Vector3f(0.0F, 0.0F, 10.0F), Vector3f(1.0F, 1.0F, 1.0F), false, 0, Quaternionf::identity, kShapeTrigger, 0);
     Box(Vector3f(0.0F, 0.0F, 15.0F), Vector3f(1.0F, 1.0F, 1.0F), false);
     const Vector3f forward(0.0F, 0.0F, 1.0F);
-    std::vector<RaycastHit> all = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), forward, 100.0F, 0xFFFFFFFF, false, true);
+    std::vector<RayHit> all = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), forward, 100.0F, 0xFFFFFFFF, false, true);
     ASSERT_EQ(all.size(), 3U);
     EXPECT_NEAR(all[0].distance, 4.0F, 1e-3);
     EXPECT_NEAR(all[1].distance, 9.0F, 1e-3);
     EXPECT_NEAR(all[2].distance, 14.0F, 1e-3);
-    std::vector<RaycastHit> masked = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), forward, 100.0F, ~(1U << 3), false, false);
+    std::vector<RayHit> masked = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), forward, 100.0F, ~(1U << 3), false, false);
     ASSERT_EQ(masked.size(), 1U);
     EXPECT_NEAR(masked[0].distance, 14.0F, 1e-3);
 }
