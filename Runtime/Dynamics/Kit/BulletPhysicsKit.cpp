@@ -226,7 +226,7 @@ namespace
             m_Parameters[int(Parameter::ContinuousCD)] = 0.0F;
             m_Parameters[int(Parameter::CCDEpsilon)] = 0.01F;
             m_Parameters[int(Parameter::ImprovedSpringSolver)] = 1.0F;
-            gDeactivationTime = 0.39999998F;
+            gDeactivationTime = kDefaultWakeCounter;
             gCompoundChildShapePairCallback = &ShapePairCallback;
             gCompoundCompoundChildShapePairCallback = &ShapePairCallback;
             gContactAddedCallback = &ContactAdded;
@@ -1255,7 +1255,7 @@ namespace
                 return;
             ApplyLinear(*actor, ToBt(force), mode);
             if (wakeUp)
-                WakeUp(handle, 0.39999998F);
+                WakeUp(handle, kDefaultWakeCounter);
         }
         void AddLocalForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override
         {
@@ -1270,7 +1270,7 @@ namespace
                 return;
             ApplyAngular(*actor, ToBt(torque), mode);
             if (wakeUp)
-                WakeUp(handle, 0.39999998F);
+                WakeUp(handle, kDefaultWakeCounter);
         }
         void AddLocalTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override
         {
@@ -1288,7 +1288,7 @@ namespace
             ApplyLinear(*actor, f, mode);
             ApplyAngular(*actor, arm.cross(f), mode);
             if (wakeUp)
-                WakeUp(handle, 0.39999998F);
+                WakeUp(handle, kDefaultWakeCounter);
         }
 
         void ApplyLinear(Actor& actor, const btVector3& value, int mode)
