@@ -65,7 +65,9 @@ void Rigidbody::InitializeClass()
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = std::max(m_Mass, 0.0000001F);
+    // Also a stored NaN.
+    if (!(m_Mass >= 0.0000001F))
+        m_Mass = 0.0000001F;
 }
 
 void Rigidbody::Create(bool active)

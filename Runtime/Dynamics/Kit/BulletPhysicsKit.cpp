@@ -1772,7 +1772,12 @@ namespace
             if (actor.bodyFlags & kBodyKinematic)
                 actor.body->setMassProps(0.0F, btVector3(0, 0, 0));
             else
-                actor.body->setMassProps(actor.mass, ToBt(actor.inertia));
+            {
+                // Bullet takes a mass of 0 for a static body: a dynamic one keeps a positive mass.
+                const float mass = actor.mass > 1e-7F ? actor.mass : 1e-7F;
+                const btVector3 inertia(std::max(actor.inertia.x, 0.0F), std::max(actor.inertia.y, 0.0F), std::max(actor.inertia.z, 0.0F));
+                actor.body->setMassProps(mass, inertia);
+            }
             actor.body->updateInertiaTensor();
         }
 
