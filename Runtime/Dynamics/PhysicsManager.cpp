@@ -121,7 +121,13 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     SetupDefaultMaterial();
 }
 
+// The lists let go of the bodies' nodes, which stay with their bodies.
 PhysicsManager::~PhysicsManager() = default;
+
+void PhysicsManager::AddBody(int depth, ListNode<Rigidbody>& node)
+{
+    GetDepthList(depth).push_back(node);
+}
 
 void PhysicsManager::Reset()
 {

@@ -13,11 +13,27 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 class PhysicMaterial;
+class Rigidbody;
+
+// A body's pose of the last fixed step, for interpolation; owned by its body and linked into the
+// manager's interpolation list while the body interpolates in the active scene.
+struct RigidbodyInterpolationInfo
+{
+    explicit RigidbodyInterpolationInfo(Rigidbody* owner) : body(owner), node(this) {}
+    Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf rotation = Quaternionf::identity;
+    // Set when the body was placed rather than simulated: the next interpolation starts afresh.
+    int disabled = 1;
+    Rigidbody* body;
+    ListNode<RigidbodyInterpolationInfo> node;
+};
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -62,6 +78,13 @@ public:
     bool GetTransformMessageEnabled() const { return m_TransformMessagesEnabled; }
     float GetSmoothedClothTime() const { return m_SmoothedClothTime; }
 
+    // Bodies of the active scene by the depth of their Transform in its hierarchy (deeper ones in the
+    // last list), and the bodies that interpolate. The nodes belong to the bodies.
+    static constexpr int kDepthListCount = 64;
+    void AddBody(int depth, ListNode<Rigidbody>& node);
+    List<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth < 0 ? 0 : depth >= kDepthListCount ? kDepthListCount - 1 : depth]; }
+    List<RigidbodyInterpolationInfo>& GetInterpolationList() { return m_InterpolationList; }
+
     static void InitializeClass();
     static void CleanupClass();
 
@@ -76,6 +99,8 @@ private:
     int m_SolverIterationCount = 6;
     float m_SmoothedClothTime = 0.0F;
     std::vector<uint32_t> m_LayerCollisionMatrix;
+    List<RigidbodyInterpolationInfo> m_InterpolationList;
+    List<Rigidbody> m_DepthLists[kDepthListCount];
 };
 
 // The kit, null without physics.

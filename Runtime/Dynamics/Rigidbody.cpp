@@ -52,7 +52,57 @@ namespace
 
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-Rigidbody::~Rigidbody() { CleanupInternal(false); }
+Rigidbody::~Rigidbody()
+{
+    CleanupInternal(false);
+    DeleteInterpolationNode();
+    m_DepthNode.RemoveFromList();
+}
+
+void Rigidbody::DeleteInterpolationNode()
+{
+    delete m_Interpolation;
+    m_Interpolation = nullptr;
+}
+
+void Rigidbody::UpdateInterpolationNode()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (m_Interpolate == 0 || !m_InActiveScene || manager == nullptr)
+    {
+        DeleteInterpolationNode();
+        return;
+    }
+    if (m_Interpolation == nullptr)
+    {
+        m_Interpolation = new RigidbodyInterpolationInfo(this);
+        manager->GetInterpolationList().push_back(m_Interpolation->node);
+    }
+}
+
+void Rigidbody::UpdateSortedBody()
+{
+    m_DepthNode.RemoveFromList();
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (!m_InActiveScene || manager == nullptr || QueryTransform() == nullptr)
+        return;
+    int depth = 0;
+    for (const Transform* parent = GetTransform().GetParent(); parent != nullptr; parent = parent->GetParent())
+        ++depth;
+    manager->AddBody(depth, m_DepthNode);
+}
+
+void Rigidbody::SkipInterpolation()
+{
+    if (m_Interpolation != nullptr)
+        m_Interpolation->disabled = 1;
+}
+
+void Rigidbody::SetInterpolation(int interpolation)
+{
+    m_Interpolate = uint8_t(interpolation);
+    UpdateInterpolationNode();
+}
 
 PhysicsKit* Rigidbody::Kit() const { return m_Actor ? GetDynamicsSDK() : nullptr; }
 
@@ -107,6 +157,7 @@ void Rigidbody::Create(bool active)
     m_InActiveScene = active && m_Actor;
     if (active && GetGameObjectPtr())
         SupportedMessagesDidChange(GetGameObject().GetSupportedMessages());
+    UpdateInterpolationNode();
 }
 
 void Rigidbody::CleanupInternal(bool recreateColliders)
@@ -121,7 +172,9 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
     }
     m_Actor = ActorHandle{};
     m_InActiveScene = false;
+    DeleteInterpolationNode();
     m_BuiltDetectionMode = m_CollisionDetection;
+    m_DepthNode.RemoveFromList();
 }
 
 void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -144,6 +197,7 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
             SetCollisionDetectionMode(m_CollisionDetection);
         SetConstraints(m_Constraints);
     }
+    UpdateInterpolationNode();
     if (go->IsActive())
         FetchPoseFromTransform();
     if (!m_IsKinematic)
@@ -153,6 +207,7 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
         MessageData none;
         GetTransform().BroadcastMessageAny(kForceRecreateCollider, none);
     }
+    UpdateSortedBody();
 }
 
 void Rigidbody::Deactivate(DeactivateOperation operation)
@@ -160,6 +215,7 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
     Super::Deactivate(operation);
     if (operation != kWillDestroyGameObjectDeactivate)
         Create(false);
+    m_DepthNode.RemoveFromList();
 }
 
 void Rigidbody::Reset()
@@ -253,6 +309,7 @@ void Rigidbody::TransformChanged(int mask)
         kit->SetGlobalPosition(m_Actor, p);
     if (rotation)
         kit->SetGlobalRotation(m_Actor, q);
+    SkipInterpolation();
 }
 
 void Rigidbody::UpdateMassDistribution()
@@ -330,6 +387,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         const uint32_t flags = kit->GetBodyFlags(m_Actor);
         kit->SetBodyFlags(m_Actor, kinematic ? flags | kBodyKinematic : flags & ~uint32_t(kBodyKinematic));
     }
+    UpdateInterpolationNode();
     m_KinematicTarget = 0;
 }
 int Rigidbody::GetConstraints() const { return Kit() ? int(Kit()->GetBodyFlags(m_Actor) & kFreezeBits) : m_Constraints; }
@@ -433,24 +491,30 @@ void Rigidbody::SetPosition(const Vector3f& position)
     PhysicsKit* kit = Kit();
     if (kit == nullptr)
         return;
-    kit->SetGlobalPosition(m_Actor, position);
     if (kit->GetBodyFlags(m_Actor) & kBodyKinematic)
     {
+        kit->SetGlobalPosition(m_Actor, position);
         kit->MoveGlobalPosition(m_Actor, position);
         m_KinematicTarget = 0;
+        return;
     }
+    SkipInterpolation();
+    kit->SetGlobalPosition(m_Actor, position);
 }
 void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
     PhysicsKit* kit = Kit();
     if (kit == nullptr)
         return;
-    kit->SetGlobalRotation(m_Actor, rotation);
     if (kit->GetBodyFlags(m_Actor) & kBodyKinematic)
     {
+        kit->SetGlobalRotation(m_Actor, rotation);
         kit->MoveGlobalRotation(m_Actor, rotation);
         m_KinematicTarget = 0;
+        return;
     }
+    SkipInterpolation();
+    kit->SetGlobalRotation(m_Actor, rotation);
 }
 void Rigidbody::MovePosition(const Vector3f& position)
 {

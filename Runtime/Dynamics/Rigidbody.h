@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Dynamics/Kit/PhysicsKit.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 struct RootMotionData;
+struct RigidbodyInterpolationInfo;
 
 class Rigidbody : public Nerin::Component
 {
@@ -42,6 +44,13 @@ public:
     // The handler of "OnTransformChanged" (mask bits: 1 position, 2 rotation, 8 scale, 16 animated physics).
     void TransformChanged(int mask);
     void UpdateMassDistribution();
+    // Joins the manager's depth list of the Transform's depth while in the active scene.
+    void UpdateSortedBody();
+    // Keeps an interpolation record, linked into the manager's list, while the body interpolates in the
+    // active scene.
+    void UpdateInterpolationNode();
+    RigidbodyInterpolationInfo* GetInterpolationInfo() const { return m_Interpolation; }
+    const ListNode<Rigidbody>& GetDepthNode() const { return m_DepthNode; }
     // The handler of "OnAnimatorMoveBuiltin".
     void ApplyRootMotionBuiltin(RootMotionData& motion);
 
@@ -64,7 +73,7 @@ public:
     int GetCollisionDetectionMode() const { return m_CollisionDetection; }
     void SetCollisionDetectionMode(int mode);
     int GetInterpolation() const { return m_Interpolate; }
-    void SetInterpolation(int interpolation) { m_Interpolate = uint8_t(interpolation); }
+    void SetInterpolation(int interpolation);
     bool GetDetectCollisions() const;
     void SetDetectCollisions(bool detect);
     bool GetUseConeFriction() const;
@@ -122,6 +131,8 @@ public:
 
 private:
     void CleanupInternal(bool recreateColliders);
+    void DeleteInterpolationNode();
+    void SkipInterpolation();
     std::vector<RaycastHit> Sweep(const Vector3f& direction, float distance, int maxHits) const;
     physkit::PhysicsKit* Kit() const;
 
@@ -138,6 +149,8 @@ private:
     bool m_AutomaticMass = true;
     int m_BuiltDetectionMode = 0;
     int m_KinematicTarget = 0;
+    RigidbodyInterpolationInfo* m_Interpolation = nullptr;
+    ListNode<Rigidbody> m_DepthNode{this};
 };
 
 template<class TransferFunction>

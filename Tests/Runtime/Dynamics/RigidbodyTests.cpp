@@ -30,15 +30,17 @@ class RigidbodyTest : public PhysicsTest
 protected:
     void TearDown() override
     {
-        for (Nerin::GameObject* go : m_GameObjects)
-            DestroyObjectHighLevel(go);
+        // Destroying a parent takes its children along: each game object is looked up again first.
+        for (int id : m_GameObjects)
+            if (Object* go = Object::IDToPointerNoThreadCheck(id))
+                DestroyObjectHighLevel(go);
         m_GameObjects.clear();
         PhysicsTest::TearDown();
     }
     Rigidbody& Body(const Vector3f& position = Vector3f(0.0F, 0.0F, 0.0F))
     {
         Nerin::GameObject* go = CreateGameObject("Body", "Transform", nullptr);
-        m_GameObjects.push_back(go);
+        m_GameObjects.push_back(go->GetInstanceID());
         go->GetComponent<Transform>().SetPosition(position);
         std::string error;
         Rigidbody* body = static_cast<Rigidbody*>(AddComponent(*go, ClassID(Rigidbody), nullptr, &error));
@@ -70,7 +72,7 @@ protected:
         return actor;
     }
 
-    std::vector<Nerin::GameObject*> m_GameObjects;
+    std::vector<int> m_GameObjects;
 };
 
 // A body's bytes by hand: mass 2, drag 0.5, angular drag 0.25, gravity off, kinematic, interpolate 1,
@@ -345,4 +347,33 @@ TEST_F(RigidbodyTest, WithoutAnActorSettersStoreAndGettersAnswerTheStoredValue)
     float squared;
     body.ClosestPointOnBounds(Vector3f(1.0F, 2.0F, 3.0F), closest, squared);
     EXPECT_FLOAT_EQ(squared, 0.0F);
+}
+
+TEST_F(RigidbodyTest, InterpolatingBodiesAndDepthListsFollowTheActiveScene)
+{
+    Rigidbody& parentBody = Body();
+    Rigidbody& child = Body();
+    child.GetTransform().SetParent(&parentBody.GetTransform());
+    child.UpdateSortedBody();
+    EXPECT_EQ(manager->GetDepthList(0).begin()->GetData(), &parentBody);
+    EXPECT_EQ(manager->GetDepthList(1).begin()->GetData(), &child);
+
+    EXPECT_EQ(child.GetInterpolationInfo(), nullptr);
+    child.SetInterpolation(1);
+    ASSERT_NE(child.GetInterpolationInfo(), nullptr);
+    EXPECT_EQ(manager->GetInterpolationList().begin()->GetData()->body, &child);
+    child.GetInterpolationInfo()->disabled = 0;
+    child.SetPosition(Vector3f(0.0F, 4.0F, 0.0F));
+    EXPECT_EQ(child.GetInterpolationInfo()->disabled, 1);
+
+    // Out of the active scene: no interpolation record, no depth list.
+    child.GetGameObject().Deactivate();
+    EXPECT_EQ(child.GetInterpolationInfo(), nullptr);
+    EXPECT_TRUE(manager->GetInterpolationList().empty());
+    EXPECT_FALSE(child.GetDepthNode().IsInList());
+    child.GetGameObject().Activate();
+    EXPECT_NE(child.GetInterpolationInfo(), nullptr);
+    EXPECT_TRUE(child.GetDepthNode().IsInList());
+    child.SetInterpolation(0);
+    EXPECT_EQ(child.GetInterpolationInfo(), nullptr);
 }
