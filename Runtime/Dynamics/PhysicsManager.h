@@ -75,7 +75,9 @@ public:
     // Scene material 0 from the default material, else friction 0.6 and no bounce.
     void SetupDefaultMaterial();
     PhysicMaterial* GetDefaultMaterial() const { return m_CachedDefaultMaterial; }
+    // Cleared while the physics step writes poses back, so that bodies do not hear their own moves.
     bool GetTransformMessageEnabled() const { return m_TransformMessagesEnabled; }
+    void SetTransformMessageEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
     float GetSmoothedClothTime() const { return m_SmoothedClothTime; }
 
     // Bodies of the active scene by the depth of their Transform in its hierarchy (deeper ones in the

@@ -377,3 +377,20 @@ TEST_F(RigidbodyTest, InterpolatingBodiesAndDepthListsFollowTheActiveScene)
     child.SetInterpolation(0);
     EXPECT_EQ(child.GetInterpolationInfo(), nullptr);
 }
+
+TEST_F(RigidbodyTest, PoseWritesOfTheStepAreNotHeardByAwakeBodies)
+{
+    manager->SetGravity(Vector3f(0.0F, 0.0F, 0.0F));
+    Rigidbody& body = Body();
+    manager->SetTransformMessageEnabled(false);
+    body.GetTransform().SetPosition(Vector3f(0.0F, 1.0F, 0.0F));
+    EXPECT_FLOAT_EQ(body.GetPosition().y, 0.0F);
+    // A sleeping body follows its Transform even then.
+    body.Sleep();
+    body.GetTransform().SetPosition(Vector3f(0.0F, 2.0F, 0.0F));
+    EXPECT_FLOAT_EQ(body.GetPosition().y, 2.0F);
+    manager->SetTransformMessageEnabled(true);
+    body.WakeUp();
+    body.GetTransform().SetPosition(Vector3f(0.0F, 3.0F, 0.0F));
+    EXPECT_FLOAT_EQ(body.GetPosition().y, 3.0F);
+}
