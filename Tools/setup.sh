@@ -30,6 +30,8 @@ PACKAGES=(
   lzma-dev libssl-dev lzma-alone
   # audio: the Vorbis and tracker decoders of the audio kit, and the tests' reference encoders and decoders
   libopenmpt-dev libvorbis-dev libogg-dev sox vorbis-tools python3-scipy
+  # physics: the rigid-body and soft-body library under the physics kit (single precision)
+  libbullet-dev
 )
 
 missing=()

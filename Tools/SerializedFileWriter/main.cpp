@@ -2,7 +2,7 @@
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
 //                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
-//                        [--builtin-resources <file>] [--resolution-dialog <0|1|2>]
+//                        [--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>]
 //                        <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
@@ -13,6 +13,7 @@
 // get the company and product names of --player-names, which name the game's per-user folders, and the
 // configuration dialog's mode of --resolution-dialog (0 never, 1 shown, 2 shown while Alt is held); the build
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
+// The physics manager (class 55) listed keeps the physics settings, with the gravity of --physics-gravity.
 // The textures and materials a scene description holds, with the materials' shaders, go into the
 // scene's file before its game objects (whose mesh renderers name the materials). A mesh description (MeshDescription.h) adds its meshes to the
 // named file, whole or packed.
@@ -31,6 +32,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/SettingsClassRegistration.h"
@@ -54,7 +56,7 @@ namespace
         std::fprintf(stderr, "usage: SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids] "
                              "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                              "[--meshes <file>=<mesh description>] "
-                             "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] "
+                             "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>] "
                              "<file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
     }
@@ -165,6 +167,8 @@ int main(int argc, char** argv)
     bool setPlayerNames = false;
     std::string companyName, productName;
     int resolutionDialog = -1;
+    bool setGravity = false;
+    Vector3f gravity;
     bool setLevels = false;
     std::vector<std::string> levels;
     const std::string output = argv[1];
@@ -272,6 +276,16 @@ int main(int argc, char** argv)
             companyName = argv[++i];
             productName = argv[++i];
         }
+        else if (arg == "--physics-gravity")
+        {
+            char tail = 0;
+            if (i + 1 >= argc || std::sscanf(argv[++i], "%f,%f,%f%c", &gravity.x, &gravity.y, &gravity.z, &tail) != 3)
+            {
+                status = Usage();
+                break;
+            }
+            setGravity = true;
+        }
         else if (arg == "--resolution-dialog")
         {
             if (i + 1 >= argc || !ParseInt(argv[++i], resolutionDialog) || resolutionDialog < 0 || resolutionDialog > 2)
@@ -349,6 +363,8 @@ int main(int argc, char** argv)
         }
         if (resolutionDialog >= 0 && object->IsDerivedFrom(ClassID(PlayerSettings)))
             static_cast<PlayerSettings*>(object)->displayResolutionDialog = resolutionDialog;
+        if (setGravity && object->IsDerivedFrom(ClassID(PhysicsManager)))
+            static_cast<PhysicsManager*>(object)->SetGravity(gravity);
         if (setLevels && object->IsDerivedFrom(ClassID(BuildSettings)))
             static_cast<BuildSettings*>(object)->levels = levels;
     }

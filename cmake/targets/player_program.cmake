@@ -44,7 +44,7 @@ add_custom_target(SampleGameAssembly DEPENDS ${NERIN_SAMPLE_GAME_DLL})
 # with their defaults at start-up.
 set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
 file(GLOB NERIN_SAMPLE_GAME_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Shaders/*.shader)
-set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,11@4,116@6,30@7,5@8,141@12,47@13")
+set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,11@4,116@6,30@7,5@8,55@11,141@12,47@13")
 add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
   COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS} --player-names Nerin "Sample Game" --resolution-dialog 2

@@ -1,0 +1,1833 @@
+// The physics kit over Bullet. A scene is a discrete dynamics world (a soft-rigid one when it may hold
+// cloth) stepped once per Simulate; an actor is a rigid body over a compound shape whose children are the
+// actor's solid shapes, placed relative to the body's centre of mass; trigger shapes are ghost objects
+// outside the world that follow their actor and are tested against it after each step. Filtering by actor
+// (disabled collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table,
+// ignored shape pairs) in the compound child-pair callbacks. The material combine modes are applied when a
+// contact point is made. Reports compare each step's touching pairs and trigger overlaps with the last.
+
+#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <LinearMath/btAlignedAllocator.h>
+
+#include "Runtime/Allocator/AllocatorLabels.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+
+namespace physkit
+{
+namespace
+{
+    bool s_CreationFails = false;
+
+    void* KitAlloc(size_t size, int alignment)
+    {
+        return malloc_internal(size, std::max(alignment, 16), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    void KitFree(void* ptr) { free_alloc_internal(ptr, kMemPhysics); }
+
+    btVector3 ToBt(const Vector3f& v) { return btVector3(v.x, v.y, v.z); }
+    Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()); }
+    btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+    Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
+
+    constexpr uint32_t kIndexBits = 20;
+    constexpr uint32_t kIndexMask = (1U << kIndexBits) - 1;
+
+    // Records in slots; a handle is (generation << 20) | (slot + 1).
+    template<class T>
+    class SlotTable
+    {
+    public:
+        uint32_t Add(std::unique_ptr<T> item)
+        {
+            uint32_t slot;
+            if (!m_Free.empty())
+            {
+                slot = m_Free.back();
+                m_Free.pop_back();
+            }
+            else
+            {
+                slot = uint32_t(m_Items.size());
+                m_Items.emplace_back();
+                m_Generations.push_back(1);
+            }
+            m_Items[slot] = std::move(item);
+            return (m_Generations[slot] << kIndexBits) | (slot + 1);
+        }
+        T* Get(uint32_t handle) const
+        {
+            const uint32_t slot = (handle & kIndexMask) - 1;
+            if (handle == 0 || slot >= m_Items.size() || m_Generations[slot] != handle >> kIndexBits)
+                return nullptr;
+            return m_Items[slot].get();
+        }
+        void Remove(uint32_t handle)
+        {
+            if (Get(handle) == nullptr)
+                return;
+            const uint32_t slot = (handle & kIndexMask) - 1;
+            m_Items[slot].reset();
+            m_Generations[slot] = ((m_Generations[slot] + 1) & 0xFFF) == 0 ? 1 : m_Generations[slot] + 1;
+            m_Free.push_back(slot);
+        }
+
+    private:
+        std::vector<std::unique_ptr<T>> m_Items;
+        std::vector<uint32_t> m_Generations;
+        std::vector<uint32_t> m_Free;
+    };
+
+    enum ObjectKind
+    {
+        kKindBody = 1,
+        kKindTrigger = 2,
+        kKindQuery = 3,
+    };
+
+    struct Scene;
+
+    struct Shape
+    {
+        uint32_t handle = 0;
+        uint32_t actor = 0;
+        ShapeDesc desc;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btGhostObject> ghost; // triggers only
+    };
+
+    struct Actor
+    {
+        uint32_t handle = 0;
+        uint32_t scene = 0;
+        bool dynamic = false;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> body;
+        std::vector<uint32_t> shapes;
+        uint32_t actorFlags = 0;
+        uint32_t bodyFlags = 0;
+        uint16_t group = 0;
+        void* userData = nullptr;
+        float mass = 0.0F;
+        Vector3f inertia = Vector3f(0.0F, 0.0F, 0.0F);
+        btTransform massLocal = btTransform::getIdentity();
+        float maxAngularVelocity = 7.0F;
+        int solverIterationCount = 4;
+        bool hasTarget = false;
+        btTransform target = btTransform::getIdentity();
+    };
+
+    struct Material
+    {
+        uint32_t scene = 0;
+        uint16_t index = 0;
+        MaterialDesc desc;
+    };
+
+    typedef std::pair<uint32_t, uint32_t> Pair;
+    Pair Ordered(uint32_t a, uint32_t b) { return a < b ? Pair(a, b) : Pair(b, a); }
+
+    struct Scene
+    {
+        SceneDesc desc;
+        std::unique_ptr<btCollisionConfiguration> configuration;
+        std::unique_ptr<btCollisionDispatcher> dispatcher;
+        std::unique_ptr<btBroadphaseInterface> broadphase;
+        std::unique_ptr<btConstraintSolver> solver;
+        std::unique_ptr<btOverlapFilterCallback> filter;
+        std::unique_ptr<btDiscreteDynamicsWorld> world;
+        uint32_t groupCollision[32];
+        std::map<Pair, uint32_t> actorGroupPairFlags;
+        std::vector<uint32_t> materials; // handle by index, 0 free
+        std::vector<uint32_t> actors;
+        std::set<Pair> ignoredActors;
+        std::set<Pair> ignoredShapes;
+        SceneReport* report = nullptr;
+        std::set<Pair> touching;        // actor pairs, by handle
+        std::set<Pair> triggerOverlaps; // (trigger shape, other shape)
+    };
+
+    class BulletPhysicsKit;
+    BulletPhysicsKit* s_Kit = nullptr;
+
+    float Volume(const ShapeDesc& desc)
+    {
+        const float pi = 3.1415927F;
+        switch (desc.type)
+        {
+            case ShapeType::Box: return 8.0F * desc.halfExtents.x * desc.halfExtents.y * desc.halfExtents.z;
+            case ShapeType::Sphere: return 4.0F / 3.0F * pi * desc.radius * desc.radius * desc.radius;
+            case ShapeType::Capsule:
+                return pi * desc.radius * desc.radius * desc.height + 4.0F / 3.0F * pi * desc.radius * desc.radius * desc.radius;
+            default: return 0.0F;
+        }
+    }
+
+    float Combine(int modeA, int modeB, float a, float b)
+    {
+        switch (std::max(modeA, modeB))
+        {
+            case kCombineMin: return std::min(a, b);
+            case kCombineMultiply: return a * b;
+            case kCombineMax: return std::max(a, b);
+            default: return 0.5F * (a + b);
+        }
+    }
+
+    // Clips the ray from `origin` along unit `direction` over [0, length] to the box; false when it misses.
+    bool ClipToBox(const btVector3& origin, const btVector3& direction, float length, const btVector3& boxMin,
+                   const btVector3& boxMax, float& t0, float& t1)
+    {
+        t0 = 0.0F;
+        t1 = length;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (std::fabs(direction[axis]) < 1e-30F)
+            {
+                if (origin[axis] < boxMin[axis] || origin[axis] > boxMax[axis])
+                    return false;
+                continue;
+            }
+            float a = (boxMin[axis] - origin[axis]) / direction[axis];
+            float b = (boxMax[axis] - origin[axis]) / direction[axis];
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1)
+                return false;
+        }
+        return true;
+    }
+
+    bool ShapePairCallback(const btCollisionShape* a, const btCollisionShape* b);
+
+    class BulletPhysicsKit final : public PhysicsKit
+    {
+    public:
+        BulletPhysicsKit()
+        {
+            m_Parameters[int(Parameter::SkinWidth)] = 0.025F;
+            m_Parameters[int(Parameter::DefaultSleepLinVelSquared)] = 0.15F * 0.15F;
+            m_Parameters[int(Parameter::DefaultSleepAngVelSquared)] = 0.14F * 0.14F;
+            m_Parameters[int(Parameter::BounceThreshold)] = -2.0F;
+            m_Parameters[int(Parameter::MaxAngularVelocity)] = 7.0F;
+            m_Parameters[int(Parameter::ContinuousCD)] = 0.0F;
+            m_Parameters[int(Parameter::CCDEpsilon)] = 0.01F;
+            m_Parameters[int(Parameter::ImprovedSpringSolver)] = 1.0F;
+            gDeactivationTime = kDefaultWakeCounter;
+            gCompoundChildShapePairCallback = &ShapePairCallback;
+            gCompoundCompoundChildShapePairCallback = &ShapePairCallback;
+            gContactAddedCallback = &ContactAdded;
+        }
+        ~BulletPhysicsKit() override
+        {
+            for (uint32_t handle : m_SceneHandles)
+                DestroyScene(handle);
+            gCompoundChildShapePairCallback = nullptr;
+            gCompoundCompoundChildShapePairCallback = nullptr;
+            gContactAddedCallback = nullptr;
+        }
+
+        // Shape-level filtering, for the compound callbacks.
+        bool ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const
+        {
+            const Shape* sa = m_Shapes.Get(uint32_t(a->getUserIndex()));
+            const Shape* sb = m_Shapes.Get(uint32_t(b->getUserIndex()));
+            if (sa == nullptr || sb == nullptr)
+                return true;
+            if ((sa->desc.flags | sb->desc.flags) & kShapeDisableCollision)
+                return false;
+            const Actor* actor = m_Actors.Get(sa->actor);
+            const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+            if (scene == nullptr)
+                return true;
+            if (!GroupsCollide(*scene, sa->desc.group, sb->desc.group))
+                return false;
+            return scene->ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
+        }
+
+        // Actor-level filtering, for the broadphase and the queries.
+        bool ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const
+        {
+            const Actor* actorA = OwnerActor(a);
+            const Actor* actorB = OwnerActor(b);
+            if (actorA == nullptr || actorB == nullptr)
+                return true;
+            if (actorA == actorB)
+                return false;
+            if ((actorA->actorFlags | actorB->actorFlags) & kActorDisableCollision)
+                return false;
+            const Scene* scene = m_Scenes.Get(actorA->scene);
+            if (scene && scene->ignoredActors.count(Ordered(actorA->handle, actorB->handle)))
+                return false;
+            if (a->getUserIndex2() == kKindTrigger && b->getUserIndex2() == kKindTrigger)
+                return false;
+            return true;
+        }
+
+        const Actor* OwnerActor(const btCollisionObject* object) const
+        {
+            if (object->getUserIndex2() == kKindBody)
+                return m_Actors.Get(uint32_t(object->getUserIndex()));
+            if (object->getUserIndex2() == kKindTrigger)
+                if (const Shape* shape = m_Shapes.Get(uint32_t(object->getUserIndex())))
+                    return m_Actors.Get(shape->actor);
+            return nullptr;
+        }
+
+        // The shape of a hit: the compound child `childIndex` of a body, or a trigger's own shape.
+        uint32_t HitShape(const btCollisionObject* object, int childIndex) const
+        {
+            if (object->getUserIndex2() == kKindTrigger)
+                return uint32_t(object->getUserIndex());
+            if (object->getUserIndex2() != kKindBody)
+                return 0;
+            const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+            if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
+                return 0;
+            return uint32_t(compound->getChildShape(childIndex)->getUserIndex());
+        }
+
+        static bool GroupsCollide(const Scene& scene, int a, int b)
+        {
+            return (scene.groupCollision[a & 31] >> (b & 31) & 1) != 0;
+        }
+
+        static bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                                 const btCollisionObjectWrapper* wrap1, int, int)
+        {
+            if (s_Kit)
+                s_Kit->CombineMaterials(point, wrap0, wrap1);
+            return true;
+        }
+
+        void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1) const
+        {
+            const Shape* s0 = m_Shapes.Get(uint32_t(wrap0->getCollisionShape()->getUserIndex()));
+            const Shape* s1 = m_Shapes.Get(uint32_t(wrap1->getCollisionShape()->getUserIndex()));
+            if (s0 == nullptr || s1 == nullptr)
+                return;
+            const Actor* actor = m_Actors.Get(s0->actor);
+            const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+            if (scene == nullptr)
+                return;
+            const MaterialDesc m0 = MaterialOf(*scene, s0->desc.materialIndex);
+            const MaterialDesc m1 = MaterialOf(*scene, s1->desc.materialIndex);
+            float friction = Combine(m0.frictionCombineMode, m1.frictionCombineMode, m0.dynamicFriction, m1.dynamicFriction);
+            if ((m0.flags | m1.flags) & kMaterialDisableFriction)
+                friction = 0.0F;
+            float restitution = Combine(m0.restitutionCombineMode, m1.restitutionCombineMode, m0.restitution, m1.restitution);
+            // Slow approaches do not bounce.
+            const btRigidBody* b0 = btRigidBody::upcast(wrap0->getCollisionObject());
+            const btRigidBody* b1 = btRigidBody::upcast(wrap1->getCollisionObject());
+            btVector3 relative(0, 0, 0);
+            if (b0)
+                relative += b0->getVelocityInLocalPoint(point.getPositionWorldOnA() - b0->getCenterOfMassPosition());
+            if (b1)
+                relative -= b1->getVelocityInLocalPoint(point.getPositionWorldOnB() - b1->getCenterOfMassPosition());
+            if (std::fabs(relative.dot(point.m_normalWorldOnB)) < -GetParameter(Parameter::BounceThreshold))
+                restitution = 0.0F;
+            point.m_combinedFriction = std::max(friction, 0.0F);
+            point.m_combinedRestitution = restitution;
+        }
+
+        MaterialDesc MaterialOf(const Scene& scene, uint16_t index) const
+        {
+            uint32_t handle = index < scene.materials.size() ? scene.materials[index] : 0;
+            if (const Material* material = m_Materials.Get(handle))
+                return material->desc;
+            if (const Material* fallback = m_Materials.Get(scene.materials.empty() ? 0 : scene.materials[0]))
+                return fallback->desc;
+            return MaterialDesc();
+        }
+
+        // Parameters.
+        void SetParameter(Parameter parameter, float value) override
+        {
+            if (parameter >= Parameter::Count)
+                return;
+            m_Parameters[int(parameter)] = value;
+            if (parameter == Parameter::BounceThreshold)
+                for (uint32_t handle : m_SceneHandles)
+                    m_Scenes.Get(handle)->world->getSolverInfo().m_restitutionVelocityThreshold = -value;
+        }
+        float GetParameter(Parameter parameter) const override
+        {
+            return parameter < Parameter::Count ? m_Parameters[int(parameter)] : 0.0F;
+        }
+
+        // Scenes.
+        SceneHandle CreateScene(const SceneDesc& desc) override
+        {
+            auto scene = std::make_unique<Scene>();
+            scene->desc = desc;
+            if (desc.softBodies)
+                scene->configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+            else
+                scene->configuration = std::make_unique<btDefaultCollisionConfiguration>();
+            scene->dispatcher = std::make_unique<btCollisionDispatcher>(scene->configuration.get());
+            scene->broadphase = std::make_unique<btDbvtBroadphase>();
+            scene->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+            if (desc.softBodies)
+                scene->world = std::make_unique<btSoftRigidDynamicsWorld>(scene->dispatcher.get(), scene->broadphase.get(),
+                                                                          scene->solver.get(), scene->configuration.get());
+            else
+                scene->world = std::make_unique<btDiscreteDynamicsWorld>(scene->dispatcher.get(), scene->broadphase.get(),
+                                                                         scene->solver.get(), scene->configuration.get());
+            struct Filter : btOverlapFilterCallback
+            {
+                bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+                {
+                    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                        return false;
+                    return s_Kit == nullptr || s_Kit->ObjectsCollide(static_cast<btCollisionObject*>(p0->m_clientObject),
+                                                                     static_cast<btCollisionObject*>(p1->m_clientObject));
+                }
+            };
+            scene->filter = std::make_unique<Filter>();
+            scene->world->getPairCache()->setOverlapFilterCallback(scene->filter.get());
+            scene->world->setGravity(ToBt(desc.gravity));
+            scene->world->getSolverInfo().m_restitutionVelocityThreshold = -GetParameter(Parameter::BounceThreshold);
+            std::fill(std::begin(scene->groupCollision), std::end(scene->groupCollision), 0xFFFFFFFFU);
+            Scene* raw = scene.get();
+            const uint32_t handle = m_Scenes.Add(std::move(scene));
+            m_SceneHandles.push_back(handle);
+            // Material 0, the default of shapes without one.
+            auto material = std::make_unique<Material>();
+            material->scene = handle;
+            material->index = 0;
+            material->desc.dynamicFriction = 0.5F;
+            material->desc.staticFriction = 0.5F;
+            raw->materials.push_back(m_Materials.Add(std::move(material)));
+            return SceneHandle{handle};
+        }
+
+        void DestroyScene(uint32_t handle)
+        {
+            Scene* scene = m_Scenes.Get(handle);
+            if (scene == nullptr)
+                return;
+            for (uint32_t actor : std::vector<uint32_t>(scene->actors))
+                ReleaseActor(ActorHandle{actor});
+            for (uint32_t material : scene->materials)
+                m_Materials.Remove(material);
+            scene->world.reset();
+            m_Scenes.Remove(handle);
+        }
+
+        void ReleaseScene(SceneHandle scene) override
+        {
+            if (m_Scenes.Get(scene.value) == nullptr)
+                return;
+            DestroyScene(scene.value);
+            m_SceneHandles.erase(std::remove(m_SceneHandles.begin(), m_SceneHandles.end(), scene.value), m_SceneHandles.end());
+        }
+
+        void SetGravity(SceneHandle handle, const Vector3f& gravity) override
+        {
+            Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return;
+            scene->desc.gravity = gravity;
+            scene->world->setGravity(ToBt(gravity));
+            for (uint32_t a : scene->actors)
+                if (Actor* actor = m_Actors.Get(a); actor && actor->dynamic)
+                    ApplyBodyGravity(*actor, *scene);
+        }
+        Vector3f GetGravity(SceneHandle handle) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            return scene ? scene->desc.gravity : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        void SetTiming(SceneHandle handle, float maxTimestep, int maxIterations, bool fixedTimestep) override
+        {
+            if (Scene* scene = m_Scenes.Get(handle.value))
+            {
+                scene->desc.maxTimestep = maxTimestep;
+                scene->desc.maxIterations = maxIterations;
+                scene->desc.fixedTimestep = fixedTimestep;
+            }
+        }
+
+        void Simulate(SceneHandle handle, float seconds) override
+        {
+            Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return;
+            if (seconds > 0.0F)
+                for (uint32_t a : scene->actors)
+                {
+                    Actor* actor = m_Actors.Get(a);
+                    if (actor == nullptr || !actor->hasTarget)
+                        continue;
+                    // A kinematic body moves to its target during the step: the world derives its velocity
+                    // from the last pose (the interpolation pose) and the new one.
+                    const btTransform current = actor->body->getWorldTransform();
+                    actor->body->setInterpolationWorldTransform(current);
+                    actor->body->setWorldTransform(actor->target * actor->massLocal);
+                    actor->body->activate(true);
+                    actor->hasTarget = false;
+                }
+            if (scene->desc.fixedTimestep)
+                scene->world->stepSimulation(seconds, scene->desc.maxIterations, scene->desc.maxTimestep);
+            else
+                scene->world->stepSimulation(seconds, 0);
+            for (uint32_t a : scene->actors)
+            {
+                Actor* actor = m_Actors.Get(a);
+                if (actor == nullptr || !actor->dynamic)
+                    continue;
+                if (actor->bodyFlags & kBodyKinematic)
+                    continue;
+                const btVector3 w = actor->body->getAngularVelocity();
+                const float speed = w.length();
+                if (actor->maxAngularVelocity >= 0.0F && speed > actor->maxAngularVelocity)
+                    actor->body->setAngularVelocity(w * (actor->maxAngularVelocity / speed));
+            }
+            for (uint32_t a : scene->actors)
+                if (Actor* actor = m_Actors.Get(a))
+                    PlaceTriggers(*actor);
+            if (seconds > 0.0F)
+                Report(*scene, seconds);
+        }
+
+        void Report(Scene& scene, float seconds)
+        {
+            std::map<Pair, ContactPair> pairs;
+            btDispatcher* dispatcher = scene.world->getDispatcher();
+            for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+            {
+                const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+                if (manifold->getNumContacts() == 0)
+                    continue;
+                const btCollisionObject* o0 = manifold->getBody0();
+                const btCollisionObject* o1 = manifold->getBody1();
+                if (o0->getUserIndex2() != kKindBody || o1->getUserIndex2() != kKindBody)
+                    continue;
+                uint32_t a0 = uint32_t(o0->getUserIndex());
+                uint32_t a1 = uint32_t(o1->getUserIndex());
+                bool swapped = a0 > a1;
+                ContactPair& pair = pairs[Ordered(a0, a1)];
+                pair.actors[0] = ActorHandle{std::min(a0, a1)};
+                pair.actors[1] = ActorHandle{std::max(a0, a1)};
+                for (int p = 0; p < manifold->getNumContacts(); ++p)
+                {
+                    const btManifoldPoint& point = manifold->getContactPoint(p);
+                    ContactPoint contact;
+                    const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+                    contact.normal = FromBt(normal);
+                    contact.point = FromBt(swapped ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+                    contact.separation = point.getDistance();
+                    uint32_t s0 = HitShape(o0, point.m_index0);
+                    uint32_t s1 = HitShape(o1, point.m_index1);
+                    contact.shapes[0] = ShapeHandle{swapped ? s1 : s0};
+                    contact.shapes[1] = ShapeHandle{swapped ? s0 : s1};
+                    pair.points.push_back(contact);
+                    pair.sumNormalForce += FromBt(normal * (point.getAppliedImpulse() / seconds));
+                    const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                               point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                    pair.sumFrictionForce += FromBt((swapped ? -friction : friction) / seconds);
+                }
+            }
+            std::set<Pair> touching;
+            std::vector<ContactPair> reports;
+            for (auto& [key, pair] : pairs)
+            {
+                touching.insert(key);
+                pair.events = scene.touching.count(key) ? kContactTouch : kContactStartTouch;
+                reports.push_back(pair);
+            }
+            for (const Pair& key : scene.touching)
+            {
+                if (touching.count(key))
+                    continue;
+                if (m_Actors.Get(key.first) == nullptr || m_Actors.Get(key.second) == nullptr)
+                    continue;
+                ContactPair ended;
+                ended.actors[0] = ActorHandle{key.first};
+                ended.actors[1] = ActorHandle{key.second};
+                ended.events = kContactEndTouch;
+                reports.push_back(ended);
+            }
+            std::sort(reports.begin(), reports.end(), [](const ContactPair& x, const ContactPair& y) {
+                return Ordered(x.actors[0].value, x.actors[1].value) < Ordered(y.actors[0].value, y.actors[1].value);
+            });
+            scene.touching = std::move(touching);
+
+            std::set<Pair> overlaps = TriggerOverlaps(scene);
+            std::vector<std::pair<Pair, uint32_t>> triggerEvents;
+            for (const Pair& key : overlaps)
+                triggerEvents.push_back({key, scene.triggerOverlaps.count(key) ? uint32_t(kTriggerStay) : uint32_t(kTriggerEnter)});
+            for (const Pair& key : scene.triggerOverlaps)
+                if (!overlaps.count(key) && m_Shapes.Get(key.first) && m_Shapes.Get(key.second))
+                    triggerEvents.push_back({key, kTriggerLeave});
+            std::sort(triggerEvents.begin(), triggerEvents.end());
+            scene.triggerOverlaps = std::move(overlaps);
+
+            if (scene.report == nullptr)
+                return;
+            for (const ContactPair& pair : reports)
+            {
+                const Actor* a0 = m_Actors.Get(pair.actors[0].value);
+                const Actor* a1 = m_Actors.Get(pair.actors[1].value);
+                if (a0 == nullptr || a1 == nullptr)
+                    continue;
+                if (GetActorGroupPairFlags(SceneHandle{a0->scene}, a0->group, a1->group) & pair.events)
+                    scene.report->OnContact(pair);
+            }
+            for (const auto& [key, events] : triggerEvents)
+                scene.report->OnTrigger(ShapeHandle{key.first}, ShapeHandle{key.second}, events);
+        }
+
+        struct ContactCollector : btCollisionWorld::ContactResultCallback
+        {
+            const BulletPhysicsKit* kit = nullptr;
+            const btCollisionObject* self = nullptr;
+            uint32_t groupMask = 0xFFFFFFFF;
+            bool useMask = false;
+            std::set<uint32_t> shapes;
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                const btCollisionObject* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (other->getUserIndex2() != kKindBody && other->getUserIndex2() != kKindTrigger)
+                    return false;
+                return self->getUserIndex2() == kKindQuery || kit->ObjectsCollide(self, other);
+            }
+            btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int index0,
+                                     const btCollisionObjectWrapper* w1, int, int index1) override
+            {
+                if (point.getDistance() > 0.0F)
+                    return 0;
+                const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+                const uint32_t shape = uint32_t(other->getCollisionShape()->getUserIndex());
+                (void)index0;
+                (void)index1;
+                const Shape* record = kit->m_Shapes.Get(shape);
+                if (record == nullptr)
+                    return 0;
+                if (useMask && !(groupMask >> (record->desc.group & 31) & 1))
+                    return 0;
+                shapes.insert(shape);
+                return 0;
+            }
+        };
+
+        std::set<Pair> TriggerOverlaps(Scene& scene) const
+        {
+            std::set<Pair> overlaps;
+            for (uint32_t a : scene.actors)
+            {
+                const Actor* actor = m_Actors.Get(a);
+                if (actor == nullptr || (actor->actorFlags & kActorDisableCollision))
+                    continue;
+                for (uint32_t s : actor->shapes)
+                {
+                    const Shape* trigger = m_Shapes.Get(s);
+                    if (trigger == nullptr || !trigger->ghost)
+                        continue;
+                    ContactCollector collector;
+                    collector.kit = this;
+                    collector.self = trigger->ghost.get();
+                    scene.world->contactTest(trigger->ghost.get(), collector);
+                    for (uint32_t other : collector.shapes)
+                    {
+                        const Shape* otherShape = m_Shapes.Get(other);
+                        if (otherShape == nullptr || otherShape->ghost)
+                            continue;
+                        const Actor* otherActor = m_Actors.Get(otherShape->actor);
+                        // Triggers between two bodies that never move report nothing.
+                        if (otherActor && !actor->dynamic && !otherActor->dynamic)
+                            continue;
+                        if (!ShapesCollide(trigger->shape.get(), otherShape->shape.get()))
+                            continue;
+                        overlaps.insert({s, other});
+                    }
+                }
+            }
+            return overlaps;
+        }
+
+        void SetReport(SceneHandle handle, SceneReport* report) override
+        {
+            if (Scene* scene = m_Scenes.Get(handle.value))
+                scene->report = report;
+        }
+        void SetGroupCollisionFlag(SceneHandle handle, int group1, int group2, bool collide) override
+        {
+            Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr || group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+                return;
+            if (collide)
+            {
+                scene->groupCollision[group1] |= 1U << group2;
+                scene->groupCollision[group2] |= 1U << group1;
+            }
+            else
+            {
+                scene->groupCollision[group1] &= ~(1U << group2);
+                scene->groupCollision[group2] &= ~(1U << group1);
+            }
+        }
+        bool GetGroupCollisionFlag(SceneHandle handle, int group1, int group2) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            return scene && group1 >= 0 && group1 <= 31 && group2 >= 0 && group2 <= 31 && GroupsCollide(*scene, group1, group2);
+        }
+        void SetActorGroupPairFlags(SceneHandle handle, int group1, int group2, uint32_t events) override
+        {
+            if (Scene* scene = m_Scenes.Get(handle.value))
+                scene->actorGroupPairFlags[Ordered(uint32_t(group1), uint32_t(group2))] = events;
+        }
+        uint32_t GetActorGroupPairFlags(SceneHandle handle, int group1, int group2) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return 0;
+            auto found = scene->actorGroupPairFlags.find(Ordered(uint32_t(group1), uint32_t(group2)));
+            return found == scene->actorGroupPairFlags.end() ? 0 : found->second;
+        }
+        void SetActorPairIgnored(ActorHandle a, ActorHandle b, bool ignore) override
+        {
+            Actor* actorA = m_Actors.Get(a.value);
+            Actor* actorB = m_Actors.Get(b.value);
+            if (actorA == nullptr || actorB == nullptr || actorA->scene != actorB->scene)
+                return;
+            Scene* scene = m_Scenes.Get(actorA->scene);
+            if (ignore)
+                scene->ignoredActors.insert(Ordered(a.value, b.value));
+            else
+                scene->ignoredActors.erase(Ordered(a.value, b.value));
+            RefreshPairs(*scene, *actorA);
+        }
+        void SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ignore) override
+        {
+            Shape* shapeA = m_Shapes.Get(a.value);
+            Shape* shapeB = m_Shapes.Get(b.value);
+            if (shapeA == nullptr || shapeB == nullptr)
+                return;
+            Actor* actor = m_Actors.Get(shapeA->actor);
+            Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+            if (scene == nullptr)
+                return;
+            if (ignore)
+                scene->ignoredShapes.insert(Ordered(a.value, b.value));
+            else
+                scene->ignoredShapes.erase(Ordered(a.value, b.value));
+            RefreshPairs(*scene, *actor);
+        }
+        // Drops the actor's cached pairs, so that filters are asked again.
+        void RefreshPairs(Scene& scene, Actor& actor)
+        {
+            if (actor.body->getBroadphaseHandle())
+                scene.world->refreshBroadphaseProxy(actor.body.get());
+        }
+
+        int GetActorCount(SceneHandle handle) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            return scene ? int(scene->actors.size()) : 0;
+        }
+        int GetDynamicActorCount(SceneHandle handle) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return 0;
+            int count = 0;
+            for (uint32_t a : scene->actors)
+                count += m_Actors.Get(a)->dynamic ? 1 : 0;
+            return count;
+        }
+        int GetStaticShapeCount(SceneHandle handle) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return 0;
+            int count = 0;
+            for (uint32_t a : scene->actors)
+                if (const Actor* actor = m_Actors.Get(a); !actor->dynamic)
+                    count += int(actor->shapes.size());
+            return count;
+        }
+        int GetJointCount(SceneHandle) const override { return 0; }
+        int GetClothCount(SceneHandle) const override { return 0; }
+        std::vector<ActorHandle> GetActors(SceneHandle handle) const override
+        {
+            std::vector<ActorHandle> actors;
+            if (const Scene* scene = m_Scenes.Get(handle.value))
+                for (uint32_t a : scene->actors)
+                    actors.push_back(ActorHandle{a});
+            return actors;
+        }
+
+        // Materials.
+        MaterialHandle CreateMaterial(SceneHandle handle, const MaterialDesc& desc) override
+        {
+            Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return MaterialHandle{};
+            size_t index = 1;
+            while (index < scene->materials.size() && scene->materials[index] != 0)
+                ++index;
+            if (index >= 0xFFFF)
+                return MaterialHandle{};
+            if (index == scene->materials.size())
+                scene->materials.push_back(0);
+            auto material = std::make_unique<Material>();
+            material->scene = handle.value;
+            material->index = uint16_t(index);
+            material->desc = desc;
+            scene->materials[index] = m_Materials.Add(std::move(material));
+            return MaterialHandle{scene->materials[index]};
+        }
+        void ReleaseMaterial(MaterialHandle handle) override
+        {
+            Material* material = m_Materials.Get(handle.value);
+            if (material == nullptr || material->index == 0)
+                return;
+            if (Scene* scene = m_Scenes.Get(material->scene))
+                scene->materials[material->index] = 0;
+            m_Materials.Remove(handle.value);
+        }
+        uint16_t GetMaterialIndex(MaterialHandle handle) const override
+        {
+            const Material* material = m_Materials.Get(handle.value);
+            return material ? material->index : 0xFFFF;
+        }
+        MaterialHandle GetMaterialFromIndex(SceneHandle handle, uint16_t index) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr || index >= scene->materials.size())
+                return MaterialHandle{};
+            return MaterialHandle{scene->materials[index]};
+        }
+        bool GetMaterialDesc(MaterialHandle handle, MaterialDesc& desc) const override
+        {
+            const Material* material = m_Materials.Get(handle.value);
+            if (material == nullptr)
+                return false;
+            desc = material->desc;
+            return true;
+        }
+        void SetMaterialDesc(MaterialHandle handle, const MaterialDesc& desc) override
+        {
+            if (Material* material = m_Materials.Get(handle.value))
+                material->desc = desc;
+        }
+
+        // Actors.
+        ActorHandle CreateActor(SceneHandle sceneHandle, const ActorDesc& desc) override
+        {
+            Scene* scene = m_Scenes.Get(sceneHandle.value);
+            if (scene == nullptr)
+                return ActorHandle{};
+            auto actor = std::make_unique<Actor>();
+            Actor& a = *actor;
+            a.scene = sceneHandle.value;
+            a.dynamic = desc.body != nullptr;
+            a.actorFlags = desc.flags;
+            a.group = desc.group;
+            a.userData = desc.userData;
+            a.compound = std::make_unique<btCompoundShape>(true, 0);
+            btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, a.compound.get());
+            a.body = std::make_unique<btRigidBody>(info);
+            const btTransform pose(ToBt(desc.rotation), ToBt(desc.position));
+            if (a.dynamic)
+            {
+                const BodyDesc& body = *desc.body;
+                a.mass = body.mass;
+                a.inertia = body.massSpaceInertia;
+                a.massLocal = btTransform(ToBt(body.massLocalRotation), ToBt(body.massLocalPosition));
+                a.maxAngularVelocity = body.maxAngularVelocity >= 0.0F ? body.maxAngularVelocity : GetParameter(Parameter::MaxAngularVelocity);
+                a.solverIterationCount = body.solverIterationCount;
+                a.body->setDamping(body.linearDamping, body.angularDamping);
+                const float sleepLinear = body.sleepLinearVelocity >= 0.0F ? body.sleepLinearVelocity
+                                                                           : std::sqrt(GetParameter(Parameter::DefaultSleepLinVelSquared));
+                const float sleepAngular = body.sleepAngularVelocity >= 0.0F ? body.sleepAngularVelocity
+                                                                             : std::sqrt(GetParameter(Parameter::DefaultSleepAngVelSquared));
+                a.body->setSleepingThresholds(sleepLinear, sleepAngular);
+            }
+            a.body->setWorldTransform(pose * a.massLocal);
+            a.body->setInterpolationWorldTransform(a.body->getWorldTransform());
+            a.body->setCollisionFlags(a.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+            a.body->setFlags(a.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            a.body->setFriction(0.5F);
+            const uint32_t handle = m_Actors.Add(std::move(actor));
+            a.handle = handle;
+            a.body->setUserIndex(int(handle));
+            a.body->setUserIndex2(kKindBody);
+            if (a.dynamic)
+            {
+                a.bodyFlags = desc.body->flags;
+                ApplyMass(a);
+                ApplyBodyFlags(a, *scene);
+                a.body->setLinearVelocity(ToBt(desc.body->linearVelocity));
+                a.body->setAngularVelocity(ToBt(desc.body->angularVelocity));
+                scene->world->addRigidBody(a.body.get());
+                if (desc.body->sleeping)
+                    a.body->setActivationState(ISLAND_SLEEPING);
+                else
+                    WakeUp(ActorHandle{handle}, desc.body->wakeUpCounter);
+            }
+            else
+            {
+                a.body->setCollisionFlags(a.body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+                scene->world->addRigidBody(a.body.get());
+            }
+            scene->actors.push_back(handle);
+            return ActorHandle{handle};
+        }
+
+        void ReleaseActor(ActorHandle handle) override
+        {
+            Actor* actor = m_Actors.Get(handle.value);
+            if (actor == nullptr)
+                return;
+            for (uint32_t shape : std::vector<uint32_t>(actor->shapes))
+                ReleaseShapeRecord(shape, false);
+            if (Scene* scene = m_Scenes.Get(actor->scene))
+            {
+                scene->world->removeRigidBody(actor->body.get());
+                scene->actors.erase(std::remove(scene->actors.begin(), scene->actors.end(), handle.value), scene->actors.end());
+                for (auto it = scene->ignoredActors.begin(); it != scene->ignoredActors.end();)
+                    it = it->first == handle.value || it->second == handle.value ? scene->ignoredActors.erase(it) : std::next(it);
+            }
+            m_Actors.Remove(handle.value);
+        }
+
+        SceneHandle GetActorScene(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor ? SceneHandle{actor->scene} : SceneHandle{};
+        }
+        bool IsDynamic(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor && actor->dynamic;
+        }
+
+        bool SaveBodyToDesc(ActorHandle handle, BodyDesc& desc) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            if (actor == nullptr)
+                return false;
+            desc.mass = actor->mass;
+            desc.massSpaceInertia = actor->inertia;
+            desc.massLocalPosition = FromBt(actor->massLocal.getOrigin());
+            desc.massLocalRotation = FromBt(actor->massLocal.getRotation());
+            desc.linearVelocity = FromBt(actor->body->getLinearVelocity());
+            desc.angularVelocity = FromBt(actor->body->getAngularVelocity());
+            desc.linearDamping = actor->body->getLinearDamping();
+            desc.angularDamping = actor->body->getAngularDamping();
+            desc.maxAngularVelocity = actor->maxAngularVelocity;
+            desc.sleepLinearVelocity = actor->body->getLinearSleepingThreshold();
+            desc.sleepAngularVelocity = actor->body->getAngularSleepingThreshold();
+            desc.solverIterationCount = actor->solverIterationCount;
+            desc.flags = actor->bodyFlags;
+            desc.sleeping = actor->body->getActivationState() == ISLAND_SLEEPING;
+            desc.wakeUpCounter = std::max(0.0F, gDeactivationTime - actor->body->getDeactivationTime());
+            return true;
+        }
+
+        void* GetUserData(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor ? actor->userData : nullptr;
+        }
+        void SetUserData(ActorHandle handle, void* userData) override
+        {
+            if (Actor* actor = m_Actors.Get(handle.value))
+                actor->userData = userData;
+        }
+        uint32_t GetActorFlags(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor ? actor->actorFlags : 0;
+        }
+        void SetActorFlags(ActorHandle handle, uint32_t flags) override
+        {
+            Actor* actor = m_Actors.Get(handle.value);
+            if (actor == nullptr)
+                return;
+            const bool collisionChanged = ((actor->actorFlags ^ flags) & kActorDisableCollision) != 0;
+            actor->actorFlags = flags;
+            if (collisionChanged)
+            {
+                RefreshPairs(*m_Scenes.Get(actor->scene), *actor);
+                actor->body->activate(true);
+            }
+        }
+        uint32_t GetBodyFlags(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->bodyFlags : 0;
+        }
+        void SetBodyFlags(ActorHandle handle, uint32_t flags) override
+        {
+            Actor* actor = Dynamic(handle);
+            if (actor == nullptr)
+                return;
+            const uint32_t old = actor->bodyFlags;
+            actor->bodyFlags = flags;
+            Scene& scene = *m_Scenes.Get(actor->scene);
+            if ((old ^ flags) & kBodyKinematic)
+            {
+                // Bullet keeps kinematic bodies apart from dynamic ones in the world's lists.
+                scene.world->removeRigidBody(actor->body.get());
+                ApplyMass(*actor);
+                ApplyBodyFlags(*actor, scene);
+                scene.world->addRigidBody(actor->body.get());
+                actor->hasTarget = false;
+                actor->body->activate(true);
+            }
+            else
+                ApplyBodyFlags(*actor, scene);
+        }
+        uint16_t GetActorGroup(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor ? actor->group : 0;
+        }
+        void SetActorGroup(ActorHandle handle, uint16_t group) override
+        {
+            if (Actor* actor = m_Actors.Get(handle.value))
+                actor->group = group;
+        }
+
+        // Mass.
+        float GetMass(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->mass : 0.0F;
+        }
+        void SetMass(ActorHandle handle, float mass) override
+        {
+            if (Actor* actor = Dynamic(handle))
+            {
+                actor->mass = mass;
+                ApplyMass(*actor);
+            }
+        }
+        Vector3f GetMassSpaceInertia(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->inertia : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        void SetMassSpaceInertia(ActorHandle handle, const Vector3f& inertia) override
+        {
+            if (Actor* actor = Dynamic(handle))
+            {
+                actor->inertia = inertia;
+                ApplyMass(*actor);
+            }
+        }
+        Vector3f GetCenterOfMassLocal(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? FromBt(actor->massLocal.getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        void SetCenterOfMassLocal(ActorHandle handle, const Vector3f& position) override
+        {
+            if (Actor* actor = Dynamic(handle))
+            {
+                btTransform massLocal = actor->massLocal;
+                massLocal.setOrigin(ToBt(position));
+                SetMassLocal(*actor, massLocal);
+            }
+        }
+        Quaternionf GetMassFrameRotation(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? FromBt(actor->massLocal.getRotation()) : Quaternionf::identity;
+        }
+        void SetMassFrameRotation(ActorHandle handle, const Quaternionf& rotation) override
+        {
+            if (Actor* actor = Dynamic(handle))
+            {
+                btTransform massLocal = actor->massLocal;
+                massLocal.setRotation(ToBt(rotation).normalized());
+                SetMassLocal(*actor, massLocal);
+            }
+        }
+        Vector3f GetCenterOfMassGlobal(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor ? FromBt(actor->body->getWorldTransform().getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        void UpdateMassFromShapes(ActorHandle handle, float density, float totalMass) override
+        {
+            Actor* actor = Dynamic(handle);
+            if (actor == nullptr)
+                return;
+            std::vector<const Shape*> solids;
+            float volume = 0.0F;
+            for (uint32_t s : actor->shapes)
+                if (const Shape* shape = m_Shapes.Get(s); shape && !shape->ghost)
+                {
+                    solids.push_back(shape);
+                    volume += Volume(shape->desc);
+                }
+            if (solids.empty() || volume <= 0.0F)
+                return;
+            const float mass = density > 0.0F ? density * volume : totalMass;
+            // A compound in the actor's own frame gives the principal axes.
+            btCompoundShape frame(false, int(solids.size()));
+            std::vector<btScalar> masses;
+            for (const Shape* shape : solids)
+            {
+                frame.addChildShape(btTransform(ToBt(shape->desc.localRotation), ToBt(shape->desc.localPosition)), shape->shape.get());
+                masses.push_back(mass * Volume(shape->desc) / volume);
+            }
+            btTransform principal;
+            btVector3 inertia;
+            frame.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+            actor->mass = mass;
+            actor->inertia = FromBt(inertia);
+            SetMassLocal(*actor, principal);
+            ApplyMass(*actor);
+        }
+
+        // Damping, caps and sleep thresholds.
+        float GetLinearDamping(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->body->getLinearDamping() : 0.0F;
+        }
+        void SetLinearDamping(ActorHandle handle, float damping) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->body->setDamping(damping, actor->body->getAngularDamping());
+        }
+        float GetAngularDamping(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->body->getAngularDamping() : 0.0F;
+        }
+        void SetAngularDamping(ActorHandle handle, float damping) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->body->setDamping(actor->body->getLinearDamping(), damping);
+        }
+        float GetMaxAngularVelocity(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->maxAngularVelocity : 0.0F;
+        }
+        void SetMaxAngularVelocity(ActorHandle handle, float radiansPerSecond) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->maxAngularVelocity = radiansPerSecond;
+        }
+        float GetSleepLinearVelocity(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->body->getLinearSleepingThreshold() : 0.0F;
+        }
+        void SetSleepLinearVelocity(ActorHandle handle, float velocity) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->body->setSleepingThresholds(velocity, actor->body->getAngularSleepingThreshold());
+        }
+        float GetSleepAngularVelocity(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->body->getAngularSleepingThreshold() : 0.0F;
+        }
+        void SetSleepAngularVelocity(ActorHandle handle, float velocity) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->body->setSleepingThresholds(actor->body->getLinearSleepingThreshold(), velocity);
+        }
+        int GetSolverIterationCount(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? actor->solverIterationCount : 0;
+        }
+        void SetSolverIterationCount(ActorHandle handle, int count) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->solverIterationCount = std::clamp(count, 1, 255);
+        }
+
+        // Poses.
+        btTransform ActorPose(const Actor& actor) const { return actor.body->getWorldTransform() * actor.massLocal.inverse(); }
+        void SetActorPose(Actor& actor, const btTransform& pose)
+        {
+            actor.body->setWorldTransform(pose * actor.massLocal);
+            actor.body->setInterpolationWorldTransform(actor.body->getWorldTransform());
+            if (Scene* scene = m_Scenes.Get(actor.scene))
+                scene->world->updateSingleAabb(actor.body.get());
+            PlaceTriggers(actor);
+        }
+        Vector3f GetGlobalPosition(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor ? FromBt(ActorPose(*actor).getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        Quaternionf GetGlobalRotation(ActorHandle handle) const override
+        {
+            const Actor* actor = m_Actors.Get(handle.value);
+            return actor ? FromBt(ActorPose(*actor).getRotation()) : Quaternionf::identity;
+        }
+        void SetGlobalPosition(ActorHandle handle, const Vector3f& position) override
+        {
+            if (Actor* actor = m_Actors.Get(handle.value))
+            {
+                btTransform pose = ActorPose(*actor);
+                pose.setOrigin(ToBt(position));
+                SetActorPose(*actor, pose);
+            }
+        }
+        void SetGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override
+        {
+            if (Actor* actor = m_Actors.Get(handle.value))
+            {
+                btTransform pose = ActorPose(*actor);
+                pose.setRotation(ToBt(rotation).normalized());
+                SetActorPose(*actor, pose);
+            }
+        }
+        void MoveGlobalPosition(ActorHandle handle, const Vector3f& position) override
+        {
+            Actor* actor = Dynamic(handle);
+            if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
+                return;
+            if (!actor->hasTarget)
+                actor->target = ActorPose(*actor);
+            actor->target.setOrigin(ToBt(position));
+            actor->hasTarget = true;
+        }
+        void MoveGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override
+        {
+            Actor* actor = Dynamic(handle);
+            if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
+                return;
+            if (!actor->hasTarget)
+                actor->target = ActorPose(*actor);
+            actor->target.setRotation(ToBt(rotation).normalized());
+            actor->hasTarget = true;
+        }
+
+        // Velocities and forces.
+        Vector3f GetLinearVelocity(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? FromBt(actor->body->getLinearVelocity()) : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        void SetLinearVelocity(ActorHandle handle, const Vector3f& velocity) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->body->setLinearVelocity(ToBt(velocity) * actor->body->getLinearFactor());
+        }
+        Vector3f GetAngularVelocity(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor ? FromBt(actor->body->getAngularVelocity()) : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        void SetAngularVelocity(ActorHandle handle, const Vector3f& velocity) override
+        {
+            if (Actor* actor = Dynamic(handle))
+                actor->body->setAngularVelocity(ToBt(velocity) * actor->body->getAngularFactor());
+        }
+        Vector3f GetPointVelocity(ActorHandle handle, const Vector3f& worldPoint) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            if (actor == nullptr)
+                return Vector3f(0.0F, 0.0F, 0.0F);
+            return FromBt(actor->body->getVelocityInLocalPoint(ToBt(worldPoint) - actor->body->getCenterOfMassPosition()));
+        }
+
+        void AddForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override
+        {
+            Actor* actor = Dynamic(handle);
+            if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
+                return;
+            ApplyLinear(*actor, ToBt(force), mode);
+            if (wakeUp)
+                WakeUp(handle, kDefaultWakeCounter);
+        }
+        void AddLocalForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override
+        {
+            const Actor* actor = Dynamic(handle);
+            if (actor != nullptr)
+                AddForce(handle, FromBt(ActorPose(*actor).getBasis() * ToBt(force)), mode, wakeUp);
+        }
+        void AddTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override
+        {
+            Actor* actor = Dynamic(handle);
+            if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
+                return;
+            ApplyAngular(*actor, ToBt(torque), mode);
+            if (wakeUp)
+                WakeUp(handle, kDefaultWakeCounter);
+        }
+        void AddLocalTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override
+        {
+            const Actor* actor = Dynamic(handle);
+            if (actor != nullptr)
+                AddTorque(handle, FromBt(ActorPose(*actor).getBasis() * ToBt(torque)), mode, wakeUp);
+        }
+        void AddForceAtPosition(ActorHandle handle, const Vector3f& force, const Vector3f& worldPoint, int mode, bool wakeUp) override
+        {
+            Actor* actor = Dynamic(handle);
+            if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
+                return;
+            const btVector3 f = ToBt(force);
+            const btVector3 arm = ToBt(worldPoint) - actor->body->getCenterOfMassPosition();
+            ApplyLinear(*actor, f, mode);
+            ApplyAngular(*actor, arm.cross(f), mode);
+            if (wakeUp)
+                WakeUp(handle, kDefaultWakeCounter);
+        }
+
+        void ApplyLinear(Actor& actor, const btVector3& value, int mode)
+        {
+            btRigidBody& body = *actor.body;
+            switch (mode)
+            {
+                case kForce: body.applyCentralForce(value); break;
+                case kImpulse:
+                case kSmoothImpulse: body.applyCentralImpulse(value); break;
+                case kVelocityChange:
+                case kSmoothVelocityChange: body.setLinearVelocity(body.getLinearVelocity() + value * body.getLinearFactor()); break;
+                case kAcceleration: body.applyCentralForce(value * actor.mass); break;
+                default: break;
+            }
+        }
+        void ApplyAngular(Actor& actor, const btVector3& value, int mode)
+        {
+            btRigidBody& body = *actor.body;
+            switch (mode)
+            {
+                case kForce: body.applyTorque(value); break;
+                case kImpulse:
+                case kSmoothImpulse: body.applyTorqueImpulse(value); break;
+                case kVelocityChange:
+                case kSmoothVelocityChange: body.setAngularVelocity(body.getAngularVelocity() + value * body.getAngularFactor()); break;
+                case kAcceleration:
+                {
+                    // Torque that gives this angular acceleration: the world inertia times it.
+                    const btMatrix3x3& invInertia = body.getInvInertiaTensorWorld();
+                    if (invInertia.determinant() != 0.0F)
+                        body.applyTorque(invInertia.inverse() * value);
+                    break;
+                }
+                default: break;
+            }
+        }
+
+        bool IsSleeping(ActorHandle handle) const override
+        {
+            const Actor* actor = Dynamic(handle);
+            return actor && actor->body->getActivationState() == ISLAND_SLEEPING;
+        }
+        void PutToSleep(ActorHandle handle) override
+        {
+            if (Actor* actor = Dynamic(handle))
+            {
+                actor->body->setLinearVelocity(btVector3(0, 0, 0));
+                actor->body->setAngularVelocity(btVector3(0, 0, 0));
+                actor->body->setActivationState(ISLAND_SLEEPING);
+            }
+        }
+        void WakeUp(ActorHandle handle, float wakeCounter) override
+        {
+            if (Actor* actor = Dynamic(handle))
+            {
+                actor->body->activate(true);
+                actor->body->setDeactivationTime(gDeactivationTime - wakeCounter);
+            }
+        }
+
+        // Shapes.
+        ShapeHandle CreateShape(ActorHandle actorHandle, const ShapeDesc& desc) override
+        {
+            Actor* actor = m_Actors.Get(actorHandle.value);
+            if (actor == nullptr || desc.type >= ShapeType::Count)
+                return ShapeHandle{};
+            auto shape = std::make_unique<Shape>();
+            shape->actor = actorHandle.value;
+            shape->desc = desc;
+            switch (desc.type)
+            {
+                case ShapeType::Box: shape->shape = std::make_unique<btBoxShape>(ToBt(desc.halfExtents)); break;
+                case ShapeType::Sphere: shape->shape = std::make_unique<btSphereShape>(desc.radius); break;
+                default: shape->shape = std::make_unique<btCapsuleShape>(desc.radius, desc.height); break;
+            }
+            shape->shape->setMargin(std::min(shape->shape->getMargin(), 0.01F));
+            if (desc.type == ShapeType::Sphere || desc.type == ShapeType::Capsule)
+                shape->shape->setMargin(desc.radius);
+            Shape* raw = shape.get();
+            const uint32_t handle = m_Shapes.Add(std::move(shape));
+            raw->handle = handle;
+            raw->shape->setUserIndex(int(handle));
+            Scene* scene = m_Scenes.Get(actor->scene);
+            if (desc.flags & kShapeTrigger)
+            {
+                raw->ghost = std::make_unique<btGhostObject>();
+                raw->ghost->setCollisionShape(raw->shape.get());
+                raw->ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                raw->ghost->setUserIndex(int(handle));
+                raw->ghost->setUserIndex2(kKindTrigger);
+            }
+            else
+            {
+                actor->compound->addChildShape(actor->massLocal.inverse() * LocalPose(raw->desc), raw->shape.get());
+                if (scene)
+                {
+                    scene->world->updateSingleAabb(actor->body.get());
+                    RefreshPairs(*scene, *actor);
+                }
+            }
+            actor->shapes.push_back(handle);
+            PlaceTriggers(*actor);
+            return ShapeHandle{handle};
+        }
+        void ReleaseShape(ShapeHandle shape) override { ReleaseShapeRecord(shape.value, true); }
+
+        void ReleaseShapeRecord(uint32_t handle, bool refresh)
+        {
+            Shape* shape = m_Shapes.Get(handle);
+            if (shape == nullptr)
+                return;
+            if (Actor* actor = m_Actors.Get(shape->actor))
+            {
+                actor->shapes.erase(std::remove(actor->shapes.begin(), actor->shapes.end(), handle), actor->shapes.end());
+                Scene* scene = m_Scenes.Get(actor->scene);
+                if (!shape->ghost)
+                {
+                    actor->compound->removeChildShape(shape->shape.get());
+                    if (scene && refresh)
+                    {
+                        scene->world->updateSingleAabb(actor->body.get());
+                        RefreshPairs(*scene, *actor);
+                    }
+                }
+                if (scene)
+                    for (auto it = scene->ignoredShapes.begin(); it != scene->ignoredShapes.end();)
+                        it = it->first == handle || it->second == handle ? scene->ignoredShapes.erase(it) : std::next(it);
+            }
+            m_Shapes.Remove(handle);
+        }
+
+        std::vector<ShapeHandle> GetShapes(ActorHandle handle) const override
+        {
+            std::vector<ShapeHandle> shapes;
+            if (const Actor* actor = m_Actors.Get(handle.value))
+                for (uint32_t s : actor->shapes)
+                    shapes.push_back(ShapeHandle{s});
+            return shapes;
+        }
+        ActorHandle GetShapeActor(ShapeHandle handle) const override
+        {
+            const Shape* shape = m_Shapes.Get(handle.value);
+            return shape ? ActorHandle{shape->actor} : ActorHandle{};
+        }
+        bool GetShapeDesc(ShapeHandle handle, ShapeDesc& desc) const override
+        {
+            const Shape* shape = m_Shapes.Get(handle.value);
+            if (shape == nullptr)
+                return false;
+            desc = shape->desc;
+            return true;
+        }
+        void* GetShapeUserData(ShapeHandle handle) const override
+        {
+            const Shape* shape = m_Shapes.Get(handle.value);
+            return shape ? shape->desc.userData : nullptr;
+        }
+        btTransform ShapeWorldPose(const Shape& shape) const
+        {
+            const Actor* actor = m_Actors.Get(shape.actor);
+            return actor ? ActorPose(*actor) * LocalPose(shape.desc) : LocalPose(shape.desc);
+        }
+        Bounds GetShapeWorldBounds(ShapeHandle handle) const override
+        {
+            Bounds bounds{Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)};
+            const Shape* shape = m_Shapes.Get(handle.value);
+            if (shape == nullptr)
+                return bounds;
+            btVector3 min, max;
+            shape->shape->getAabb(ShapeWorldPose(*shape), min, max);
+            bounds.min = FromBt(min);
+            bounds.max = FromBt(max);
+            return bounds;
+        }
+
+        // Queries.
+        btVector3 SceneBoundsMin(const Scene& scene, btVector3& max) const
+        {
+            btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+            max = -min;
+            for (uint32_t a : scene.actors)
+                for (uint32_t s : m_Actors.Get(a)->shapes)
+                {
+                    Bounds bounds = GetShapeWorldBounds(ShapeHandle{s});
+                    min.setMin(ToBt(bounds.min));
+                    max.setMax(ToBt(bounds.max));
+                }
+            min -= btVector3(1, 1, 1);
+            max += btVector3(1, 1, 1);
+            return min;
+        }
+
+        bool ShapeInMask(uint32_t shape, uint32_t groupMask) const
+        {
+            const Shape* record = m_Shapes.Get(shape);
+            return record && (groupMask >> (record->desc.group & 31) & 1) &&
+                   !(record->desc.flags & kShapeDisableCollision);
+        }
+
+        std::vector<RayHit> Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                                        uint32_t groupMask, bool closestOnly, bool hitTriggers) const override
+        {
+            std::vector<RayHit> hits;
+            const Scene* scene = m_Scenes.Get(handle.value);
+            btVector3 dir = ToBt(direction);
+            if (scene == nullptr || dir.length2() <= 0.0F || !(maxDistance > 0.0F))
+                return hits;
+            dir.normalize();
+            const btVector3 from = ToBt(origin);
+            btVector3 boxMax;
+            const btVector3 boxMin = SceneBoundsMin(*scene, boxMax);
+            float t0, t1;
+            if (!ClipToBox(from, dir, std::min(maxDistance, 3.4028235e38F), boxMin, boxMax, t0, t1))
+                return hits;
+            const btVector3 start = from + dir * t0;
+            const btVector3 end = from + dir * t1;
+            struct Collector : btCollisionWorld::RayResultCallback
+            {
+                const BulletPhysicsKit* kit;
+                uint32_t mask;
+                std::vector<std::pair<float, RayHit>> hits;
+                btVector3 start, end;
+                bool needsCollision(btBroadphaseProxy* proxy) const override
+                {
+                    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() == kKindBody;
+                }
+                btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+                {
+                    const btCollisionObject* object = result.m_collisionObject;
+                    const Actor* actor = kit->OwnerActor(object);
+                    if (actor && (actor->actorFlags & kActorDisableCollision))
+                        return m_closestHitFraction;
+                    const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+                    const uint32_t shape = kit->HitShape(object, child);
+                    if (!kit->ShapeInMask(shape, mask))
+                        return m_closestHitFraction;
+                    btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                          : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+                    RayHit hit;
+                    hit.shape = ShapeHandle{shape};
+                    hit.point = FromBt(start.lerp(end, result.m_hitFraction));
+                    hit.normal = FromBt(normal.normalized());
+                    hits.push_back({result.m_hitFraction, hit});
+                    m_collisionObject = object;
+                    return m_closestHitFraction;
+                }
+            } collector;
+            collector.kit = this;
+            collector.mask = groupMask;
+            collector.start = start;
+            collector.end = end;
+            scene->world->rayTest(start, end, collector);
+            if (hitTriggers)
+                for (uint32_t a : scene->actors)
+                    for (uint32_t s : m_Actors.Get(a)->shapes)
+                    {
+                        const Shape* shape = m_Shapes.Get(s);
+                        if (!shape->ghost || (m_Actors.Get(a)->actorFlags & kActorDisableCollision))
+                            continue;
+                        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
+                                                        btTransform(btQuaternion::getIdentity(), end), shape->ghost.get(),
+                                                        shape->shape.get(), shape->ghost->getWorldTransform(), collector);
+                    }
+            std::sort(collector.hits.begin(), collector.hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (auto& [fraction, hit] : collector.hits)
+            {
+                hit.distance = t0 + fraction * (t1 - t0);
+                hits.push_back(hit);
+                if (closestOnly)
+                    break;
+            }
+            return hits;
+        }
+
+        std::vector<ShapeHandle> OverlapSphere(SceneHandle handle, const Vector3f& center, float radius, uint32_t groupMask,
+                                               bool hitTriggers) const override
+        {
+            std::vector<ShapeHandle> shapes;
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr || !(radius >= 0.0F))
+                return shapes;
+            btSphereShape sphere(std::max(radius, 1e-6F));
+            btCollisionObject probe;
+            probe.setCollisionShape(&sphere);
+            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+            probe.setUserIndex2(kKindQuery);
+            ContactCollector collector;
+            collector.kit = this;
+            collector.self = &probe;
+            collector.groupMask = groupMask;
+            collector.useMask = true;
+            scene->world->contactTest(&probe, collector);
+            if (hitTriggers)
+                for (uint32_t a : scene->actors)
+                    for (uint32_t s : m_Actors.Get(a)->shapes)
+                        if (const Shape* shape = m_Shapes.Get(s); shape->ghost)
+                            scene->world->contactPairTest(&probe, shape->ghost.get(), collector);
+            for (uint32_t s : collector.shapes)
+            {
+                const Shape* shape = m_Shapes.Get(s);
+                const Actor* actor = m_Actors.Get(shape->actor);
+                if (actor && (actor->actorFlags & kActorDisableCollision))
+                    continue;
+                if (ShapeInMask(s, groupMask) && (hitTriggers || !shape->ghost))
+                    shapes.push_back(ShapeHandle{s});
+            }
+            return shapes;
+        }
+
+        std::vector<ShapeHandle> OverlapBounds(SceneHandle handle, const Bounds& bounds, uint32_t groupMask, bool staticOnly) const override
+        {
+            std::vector<ShapeHandle> shapes;
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return shapes;
+            for (uint32_t a : scene->actors)
+            {
+                const Actor* actor = m_Actors.Get(a);
+                if (staticOnly && actor->dynamic)
+                    continue;
+                for (uint32_t s : actor->shapes)
+                {
+                    if (!ShapeInMask(s, groupMask))
+                        continue;
+                    const Bounds b = GetShapeWorldBounds(ShapeHandle{s});
+                    if (b.min.x <= bounds.max.x && b.max.x >= bounds.min.x && b.min.y <= bounds.max.y && b.max.y >= bounds.min.y &&
+                        b.min.z <= bounds.max.z && b.max.z >= bounds.min.z)
+                        shapes.push_back(ShapeHandle{s});
+                }
+            }
+            return shapes;
+        }
+
+        struct SweepCollector : btCollisionWorld::ConvexResultCallback
+        {
+            const BulletPhysicsKit* kit;
+            uint32_t mask = 0xFFFFFFFF;
+            uint32_t ignoreActor = 0;
+            btVector3 start, end;
+            btVector3 offset; // from the swept shape's pose to the hit point frame, unused when zero
+            std::vector<SweepHit> hits;
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (object->getUserIndex2() != kKindBody)
+                    return false;
+                const Actor* actor = kit->OwnerActor(object);
+                return actor && actor->handle != ignoreActor && !(actor->actorFlags & kActorDisableCollision);
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+            {
+                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+                const uint32_t shape = kit->HitShape(result.m_hitCollisionObject, child);
+                if (!kit->ShapeInMask(shape, mask))
+                    return m_closestHitFraction;
+                btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                      : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+                SweepHit hit;
+                hit.shape = ShapeHandle{shape};
+                hit.point = FromBt(result.m_hitPointLocal);
+                hit.normal = FromBt(normal.normalized());
+                hit.fraction = result.m_hitFraction;
+                hits.push_back(hit);
+                return m_closestHitFraction;
+            }
+        };
+
+        // Sweeps one convex shape from `pose` along `motion`, clipped to the scene; fractions of `motion`.
+        void Sweep(const Scene& scene, const btConvexShape& shape, const btTransform& pose, const btVector3& motion, float radius,
+                   SweepCollector& collector, std::vector<SweepHit>& out) const
+        {
+            const float length = motion.length();
+            if (!(length > 0.0F))
+                return;
+            const btVector3 dir = motion / length;
+            btVector3 boxMax;
+            btVector3 boxMin = SceneBoundsMin(scene, boxMax);
+            boxMin -= btVector3(radius, radius, radius);
+            boxMax += btVector3(radius, radius, radius);
+            float t0, t1;
+            if (!ClipToBox(pose.getOrigin(), dir, length, boxMin, boxMax, t0, t1))
+                return;
+            // Start where the caller's sweep starts unless it starts far outside the scene.
+            const float startAt = t0;
+            btTransform from = pose;
+            from.setOrigin(pose.getOrigin() + dir * startAt);
+            btTransform to = pose;
+            to.setOrigin(pose.getOrigin() + dir * t1);
+            collector.hits.clear();
+            scene.world->convexSweepTest(&shape, from, to, collector, 0.0F);
+            for (SweepHit hit : collector.hits)
+            {
+                hit.fraction = (startAt + hit.fraction * (t1 - startAt)) / length;
+                out.push_back(hit);
+            }
+        }
+
+        std::vector<SweepHit> SweepSphere(SceneHandle handle, const Vector3f& center, float radius, const Vector3f& motion,
+                                          uint32_t groupMask, bool closestOnly) const override
+        {
+            std::vector<SweepHit> hits;
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr)
+                return hits;
+            btSphereShape sphere(std::max(radius, 1e-6F));
+            SweepCollector collector;
+            collector.kit = this;
+            collector.mask = groupMask;
+            Sweep(*scene, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), ToBt(motion), radius, collector, hits);
+            SortHits(hits, closestOnly ? 1 : int(hits.size()));
+            return hits;
+        }
+
+        std::vector<SweepHit> LinearSweep(ActorHandle handle, const Vector3f& motion, int maxHits) const override
+        {
+            std::vector<SweepHit> hits;
+            const Actor* actor = m_Actors.Get(handle.value);
+            const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+            if (scene == nullptr || maxHits <= 0)
+                return hits;
+            SweepCollector collector;
+            collector.kit = this;
+            collector.ignoreActor = handle.value;
+            for (uint32_t s : actor->shapes)
+            {
+                const Shape* shape = m_Shapes.Get(s);
+                if (shape->ghost)
+                    continue;
+                const btTransform pose = ShapeWorldPose(*shape);
+                btVector3 min, max;
+                shape->shape->getAabb(pose, min, max);
+                Sweep(*scene, *static_cast<const btConvexShape*>(shape->shape.get()), pose, ToBt(motion),
+                      (max - min).length() * 0.5F, collector, hits);
+            }
+            SortHits(hits, maxHits);
+            return hits;
+        }
+
+        static void SortHits(std::vector<SweepHit>& hits, int maxHits)
+        {
+            std::stable_sort(hits.begin(), hits.end(), [](const SweepHit& x, const SweepHit& y) { return x.fraction < y.fraction; });
+            if (int(hits.size()) > maxHits)
+                hits.resize(size_t(maxHits));
+        }
+
+    private:
+        static btTransform LocalPose(const ShapeDesc& desc)
+        {
+            return btTransform(ToBt(desc.localRotation).normalized(), ToBt(desc.localPosition));
+        }
+
+        Actor* Dynamic(ActorHandle handle) const
+        {
+            Actor* actor = m_Actors.Get(handle.value);
+            return actor && actor->dynamic ? actor : nullptr;
+        }
+
+        void PlaceTriggers(Actor& actor)
+        {
+            const btTransform pose = ActorPose(actor);
+            for (uint32_t s : actor.shapes)
+                if (Shape* shape = m_Shapes.Get(s); shape && shape->ghost)
+                    shape->ghost->setWorldTransform(pose * LocalPose(shape->desc));
+        }
+
+        void SetMassLocal(Actor& actor, const btTransform& massLocal)
+        {
+            const btTransform pose = ActorPose(actor);
+            actor.massLocal = massLocal;
+            const btTransform inverse = massLocal.inverse();
+            for (int i = 0; i < actor.compound->getNumChildShapes(); ++i)
+                if (const Shape* shape = m_Shapes.Get(uint32_t(actor.compound->getChildShape(i)->getUserIndex())))
+                    actor.compound->updateChildTransform(i, inverse * LocalPose(shape->desc), false);
+            actor.compound->recalculateLocalAabb();
+            SetActorPose(actor, pose);
+        }
+
+        static void ApplyMass(Actor& actor)
+        {
+            if (actor.bodyFlags & kBodyKinematic)
+                actor.body->setMassProps(0.0F, btVector3(0, 0, 0));
+            else
+            {
+                // Bullet takes a mass of 0 for a static body: a dynamic one keeps a positive mass.
+                const float mass = actor.mass > 1e-7F ? actor.mass : 1e-7F;
+                const btVector3 inertia(std::max(actor.inertia.x, 0.0F), std::max(actor.inertia.y, 0.0F), std::max(actor.inertia.z, 0.0F));
+                actor.body->setMassProps(mass, inertia);
+            }
+            actor.body->updateInertiaTensor();
+        }
+
+        void ApplyBodyGravity(Actor& actor, const Scene& scene)
+        {
+            actor.body->setGravity((actor.bodyFlags & kBodyDisableGravity) ? btVector3(0, 0, 0) : ToBt(scene.desc.gravity));
+        }
+
+        void ApplyBodyFlags(Actor& actor, const Scene& scene)
+        {
+            const uint32_t f = actor.bodyFlags;
+            actor.body->setLinearFactor(btVector3(f & kBodyFrozenPosX ? 0 : 1, f & kBodyFrozenPosY ? 0 : 1, f & kBodyFrozenPosZ ? 0 : 1));
+            actor.body->setAngularFactor(btVector3(f & kBodyFrozenRotX ? 0 : 1, f & kBodyFrozenRotY ? 0 : 1, f & kBodyFrozenRotZ ? 0 : 1));
+            int collisionFlags = actor.body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+            if (f & kBodyKinematic)
+                collisionFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            actor.body->setCollisionFlags(collisionFlags);
+            ApplyBodyGravity(actor, scene);
+        }
+
+        float m_Parameters[int(Parameter::Count)] = {};
+        SlotTable<Scene> m_Scenes;
+        SlotTable<Actor> m_Actors;
+        SlotTable<Shape> m_Shapes;
+        SlotTable<Material> m_Materials;
+        std::vector<uint32_t> m_SceneHandles;
+    };
+
+    bool ShapePairCallback(const btCollisionShape* a, const btCollisionShape* b)
+    {
+        return s_Kit == nullptr || s_Kit->ShapesCollide(a, b);
+    }
+} // namespace
+
+PhysicsKit* CreatePhysicsKit()
+{
+    if (s_CreationFails || s_Kit != nullptr)
+        return nullptr;
+    btAlignedAllocSetCustomAligned(&KitAlloc, &KitFree);
+    s_Kit = new BulletPhysicsKit();
+    return s_Kit;
+}
+
+void ReleasePhysicsKit(PhysicsKit* kit)
+{
+    if (kit == nullptr || kit != s_Kit)
+        return;
+    delete s_Kit;
+    s_Kit = nullptr;
+}
+
+void SetPhysicsKitCreationFailsForTesting(bool fails) { s_CreationFails = fails; }
+} // namespace physkit

@@ -1,0 +1,404 @@
+#pragma once
+// The physics kit: the rigid-body simulation the physics components drive, behind one abstract interface.
+// The engine sees scenes, actors (a dynamic or static body carrying shapes), shapes and materials, each
+// named by a handle (slot index plus generation; zero is null, a released object's handle goes stale and
+// every call on it does nothing or answers the neutral value). Objects are made from small description
+// structs with the kit's defaults, and can be read back into them (SaveBodyToDesc, GetMaterialDesc).
+//
+// One kit exists at a time (CreatePhysicsKit); it allocates everything under the "Physics" label. The kit
+// starts no thread: Simulate advances one scene on the caller's thread by exactly the time given, and the
+// reports of that step reach the scene's report object before Simulate returns. Main thread only, except
+// that separate scenes may be simulated on separate threads when nothing else touches them.
+//
+// Values keep the meanings the engine relies on: body flags (1 no gravity, 2/4/8 frozen position x/y/z,
+// 16/32/64 frozen rotation x/y/z, 128 kinematic), actor flags (1 no collision, 32 cone friction), force
+// modes (0 force, 1 impulse, 2 velocity change, 5 acceleration), contact events (2 start, 4 end, 8 stay)
+// and trigger events (1 enter, 2 leave, 4 stay), shape groups 0..31 and actor groups.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+namespace physkit
+{
+// The time a woken body stays awake before it may sleep, in seconds; the kit's default.
+constexpr float kDefaultWakeCounter = 0.39999998F;
+
+template<class Tag>
+struct Handle
+{
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const Handle& other) const = default;
+};
+struct SceneTag;
+struct ActorTag;
+struct ShapeTag;
+struct MaterialTag;
+typedef Handle<SceneTag> SceneHandle;
+typedef Handle<ActorTag> ActorHandle;
+typedef Handle<ShapeTag> ShapeHandle;
+typedef Handle<MaterialTag> MaterialHandle;
+
+// The SDK-wide parameters, with the kit's defaults in brackets.
+enum class Parameter
+{
+    SkinWidth,                // [0.025] allowed penetration
+    DefaultSleepLinVelSquared, // [0.0225] squared linear sleep velocity of new bodies
+    DefaultSleepAngVelSquared, // [0.0196] squared angular sleep velocity of new bodies
+    BounceThreshold,          // [-2] contacts slower than this (negative) along the normal do not bounce
+    MaxAngularVelocity,       // [7] angular speed cap of new bodies, radians per second
+    ContinuousCD,             // [0] 1 turns continuous collision detection on
+    CCDEpsilon,               // [0.01]
+    ImprovedSpringSolver,     // [1]
+    Count
+};
+
+struct SceneDesc
+{
+    Vector3f gravity = Vector3f(0.0F, 0.0F, 0.0F);
+    float maxTimestep = 1.0F / 60.0F;
+    int maxIterations = 8;
+    bool fixedTimestep = true;
+    // A scene that can also hold cloth.
+    bool softBodies = false;
+};
+
+enum MaterialFlags : uint32_t
+{
+    kMaterialAnisotropic = 1,
+    kMaterialDisableFriction = 16,
+    kMaterialDisableStrongFriction = 32,
+};
+enum CombineMode
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3,
+};
+struct MaterialDesc
+{
+    float dynamicFriction = 0.0F;
+    float staticFriction = 0.0F;
+    float restitution = 0.0F;
+    float dynamicFrictionV = 0.0F;
+    float staticFrictionV = 0.0F;
+    Vector3f dirOfAnisotropy = Vector3f(1.0F, 0.0F, 0.0F);
+    uint32_t flags = 0;
+    int frictionCombineMode = kCombineAverage;
+    int restitutionCombineMode = kCombineAverage;
+};
+
+enum BodyFlags : uint32_t
+{
+    kBodyDisableGravity = 1,
+    kBodyFrozenPosX = 2,
+    kBodyFrozenPosY = 4,
+    kBodyFrozenPosZ = 8,
+    kBodyFrozenRotX = 16,
+    kBodyFrozenRotY = 32,
+    kBodyFrozenRotZ = 64,
+    kBodyFrozen = 0x7E,
+    kBodyKinematic = 128,
+    kBodyVisualization = 0x100,
+    kBodyEnergySleepTest = 0x800,
+};
+enum ActorFlags : uint32_t
+{
+    kActorDisableCollision = 1,
+    kActorForceConeFriction = 32,
+};
+enum ForceMode
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kSmoothImpulse = 3,
+    kSmoothVelocityChange = 4,
+    kAcceleration = 5,
+};
+
+// The body of a dynamic actor. Negative sleep velocities and angular velocity cap take the SDK's
+// parameters at creation.
+struct BodyDesc
+{
+    Vector3f massSpaceInertia = Vector3f(0.0F, 0.0F, 0.0F);
+    float mass = 0.0F;
+    Vector3f massLocalPosition = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf massLocalRotation = Quaternionf::identity;
+    Vector3f linearVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f angularVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+    float wakeUpCounter = 0.39999998F;
+    float linearDamping = 0.0F;
+    float angularDamping = 0.05F;
+    float maxAngularVelocity = -1.0F;
+    float sleepLinearVelocity = -1.0F;
+    float sleepAngularVelocity = -1.0F;
+    int solverIterationCount = 4;
+    uint32_t flags = kBodyVisualization | kBodyEnergySleepTest;
+    float contactReportThreshold = 3.4028235e38F;
+    bool sleeping = false;
+};
+
+// An actor; without a body it is static.
+struct ActorDesc
+{
+    const BodyDesc* body = nullptr;
+    Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf rotation = Quaternionf::identity;
+    uint32_t flags = 0;
+    uint16_t group = 0;
+    float density = 0.0F;
+    void* userData = nullptr;
+};
+
+enum class ShapeType
+{
+    Box,
+    Sphere,
+    Capsule, // along the local y axis: radius and the height between the two sphere centres
+    Count
+};
+enum ShapeFlags : uint32_t
+{
+    kShapeTrigger = 1,
+    kShapeDisableCollision = 2,
+};
+struct ShapeDesc
+{
+    ShapeType type = ShapeType::Box;
+    Vector3f halfExtents = Vector3f(0.5F, 0.5F, 0.5F);
+    float radius = 0.5F;
+    float height = 1.0F;
+    Vector3f localPosition = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf localRotation = Quaternionf::identity;
+    uint16_t group = 0;
+    uint16_t materialIndex = 0;
+    uint32_t flags = 0;
+    void* userData = nullptr;
+};
+
+struct Bounds
+{
+    Vector3f min;
+    Vector3f max;
+};
+
+struct RayHit
+{
+    ShapeHandle shape;
+    Vector3f point;
+    Vector3f normal;
+    float distance = 0.0F;
+};
+struct SweepHit
+{
+    ShapeHandle shape;
+    Vector3f point;
+    Vector3f normal;
+    float fraction = 0.0F; // of the motion
+};
+
+enum ContactEvents : uint32_t
+{
+    kContactStartTouch = 2,
+    kContactEndTouch = 4,
+    kContactTouch = 8,
+};
+enum TriggerEvents : uint32_t
+{
+    kTriggerEnter = 1,
+    kTriggerLeave = 2,
+    kTriggerStay = 4,
+};
+struct ContactPoint
+{
+    Vector3f point;
+    Vector3f normal; // from the second actor towards the first
+    float separation = 0.0F;
+    ShapeHandle shapes[2];
+};
+struct ContactPair
+{
+    ActorHandle actors[2];
+    uint32_t events = 0;
+    Vector3f sumNormalForce = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f sumFrictionForce = Vector3f(0.0F, 0.0F, 0.0F);
+    std::vector<ContactPoint> points;
+};
+// Receives a scene's reports inside Simulate, contacts first (pair by pair, ordered by the actors'
+// handles), then triggers. It must not release objects of the scene while it runs.
+class SceneReport
+{
+public:
+    virtual ~SceneReport() = default;
+    virtual void OnContact(const ContactPair& pair) = 0;
+    virtual void OnTrigger(ShapeHandle trigger, ShapeHandle other, uint32_t events) = 0;
+};
+
+// The byte stream through which cooked meshes pass between cooking and mesh creation. Values are read and
+// stored in the machine's byte order.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual uint8_t readByte() = 0;
+    virtual uint16_t readWord() = 0;
+    virtual uint32_t readDword() = 0;
+    virtual float readFloat() = 0;
+    virtual double readDouble() = 0;
+    virtual void readBuffer(void* destination, uint32_t size) = 0;
+    virtual Stream& storeByte(uint8_t value) = 0;
+    virtual Stream& storeWord(uint16_t value) = 0;
+    virtual Stream& storeDword(uint32_t value) = 0;
+    virtual Stream& storeFloat(float value) = 0;
+    virtual Stream& storeDouble(double value) = 0;
+    virtual Stream& storeBuffer(const void* source, uint32_t size) = 0;
+};
+
+class PhysicsKit
+{
+public:
+    virtual ~PhysicsKit() = default;
+
+    virtual void SetParameter(Parameter parameter, float value) = 0;
+    virtual float GetParameter(Parameter parameter) const = 0;
+
+    // Scenes. A new scene holds material 0 (the default material of shapes without one).
+    virtual SceneHandle CreateScene(const SceneDesc& desc) = 0;
+    // Releases the scene with everything in it; the report object stays the caller's.
+    virtual void ReleaseScene(SceneHandle scene) = 0;
+    virtual void SetGravity(SceneHandle scene, const Vector3f& gravity) = 0;
+    virtual Vector3f GetGravity(SceneHandle scene) const = 0;
+    virtual void SetTiming(SceneHandle scene, float maxTimestep, int maxIterations, bool fixedTimestep) = 0;
+    // One step of exactly `seconds` (none for 0), reports included.
+    virtual void Simulate(SceneHandle scene, float seconds) = 0;
+    virtual void SetReport(SceneHandle scene, SceneReport* report) = 0;
+    // Whether shapes of the two groups (0..31) collide; every pair does at creation.
+    virtual void SetGroupCollisionFlag(SceneHandle scene, int group1, int group2, bool collide) = 0;
+    virtual bool GetGroupCollisionFlag(SceneHandle scene, int group1, int group2) const = 0;
+    // The contact events (ContactEvents) reported between actors of the two actor groups.
+    virtual void SetActorGroupPairFlags(SceneHandle scene, int group1, int group2, uint32_t events) = 0;
+    virtual uint32_t GetActorGroupPairFlags(SceneHandle scene, int group1, int group2) const = 0;
+    // Stops (or restarts) collisions between two actors or two shapes.
+    virtual void SetActorPairIgnored(ActorHandle a, ActorHandle b, bool ignore) = 0;
+    virtual void SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ignore) = 0;
+    virtual int GetActorCount(SceneHandle scene) const = 0;
+    virtual int GetDynamicActorCount(SceneHandle scene) const = 0;
+    virtual int GetStaticShapeCount(SceneHandle scene) const = 0;
+    virtual int GetJointCount(SceneHandle scene) const = 0;
+    virtual int GetClothCount(SceneHandle scene) const = 0;
+    virtual std::vector<ActorHandle> GetActors(SceneHandle scene) const = 0;
+
+    // Materials of a scene, also named by their 16-bit index.
+    virtual MaterialHandle CreateMaterial(SceneHandle scene, const MaterialDesc& desc) = 0;
+    virtual void ReleaseMaterial(MaterialHandle material) = 0;
+    virtual uint16_t GetMaterialIndex(MaterialHandle material) const = 0; // 0xFFFF for a stale handle
+    virtual MaterialHandle GetMaterialFromIndex(SceneHandle scene, uint16_t index) const = 0;
+    virtual bool GetMaterialDesc(MaterialHandle material, MaterialDesc& desc) const = 0;
+    virtual void SetMaterialDesc(MaterialHandle material, const MaterialDesc& desc) = 0;
+
+    // Actors.
+    virtual ActorHandle CreateActor(SceneHandle scene, const ActorDesc& desc) = 0;
+    // Releases the actor and its shapes.
+    virtual void ReleaseActor(ActorHandle actor) = 0;
+    virtual SceneHandle GetActorScene(ActorHandle actor) const = 0;
+    virtual bool IsDynamic(ActorHandle actor) const = 0;
+    // The whole state of a dynamic actor's body: mass, damping, velocities, flags, sleep state.
+    virtual bool SaveBodyToDesc(ActorHandle actor, BodyDesc& desc) const = 0;
+    virtual void* GetUserData(ActorHandle actor) const = 0;
+    virtual void SetUserData(ActorHandle actor, void* userData) = 0;
+    virtual uint32_t GetActorFlags(ActorHandle actor) const = 0;
+    virtual void SetActorFlags(ActorHandle actor, uint32_t flags) = 0;
+    virtual uint32_t GetBodyFlags(ActorHandle actor) const = 0;
+    virtual void SetBodyFlags(ActorHandle actor, uint32_t flags) = 0;
+    virtual uint16_t GetActorGroup(ActorHandle actor) const = 0;
+    virtual void SetActorGroup(ActorHandle actor, uint16_t group) = 0;
+
+    virtual float GetMass(ActorHandle actor) const = 0;
+    virtual void SetMass(ActorHandle actor, float mass) = 0;
+    virtual Vector3f GetMassSpaceInertia(ActorHandle actor) const = 0;
+    virtual void SetMassSpaceInertia(ActorHandle actor, const Vector3f& inertia) = 0;
+    virtual Vector3f GetCenterOfMassLocal(ActorHandle actor) const = 0;
+    virtual void SetCenterOfMassLocal(ActorHandle actor, const Vector3f& position) = 0;
+    virtual Quaternionf GetMassFrameRotation(ActorHandle actor) const = 0;
+    virtual void SetMassFrameRotation(ActorHandle actor, const Quaternionf& rotation) = 0;
+    virtual Vector3f GetCenterOfMassGlobal(ActorHandle actor) const = 0;
+    // Centre of mass, inertia and mass from the non-trigger shapes: with density > 0 the mass follows from
+    // the volumes, else the shapes share `totalMass` by volume.
+    virtual void UpdateMassFromShapes(ActorHandle actor, float density, float totalMass) = 0;
+
+    virtual float GetLinearDamping(ActorHandle actor) const = 0;
+    virtual void SetLinearDamping(ActorHandle actor, float damping) = 0;
+    virtual float GetAngularDamping(ActorHandle actor) const = 0;
+    virtual void SetAngularDamping(ActorHandle actor, float damping) = 0;
+    virtual float GetMaxAngularVelocity(ActorHandle actor) const = 0;
+    virtual void SetMaxAngularVelocity(ActorHandle actor, float radiansPerSecond) = 0;
+    virtual float GetSleepLinearVelocity(ActorHandle actor) const = 0;
+    virtual void SetSleepLinearVelocity(ActorHandle actor, float velocity) = 0;
+    virtual float GetSleepAngularVelocity(ActorHandle actor) const = 0;
+    virtual void SetSleepAngularVelocity(ActorHandle actor, float velocity) = 0;
+    virtual int GetSolverIterationCount(ActorHandle actor) const = 0;
+    virtual void SetSolverIterationCount(ActorHandle actor, int count) = 0;
+
+    virtual Vector3f GetGlobalPosition(ActorHandle actor) const = 0;
+    virtual Quaternionf GetGlobalRotation(ActorHandle actor) const = 0;
+    virtual void SetGlobalPosition(ActorHandle actor, const Vector3f& position) = 0;
+    virtual void SetGlobalRotation(ActorHandle actor, const Quaternionf& rotation) = 0;
+    // The kinematic target the next step moves a kinematic actor to.
+    virtual void MoveGlobalPosition(ActorHandle actor, const Vector3f& position) = 0;
+    virtual void MoveGlobalRotation(ActorHandle actor, const Quaternionf& rotation) = 0;
+
+    virtual Vector3f GetLinearVelocity(ActorHandle actor) const = 0;
+    virtual void SetLinearVelocity(ActorHandle actor, const Vector3f& velocity) = 0;
+    virtual Vector3f GetAngularVelocity(ActorHandle actor) const = 0;
+    virtual void SetAngularVelocity(ActorHandle actor, const Vector3f& velocity) = 0;
+    virtual Vector3f GetPointVelocity(ActorHandle actor, const Vector3f& worldPoint) const = 0;
+
+    // Forces in world space or the actor's space (local); modes are ForceMode.
+    virtual void AddForce(ActorHandle actor, const Vector3f& force, int mode, bool wakeUp) = 0;
+    virtual void AddLocalForce(ActorHandle actor, const Vector3f& force, int mode, bool wakeUp) = 0;
+    virtual void AddTorque(ActorHandle actor, const Vector3f& torque, int mode, bool wakeUp) = 0;
+    virtual void AddLocalTorque(ActorHandle actor, const Vector3f& torque, int mode, bool wakeUp) = 0;
+    virtual void AddForceAtPosition(ActorHandle actor, const Vector3f& force, const Vector3f& worldPoint, int mode, bool wakeUp) = 0;
+
+    virtual bool IsSleeping(ActorHandle actor) const = 0;
+    virtual void PutToSleep(ActorHandle actor) = 0;
+    // Keeps the body awake for at least `wakeCounter` seconds.
+    virtual void WakeUp(ActorHandle actor, float wakeCounter) = 0;
+
+    // Shapes; a static actor's shapes are static shapes.
+    virtual ShapeHandle CreateShape(ActorHandle actor, const ShapeDesc& desc) = 0;
+    virtual void ReleaseShape(ShapeHandle shape) = 0;
+    virtual std::vector<ShapeHandle> GetShapes(ActorHandle actor) const = 0;
+    virtual ActorHandle GetShapeActor(ShapeHandle shape) const = 0;
+    virtual bool GetShapeDesc(ShapeHandle shape, ShapeDesc& desc) const = 0;
+    virtual void* GetShapeUserData(ShapeHandle shape) const = 0;
+    virtual Bounds GetShapeWorldBounds(ShapeHandle shape) const = 0;
+
+    // Queries of a scene against shapes whose group is in `groupMask` (bit n: group n). Distances are
+    // along the caller's direction; rays of any length hit.
+    virtual std::vector<RayHit> Raycast(SceneHandle scene, const Vector3f& origin, const Vector3f& direction,
+                                            float maxDistance, uint32_t groupMask, bool closestOnly,
+                                            bool hitTriggers) const = 0;
+    virtual std::vector<ShapeHandle> OverlapSphere(SceneHandle scene, const Vector3f& center, float radius,
+                                                   uint32_t groupMask, bool hitTriggers) const = 0;
+    // Shapes whose world bounds overlap the box.
+    virtual std::vector<ShapeHandle> OverlapBounds(SceneHandle scene, const Bounds& bounds, uint32_t groupMask,
+                                                   bool staticOnly) const = 0;
+    virtual std::vector<SweepHit> SweepSphere(SceneHandle scene, const Vector3f& center, float radius,
+                                              const Vector3f& motion, uint32_t groupMask, bool closestOnly) const = 0;
+    // Sweeps every non-trigger shape of the actor along `motion`, against everything but the actor itself;
+    // hits by fraction, nearest first, at most maxHits.
+    virtual std::vector<SweepHit> LinearSweep(ActorHandle actor, const Vector3f& motion, int maxHits) const = 0;
+};
+
+// Makes the kit; null when it cannot start (then the engine runs without physics). Only one at a time.
+PhysicsKit* CreatePhysicsKit();
+void ReleasePhysicsKit(PhysicsKit* kit);
+// Makes CreatePhysicsKit fail (or succeed again), for tests of the engine without physics.
+void SetPhysicsKitCreationFailsForTesting(bool fails);
+} // namespace physkit

@@ -1,0 +1,122 @@
+#pragma once
+// PhysicsManager (class 55): the global manager of physics, loaded from "mainData". The kit, the active
+// scene, the inactive scene (bodies of deactivated game objects) and the clothing-scene slots are
+// process-wide: class initialisation makes them before any manager exists and class clean-up releases
+// them. The manager keeps the project's settings; the kit holds the bounce threshold, sleep velocities,
+// angular velocity cap and skin width itself, so reading them pushes them into the kit at once.
+//
+// When the kit cannot start, "Couldn't load physics" is logged once and the engine runs without physics:
+// the accessors answer null or the null scene, setters do nothing and reads drop the kit-held settings.
+// Main thread only, except that each clothing scene may be simulated by one job.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+class PhysicMaterial;
+class Rigidbody;
+
+// A body's pose of the last fixed step, for interpolation; owned by its body and linked into the
+// manager's interpolation list while the body interpolates in the active scene.
+struct RigidbodyInterpolationInfo
+{
+    explicit RigidbodyInterpolationInfo(Rigidbody* owner) : body(owner), node(this) {}
+    Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf rotation = Quaternionf::identity;
+    // Set when the body was placed rather than simulated: the next interpolation starts afresh.
+    int disabled = 1;
+    Rigidbody* body;
+    ListNode<RigidbodyInterpolationInfo> node;
+};
+
+class PhysicsManager : public GlobalGameManager
+{
+    NERIN_DECLARE_OBJECT(PhysicsManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE(PhysicsManager)
+public:
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+
+    void PhysicsSkinnedClothUpdate() override;
+    void PhysicsRecreateScene() override;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    // Wakes every dynamic body of the active scene when the value differs.
+    void SetGravity(const Vector3f& gravity);
+    void WakeUpScene();
+    float GetBounceThreshold() const;
+    void SetBounceThreshold(float threshold);
+    float GetSleepVelocity() const;
+    void SetSleepVelocity(float velocity);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    // 1.0 without physics.
+    float GetMinPenetrationForPenalty() const;
+    void SetMinPenetrationForPenalty(float penetration);
+    // Given to new bodies; kept in 1..100.
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+    // Row i, bit j: layers i and j collide.
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    void SetupCollisionLayerMatrix();
+    // Scene material 0 from the default material, else friction 0.6 and no bounce.
+    void SetupDefaultMaterial();
+    PhysicMaterial* GetDefaultMaterial() const { return m_CachedDefaultMaterial; }
+    // Cleared while the physics step writes poses back, so that bodies do not hear their own moves.
+    bool GetTransformMessageEnabled() const { return m_TransformMessagesEnabled; }
+    void SetTransformMessageEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
+    float GetSmoothedClothTime() const { return m_SmoothedClothTime; }
+
+    // Bodies of the active scene by the depth of their Transform in its hierarchy (deeper ones in the
+    // last list), and the bodies that interpolate. The nodes belong to the bodies.
+    static constexpr int kDepthListCount = 64;
+    void AddBody(int depth, ListNode<Rigidbody>& node);
+    List<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth < 0 ? 0 : depth >= kDepthListCount ? kDepthListCount - 1 : depth]; }
+    List<RigidbodyInterpolationInfo>& GetInterpolationList() { return m_InterpolationList; }
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    void MakeLayerMatrixComplete();
+
+    Vector3f m_Gravity = Vector3f(0.0F, -9.81F, 0.0F);
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_CachedDefaultMaterial = nullptr;
+    bool m_RaycastsHitTriggers = true;
+    bool m_TransformMessagesEnabled = true;
+    int m_SolverIterationCount = 6;
+    float m_SmoothedClothTime = 0.0F;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+    List<RigidbodyInterpolationInfo> m_InterpolationList;
+    List<Rigidbody> m_DepthLists[kDepthListCount];
+};
+
+// The kit, null without physics.
+physkit::PhysicsKit* GetDynamicsSDK();
+physkit::SceneHandle GetDynamicsScene();
+physkit::SceneHandle GetInactiveDynamicsScene();
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+// A clothing scene for a new skinned cloth: the first one without cloth, else the least loaded.
+physkit::SceneHandle GetClothingScene();
+int GetClothingSceneSlotCount();
+// 1 below 2 processors, else 4 per processor, at most 32.
+int ClothingSceneSlotsForProcessors(int processorCount);
+// The simulation of one clothing scene for the frame; nothing while the smoothed frame time is 0.
+void SimulateClothingScene(physkit::SceneHandle scene, const Vector3f& gravity, float fixedDeltaTime, float smoothedFrameTime);
+
+void RegisterClass_PhysicsManager();

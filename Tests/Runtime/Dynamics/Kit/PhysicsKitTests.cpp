@@ -1,0 +1,528 @@
+// The physics kit against Bullet itself and against plain geometry: free fall, a scene built with raw
+// Bullet calls, friction on an incline, the force modes, rays, overlaps and sweeps (numpy's answers),
+// contact and trigger reports, group filtering, sleep, and stale handles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
+
+using namespace physkit;
+
+namespace
+{
+class KitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kit = CreatePhysicsKit();
+        ASSERT_NE(kit, nullptr);
+        SceneDesc desc;
+        desc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
+        desc.fixedTimestep = false;
+        scene = kit->CreateScene(desc);
+    }
+    void TearDown() override { ReleasePhysicsKit(kit); }
+
+    ActorHandle Box(const Vector3f& position, const Vector3f& halfExtents, bool dynamic, uint16_t material = 0,
+                    const Quaternionf& rotation = Quaternionf::identity, uint32_t shapeFlags = 0, uint16_t group = 0)
+    {
+        BodyDesc body;
+        body.mass = 1.0F;
+        body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
+        ActorDesc desc;
+        desc.body = dynamic ? &body : nullptr;
+        desc.position = position;
+        desc.rotation = rotation;
+        ActorHandle actor = kit->CreateActor(scene, desc);
+        ShapeDesc shape;
+        shape.halfExtents = halfExtents;
+        shape.materialIndex = material;
+        shape.flags = shapeFlags;
+        shape.group = group;
+        kit->CreateShape(actor, shape);
+        if (dynamic && !(shapeFlags & kShapeTrigger))
+            kit->UpdateMassFromShapes(actor, 0.0F, 1.0F);
+        return actor;
+    }
+
+    PhysicsKit* kit = nullptr;
+    SceneHandle scene;
+};
+
+struct RecordingReport : SceneReport
+{
+    std::vector<uint32_t> contactEvents;
+    std::vector<uint32_t> triggerEvents;
+    Vector3f lastForce = Vector3f(0.0F, 0.0F, 0.0F);
+    void OnContact(const ContactPair& pair) override
+    {
+        contactEvents.push_back(pair.events);
+        lastForce = pair.sumNormalForce;
+    }
+    void OnTrigger(ShapeHandle, ShapeHandle, uint32_t events) override { triggerEvents.push_back(events); }
+};
+} // namespace
+
+TEST_F(KitTest, FreeFallFollowsTheSemiImplicitStep)
+{
+    BodyDesc body;
+    body.mass = 2.0F;
+    body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
+    body.angularDamping = 0.0F;
+    ActorDesc desc;
+    desc.body = &body;
+    desc.position = Vector3f(0.0F, 100.0F, 0.0F);
+    ActorHandle actor = kit->CreateActor(scene, desc);
+    const float dt = 0.02F;
+    for (int n = 1; n <= 50; ++n)
+    {
+        kit->Simulate(scene, dt);
+        const double expected = 100.0 - 9.81 * dt * dt * n * (n + 1) / 2.0;
+        ASSERT_NEAR(kit->GetGlobalPosition(actor).y, expected, 2e-4) << "step " << n;
+    }
+    EXPECT_NEAR(kit->GetLinearVelocity(actor).y, -9.81F * dt * 50, 1e-4);
+}
+
+TEST_F(KitTest, SceneMatchesTheSameSceneBuiltWithBullet)
+{
+    // The kit's scene: a tilted box dropped on a static slab, default material (friction 0.5, no bounce).
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0.0F, 0.0F, 1.0F), 0.3F);
+    Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
+    BodyDesc body;
+    body.mass = 1.0F;
+    ActorDesc desc;
+    desc.body = &body;
+    desc.position = Vector3f(0.0F, 2.0F, 0.0F);
+    desc.rotation = tilt;
+    ActorHandle actor = kit->CreateActor(scene, desc);
+    ShapeDesc shape;
+    shape.halfExtents = Vector3f(0.5F, 0.5F, 0.5F);
+    kit->CreateShape(actor, shape);
+    kit->UpdateMassFromShapes(actor, 0.0F, 1.0F);
+
+    // The same with raw Bullet calls.
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81F, 0));
+    world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
+    btBoxShape groundBox(btVector3(5, 0.5F, 5));
+    groundBox.setMargin(0.01F);
+    btCompoundShape ground(true, 0);
+    ground.addChildShape(btTransform::getIdentity(), &groundBox);
+    btRigidBody groundBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &ground));
+    groundBody.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5F, 0)));
+    btBoxShape box(btVector3(0.5F, 0.5F, 0.5F));
+    box.setMargin(0.01F);
+    btCompoundShape compound(true, 0);
+    compound.addChildShape(btTransform::getIdentity(), &box);
+    btVector3 inertia;
+    box.calculateLocalInertia(1.0F, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &compound, inertia);
+    info.m_linearDamping = 0.0F;
+    info.m_angularDamping = 0.05F;
+    btRigidBody raw(info);
+    raw.setWorldTransform(btTransform(btQuaternion(tilt.x, tilt.y, tilt.z, tilt.w), btVector3(0, 2, 0)));
+    raw.setSleepingThresholds(0.15F, 0.14F);
+    // Bullet multiplies the two frictions; sqrt(0.5) each gives the kit's averaged 0.5.
+    raw.setFriction(std::sqrt(0.5F));
+    groundBody.setFriction(std::sqrt(0.5F));
+    world.addRigidBody(&groundBody);
+    world.addRigidBody(&raw);
+
+    for (int step = 0; step < 120; ++step)
+    {
+        kit->Simulate(scene, 0.02F);
+        world.stepSimulation(0.02F, 0);
+        const btVector3 p = raw.getWorldTransform().getOrigin();
+        const btQuaternion q = raw.getWorldTransform().getRotation();
+        const Vector3f kp = kit->GetGlobalPosition(actor);
+        const Quaternionf kq = kit->GetGlobalRotation(actor);
+        ASSERT_NEAR(kp.x, p.x(), 1e-4) << "step " << step;
+        ASSERT_NEAR(kp.y, p.y(), 1e-4) << "step " << step;
+        ASSERT_NEAR(std::fabs(Dot(kq, Quaternionf(q.x(), q.y(), q.z(), q.w()))), 1.0F, 1e-5) << "step " << step;
+    }
+    EXPECT_NEAR(kit->GetGlobalPosition(actor).y, 0.5F, 0.02F);
+    world.removeRigidBody(&raw);
+    world.removeRigidBody(&groundBody);
+}
+
+TEST_F(KitTest, BoxHoldsOrSlidesOnAnInclineByItsFriction)
+{
+    struct Case
+    {
+        float friction;
+        float degrees;
+        bool slides;
+    };
+    const Case cases[] = {{0.5F, 15.0F, false}, {0.5F, 22.0F, false}, {0.5F, 35.0F, true}, {0.2F, 15.0F, true}, {0.8F, 35.0F, false}};
+    for (const Case& c : cases)
+    {
+        SceneDesc desc;
+        desc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
+        desc.fixedTimestep = false;
+        SceneHandle incline = kit->CreateScene(desc);
+        std::swap(scene, incline);
+        MaterialDesc material;
+        material.dynamicFriction = material.staticFriction = c.friction;
+        const uint16_t index = kit->GetMaterialIndex(kit->CreateMaterial(scene, material));
+        const float angle = c.degrees / 360.0F * 2.0F * 3.1415927F;
+        const Quaternionf slope = AxisAngleToQuaternion(Vector3f(0.0F, 0.0F, 1.0F), angle);
+        Box(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(20.0F, 0.5F, 5.0F), false, index, slope);
+        const Vector3f up = slope * Vector3f(0.0F, 1.0F, 0.0F);
+        const Vector3f start = up * 1.0F;
+        ActorHandle box = Box(start, Vector3f(0.5F, 0.5F, 0.5F), true, index, slope);
+        for (int step = 0; step < 100; ++step)
+            kit->Simulate(scene, 0.01F);
+        const float moved = Magnitude(kit->GetGlobalPosition(box) - start);
+        if (c.slides)
+            EXPECT_GT(moved, 0.2F) << "friction " << c.friction << " at " << c.degrees << " degrees";
+        else
+            EXPECT_LT(moved, 0.05F) << "friction " << c.friction << " at " << c.degrees << " degrees";
+        std::swap(scene, incline);
+        kit->ReleaseScene(incline);
+    }
+}
+
+TEST_F(KitTest, ForceModesChangeVelocityAsTheirMeaningSays)
+{
+    kit->SetGravity(scene, Vector3f(0.0F, 0.0F, 0.0F));
+    const float dt = 0.02F;
+    const float mass = 4.0F;
+    struct Case
+    {
+        int mode;
+        float expected; // velocity after one step from 10 along x
+    };
+    const Case cases[] = {{kForce, 10.0F * dt / mass}, {kImpulse, 10.0F / mass}, {kVelocityChange, 10.0F}, {kAcceleration, 10.0F * dt}};
+    for (const Case& c : cases)
+    {
+        BodyDesc body;
+        body.mass = mass;
+        body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
+        ActorDesc desc;
+        desc.body = &body;
+        ActorHandle actor = kit->CreateActor(scene, desc);
+        kit->AddForce(actor, Vector3f(10.0F, 0.0F, 0.0F), c.mode, true);
+        kit->AddTorque(actor, Vector3f(0.0F, 10.0F, 0.0F), c.mode, true);
+        kit->Simulate(scene, dt);
+        EXPECT_NEAR(kit->GetLinearVelocity(actor).x, c.expected, 1e-5) << "mode " << c.mode;
+        // Unit inertia: the torque forms act on the angular velocity the same way, mass aside.
+        const float angular = c.mode == kForce ? 10.0F * dt : c.mode == kImpulse ? 10.0F : c.mode == kVelocityChange ? 10.0F : 10.0F * dt;
+        EXPECT_NEAR(kit->GetAngularVelocity(actor).y, std::min(angular, 7.0F), 1e-4) << "mode " << c.mode;
+        kit->ReleaseActor(actor);
+    }
+}
+
+TEST_F(KitTest, FrozenAxesAndKinematicBodiesIgnoreForces)
+{
+    kit->SetGravity(scene, Vector3f(0.0F, 0.0F, 0.0F));
+    ActorHandle frozen = Box(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    kit->SetBodyFlags(frozen, kit->GetBodyFlags(frozen) | kBodyFrozenPosX);
+    ActorHandle kinematic = Box(Vector3f(5.0F, 0.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    kit->SetBodyFlags(kinematic, kit->GetBodyFlags(kinematic) | kBodyKinematic);
+    kit->AddForce(frozen, Vector3f(1.0F, 1.0F, 0.0F), kVelocityChange, true);
+    kit->AddForce(kinematic, Vector3f(1.0F, 1.0F, 0.0F), kVelocityChange, true);
+    kit->Simulate(scene, 0.1F);
+    EXPECT_FLOAT_EQ(kit->GetLinearVelocity(frozen).x, 0.0F);
+    EXPECT_FLOAT_EQ(kit->GetLinearVelocity(frozen).y, 1.0F);
+    EXPECT_FLOAT_EQ(kit->GetGlobalPosition(kinematic).y, 0.0F);
+    // A kinematic target is reached by the next step.
+    kit->MoveGlobalPosition(kinematic, Vector3f(5.0F, 2.0F, 0.0F));
+    EXPECT_FLOAT_EQ(kit->GetGlobalPosition(kinematic).y, 0.0F);
+    kit->Simulate(scene, 0.1F);
+    EXPECT_NEAR(kit->GetGlobalPosition(kinematic).y, 2.0F, 1e-5);
+}
+
+TEST_F(KitTest, QueriesHitWhereTheGeometrySays)
+{
+    const std::string sceneText = "box far 0 0 10 1 1 1\nbox slab 0 -5 0 2 0.5 2\nsphere ball 5 0 0 1\n";
+    Box(Vector3f(0.0F, 0.0F, 10.0F), Vector3f(1.0F, 1.0F, 1.0F), false);
+    Box(Vector3f(0.0F, -5.0F, 0.0F), Vector3f(2.0F, 0.5F, 2.0F), false);
+    ActorDesc ballDesc;
+    ballDesc.position = Vector3f(5.0F, 0.0F, 0.0F);
+    ActorHandle ball = kit->CreateActor(scene, ballDesc);
+    ShapeDesc sphere;
+    sphere.type = ShapeType::Sphere;
+    sphere.radius = 1.0F;
+    kit->CreateShape(ball, sphere);
+    std::map<uint32_t, std::string> names;
+    for (ActorHandle actor : kit->GetActors(scene))
+    {
+        const Vector3f p = kit->GetGlobalPosition(actor);
+        names[kit->GetShapes(actor)[0].value] = p.z > 5.0F ? "far" : p.x > 2.0F ? "ball" : "slab";
+    }
+
+    struct Ray
+    {
+        Vector3f origin, direction;
+        float distance;
+    };
+    const Ray rays[] = {
+        {{0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 1.0F}, 100.0F},
+        {{0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 1.0F}, 1e20F}, // far beyond what Bullet resolves unclipped
+        {{0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 1.0F}, 8.0F},
+        {{0.0F, 0.0F, 0.0F}, {1.0F, 0.1F, 0.0F}, INFINITY},
+        {{0.3F, 0.0F, -0.2F}, {0.1F, -1.0F, 0.05F}, 50.0F},
+        {{-20.0F, 0.3F, 0.0F}, {1.0F, 0.0F, 0.0F}, 100.0F},
+        {{0.0F, 3.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, 100.0F},
+    };
+    struct Probe
+    {
+        Vector3f center;
+        float radius;
+    };
+    const Probe overlaps[] = {{{0.0F, 0.0F, 8.5F}, 0.6F}, {{0.0F, 0.0F, 8.5F}, 0.4F}, {{3.5F, -4.0F, 0.0F}, 1.0F}, {{3.2F, -3.0F, 0.0F}, 2.0F}};
+    struct Sweep
+    {
+        Vector3f center;
+        float radius;
+        Vector3f direction;
+        float distance;
+    };
+    const Sweep sweeps[] = {{{0.0F, 0.0F, 0.0F}, 0.5F, {0.0F, 0.0F, 1.0F}, 20.0F},
+                            {{0.0F, 0.0F, 0.0F}, 0.5F, {1.0F, 0.0F, 0.0F}, 20.0F},
+                            {{1.0F, 0.0F, 0.0F}, 0.25F, {0.0F, -1.0F, 0.0F}, 20.0F},
+                            {{0.0F, 5.0F, 0.0F}, 0.5F, {0.0F, 1.0F, 0.0F}, 20.0F}};
+
+    std::ostringstream input;
+    input << sceneText;
+    for (const Ray& r : rays)
+        input << "ray " << r.origin.x << ' ' << r.origin.y << ' ' << r.origin.z << ' ' << r.direction.x << ' ' << r.direction.y << ' '
+              << r.direction.z << ' ' << (std::isinf(r.distance) ? 1e30 : r.distance) << '\n';
+    for (const Probe& o : overlaps)
+        input << "overlap " << o.center.x << ' ' << o.center.y << ' ' << o.center.z << ' ' << o.radius << '\n';
+    for (const Sweep& s : sweeps)
+        input << "sweep " << s.center.x << ' ' << s.center.y << ' ' << s.center.z << ' ' << s.radius << ' ' << s.direction.x << ' '
+              << s.direction.y << ' ' << s.direction.z << ' ' << s.distance << '\n';
+    const std::string text = input.str();
+    const std::vector<uint8_t> output = RunPythonScript(std::string(NERIN_KIT_TEST_SCRIPTS) + "/query_geometry.py", "",
+                                                        std::vector<uint8_t>(text.begin(), text.end()));
+    std::istringstream answers(std::string(output.begin(), output.end()));
+    std::string line;
+
+    for (const Ray& r : rays)
+    {
+        ASSERT_TRUE(std::getline(answers, line));
+        std::vector<RayHit> hits = kit->Raycast(scene, r.origin, r.direction, r.distance, 0xFFFFFFFF, true, false);
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name == "miss")
+        {
+            EXPECT_TRUE(hits.empty()) << line;
+            continue;
+        }
+        ASSERT_EQ(hits.size(), 1U) << line;
+        float distance, x, y, z;
+        words >> distance >> x >> y >> z;
+        EXPECT_EQ(names[hits[0].shape.value], name) << line;
+        // Bullet's ray against a sphere converges to a few millimetres.
+        EXPECT_NEAR(hits[0].distance, distance, 5e-3) << line;
+        EXPECT_NEAR(hits[0].point.x, x, 5e-3) << line;
+        EXPECT_NEAR(hits[0].point.y, y, 5e-3) << line;
+        EXPECT_NEAR(hits[0].point.z, z, 5e-3) << line;
+    }
+    for (const Probe& o : overlaps)
+    {
+        ASSERT_TRUE(std::getline(answers, line));
+        std::vector<std::string> found;
+        for (ShapeHandle shape : kit->OverlapSphere(scene, o.center, o.radius, 0xFFFFFFFF, false))
+            found.push_back(names[shape.value]);
+        std::sort(found.begin(), found.end());
+        std::string joined;
+        for (const std::string& n : found)
+            joined += (joined.empty() ? "" : " ") + n;
+        EXPECT_EQ(joined.empty() ? "none" : joined, line);
+    }
+    for (const Sweep& s : sweeps)
+    {
+        ASSERT_TRUE(std::getline(answers, line));
+        std::vector<SweepHit> hits = kit->SweepSphere(scene, s.center, s.radius, s.direction * s.distance, 0xFFFFFFFF, true);
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name == "miss")
+        {
+            EXPECT_TRUE(hits.empty()) << line;
+            continue;
+        }
+        ASSERT_EQ(hits.size(), 1U) << line;
+        float distance;
+        words >> distance;
+        EXPECT_EQ(names[hits[0].shape.value], name) << line;
+        EXPECT_NEAR(hits[0].fraction * s.distance, distance, 0.02F) << line;
+    }
+}
+
+TEST_F(KitTest, RaysSkipGroupsOutsideTheMaskAndTriggersUnlessAsked)
+{
+    Box(Vector3f(0.0F, 0.0F, 5.0F), Vector3f(1.0F, 1.0F, 1.0F), false, 0, Quaternionf::identity, 0, 3);
+    Box(Vector3f(0.0F, 0.0F, 10.0F), Vector3f(1.0F, 1.0F, 1.0F), false, 0, Quaternionf::identity, kShapeTrigger, 0);
+    Box(Vector3f(0.0F, 0.0F, 15.0F), Vector3f(1.0F, 1.0F, 1.0F), false);
+    const Vector3f forward(0.0F, 0.0F, 1.0F);
+    std::vector<RayHit> all = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), forward, 100.0F, 0xFFFFFFFF, false, true);
+    ASSERT_EQ(all.size(), 3U);
+    EXPECT_NEAR(all[0].distance, 4.0F, 1e-3);
+    EXPECT_NEAR(all[1].distance, 9.0F, 1e-3);
+    EXPECT_NEAR(all[2].distance, 14.0F, 1e-3);
+    std::vector<RayHit> masked = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), forward, 100.0F, ~(1U << 3), false, false);
+    ASSERT_EQ(masked.size(), 1U);
+    EXPECT_NEAR(masked[0].distance, 14.0F, 1e-3);
+}
+
+TEST_F(KitTest, ContactsReportStartStayAndEndInOrder)
+{
+    RecordingReport report;
+    kit->SetReport(scene, &report);
+    ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
+    ActorHandle box = Box(Vector3f(0.0F, 0.6F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    kit->SetActorGroup(box, 2);
+    kit->SetActorGroupPairFlags(scene, 0, 2, kContactStartTouch | kContactEndTouch | kContactTouch);
+    for (int step = 0; step < 30; ++step)
+        kit->Simulate(scene, 0.02F);
+    ASSERT_GE(report.contactEvents.size(), 2U);
+    EXPECT_EQ(report.contactEvents.front(), uint32_t(kContactStartTouch));
+    for (size_t i = 1; i < report.contactEvents.size(); ++i)
+        EXPECT_EQ(report.contactEvents[i], uint32_t(kContactTouch));
+    // Resting: the normal force carries the weight.
+    EXPECT_NEAR(std::fabs(report.lastForce.y), 9.81F, 0.5F);
+    report.contactEvents.clear();
+    kit->SetGlobalPosition(box, Vector3f(0.0F, 5.0F, 0.0F));
+    kit->Simulate(scene, 0.02F);
+    kit->Simulate(scene, 0.02F);
+    ASSERT_EQ(report.contactEvents.size(), 1U);
+    EXPECT_EQ(report.contactEvents[0], uint32_t(kContactEndTouch));
+    // Only the chosen events: start alone.
+    kit->SetActorGroupPairFlags(scene, 0, 2, kContactStartTouch);
+    kit->WakeUp(box, 0.39999998F);
+    report.contactEvents.clear();
+    for (int step = 0; step < 80; ++step)
+        kit->Simulate(scene, 0.02F);
+    EXPECT_EQ(report.contactEvents, std::vector<uint32_t>{kContactStartTouch});
+    (void)ground;
+}
+
+TEST_F(KitTest, TriggersReportEnterStayAndLeave)
+{
+    RecordingReport report;
+    kit->SetReport(scene, &report);
+    Box(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(2.0F, 0.5F, 2.0F), false, 0, Quaternionf::identity, kShapeTrigger);
+    ActorHandle box = Box(Vector3f(0.0F, 2.0F, 0.0F), Vector3f(0.25F, 0.25F, 0.25F), true);
+    for (int step = 0; step < 100; ++step)
+        kit->Simulate(scene, 0.02F);
+    ASSERT_GE(report.triggerEvents.size(), 3U);
+    EXPECT_EQ(report.triggerEvents.front(), uint32_t(kTriggerEnter));
+    EXPECT_EQ(report.triggerEvents.back(), uint32_t(kTriggerLeave));
+    for (size_t i = 1; i + 1 < report.triggerEvents.size(); ++i)
+        EXPECT_EQ(report.triggerEvents[i], uint32_t(kTriggerStay));
+    // The trigger let the body through.
+    EXPECT_LT(kit->GetGlobalPosition(box).y, -1.0F);
+}
+
+TEST_F(KitTest, GroupTableAndIgnoredPairsLetBodiesPass)
+{
+    ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false, 0, Quaternionf::identity, 0, 8);
+    ActorHandle passes = Box(Vector3f(-2.0F, 1.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, Quaternionf::identity, 0, 9);
+    ActorHandle ignored = Box(Vector3f(0.0F, 1.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    ActorHandle lands = Box(Vector3f(2.0F, 1.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    kit->SetGroupCollisionFlag(scene, 8, 9, false);
+    EXPECT_FALSE(kit->GetGroupCollisionFlag(scene, 9, 8));
+    kit->SetActorPairIgnored(ground, ignored, true);
+    for (int step = 0; step < 60; ++step)
+        kit->Simulate(scene, 0.02F);
+    EXPECT_LT(kit->GetGlobalPosition(passes).y, -1.0F);
+    EXPECT_LT(kit->GetGlobalPosition(ignored).y, -1.0F);
+    EXPECT_NEAR(kit->GetGlobalPosition(lands).y, 0.5F, 0.05F);
+}
+
+TEST_F(KitTest, RestingBodiesSleepAndWakeOnDemand)
+{
+    Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
+    ActorHandle box = Box(Vector3f(0.0F, 0.51F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    EXPECT_FALSE(kit->IsSleeping(box));
+    for (int step = 0; step < 200 && !kit->IsSleeping(box); ++step)
+        kit->Simulate(scene, 0.02F);
+    EXPECT_TRUE(kit->IsSleeping(box));
+    kit->WakeUp(box, 0.39999998F);
+    EXPECT_FALSE(kit->IsSleeping(box));
+    BodyDesc saved;
+    ASSERT_TRUE(kit->SaveBodyToDesc(box, saved));
+    EXPECT_FALSE(saved.sleeping);
+    EXPECT_NEAR(saved.wakeUpCounter, 0.39999998F, 1e-6);
+    kit->PutToSleep(box);
+    ASSERT_TRUE(kit->SaveBodyToDesc(box, saved));
+    EXPECT_TRUE(saved.sleeping);
+}
+
+TEST_F(KitTest, MassFromShapesPutsTheCentreOfMassAmongThem)
+{
+    BodyDesc body;
+    body.mass = 1.0F;
+    ActorDesc desc;
+    desc.body = &body;
+    desc.position = Vector3f(10.0F, 0.0F, 0.0F);
+    ActorHandle actor = kit->CreateActor(scene, desc);
+    ShapeDesc shape;
+    shape.localPosition = Vector3f(1.0F, 0.0F, 0.0F);
+    kit->CreateShape(actor, shape);
+    shape.localPosition = Vector3f(-1.0F, 0.0F, 0.0F);
+    shape.halfExtents = Vector3f(1.0F, 0.5F, 0.5F); // twice the volume
+    kit->CreateShape(actor, shape);
+    kit->UpdateMassFromShapes(actor, 0.0F, 3.0F);
+    EXPECT_FLOAT_EQ(kit->GetMass(actor), 3.0F);
+    EXPECT_NEAR(kit->GetCenterOfMassLocal(actor).x, -1.0F / 3.0F, 1e-5);
+    EXPECT_NEAR(kit->GetCenterOfMassGlobal(actor).x, 10.0F - 1.0F / 3.0F, 1e-5);
+    // The actor's pose stays where it was put.
+    EXPECT_NEAR(kit->GetGlobalPosition(actor).x, 10.0F, 1e-5);
+    kit->UpdateMassFromShapes(actor, 2.0F, 0.0F);
+    EXPECT_NEAR(kit->GetMass(actor), 2.0F * (1.0F + 2.0F), 1e-5);
+}
+
+TEST_F(KitTest, StaleHandlesAnswerNeutrally)
+{
+    ActorHandle box = Box(Vector3f(0.0F, 3.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    ShapeHandle shape = kit->GetShapes(box)[0];
+    MaterialHandle material = kit->CreateMaterial(scene, MaterialDesc());
+    kit->ReleaseActor(box);
+    kit->ReleaseMaterial(material);
+    EXPECT_EQ(kit->GetMass(box), 0.0F);
+    EXPECT_FALSE(kit->IsDynamic(box));
+    EXPECT_FALSE(kit->GetShapeActor(shape));
+    EXPECT_EQ(kit->GetMaterialIndex(material), 0xFFFF);
+    kit->AddForce(box, Vector3f(1.0F, 0.0F, 0.0F), kForce, true);
+    // A new actor in the freed slot has a different handle.
+    ActorHandle next = Box(Vector3f(0.0F, 3.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    EXPECT_NE(next, box);
+    EXPECT_EQ(kit->GetMass(box), 0.0F);
+    kit->ReleaseScene(scene);
+    EXPECT_EQ(kit->GetActorCount(scene), 0);
+    EXPECT_FALSE(kit->IsDynamic(next));
+    scene = SceneHandle{};
+}
+
+TEST(PhysicsKit, OneKitAtATimeAndCreationCanBeMadeToFail)
+{
+    PhysicsKit* kit = CreatePhysicsKit();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(CreatePhysicsKit(), nullptr);
+    ReleasePhysicsKit(kit);
+    SetPhysicsKitCreationFailsForTesting(true);
+    EXPECT_EQ(CreatePhysicsKit(), nullptr);
+    SetPhysicsKitCreationFailsForTesting(false);
+    kit = CreatePhysicsKit();
+    EXPECT_NE(kit, nullptr);
+    ReleasePhysicsKit(kit);
+}
