@@ -1,0 +1,184 @@
+// Asset bundles, crash reports and Game Center from C#, and the unused-asset collection with what
+// managed code holds.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/AssetBundles/AssetBundle.h"
+#include "Runtime/Misc/AssetBundles/AssetBundleLoading.h"
+#include "Runtime/Misc/AssetBundles/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tests/Support/Engine/LogCapture.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+class AssetBundleBindings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitPathNamePersistentManager();
+        m_Path = "/tmp/nerin-bundle-bindings-" + std::to_string(getpid()) + ".bundle";
+        WriteBundle();
+    }
+    void TearDown() override
+    {
+        ReleasePreloadManager();
+        CleanupPersistentManager();
+        std::remove(m_Path.c_str());
+    }
+
+    // One serialized file "CAB-scripts": the bundle object listing "assets/cube.prefab" (game object
+    // "Cube" with its transform) and the main asset "Sphere".
+    void WriteBundle()
+    {
+        Nerin::GameObject* cube = CreateGameObject("Cube", "Transform", nullptr);
+        Nerin::GameObject* sphere = CreateGameObject("Sphere", "Transform", nullptr);
+        AssetBundle* bundle = CreateObjectFromCode<AssetBundle>();
+        AssetBundle::AssetInfo cubeInfo;
+        cubeInfo.asset = PPtr<Object>(cube->GetInstanceID());
+        bundle->m_PreloadTable = { PPtr<Object>(cube->GetComponentAtIndex(0).GetInstanceID()) };
+        cubeInfo.preloadSize = 1;
+        bundle->m_Container.insert(AssetBundle::Container::value_type("assets/cube.prefab", cubeInfo));
+        bundle->m_MainAsset.asset = PPtr<Object>(sphere->GetInstanceID());
+        SerializedFileBuilder file("CAB-scripts");
+        file.AddObject(*bundle, 1);
+        file.AddObject(*cube, 2);
+        file.AddObject(cube->GetComponentAtIndex(0), 3);
+        file.AddObject(*sphere, 4);
+        file.AddObject(sphere->GetComponentAtIndex(0), 5);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(file.Write(bytes, SerializedFileWriteOptions()));
+        m_Bytes = WriteUncompressedBundle({ { "CAB-scripts", bytes } });
+        std::ofstream(m_Path, std::ios::binary).write(reinterpret_cast<const char*>(m_Bytes.data()), std::streamsize(m_Bytes.size()));
+        DestroyObjectHighLevel(cube, true);
+        DestroyObjectHighLevel(sphere, true);
+        DestroySingleObject(bundle);
+    }
+
+    MonoArray* ByteArray(const std::vector<uint8_t>& bytes)
+    {
+        MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), bytes.size());
+        std::memcpy(mono_array_addr_with_size(array, 1, 0), bytes.data(), bytes.size());
+        return array;
+    }
+
+    template<class Condition>
+    bool PumpUntil(Condition condition)
+    {
+        for (int i = 0; i < 2000 && !condition(); ++i)
+        {
+            GetPreloadManager().UpdatePreloadingSingleStep(false);
+            Thread::Sleep(0.002);
+        }
+        return condition();
+    }
+
+    std::string m_Path;
+    std::vector<uint8_t> m_Bytes;
+};
+
+bool IsDone(MonoObject* operation)
+{
+    MonoClass* klass = mono_object_get_class(operation);
+    MonoProperty* property = mono_class_get_property_from_name(mono_class_get_parent(klass), "isDone");
+    MonoObject* boxed = mono_property_get_value(property, operation, nullptr, nullptr);
+    return boxed != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(boxed)) != 0;
+}
+}
+
+TEST_F(AssetBundleBindings, FromMemoryNullGivesNullAndJunkIsDoneAtOnce)
+{
+    LogCapture log;
+    const std::vector<uint8_t> junk = { 'j', 'u', 'n', 'k', 0, 1, 2, 3 };
+    ExpectChecks(CallScriptString("AssetBundleScripts", "FromMemory", { ByteArray(junk) }),
+                 { { "null", "True" }, { "done", "True" }, { "progress", "1" }, { "bundle", "True" } });
+    EXPECT_EQ(log.Count("Error parsing asset bundle"), 1);
+}
+
+TEST_F(AssetBundleBindings, FromMemoryMountsInTheBackground)
+{
+    MonoObject* request = CallScript("AssetBundleScripts", "StartFromMemory", { ByteArray(m_Bytes) });
+    ASSERT_NE(request, nullptr);
+    uint32_t handle = mono_gchandle_new(request, false);
+    EXPECT_TRUE(PumpUntil([&] { return IsDone(request); }));
+    EXPECT_EQ(CallScriptString("AssetBundleScripts", "ReadRequest", { request }), "Sphere");
+    mono_gchandle_free(handle);
+    std::vector<Object*> bundles;
+    Object::FindObjectsOfType(ClassID(AssetBundle), &bundles);
+    ASSERT_EQ(bundles.size(), 1u);
+    UnloadAssetBundle(static_cast<AssetBundle&>(*bundles[0]), true);
+}
+
+TEST_F(AssetBundleBindings, FromFileLoadsByNameAndTypeAndUnloads)
+{
+    LogCapture log;
+    ExpectChecks(CallScriptString("AssetBundleScripts", "FromFile", { mono_string_new(mono_domain_get(), m_Path.c_str()) }),
+                 { { "missing", "True" },
+                   { "main", "Sphere" },
+                   { "contains", "True" },
+                   { "containsNot", "False" },
+                   { "load", "Cube" },
+                   { "loadTransform", "Cube" },
+                   { "loadOtherType", "True" },
+                   { "loadNullType", "System.NullReferenceException: (null)" },
+                   { "loadAllNullType", "System.NullReferenceException: (null)" },
+                   { "loadAll", "1 Object" },
+                   { "unloaded", "True" },
+                   { "destroyedLoadNullType", "System.NullReferenceException: (null)" },
+                   { "destroyedContains", "System.NullReferenceException: " } });
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-scripts"));
+}
+
+TEST_F(AssetBundleBindings, LoadAsyncReadsTheAssetsRunInTheBackground)
+{
+    MonoObject* request = CallScript("AssetBundleScripts", "StartLoadAsync", { mono_string_new(mono_domain_get(), m_Path.c_str()) });
+    ASSERT_NE(request, nullptr);
+    uint32_t handle = mono_gchandle_new(request, false);
+    EXPECT_TRUE(PumpUntil([&] { return IsDone(request); }));
+    EXPECT_EQ(CallScriptString("AssetBundleScripts", "FinishLoadAsync", { request }), "Cube");
+    mono_gchandle_free(handle);
+}
+
+TEST_F(AssetBundleBindings, AMaterialHeldByAStaticFieldSurvivesOnlyWithScriptLiveness)
+{
+    Nerin::Material* material = CreateObjectFromCode<Nerin::Material>();
+    const int id = material->GetInstanceID();
+    CallScript("AssetBundleScripts", "HoldMaterial", { ObjectToScriptingObjectImpl(material) });
+    GarbageCollectSharedAssets(true);
+    EXPECT_NE(Object::IDToPointerNoThreadCheck(id), nullptr);
+    GarbageCollectSharedAssets(false);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(id), nullptr);
+    CallScript("AssetBundleScripts", "DropMaterial");
+}
+
+TEST(CrashReportBindings, ThereAreNoReports)
+{
+    ExpectChecks(CallScriptString("AssetBundleScripts", "CrashReports"),
+                 { { "reports", "0" }, { "last", "True" }, { "remove", "False" }, { "time", "0" }, { "text", "[]" } });
+}
+
+TEST(GameCenterBindings, AnUnavailableServiceAnswersEmptyAndDisposeReleasesOnce)
+{
+    ExpectChecks(CallScriptString("AssetBundleScripts", "GameCenterAnswers"),
+                 { { "authenticated", "False" },
+                   { "underage", "False" },
+                   { "name", "[]" },
+                   { "id", "[]" },
+                   { "wrapper", "True" },
+                   { "loading", "False" },
+                   { "disposed", "True" },
+                   { "disposedTwice", "True" } });
+}
