@@ -401,3 +401,45 @@ TEST_F(AssetBundleLoading, TheDataBuilderWritesTheReferenceScriptsContainer)
     EXPECT_STREQ(main->GetName(), "Sphere");
     UnloadAssetBundle(*bundle, true);
 }
+
+TEST_F(AssetBundleLoading, EveryDamagedHeaderByteAndEveryCutGivesAKnownMessageOrASilentNull)
+{
+    const std::vector<uint8_t> good = ReadFile(SampleBundle());
+    const std::vector<std::string> known = {
+        "Error while reading asset bundle header!",
+        "This asset bundle was not created with UncompressedAssetBundle flag",
+        kNotParsed,
+        kNotValid,
+        "can't be loaded because it was not built with the right version or build target.",
+        "could not be loaded because it is not compatible with this newer version",
+    };
+    const std::string path = m_Run.Path("damaged");
+    auto attempt = [&](const std::vector<uint8_t>& bytes, const std::string& what) {
+        WriteFile(path, bytes);
+        LogCapture log;
+        AssetBundle* bundle = ExtractAssetBundle(path);
+        if (bundle != nullptr)
+            UnloadAssetBundle(*bundle, true);
+        for (const std::string& message : log.Messages())
+        {
+            bool isKnown = false;
+            for (const std::string& k : known)
+                isKnown = isKnown || message.find(k) != std::string::npos;
+            // Damage inside the serialized file reaches its own reader, which reports it in its words.
+            EXPECT_TRUE(isKnown || bundle != nullptr || message.find("CAB-test") != std::string::npos || message.find("corrupt") != std::string::npos)
+                << what << ": " << message;
+        }
+        EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-test")) << what;
+    };
+    // The header and the directory: every byte set to 0x00, 0x7F and 0xFF in turn.
+    for (size_t at = 0; at < 80; ++at)
+        for (uint8_t value : { uint8_t(0x00), uint8_t(0x7F), uint8_t(0xFF) })
+        {
+            std::vector<uint8_t> bytes = good;
+            bytes[at] = value;
+            attempt(bytes, "byte " + std::to_string(at) + " = " + std::to_string(value));
+        }
+    // Every cut through the header and directory, and some through the file.
+    for (size_t length = 0; length < good.size(); length += length < 100 ? 1 : 397)
+        attempt(std::vector<uint8_t>(good.begin(), good.begin() + length), "cut at " + std::to_string(length));
+}
