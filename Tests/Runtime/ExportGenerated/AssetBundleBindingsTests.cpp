@@ -12,6 +12,13 @@
 #include "Runtime/Misc/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/Misc/AssetBundles/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include <sstream>
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/PersistentManager/PathNamePersistentManager.h"
@@ -35,6 +42,9 @@ protected:
     }
     void TearDown() override
     {
+        for (int id : m_Scripts)
+            if (Object* object = Object::IDToPointerNoThreadCheck(id))
+                DestroySingleObject(object);
         ReleasePreloadManager();
         CleanupPersistentManager();
         std::remove(m_Path.c_str());
@@ -42,7 +52,7 @@ protected:
 
     // One serialized file "CAB-scripts": the bundle object listing "assets/cube.prefab" (game object
     // "Cube" with its transform) and the main asset "Sphere".
-    void WriteBundle()
+    void WriteBundle(const std::vector<AssetBundleScriptInfo>& scripts = {})
     {
         Nerin::GameObject* cube = CreateGameObject("Cube", "Transform", nullptr);
         Nerin::GameObject* sphere = CreateGameObject("Sphere", "Transform", nullptr);
@@ -53,6 +63,7 @@ protected:
         cubeInfo.preloadSize = 1;
         bundle->m_Container.insert(AssetBundle::Container::value_type("assets/cube.prefab", cubeInfo));
         bundle->m_MainAsset.asset = PPtr<Object>(sphere->GetInstanceID());
+        bundle->m_ScriptCompatibility = scripts;
         SerializedFileBuilder file("CAB-scripts");
         file.AddObject(*bundle, 1);
         file.AddObject(*cube, 2);
@@ -88,6 +99,7 @@ protected:
 
     std::string m_Path;
     std::vector<uint8_t> m_Bytes;
+    std::vector<int> m_Scripts;
 };
 
 bool IsDone(MonoObject* operation)
@@ -162,6 +174,77 @@ TEST_F(AssetBundleBindings, AMaterialHeldByAStaticFieldSurvivesOnlyWithScriptLiv
     GarbageCollectSharedAssets(false);
     EXPECT_EQ(Object::IDToPointerNoThreadCheck(id), nullptr);
     CallScript("AssetBundleScripts", "DropMaterial");
+}
+
+TEST_F(AssetBundleBindings, ScriptsOfAnotherLayoutWarnEachThenFailTheMount)
+{
+    // The scripts as the player knows them; one more that it does not know is skipped.
+    std::vector<AssetBundleScriptInfo> scripts;
+    uint32_t player = 0;
+    for (const char* name : { "AssetHolder", "NotLoaded", "HeldAsset" })
+    {
+        AssetBundleScriptInfo info;
+        info.className = name;
+        info.assemblyName = "GameScripts.dll";
+        info.hash = 5;
+        if (MonoClass* klass = GetMonoManagerPtr()->GetMonoClassWithAssemblyName(name, "", "GameScripts.dll"))
+        {
+            MonoScript* known = CreateMonoScriptFromScriptingType(klass);
+            info.assemblyName = known->GetAssemblyName();
+            info.nameSpace = known->GetNameSpace();
+            player = known->GetPropertiesHash();
+            m_Scripts.push_back(known->GetInstanceID());
+        }
+        scripts.push_back(info);
+    }
+    ASSERT_EQ(m_Scripts.size(), 2u);
+    WriteBundle(scripts);
+    LogCapture log;
+    AssetBundle* mounted = ExtractAssetBundle(m_Path);
+    EXPECT_EQ(mounted, nullptr);
+    if (mounted != nullptr)
+        UnloadAssetBundle(*mounted, true);
+    char supported[16];
+    std::snprintf(supported, sizeof(supported), "%08x", player);
+    const std::vector<std::string> expected = {
+        std::string("AssetBundle loading failed because the AssetHolder script serialization hash does not match. Supported: ") + supported +
+            ", loading: 00000005\n",
+        std::string("AssetBundle loading failed because the HeldAsset script serialization hash does not match. Supported: ") + supported +
+            ", loading: 00000005\n",
+        "The asset bundle '" + m_Path +
+            "' could not be loaded because it references scripts that are not compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
+    };
+    EXPECT_EQ(log.Messages(), expected);
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-scripts"));
+}
+
+TEST_F(AssetBundleBindings, AScriptableObjectARunningCoroutineHoldsSurvivesAndOthersAreDisabledFirst)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    DelayedCallManager* calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
+    Object::AllocateAndAssignInstanceID(calls);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+
+    for (const char* name : { "AssetHolder", "HeldAsset" })
+        if (GetScriptingManager().GetMonoScriptManager().FindRuntimeScript(GetMonoManagerPtr()->GetMonoClassWithAssemblyName(name, "", "GameScripts.dll")) == nullptr)
+            m_Scripts.push_back(CreateMonoScriptFromScriptingType(GetMonoManagerPtr()->GetMonoClassWithAssemblyName(name, "", "GameScripts.dll"))->GetInstanceID());
+    std::istringstream ids(CallScriptString("CollectionScripts", "Start"));
+    int kept = 0, loose = 0;
+    ids >> kept >> loose;
+    ASSERT_NE(Object::IDToPointerNoThreadCheck(kept), nullptr);
+    ASSERT_NE(Object::IDToPointerNoThreadCheck(loose), nullptr);
+    GarbageCollectSharedAssets(true);
+    EXPECT_NE(Object::IDToPointerNoThreadCheck(kept), nullptr);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(loose), nullptr);
+    EXPECT_EQ(CallScriptString("CollectionScripts", "Trace"), "loose ");
+
+    CallScript("CollectionScripts", "Drop");
+    if (Object* object = Object::IDToPointerNoThreadCheck(kept))
+        DestroySingleObject(object);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+    DestroySingleObject(calls);
+    SetIsWorldPlaying(wasPlaying);
 }
 
 TEST(CrashReportBindings, ThereAreNoReports)

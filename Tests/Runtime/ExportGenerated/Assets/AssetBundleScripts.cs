@@ -129,3 +129,46 @@ public static class AssetBundleScripts
         return checks.ToString();
     }
 }
+
+// A scriptable object that records its OnDisable, and a behaviour whose coroutine keeps one alive.
+public class HeldAsset : ScriptableObject
+{
+    public static string Trace = "";
+    void OnDisable() { Trace += name + " "; }
+}
+
+public class AssetHolder : RiduRerereviz
+{
+    public System.Collections.IEnumerator Hold(HeldAsset asset)
+    {
+        while (asset != null)
+            yield return null;
+    }
+}
+
+public static class CollectionScripts
+{
+    static GameObject s_Holder;
+
+    // Returns the instance IDs of the held and the loose scriptable object.
+    public static string Start()
+    {
+        HeldAsset.Trace = "";
+        s_Holder = new GameObject("Holder");
+        AssetHolder holder = s_Holder.AddComponent<AssetHolder>();
+        HeldAsset kept = ScriptableObject.CreateInstance<HeldAsset>();
+        kept.name = "kept";
+        HeldAsset loose = ScriptableObject.CreateInstance<HeldAsset>();
+        loose.name = "loose";
+        holder.StartCoroutine(holder.Hold(kept));
+        return kept.GetInstanceID() + " " + loose.GetInstanceID();
+    }
+
+    public static string Trace() { return HeldAsset.Trace; }
+
+    public static void Drop()
+    {
+        NerinEngine.Object.DestroyImmediate(s_Holder);
+        s_Holder = null;
+    }
+}
