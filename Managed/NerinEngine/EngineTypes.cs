@@ -29,8 +29,6 @@ namespace NerinEngine
     public sealed class AnimationEvent { IntPtr m_Ptr; }
 
     public partial class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
-    public sealed class AssetBundleRequest : AsyncOperation {}
 
     [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
     [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace NerinEngine.SocialPlatforms.GameCenter
@@ -53,6 +54,26 @@ namespace NerinEngine.SocialPlatforms.GameCenter
     // its callback here until its completion signal comes.
     public class GameCenterPlatform
     {
+        // The native side: each starts or answers one operation of the engine's Game Center wrapper.
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_Authenticate();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool Internal_Authenticated();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern string Internal_UserName();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern string Internal_UserID();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool Internal_Underage();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Texture2D Internal_UserImage();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_LoadFriends();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_LoadAchievementDescriptions();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_LoadAchievements();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ReportProgress(string id, double progress);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ReportScore(long score, string category);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_LoadScores(string category);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ShowAchievementsUI();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ShowLeaderboardUI();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_LoadUsers(string[] userIds);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ResetAllAchievements();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ShowDefaultAchievementBanner(bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ShowSpecificLeaderboardUI(string leaderboardID, int timeScope);
+
         internal static Action<bool> s_AuthenticateCallback;
         internal static Action<bool> s_FriendsCallback;
         internal static Action<GcUserProfileData[], Texture[]> s_UsersCallback;
@@ -197,5 +218,32 @@ namespace NerinEngine.SocialPlatforms.GameCenter
             if (callback != null)
                 callback(result);
         }
+    }
+    // A leaderboard whose scores the engine loads: the native wrapper sits in the first field until
+    // Dispose; the engine hands the loaded scores, the local player's score, the range and the title to
+    // the Set methods. Sequential, so that the wrapper stays the first field.
+    [StructLayout(LayoutKind.Sequential)]
+    public class GcLeaderboard
+    {
+        IntPtr m_InternalLeaderboard;
+
+        public GcScoreData[] scores = new GcScoreData[0];
+        public GcScoreData localScore;
+        public uint maxRange;
+        public string title;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void Internal_LoadScores(string category, int from, int count, int playerScope, int timeScope);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void Internal_LoadScoresWithUsers(string category, int timeScope, string[] userIDs);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern bool Loading();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Dispose();
+
+        void SetScores(GcScoreData[] data) { scores = data ?? new GcScoreData[0]; }
+        void SetLocalScore(GcScoreData data) { localScore = data; }
+        void SetMaxRange(uint value) { maxRange = value; }
+        void SetTitle(string value) { title = value; }
     }
 }

@@ -49,6 +49,9 @@ public:
     void Read(uint64_t position, uint8_t* out, size_t size) const;
     // The block holding payload byte index × kBlockSize; null before the payload reached it.
     const uint8_t* GetBlock(size_t index) const;
+    // The block-pointer array itself, for readers that take the payload block by block (a serialized
+    // file over memory blocks); null before Allocate.
+    uint8_t** GetBlockTable() const { return m_Blocks.load(std::memory_order_acquire); }
     size_t GetBlockCount() const { return m_BlockCount; }
 
 private:

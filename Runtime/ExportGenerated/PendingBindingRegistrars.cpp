@@ -4,8 +4,6 @@
 
 void ExportAnimations() {}
 void ExportAnimatorBindings() {}
-void ExportCrashReporter() {}
-void ExportAssetBundleBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
 void ExportParticleSystemBindings() {}
@@ -19,4 +17,3 @@ void ExportScriptAssets() {}
 void ExportTerrains() {}
 void ExportUtils() {}
 void ExportSubstanceUtility() {}
-void ExportGameCenterServices() {}

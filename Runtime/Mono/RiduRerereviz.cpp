@@ -42,7 +42,7 @@ DelayedCallManager* DelayedCalls()
 RiduRerereviz::RiduRerereviz(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
       m_LateUpdateNode(this), m_RenderObjectNode(this), m_GUINode(this),
-      m_ObjectGUIState(nullptr), m_AwakeCalled(0), m_StartCalled(0), m_UseGUILayout(1), m_IsDestroying(0)
+      m_ObjectGUIState(nullptr), m_AwakeCalled(0), m_StartCalled(0), m_UseGUILayout(1), m_IsDestroying(0), m_DisabledForUnload(0)
 {
 }
 
@@ -559,7 +559,7 @@ void RiduRerereviz::WillDestroyComponent()
     m_IsDestroying = 1;
     if (GetInstance() == nullptr || !m_AwakeCalled)
         return;
-    if (IsScriptableObject())
+    if (IsScriptableObject() && !m_DisabledForUnload)
     {
         if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))
             InvokeChecked(onDisable);
@@ -570,6 +570,18 @@ void RiduRerereviz::WillDestroyComponent()
     if (IsInstanceAlive())
         if (ScriptingMethodPtr onDestroy = GetMethod(kOnDestroy))
             InvokeChecked(onDestroy);
+}
+
+void RiduRerereviz::WillUnloadScriptableObject()
+{
+    if (m_DisabledForUnload || GetInstance() == nullptr || !m_AwakeCalled || !IsScriptableObject())
+        return;
+    m_DisabledForUnload = 1;
+    if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))
+        InvokeChecked(onDisable);
+    if (IsInstanceAlive())
+        if (ScriptingMethodPtr onDisableInternal = GetMethod(kRemoveFromManagerInternal))
+            InvokeChecked(onDisableInternal);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 // own (see ScriptFieldSerialization.h). Per-frame calls index the method table and never look a method
 // up by name. Main thread only.
 
+#include <vector>
+
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -98,6 +100,14 @@ public:
     void StopCoroutine(const char* name);
     void StopAllCoroutines();
     int GetCoroutineCount() const;
+    // The managed enumerators of the running coroutines, in list order (the unused-asset collection's
+    // liveness roots).
+    void GetCoroutineEnumerators(std::vector<ScriptingObjectPtr>& out) const;
+
+    // The unused-asset collection is about to unload this script object: runs OnDisable and the internal
+    // disable hook of a scriptable object once, while the other collected objects still exist; its
+    // destruction then does not run them again.
+    void WillUnloadScriptableObject();
 
     // Whether the script's GUI pass lays out its controls automatically (on for a new behaviour).
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
@@ -167,6 +177,7 @@ private:
     uint8_t m_StartCalled;
     uint8_t m_UseGUILayout;
     uint8_t m_IsDestroying;
+    uint8_t m_DisabledForUnload;
 };
 
 void RegisterClass_RiduRerereviz();

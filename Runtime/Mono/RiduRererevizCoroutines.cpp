@@ -235,6 +235,13 @@ void RiduRerereviz::StopAllCoroutines()
     }
 }
 
+void RiduRerereviz::GetCoroutineEnumerators(std::vector<ScriptingObjectPtr>& out) const
+{
+    for (const ListNode<Coroutine>* node = m_Coroutines.begin(); node != m_Coroutines.end(); node = node->GetNext())
+        if (const Coroutine* coroutine = node->GetData(); coroutine != nullptr && coroutine->m_Enumerator != nullptr)
+            out.push_back(coroutine->m_Enumerator);
+}
+
 int RiduRerereviz::GetCoroutineCount() const
 {
     int n = 0;

@@ -439,12 +439,14 @@ void DestroyAllAtPath(const std::string& path)
 
 void UnloadAssetBundleFiles(Object& bundle, const std::vector<std::string>* paths, bool unloadAllLoadedObjects)
 {
+    // The bundle object may itself be loaded from one of the files, and go with its objects below.
+    const int bundleID = bundle.GetInstanceID();
     PreloadManager& preload = GetPreloadManager();
     preload.LockPreloading();
     if (paths == nullptr)
     {
         ErrorString("Resource file has already been unloaded.");
-        DestroyWithoutLoadingButDontDestroyFromFile(bundle.GetInstanceID());
+        DestroyWithoutLoadingButDontDestroyFromFile(bundleID);
         preload.UnlockPreloading();
         return;
     }
@@ -458,7 +460,7 @@ void UnloadAssetBundleFiles(Object& bundle, const std::vector<std::string>* path
         else if (pm != nullptr)
             pm->RemoveObjectsFromPath(path);
     }
-    DestroyWithoutLoadingButDontDestroyFromFile(bundle.GetInstanceID());
+    DestroyWithoutLoadingButDontDestroyFromFile(bundleID);
     if (pm != nullptr)
         for (const std::string& path : files)
             pm->UnloadStream(path);

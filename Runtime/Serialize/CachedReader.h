@@ -65,10 +65,13 @@ public:
     void Skip(size_t count);
     void SetPosition(size_t position);
     size_t GetPosition() const { return size_t(m_Cache - m_CacheStart) + size_t(m_Block) * m_CacheSize; }
+    // Aligns to 4 bytes counted from the start of the range (the object's first byte), which need not be
+    // 4-aligned in its source: a file inside a bundle may start at any offset. The reads that follow find
+    // their block from the position, also when the padding reaches past the locked block.
     void Align4Read()
     {
-        size_t offset = size_t(m_Cache - m_CacheStart);
-        m_Cache = m_CacheStart + ((offset + 3) & ~size_t(3));
+        size_t relative = size_t(m_Cache - m_CacheStart) + size_t(m_Block) * m_CacheSize - m_RangeStart;
+        m_Cache += (4 - (relative & 3)) & 3;
     }
 
     template<class T>

@@ -450,3 +450,51 @@ bool DataFolderBuilder::Write(const std::string& folder, const SerializedFileWri
 
 std::string DataFolderBuilder::LevelFileName(int index) { return "level" + std::to_string(index); }
 std::string DataFolderBuilder::SharedAssetsFileName(int index) { return "sharedassets" + std::to_string(index) + ".assets"; }
+
+namespace
+{
+    void AppendBigEndian32(std::vector<uint8_t>& out, uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(value >> shift));
+    }
+}
+
+std::vector<uint8_t> WriteUncompressedBundle(const std::vector<BundleFileEntry>& files)
+{
+    uint32_t directorySize = 4;
+    for (const BundleFileEntry& file : files)
+        directorySize += uint32_t(file.name.size() + 1 + 8);
+    uint32_t payloadSize = directorySize;
+    for (const BundleFileEntry& file : files)
+        payloadSize += uint32_t(file.bytes.size());
+
+    // Signature, format version, then version strings of 12 characters together, so that the level
+    // table starts at byte 43 as the bundle file reader takes it.
+    std::vector<uint8_t> out;
+    const char fixed[] = "NerinRaw\0\0\0\0\x03" "3.x.x\0" "4.2.0f4";
+    out.insert(out.end(), fixed, fixed + sizeof(fixed));
+    const uint32_t headerSize = 43 + 8 + 4 + 4;
+    AppendBigEndian32(out, 1);
+    AppendBigEndian32(out, headerSize);
+    AppendBigEndian32(out, 1);
+    AppendBigEndian32(out, 1);
+    AppendBigEndian32(out, payloadSize);
+    AppendBigEndian32(out, payloadSize);
+    AppendBigEndian32(out, headerSize + payloadSize);
+    AppendBigEndian32(out, directorySize);
+
+    AppendBigEndian32(out, uint32_t(files.size()));
+    uint32_t offset = directorySize;
+    for (const BundleFileEntry& file : files)
+    {
+        out.insert(out.end(), file.name.begin(), file.name.end());
+        out.push_back(0);
+        AppendBigEndian32(out, offset);
+        AppendBigEndian32(out, uint32_t(file.bytes.size()));
+        offset += uint32_t(file.bytes.size());
+    }
+    for (const BundleFileEntry& file : files)
+        out.insert(out.end(), file.bytes.begin(), file.bytes.end());
+    return out;
+}

@@ -97,3 +97,14 @@ void WriteTypeTreeForVersion(const TypeTree& tree, int version, bool bigEndian, 
 // Swaps every 2-, 4- and 8-byte value of little-endian object bytes laid out as `layout` describes;
 // false when the bytes do not match the layout.
 bool SwapObjectBytesByLayout(const TypeTree& layout, std::vector<uint8_t>& bytes);
+
+// An uncompressed asset bundle file ("NerinRaw" container, format version 3) around named serialized
+// files: the header (version strings "3.x.x" and "4.2.0f4", one level spanning the payload, the complete
+// size, the directory's length), the directory (count, then per file its name and its big-endian offset
+// and size from the start of the payload), then the files in order.
+struct BundleFileEntry
+{
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+std::vector<uint8_t> WriteUncompressedBundle(const std::vector<BundleFileEntry>& files);

@@ -34,6 +34,7 @@
 #include "Runtime/Camera/RenderLayers/RenderLayersModule.h"
 #include "Runtime/Input/InputModule.h"
 #include "Runtime/Text/TextModule.h"
+#include "Runtime/AssetBundles/AssetBundlesModule.h"
 
 // The runtime keeps some of its start-up allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -55,7 +56,7 @@ public:
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
                                                        &kLightsModule, &kRenderLoopsModule, &kCameraEffectsModule, &kRenderersModule,
                                                        &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
-                                                       &kMoviesModule, &kScriptingModule, &kBindingsModule};
+                                                       &kMoviesModule, &kScriptingModule, &kAssetBundlesModule, &kBindingsModule};
         SetEngineModules(kModules);
         AddAllModuleClasses();
         AddSettingsClassesToRegistry();

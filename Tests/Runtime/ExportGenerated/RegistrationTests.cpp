@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <set>
 
+#include "Runtime/ExportGenerated/AssetBundleBindings.bindings.h"
 #include "Runtime/ExportGenerated/BaseClass.bindings.h"
+#include "Runtime/ExportGenerated/CrashReporter.bindings.h"
 #include "Runtime/ExportGenerated/EventBindings.bindings.h"
+#include "Runtime/ExportGenerated/GameCenterServices.bindings.h"
 #include "Runtime/ExportGenerated/GUI.bindings.h"
 #include "Runtime/ExportGenerated/GUILayoutUtility.bindings.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.bindings.h"
@@ -110,6 +113,21 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.Profiler::GetTotalUnusedReservedMemory",
     "NerinEngine.Profiler::GetTotalReservedMemory",
     "NerinEngineInternal.Reproduction::CaptureScreenshot",
+    // CrashReporter (4th)
+    "NerinEngine.CrashReport::GetReports",
+    "NerinEngine.CrashReport::GetReportData",
+    "NerinEngine.CrashReport::RemoveReport",
+    // AssetBundleBindings (5th)
+    "NerinEngine.AssetBundleCreateRequest::get_assetBundle",
+    "NerinEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+    "NerinEngine.AssetBundle::CreateFromMemory",
+    "NerinEngine.AssetBundle::CreateFromFile",
+    "NerinEngine.AssetBundle::get_mainAsset",
+    "NerinEngine.AssetBundle::Contains",
+    "NerinEngine.AssetBundle::Load",
+    "NerinEngine.AssetBundle::LoadAsync",
+    "NerinEngine.AssetBundle::LoadAll",
+    "NerinEngine.AssetBundle::Unload",
     // GradientBindings (6th)
     "NerinEngine.Gradient::Init",
     "NerinEngine.Gradient::Cleanup",
@@ -1275,6 +1293,29 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.LightProbeGroup::set_probePositions",
     // CursorBindings (39th)
     "NerinEngine.Cursor::INTERNAL_CALL_SetCursor",
+    // GameCenterServices (47th)
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserName",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserID",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Underage",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserImage",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadFriends",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadAchievementDescriptions",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadAchievements",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ReportProgress",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ReportScore",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadScores",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ShowAchievementsUI",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ShowLeaderboardUI",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadUsers",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ResetAllAchievements",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ShowDefaultAchievementBanner",
+    "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ShowSpecificLeaderboardUI",
+    "NerinEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScores",
+    "NerinEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers",
+    "NerinEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading",
+    "NerinEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose",
 };
 }
 
@@ -1347,6 +1388,9 @@ TEST(InternalCallRegistration, EachBindingFileHasItsNumberOfCalls)
         { "GUIStyleBindings", kGUIStyleBindingsBindingCount, 70 },
         { "EventBindings", kEventBindingsBindingCount, 28 },
         { "NerinEngineCamera", kNerinEngineCameraBindingCount, 81 },
+        { "AssetBundleBindings", kAssetBundleBindingsBindingCount, 10 },
+        { "CrashReporter", kCrashReporterBindingCount, 3 },
+        { "GameCenterServices", kGameCenterServicesBindingCount, 22 },
     };
     for (const auto& file : kFiles)
         EXPECT_EQ(file.expected, file.count) << file.file;

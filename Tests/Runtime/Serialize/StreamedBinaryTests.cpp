@@ -248,6 +248,34 @@ TEST(CachedReader, ValueAcrossBlockBoundaryIsAssembled)
     EXPECT_EQ(0, cacher.GetLockCount());
 }
 
+TEST(CachedReader, AlignmentCountsFromTheStartOfTheRange)
+{
+    // An object need not start on a 4-byte boundary of its source (a file inside a bundle may start at
+    // any offset); its fields align within the object.
+    std::vector<uint8_t> bytes(600);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    CachedReader reader;
+    reader.InitRead(cacher, 5, 500);
+    uint8_t first = 0;
+    reader.Read(first);
+    reader.Align4Read();
+    EXPECT_EQ(9u, reader.GetPosition());
+    reader.Align4Read();
+    EXPECT_EQ(9u, reader.GetPosition());
+    // Padding that reaches into the next block.
+    reader.SetPosition(255);
+    reader.Align4Read();
+    EXPECT_EQ(257u, reader.GetPosition());
+    uint32_t value = 0;
+    reader.Read(value);
+    uint32_t expected;
+    std::memcpy(&expected, &bytes[257], 4);
+    EXPECT_EQ(expected, value);
+    reader.End();
+}
+
 TEST(CachedReader, ReadingPastTheRangeLogsOnceAndYieldsZeros)
 {
     LogCapture log;
