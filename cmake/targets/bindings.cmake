@@ -31,6 +31,9 @@ nerin_add_library(nerin_bindings
        nerin_movies nerin_assetbundles
   PUBLIC_DEPS nerin_scripting nerin_objects nerin_core)
 add_dependencies(nerin_bindings NerinBindingTables)
+# The binding files reach every subsystem: every library that declares an engine module is linked too
+# (cmake/NerinModules.cmake), so a subsystem's bindings need no edit here.
+nerin_link_every_module(nerin_bindings)
 # Every binding file names its own file-local helpers alike (Self), so each compiles alone.
 set_target_properties(nerin_bindings PROPERTIES NERIN_BATCHES OFF)
 target_include_directories(nerin_bindings PRIVATE ${NERIN_BINDINGS_GENERATED})
