@@ -28,6 +28,9 @@ PACKAGES=(
   # web streams and the bundle cache: the LZMA SDK's sources (the decoder, and the benchmark's encoder),
   # OpenSSL's SHA-1, and the command-line LZMA encoder of the web stream tests' fixtures
   lzma-dev libssl-dev lzma-alone
+  # web downloads: libcurl over OpenSSL with the system's certificate authorities, and the download tests'
+  # certificate maker and proxy
+  libcurl4-openssl-dev ca-certificates openssl tinyproxy
 )
 
 missing=()
