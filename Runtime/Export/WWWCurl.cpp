@@ -19,6 +19,7 @@ namespace
     const char kUserAgent[] = "NerinPlayer/4.2.0f4";
     const char kCancelled[] = "WWW request was cancelled";
     const size_t kMaximumErrorLength = 255;
+    const long kMaximumRedirects = 30;
 
     bool HasLineBreak(const std::string& text)
     {
@@ -194,6 +195,9 @@ int WWWCurl::GetURL()
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WWWCurl::ProgressCallback);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // A server that redirects in a circle would otherwise keep the transfer (and its growing response
+    // headers) going for ever.
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaximumRedirects);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
@@ -313,6 +317,7 @@ size_t WWWCurl::HeaderCallback(char* bytes, size_t size, size_t count, void* use
         // A new response begins (after a redirect, an interim "100 Continue" or a proxy's tunnel reply):
         // only the latest one's status counts.
         self.m_LatestResponseStart = self.m_ResponseHeaders.size();
+        self.m_EstimatedSize.store(0, std::memory_order_relaxed);
         if (!self.m_StatusError.empty())
         {
             self.ClearErrorIfEqual(self.m_StatusError);

@@ -1,7 +1,7 @@
 #pragma once
 // The HTTP download on libcurl's easy interface: one transfer thread per download, peers and host names
-// verified, redirects followed (over libcurl's default redirect protocols, so never to file://), the proxy
-// from "NERIN_PROXYSERVER" or else the platform's proxy for the URL. A process that names its own
+// verified, up to 30 redirects followed (over libcurl's default redirect protocols, so never to file://),
+// the proxy from "NERIN_PROXYSERVER" or else the platform's proxy for the URL. A process that names its own
 // certificate authorities in OpenSSL's SSL_CERT_FILE has them trusted instead of the system's.
 //
 // The receive buffer is sized from "Content-Length" (or the container's complete size) but never more

@@ -14,6 +14,7 @@ Paths:
   /echo             POST: "length L\n" (the request's Content-Length) then the body
   /status/N         status N with the body "status N"
   /redirect/PATH    302 to /PATH
+  /loop             302 to itself, for ever
   /continue/N       an unasked-for "100 Continue" response, then status N
   /cut/N/M          declares N bytes, sends M, then closes the connection
   /drip/N/MS        N bytes in pieces of 1024, one every MS milliseconds
@@ -37,8 +38,13 @@ LOG = []
 LOG_LOCK = threading.Lock()
 
 
+PATTERNS = {}
+
+
 def pattern(n):
-    return bytes(i % 251 for i in range(n)) if n < 65536 else (bytes(range(251)) * (n // 251 + 1))[:n]
+    if n not in PATTERNS:
+        PATTERNS[n] = (bytes(range(251)) * (n // 251 + 1))[:n]
+    return PATTERNS[n]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -82,6 +88,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "redirect":
             self.send_response(302)
             self.send_header("Location", "/" + "/".join(parts[1:]))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif kind == "loop":
+            self.send_response(302)
+            self.send_header("Location", "/loop")
             self.send_header("Content-Length", "0")
             self.end_headers()
         elif kind == "continue":

@@ -43,8 +43,8 @@ namespace
 
 // Bodies arrive whole whatever their size; an error status's text (with the carriage return of its status
 // line) is the error, and only the final response's status counts: a redirect to a 404 and a 500 after an
-// interim "100 Continue" fail, a redirect to a good page does not. A connection cut before the declared
-// length ends with libcurl's message, also when the declared length is absurdly large.
+// interim "100 Continue" fail, a redirect to a good page does not, and a redirect loop ends. A connection
+// cut before the declared length ends with libcurl's message, also when the declared length is absurd.
 TEST_F(WWWTest, GetsBodiesAndJudgesTheFinalStatus)
 {
     LoopbackServer server;
@@ -64,6 +64,7 @@ TEST_F(WWWTest, GetsBodiesAndJudgesTheFinalStatus)
         { "/redirect/bytes/1", downloadtest::Pattern(1), nullptr },
         { "/redirect/redirect/bytes/1", downloadtest::Pattern(1), nullptr },
         { "/redirect/status/404", "status 404", "404 Not Found\r" },
+        { "/loop", "", "Maximum (30) redirects followed" },
         { "/continue/500", "", "500 Internal Server Error\r" },
         { "/continue/200", "", nullptr },
         { "/cut/1000/500", downloadtest::Pattern(500), "transfer closed with 500 bytes remaining to read" },
