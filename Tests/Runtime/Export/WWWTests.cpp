@@ -8,6 +8,9 @@
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Export/WWWCurl.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 #include "Tests/Runtime/Export/DownloadTestSupport.h"
@@ -418,4 +421,71 @@ TEST_F(WWWTest, PlainDataGetsNoWebStream)
     ASSERT_TRUE(downloadtest::WaitUntilDone(*download));
     EXPECT_EQ(download->GetNerinWebStream(), nullptr);
     EXPECT_EQ(download->GetSize(), 11u);
+}
+
+namespace
+{
+    class StepClock : public IDelayedCallClock
+    {
+    public:
+        double GetCurTime() override { return frame * 0.02; }
+        int GetFrameCount() override { return frame; }
+        int frame = 1;
+    };
+
+    int s_WhenDoneCalls = 0;
+    int s_WhenDoneCleanups = 0;
+    bool s_DoneWhenCalled = false;
+
+    void OnDone(Object*, void* userData)
+    {
+        ++s_WhenDoneCalls;
+        s_DoneWhenCalled = static_cast<WWW*>(userData)->IsDone();
+    }
+    void OnCleanup(void*) { ++s_WhenDoneCleanups; }
+
+    // In a child of its own: the object model, a delayed-call manager and a clock that advances a frame
+    // per pass. 0 when the callback ran once, after the download was done, and the cleanup once; with
+    // destroyTarget the target goes first, and only the cleanup may run.
+    int WaitWithDelayedCalls(const std::string& url, bool destroyTarget)
+    {
+        StartObjectModel(kObjectModelClassesOnly);
+        StepClock clock;
+        SetDelayedCallClock(&clock);
+        DelayedCallManager* manager = CreateObjectFromCode<DelayedCallManager>();
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
+        DelayedCallManager* target = CreateObjectFromCode<DelayedCallManager>();
+
+        WWW* download = WWW::Create(url.c_str(), nullptr, -1, {}, true, false, 0, 0);
+        download->CallWhenDone(&OnDone, target, download, &OnCleanup);
+        if (destroyTarget)
+            DestroySingleObject(target);
+        // The delayed call holds its own reference: the script's handle may go first.
+        WWW* observed = download;
+        observed->Retain();
+        download->Release();
+        for (int pass = 0; pass < 2000 && s_WhenDoneCleanups == 0; ++pass)
+        {
+            manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+            ++clock.frame;
+            Thread::Sleep(0.005);
+        }
+        for (int pass = 0; pass < 5; ++pass, ++clock.frame)
+            manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+        const bool ok = destroyTarget ? s_WhenDoneCalls == 0 && s_WhenDoneCleanups == 1
+                                      : s_WhenDoneCalls == 1 && s_DoneWhenCalled && s_WhenDoneCleanups == 1;
+        observed->Release();
+        return ok ? 0 : 1 + s_WhenDoneCalls * 10 + s_WhenDoneCleanups * 100;
+    }
+}
+
+// A coroutine's wait: the callback runs once, on a pass after the download is done, and the record (with
+// its reference) goes with the cleanup; a destroyed object drops the wait through the same cleanup.
+TEST_F(WWWTest, CallsBackOnceWhenDone)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const std::string url = server.URL("/drip/20000/5");
+    EXPECT_EQ(testutil::RunInChild([&] { return WaitWithDelayedCalls(url, false); }), 0);
+    EXPECT_EQ(testutil::RunInChild([&] { return WaitWithDelayedCalls(url, true); }), 0);
 }
