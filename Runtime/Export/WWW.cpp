@@ -114,7 +114,10 @@ void WWW::SetErrorFromResponseHeaders()
     if (blank == std::string::npos)
         return;
     std::string status = statusLine.substr(blank + 1);
-    int code = std::atoi(status.c_str());
+    // A leading decimal number, read without overflow: the line is the server's.
+    int code = 0;
+    for (size_t i = 0; i < status.size() && status[i] >= '0' && status[i] <= '9' && code < 100000; ++i)
+        code = code * 10 + (status[i] - '0');
     if (code > 399)
     {
         SetError(status);

@@ -15,6 +15,8 @@ Paths:
   /status/N         status N with the body "status N"
   /redirect/PATH    302 to /PATH
   /loop             302 to itself, for ever
+  /goto/URL         302 to URL, whatever its scheme
+  /rawstatus/TEXT   the status line "HTTP/1.1 TEXT" (underscores made blanks) and the body "ok"
   /continue/N       an unasked-for "100 Continue" response, then status N
   /cut/N/M          declares N bytes, sends M, then closes the connection
   /drip/N/MS        N bytes in pieces of 1024, one every MS milliseconds
@@ -90,6 +92,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", "/" + "/".join(parts[1:]))
             self.send_header("Content-Length", "0")
             self.end_headers()
+        elif kind == "goto":
+            self.send_response(302)
+            self.send_header("Location", self.path[len("/goto/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif kind == "rawstatus":
+            self.wfile.write(("HTTP/1.1 %s\r\nContent-Length: 2\r\n\r\nok" % parts[1].replace("_", " ")).encode())
+            self.close_connection = True
         elif kind == "loop":
             self.send_response(302)
             self.send_header("Location", "/loop")

@@ -68,6 +68,9 @@ TEST_F(WWWTest, GetsBodiesAndJudgesTheFinalStatus)
         { "/redirect/redirect/bytes/1", downloadtest::Pattern(1), nullptr },
         { "/redirect/status/404", "status 404", "404 Not Found\r" },
         { "/loop", "", "Maximum (30) redirects followed" },
+        { "/rawstatus/404_Gone_Missing", "ok", "404 Gone Missing\r" },
+        { "/rawstatus/4040000000000000000000_Huge", "", "Unsupported response code in HTTP response" },
+        { "/rawstatus/200_OK", "ok", nullptr },
         { "/continue/500", "", "500 Internal Server Error\r" },
         { "/continue/200", "", nullptr },
         { "/cut/1000/500", downloadtest::Pattern(500), "transfer closed with 500 bytes remaining to read" },
@@ -264,6 +267,28 @@ TEST_F(WWWTest, CancelStopsARunningTransferAndMarksAFinishedOne)
         WWW* download = Get(server.URL("/drip/10000000/20"));
         Thread::Sleep(0.05);
         download->Release();
+    }
+}
+
+// A local file is read through its file:// URL, and may be read before it is done; a server cannot send a
+// download to a local file by redirecting to one.
+TEST_F(WWWTest, ReadsFileURLsButNoRedirectReachesOne)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const std::string path = server.GetFolder() + "/local.txt";
+    testutil::WriteFile(path, "local bytes");
+    {
+        DownloadHandle download(Get("FILE://" + path));
+        EXPECT_TRUE(download->HasDownloadedOrMayBlock());
+        EXPECT_EQ(Text(*download), "local bytes");
+        EXPECT_EQ(ErrorOf(*download), "");
+    }
+    {
+        DownloadHandle download(Get(server.URL("/goto/file://" + path)));
+        ASSERT_TRUE(downloadtest::WaitUntilDone(*download));
+        EXPECT_NE(ErrorOf(*download), "");
+        EXPECT_EQ(Text(*download).find("local bytes"), std::string::npos);
     }
 }
 
