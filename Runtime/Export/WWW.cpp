@@ -53,7 +53,7 @@ bool WWW::IsCached() const
 
 void WWW::SetThreadPriority(ThreadPriority priority)
 {
-    m_ThreadPriority = priority;
+    m_ThreadPriority.store(priority, std::memory_order_relaxed);
     if (NerinWebStream* stream = GetNerinWebStream())
         stream->SetDecompressionPriority(priority);
 }
@@ -82,7 +82,7 @@ void WWW::FeedNerinWebStream(bool downloadComplete)
         {
             NerinWebStream* stream = m_Cached ? new NerinWebStream(GetUrl(), m_CacheVersion, m_ExpectedCRC)
                                               : new NerinWebStream(nullptr, 0, m_ExpectedCRC);
-            stream->SetDecompressionPriority(m_ThreadPriority);
+            stream->SetDecompressionPriority(GetThreadPriority());
             stream->Retain();
             std::atomic_thread_fence(std::memory_order_seq_cst);
             m_WebStream.store(stream, std::memory_order_release);

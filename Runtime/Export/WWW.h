@@ -80,7 +80,7 @@ public:
     // The web stream writes into the bundle cache (or, before one exists, caching was asked for).
     virtual bool IsCached() const;
     virtual void SetThreadPriority(ThreadPriority priority);
-    ThreadPriority GetThreadPriority() const { return m_ThreadPriority; }
+    ThreadPriority GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
     // The transfer thread is not running.
     virtual bool IsDownloadingDone() const = 0;
 
@@ -107,7 +107,8 @@ protected:
     bool m_Cached;
     int m_CacheVersion;
     uint32_t m_ExpectedCRC;
-    ThreadPriority m_ThreadPriority = kNormalPriority;
+    // Set by the main thread, read by the transfer thread when it makes the web stream.
+    std::atomic<ThreadPriority> m_ThreadPriority{ kNormalPriority };
     // Guarded by the partial-data lock.
     std::string m_ResponseHeaders;
     // Where the latest response's status line begins in m_ResponseHeaders.
