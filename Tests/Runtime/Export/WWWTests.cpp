@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/Caching/Cache.h"
+#include "Runtime/Misc/Caching/CachingManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 #include "Tests/Runtime/Export/DownloadTestSupport.h"
@@ -513,4 +515,59 @@ TEST_F(WWWTest, CallsBackOnceWhenDone)
     const std::string url = server.URL("/drip/20000/5");
     EXPECT_EQ(testutil::RunInChild([&] { return WaitWithDelayedCalls(url, false); }), 0);
     EXPECT_EQ(testutil::RunInChild([&] { return WaitWithDelayedCalls(url, true); }), 0);
+}
+
+namespace
+{
+    class CachingDownloadTest : public webtest::CacheRootTest
+    {
+    protected:
+        downloadtest::NoProxyEnvironment noProxy;
+
+        void SetUp() override
+        {
+            CacheRootTest::SetUp();
+            std::shared_ptr<Cache> cache = GetCachingManager().GetCurrentCache();
+            for (int i = 0; i < 2000 && !cache->IsReady(); ++i)
+                Thread::Sleep(0.005);
+            ASSERT_TRUE(cache->IsReady());
+        }
+    };
+}
+
+// A caching download of a container writes the bundle into the cache under its URL and version while it
+// arrives; the same container fetched without caching leaves the cache alone.
+TEST_F(CachingDownloadTest, WritesAContainerIntoTheCache)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    testutil::WriteFile(server.GetFolder() + "/mixed.nerinraw", webtest::ReadFixture("containers/mixed.nerinraw"));
+    const webtest::ContainerFiles expected = webtest::LoadContainerFiles("mixed");
+    const std::string url = server.URL("/file/mixed.nerinraw");
+
+    {
+        DownloadHandle plain(WWW::Create(url.c_str(), nullptr, -1, {}, true, false, 3, expected.crc));
+        ASSERT_TRUE(downloadtest::WaitUntilDone(*plain));
+        plain->BlockUntilDone();
+        EXPECT_FALSE(plain->IsCached());
+        EXPECT_FALSE(GetCachingManager().IsCached(url, 3));
+    }
+
+    LogCapture log(LogCapture::kConsoleLines);
+    DownloadHandle download(WWW::Create(url.c_str(), nullptr, -1, {}, true, true, 3, expected.crc));
+    ASSERT_TRUE(downloadtest::WaitUntilDone(*download));
+    download->BlockUntilDone();
+    EXPECT_EQ(ErrorOf(*download), "");
+    ASSERT_NE(download->GetNerinWebStream(), nullptr);
+    EXPECT_EQ(download->GetNerinWebStream()->GetCacheURL(), url);
+    EXPECT_TRUE(download->IsCached());
+    EXPECT_TRUE(log.Contains(url + " cached to "));
+    EXPECT_TRUE(GetCachingManager().IsCached(url, 3));
+    std::shared_ptr<Cache> cache = GetCachingManager().GetCurrentCache();
+    const std::string folder = cache->GetFolder(cache->URLToPath(url, 3), false);
+    std::vector<std::string> names;
+    ASSERT_TRUE(CachingManager::ReadInfoFile(folder, nullptr, &names));
+    EXPECT_EQ(names, expected.files);
+    for (size_t i = 0; i < expected.files.size(); ++i)
+        EXPECT_EQ(testutil::ReadFile(folder + "/" + expected.files[i]), expected.contents[i]) << expected.files[i];
 }
