@@ -26,7 +26,8 @@ namespace
         return text.find_first_of("\r\n") != std::string::npos;
     }
 
-    // libcurl's process-wide set-up, once, before the first handle.
+    // libcurl's process-wide set-up, once, on the thread that makes the first download, before any
+    // transfer thread runs.
     void InitializeCurlOnce()
     {
         static const bool s_Initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -45,6 +46,7 @@ WWWCurl::WWWCurl(const char* url, const char* postData, int64_t postLength, cons
     : WWW(cached, cacheVersion, expectedCRC)
     , m_ETA(std::numeric_limits<double>::infinity())
 {
+    InitializeCurlOnce();
     m_StartTime = GetTimeSinceStartup();
     m_URL = url != nullptr ? url : "";
 
@@ -165,7 +167,6 @@ void WWWCurl::SetupProxy(void* handle)
 
 int WWWCurl::GetURL()
 {
-    InitializeCurlOnce();
     CURL* curl = curl_easy_init();
     if (curl == nullptr)
         return 1;

@@ -22,7 +22,6 @@ Paths:
   /drip/N/MS        N bytes in pieces of 1024, one every MS milliseconds
   /file/NAME        the file FOLDER/NAME
   /cutfile/NAME/M   declares the length of FOLDER/NAME, sends its first M bytes, then closes
-  /log              the paths served so far (this one excepted), one per line
 """
 
 import http.server
@@ -36,8 +35,6 @@ import threading
 import time
 
 FOLDER = sys.argv[1]
-LOG = []
-LOG_LOCK = threading.Lock()
 
 
 PATTERNS = {}
@@ -67,9 +64,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         parts = self.path.split("/")[1:]
-        if parts[0] != "log":
-            with LOG_LOCK:
-                LOG.append(self.path)
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
         kind = parts[0]
@@ -146,10 +140,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
-        elif kind == "log":
-            with LOG_LOCK:
-                text = "".join(p + "\n" for p in LOG)
-            self.send_body(200, text.encode(), "text/plain")
         else:
             self.send_body(404, b"no such path")
 

@@ -2,13 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <curl/curl.h>
 
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/Threads/Thread.h"
@@ -36,20 +35,22 @@ namespace downloadtest
                 line += c;
             }
         }
-
-        size_t Collect(char* bytes, size_t size, size_t count, void* userData)
-        {
-            static_cast<std::string*>(userData)->append(bytes, size * count);
-            return size * count;
-        }
     }
 
     LoopbackServer::LoopbackServer(int options)
     {
         m_TLS = (options & kTLS) != 0;
         int toServer[2], fromServer[2];
-        if (pipe(toServer) != 0 || pipe(fromServer) != 0)
+        // Close-on-exec, so that no other child keeps this server's input open (dup2 clears the flag on the
+        // server's own copies).
+        if (pipe2(toServer, O_CLOEXEC) != 0)
             return;
+        if (pipe2(fromServer, O_CLOEXEC) != 0)
+        {
+            close(toServer[0]);
+            close(toServer[1]);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toServer[0], 0);
@@ -108,26 +109,6 @@ namespace downloadtest
     std::string LoopbackServer::URL(const std::string& path) const
     {
         return std::string(m_TLS ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Port) + path;
-    }
-
-    std::vector<std::string> LoopbackServer::ServedPaths() const
-    {
-        std::string text;
-        CURL* curl = curl_easy_init();
-        std::string url = URL("/log");
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-        if (m_TLS)
-            curl_easy_setopt(curl, CURLOPT_CAINFO, m_Certificate.c_str());
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        std::vector<std::string> paths;
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            paths.push_back(text.substr(start, end - start));
-        return paths;
     }
 
     std::string Pattern(size_t count)

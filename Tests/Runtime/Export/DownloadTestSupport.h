@@ -34,8 +34,6 @@ namespace downloadtest
         const std::string& GetCertificate() const { return m_Certificate; }
         // The folder /file/ serves from.
         const std::string& GetFolder() const { return m_Folder.path; }
-        // The paths served so far, read over a connection of its own.
-        std::vector<std::string> ServedPaths() const;
 
     private:
         testutil::TempFolder m_Folder;
