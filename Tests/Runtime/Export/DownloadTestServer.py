@@ -14,6 +14,7 @@ Paths:
   /echo             POST: "length L\n" (the request's Content-Length) then the body
   /status/N         status N with the body "status N"
   /redirect/PATH    302 to /PATH
+  /manyheaders/N    N headers of about 110 bytes each, then the body "ok"
   /loop             302 to itself, for ever
   /goto/URL         302 to URL, whatever its scheme
   /rawstatus/TEXT   the status line "HTTP/1.1 TEXT" (underscores made blanks) and the body "ok"
@@ -94,6 +95,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "rawstatus":
             self.wfile.write(("HTTP/1.1 %s\r\nContent-Length: 2\r\n\r\nok" % parts[1].replace("_", " ")).encode())
             self.close_connection = True
+        elif kind == "manyheaders":
+            self.send_response(200)
+            filler = "x" * 100
+            for i in range(int(parts[1])):
+                self.send_header("X-Filler-%d" % i, filler)
+            self.send_header("Content-Length", "2")
+            self.end_headers()
+            self.wfile.write(b"ok")
         elif kind == "loop":
             self.send_response(302)
             self.send_header("Location", "/loop")

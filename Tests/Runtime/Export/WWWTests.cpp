@@ -49,7 +49,8 @@ namespace
 // Bodies arrive whole whatever their size; an error status's text (with the carriage return of its status
 // line) is the error, and only the final response's status counts: a redirect to a 404 and a 500 after an
 // interim "100 Continue" fail, a redirect to a good page does not, and a redirect loop ends. A connection
-// cut before the declared length ends with libcurl's message, also when the declared length is absurd.
+// cut before the declared length ends with libcurl's message, also when the declared length is absurd,
+// and libcurl refuses endless headers.
 TEST_F(WWWTest, GetsBodiesAndJudgesTheFinalStatus)
 {
     LoopbackServer server;
@@ -73,6 +74,8 @@ TEST_F(WWWTest, GetsBodiesAndJudgesTheFinalStatus)
         { "/rawstatus/404_Gone_Missing", "ok", "404 Gone Missing\r" },
         { "/rawstatus/4040000000000000000000_Huge", "", "Unsupported response code in HTTP response" },
         { "/rawstatus/200_OK", "ok", nullptr },
+        { "/manyheaders/100", "ok", nullptr },
+        { "/manyheaders/100000", "", "Too large response headers: 307275 > 307200" },
         { "/continue/500", "", "500 Internal Server Error\r" },
         { "/continue/200", "", nullptr },
         { "/cut/1000/500", downloadtest::Pattern(500), "transfer closed with 500 bytes remaining to read" },
