@@ -32,6 +32,9 @@ PACKAGES=(
   libopenmpt-dev libvorbis-dev libogg-dev sox vorbis-tools python3-scipy
   # physics: the rigid-body and soft-body library under the physics kit (single precision)
   libbullet-dev
+  # web downloads: libcurl over OpenSSL with the system's certificate authorities, and the download tests'
+  # certificate maker and proxy
+  libcurl4-openssl-dev ca-certificates openssl tinyproxy
 )
 
 missing=()
