@@ -16,6 +16,9 @@
   render_check.py check-pointlight <png> checks the ground against the point light's falloff
   render_check.py sky <folder>        writes a level drawn over the render settings' skybox
   render_check.py check-sky <png>     checks the box in front of the skybox and the skybox around it
+  render_check.py capture <folder> <path> writes the lit level with a camera of rendering path <path> whose
+                                      script renders it and takes the screenshot itself
+  render_check.py same <png> <png>    checks that two screenshots are 640 x 480 and hold the same pixels
 
 The expected values come from the formulas of the drawing, not from an earlier image: the clear colour
 where nothing is drawn, the unlit colour as it is, Lambert shading (albedo x light colour x intensity x
@@ -857,7 +860,42 @@ def check(path):
     return 1 if failures else 0
 
 
+def capture_text(path):
+    text = scene_text()
+    camera = "  camera fov %g near 0.3 far 100 clear 2" % FOV
+    assert camera in text
+    text = text.replace(camera, camera.replace(" clear 2", " path %d clear 2" % path))
+    return text.replace("script EndToEndScripts.dll CaptureFrame", "script EndToEndScripts.dll RenderAndCapture")
+
+
+def check_same(first, second):
+    a, b = read_png(first), read_png(second)
+    failures = []
+    for name, image in (("first", a), ("second", b)):
+        if image.shape[:2] != (480, 640):
+            failures.append("%s is %d x %d, not 640 x 480" % (name, image.shape[1], image.shape[0]))
+    if not failures:
+        differing = np.argwhere(np.any(np.abs(a - b) > 0.5 / 255, axis=2))
+        if len(differing):
+            y, x = differing[0]
+            failures.append("%d pixels differ, the first at (%d, %d): %s and %s" % (len(differing), x, y, a[y, x] * 255, b[y, x] * 255))
+        # The picture is the lit level, not a cleared or unwritten buffer.
+        elif len(np.unique(a.reshape(-1, 3), axis=0)) < 4:
+            failures.append("the screenshots hold fewer than four colours")
+    for failure in failures:
+        print("FAIL " + failure)
+    return 1 if failures else 0
+
+
 def main():
+    if len(sys.argv) >= 4 and sys.argv[1] == "capture":
+        folder = sys.argv[2]
+        open(folder + "/capture.scene", "w").write(capture_text(int(sys.argv[3])))
+        open(folder + "/Unlit.shader", "w").write(UNLIT_SHADER)
+        open(folder + "/ForwardLit.shader", "w").write(FORWARD_SHADER)
+        return 0
+    if len(sys.argv) >= 4 and sys.argv[1] == "same":
+        return check_same(sys.argv[2], sys.argv[3])
     if len(sys.argv) >= 3 and sys.argv[1] == "scene":
         folder = sys.argv[2]
         open(folder + "/lit.scene", "w").write(scene_text())
