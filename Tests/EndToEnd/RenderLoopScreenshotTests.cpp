@@ -193,3 +193,11 @@ TEST(RenderLoopScreenshot, LineAndTheTrailOfAMovingObjectShow)
 {
     RunLevelAndCheckScreenshot("trail", "check-trail");
 }
+
+// A second camera renders into a temporary texture of the pool that a script makes its target, and a box
+// in front of the main camera shows that texture: the box's face has the second camera's clear colour.
+TEST(RenderLoopScreenshot, SecondCameraRendersIntoAPooledTextureShownOnABox)
+{
+    RunLevelAndCheckScreenshot("target", "check-target");
+}
+
