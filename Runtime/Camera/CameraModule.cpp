@@ -34,6 +34,9 @@ void InitializeCameraGraphics()
 {
     RenderManager::InitializeClass();
     Nerin::Scene::InitializeClass();
+    // A screen made before the render manager hands over no drawing area: it is taken here.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        FollowScreenSize(*manager);
 }
 
 void RenderAllCameras()

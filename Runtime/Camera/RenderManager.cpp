@@ -214,6 +214,13 @@ void RenderManager::SetWindowRect(const Rectf& rect)
             camera->WindowSizeHasChanged();
 }
 
+void RenderManager::SetWindowRect(float x, float y, float width, float height)
+{
+    const Rectf rect(x, y, width, height);
+    if (rect != m_WindowRect)
+        SetWindowRect(rect);
+}
+
 void RenderManager::AddCameraRenderable(Renderable* renderable, int queue)
 {
     // multimap inserts after the entries of an equal key.

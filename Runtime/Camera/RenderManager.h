@@ -51,6 +51,8 @@ public:
 
     // Stores the window rectangle and lets every on-screen camera follow its new size.
     void SetWindowRect(const Rectf& rect);
+    // IRenderManager: the same, from the screen manager; nothing when the rectangle is the stored one.
+    void SetWindowRect(float x, float y, float width, float height) override;
     const Rectf& GetWindowRect() const { return m_WindowRect; }
     // IRenderManager: the window's origin, the device viewport on the window rectangle, and the
     // current camera's view.

@@ -17,6 +17,7 @@
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsDevicesDB.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Input/InputDeviceServices.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
@@ -73,13 +74,6 @@ ScriptingObjectPtr ResourcesEntryOfType(PPtr<Object> entry, MonoClass* klass, Sc
 int SystemInfoGraphicsMemoryMB()
 {
     return int(gGraphicsCaps.videoMemoryMB);
-}
-
-// The fill rate (megapixels per second) of a known display card; the player has no table of cards, so
-// every card is unknown (-1).
-int GetGraphicsPixelFillrate(int /*vendorID*/, int /*deviceID*/)
-{
-    return -1;
 }
 
 void ProfilerNotSupported()

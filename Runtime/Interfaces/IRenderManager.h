@@ -5,8 +5,9 @@
 // after each camera's scene. Render textures read the window's origin and the camera being rendered, as
 // plain numbers. A super-sized screenshot renders the cameras several times with their projections
 // shifted by a fraction of a pixel, between a begin that saves what the samples change and an end that
-// restores it. While no render manager is installed nothing is linked, called, rendered or shifted, the
-// window lies at the origin and no camera is current. Main thread.
+// restores it. The screen manager hands its drawing area over whenever it changes. While no render manager
+// is installed nothing is linked, called, rendered, shifted or resized, the window lies at the origin and
+// no camera is current. Main thread.
 
 #include "Runtime/Utilities/ServiceSlot.h"
 
@@ -42,6 +43,9 @@ public:
         width = 0.0F;
         height = 0.0F;
     }
+    // The screen's drawing area changed (a new window or drawable, batch mode's screen): cameras render
+    // into the rectangle, in pixels, from now on.
+    virtual void SetWindowRect(float, float, float, float) {}
     // Saves each on-screen camera's viewport rectangle.
     virtual void BeginShiftedRendering() {}
     // Renders every saved camera with its projection shifted by (offsetX, offsetY) pixels.

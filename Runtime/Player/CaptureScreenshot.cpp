@@ -14,6 +14,7 @@
 #include "Runtime/Textures/TextureSettings.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Interfaces/IScreenManager.h"
+#include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -122,6 +123,8 @@ namespace
                 const float offsetY = float(j) / float(n) - 0.5F;
                 if (renderer != nullptr)
                     renderer->RenderShifted(offsetX, offsetY);
+                // Each sample holds the whole picture: the GUI is painted over every one.
+                SendEngineEvent(EngineEvent::GUIRepaint);
                 // A failed read-back leaves that sample as it was; the shot goes on.
                 ReadCaptureWindow(x, y, width, height, sample);
                 for (int row = 0; row < height; ++row)

@@ -350,7 +350,8 @@ struct TextLayoutBuilder
         SetVertex(base + 3, left, bottom, u[3], v[3], format.color);
         AddTriangles(index, format.material);
 
-        // A character that starts its line stays on it, however wide it is.
+        // A character that starts its line stays on it, however wide it is. Deliberately so: wrapping it
+        // would leave an empty line above it, and every glyph wider than the wrap width would do that again.
         if (wordWrap && penX + advance > wordWrapWidth && index > lineStart)
         {
             if (wordStart == lineStart)
@@ -361,7 +362,9 @@ struct TextLayoutBuilder
             }
             FixLineOffset(lineEndX, lineStart, wordStart - lineStart);
             OffsetCharacters(-wordStartX, lineHeight, wordStart, index - wordStart + 1);
-            // The finished line ends where its last word ended, before the word that moved down.
+            // The finished line ends where its last word ended, before the spaces or tab after it and the
+            // word that moved down. Deliberately not the line width, which already counts that word (and a
+            // tab's distance) and would widen the block by them.
             widestLine = std::max(widestLine, lineEndX);
             penX -= wordStartX;
             lineWidth = wordWidth;

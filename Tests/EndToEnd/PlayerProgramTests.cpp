@@ -270,7 +270,8 @@ TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
     EXPECT_FALSE(Contains(written, "frame 6")) << written;
 }
 
-// A script with OnGUI gets its GUI calls every frame of the windowed player (the repaint after the cameras).
+// A script with OnGUI gets its GUI calls every frame of the windowed player (the repaint after the cameras),
+// and the built-in GUI skin it loads twice is one object.
 TEST(PlayerProgram, OnGUIRunsEveryFrameOfTheWindowedPlayer)
 {
     PlayerSandbox sandbox;
@@ -292,6 +293,8 @@ TEST(PlayerProgram, OnGUIRunsEveryFrameOfTheWindowedPlayer)
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string written = ReadTextFile(log);
     EXPECT_TRUE(ContainsInOrder(written, { "OnGUI in frame 1\n", "OnGUI in frame 2\n" })) << written;
+    // The built-in skin is there, and loading it again gives the same object.
+    EXPECT_TRUE(Contains(written, "GUI skin found, loaded twice: one object\n")) << written;
 }
 
 // The core classes' suite of Scripts/CoreSuite.cs, run by the player on three levels.

@@ -24,7 +24,9 @@ namespace
 
     // Writes the level render_check.py makes for `level` into a data folder, runs the player on it and
     // has render_check.py check its screenshot with `check`.
-    void RunLevelAndCheckScreenshot(const std::string& level, const std::string& check, const std::vector<std::string>& defaultShaders = {});
+    // With a log line, the player's log must hold it too.
+    void RunLevelAndCheckScreenshot(const std::string& level, const std::string& check, const std::vector<std::string>& defaultShaders = {},
+                                    const char* logLine = nullptr);
 
     ::testing::AssertionResult CopyDefaultShader(PlayerSandbox& sandbox, const std::string& name)
     {
@@ -146,7 +148,8 @@ TEST(RenderLoopScreenshot, BoxCastsItsShadowFootprintOntoTheGround)
 
 namespace
 {
-    void RunLevelAndCheckScreenshot(const std::string& level, const std::string& check, const std::vector<std::string>& defaultShaders)
+    void RunLevelAndCheckScreenshot(const std::string& level, const std::string& check, const std::vector<std::string>& defaultShaders,
+                                    const char* logLine)
     {
         PlayerSandbox sandbox;
         ProgramResult scene = RunPython(sandbox, {level, sandbox.Root()});
@@ -170,6 +173,10 @@ namespace
         ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/shot.png")) << ReadTextFile(log);
         ProgramResult checked = RunPython(sandbox, {check, sandbox.AppFolder() + "/Data/shot.png"});
         EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
+        if (logLine != nullptr)
+        {
+            EXPECT_NE(std::string::npos, ReadTextFile(log).find(logLine)) << ReadTextFile(log);
+        }
     }
 }
 
@@ -193,3 +200,12 @@ TEST(RenderLoopScreenshot, LineAndTheTrailOfAMovingObjectShow)
 {
     RunLevelAndCheckScreenshot("trail", "check-trail");
 }
+
+// A second camera renders into a temporary texture of the pool that a script makes its target, and a box
+// in front of the main camera shows that texture: the box's face has the second camera's clear colour, and
+// the script reads the camera's target texture back.
+TEST(RenderLoopScreenshot, SecondCameraRendersIntoAPooledTextureShownOnABox)
+{
+    RunLevelAndCheckScreenshot("target", "check-target", {}, "ShowTargetTexture: the feeder renders into 64 x 64\n");
+}
+

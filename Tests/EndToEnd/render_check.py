@@ -16,6 +16,12 @@
   render_check.py check-pointlight <png> checks the ground against the point light's falloff
   render_check.py sky <folder>        writes a level drawn over the render settings' skybox
   render_check.py check-sky <png>     checks the box in front of the skybox and the skybox around it
+  render_check.py capture <folder> <path> writes the lit level with a camera of rendering path <path> whose
+                                      script renders it and takes the screenshot itself
+  render_check.py same <png> <png>    checks that two screenshots are 640 x 480 and hold the same pixels
+  render_check.py target <folder>     writes a level whose second camera renders into a pooled texture that
+                                      a box in front of the main camera shows
+  render_check.py check-target <png>  checks the box's face shows the second camera's clear colour
 
 The expected values come from the formulas of the drawing, not from an earlier image: the clear colour
 where nothing is drawn, the unlit colour as it is, Lambert shading (albedo x light colour x intensity x
@@ -857,7 +863,93 @@ def check(path):
     return 1 if failures else 0
 
 
+def capture_text(path):
+    text = scene_text()
+    camera = "  camera fov %g near 0.3 far 100 clear 2" % FOV
+    assert camera in text
+    text = text.replace(camera, camera.replace(" clear 2", " path %d clear 2" % path))
+    return text.replace("script EndToEndScripts.dll CaptureFrame", "script EndToEndScripts.dll RenderAndCapture")
+
+
+def check_same(first, second):
+    a, b = read_png(first), read_png(second)
+    failures = []
+    for name, image in (("first", a), ("second", b)):
+        if image.shape[:2] != (480, 640):
+            failures.append("%s is %d x %d, not 640 x 480" % (name, image.shape[1], image.shape[0]))
+    if not failures:
+        differing = np.argwhere(np.any(np.abs(a - b) > 0.5 / 255, axis=2))
+        if len(differing):
+            y, x = differing[0]
+            failures.append("%d pixels differ, the first at (%d, %d): %s and %s" % (len(differing), x, y, a[y, x] * 255, b[y, x] * 255))
+        # The picture is the lit level, not a cleared or unwritten buffer.
+        elif len(np.unique(a.reshape(-1, 3), axis=0)) < 4:
+            failures.append("the screenshots hold fewer than four colours")
+    for failure in failures:
+        print("FAIL " + failure)
+    return 1 if failures else 0
+
+
+TARGET_CLEAR = (0.9, 0.3, 0.1)
+TEXTURED_SHADER = """Shader "Test/Textured" {
+  Properties { _MainTex ("Base", 2D) = "white" {} }
+  SubShader { Pass { Lighting Off SetTexture [_MainTex] { combine texture } } }
+}
+"""
+
+
+def target_text():
+    lines = [
+        "gameobject Main Camera",
+        "  position 0 0 -3",
+        "  camera fov 60 near 0.3 far 100 clear 2 background %g %g %g 1" % BACKGROUND,
+        "  script EndToEndScripts.dll ShowTargetTexture",
+        "gameobject Feeder",
+        "  position 0 100 0",
+        "  camera fov 60 near 0.3 far 10 clear 2 depth -1 background %g %g %g 1" % TARGET_CLEAR,
+        "gameobject Screen",
+        "  meshfilter cube",
+        "  meshrenderer Shown",
+        "texture White",
+        "  size 1 1",
+        "  color 255 255 255 255",
+        "material Shown",
+        "  shader Textured.shader",
+        "  texture _MainTex White",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def check_target(path):
+    image = read_png(path)
+    height, width = image.shape[:2]
+    failures = 0
+    centre = image[height // 2 - 4:height // 2 + 4, width // 2 - 4:width // 2 + 4]
+    if not np.all(np.abs(centre - np.array(TARGET_CLEAR)) <= TOLERANCE):
+        print("FAIL the box's face shows %s, not the feeder's clear colour %s" % (centre[4, 4] * 255, np.array(TARGET_CLEAR) * 255))
+        failures += 1
+    corner = image[2:6, 2:6]
+    if not np.all(np.abs(corner - np.array(BACKGROUND)) <= TOLERANCE):
+        print("FAIL the corner shows %s, not the main camera's background" % (corner[0, 0] * 255))
+        failures += 1
+    return 1 if failures else 0
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "target":
+        open(sys.argv[2] + "/target.scene", "w").write(target_text())
+        open(sys.argv[2] + "/Textured.shader", "w").write(TEXTURED_SHADER)
+        return 0
+    if len(sys.argv) >= 3 and sys.argv[1] == "check-target":
+        return check_target(sys.argv[2])
+    if len(sys.argv) >= 4 and sys.argv[1] == "capture":
+        folder = sys.argv[2]
+        open(folder + "/capture.scene", "w").write(capture_text(int(sys.argv[3])))
+        open(folder + "/Unlit.shader", "w").write(UNLIT_SHADER)
+        open(folder + "/ForwardLit.shader", "w").write(FORWARD_SHADER)
+        return 0
+    if len(sys.argv) >= 4 and sys.argv[1] == "same":
+        return check_same(sys.argv[2], sys.argv[3])
     if len(sys.argv) >= 3 and sys.argv[1] == "scene":
         folder = sys.argv[2]
         open(folder + "/lit.scene", "w").write(scene_text())

@@ -335,3 +335,14 @@ void InitEventFromEventRef(InputEvent& event, const CarbonEventRecord& carbon)
         default: break;
     }
 }
+
+void InitWebplayerInputEvent(InputEvent& event, const ClassicEventRecord& record, const CarbonEventRecord* currentEvent)
+{
+    if (currentEvent == nullptr || currentEvent->eventClass != CarbonEventRecord::kClassMouse)
+        return;
+    const uint32_t kind = currentEvent->kind;
+    const bool agree = (record.what == ClassicEventRecord::kMouseDown && kind == 1) || (record.what == ClassicEventRecord::kMouseUp && kind == 2) ||
+                       (record.what == ClassicEventRecord::kNullEvent && kind == 6);
+    if (agree)
+        InitEventFromEventRef(event, *currentEvent);
+}

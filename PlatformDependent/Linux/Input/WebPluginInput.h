@@ -124,3 +124,16 @@ int CarbonEventModifiersToNerinModifiers(const CarbonEventRecord& event);
 
 void InitWebplayerInputEventCocoa(InputEvent& event, const NPCocoaEvent& cocoaEvent, bool ignoreCharacters);
 void InitEventFromEventRef(InputEvent& event, const CarbonEventRecord& carbonEvent);
+
+// The classic event record a plug-in host hands over with a mouse event: only its kind is read.
+struct ClassicEventRecord
+{
+    static constexpr uint16_t kNullEvent = 0;
+    static constexpr uint16_t kMouseDown = 1;
+    static constexpr uint16_t kMouseUp = 2;
+    uint16_t what = kNullEvent;
+};
+// The host's current Carbon event (null when it has none) converted with InitEventFromEventRef, only when
+// it is a mouse event whose kind agrees with the record's: mouse-down (1) with kind 1, mouse-up (2) with
+// kind 2, a null event (0) with kind 6 (dragged). Otherwise the record is left as it was.
+void InitWebplayerInputEvent(InputEvent& event, const ClassicEventRecord& record, const CarbonEventRecord* currentEvent);

@@ -17,6 +17,14 @@ namespace
 
     PlatformPlayerPrefs s_PlayerPrefs;
 
+    // After rendering: a resolution a script asked for (Screen.SetResolution) takes effect.
+    const PlayerLoopStepBinding kLoopSteps[] = {
+        {PlayerLoopAction::SetRequestedResolution, [] {
+             if (ScreenManager* screen = GetScreenManagerPtr())
+                 screen->SetRequestedResolution();
+         }},
+    };
+
     const EngineEventBinding kEvents[] = {
         {EngineEvent::InstallServices, [](const EngineEventArgs&) { InstallPlatformInterfaces(); }},
         {EngineEvent::InitScreenManager, [](const EngineEventArgs&) { InitScreenManager(); }},
@@ -26,6 +34,7 @@ namespace
 
 const EngineModule kPlatformPlayerModule = {
     .name = "PlatformPlayer",
+    .loopSteps = kLoopSteps,
     .events = kEvents,
 };
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -44,7 +45,8 @@ bool ScreenManager::SwitchToBatchmode()
     m_IsFullscreen = false;
     m_Width = kBatchWidth;
     m_Height = kBatchHeight;
-    // The render manager's window rectangle follows once cameras exist.
+    if (IRenderManager* renderManager = GetIRenderManager())
+        renderManager->SetWindowRect(0.0F, 0.0F, float(kBatchWidth), float(kBatchHeight));
     if (IsGfxDevice())
         GetGfxDevice().GetFrameStats().SetScreenParams(kBatchWidth, kBatchHeight, 4, 4, 4, 0);
     if (m_DidSwitchResolutions)

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/Shader.h"
@@ -166,7 +167,8 @@ void ScreenManagerLinux::DidChangeScreenMode(int width, int height, bool fullscr
     m_IsFullscreen = fullscreen;
     m_Width = width;
     m_Height = height;
-    // The render manager's window rectangle follows the screen size before cameras render.
+    if (IRenderManager* renderManager = GetIRenderManager())
+        renderManager->SetWindowRect(0.0F, 0.0F, float(width), float(height));
     int samples = 0;
     if (gGraphicsCaps.hasMultiSample)
         samples = GetBoundFramebufferSamplesGL();

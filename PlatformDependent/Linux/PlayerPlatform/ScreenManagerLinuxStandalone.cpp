@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 bool g_PopUpWindow = false;
 
@@ -124,6 +125,34 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
     if (fullscreen && !switchModes && m_Display.GetBounds(m_DisplayID, bounds) && (bounds.width != width || bounds.height != height))
         SetupDownscaledFullscreenFBO(width, height);
     return true;
+}
+
+bool ScreenManagerLinuxStandalone::SwitchToBatchmode()
+{
+    const int kBatchWidth = 640, kBatchHeight = 480;
+    if (IsGfxDevice())
+    {
+        GetGfxDevice().FinishRendering();
+        const QualitySettings::QualitySetting* quality = GetStandaloneQuality();
+        int antiAlias = quality != nullptr ? quality->antiAliasing : 0;
+        GraphicsContextHandle context = MakeNewContext(kBatchWidth, kBatchHeight, 0, true, true, kDepthFormat24, &antiAlias, true);
+        if (context.IsValid())
+        {
+            DestroyMainContextGL();
+            ActivateGraphicsContext(context, false, 0);
+            SetMainGraphicsContext(context);
+            gDefaultFBOGL = 0;
+            BindFramebufferGL(0);
+            GfxDevice& device = GetGfxDevice();
+            device.SetViewport(0, 0, kBatchWidth, kBatchHeight);
+            const float black[4] = {0.0F, 0.0F, 0.0F, 1.0F};
+            device.Clear(kGfxClearAll, black, 1.0F, 0);
+        }
+        else
+            ErrorString(Format("The %d x %d batch-mode drawable could not be made (%s): frames and screenshots read back nothing",
+                               kBatchWidth, kBatchHeight, GetPlatformContextError()));
+    }
+    return ScreenManager::SwitchToBatchmode();
 }
 
 void ScreenManagerLinuxStandalone::CreateAndShowWindow(SDL_Window* window, int width, int height, bool fullscreen)

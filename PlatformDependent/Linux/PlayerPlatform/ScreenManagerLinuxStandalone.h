@@ -31,6 +31,11 @@ public:
     // The one way the window and its context change; false when no context could be made for the
     // request (nothing changed then).
     bool SetResolutionImmediate(int width, int height, bool fullscreen, int preferredRefreshRate) override;
+    // Batch mode's screen: a 640 x 480 headless drawable (a pbuffer of the context layer's EGL back end)
+    // becomes the main context, so that cameras, the back buffer and screenshots share one size; then the
+    // screen takes that size. Without such a drawable the screen still takes it, and an error says why
+    // nothing can be read back.
+    bool SwitchToBatchmode() override;
     // Titles the window (the product name, else "Nerin Player"), shows it and gives it the keyboard.
     // Windowed, it takes width x height: a first window is centred horizontally, 50 pixels below the
     // display's top when the display is more than 60 pixels taller (else flush with it); a later one keeps

@@ -23,6 +23,12 @@
 
 namespace
 {
+    Texture* DefaultSpotCookie()
+    {
+        IDefaultSpotCookie* source = GetIDefaultSpotCookie();
+        return source != nullptr ? source->GetDefaultSpotCookie() : nullptr;
+    }
+
     // Indices of the light-type keywords, which the keyword registry creates first in this order.
     enum
     {
@@ -257,7 +263,8 @@ void Light::Precalc()
         m_KeywordIndex = cookie != nullptr ? kKeywordDirectionalCookie : kKeywordDirectional;
         break;
     case kLightSpot:
-        // The render settings' default spot cookie takes over once render settings exist.
+        if (cookie == nullptr)
+            cookie = DefaultSpotCookie();
         m_LightTextureID = cookie != nullptr ? cookie->GetInstanceID() : 0;
         m_LightTextureMode = kLightTextureSpot;
         m_KeywordIndex = kKeywordSpot;
@@ -461,9 +468,13 @@ void Light::SetPropsToTintcraft(float factor) const
     if (IsGfxDevice() && s_LightColorIndex >= 0)
         GetGfxDevice().GetBuiltinParamValues().SetVectorParam(s_LightColorIndex,
             Vector4f(m_FinalColor.r * factor, m_FinalColor.g * factor, m_FinalColor.b * factor, m_FinalColor.a * factor));
-    if (m_LightTextureID == 0 || Tintcraft::g_GlobalProperties == nullptr)
+    if (Tintcraft::g_GlobalProperties == nullptr)
         return;
-    if (Texture* texture = dynamic_instanceID_cast<Texture*>(m_LightTextureID))
+    Texture* texture = m_LightTextureID != 0 ? dynamic_instanceID_cast<Texture*>(m_LightTextureID) : nullptr;
+    // A spot light made before the render settings (or their default cookie) existed takes it now.
+    if (texture == nullptr && m_Type == kLightSpot)
+        texture = DefaultSpotCookie();
+    if (texture != nullptr)
         Tintcraft::g_GlobalProperties->SetTexture(Tintcraft::FastPropertyName("_LightTexture0"), texture);
 }
 

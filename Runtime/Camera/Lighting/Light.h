@@ -19,9 +19,21 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class GfxDevice;
 class Texture;
+
+// The texture that shapes a spot light without a cookie of its own: the render settings' default spot
+// cookie. Installed by the render loops' module; while none is installed (or it has none) such a light
+// is drawn without a light texture. Main thread.
+class IDefaultSpotCookie
+{
+public:
+    virtual ~IDefaultSpotCookie() {}
+    virtual Texture* GetDefaultSpotCookie() = 0;
+};
+NERIN_SERVICE_ACCESSORS(IDefaultSpotCookie);
 
 enum LightType : int32_t
 {

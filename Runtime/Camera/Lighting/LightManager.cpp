@@ -279,8 +279,9 @@ void LightManager::EndRendering()
         WaitForActiveLights();
     m_UsingJob = false;
     g_ShadowCullData = nullptr;
-    g_JobVisibleLights->clear_dealloc();
-    m_ActiveLights.clear_dealloc();
+    // Both arrays keep their storage for the next camera: a steady frame makes none.
+    g_JobVisibleLights->clear();
+    m_ActiveLights.clear();
     m_Rendering = false;
     m_ActiveLightsReady = false;
 }

@@ -109,7 +109,12 @@ std::pair<Font*, Nerin::Material*> GUIText::GetFontAndMaterial() const
 
 TextMeshGenerator2& GUIText::GetTextMesh(Font* font) const
 {
-    return TextMeshGenerator2::Get(UTF16String(m_Text.c_str()), font, m_Anchor, m_Alignment, 0.0F, m_TabSize, m_LineSpacing, m_RichText,
+    if (m_LayoutTextSource != m_Text)
+    {
+        m_LayoutTextSource = m_Text;
+        m_LayoutText.InitFromCharPointer(m_Text.c_str());
+    }
+    return TextMeshGenerator2::Get(m_LayoutText, font, m_Anchor, m_Alignment, 0.0F, m_TabSize, m_LineSpacing, m_RichText,
                                    m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
 }
 

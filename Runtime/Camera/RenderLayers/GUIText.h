@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Text/UTF16String.h"
 
 class Font;
 class TextMeshGenerator2;
@@ -98,6 +99,10 @@ private:
     ColorRGBA32 m_Color;
     PPtr<Font> m_Font;
     PPtr<Nerin::Material> m_Material;
+    // The text as the layout takes it, converted again only when m_Text changed: a steady frame makes
+    // no copy of it.
+    mutable UTF16String m_LayoutText;
+    mutable std::string m_LayoutTextSource;
 };
 
 template<class TransferFunction>

@@ -676,7 +676,7 @@ void ForwardShaderRenderLoop::PerformRendering(Light* mainShadowLight, RenderTex
         if (settings != nullptr)
             settings->SetupAmbient();
         SetObjectScale(device, cold.lodFade, cold.invScale);
-        if (ApplyCustomProperties(renderer))
+        if (ApplyCustomProperties(renderer, object.material, object.shader, cold.subShaderIndex))
         {
             m_Batcher.Flush();
             current.material = nullptr;

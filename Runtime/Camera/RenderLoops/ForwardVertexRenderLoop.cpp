@@ -295,7 +295,7 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearCamera)
         if (settings != nullptr)
             settings->SetupAmbient();
         SetObjectScale(device, cold.lodFade, cold.invScale);
-        if (ApplyCustomProperties(renderer))
+        if (ApplyCustomProperties(renderer, object.material, object.shader, cold.subShaderIndex))
         {
             m_Batcher.Flush();
             current.material = nullptr;

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Skybox.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -45,8 +47,23 @@ namespace
         void RenderSkybox(Nerin::Material* material, Camera& camera) override { Skybox::RenderSkybox(material, camera); }
     };
 
+    // Spot lights without a cookie take the render settings' default one.
+    class DefaultSpotCookieService : public IDefaultSpotCookie
+    {
+    public:
+        Texture* GetDefaultSpotCookie() override
+        {
+            RenderSettings* settings = GetRenderSettingsPtr();
+            return settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
+        }
+    };
+    DefaultSpotCookieService s_DefaultSpotCookieService;
+
     const EngineEventBinding kRenderLoopsEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetICameraRenderLoops(&GetRenderLoopsService()); }},
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) {
+             SetICameraRenderLoops(&GetRenderLoopsService());
+             SetIDefaultSpotCookie(&s_DefaultSpotCookieService);
+         }},
         {EngineEvent::ApplyRenderSettings, [](const EngineEventArgs&) {
              if (RenderSettings* settings = GetRenderSettingsPtr())
                  settings->AwakeFromLoad(kDefaultAwakeFromLoad);

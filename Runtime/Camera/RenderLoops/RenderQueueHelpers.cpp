@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -155,6 +156,40 @@ bool ApplyCustomProperties(BaseRenderer& renderer)
         return false;
     if (IsGfxDevice())
         GetGfxDevice().SetMaterialProperties(*renderer.m_CustomProperties);
+    return true;
+}
+
+bool ApplyCustomProperties(BaseRenderer& renderer, Nerin::Material* material, Shader* shader, int subShaderIndex)
+{
+    if (!ApplyCustomProperties(renderer))
+        return false;
+    Tintcraft::IntShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (material == nullptr || parsed == nullptr || subShaderIndex < 0 || subShaderIndex >= parsed->GetSubShaderCount())
+        return true;
+    const dynamic_array<int>& referenced = parsed->GetSubShader(subShaderIndex).GetUsedPropertyNames();
+    if (referenced.empty())
+        return true;
+    const MaterialPropertyBlock& block = *renderer.m_CustomProperties;
+    for (const MaterialPropertyBlock::Property& property : block.GetProperties())
+    {
+        if (std::find(referenced.begin(), referenced.end(), property.nameIndex) == referenced.end())
+            continue;
+        Tintcraft::FastPropertyName name;
+        name.index = property.nameIndex;
+        const float* values = block.GetValues(property);
+        if (property.rows == 1 && property.cols == 1)
+            material->SetFloat(name, values[0]);
+        else if (property.rows == 1 && property.cols == 4)
+            material->SetColor(name, ColorRGBAf(values[0], values[1], values[2], values[3]));
+        else if (property.rows == 4 && property.cols == 4)
+        {
+            Matrix4x4f matrix;
+            std::memcpy(matrix.GetPtr(), values, sizeof(float) * 16);
+            material->SetMatrix(name, matrix);
+        }
+    }
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidatePropertyCache();
     return true;
 }
 

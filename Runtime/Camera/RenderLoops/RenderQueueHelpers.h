@@ -32,6 +32,10 @@ bool ArePassOptionsMet(uint32_t passOptions, uint32_t renderOptions);
 bool CheckShouldRenderPass(int passIndex, Nerin::Material& material);
 // Applies the renderer's property block to the device; true when it has one.
 bool ApplyCustomProperties(BaseRenderer& renderer);
+// The same, and the block's entries that the fixed-function state of the shader's sub-shader refers to
+// (floats, colours and matrices) are set on the material, where fixed-function passes read them; then the
+// device's property cache is invalidated. True when the renderer has a block.
+bool ApplyCustomProperties(BaseRenderer& renderer, Nerin::Material* material, Shader* shader, int subShaderIndex);
 // The keyword indices of the lightmap and LOD-fade keywords (interned on first use).
 int GetLightmapOnKeyword();
 int GetLightmapOffKeyword();

@@ -9,6 +9,8 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsDevicesDB.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Math/Color.h"
@@ -125,8 +127,8 @@ RenderTexture* BlurScreenShadowMapWithFillrate(RenderTexture* input, float farPl
 
 RenderTexture* BlurScreenShadowMap(RenderTexture* screenShadowMap, int, float farPlaneDistance, float softness, float softnessFade)
 {
-    const int kUnknownFillrate = -1;
-    return BlurScreenShadowMapWithFillrate(screenShadowMap, farPlaneDistance, softness, softnessFade, kUnknownFillrate);
+    const int fillRate = GetGraphicsPixelFillrate(gGraphicsCaps.vendorID, gGraphicsCaps.rendererID);
+    return BlurScreenShadowMapWithFillrate(screenShadowMap, farPlaneDistance, softness, softnessFade, fillRate);
 }
 
 void ResetShadowBlurMaterials()

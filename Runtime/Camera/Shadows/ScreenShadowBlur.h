@@ -18,8 +18,8 @@ bool ShouldUseRotatedShadowBlur(int fillRate);
 
 // Blurs the screen-space shadow texture into a new temporary texture of the camera's size and gives the
 // input back to the pool. Without a temporary texture or a blur material the input comes back as it is
-// (hard shadows). shadowType is not used. No table of graphics processors' fill rates is kept on this
-// platform, so the fill rate is unknown (-1).
+// (hard shadows). shadowType is not used. The fill rate is the card table's for the device's vendor and
+// device IDs (GraphicsDevicesDB), -1 for a card the table does not know.
 RenderTexture* BlurScreenShadowMap(RenderTexture* screenShadowMap, int shadowType, float farPlaneDistance, float softness,
                                    float softnessFade);
 // The same for a given fill rate.

@@ -117,13 +117,14 @@ unsigned int ProgramForFog(Tintcraft::SubProgram* subProgram, FogMode fog)
     return program != nullptr ? program->GetGLProgram(fog) : 0;
 }
 
-// The value parameter of a property name in the fog-variant-0 table of a program: its GPU index, rows
-// and columns; false when the program reads no such value.
-bool FindValueParam(Tintcraft::SubProgram* subProgram, int nameIndex, int& outIndex, int& outRows, int& outCols)
+// The value parameter of a property name in the table of a program's fog variant (each variant is a
+// program of its own, with locations of its own): its GPU index, rows and columns; false when the
+// program reads no such value.
+bool FindValueParam(Tintcraft::SubProgram* subProgram, FogMode fog, int nameIndex, int& outIndex, int& outRows, int& outCols)
 {
     Tintcraft::FastPropertyName name;
     name.index = nameIndex;
-    const GpuProgramParameters::ValueParameter* param = subProgram->GetParams(0).FindParam(name);
+    const GpuProgramParameters::ValueParameter* param = subProgram->GetParams(fog).FindParam(name);
     if (param == nullptr)
         return false;
     outIndex = param->m_Index;
@@ -178,6 +179,7 @@ void DeviceStateGL::Invalidate(BuiltinShaderParamValues& builtins)
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
         activeSubProgram[i] = nullptr;
+        activeFog[i] = kFogDisabled;
         shaderEnabledImpl[i] = -1;
         shaderEnabledID[i] = -1;
     }
@@ -946,7 +948,8 @@ void GfxDeviceGL::ImmediateTexCoord(int unit, float x, float y, float z)
 void GfxDeviceGL::ImmediateBegin(GfxPrimitiveType type)
 {
     m_State.immediatePrimitive = type;
-    std::vector<uint8_t>().swap(m_State.immediateData);
+    // The records' storage is kept for the next immediate draw: a steady frame makes none.
+    m_State.immediateData.clear();
 }
 
 void GfxDeviceGL::ImmediateEnd()
@@ -1019,7 +1022,7 @@ void GfxDeviceGL::ImmediateEnd()
         }
     }
     glEnd();
-    std::vector<uint8_t>().swap(m_State.immediateData);
+    m_State.immediateData.clear();
 
     if (m_Stats.IsEnabled() && primitive <= kPrimitiveLines)
     {
@@ -1119,7 +1122,7 @@ void GfxDeviceGL::ApplyMaterialProperties()
         {
             Tintcraft::SubProgram* program = m_State.activeSubProgram[stage];
             int index = -1, rows = 0, cols = 0;
-            if (program == nullptr || !FindValueParam(program, property.nameIndex, index, rows, cols))
+            if (program == nullptr || !FindValueParam(program, m_State.activeFog[stage], property.nameIndex, index, rows, cols))
                 continue;
             // The upload has to match the parameter's kind: a matrix entry only sets a matrix.
             if (rows != property.rows)
@@ -1249,6 +1252,7 @@ void InternalSetShader(DeviceStateGL& state, FogMode fog, ShaderType stage, Tint
         state.shaderEnabledID[stage] = 0;
     }
     state.activeSubProgram[stage] = subProgram;
+    state.activeFog[stage] = fog;
 }
 
 void GLSetShaderMatrixConstant(int implType, int index, int, int, const float* m)

@@ -82,6 +82,8 @@ struct DeviceStateGL
     int colorMaterial;
     float offsetFactor, offsetUnits;
     Tintcraft::SubProgram* activeSubProgram[kShaderTypeCount];
+    // The fog variant each stage's program was bound for: its parameter table names the locations.
+    FogMode activeFog[kShaderTypeCount] = {};
     int shaderEnabledImpl[kShaderTypeCount];
     int shaderEnabledID[kShaderTypeCount];
     int separateSpecular;

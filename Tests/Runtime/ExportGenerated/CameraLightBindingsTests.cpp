@@ -171,14 +171,21 @@ TEST_F(CameraLightBindings, TargetBuffersMustMatch)
     Camera& camera = Make<Camera>("Camera", "Camera");
     MonoObject* wrapper = W(camera);
     Texture2D& notARenderTexture = MakeAsset<Texture2D>();
+    RenderTexture& target = MakeAsset<RenderTexture>();
     struct Row
     {
         ScriptRenderBuffer color, depth;
         const char* message;
     };
     const uintptr_t small = 64 | (32 << 16), large = 128 | (32 << 16);
+    const int texture = target.GetInstanceID();
+    // A buffer of a texture that is not a render texture counts as the screen's.
+    const int other = notARenderTexture.GetInstanceID();
     const Row rows[] = {
         { { 0, small }, { 0, large }, "Camera.SetTargetBuffers can only accept RenderBuffers with same ext." },
+        { { texture, small }, { 0, small }, "You're trying to set color buffer from the RenderTexture and depth buffer from the screen." },
+        { { texture, small }, { other, small }, "You're trying to set color buffer from the RenderTexture and depth buffer from the screen." },
+        { { 0, small }, { texture, small }, "You're trying to set color buffer from the screen and depth buffer from the RenderTexture." },
         { { 0, small }, { 0, small }, nullptr },
     };
     for (const Row& row : rows)

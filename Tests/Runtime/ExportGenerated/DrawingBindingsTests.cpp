@@ -15,6 +15,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -310,6 +312,39 @@ void ExpectRecord(MonoObject* boxed, int size, const std::vector<RecordField>& f
             EXPECT_EQ(pointers[size_t(field.value)], v);
         }
     }
+}
+
+// Graphics.DrawMesh's one-frame renderers come from their pool and go back at the end of the frame; a
+// submesh the mesh does not have, or a negative one, draws submesh 0.
+TEST(GraphicsBindings, DrawMeshRenderersComeFromTheirPoolAndDrawASubmeshTheMeshHas)
+{
+    const bool hadScene = Nerin::GetScenePtr() != nullptr;
+    if (!hadScene)
+        Nerin::Scene::InitializeClass();
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetSubMeshCount(2);
+    const int pooled = GetScriptMeshRendererPoolCount();
+    const struct
+    {
+        int asked, drawn;
+    } cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}, {7, 0}};
+    MaterialPropertyBlock block;
+    block.AddPropertyFloat(3, 1.0F);
+    for (const auto& c : cases)
+    {
+        IntermediateRenderer* renderer =
+            QueueScriptMeshRenderer(Matrix4x4f::identity, mesh, PPtr<Nerin::Material>(), 0, false, false, c.asked, &block, nullptr);
+        EXPECT_EQ(c.drawn, renderer->GetSubMeshIndex()) << c.asked;
+        EXPECT_EQ(c.drawn, renderer->GetSubsetIndex(0)) << c.asked;
+        ASSERT_NE(nullptr, renderer->m_CustomProperties);
+        EXPECT_EQ(1u, renderer->m_CustomProperties->GetProperties().size());
+    }
+    EXPECT_EQ(pooled + int(std::size(cases)), GetScriptMeshRendererPoolCount());
+    ClearFrameIntermediateRenderers();
+    EXPECT_EQ(pooled, GetScriptMeshRendererPoolCount());
+    DestroySingleObject(mesh);
+    if (!hadScene)
+        Nerin::Scene::CleanupClass();
 }
 
 TEST(GraphicsBindings, RecordLayoutsAreTheEngines)

@@ -190,6 +190,29 @@ TEST_F(SystemInfoGraphics, DeviceFactsComeFromTheCapabilityRecord)
     EXPECT_NE(std::string::npos, CallScriptString("SystemScripts", "Graphics").find("supportsShadows=True\n"));
 }
 
+// The fill rate is the card table's row for the device's vendor and device IDs; a card the table does not
+// know (as above) reads -1.
+TEST_F(SystemInfoGraphics, PixelFillrateComesFromTheCardTable)
+{
+    SetGfxDevice(&m_Device);
+    const struct
+    {
+        int vendorID, deviceID;
+        const char* expected;
+    } cases[] = {
+        {0x10de, 0x1188, "graphicsPixelFillrate=45000\n"},
+        {0x15ad, 0x0405, "graphicsPixelFillrate=1000\n"},
+        {0x8086, 0x1132, "graphicsPixelFillrate=150\n"},
+    };
+    for (const auto& c : cases)
+    {
+        gGraphicsCaps.vendorID = c.vendorID;
+        gGraphicsCaps.rendererID = c.deviceID;
+        const std::string reported = CallScriptString("SystemScripts", "Graphics");
+        EXPECT_NE(std::string::npos, reported.find(c.expected)) << c.expected << reported;
+    }
+}
+
 TEST_F(SystemInfoGraphics, RenderTextureFactsAreOffWhileRenderTexturesAre)
 {
     SetGfxDevice(&m_Device);

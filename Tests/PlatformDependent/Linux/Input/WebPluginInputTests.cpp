@@ -134,6 +134,44 @@ TEST_F(WebPluginInputTest, MouseEventsTakeTheirPositionButtonAndClicks)
     EXPECT_TRUE(m_GUI.events.empty());
 }
 
+// The classic record's kind and the current mouse event's must agree for the event to be converted;
+// otherwise, and without a current mouse event, the record stays as it was.
+TEST_F(WebPluginInputTest, ClassicRecordConvertsTheCurrentMouseEventOfItsKind)
+{
+    const struct
+    {
+        uint16_t what;
+        uint32_t eventClass, kind;
+        bool current;
+        InputEvent::Type expected;
+    } cases[] = {
+        {ClassicEventRecord::kMouseDown, CarbonEventRecord::kClassMouse, 1, true, InputEvent::kMouseDown},
+        {ClassicEventRecord::kMouseUp, CarbonEventRecord::kClassMouse, 2, true, InputEvent::kMouseUp},
+        {ClassicEventRecord::kNullEvent, CarbonEventRecord::kClassMouse, 6, true, InputEvent::kMouseDrag},
+        {ClassicEventRecord::kMouseDown, CarbonEventRecord::kClassMouse, 2, true, InputEvent::kIgnore},
+        {ClassicEventRecord::kMouseUp, CarbonEventRecord::kClassMouse, 1, true, InputEvent::kIgnore},
+        {ClassicEventRecord::kNullEvent, CarbonEventRecord::kClassMouse, 5, true, InputEvent::kIgnore},
+        {ClassicEventRecord::kMouseDown, CarbonEventRecord::kClassKeyboard, 1, true, InputEvent::kIgnore},
+        {ClassicEventRecord::kMouseDown, CarbonEventRecord::kClassMouse, 1, false, InputEvent::kIgnore},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "what " << c.what << ", class " << c.eventClass << ", kind " << c.kind);
+        CarbonEventRecord carbon;
+        carbon.eventClass = c.eventClass;
+        carbon.kind = c.kind;
+        carbon.mouseLocationX = 10.0F;
+        carbon.mouseLocationY = 20.0F;
+        InputEvent record;
+        record.Init();
+        record.type = InputEvent::kIgnore;
+        ClassicEventRecord classic;
+        classic.what = c.what;
+        InitWebplayerInputEvent(record, classic, c.current ? &carbon : nullptr);
+        EXPECT_EQ(c.expected, record.type);
+    }
+}
+
 TEST_F(WebPluginInputTest, TextAndCompositionUpdatesDeliverTheirCharacters)
 {
     // A composition update whose fixed length is -1 commits all of its text.

@@ -1,6 +1,7 @@
 // The player's real frame, steady, allocates nothing. The player is set up in this process as the player
 // program sets it up (every module it installs, the script runtime, a level written by the data-folder
-// writer), in batch mode or windowed under SDL's offscreen driver; it plays a few warm-up frames, and
+// writer), in batch mode or windowed under SDL's offscreen driver, where frames render (also a lit level
+// with a skybox and GUI elements); it plays a few warm-up frames, and
 // then 1,000 frames while every allocation is counted:
 // - through the memory manager: its entry points (malloc_internal and its siblings, the global and
 //   labelled operator new) are wrapped at link time for this program only (CMakeLists.txt), so a call
@@ -20,6 +21,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -60,6 +63,9 @@ std::atomic<long> s_HeapAllocations{0};
 std::atomic<long> s_TempAllocations{0};
 std::atomic<long> s_MainThreadMallocs{0};
 std::atomic<long> s_OtherThreadMallocs{0};
+// The system allocator's calls are only held against batch-mode frames; windowed, their stacks would
+// crowd out those of the memory manager's.
+bool s_RecordSystemMallocs = true;
 // Set while the test itself takes a call stack, so that what that does is not counted.
 thread_local bool t_Recording = false;
 
@@ -106,7 +112,8 @@ void CountSystemMalloc(const volatile void*, size_t)
         s_MainThreadMallocs.fetch_add(1, std::memory_order_relaxed);
     else
         s_OtherThreadMallocs.fetch_add(1, std::memory_order_relaxed);
-    Record(pthread_equal(pthread_self(), s_MainThread) ? "malloc, main thread" : "malloc, other thread");
+    if (s_RecordSystemMallocs)
+        Record(pthread_equal(pthread_self(), s_MainThread) ? "malloc, main thread" : "malloc, other thread");
 }
 
 void CountSystemFree(const volatile void*) {}
@@ -347,12 +354,42 @@ struct SteadyCase
     bool windowed;
     const char* scene;
     const char* startedMessage;  // logged once the level's script runs; null when there is none
+    bool litLevel = false;       // the scene is the lit level (LitLevelScene) followed by `scene`
 };
+
+// The sample game's level (a camera with a GUI layer, the sun, a diffuse ground and crate, a GUI text and
+// texture) without its player script, with a point light and a skybox added: every camera lights its
+// renderers, draws the sky and then the GUI elements. Its shaders are copied beside the level's text.
+std::string LitLevelScene(const std::string& folder)
+{
+    const std::string sceneFolder = std::string(std::getenv("HOME")) + "/" + folder;
+    std::filesystem::create_directories(sceneFolder + "/Shaders");
+    std::filesystem::copy(NERIN_SAMPLE_GAME_FOLDER "/Shaders", sceneFolder + "/Shaders",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(sceneFolder + "/Shaders/Sky.shader") << "Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Lighting Off "
+                                                         "Color (0.3,0.6,0.1,1) } } }\n";
+    std::ifstream level(NERIN_SAMPLE_GAME_FOLDER "/Level0.scene");
+    std::string text, line;
+    while (std::getline(level, line))
+    {
+        if (line.find("script SampleGame.dll") != std::string::npos)
+            continue;
+        if (line.rfind("  camera ", 0) == 0)
+            line += " clear 1";
+        text += line + "\n";
+        if (line == "rendersettings")
+            text += "  skybox Sky\n";
+    }
+    text += "gameobject Lamp\n  position 1 2 -1\n  light point color 1 0.8 0.6 1 intensity 1 range 6\n"
+            "material Sky\n  shader Shaders/Sky.shader\n";
+    return text;
+}
 
 const SteadyCase kSteadyCases[] = {
     { "EmptyLevel", false, "", nullptr },
     { "EmptyUpdateScript", false, "gameobject Idler\n  script SteadyFrameScripts.dll EmptyUpdate\n", "Empty update running" },
     { "WindowedEmptyUpdateScript", true, "gameobject Idler\n  script SteadyFrameScripts.dll EmptyUpdate\n", "Empty update running" },
+    { "WindowedLitLevel", true, "gameobject Idler\n  script SteadyFrameScripts.dll EmptyUpdate\n", "Empty update running", true },
 };
 
 constexpr int kWarmUpFrames = 30, kCountedFrames = 1000;
@@ -367,7 +404,8 @@ TEST_P(SteadyPlayerFrame, AllocatesNothing)
     const SteadyCase& c = GetParam();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     unsetenv("DISPLAY");
-    const std::string dataFolder = WriteOneLevelGame("steady game", c.scene, NERIN_STEADY_FRAME_SCRIPTS);
+    const std::string scene = c.litLevel ? LitLevelScene("steady game") + c.scene : std::string(c.scene);
+    const std::string dataFolder = WriteOneLevelGame("steady game", scene, NERIN_STEADY_FRAME_SCRIPTS);
     ASSERT_FALSE(dataFolder.empty()) << "the writer failed";
 
     LogCapture log;
@@ -407,6 +445,7 @@ TEST_P(SteadyPlayerFrame, AllocatesNothing)
     }
     ResetCounters();
 
+    s_RecordSystemMallocs = !c.windowed;
     const LiveTotals before = ReadLiveTotals(heaps);
     s_Counting = true;
     for (int frame = 0; frame < kCountedFrames; ++frame)

@@ -3,7 +3,10 @@
 
 #include <cmath>
 
+#include "External/tintcraft/Library/FastPropertyName.h"
+#include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/ShaderKeywords.h"
+#include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
@@ -250,6 +253,52 @@ TEST_F(LightTest, PrecalcPicksTextureModeAndKeywordByType)
         EXPECT_EQ((uint64_t(1) << c.keyword) | (uint64_t(1) << 20), g_ShaderKeywords.GetMask());
     }
     g_ShaderKeywords.Reset();
+}
+
+// A spot light without a cookie of its own is shaped by the default spot cookie, also when the default
+// becomes known after the light was set up; a cookie of its own still wins.
+TEST_F(LightTest, SpotLightWithoutCookieTakesTheDefaultSpotCookie)
+{
+    struct FixedCookie : IDefaultSpotCookie
+    {
+        Texture* cookie = nullptr;
+        Texture* GetDefaultSpotCookie() override { return cookie; }
+    } source;
+    Texture2D* defaultCookie = CreateObjectFromCode<Texture2D>();
+    Track(*defaultCookie);
+    ASSERT_TRUE(defaultCookie->InitTexture(16, 16, kTexFormatRGBA32, 0, 1));
+    Texture2D* own = CreateObjectFromCode<Texture2D>();
+    Track(*own);
+    ASSERT_TRUE(own->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
+    // The global properties the light sets its texture into.
+    Tintcraft::PropertySheet globals;
+    Tintcraft::PropertySheet* savedGlobals = Tintcraft::g_GlobalProperties;
+    Tintcraft::g_GlobalProperties = &globals;
+    const Tintcraft::FastPropertyName lightTexture("_LightTexture0");
+    SetIDefaultSpotCookie(&source);
+
+    // Set up before the default is known: the light takes it when its properties are applied.
+    Light& early = MakeLight(kLightSpot);
+    early.SetCookie(nullptr);
+    EXPECT_EQ(0, early.GetLightTextureID());
+    source.cookie = defaultCookie;
+    Tintcraft::g_GlobalProperties->SetTexture(lightTexture, own);
+    early.SetPropsToTintcraft(1.0F);
+    Tintcraft::TexEnv* bound = globals.GetTexEnv(lightTexture);
+    EXPECT_TRUE(bound != nullptr && bound->GetTextureID() == defaultCookie->GetTextureID());
+
+    Light& spot = MakeLight(kLightSpot);
+    spot.SetCookie(own);
+    spot.SetCookie(nullptr);
+    EXPECT_EQ(defaultCookie->GetInstanceID(), spot.GetLightTextureID());
+    spot.SetCookie(own);
+    EXPECT_EQ(own->GetInstanceID(), spot.GetLightTextureID());
+    // Other types never take it.
+    Light& directional = MakeLight(kLightDirectional);
+    directional.SetCookie(nullptr);
+    EXPECT_EQ(0, directional.GetLightTextureID());
+    SetIDefaultSpotCookie(nullptr);
+    Tintcraft::g_GlobalProperties = savedGlobals;
 }
 
 TEST_F(LightTest, FinalColorIsTheColorTimesIntensityInGammaSpace)

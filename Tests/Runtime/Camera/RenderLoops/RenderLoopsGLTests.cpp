@@ -44,6 +44,8 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
+#include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 
 namespace
@@ -421,4 +423,25 @@ TEST_F(RenderLoopsGLTest, SteadyFramesOfTheTestLevelAllocateNothing)
     EXPECT_EQ(afterThird.total, afterTenth.total);
     EXPECT_TRUE(afterThird == afterTenth);
     EXPECT_GT(m_Camera->GetCulledNodes().size(), 0u);
+}
+
+// A renderer's property block reaches fixed-function passes through the material: the entries the
+// sub-shader's fixed-function state refers to are set on it, the others are not; a renderer without a
+// block leaves the material alone.
+TEST_F(RenderLoopsGLTest, CustomPropertiesReachTheMaterialForFixedFunctionState)
+{
+    Nerin::Material* material = MakeMaterial("Shader \"Test/FixedColor\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
+                                             "SubShader { Pass { Color [_Color] } } }");
+    MeshRenderer& renderer = MakeBox(Vector3f(0, 0, 0), material);
+    const Tintcraft::FastPropertyName color("_Color"), other("_Other");
+    EXPECT_FALSE(ApplyCustomProperties(renderer, material, material->GetShader(), 0)) << "without a block";
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), material->GetColor(color));
+
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(color.index, Vector4f(0.25F, 0.5F, 0.75F, 1.0F));
+    block.AddPropertyFloat(other.index, 7.0F);
+    renderer.SetPropertyBlock(block);
+    EXPECT_TRUE(ApplyCustomProperties(renderer, material, material->GetShader(), 0));
+    EXPECT_EQ(ColorRGBAf(0.25F, 0.5F, 0.75F, 1.0F), material->GetColor(color));
+    EXPECT_EQ(0.0F, material->GetFloat(other)) << "no fixed-function state refers to it";
 }

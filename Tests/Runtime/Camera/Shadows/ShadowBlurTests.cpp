@@ -163,6 +163,38 @@ TEST_F(ShadowBlurTest, RotatedBlurSoftensByFourFifthsAndTurnsItsTaps)
     }
 }
 
+// The light's blur asks the card table for the device's fill rate: a slow card known to the table gets the
+// plain blur, a card the table does not know the rotated one.
+TEST_F(ShadowBlurTest, TheCardTablesFillRateChoosesTheBlur)
+{
+    MakeBlurShaders();
+    const int savedVendor = gGraphicsCaps.vendorID, savedDevice = gGraphicsCaps.rendererID;
+    const struct
+    {
+        int vendorID, deviceID;
+        bool rotated;
+    } cases[] = {
+        {0x8086, 0x1132, false},  // fill rate 150
+        {0x8086, 0x7777, true},   // not in the table
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("device " + std::to_string(c.deviceID));
+        gGraphicsCaps.vendorID = c.vendorID;
+        gGraphicsCaps.rendererID = c.deviceID;
+        const int edge = 31;
+        RenderTexture* input = HardEdge(edge);
+        ASSERT_NE(nullptr, input);
+        const float softness = 2.0F;
+        RenderTexture* output = BlurScreenShadowMap(input, 2, 100.0F, softness, 0.0F);
+        ASSERT_NE(nullptr, output);
+        ExpectBlurred(*output, Reference(edge, c.rotated ? softness * 0.8F : softness, c.rotated, *input));
+        GetRenderBufferManager().ReleaseTempBuffer(output);
+    }
+    gGraphicsCaps.vendorID = savedVendor;
+    gGraphicsCaps.rendererID = savedDevice;
+}
+
 TEST_F(ShadowBlurTest, WithoutBlurShadersTheInputComesBackHard)
 {
     RenderTexture* input = HardEdge(20);

@@ -1,6 +1,7 @@
 // Screenshots on the headless device of batch mode: the queue's rules, a plain shot whose PNG (decoded by
 // ImageMagick) holds exactly what was drawn, and a super-sized shot whose samples, each painted its own
-// colour by a render hook standing in for the cameras, are interleaved into the file.
+// colour by a render hook standing in for the cameras and each with the GUI painted over it, are interleaved
+// into the file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -185,13 +186,25 @@ TEST_F(CaptureScreenshotTest, APlainShotHoldsWhatWasDrawnAtTheWindowsSize)
     EXPECT_TRUE(m_Hook.calls.empty()) << "a plain shot renders nothing again";
 }
 
+namespace
+{
+    PaintingRenderHook* s_RepaintedHook = nullptr;
+    const EngineEventBinding kRepaintEvents[] = {
+        {EngineEvent::GUIRepaint, [](const EngineEventArgs&) { s_RepaintedHook->calls.push_back("repaint " + std::to_string(s_RepaintedHook->samples)); }},
+    };
+    const EngineModule kRepaintModule = {.name = "RepaintRecorder", .events = kRepaintEvents};
+}
+
 TEST_F(CaptureScreenshotTest, ASuperSizedShotInterleavesItsShiftedSamples)
 {
+    // The GUI is painted over each sample, after its cameras.
+    s_RepaintedHook = &m_Hook;
+    AddEngineModule(&kRepaintModule);
     const std::string path = TestFolder() + "/super.png";
     QueueScreenshot(path, 2);
     UpdateCaptureScreenshot();
     FinishAllCaptureScreenshot();
-    EXPECT_EQ((std::vector<std::string>{"begin", "end"}), m_Hook.calls);
+    EXPECT_EQ((std::vector<std::string>{"begin", "repaint 1", "repaint 2", "repaint 3", "repaint 4", "end"}), m_Hook.calls);
     // Rows of samples outside, columns inside, each offset i / N - 0.5 of a pixel.
     const std::vector<std::pair<float, float>> offsets = {{-0.5F, -0.5F}, {0.0F, -0.5F}, {-0.5F, 0.0F}, {0.0F, 0.0F}};
     EXPECT_EQ(offsets, m_Hook.offsets);

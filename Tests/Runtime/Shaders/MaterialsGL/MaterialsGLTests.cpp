@@ -121,6 +121,40 @@ TEST_F(MaterialGLTest, PropertyBlockColoursOnlyTheNextDraw)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// With fog on the device binds the program's fogged variant, whose uniforms sit at other locations than
+// the unfogged one's (the fog colour and parameters come first): the block's colour reaches _Color, and
+// the fog keeps its own colour. The fog is linear and starts beyond the quad, so the quad shows its colour
+// unfogged; a block looked up in the wrong table would turn the fog green and leave the material's blue.
+TEST_F(MaterialGLTest, PropertyBlockUnderFogSetsTheBoundVariantsParameter)
+{
+    Shader* shader = MakeShader(kBlockColorShader);
+    ASSERT_TRUE(shader->IsSupported());
+    Nerin::Material* material = Nerin::Material::CreateMaterial(shader, 0);
+    // The level's fog as the render settings apply it: the mode the passes take, the built-in values.
+    Tintcraft::g_GlobalFogMode = kFogLinear;
+    BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+    builtins.SetVectorParam(kShaderVecFogStart, Vector4f(100, 100, 100, 100));
+    builtins.SetVectorParam(kShaderVecFogEnd, Vector4f(200, 200, 200, 200));
+    builtins.SetVectorParam(kShaderVecFogDensity, Vector4f(1, 1, 1, 1));
+    builtins.SetVectorParam(kShaderVecFogColor, Vector4f(1, 0, 0, 1));
+    const float white[4] = {1, 1, 1, 1};
+
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(FastPropertyName("_Color").index, Vector4f(0, 1, 0, 1));
+    material->SetPass(0);
+    device->SetMaterialProperties(block);
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0, white);
+    ExpectPixel(32, 32, {0, 255, 0, 255}, 1);
+    // Without the block the material's own colour is drawn, under the same fog.
+    material->SetPass(0);
+    gltest::DrawQuad(*device, -1, -1, 1, 1, 0, white);
+    ExpectPixel(32, 32, {0, 0, 255, 255}, 1);
+    EXPECT_EQ(kFogLinear, device->GetFogParams().mode) << "the fogged variant was drawn";
+    Tintcraft::g_GlobalFogMode = kFogDisabled;
+    device->DisableFog();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(MaterialGLTest, MatrixEntrySetsAMatrixParameter)
 {
     Shader* shader = MakeShader(kMatrixShader);
