@@ -22,6 +22,9 @@ namespace
 
         bool ReadString(std::string& value)
         {
+            // No bytes yet may come as a null range, which memchr must not be given.
+            if (Remaining() == 0)
+                return false;
             const void* nul = memchr(m_Cursor, 0, Remaining());
             if (nul == nullptr)
                 return false;

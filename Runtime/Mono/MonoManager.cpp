@@ -41,7 +41,6 @@ UnloadDomainCallback s_UnloadDomainCallback = nullptr;
 const char* s_EmbeddingHostName = "";
 bool s_SocketSecurityEnabled = true;
 bool s_FallbackRegistered = false;
-std::string s_ApplicationNativeLibsPath;
 
 const char* kManagedFolder = "Managed";
 
@@ -216,7 +215,6 @@ void GiveDebuggerChanceToAttachIfRequired()
 }
 
 void SetScriptPluginFinder(FindPluginFunc func) { s_PluginFinder = func; }
-void SetApplicationNativeLibsPathForScripting(const std::string& path) { s_ApplicationNativeLibsPath = path; }
 const char* GetScriptingEmbeddingHostName() { return s_EmbeddingHostName; }
 bool GetScriptingSocketSecurityEnabled() { return s_SocketSecurityEnabled; }
 MonoDomain* GetScriptingRootDomain() { return s_RootDomain; }
@@ -323,7 +321,8 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
 {
     if (s_NativeLibsDir == nullptr)
         s_NativeLibsDir = NERIN_NEW(std::string, kMemMono)();
-    *s_NativeLibsDir = s_ApplicationNativeLibsPath;
+    // The runtime is the system's: its native libraries are found by the dynamic loader's own search.
+    s_NativeLibsDir->clear();
     if (!s_FallbackRegistered)
     {
         mono_dl_fallback_register(FallbackOpen, FallbackSymbol, FallbackClose, nullptr);

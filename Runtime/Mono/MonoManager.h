@@ -143,8 +143,6 @@ void GiveDebuggerChanceToAttachIfRequired();
 // native plug-in loader) before the runtime's native library folder; null: no plug-in lookup.
 typedef void* (*FindPluginFunc)(const char* pluginName);
 void SetScriptPluginFinder(FindPluginFunc func);
-// The runtime's native library folder of the application; a manager made afterwards keeps a copy.
-void SetApplicationNativeLibsPathForScripting(const std::string& path);
 
 // The host settings kept for the runtime (this runtime has no entry points for them).
 const char* GetScriptingEmbeddingHostName();

@@ -87,7 +87,8 @@ float GetActualTargetFrameRate(int vSyncCount);
 // otherwise the rate TimeManager::Sync sleeps to, in (0, 1000].
 float ComputePacingRate(int vSyncCount, int maxSupportedVSyncCount, int screenRefreshRate, int targetFrameRate);
 
-// Called with 1 right before and 0 right after every present; null for none.
+// Called with 1 right before and 0 right after every present; null for none. A test seam: the player
+// loop tests record the presents with it; the player installs none.
 typedef void (*PresentCallback)(int phase);
 void SetPresentCallback(PresentCallback callback);
 bool HasFrameToPresent();

@@ -30,6 +30,8 @@ unsigned GetDisplayID();
 // Batch mode makes contexts headless (EGL); otherwise SDL windows. Takes effect before the master
 // context exists; later calls are ignored.
 void SetGraphicsBatchMode(bool batchMode);
+// A test seam: the GL test device and the benchmarks pick EGL contexts without batch mode's other
+// effects; the player chooses through SetGraphicsBatchMode alone.
 void SetGLContextBackend(GLContextBackend backend);
 // Headless start-up: opens the EGL display (the driver's loading and eglInitialize) and makes the master
 // context on a thread of their own while the rest of start-up goes on; these are the slowest steps of

@@ -182,7 +182,8 @@ private:
     std::vector<FlareEntry> m_Flares;
 };
 
-// Makes the shared flare material from this shader instead (null forgets the material).
+// Makes the shared flare material from this shader instead (null forgets the material). A test seam:
+// the flare tests draw with a shader of their own instead of the built-in one; the player sets none.
 void SetFlareMaterialShader(Shader* shader);
 
 template<class TransferFunction>

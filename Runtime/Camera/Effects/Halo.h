@@ -115,7 +115,8 @@ void HaloLayer::Transfer(TransferFunction& transfer)
 HaloManager* GetHaloManagerPtr();
 // Creates the shared halo material from the built-in shader once; null while the shader is missing.
 Nerin::Material* LoadHaloMaterial();
-// Makes the shared material from this shader instead (null forgets the material).
+// Makes the shared material from this shader instead (null forgets the material). A test seam: the
+// halo and deferred-lighting tests draw with a shader of their own; the player sets none.
 void SetHaloMaterialShader(Shader* shader);
 // The halo colour at camera depth z for size s: full at z <= -2s, scaled by k / 256 with
 // k = floor(-255 z / s - 255 + 0.5) + 1 between -s and -2s.

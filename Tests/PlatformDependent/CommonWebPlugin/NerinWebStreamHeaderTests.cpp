@@ -94,3 +94,11 @@ TEST(NerinWebStreamHeader, HugeLevelCountAllocatesNothing)
     EXPECT_EQ(Parse(header, webtest::ReadFixture("headers/huge_level_count.bin")), kParseStreamHeaderNeedsMoreBytes);
     EXPECT_EQ(header.levelEnds.capacity(), 0u);
 }
+
+// A producer that has nothing yet may hand over an empty range with no buffer behind it.
+TEST(NerinWebStreamHeader, NoBytesYetNeedMoreBytes)
+{
+    NerinWebStreamHeader header;
+    EXPECT_EQ(ParseStreamHeader(header, nullptr, nullptr), kParseStreamHeaderNeedsMoreBytes);
+    EXPECT_FALSE(header.parsed);
+}
