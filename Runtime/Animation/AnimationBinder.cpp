@@ -9,16 +9,50 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/SerializationMetaFlags.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 AnimationBinder* s_Binder = nullptr;
+
+const uint32_t kMaxBlendShapeIndex = 268435456u;
+
+// "blendShapeWeights[" N "]": true with the renderer's weight bound when N is a weight it has.
+bool ResolveBlendShapeAttribute(SkinnedMeshRenderer& renderer, const char* attribute, void** destination, uint32_t* bindCode)
+{
+    const char* open = std::strchr(attribute, '[');
+    const char* close = std::strchr(attribute, ']');
+    if (open == nullptr || close == nullptr || !BeginsWith(attribute, "blendShapeWeights["))
+        return false;
+    const std::string indexText = close > open ? std::string(open + 1, close) : std::string();
+    const int index = StringToInt(indexText.c_str());
+    const int count = int(renderer.GetBlendShapeWeightCount());
+    if (count <= index)
+    {
+        ErrorStringObject(Format("BlendShape curve index (%d) on AnimationClip is higher than total BlendShape count (%d) on renderer '%s'",
+                                 index, count, renderer.GetName()),
+                          &renderer);
+        return false;
+    }
+    if (uint32_t(index) >= kMaxBlendShapeIndex)
+    {
+        ErrorStringObject(Format("BlendShape curve index (%d) on AnimationClip is higher than total supported BlendShape count (%d) on renderer '%s'",
+                                 index, int(kMaxBlendShapeIndex), renderer.GetName()),
+                          &renderer);
+        return false;
+    }
+    *destination = &renderer;
+    *bindCode = uint32_t(index) * 16u + kTargetBlendShapeWeight;
+    return true;
+}
 
 // Material indices must fit the low bits of a pointer-sized index and never be negative.
 const int kMaxMaterialIndex = 0x7FFFFFFF;
@@ -213,6 +247,10 @@ bool AnimationBinder::CalculateTargetPtr(int classID, Object* target, const char
     *destination = nullptr;
     *bindCode = kTargetNone;
 
+    if (classID == ClassID(SkinnedMeshRenderer)
+        && ResolveBlendShapeAttribute(*static_cast<SkinnedMeshRenderer*>(target), attribute, destination, bindCode))
+        return true;
+
     if (classID == ClassID(Transform))
     {
         Transform& transform = *static_cast<Transform*>(target);
@@ -330,6 +368,13 @@ void AnimationBinder::BindCurves(CurveIDMap& curveMap, Transform& root, BoundCur
     }
 
     CalculateTransformRoots(root, transformRoots);
+}
+
+Nerin::Material* GetInstantiatedMaterial(const BoundMaterial& bound)
+{
+    if (bound.renderer == nullptr || bound.materialIndex < 0 || bound.materialIndex >= bound.renderer->GetMaterialCount())
+        return nullptr;
+    return bound.renderer->GetAndAssignInstantiatedMaterial(bound.materialIndex, true);
 }
 
 void CalculateTransformRoots(Transform& transform, AnimationTransforms& roots)

@@ -1,7 +1,8 @@
 #pragma once
 // The curve binder: turns a clip curve's identity (transform path below the animated root, component
 // class, attribute, script) into a write target inside one hierarchy. Transform channels, float and
-// boolean fields found through the component's type tree, and renderer material properties bind here.
+// boolean fields found through the component's type tree, renderer material properties and skinned
+// renderers' blend-shape weights bind here.
 // One binder for the process (GetAnimationBinder), alive from run-time start-up to clean-up; it caches
 // one type tree per component class (never for script behaviours). Main thread only.
 
@@ -75,6 +76,7 @@ struct BoundCurve
 };
 
 class Renderer;
+namespace Nerin { class Material; }
 struct BoundMaterial
 {
     int32_t materialIndex = 0;
@@ -118,6 +120,9 @@ AnimationBinder& GetAnimationBinder();
 
 // The kind a field's type-tree node binds as: float, bool, or UInt8 marked as a boolean; else none.
 int BoundCurveKindOfField(const TypeTree& node);
+
+// The renderer's own copy of the bound material (made on first use); null for an index past its list.
+Nerin::Material* GetInstantiatedMaterial(const BoundMaterial& bound);
 
 // Every flagged transform without a flagged ancestor, depth first.
 void CalculateTransformRoots(Transform& transform, AnimationTransforms& roots);
