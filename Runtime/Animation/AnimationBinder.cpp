@@ -12,6 +12,9 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -375,6 +378,59 @@ Nerin::Material* GetInstantiatedMaterial(const BoundMaterial& bound)
     if (bound.renderer == nullptr || bound.materialIndex < 0 || bound.materialIndex >= bound.renderer->GetMaterialCount())
         return nullptr;
     return bound.renderer->GetAndAssignInstantiatedMaterial(bound.materialIndex, true);
+}
+
+void SetBoundCurveFloatValue(const BoundCurve& bound, float value, const BoundMaterials& boundMaterials)
+{
+    switch (bound.GetKind())
+    {
+    case kTargetFloat:
+        *static_cast<float*>(bound.destination) = value;
+        bound.owner->AwakeFromLoad(kDefaultAwakeFromLoad);
+        break;
+    case kTargetBool:
+        *static_cast<uint8_t*>(bound.destination) = (value > 0.001F || value < -0.001F) ? 1 : 0;
+        bound.owner->AwakeFromLoad(kDefaultAwakeFromLoad);
+        break;
+    case kTargetBlendShapeWeight:
+        static_cast<SkinnedMeshRenderer*>(bound.destination)->SetBlendShapeWeight(bound.bindCode >> 4, value);
+        break;
+    case kTargetMaterialFloat:
+    case kTargetMaterialColorComponent:
+    case kTargetMaterialTextureScaleOffset:
+    {
+        const size_t position = size_t(bound.GetIndex());
+        if (position >= boundMaterials.size())
+            break;
+        Nerin::Material* material = GetInstantiatedMaterial(boundMaterials[position]);
+        if (material == nullptr)
+            break;
+        Tintcraft::FastPropertyName name;
+        name.index = int((bound.bindCode >> 4) & 0xFFFFFFu);
+        const int component = int(bound.bindCode >> 28);
+        if (bound.GetKind() == kTargetMaterialTextureScaleOffset)
+            material->SetTextureScaleAndOffsetIndexed(name, component, value);
+        else if (bound.GetKind() == kTargetMaterialColorComponent)
+            material->SetColorIndexed(name, component, value);
+        else
+            material->SetFloat(name, value);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SetBoundCurveVector3Value(const BoundCurve& bound, const Vector3f& value)
+{
+    if (bound.GetKind() == kTargetLocalPosition || bound.GetKind() == kTargetLocalScale)
+        *static_cast<Vector3f*>(bound.destination) = value;
+}
+
+void SetBoundCurveQuaternionValue(const BoundCurve& bound, const Quaternionf& value)
+{
+    if (bound.GetKind() == kTargetLocalRotation)
+        *static_cast<Quaternionf*>(bound.destination) = NormalizeSafe(value);
 }
 
 void CalculateTransformRoots(Transform& transform, AnimationTransforms& roots)

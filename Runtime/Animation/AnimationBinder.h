@@ -14,6 +14,8 @@
 
 class Object;
 class Transform;
+class Vector3f;
+class Quaternionf;
 class TypeTree;
 class MonoScript;
 struct CurveIDMap;
@@ -123,6 +125,14 @@ int BoundCurveKindOfField(const TypeTree& node);
 
 // The renderer's own copy of the bound material (made on first use); null for an index past its list.
 Nerin::Material* GetInstantiatedMaterial(const BoundMaterial& bound);
+
+// Writers of one sampled value into its bound target. Float values go to float and boolean fields (1 when
+// |v| > 0.001; the owner then hears AwakeFromLoad), blend-shape weights and material properties (through
+// the renderer's own material copy; skipped when there is none). Vectors and quaternions (normalised) go to
+// the transform channels; telling the transform is the caller's. Other kinds are left untouched.
+void SetBoundCurveFloatValue(const BoundCurve& bound, float value, const BoundMaterials& boundMaterials);
+void SetBoundCurveVector3Value(const BoundCurve& bound, const Vector3f& value);
+void SetBoundCurveQuaternionValue(const BoundCurve& bound, const Quaternionf& value);
 
 // Every flagged transform without a flagged ancestor, depth first.
 void CalculateTransformRoots(Transform& transform, AnimationTransforms& roots);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "External/tintcraft/Library/FastPropertyName.h"
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/CurveIDMap.h"
@@ -21,6 +22,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshModule.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Textures/TexturesModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
@@ -155,4 +157,36 @@ TEST_F(BinderRendererTest, CurvesOnOneMaterialShareItsEntry)
     // A material past the renderer's list gives nothing to write to.
     EXPECT_EQ(GetInstantiatedMaterial(BoundMaterial{2, &body}), nullptr);
     EXPECT_EQ(GetInstantiatedMaterial(BoundMaterial{-1, &body}), nullptr);
+}
+
+TEST_F(BinderRendererTest, WritersReachBlendShapesAndSkipMissingMaterials)
+{
+    SkinnedMeshRenderer& body = MakeBody(4, 1);
+    CurveIDMap curves;
+    curves[CurveID("Body", 137, "blendShapeWeights[2]", nullptr)] = 0;
+    curves[CurveID("Body", 21, "[3]._Color.a", nullptr)] = 1;
+    curves[CurveID("Body", 21, "_Glossiness", nullptr)] = 2;
+    BoundCurves bound;
+    BoundMaterials materials;
+    AnimationTransforms roots;
+    int channelMask = 0;
+    GetAnimationBinder().BindCurves(curves, *root->QueryTransform(), bound, materials, roots, channelMask);
+    ASSERT_EQ(bound.size(), 3u);
+    for (const BoundCurve& curve : bound)
+        SetBoundCurveFloatValue(curve, 0.75F, materials);
+    EXPECT_EQ(body.GetBlendShapeWeight(2), 0.75F);
+    EXPECT_EQ(body.GetBlendShapeWeight(1), 0.0F);
+    // Material 3 is past the renderer's list: nothing is made for it or written to it.
+    EXPECT_EQ(body.GetMaterialCount(), 1);
+    ASSERT_EQ(materials.size(), 2u);
+    const BoundMaterial& first = materials[0].materialIndex == 0 ? materials[0] : materials[1];
+    const BoundMaterial& past = materials[0].materialIndex == 0 ? materials[1] : materials[0];
+    EXPECT_EQ(past.materialIndex, 3);
+    EXPECT_EQ(GetInstantiatedMaterial(past), nullptr);
+    // Material 0 was written through the renderer's own copy, which its slot now holds.
+    Nerin::Material* own = GetInstantiatedMaterial(first);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(static_cast<Nerin::Material*>(body.GetMaterial(0)), own);
+    EXPECT_EQ(own->GetFloat(Tintcraft::FastPropertyName("_Glossiness")), 0.75F);
+    EXPECT_EQ(GetInstantiatedMaterial(first), own);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -302,4 +303,44 @@ TEST(AnimationBinder, BindCurveResolvesTheRootItself)
     EXPECT_FALSE(GetAnimationBinder().BindCurve(CurveID("Root", 4, "m_LocalPosition", nullptr), bound, *root.transform()));
     EXPECT_EQ(bound.bindCode, 0u);
     EXPECT_EQ(bound.owner, nullptr);
+}
+
+TEST(AnimationBinder, WritersStoreIntoTheBoundTargets)
+{
+    ObjectScope root("Root");
+    ObjectScope child("Child", &root);
+    BoundCurve position, rotation, x, active;
+    ASSERT_TRUE(GetAnimationBinder().BindCurve(CurveID("Child", 4, "m_LocalPosition", nullptr), position, *root.transform()));
+    ASSERT_TRUE(GetAnimationBinder().BindCurve(CurveID("Child", 4, "m_LocalRotation", nullptr), rotation, *root.transform()));
+    ASSERT_TRUE(GetAnimationBinder().BindCurve(CurveID("", 4, "m_LocalScale.x", nullptr), x, *root.transform()));
+    void* destination = nullptr;
+    uint32_t bindCode = 0;
+    ASSERT_TRUE(GetAnimationBinder().CalculateTargetPtr(ClassID(GameObject), child.go, "m_IsActive", &destination, &bindCode));
+    active.destination = destination;
+    active.bindCode = bindCode;
+    active.owner = child.go;
+
+    const BoundMaterials noMaterials;
+    SetBoundCurveVector3Value(position, Vector3f(1.0F, 2.0F, 3.0F));
+    EXPECT_EQ(child.transform()->GetLocalPosition(), Vector3f(1.0F, 2.0F, 3.0F));
+    // A vector is not a rotation: the wrong writer leaves the target alone.
+    SetBoundCurveVector3Value(rotation, Vector3f(5.0F, 5.0F, 5.0F));
+    SetBoundCurveQuaternionValue(rotation, Quaternionf(0.0F, 0.0F, 2.0F, 2.0F));
+    const Quaternionf q = child.transform()->GetLocalRotation();
+    EXPECT_FLOAT_EQ(q.z, std::sqrt(0.5F));
+    EXPECT_FLOAT_EQ(q.w, std::sqrt(0.5F));
+    SetBoundCurveFloatValue(x, 4.0F, noMaterials);
+    EXPECT_EQ(root.transform()->GetLocalScale(), Vector3f(4.0F, 1.0F, 1.0F));
+
+    // Booleans are true beyond 0.001 either way.
+    const struct
+    {
+        float value;
+        bool expected;
+    } booleans[] = {{0.0F, false}, {0.0011F, true}, {0.0009F, false}, {-0.0011F, true}, {-0.0009F, false}, {1.0F, true}};
+    for (const auto& b : booleans)
+    {
+        SetBoundCurveFloatValue(active, b.value, noMaterials);
+        EXPECT_EQ(*static_cast<bool*>(active.destination), b.expected) << b.value;
+    }
 }
