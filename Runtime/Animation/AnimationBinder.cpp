@@ -57,9 +57,6 @@ bool ResolveBlendShapeAttribute(SkinnedMeshRenderer& renderer, const char* attri
     return true;
 }
 
-// Material indices must fit the low bits of a pointer-sized index and never be negative.
-const int kMaxMaterialIndex = 0x7FFFFFFF;
-
 void* IndexAsPointer(intptr_t index) { return reinterpret_cast<void*>(index); }
 
 // The material grammar: ["[" N "]" "."] property ["." suffix]. False leaves the outputs unwritten.
@@ -74,7 +71,7 @@ bool ResolveMaterialAttribute(const char* attribute, void** destination, uint32_
             return false;
         materialIndex = StringToInt(attribute + 1);
         // A negative index would address before the renderer's material list.
-        if (materialIndex < 0 || materialIndex > kMaxMaterialIndex)
+        if (materialIndex < 0)
             return false;
         rest = dot + 1;
     }
@@ -258,13 +255,23 @@ bool AnimationBinder::CalculateTargetPtr(int classID, Object* target, const char
     {
         Transform& transform = *static_cast<Transform*>(target);
         if (std::strcmp(attribute, "m_LocalPosition") == 0)
-            *destination = transform.GetLocalPositionField(), *bindCode = kTargetLocalPosition;
-        else if (std::strcmp(attribute, "m_LocalScale") == 0)
-            *destination = transform.GetLocalScaleField(), *bindCode = kTargetLocalScale;
-        else if (std::strcmp(attribute, "m_LocalRotation") == 0)
-            *destination = transform.GetLocalRotationField(), *bindCode = kTargetLocalRotation;
-        if (*bindCode != kTargetNone)
+        {
+            *destination = transform.GetLocalPositionField();
+            *bindCode = kTargetLocalPosition;
             return true;
+        }
+        if (std::strcmp(attribute, "m_LocalScale") == 0)
+        {
+            *destination = transform.GetLocalScaleField();
+            *bindCode = kTargetLocalScale;
+            return true;
+        }
+        if (std::strcmp(attribute, "m_LocalRotation") == 0)
+        {
+            *destination = transform.GetLocalRotationField();
+            *bindCode = kTargetLocalRotation;
+            return true;
+        }
     }
 
     // Behaviours bind their script fields only once script instances are reachable from here; until
