@@ -343,7 +343,7 @@ void AnimationBinder::BindCurves(CurveIDMap& curveMap, Transform& root, BoundCur
         if (bound.GetKind() >= kFirstMaterialTarget)
         {
             const int materialIndex = int(bound.GetIndex());
-            Renderer* renderer = reinterpret_cast<Renderer*>(bound.owner);
+            Renderer* renderer = static_cast<Renderer*>(bound.owner);
             size_t position = 0;
             while (position < boundMaterials.size()
                    && !(boundMaterials[position].materialIndex == materialIndex && boundMaterials[position].renderer == renderer))

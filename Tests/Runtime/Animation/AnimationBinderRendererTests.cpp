@@ -8,6 +8,8 @@
 
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipSampling.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/CurveIDMap.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -189,4 +191,26 @@ TEST_F(BinderRendererTest, WritersReachBlendShapesAndSkipMissingMaterials)
     EXPECT_EQ(static_cast<Nerin::Material*>(body.GetMaterial(0)), own);
     EXPECT_EQ(own->GetFloat(Tintcraft::FastPropertyName("_Glossiness")), 0.75F);
     EXPECT_EQ(GetInstantiatedMaterial(first), own);
+}
+
+TEST_F(BinderRendererTest, SampledMaterialCurvesNeedTheMaterialSlot)
+{
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    AnimationCurve alpha;
+    alpha.AddKey(Keyframe(0.0F, 0.25F));
+    alpha.AddKey(Keyframe(1.0F, 0.25F));
+    clip->AddFloatCurve(alpha, "Body", 21, "[1]._Color.a");
+
+    SkinnedMeshRenderer& body = MakeBody(0, 1);
+    SampleAnimation(*root, *clip, 0.5F, 2);
+    EXPECT_EQ(body.GetMaterialCount(), 1);
+    EXPECT_EQ(static_cast<Nerin::Material*>(body.GetMaterial(0)), nullptr);
+
+    body.SetMaterialCount(2);
+    SampleAnimation(*root, *clip, 0.5F, 2);
+    Nerin::Material* own = body.GetMaterial(1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetColor(Tintcraft::FastPropertyName("_Color")).a, 0.25F);
+    EXPECT_EQ(static_cast<Nerin::Material*>(body.GetMaterial(0)), nullptr);
+    DestroySingleObject(clip);
 }
