@@ -213,6 +213,9 @@ AnimationBinder& GetAnimationBinder()
 
 const TypeTree* AnimationBinder::GetTypeTree(int classID, Object& target, TypeTree*& ownedTemporary)
 {
+    // Keyed by the class of the object found, not the curve's: a curve naming a base class meets objects
+    // of several derived layouts, and offsets from one must never be applied to another.
+    classID = target.GetClassID();
     auto found = m_TypeTrees.find(classID);
     if (found != m_TypeTrees.end())
         return found->second;

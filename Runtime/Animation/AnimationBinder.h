@@ -4,7 +4,7 @@
 // boolean fields found through the component's type tree, renderer material properties and skinned
 // renderers' blend-shape weights bind here.
 // One binder for the process (GetAnimationBinder), alive from run-time start-up to clean-up; it caches
-// one type tree per component class (never for script behaviours). Main thread only.
+// one type tree per class of the objects it meets (never for script behaviours). Main thread only.
 
 #include <cstdint>
 #include <map>

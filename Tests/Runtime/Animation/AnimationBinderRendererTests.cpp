@@ -214,3 +214,21 @@ TEST_F(BinderRendererTest, SampledMaterialCurvesNeedTheMaterialSlot)
     EXPECT_EQ(static_cast<Nerin::Material*>(body.GetMaterial(0)), nullptr);
     DestroySingleObject(clip);
 }
+
+TEST_F(BinderRendererTest, BaseClassCurvesUseTheLayoutOfTheRendererFound)
+{
+    SkinnedMeshRenderer& body = MakeBody(0, 1);
+    Nerin::GameObject* plain = CreateGameObjectWithHideFlags("Plain", true, 0, "Transform", "MeshRenderer", nullptr);
+    plain->QueryTransform()->SetParent(root->QueryTransform(), Transform::kNoSetParentOption);
+
+    // A field only skinned renderers have, through a curve naming the base class.
+    const CurveID id("Body", ClassID(Renderer), "m_UpdateWhenOffscreen", nullptr);
+    BoundCurve bound;
+    ASSERT_TRUE(GetAnimationBinder().BindCurve(id, bound, *root->QueryTransform()));
+    EXPECT_EQ(bound.owner, &body);
+    EXPECT_EQ(bound.GetKind(), kTargetBool);
+    // The same curve on a mesh renderer finds no such field instead of the skinned renderer's offset.
+    EXPECT_FALSE(GetAnimationBinder().BindCurve(CurveID("Plain", ClassID(Renderer), "m_UpdateWhenOffscreen", nullptr), bound,
+                                                *root->QueryTransform()));
+    EXPECT_EQ(bound.bindCode, 0u);
+}
