@@ -327,7 +327,7 @@ void AnimationBinder::BindCurves(CurveIDMap& curveMap, Transform& root, BoundCur
     channelMask = 0;
     ClearTransformTemporaryFlag(root);
 
-    std::vector<CurveID> erased;
+    std::vector<CurveID, stl_allocator<CurveID, kMemAnimationTempId>> erased;
     for (auto& entry : curveMap)
     {
         const CurveID& id = entry.first;
@@ -366,7 +366,7 @@ void AnimationBinder::BindCurves(CurveIDMap& curveMap, Transform& root, BoundCur
             boundCurves.clear();
             return;
         }
-        std::vector<uint32_t> newPosition(boundCurves.size(), 0);
+        std::vector<uint32_t, stl_allocator<uint32_t, kMemAnimationTempId>> newPosition(boundCurves.size(), 0);
         size_t kept = 0;
         for (size_t i = 0; i < boundCurves.size(); ++i)
         {
