@@ -82,6 +82,10 @@ public:
     Vector3f GetLocalPosition() const { return m_LocalPosition; }
     Quaternionf GetLocalRotation() const { return m_LocalRotation; }
     Vector3f GetLocalScale() const { return m_LocalScale; }
+    // The local fields themselves, for writers that store into them and then notify (animation).
+    Quaternionf* GetLocalRotationField() { return &m_LocalRotation; }
+    Vector3f* GetLocalPositionField() { return &m_LocalPosition; }
+    Vector3f* GetLocalScaleField() { return &m_LocalScale; }
     void SetLocalPosition(const Vector3f& position);
     void SetLocalRotation(const Quaternionf& rotation);
     void SetLocalRotationSafe(const Quaternionf& rotation);
