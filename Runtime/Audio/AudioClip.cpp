@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Audio/Kit/AudioKitHandles.h"
+#include "Runtime/AudioKit/AudioKitHandles.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SerializeUtility.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Audio/Kit/AudioKitHandles.h"
+#include "Runtime/AudioKit/AudioKitHandles.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 
 namespace
 {

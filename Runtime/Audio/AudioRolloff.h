@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Audio/Kit/AudioKitHandles.h"
+#include "Runtime/AudioKit/AudioKitHandles.h"
 
 class AudioKitSystem;
 

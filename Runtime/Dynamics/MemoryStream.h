@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 
 class MemoryStream : public physkit::Stream
 {

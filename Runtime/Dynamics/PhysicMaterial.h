@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Math/Vector3.h"
 
 class PhysicMaterial : public NamedObject

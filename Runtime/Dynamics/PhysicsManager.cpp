@@ -94,6 +94,8 @@ namespace
         float fixedDeltaTime;
         float smoothedFrameTime;
     };
+    // The jobs of one frame's cloth update, kept between frames: a steady frame does not touch the heap.
+    std::vector<ClothJob> s_ClothJobs;
 
     void* SimulateClothingJob(void* data)
     {
@@ -284,8 +286,8 @@ void PhysicsManager::PhysicsSkinnedClothUpdate()
     if (s_Kit == nullptr || s_ClothingScenes.empty())
         return;
     // Skinned cloth is the only tenant of these scenes; an emptied scene is given back.
-    std::vector<ClothJob> jobs;
-    jobs.reserve(s_ClothingScenes.size());
+    std::vector<ClothJob>& jobs = s_ClothJobs;
+    jobs.clear();
     for (SceneHandle& scene : s_ClothingScenes)
     {
         if (!scene)
@@ -298,6 +300,8 @@ void PhysicsManager::PhysicsSkinnedClothUpdate()
             scene = SceneHandle{};
         }
     }
+    if (jobs.empty())
+        return;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler == nullptr)
     {

@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 

@@ -14,7 +14,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
-#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"

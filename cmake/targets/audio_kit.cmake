@@ -6,5 +6,5 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(NERIN_AUDIO_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libopenmpt sdl2)
 find_package(Threads REQUIRED)
 nerin_add_library(nerin_audio_kit
-  DIRS Runtime/Audio/Kit
+  DIRS Runtime/AudioKit
   DEPS PkgConfig::NERIN_AUDIO_CODECS Threads::Threads)

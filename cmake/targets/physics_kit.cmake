@@ -3,6 +3,6 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NERIN_BULLET REQUIRED IMPORTED_TARGET bullet)
 nerin_add_library(nerin_physics_kit
-  DIRS Runtime/Dynamics/Kit
+  DIRS Runtime/PhysicsKit
   DEPS PkgConfig::NERIN_BULLET
   PUBLIC_DEPS nerin_core)

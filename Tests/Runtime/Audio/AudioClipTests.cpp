@@ -9,7 +9,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Support/Engine/ByteTable.h"

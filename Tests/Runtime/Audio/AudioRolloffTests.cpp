@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Audio/AudioRolloff.h"
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 
 namespace
 {

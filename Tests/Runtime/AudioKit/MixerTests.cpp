@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace

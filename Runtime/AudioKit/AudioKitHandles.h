@@ -1,6 +1,6 @@
 #pragma once
 // Handles of the audio kit's sounds, channels and channel groups: a slot index and a generation, 0 is
-// null. A stale handle makes every kit call answer kAudioKitErrInvalidHandle (Runtime/Audio/Kit/AudioKit.h).
+// null. A stale handle makes every kit call answer kAudioKitErrInvalidHandle (Runtime/AudioKit/AudioKit.h).
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Audio/Kit/AudioDecoder.h"
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioDecoder.h"
+#include "Runtime/AudioKit/AudioKit.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace

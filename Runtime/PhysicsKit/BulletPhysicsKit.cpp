@@ -6,7 +6,7 @@
 // ignored shape pairs) in the compound child-pair callbacks. The material combine modes are applied when a
 // contact point is made. Reports compare each step's touching pairs and trigger overlaps with the last.
 
-#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 
 #include <algorithm>
 #include <cmath>

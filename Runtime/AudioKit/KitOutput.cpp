@@ -1,4 +1,4 @@
-#include "Runtime/Audio/Kit/KitOutput.h"
+#include "Runtime/AudioKit/KitOutput.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,8 +11,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "Runtime/Audio/Kit/AudioKit.h"
-#include "Runtime/Audio/Kit/KitMemory.h"
+#include "Runtime/AudioKit/AudioKit.h"
+#include "Runtime/AudioKit/KitMemory.h"
 
 namespace
 {

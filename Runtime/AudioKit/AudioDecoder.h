@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Runtime/Audio/Kit/KitMemory.h"
+#include "Runtime/AudioKit/KitMemory.h"
 
 struct AudioKitCreateInfo;
 

@@ -1,4 +1,4 @@
-#include "Runtime/Audio/Kit/AudioDecoder.h"
+#include "Runtime/AudioKit/AudioDecoder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <libopenmpt/libopenmpt.h>
 #include <vorbis/vorbisfile.h>
 
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Audio/Kit/AudioKitHandles.h"
+#include "Runtime/AudioKit/AudioKitHandles.h"
 
 enum AudioKitResult : int
 {

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Audio/Kit/AudioDecoder.h"
-#include "Runtime/Audio/Kit/AudioKit.h"
-#include "Runtime/Audio/Kit/KitMemory.h"
-#include "Runtime/Audio/Kit/KitOutput.h"
+#include "Runtime/AudioKit/AudioDecoder.h"
+#include "Runtime/AudioKit/AudioKit.h"
+#include "Runtime/AudioKit/KitMemory.h"
+#include "Runtime/AudioKit/KitOutput.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "Runtime/Dynamics/Kit/PhysicsKit.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 using namespace physkit;

@@ -1,11 +1,11 @@
-#include "Runtime/Audio/Kit/KitMemory.h"
+#include "Runtime/AudioKit/KitMemory.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/AudioKit/AudioKit.h"
 
 namespace
 {
