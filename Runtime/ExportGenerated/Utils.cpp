@@ -1,6 +1,6 @@
 // Utils binding file: web downloads (WWW), the bundle cache (Caching) and the player log writer.
 //
-// A managed WWW holds a reference to its download. Every WWW member but "InitWWW", ".ctor", "GetURL" and
+// A managed WWW holds a reference to its download, as the download stream a waiting coroutine reads. Every WWW member but "InitWWW", ".ctor", "GetURL" and
 // "DestroyWWW" first takes the download from the holder and raises System.NullReferenceException ("WWW
 // class has already been disposed.") without one; raising never returns, so it comes before anything
 // with a destructor is alive. A download served through the bundle cache exposes no bytes. "Downloaded"
@@ -40,7 +40,7 @@ namespace
 
     WWW& Self(ScriptingObjectPtr self)
     {
-        WWW* download = static_cast<WWW*>(GetNativeRecordFromHolder(self));
+        WWW* download = static_cast<WWW*>(static_cast<IDownloadStream*>(GetNativeRecordFromHolder(self)));
         if (download == nullptr)
             RaiseNullException("WWW class has already been disposed.");
         return *download;
@@ -122,7 +122,7 @@ static void WWW_CUSTOM_DestroyWWW(ScriptingObjectPtr self, unsigned char cancel)
 {
     if (self == nullptr)
         return;
-    WWW* download = static_cast<WWW*>(GetNativeRecordFromHolder(self));
+    WWW* download = static_cast<WWW*>(static_cast<IDownloadStream*>(GetNativeRecordFromHolder(self)));
     SetNativeRecordOnHolder(self, nullptr);
     if (download == nullptr)
         return;
@@ -152,7 +152,7 @@ static void WWW_CUSTOM_InitWWW(ScriptingObjectPtr self, ICallString url, Scripti
     }
     const std::string address = url.AsUTF8();
     WWW* download = WWW::Create(address.c_str(), post, postLength, headerMap, true, false, 0, 0);
-    SetNativeRecordOnHolder(self, download);
+    SetNativeRecordOnHolder(self, static_cast<IDownloadStream*>(download));
 }
 
 static ScriptingStringPtr WWW_Get_Custom_PropResponseHeadersString(ScriptingObjectPtr self)
@@ -331,7 +331,7 @@ static void WWW_CUSTOM_WWW(ScriptingObjectPtr self, ICallString url, int version
 {
     const std::string address = url.AsUTF8();
     WWW* download = WWW::Create(address.c_str(), nullptr, -1, WWWHeaders(), true, GetCachingManager().GetEnabled(), version, crc);
-    SetNativeRecordOnHolder(self, download);
+    SetNativeRecordOnHolder(self, static_cast<IDownloadStream*>(download));
 }
 
 static bool Caching_CUSTOM_CleanCache()

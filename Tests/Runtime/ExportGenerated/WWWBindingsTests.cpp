@@ -7,6 +7,13 @@
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -22,6 +29,14 @@ using downloadtest::LoopbackServer;
 
 namespace
 {
+    class StepClock : public IDelayedCallClock
+    {
+    public:
+        double GetCurTime() override { return frame * 0.02; }
+        int GetFrameCount() override { return frame; }
+        int frame = 1;
+    };
+
     const char kNotFinished[] = "You are trying to load data from a www stream which has not completed the download yet.";
 
     class WWWBindings : public ::testing::Test
@@ -169,4 +184,44 @@ TEST_F(WWWBindings, LogWriterWritesTextAsItIsAndNothingForNull)
 TEST_F(WWWBindings, CachingMembersReachTheCachingManager)
 {
     EXPECT_EQ(CallScriptString("WWWScripts", "CachingState"), "False True False -1 False True True True");
+}
+
+// A coroutine that yields a download resumes once the download is done, on a pass of the delayed calls.
+TEST_F(WWWBindings, ACoroutineYieldingADownloadResumesWhenItIsDone)
+{
+    ASSERT_TRUE(server.IsRunning());
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    DelayedCallManager* calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
+    Object::AllocateAndAssignInstanceID(calls);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+    int script = 0;
+    MonoClass* klass = GetMonoManagerPtr()->GetMonoClassWithAssemblyName("WWWWaiter", "", "GameScripts.dll");
+    if (GetScriptingManager().GetMonoScriptManager().FindRuntimeScript(klass) == nullptr)
+        script = CreateMonoScriptFromScriptingType(klass)->GetInstanceID();
+
+    StepClock clock;
+    IDelayedCallClock* previousClock = GetDelayedCallClock();
+    SetDelayedCallClock(&clock);
+
+    testutil::WriteFile(server.GetFolder() + "/waited.txt", std::string("waited for\n"));
+    LogCapture log;
+    CallScript("WWWWaiter", "Start", { MonoStringNew(server.URL("/file/waited.txt")) });
+    EXPECT_EQ(CallScriptString("WWWWaiter", "GetResult"), "");
+    for (int pass = 0; pass < 2000 && CallScriptString("WWWWaiter", "GetResult").empty(); ++pass)
+    {
+        calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        ++clock.frame;
+        NerinWebStream::UpdateAllNerinWebStreams();
+        Thread::Sleep(0.005);
+    }
+    EXPECT_EQ(CallScriptString("WWWWaiter", "GetResult"), "True waited for\n") << ::testing::PrintToString(log.Messages());
+
+    CallScript("WWWWaiter", "Drop");
+    if (Object* object = Object::IDToPointerNoThreadCheck(script))
+        DestroySingleObject(object);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+    DestroySingleObject(calls);
+    SetDelayedCallClock(previousClock);
+    SetIsWorldPlaying(wasPlaying);
 }

@@ -69,3 +69,34 @@ public static class WWWScripts
                (Caching.spaceUsed == Caching.spaceOccupied) + " " + (Caching.index != null);
     }
 }
+
+// A behaviour whose coroutine waits for a download.
+public class WWWWaiter : RiduRerereviz
+{
+    public static string Result = "";
+    static GameObject s_Owner;
+
+    System.Collections.IEnumerator Fetch(string url)
+    {
+        WWW www = new WWW(url);
+        yield return www;
+        Result = www.isDone + " " + www.text;
+        www.Dispose();
+    }
+
+    public static void Start(string url)
+    {
+        Result = "";
+        s_Owner = new GameObject("Waiter");
+        WWWWaiter waiter = s_Owner.AddComponent<WWWWaiter>();
+        waiter.StartCoroutine(waiter.Fetch(url));
+    }
+
+    public static string GetResult() { return Result; }
+
+    public static void Drop()
+    {
+        NerinEngine.Object.DestroyImmediate(s_Owner);
+        s_Owner = null;
+    }
+}
