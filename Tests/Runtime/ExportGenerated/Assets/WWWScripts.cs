@@ -40,6 +40,16 @@ public static class WWWScripts
     public static string Url(WWW www) { return www.url; }
     public static string GetURL(string url) { return WWW.GetURL(url); }
 
+    // The texture's size, then its pixels from the bottom row up, as "r,g,b,a" each.
+    public static string TexturePixels(WWW www)
+    {
+        Texture2D texture = www.texture;
+        StringBuilder text = new StringBuilder(texture.width + "x" + texture.height);
+        foreach (Color32 c in texture.GetPixels32())
+            text.Append(" " + c.r + "," + c.g + "," + c.b + "," + c.a);
+        return text.ToString();
+    }
+
     // Disposed twice, then each member's outcome.
     public static string DisposeTwice(WWW www)
     {
