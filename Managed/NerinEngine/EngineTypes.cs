@@ -23,7 +23,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public struct SkeletonBone {}
     [StructLayout(LayoutKind.Sequential)] public struct HumanBone {}
     [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice {}
-    [StructLayout(LayoutKind.Sequential)] public struct CacheIndex {}
 
     public sealed class AnimationCurve { IntPtr m_Ptr; }
     public sealed class AnimationEvent { IntPtr m_Ptr; }

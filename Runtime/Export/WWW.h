@@ -48,12 +48,10 @@ public:
     // With a web stream: the stream has finished; else the transfer has ended.
     bool IsDone() const override;
 
-    typedef void WhenDoneCallback(Object* object, void* userData);
-    typedef void WhenDoneCleanup(void* userData);
     // Runs callback(object, userData) on the main thread in the first delayed-call pass after the download
     // is done, then cleanup(userData) (also when the object is destroyed first). Holds a reference to the
     // download until then. Does nothing but the cleanup when no delayed-call manager exists.
-    void CallWhenDone(WhenDoneCallback* callback, Object* object, void* userData, WhenDoneCleanup* cleanup);
+    void CallWhenDone(WhenDoneCallback* callback, Object* object, void* userData, WhenDoneCleanup* cleanup) override;
 
     // Block until done, then the received bytes; valid while the download lives.
     virtual const uint8_t* GetData() = 0;

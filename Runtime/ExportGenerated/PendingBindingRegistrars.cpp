@@ -13,7 +13,5 @@ void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
 void ExportNewDynamics() {}
-void ExportScriptAssets() {}
 void ExportTerrains() {}
-void ExportUtils() {}
 void ExportSubstanceUtility() {}

@@ -9,9 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+class Object;
+
 class IDownloadStream
 {
 public:
+    typedef void WhenDoneCallback(Object* object, void* userData);
+    typedef void WhenDoneCleanup(void* userData);
     virtual void Retain() = 0;
     virtual void Release() = 0;
 
@@ -26,6 +30,15 @@ public:
     // Estimated remaining seconds; 0 once finished.
     virtual float GetETA() const = 0;
     virtual bool IsDone() const = 0;
+    // Runs callback(object, userData) on the main thread once the download is done, then cleanup(userData)
+    // (also when the object goes first). A download that cannot wait runs only the cleanup, at once.
+    virtual void CallWhenDone(WhenDoneCallback* callback, Object* object, void* userData, WhenDoneCleanup* cleanup)
+    {
+        (void)callback;
+        (void)object;
+        if (cleanup != nullptr)
+            cleanup(userData);
+    }
 
 protected:
     virtual ~IDownloadStream() {}

@@ -8,6 +8,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Player/AsyncOperation.h"
+#include "Runtime/Interfaces/IDownloadStream.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
@@ -229,6 +230,15 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr value)
         operation->SetCoroutineCallback(&Coroutine::ContinueCoroutine, m_Behaviour, this, &Coroutine::CleanupCoroutine);
         operation->Retain();
         m_AsyncOperation = operation;
+    }
+    else if (common.www != nullptr && DerivesFrom(klass, common.www))
+    {
+        // The native download is the holder's first field; a holder without one schedules nothing.
+        IDownloadStream* download = *(IDownloadStream**)((char*)value + sizeof(void*) * 2);
+        if (download == nullptr)
+            return;
+        Retain();
+        download->CallWhenDone(&Coroutine::ContinueCoroutine, m_Behaviour, this, &Coroutine::CleanupCoroutine);
     }
     else
         Schedule(0.0F, kNextFrameMode);

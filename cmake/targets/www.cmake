@@ -1,8 +1,8 @@
 # Web downloads: the download object behind the scripts' download class, its HTTP transfer on libcurl's
-# easy interface (one thread per download) and the feeding of bundle containers into web streams.
-# libcurl stays inside this library.
+# easy interface (one thread per download), the feeding of bundle containers into web streams and the
+# mounting of a finished download's bundle. libcurl stays inside this library.
 find_package(CURL REQUIRED)
 nerin_add_library(nerin_www
   DIRS Runtime/Export
-  DEPS CURL::libcurl nerin_objects nerin_platform_linux
+  DEPS CURL::libcurl nerin_assetbundles nerin_objects nerin_platform_linux
   PUBLIC_DEPS nerin_webstream nerin_interfaces nerin_core)

@@ -22,6 +22,8 @@
 #include "Runtime/ExportGenerated/LightProbeBindings.bindings.h"
 #include "Runtime/ExportGenerated/NerinEngineCamera.bindings.h"
 #include "Runtime/ExportGenerated/NerinEngineInput.bindings.h"
+#include "Runtime/ExportGenerated/ScriptAssets.bindings.h"
+#include "Runtime/ExportGenerated/Utils.bindings.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
@@ -1293,6 +1295,50 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.LightProbeGroup::set_probePositions",
     // CursorBindings (39th)
     "NerinEngine.Cursor::INTERNAL_CALL_SetCursor",
+    // ScriptAssets (43rd)
+    "NerinEngine.TextAsset::get_text",
+    "NerinEngine.TextAsset::get_bytes",
+    // Utils (45th)
+    "NerinEngine.WWW::DestroyWWW",
+    "NerinEngine.WWW::InitWWW",
+    "NerinEngine.WWW::get_responseHeadersString",
+    "NerinEngine.WWW::get_bytes",
+    "NerinEngine.WWW::get_size",
+    "NerinEngine.WWW::get_error",
+    "NerinEngine.WWW::GetTexture",
+    "NerinEngine.WWW::GetAudioClip",
+    "NerinEngine.WWW::get_movie",
+    "NerinEngine.WWW::LoadImageIntoTexture",
+    "NerinEngine.WWW::get_isDone",
+    "NerinEngine.WWW::GetURL",
+    "NerinEngine.WWW::get_progress",
+    "NerinEngine.WWW::get_uploadProgress",
+    "NerinEngine.WWW::LoadNerinWeb",
+    "NerinEngine.WWW::get_oggVorbis",
+    "NerinEngine.WWW::get_url",
+    "NerinEngine.WWW::get_assetBundle",
+    "NerinEngine.WWW::get_threadPriority",
+    "NerinEngine.WWW::set_threadPriority",
+    "NerinEngine.WWW::.ctor",
+    "NerinEngine.Caching::CleanCache",
+    "NerinEngine.Caching::CleanNamedCache",
+    "NerinEngine.Caching::DeleteFromCache",
+    "NerinEngine.Caching::GetVersionFromCache",
+    "NerinEngine.Caching::IsVersionCached",
+    "NerinEngine.Caching::MarkAsUsed",
+    "NerinEngine.Caching::get_index",
+    "NerinEngine.Caching::get_spaceFree",
+    "NerinEngine.Caching::get_maximumAvailableDiskSpace",
+    "NerinEngine.Caching::set_maximumAvailableDiskSpace",
+    "NerinEngine.Caching::get_spaceOccupied",
+    "NerinEngine.Caching::get_spaceAvailable",
+    "NerinEngine.Caching::get_spaceUsed",
+    "NerinEngine.Caching::get_expirationDelay",
+    "NerinEngine.Caching::set_expirationDelay",
+    "NerinEngine.Caching::get_enabled",
+    "NerinEngine.Caching::set_enabled",
+    "NerinEngine.Caching::get_ready",
+    "NerinEngine.NerinLogWriter::WriteStringToNerinLog",
     // GameCenterServices (47th)
     "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate",
     "NerinEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated",
@@ -1391,6 +1437,8 @@ TEST(InternalCallRegistration, EachBindingFileHasItsNumberOfCalls)
         { "AssetBundleBindings", kAssetBundleBindingsBindingCount, 10 },
         { "CrashReporter", kCrashReporterBindingCount, 3 },
         { "GameCenterServices", kGameCenterServicesBindingCount, 22 },
+        { "ScriptAssets", kScriptAssetsBindingCount, 2 },
+        { "Utils", kUtilsBindingCount, 40 },
     };
     for (const auto& file : kFiles)
         EXPECT_EQ(file.expected, file.count) << file.file;
