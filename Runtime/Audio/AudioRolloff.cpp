@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioRolloff.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -38,10 +39,19 @@ AudioRolloffPublisher::AudioRolloffPublisher() : m_Published(std::make_shared<co
 
 void AudioRolloffPublisher::Publish(const AudioRolloffSettings& settings)
 {
-    m_Published.store(std::make_shared<const AudioRolloffSettings>(settings));
+    std::shared_ptr<const AudioRolloffSettings> copy = std::make_shared<const AudioRolloffSettings>(settings);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Published.swap(copy);
+    }
+    // The copy it replaces is freed here, outside the lock, unless the mixer still holds it.
 }
 
-std::shared_ptr<const AudioRolloffSettings> AudioRolloffPublisher::Read() const { return m_Published.load(); }
+std::shared_ptr<const AudioRolloffSettings> AudioRolloffPublisher::Read() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Published;
+}
 
 void* TagOneShotUserData(AudioOneShotRecord* record) { return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(record) | 1U); }
 

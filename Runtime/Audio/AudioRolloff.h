@@ -8,8 +8,8 @@
 // A kit channel's user data names its owner: null for a channel the engine did not tag (silent under
 // the callback), an AudioChannelOwner, or an AudioOneShotRecord with the lowest address bit set.
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/AudioKit/AudioKitHandles.h"
@@ -47,7 +47,9 @@ public:
     std::shared_ptr<const AudioRolloffSettings> Read() const;
 
 private:
-    std::atomic<std::shared_ptr<const AudioRolloffSettings>> m_Published;
+    // Held only to swap or copy the pointer: a copy is made and dropped outside it.
+    mutable std::mutex m_Mutex;
+    std::shared_ptr<const AudioRolloffSettings> m_Published;
 };
 
 // What a tagged channel's user data points at.

@@ -74,7 +74,8 @@ private:
     size_t m_Capacity = 0;
     curl_slist* m_HeaderList = nullptr;
     mutable Mutex m_PartialDataMutex;
-    size_t m_Size = 0;
+    // Written by the transfer thread only; read from any thread (the main thread polls the progress).
+    std::atomic<size_t> m_Size{0};
     uint8_t* m_Data = nullptr;
 
     mutable Mutex m_ErrorMutex;
