@@ -271,7 +271,7 @@ namespace
     class DiskCacheFileStreamTest : public CacheRootTest
     {
     protected:
-        const std::string url = "http://example.test/bundles/mixed.unity3d";
+        const std::string url = "http://example.test/bundles/mixed.nerinbundle";
 
         void SetUp() override
         {

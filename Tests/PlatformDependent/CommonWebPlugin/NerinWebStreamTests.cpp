@@ -339,7 +339,7 @@ namespace
     class CachedWebStreamTest : public webtest::CacheRootTest
     {
     protected:
-        const std::string url = "http://example.test/bundles/mixed.unity3d?token=1";
+        const std::string url = "http://example.test/bundles/mixed.nerinbundle?token=1";
 
         void SetUp() override
         {

@@ -223,12 +223,12 @@ TEST_F(CacheTest, ClearTempFolderKeepsOnlyAFolderLockedByItsWriter)
 TEST_F(CacheTest, URLsNamingTheSameFileShareAKeyPerVersion)
 {
     Cache cache("Game");
-    const std::string key = cache.URLToPath("http://one.example/path/to/bundle.unity3d", 3);
-    EXPECT_EQ(key, cache.URLToPath("https://two.example/other/bundle.unity3d?session=42&x=1", 3));
-    EXPECT_EQ(key, GenerateHash("bundle.unity3d@3", 16));
-    EXPECT_EQ(cache.URLToPath("http://one.example/bundle.unity3d", 0), GenerateHash("bundle.unity3d", 14));
-    EXPECT_NE(key, cache.URLToPath("http://one.example/bundle.unity3d", 4));
-    EXPECT_NE(key, cache.URLToPath("http://one.example/other.unity3d", 3));
+    const std::string key = cache.URLToPath("http://one.example/path/to/bundle.nerinbundle", 3);
+    EXPECT_EQ(key, cache.URLToPath("https://two.example/other/bundle.nerinbundle?session=42&x=1", 3));
+    EXPECT_EQ(key, GenerateHash("bundle.nerinbundle@3", 20));
+    EXPECT_EQ(cache.URLToPath("http://one.example/bundle.nerinbundle", 0), GenerateHash("bundle.nerinbundle", 18));
+    EXPECT_NE(key, cache.URLToPath("http://one.example/bundle.nerinbundle", 4));
+    EXPECT_NE(key, cache.URLToPath("http://one.example/other.nerinbundle", 3));
 }
 
 TEST_F(CacheTest, IsCachedAndMarkAsUsedReadTheBundlesInfoFile)
@@ -236,7 +236,7 @@ TEST_F(CacheTest, IsCachedAndMarkAsUsedReadTheBundlesInfoFile)
     CachingManager& manager = GetCachingManager();
     std::shared_ptr<Cache> cache = manager.GetCurrentCache();
     ASSERT_TRUE(WaitUntil([&] { return manager.GetIsReady(); }));
-    const std::string url = "http://example.test/bundles/level.unity3d";
+    const std::string url = "http://example.test/bundles/level.nerinbundle";
     const std::string folder = cache->GetFolder(cache->URLToPath(url, 1), true);
     ASSERT_FALSE(folder.empty());
     EXPECT_FALSE(manager.IsCached(url, 1));
