@@ -65,7 +65,7 @@ private:
 };
 
 // A one-shot's record: tagged onto its channel with the lowest address bit set.
-struct alignas(4) AudioOneShotRecord
+struct AudioOneShotRecord
 {
     AudioChannelOwner* owner = nullptr;
 };
