@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The synthetic humanoid rig of the animation tests: a root node, the 24 body bones and both hands
 (15 phalanges each) standing in a T-pose, every global rotation identity, y up, facing +z, the
-character's left at -x. One row per node: name, parent, global position, the body bone or hand bone it
+character's left at -x, arms and legs straight (each hand and foot on the line of its forearm or lower
+leg, so that a hand's or foot's twist axis is its limb's). One row per node: name, parent, global position, the body bone or hand bone it
 is (-1 for none), and whether the bone is optional (a rig with only the required bones drops those,
 each child taking the nearest kept ancestor as parent).
 
@@ -30,7 +31,7 @@ LEFT_BODY = [
     # name, parent, position
     ("Hips", "Root", (0.0, 1.0, 0.0)),
     ("LeftUpperLeg", "Hips", (-0.1, 0.95, 0.0)),
-    ("LeftLowerLeg", "LeftUpperLeg", (-0.1, 0.5, 0.01)),
+    ("LeftLowerLeg", "LeftUpperLeg", (-0.1, 0.5, 0.0)),
     ("LeftFoot", "LeftLowerLeg", (-0.1, 0.09, 0.0)),
     ("LeftToes", "LeftFoot", (-0.1, 0.02, 0.14)),
     ("Spine", "Hips", (0.0, 1.1, 0.0)),
