@@ -21,6 +21,7 @@ using namespace gaitrix::human;
 using gaitrixtest::ExpectNear4;
 using gaitrixtest::ExpectSameRotation;
 using gaitrixtest::Uniform;
+using humanoidrig::HumanoidRig;
 
 namespace
 {
