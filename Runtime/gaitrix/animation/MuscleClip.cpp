@@ -38,7 +38,7 @@ namespace animation
             if (index < 0 || uint32_t(index) >= valueCount)
                 return "an additional curve index is outside the clip's values";
         }
-        if (constant.m_ValueArrayDeltaCount != 0 && (constant.m_ValueArrayDelta.IsNull() || constant.m_ValueArrayDeltaCount != valueCount))
+        if (constant.m_ValueArrayDeltaCount != valueCount || (valueCount != 0 && constant.m_ValueArrayDelta.IsNull()))
             return "the value deltas do not match the clip's values";
         return nullptr;
     }

@@ -233,7 +233,7 @@ namespace animation
 
     // Null when the constant is sound; otherwise what is wrong with it, e.g. "a muscle curve index is
     // outside the clip's values". Checks the clip data (ValidateClip), every index of m_IndexArray and
-    // m_AdditionalCurveIndexArray against the binding, and one value delta per binding value (or none).
+    // m_AdditionalCurveIndexArray against the binding, and one value delta per binding value.
     const char* ValidateClipMuscleConstant(const ClipMuscleConstant& constant);
 }
 }

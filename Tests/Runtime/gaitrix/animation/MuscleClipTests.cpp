@@ -262,6 +262,8 @@ TEST(MuscleClipValidation, StoredIndicesMustFallInsideTheClip)
         { "an additional index below 0", [](ClipMuscleConstant& c) { c.m_AdditionalCurveIndexArray[0] = -1; } },
         { "additional indices without their array", [](ClipMuscleConstant& c) { c.m_AdditionalCurveIndexArray = nullptr; } },
         { "fewer value deltas than values", [](ClipMuscleConstant& c) { c.m_ValueArrayDeltaCount = 1; } },
+        { "no value deltas", [](ClipMuscleConstant& c) { c.m_ValueArrayDeltaCount = 0; } },
+        { "value deltas without their array", [](ClipMuscleConstant& c) { c.m_ValueArrayDelta = nullptr; } },
     };
     for (auto& c : cases)
     {

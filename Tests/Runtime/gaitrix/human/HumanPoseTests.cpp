@@ -345,3 +345,41 @@ TEST(HumanPoseConversion, MusclesRoundTripThroughTheRig)
     EXPECT_FLOAT_EQ(0.75F * source.m_DoFArray[5] + 0.1F, solved.m_DoFArray[5]);
     EXPECT_FLOAT_EQ(0.75F * source.m_DoFArray[6] - 0.2F, solved.m_DoFArray[6]);
 }
+
+TEST(HumanPoseAlgebra, AddUndoesSubAndWeightScalesTowardsNeutral)
+{
+    const HumanPose a = RandomPose();
+    HumanPose b = RandomPose();
+    b.m_RootX.s = math::float4(1, 1, 1, 1);
+    for (HumanGoal& g : b.m_GoalArray)
+        g.m_X.s = math::float4(1, 1, 1, 1);
+    HumanPose delta, back;
+    HumanPoseSub(delta, a, b);
+    HumanPoseAdd(back, b, delta);
+    for (int i = 0; i < 5; ++i)
+    {
+        ExpectNear4(PoseXform(back, i)->t, PoseXform(a, i)->t, 2e-5F, "add of sub t " + std::to_string(i));
+        ExpectSameRotation(PoseXform(back, i)->q, PoseXform(a, i)->q, 2e-6F, "add of sub q " + std::to_string(i));
+        ExpectNear4(PoseXform(delta, i)->s, math::float4(1, 1, 1, 1), 0.0F, "sub has unit scale");
+    }
+    for (int m = 0; m < 52; ++m)
+        EXPECT_NEAR(a.m_DoFArray[m], back.m_DoFArray[m], 1e-6F);
+    EXPECT_NEAR(a.m_RightHandPose.m_DoFArray[7], back.m_RightHandPose.m_DoFArray[7], 1e-6F);
+
+    // In place: the result may be an input.
+    HumanPose inPlace = a;
+    HumanPoseSub(inPlace, inPlace, b);
+    ExpectNear4(inPlace.m_GoalArray[2].m_X.t, delta.m_GoalArray[2].m_X.t, 0.0F, "sub in place");
+
+    HumanPose w;
+    HumanPoseWeight(w, a, 1.0F);
+    ExpectNear4(w.m_RootX.q, a.m_RootX.q, 1e-6F, "weight 1 rotation");
+    ExpectNear4(w.m_RootX.s, a.m_RootX.s, 1e-6F, "weight 1 scale");
+    HumanPoseWeight(w, a, 0.0F);
+    ExpectSameRotation(w.m_GoalArray[1].m_X.q, math::quatIdentity(), 1e-6F, "weight 0 rotation");
+    ExpectNear4(w.m_GoalArray[1].m_X.s, math::float4(1, 1, 1, 1), 0.0F, "weight 0 scale");
+    EXPECT_EQ(0.0F, w.m_DoFArray[3]);
+    HumanPoseWeight(w, a, 0.5F);
+    ExpectNear4(w.m_RootX.q, math::normalise(math::float4(0.5F * a.m_RootX.q.x, 0.5F * a.m_RootX.q.y, 0.5F * a.m_RootX.q.z, a.m_RootX.q.w)), 1e-6F, "half rotation");
+    EXPECT_FLOAT_EQ(0.5F * a.m_LeftHandPose.m_DoFArray[2], w.m_LeftHandPose.m_DoFArray[2]);
+}

@@ -246,3 +246,38 @@ TEST(HumanSetup, ReferenceBodyIsTheRigMassCentre)
         gaitrixtest::ExpectSameRotation(HumanComputeOrientation(rig.human, rig.globalPose), math::quatIdentity(), 1e-6F, "relative rotation");
     }
 }
+
+TEST(HumanSetup, AxesFramesHandlesAndCopies)
+{
+    HumanoidRig rig, other;
+    ASSERT_TRUE(rig.ok && other.ok);
+    const Human* h = rig.human;
+    const int node = rig.BoneNode(kRightLowerArm);
+    const math::float4 q = gaitrixtest::RandomRotation();
+    gaitrixtest::ExpectSameRotation(RemoveAxis(h, node, AddAxis(h, node, q)), q, 2e-6F, "axis frame round trip");
+    gaitrixtest::ExpectSameRotation(AddAxis(h, node, math::quatIdentity()), rig.NodeAxes(node).m_PostQ, 1e-6F, "the axes frame of the identity");
+
+    // A handle on the left hand with no offset sits at the hand in the hand's axes frame.
+    memory::ChainedAllocator allocator(4096);
+    Human* withHandle = CreateHuman(rig.skeleton, h->m_SkeletonPose.Get(), 1, 0, allocator);
+    for (int b = 0; b < kLastBone; ++b)
+        withHandle->m_HumanBoneIndex[b] = h->m_HumanBoneIndex[b];
+    withHandle->m_Handles[0].m_ParentHumanIndex = kLeftHand;
+    const math::xform handle = NormalizedHandleX(withHandle, 0);
+    gaitrixtest::ExpectNear4(handle.t, math::float4(0, 0, 0, 0), 1e-7F, "handle t");
+    gaitrixtest::ExpectSameRotation(handle.q, math::quatConj(rig.NodeAxes(rig.BoneNode(kLeftHand)).m_PostQ), 1e-6F, "handle q");
+    DestroyHuman(withHandle, allocator);
+
+    // Copying axes between two humans of the same rig, and of its hands.
+    for (uint32_t i = 0; i < other.skeleton->m_AxesCount; ++i)
+        other.skeleton->m_AxesArray[i] = math::Axes();
+    HumanCopyAxes(h, other.human);
+    hand::HandCopyAxes(h->m_LeftHand.Get(), rig.skeleton, other.human->m_LeftHand.Get(), other.skeleton);
+    for (int b : { kHips, kLeftFoot, kJaw })
+        gaitrixtest::ExpectNear4(GetAxes(other.human, b).m_PostQ, GetAxes(h, b).m_PostQ, 0.0F, BoneName(uint32_t(b)));
+    const int thumb = h->m_LeftHand->m_HandBoneIndex[1];
+    EXPECT_EQ(rig.NodeAxes(thumb).m_Length, other.NodeAxes(thumb).m_Length);
+    const int rightThumb = h->m_RightHand->m_HandBoneIndex[1];
+    EXPECT_EQ(1.0F, other.NodeAxes(rightThumb).m_Length) << "the right hand was not copied";
+    EXPECT_GT(HumanComputeMomentumOfInertia(h, rig.globalPose), 0.0F);
+}
