@@ -1,6 +1,6 @@
 // The humanoid part of every animator frame: RetargetTo writing a human pose onto the synthetic rig's
-// skeleton (humanoid_rig.py, 55 nodes with both hands) followed by TwistSolve. The figure is humanoids
-// per millisecond on one core ("humanoids_per_ms"). Beside it the floor: one SkeletonPoseComputeGlobal
+// skeleton (humanoid_rig.py, 55 nodes with both hands) followed by TwistSolve. One item is one humanoid
+// on one core: items_per_second / 1000 is the figure, humanoids per millisecond. Beside it the floor: one SkeletonPoseComputeGlobal
 // of the same skeleton, which RetargetTo also runs once. The program's main is ClipSamplingBenchmarks.cpp's.
 
 #include <benchmark/benchmark.h>
@@ -24,11 +24,6 @@ human::HumanPose BenchmarkPose()
     return pose;
 }
 
-void SetRate(benchmark::State& state)
-{
-    state.SetItemsProcessed(int64_t(state.iterations()));
-    state.counters["humanoids_per_ms"] = benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
-}
 
 void BM_RetargetToAndTwistSolve(benchmark::State& state)
 {
@@ -50,7 +45,7 @@ void BM_RetargetToAndTwistSolve(benchmark::State& state)
         benchmark::DoNotOptimize(local->m_X.Get());
         benchmark::ClobberMemory();
     }
-    SetRate(state);
+    state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_RetargetToAndTwistSolve);
 
@@ -69,7 +64,7 @@ void BM_SkeletonPoseComputeGlobal(benchmark::State& state)
         benchmark::DoNotOptimize(global->m_X.Get());
         benchmark::ClobberMemory();
     }
-    SetRate(state);
+    state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_SkeletonPoseComputeGlobal);
 }

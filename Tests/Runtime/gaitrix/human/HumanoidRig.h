@@ -5,7 +5,8 @@
 // drop bones (all optional ones, or named ones): a dropped node's children hang from its nearest kept
 // ancestor. The table is read once per program from the script, with Debian's Python.
 //
-// NERIN_GAITRIX_TEST_SCRIPTS names the folder of the animation tests' scripts (Tests/Runtime/gaitrix).
+// NERIN_GAITRIX_TEST_SCRIPTS names the folder of the animation tests' scripts (Tests/Runtime/gaitrix);
+// programs set it to the full path in the source tree.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,11 @@
 #include "Runtime/gaitrix/generic/Memory.h"
 #include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
+
+#ifndef NERIN_GAITRIX_TEST_SCRIPTS
+// Relative to the source folder, for programs that do not name it.
+#define NERIN_GAITRIX_TEST_SCRIPTS "Tests/Runtime/gaitrix"
+#endif
 
 namespace humanoidrig
 {
