@@ -28,13 +28,14 @@ namespace
 struct RetargetFixture
 {
     humanoidrig::HumanoidRig rig;
+    explicit RetargetFixture(bool requiredOnly = false) : rig(requiredOnly) { MakePoses(); }
     SkeletonPose* local;
     SkeletonPose* global;
     SkeletonPose* sourceGlobal;
     SkeletonPose* workGlobal;
     SkeletonPose* workLocal;
     SkeletonPose* scratch;
-    RetargetFixture()
+    void MakePoses()
     {
         local = rig.NewPose();
         global = rig.NewPose();
@@ -275,4 +276,35 @@ TEST(Retarget, FixMidDoFKeepsAPoseWithoutSwing)
     HumanFixMidDoF(f.rig.human, f.local, f.scratch, kRightUpperLeg, kRightLowerLeg);
     for (int b : { kLeftUpperArm, kLeftLowerArm, kRightUpperLeg, kRightLowerLeg })
         ExpectSameRotation(f.local->m_X[f.rig.BoneNode(b)].q, before->m_X[f.rig.BoneNode(b)].q, 2e-5F, BoneName(uint32_t(b)));
+}
+
+TEST(Retarget, RequiredBonesOnlyRoundTrip)
+{
+    // Without chest, neck, shoulders, toes, eyes and jaw: the spine and chest fall back on the arms for
+    // the mass centre, the upper arms align without a shoulder above them, and the absent bones'
+    // muscles fold onto the present ones.
+    RetargetFixture f(true);
+    ASSERT_TRUE(f.rig.ok);
+    HumanPose pose = RandomMusclePose();
+    for (int m : { 3, 4, 5, 6, 7, 8, 34, 35, 43, 44, 12, 13, 14, 15, 16, 17, 25, 33 })
+        pose.m_DoFArray[m] = 0.0F;
+    HumanPose out;
+    RetargetTo(f.rig.human, &pose, nullptr, math::xformIdentity(), &out, f.local, f.global);
+    SkeletonPose* g = f.Global(f.local);
+    ExpectNear4(ScriptMassCenter(f.rig, g), pose.m_RootX.t * f.rig.human->m_Scale, 2e-5F, "script mass centre");
+    HumanPose back;
+    f.From(f.local, back, 1);
+    for (int m = 0; m < kLastDoF; ++m)
+        EXPECT_NEAR(pose.m_DoFArray[m], back.m_DoFArray[m], 5e-4F) << MuscleName(uint32_t(m));
+    ExpectNear4(back.m_RootX.t, pose.m_RootX.t, 2e-5F, "body position");
+    ExpectSameRotation(back.m_RootX.q, pose.m_RootX.q, 2e-5F, "body rotation");
+
+    // A chest bend given to a human without a chest goes to the spine.
+    HumanPose bent;
+    bent.m_DoFArray[3] = 0.2F;
+    bent.m_DoFArray[0] = 0.1F;
+    RetargetTo(f.rig.human, &bent, nullptr, math::xformIdentity(), &out, f.local, f.global);
+    EXPECT_FLOAT_EQ(0.3F, out.m_DoFArray[0]);
+    EXPECT_EQ(0.0F, out.m_DoFArray[3]);
+    EXPECT_NEAR(0.3F, skeleton::SkeletonGetDoF(f.rig.skeleton, f.local, f.rig.BoneNode(kSpine)).z, 2e-4F);
 }
