@@ -102,6 +102,13 @@ inline float4 normalise(const float4& q)
     return _mm_mul_ps(q.v, refined);
 }
 
+// 1 / a per lane: the processor's reciprocal estimate refined by one Newton step.
+inline float4 rcp(const float4& a)
+{
+    __m128 r = _mm_rcp_ps(a.v);
+    return _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(2.0F), _mm_mul_ps(a.v, r)));
+}
+
 inline float4 abs(const float4& a) { return _mm_andnot_ps(_mm_set1_ps(-0.0F), a.v); }
 // +1 or -1 by the sign bit of each lane (-0 counts as negative).
 inline float4 sgn(const float4& a) { return _mm_or_ps(_mm_set1_ps(1.0F), _mm_and_ps(_mm_set1_ps(-0.0F), a.v)); }
