@@ -168,6 +168,11 @@ public:
     {
         SetRenderTargets(count, colorHandles, depthHandle, face);
     }
+    // Renders into mip level mipLevel of the colour textures; a device without that draws into level 0.
+    virtual void SetRenderTargetsMip(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face)
+    {
+        SetRenderTargets(count, colorHandles, depthHandle, face);
+    }
     virtual void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) = 0;
     virtual void DiscardContents(RenderSurfaceHandle& rs) = 0;
     virtual void IgnoreNextUnresolveOnCurrentRenderTarget() {}

@@ -339,7 +339,7 @@ namespace
             renderer.RefreshTransformInfoIfDirty();
             const TransformInfo& info = renderer.m_TransformInfo;
             const uint64_t key = entry.key & ~uint64_t(0x3FFF);
-            if (ApplyCustomProperties(renderer) || cameraDepth)
+            if (ApplyCustomProperties(renderer, object.material, object.shader, subShader) || cameraDepth)
             {
                 loop.m_Batcher.Flush();
                 if (const ChannelAssigns* direct = object.material->SetShadowCollectorPassWithShader(object.shader, subShader))

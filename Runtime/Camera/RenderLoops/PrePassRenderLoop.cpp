@@ -305,7 +305,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* cameraTarget, co
         }
         ++current.count;
         SetObjectScale(device, node.lodFade, node.invScale);
-        if (ApplyCustomProperties(renderer))
+        if (ApplyCustomProperties(renderer, object.material, object.shader, subShader))
         {
             m_BatchRenderer.Flush();
             current.material = nullptr;
@@ -424,7 +424,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* cameraTarget, RenderTextu
         }
         ++current.count;
         SetObjectScale(device, node.lodFade, node.invScale);
-        if (ApplyCustomProperties(renderer))
+        if (ApplyCustomProperties(renderer, object.material, object.shader, subShader))
         {
             m_BatchRenderer.Flush();
             current.material = nullptr;
@@ -980,7 +980,7 @@ void DoPrePassRenderLoop(PrePassRenderLoop* loop, RenderLoopContext& context, Re
                     if (sub.GetPass(p)->GetLightMode() != Tintcraft::kPassLightPrePassBase)
                         continue;
                     SetObjectScale(device, node.lodFade, node.invScale);
-                    ApplyCustomProperties(*node.renderer);
+                    ApplyCustomProperties(*node.renderer, object.material, object.shader, subShader);
                     if (const ChannelAssigns* channels = object.material->SetPassWithShader(p, object.shader, subShader))
                     {
                         SetupObjectMatrix(node.worldMatrix, int(node.transformType));

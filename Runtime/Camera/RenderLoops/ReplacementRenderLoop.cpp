@@ -58,7 +58,7 @@ namespace
         {
             device.SetInverseScale(1.0F);
             BaseRenderer& renderer = *entry.visibleNode->renderer;
-            ApplyCustomProperties(renderer);
+            ApplyCustomProperties(renderer, entry.material, entry.shader, entry.subShaderIndex);
             Tintcraft::IntShader* parsed = entry.shader->GetParsedShader();
             if (parsed == nullptr || entry.subShaderIndex >= parsed->GetSubShaderCount())
                 continue;

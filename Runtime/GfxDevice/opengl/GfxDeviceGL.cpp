@@ -836,8 +836,13 @@ void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& rs)
 
 void GfxDeviceGL::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, CubemapFace face)
 {
+    SetRenderTargetsMip(count, colorHandles, depthHandle, 0, face);
+}
+
+void GfxDeviceGL::SetRenderTargetsMip(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face)
+{
     EnsureFramebuffers(true, false);
-    SetRenderTargetGL(count, colorHandles, depthHandle, face, m_State.sharedFBO);
+    SetRenderTargetGL(count, colorHandles, depthHandle, face, m_State.sharedFBO, mipLevel);
     // The colour write mask depends on the target: re-evaluate it on the next SetBlendState.
     m_State.currentBlendState = nullptr;
 }

@@ -188,6 +188,7 @@ public:
                                                  DepthBufferFormat depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, CubemapFace face) override;
+    void SetRenderTargetsMip(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face) override;
     void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
     void DiscardContents(RenderSurfaceHandle& rs) override {}
     void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;

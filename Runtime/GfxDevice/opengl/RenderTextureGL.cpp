@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
@@ -22,6 +23,7 @@ RenderSurfaceHandle s_ActiveColorTargets[kMaxColorTargets];
 int s_ActiveColorTargetCount = 0;
 RenderSurfaceHandle s_ActiveDepthTarget;
 int s_ActiveFace = -1;
+int s_ActiveMipLevel = 0;
 int s_AttachedColorTargetCount = 0;
 
 struct FormatGL
@@ -119,6 +121,17 @@ void RegisterSurfaceRenderbuffer(RenderSurfaceGL& surface, GLenum internalFormat
 GLuint TextureNameOf(const RenderSurfaceGL* surface)
 {
     return surface != nullptr && surface->textureID != 0 ? GLuint(TextureIdMapGL_Query(surface->textureID)) : 0;
+}
+
+// The level a colour surface is rendered at: 0 without a texture or a mip chain, else within the chain.
+int ClampedMipLevel(const RenderSurfaceGL* surface, int mipLevel)
+{
+    if (surface == nullptr || mipLevel <= 0 || TextureNameOf(surface) == 0 || (surface->flags & kSurfaceCreateMipmap) == 0)
+        return 0;
+    int last = 0;
+    for (int size = std::max(surface->width, surface->height); size > 1; size >>= 1)
+        ++last;
+    return std::min(mipLevel, last);
 }
 
 void BindSurfaceTexture(const RenderSurfaceGL& surface, TextureDimension dim)
@@ -235,7 +248,8 @@ RenderSurfaceHandle CreateRenderDepthSurfaceGL(TextureID textureID, int width, i
     return ToHandle(surface);
 }
 
-bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, CubemapFace face, unsigned int framebuffer)
+bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, CubemapFace face, unsigned int framebuffer,
+                       int mipLevel)
 {
     if (count < 0 || colors == nullptr)
         count = 0;
@@ -248,7 +262,9 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
             ActivateMainContextGL();
     }
 
-    if (count == s_ActiveColorTargetCount && depth == s_ActiveDepthTarget && int(face) == s_ActiveFace)
+    const RenderSurfaceGL* first = count > 0 ? GetRenderSurfaceGL(colors[0]) : nullptr;
+    mipLevel = ClampedMipLevel(first, mipLevel);
+    if (count == s_ActiveColorTargetCount && depth == s_ActiveDepthTarget && int(face) == s_ActiveFace && mipLevel == s_ActiveMipLevel)
     {
         bool same = true;
         for (int i = 0; i < count; ++i)
@@ -264,7 +280,6 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
             stats.GetStateStats().renderTargetChanges++;
     }
 
-    const RenderSurfaceGL* first = count > 0 ? GetRenderSurfaceGL(colors[0]) : nullptr;
     const RenderSurfaceGL* depthSurface = GetRenderSurfaceGL(depth);
     if (first != nullptr && depthSurface != nullptr)
     {
@@ -281,7 +296,7 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
             if (texture != 0)
             {
                 const GLenum target = s->dimension == kTexDimCUBE ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (face >= 0 ? face : 0)) : GL_TEXTURE_2D;
-                GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, target, texture, 0));
+                GL_CHK(NERINGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, target, texture, ClampedMipLevel(s, mipLevel)));
                 drawBuffers[i] = attachment;
             }
             else if (s != nullptr && s->renderbuffer != 0)
@@ -324,9 +339,10 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
     else
         GL_CHK(NERINGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDefaultFBOGL));
 
-    // A mip-mapped render texture gets its levels once rendering moves away from it.
+    // A mip-mapped render texture gets its levels once rendering moves away from it; not after rendering
+    // into one of its smaller levels, which generating would overwrite.
     const RenderSurfaceGL* previous = s_ActiveColorTargetCount > 0 ? GetRenderSurfaceGL(s_ActiveColorTargets[0]) : nullptr;
-    if (previous != nullptr && (previous->flags & kSurfaceCreateMipmap) != 0 && TextureNameOf(previous) != 0)
+    if (previous != nullptr && s_ActiveMipLevel == 0 && (previous->flags & kSurfaceCreateMipmap) != 0 && TextureNameOf(previous) != 0)
     {
         const TextureDimension dim = previous->dimension;
         BindSurfaceTexture(*previous, dim);
@@ -338,6 +354,7 @@ bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfa
     s_ActiveColorTargetCount = count;
     s_ActiveDepthTarget = depth;
     s_ActiveFace = int(face);
+    s_ActiveMipLevel = mipLevel;
     return true;
 }
 
@@ -487,5 +504,6 @@ void ResetRenderTargetStateGL()
     s_ActiveColorTargetCount = 0;
     s_ActiveDepthTarget.Reset();
     s_ActiveFace = -1;
+    s_ActiveMipLevel = 0;
     s_AttachedColorTargetCount = 0;
 }

@@ -39,9 +39,10 @@ RenderSurfaceHandle CreateRenderDepthSurfaceGL(TextureID textureID, int width, i
 // Deletes the surface's texture and renderbuffer, frees the record and clears the handle; a surface
 // that is bound is unbound first (the screen is bound, with an error logged).
 void DestroyRenderSurfaceGL(RenderSurfaceHandle& handle);
-// Attaches the surfaces to framebuffer (0 to 4 colour surfaces, a depth surface, the cube face);
-// false when the binding was already that.
-bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, CubemapFace face, unsigned int framebuffer);
+// Attaches the surfaces to framebuffer (0 to 4 colour surfaces, a depth surface, the cube face; colour
+// textures at mipLevel, clamped to the levels the surface has); false when the binding was already that.
+bool SetRenderTargetGL(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, CubemapFace face, unsigned int framebuffer,
+                       int mipLevel = 0);
 void ResolveColorSurfaceGL(RenderSurfaceHandle source, RenderSurfaceHandle destination, unsigned int framebuffer, unsigned int scratchFramebuffer);
 void ResolveDepthIntoTextureGL(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned int framebuffer, unsigned int scratchFramebuffer);
 // Copies (x, y, width, height) of the screen into the destination's texture.

@@ -1343,6 +1343,11 @@ void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
     SetRenderTargetsImpl(count, colorHandles, depthHandle, face, 0, false, flags);
 }
 
+void GfxDeviceClient::SetRenderTargetsMip(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face)
+{
+    SetRenderTargetsImpl(count, colorHandles, depthHandle, face, mipLevel, true, 0);
+}
+
 void GfxDeviceClient::SetRenderTargetsImpl(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, CubemapFace face, int mipLevel,
                                            bool withMip, uint32_t flags)
 {
@@ -1363,7 +1368,10 @@ void GfxDeviceClient::SetRenderTargetsImpl(int count, RenderSurfaceHandle* color
         RenderSurfaceHandle real[4];
         for (int i = 0; i < count; ++i)
             real[i] = RealSurface(colorHandles[i]);
-        m_RealDevice->SetRenderTargets(count, real, RealSurface(depthHandle), face, flags);
+        if (withMip)
+            m_RealDevice->SetRenderTargetsMip(count, real, RealSurface(depthHandle), mipLevel, face);
+        else
+            m_RealDevice->SetRenderTargets(count, real, RealSurface(depthHandle), face, flags);
         return;
     }
     GfxCmdSetRenderTargets cmd;

@@ -533,17 +533,20 @@ struct GfxDeviceWorker::Commands
             device.DiscardContents(record->internalHandle);
         stream.ReadReleaseData();
     }
-    void On(GfxOn<kGfxCmd_SetRenderTargets>, const GfxCmdSetRenderTargets& c)
+    void SetTargets(const GfxCmdSetRenderTargets& c, const int32_t* mipLevel)
     {
         RenderSurfaceHandle colors[kGfxMaxRenderTargets];
         const int count = c.colorCount < 0 ? 0 : (c.colorCount > kGfxMaxRenderTargets ? kGfxMaxRenderTargets : c.colorCount);
         for (int i = 0; i < count; ++i)
             colors[i] = WorkerSurface(c.colorHandles[i]);
-        device.SetRenderTargets(count, colors, WorkerSurface(c.depthHandle), CubemapFace(c.face));
+        if (mipLevel != nullptr)
+            device.SetRenderTargetsMip(count, colors, WorkerSurface(c.depthHandle), *mipLevel, CubemapFace(c.face));
+        else
+            device.SetRenderTargets(count, colors, WorkerSurface(c.depthHandle), CubemapFace(c.face));
         stream.ReadReleaseData();
     }
-    // The device interface has no mip-level target form; the level is read and not used.
-    void On(GfxOn<kGfxCmd_SetRenderTargetsMip>, const GfxCmdSetRenderTargets& c, int32_t) { On(GfxOn<kGfxCmd_SetRenderTargets>{}, c); }
+    void On(GfxOn<kGfxCmd_SetRenderTargets>, const GfxCmdSetRenderTargets& c) { SetTargets(c, nullptr); }
+    void On(GfxOn<kGfxCmd_SetRenderTargetsMip>, const GfxCmdSetRenderTargets& c, int32_t mipLevel) { SetTargets(c, &mipLevel); }
     void On(GfxOn<kGfxCmd_ResolveColorSurface>, const ClientDeviceRenderSurface* src, const ClientDeviceRenderSurface* dst)
     {
         device.ResolveColorSurface(WorkerSurface(src), WorkerSurface(dst));

@@ -181,6 +181,13 @@ public:
             line += " c" + std::to_string(colors[i].object);
         Record(line + " d" + std::to_string(depth.object) + " " + std::to_string(int(face)));
     }
+    void SetRenderTargetsMip(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, CubemapFace face) override
+    {
+        std::string line = "SetRenderTargetsMip " + std::to_string(count);
+        for (int i = 0; i < count; ++i)
+            line += " c" + std::to_string(colors[i].object);
+        Record(line + " d" + std::to_string(depth.object) + " " + std::to_string(int(face)) + " mip " + std::to_string(mipLevel));
+    }
     void ResolveColorSurface(RenderSurfaceHandle a, RenderSurfaceHandle b) override
     {
         Record("ResolveColorSurface " + std::to_string(a.object) + " " + std::to_string(b.object));
@@ -431,6 +438,7 @@ const std::vector<ClientCommandCase>& ClientCommandCases()
              RenderSurfaceHandle depth = d.CreateRenderDepthSurface(31, 256, 128, 1, kTexDim2D, kDepthFormat24, 8);
              RenderSurfaceHandle other = d.CreateRenderColorSurface(32, 256, 128, 4, 0, kTexDim2D, kRTFormatARGB32, 0);
              d.SetRenderTargets(1, &color, depth, kCubeFaceUnknown);
+             d.SetRenderTargetsMip(1, &color, depth, 2, kCubeFacePX);
              d.ResolveColorSurface(other, color);
              d.DiscardContents(other);
              d.SetSurfaceFlags(color, 3, 5);

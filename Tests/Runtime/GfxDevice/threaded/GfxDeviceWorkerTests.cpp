@@ -152,6 +152,13 @@ public:
             line += " " + std::to_string(colors[i].object);
         Record(line + " d" + std::to_string(depth.object) + " " + std::to_string(int(face)));
     }
+    void SetRenderTargetsMip(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, CubemapFace face) override
+    {
+        std::string line = "SetRenderTargetsMip " + std::to_string(count);
+        for (int i = 0; i < count; ++i)
+            line += " " + std::to_string(colors[i].object);
+        Record(line + " d" + std::to_string(depth.object) + " " + std::to_string(int(face)) + " mip " + std::to_string(mipLevel));
+    }
     void ResolveColorSurface(RenderSurfaceHandle a, RenderSurfaceHandle b) override
     {
         Record("ResolveColorSurface " + std::to_string(a.object) + " " + std::to_string(b.object));
@@ -549,7 +556,7 @@ TEST(GfxDeviceWorker, EveryCommandReachesTheDeviceWithItsArguments)
         {"SetRenderTargets", [&](CommandWriter& c) { c.Id(10059); c.Rec(48, 8).Ptr(0, &colorSurface).Ptr(32, &depthSurface).At<int32_t>(40, 1).At<int32_t>(44, -1); },
          {"SetRenderTargets 1 81 d82 -1"}},
         {"SetRenderTargetsMip", [&](CommandWriter& c) { c.Id(10060); c.Rec(48, 8).Ptr(0, &colorSurface).Ptr(8, nullptr).At<int32_t>(40, 2).At<int32_t>(44, 3); c.I32(1); },
-         {"SetRenderTargets 2 81 0 d0 3"}},
+         {"SetRenderTargetsMip 2 81 0 d0 3 mip 1"}},
         {"ResolveColorSurface", [&](CommandWriter& c) { c.Id(10061).Ptr(&colorSurface).Ptr(&depthSurface); }, {"ResolveColorSurface 81 82"}},
         {"ResolveDepthIntoTexture", [&](CommandWriter& c) { c.Id(10062); c.Rec(16, 8).Ptr(0, nullptr).Ptr(8, &depthSurface); }, {"ResolveDepthIntoTexture 0 82"}},
         {"SetSurfaceFlags", [&](CommandWriter& c) { c.Id(10063); c.Rec(16, 8).Ptr(0, &colorSurface).At<uint32_t>(8, 5).At<uint32_t>(12, 6); }, {"SetSurfaceFlags 81 5 6"}},
