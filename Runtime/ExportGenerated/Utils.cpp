@@ -20,6 +20,7 @@
 #include "Runtime/Caching/GlobalCachingManager.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Export/WWWBundleDownload.h"
+#include "Runtime/Export/WWWCached.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/ICallString.h"
@@ -325,12 +326,12 @@ static void WWW_Set_Custom_PropThreadPriority(ScriptingObjectPtr self, int prior
     Self(self).SetThreadPriority(ThreadPriority(priority));
 }
 
-// Downloads served through the bundle cache are not built yet: the request becomes a caching download of
-// the URL, which writes the bundle into the cache under the version and hands it out from memory.
+// A request for the bundle through the bundle cache: loaded from the cache when the version is there,
+// else downloaded (and cached when caching is on).
 static void WWW_CUSTOM_WWW(ScriptingObjectPtr self, ICallString url, int version, uint32_t crc)
 {
     const std::string address = url.AsUTF8();
-    WWW* download = WWW::Create(address.c_str(), nullptr, -1, WWWHeaders(), true, GetCachingManager().GetEnabled(), version, crc);
+    WWW* download = new WWWCached(address.c_str(), version, crc);
     SetNativeRecordOnHolder(self, static_cast<IDownloadStream*>(download));
 }
 
