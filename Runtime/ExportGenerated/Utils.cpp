@@ -206,16 +206,20 @@ static ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, unsigne
     return ObjectToScriptingObjectImpl(texture);
 }
 
-// Clips fed by a download have no sound on this player yet, so no clip is made.
+// A clip that plays the download: its sound is made once the download is complete.
 static ScriptingObjectPtr WWW_CUSTOM_GetAudioClip(ScriptingObjectPtr self, unsigned char threeD, unsigned char stream, int audioType)
 {
-    (void)threeD;
-    (void)stream;
-    (void)audioType;
     WWW& download = Self(self);
     if (IsCachedDownload(download))
         return nullptr;
-    return nullptr;
+    AudioClip* clip = NewResetObject<AudioClip>();
+    clip->Set3D(threeD != 0);
+    if (!clip->InitStream(&download, download.GetUrl(), stream != 0, audioType))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return ObjectToScriptingObjectImpl(clip);
 }
 
 static ScriptingObjectPtr WWW_Get_Custom_PropMovie(ScriptingObjectPtr self)
