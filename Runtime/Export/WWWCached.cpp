@@ -109,11 +109,12 @@ bool WWWCached::IsDoneImpl()
             return false;
         if (AssetBundle* bundle = m_CacheLoad->GetAssetBundle())
         {
+            // Judged once: the test's warnings are not repeated each time the request is asked.
+            m_Finished = true;
             if (TestAssetBundleCompatibility(*bundle, m_URL, m_Error))
                 return true;
             // Its files go again with it, so that nothing stays open under the bundle's names.
             UnloadAssetBundle(*bundle, true);
-            m_Finished = true;
             return true;
         }
         if (m_CacheLoad->GetNoRetry())

@@ -353,3 +353,27 @@ TEST_F(WWWCachedTest, CancelUnloadsABundleNobodyTook)
     UnloadAssetBundle(*bundle, true);
     EXPECT_EQ(server.Requests().size(), 1u);
 }
+
+// A cached bundle built for another run-time ends the request with the compatibility message, judged once,
+// and its files are closed again.
+TEST_F(WWWCachedTest, AnIncompatibleCachedBundleEndsTheRequestAndClosesItsFiles)
+{
+    BundleTest::SampleBundleOptions options;
+    options.fileName = "CAB-old";
+    options.runtimeCompatibility = 0;
+    const std::string container = BundleTest::WriteRawBundle(run, "old.nerinbundle", { BundleTest::MakeSampleBundleFile(options) });
+    BundleTest::WriteFile(server.GetFolder() + "/old.nerinbundle", BundleTest::ReadFile(container));
+    const std::string url = server.URL("/file/old.nerinbundle");
+
+    RequestHandle request(new WWWCached(url.c_str(), 1, 0));
+    ASSERT_TRUE(WaitUntilDone(*request));
+    const std::string expected = "The asset bundle '" + url +
+                                 "' could not be loaded because it is not compatible with this newer version of the Nerin runtime. "
+                                 "Rebuild the AssetBundle to fix this error.";
+    EXPECT_EQ(ErrorOf(*request), expected);
+    EXPECT_TRUE(GetCachingManager().IsCached(url, 1));
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-old"));
+    EXPECT_EQ(request->GetAssetBundle(), nullptr);
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(ErrorOf(*request), expected);
+}
