@@ -8,7 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 AssetBundle::AssetBundle(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_RuntimeCompatibility(1), m_WebStream(nullptr), m_UncompressedFiles(nullptr)
+    : NamedObject(label, mode), m_RuntimeCompatibility(1), m_WebStream(nullptr), m_UncompressedFiles(nullptr), m_CacheRecord(nullptr)
 {
     Object::SetHideFlags(kBundleHideFlags);
 }
@@ -17,6 +17,7 @@ AssetBundle::~AssetBundle()
 {
     SetWebStream(nullptr);
     delete m_UncompressedFiles;
+    delete m_CacheRecord;
 }
 
 AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const
@@ -73,6 +74,14 @@ void AssetBundle::SetUncompressedFiles(std::vector<UncompressedFileInfo>* files)
     m_UncompressedFiles = files;
 }
 
+void AssetBundle::SetCacheRecord(CacheRecord* record)
+{
+    if (record == m_CacheRecord)
+        return;
+    delete m_CacheRecord;
+    m_CacheRecord = record;
+}
+
 bool AssetBundle::GetMountedFileNames(std::vector<std::string>& out) const
 {
     out.clear();
@@ -91,6 +100,11 @@ bool AssetBundle::GetMountedFileNames(std::vector<std::string>& out) const
     {
         for (const UncompressedFileInfo& file : *m_UncompressedFiles)
             out.push_back(file.fileName);
+        return true;
+    }
+    if (m_CacheRecord != nullptr)
+    {
+        out = m_CacheRecord->fileNames;
         return true;
     }
     return false;

@@ -5,8 +5,8 @@
 // what the bundle was built against (script and class layout hashes, the run-time version). Mounting and
 // loading are AssetBundleLoading.h.
 //
-// The web stream and the uncompressed-file list are run-time fields, never stored. The bundle holds one
-// reference to its web stream, released when it is destroyed. A new bundle carries hide flag 4; the
+// The web stream, the uncompressed-file list and the cache record are run-time fields, never stored. The
+// bundle holds one reference to its web stream, released when it is destroyed, and owns its cache record. A new bundle carries hide flag 4; the
 // unused-asset collection keeps bundles but does not follow what they list. Main thread only.
 
 #include <cstdint>
@@ -59,6 +59,14 @@ public:
         uint32_t size = 0;
     };
 
+    // A bundle mounted from the bundle cache: the version it is cached under and its files' names in the
+    // order its "__info" lists them.
+    struct CacheRecord
+    {
+        int version = 0;
+        std::vector<std::string> fileNames;
+    };
+
     typedef std::multimap<NerinStr, AssetInfo> Container;
     typedef std::pair<Container::const_iterator, Container::const_iterator> Range;
     typedef std::vector<std::pair<int32_t, uint32_t>> ClassCompatibility;
@@ -94,8 +102,11 @@ public:
     std::vector<UncompressedFileInfo>* GetUncompressedFiles() const { return m_UncompressedFiles; }
     void SetUncompressedFiles(std::vector<UncompressedFileInfo>* files);
     void FreeUncompressedFiles() { SetUncompressedFiles(nullptr); }
+    // Owned from then on (the previous record is freed); null frees the record.
+    void SetCacheRecord(CacheRecord* record);
+    const CacheRecord* GetCacheRecord() const { return m_CacheRecord; }
     // The names of the serialized files the bundle was mounted from: the web stream's directory, else the
-    // uncompressed-file list; false when it has neither.
+    // uncompressed-file list, else the cache record's files; false when it has none of them.
     bool GetMountedFileNames(std::vector<std::string>& out) const;
 
     uint32_t m_RuntimeCompatibility;
@@ -111,6 +122,7 @@ private:
 
     NerinWebStream* m_WebStream;
     std::vector<UncompressedFileInfo>* m_UncompressedFiles;
+    CacheRecord* m_CacheRecord;
 };
 
 template<class TransferFunction>

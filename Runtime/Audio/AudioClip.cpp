@@ -5,9 +5,11 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/AudioKit/AudioKit.h"
+#include "Runtime/Interfaces/IDownloadStream.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -57,7 +59,74 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-AudioClip::~AudioClip() { DropAllSounds(); }
+AudioClip::~AudioClip()
+{
+    DropAllSounds();
+    if (m_Download != nullptr)
+        m_Download->Release();
+}
+
+bool AudioClip::InitStream(IDownloadStream* download, const std::string& url, bool realtime, int type)
+{
+    if (download == nullptr)
+        return true;
+    std::string extension = GetPathNameExtension(url);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    if (type == 0)
+        type = GetFormatFromExtension(extension);
+    m_Type = type;
+    if (type == 0)
+    {
+        ErrorStringObject(Format("Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str()), this);
+        return false;
+    }
+    if (realtime && (type == kAudioKitTypeIt || type == kAudioKitTypeMod || type == kAudioKitTypeS3m || type == kAudioKitTypeXm))
+    {
+        ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.", this);
+        return false;
+    }
+    if (type == kAudioKitTypeMpeg)
+    {
+        ErrorStringObject(Format("Streaming of '%s' on this platform is not supported", extension.c_str()), this);
+        return false;
+    }
+    download->Retain();
+    if (m_Download != nullptr)
+        m_Download->Release();
+    m_Download = download;
+    m_ExternalStream = true;
+    m_Realtime = realtime;
+    LoadSound();
+    return true;
+}
+
+// The kit of this player opens sounds from whole bytes, so a download clip (streamed or not) gets its
+// sound only when the download is complete, from a copy of what arrived: a stream plays from the copy,
+// a sample is decoded from it and the copy goes.
+AudioKitSound AudioClip::CreateSoundFromDownload()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || m_Download->GetProgress() < 1.0F)
+        return AudioKitSound();
+    if (m_AudioData.empty())
+    {
+        m_Download->LockPartialData();
+        const uint8_t* bytes = m_Download->GetPartialData();
+        const size_t size = m_Download->GetPartialSize();
+        if (bytes != nullptr && size != 0 && size <= size_t(UINT32_MAX))
+            m_AudioData.assign(bytes, bytes + size);
+        m_Download->UnlockPartialData();
+    }
+    if (m_AudioData.empty())
+        return AudioKitSound();
+    const uint32_t mode = GetMode();
+    m_Sound = manager->CreateKitSound(m_AudioData.data(), GetExInfo(), mode, m_UseHardware);
+    if (m_Sound && (mode & kAudioKitCreateStream) == 0)
+        m_AudioData.clear_dealloc();
+    return m_Sound;
+}
 
 int AudioClip::GetFormatFromExtension(const std::string& extension)
 {
@@ -77,6 +146,15 @@ bool AudioClip::IsFormatSupportedByPlatform(const std::string& extension)
 
 uint32_t AudioClip::GetMode() const
 {
+    if (m_Download != nullptr)
+    {
+        uint32_t mode = kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKit3DCustomRolloff |
+                        kAudioKitOpenMemory | (m_Realtime ? kAudioKitCreateStream : kAudioKitCreateSample);
+        if (m_Type == kAudioKitTypeRaw)
+            mode |= kAudioKitOpenRaw;
+        mode |= m_Type == kAudioKitTypeMpeg ? kAudioKitMpegSearch : kAudioKitIgnoreTags;
+        return mode;
+    }
     uint32_t mode = kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKitMpegSearch | kAudioKit3DCustomRolloff;
     if (m_ExternalStream || !m_StreamingInfo.path.empty())
         mode |= kAudioKitCreateStream;
@@ -108,11 +186,13 @@ AudioKitCreateInfo AudioClip::GetExInfo() const
     return info;
 }
 
-// External clips (downloads, movies) get their sounds through their feeders, which this player does not
-// have yet: they keep the current sound. A clip with a streaming path opens the resource file's window;
+// Download clips: CreateSoundFromDownload. Other external clips (movies) get their sounds through their
+// feeders, which this player does not have yet: they keep the current sound. A clip with a streaming path opens the resource file's window;
 // one with bytes opens them from memory and, when the sound is a decoded or compressed sample, frees them.
 AudioKitSound AudioClip::CreateSound()
 {
+    if (m_Download != nullptr)
+        return CreateSoundFromDownload();
     AudioManager* manager = GetAudioManagerPtr();
     if (m_ExternalStream)
         return m_Sound;
@@ -262,7 +342,7 @@ bool AudioClip::ReadyToPlay()
 
 void AudioClip::Reload()
 {
-    if (!m_AudioData.empty() || !m_StreamingInfo.path.empty())
+    if (!m_AudioData.empty() || !m_StreamingInfo.path.empty() || m_Download != nullptr)
     {
         LoadSound();
         return;

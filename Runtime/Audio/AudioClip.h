@@ -7,8 +7,10 @@
 //
 // Sources ask the clip for a fresh paused channel each time they play. The manager releases every clip's
 // sounds when it closes the kit and reloads them when it restarts it. LoadSound may run on the loading
-// thread (AwakeFromLoadThreaded); everything else runs on the main thread. Clips fed by a download, a
-// movie or a script reader have no sound on this player yet (CreateSound answers null for them).
+// thread (AwakeFromLoadThreaded); everything else runs on the main thread. A clip fed by a download
+// (InitStream) holds a reference to it and gets its sound once the download has completed, from a copy of
+// its bytes: this player's kit reads no download while it still arrives. Clips fed by a movie or a script
+// reader have no sound on this player yet (CreateSound answers null for them).
 
 #include <cstdint>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct AudioKitCreateInfo;
+class IDownloadStream;
 
 class AudioClip : public NamedObject
 {
@@ -66,6 +69,15 @@ public:
     void Cleanup();
     void ReleaseSound();
 
+    // Makes the clip play the download at `url`: the type (0: from the URL's extension) must be known, and
+    // neither tracker files streamed in real time nor MPEG are accepted; a refusal is logged and gives
+    // false. Otherwise the clip retains the download and runs LoadSound, which succeeds once the download
+    // is complete (ReadyToPlay tries again).
+    bool InitStream(IDownloadStream* download, const std::string& url, bool realtime, int type);
+    IDownloadStream* GetDownload() const { return m_Download; }
+    bool IsRealtime() const { return m_Realtime; }
+    void Set3D(bool threeD) { m_3D = threeD; }
+
     // Copies the bytes, stores the settings, then LoadSound.
     bool SetAudioData(const uint8_t* bytes, size_t size, bool threeD, bool hardware, int streamMode, bool external, int type, int format);
 
@@ -98,6 +110,7 @@ private:
     void DropAllSounds();
     void ReadSoundProperties();
     AudioKitChannel GetCachedChannel();
+    AudioKitSound CreateSoundFromDownload();
 
     int32_t m_Format;
     int32_t m_Type;
@@ -111,6 +124,8 @@ private:
     int m_BitsPerSample;
     StreamingInfo m_StreamingInfo;
     bool m_ExternalStream;
+    IDownloadStream* m_Download = nullptr;
+    bool m_Realtime = false;
     AudioKitSound m_Sound;
     int m_OpenState;
     std::vector<std::pair<AudioKitSound, AudioKitChannel>> m_StreamCache;

@@ -4,6 +4,7 @@
 
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/Export/WWWCached.h"
 
 namespace
 {
@@ -14,8 +15,10 @@ namespace
         bool HasDownloadedOrMayBlock() override { return m_Download.HasDownloadedOrMayBlock(); }
         void BlockUntilDone() override { m_Download.BlockUntilDone(); }
         int GetType() const override { return m_Download.GetType(); }
-        // No download is served through the bundle cache yet, so no download has a cached bundle.
-        AssetBundle* GetCachedAssetBundle() override { return nullptr; }
+        AssetBundle* GetCachedAssetBundle() override
+        {
+            return m_Download.GetType() == kWWWTypeCached ? static_cast<WWWCached&>(m_Download).GetAssetBundle() : nullptr;
+        }
         NerinWebStream* GetNerinWebStream() override { return m_Download.GetNerinWebStream(); }
         std::string GetUrl() const override
         {

@@ -20,6 +20,7 @@
 #include "Runtime/Caching/GlobalCachingManager.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Export/WWWBundleDownload.h"
+#include "Runtime/Export/WWWCached.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/ICallString.h"
@@ -205,16 +206,20 @@ static ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, unsigne
     return ObjectToScriptingObjectImpl(texture);
 }
 
-// Clips fed by a download have no sound on this player yet, so no clip is made.
+// A clip that plays the download: its sound is made once the download is complete.
 static ScriptingObjectPtr WWW_CUSTOM_GetAudioClip(ScriptingObjectPtr self, unsigned char threeD, unsigned char stream, int audioType)
 {
-    (void)threeD;
-    (void)stream;
-    (void)audioType;
     WWW& download = Self(self);
     if (IsCachedDownload(download))
         return nullptr;
-    return nullptr;
+    AudioClip* clip = NewResetObject<AudioClip>();
+    clip->Set3D(threeD != 0);
+    if (!clip->InitStream(&download, download.GetUrl(), stream != 0, audioType))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return ObjectToScriptingObjectImpl(clip);
 }
 
 static ScriptingObjectPtr WWW_Get_Custom_PropMovie(ScriptingObjectPtr self)
@@ -325,12 +330,12 @@ static void WWW_Set_Custom_PropThreadPriority(ScriptingObjectPtr self, int prior
     Self(self).SetThreadPriority(ThreadPriority(priority));
 }
 
-// Downloads served through the bundle cache are not built yet: the request becomes a caching download of
-// the URL, which writes the bundle into the cache under the version and hands it out from memory.
+// A request for the bundle through the bundle cache: loaded from the cache when the version is there,
+// else downloaded (and cached when caching is on).
 static void WWW_CUSTOM_WWW(ScriptingObjectPtr self, ICallString url, int version, uint32_t crc)
 {
     const std::string address = url.AsUTF8();
-    WWW* download = WWW::Create(address.c_str(), nullptr, -1, WWWHeaders(), true, GetCachingManager().GetEnabled(), version, crc);
+    WWW* download = new WWWCached(address.c_str(), version, crc);
     SetNativeRecordOnHolder(self, static_cast<IDownloadStream*>(download));
 }
 

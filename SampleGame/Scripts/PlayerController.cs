@@ -1,7 +1,7 @@
 using NerinEngine;
 
-// The sample game's only behaviour: it says when it wakes, starts and updates, and ends the game after a
-// few frames.
+// The sample game's only behaviour: it says when it wakes, starts and updates, places the barrel of the
+// game's asset bundle in the world at start, and ends the game after a few frames.
 public class PlayerController : RiduRerereviz
 {
     const int kFramesToPlay = 3;
@@ -15,6 +15,15 @@ public class PlayerController : RiduRerereviz
     void Start()
     {
         Debug.Log("PlayerController: Start");
+        string bundlePath = Application.streamingAssetsPath + "/sample.nerinbundle";
+        AssetBundle bundle = AssetBundle.CreateFromFile(bundlePath);
+        if (bundle == null)
+        {
+            Debug.Log("PlayerController: the asset bundle did not load from " + bundlePath);
+            return;
+        }
+        Object barrel = Instantiate(bundle.mainAsset);
+        Debug.Log("PlayerController: placed " + barrel.name + " from the asset bundle");
     }
 
     void Update()

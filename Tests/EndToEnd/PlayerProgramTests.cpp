@@ -240,12 +240,14 @@ TEST(PlayerProgram, SampleGamePlaysItsScriptUntilItQuitsAndExitsWithZero)
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
     EXPECT_TRUE(ContainsInOrder(log, { "/Data/Managed/SampleGame.dll into", "PlayerController: Awake\n", "PlayerController: Start\n",
+                                       "PlayerController: placed Barrel(Clone) from the asset bundle\n",
                                        "PlayerController: Update 1\n", "PlayerController: Update 2\n", "PlayerController: Update 3\n",
                                        "PlayerController: played 3 frames, quitting\n", "PlayerController: OnApplicationQuit\n" }));
     // The quit asked for in frame 3 ends the game before another frame.
     EXPECT_FALSE(Contains(log, "Update 4")) << log;
     EXPECT_FALSE(Contains(log, "script on this Behaviour is missing")) << log;
     EXPECT_FALSE(Contains(log, "not yet initialized")) << log;
+    EXPECT_FALSE(Contains(log, "asset bundle did not load")) << log;
 }
 
 TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)

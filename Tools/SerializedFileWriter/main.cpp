@@ -3,7 +3,7 @@
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
 //                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
 //                        [--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>]
-//                        <file>=[<classID>[@<localID>][,...]] ...
+//                        [--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
 // description (SceneDescription.h) adds its game objects and transforms to the named file, after the
@@ -19,18 +19,26 @@
 // named file, whole or packed.
 // --builtin-resources writes the named file as the player's default resources: the built-in assets this
 // build can make, under the local file IDs of the built-in resource table (BuiltinResources.h).
+// --bundle writes an uncompressed asset bundle file of that name (a path inside the folder) into the
+// folder: one serialized file "CAB-<the file's last path component>" holding the bundle object (local ID 1), then the description's assets and game objects
+// (scripts are refused). Every root game object is listed under "assets/<its name in lower case>" with
+// all the bundle's objects as its preload run, and the first root is the main asset.
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -57,8 +65,54 @@ namespace
                              "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                              "[--meshes <file>=<mesh description>] "
                              "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>] "
-                             "<file>=[<classID>[@<localID>][,...]] ...\n");
+                             "[--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...\n");
         return 2;
+    }
+
+    // An asset bundle file waiting to be written once the folder is: its serialized file and bundle object.
+    struct PendingBundle
+    {
+        std::string fileName;
+        std::unique_ptr<SerializedFileBuilder> file;
+        AssetBundle* bundle = nullptr;
+    };
+
+    // The bundle's table of contents over the objects made for it: each root game object under
+    // "assets/<lower-case name>", all objects as every entry's preload run, the first root as main asset.
+    void FillBundle(AssetBundle& bundle, const std::vector<Object*>& objects)
+    {
+        for (Object* object : objects)
+        {
+            bundle.m_PreloadTable.push_back(PPtr<Object>(object->GetInstanceID()));
+            if (object->IsDerivedFrom(ClassID(GameObject)))
+            {
+                Nerin::GameObject& go = *static_cast<Nerin::GameObject*>(object);
+                for (int c = 0; c < go.GetComponentCount(); ++c)
+                    bundle.m_PreloadTable.push_back(PPtr<Object>(go.GetComponentAtIndex(c).GetInstanceID()));
+            }
+        }
+        bool mainSet = false;
+        for (Object* object : objects)
+        {
+            if (!object->IsDerivedFrom(ClassID(GameObject)))
+                continue;
+            Nerin::GameObject& go = *static_cast<Nerin::GameObject*>(object);
+            Transform* transform = go.QueryComponent<Transform>();
+            if (transform != nullptr && transform->GetParent() != nullptr)
+                continue;
+            AssetBundle::AssetInfo info;
+            info.preloadIndex = 0;
+            info.preloadSize = int32_t(bundle.m_PreloadTable.size());
+            info.asset = PPtr<Object>(go.GetInstanceID());
+            std::string key = std::string("assets/") + go.GetName();
+            for (char& c : key)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+            bundle.m_Container.insert(AssetBundle::Container::value_type(NerinStr(key.c_str()), info));
+            if (!mainSet)
+                bundle.m_MainAsset = info;
+            mainSet = true;
+        }
     }
 
     bool ParseInt(const std::string& text, int& out)
@@ -171,6 +225,7 @@ int main(int argc, char** argv)
     Vector3f gravity;
     bool setLevels = false;
     std::vector<std::string> levels;
+    std::vector<PendingBundle> bundles;
     const std::string output = argv[1];
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i)
@@ -225,6 +280,54 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
             }
+        }
+        else if (arg == "--bundle")
+        {
+            std::string value = i + 1 < argc ? argv[++i] : std::string();
+            size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0)
+            {
+                status = Usage();
+                break;
+            }
+            const std::string descriptionPath = value.substr(equals + 1);
+            std::ifstream input(descriptionPath, std::ios::binary);
+            std::stringstream text;
+            text << input.rdbuf();
+            std::vector<SceneObjectDescription> scene;
+            SceneAssetsDescription assets;
+            std::string error;
+            if (!input || !ParseSceneDescription(text.str(), scene, error, &assets))
+            {
+                std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), input ? error.c_str() : "cannot be read");
+                status = 1;
+                break;
+            }
+            PendingBundle pending;
+            pending.fileName = value.substr(0, equals);
+            pending.file.reset(new SerializedFileBuilder("CAB-" + GetLastPathNameComponent(pending.fileName)));
+            pending.bundle = CreateObjectFromCode<AssetBundle>();
+            made.push_back(pending.bundle);
+            pending.file->AddObject(*pending.bundle, 1);
+            const size_t firstAsset = assetObjects.size();
+            bool written = AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *pending.file, assetObjects, error);
+            SceneMaterialIDs materials, textures;
+            for (size_t a = firstAsset; a < assetObjects.size(); ++a)
+                if (assetObjects[a]->IsDerivedFrom(ClassID(Material)))
+                    materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
+                else if (assetObjects[a]->IsDerivedFrom(ClassID(Texture)))
+                    textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
+            const size_t firstObject = sceneObjects.size();
+            if (!written || !AddSceneToFile(scene, *pending.file, sceneObjects, error, SceneScriptAdder(), materials, textures))
+            {
+                std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
+                status = 1;
+                break;
+            }
+            std::vector<Object*> bundled(assetObjects.begin() + firstAsset, assetObjects.end());
+            bundled.insert(bundled.end(), sceneObjects.begin() + firstObject, sceneObjects.end());
+            FillBundle(*pending.bundle, bundled);
+            bundles.push_back(std::move(pending));
         }
         else if (arg == "--meshes")
         {
@@ -373,6 +476,29 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         status = 1;
+    }
+    for (PendingBundle& pending : bundles)
+    {
+        std::vector<uint8_t> bytes;
+        if (status != 0)
+            break;
+        if (!pending.file->Write(bytes, options, &error))
+        {
+            std::fprintf(stderr, "%s: %s\n", pending.fileName.c_str(), error.c_str());
+            status = 1;
+            break;
+        }
+        const std::vector<uint8_t> container = WriteUncompressedBundle({ { pending.file->GetPathName(), bytes } });
+        const std::string path = AppendPathName(output, pending.fileName);
+        std::error_code folderError;
+        std::filesystem::create_directories(DeleteLastPathNameComponent(path), folderError);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(container.data()), std::streamsize(container.size()));
+        if (!out)
+        {
+            std::fprintf(stderr, "%s: cannot be written\n", pending.fileName.c_str());
+            status = 1;
+        }
     }
     for (Object* object : made)
         DestroySingleObject(object);

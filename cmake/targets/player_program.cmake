@@ -39,8 +39,10 @@ add_custom_command(OUTPUT ${NERIN_SAMPLE_GAME_DLL}
 add_custom_target(SampleGameAssembly DEPENDS ${NERIN_SAMPLE_GAME_DLL})
 
 # The sample game's data folder, <build>/Player/Data beside the program: the global managers and the
-# first level (SampleGame/Level0.scene, with its script assets) in "mainData", the engine's and the
-# game's assemblies in "Managed". The configuration dialog shows only while Alt is held at start. "mainData" lists the managers this build can make; the others are made
+# first level (SampleGame/Level0.scene, with its script assets) in "mainData", the asset bundle
+# "StreamingAssets/sample.nerinbundle" (SampleGame/Bundle.scene), the engine's and the game's assemblies
+# in "Managed". The configuration dialog shows only while Alt is held at start. "mainData" lists the
+# managers this build can make; the others are made
 # with their defaults at start-up.
 set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
 file(GLOB NERIN_SAMPLE_GAME_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Shaders/*.shader)
@@ -49,10 +51,11 @@ add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
   COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS} --player-names Nerin "Sample Game" --resolution-dialog 2
           --scene mainData=${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene sharedassets0.assets=
+          --bundle StreamingAssets/sample.nerinbundle=${CMAKE_SOURCE_DIR}/SampleGame/Bundle.scene
   COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_SAMPLE_DATA}/Managed
   COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL} ${NERIN_SAMPLE_DATA}/Managed/
   DEPENDS SerializedFileWriter NerinEngineAssembly SampleGameAssembly ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL}
-          ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene ${NERIN_SAMPLE_GAME_SHADERS}
+          ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene ${CMAKE_SOURCE_DIR}/SampleGame/Bundle.scene ${NERIN_SAMPLE_GAME_SHADERS}
   COMMENT "Building the sample game's data folder"
   VERBATIM)
 add_custom_target(SampleGameData ALL DEPENDS ${NERIN_SAMPLE_DATA}/mainData)

@@ -5,7 +5,8 @@ Usage: DownloadTestServer.py FOLDER [--tls] [--proxy]
 
 Serves on 127.0.0.1 at a free port and prints "port N" (and, with --tls, "ca PATH" of the self-signed
 certificate it made with the openssl tool; with --proxy, "proxy M" of a tinyproxy started with its own
-configuration in FOLDER) on one line each, then "ready". It ends by itself when its standard input closes
+configuration in FOLDER) on one line each, then "ready". Every request's method and path is appended to
+FOLDER/requests.log as it arrives, one line each. It ends by itself when its standard input closes
 (the test ended, or died) and after 300 seconds at the latest, taking its tinyproxy with it.
 
 Paths:
@@ -39,6 +40,7 @@ FOLDER = sys.argv[1]
 
 
 PATTERNS = {}
+LOG_LOCK = threading.Lock()
 
 
 def pattern(n):
@@ -64,6 +66,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.do_GET()
 
     def do_GET(self):
+        with LOG_LOCK, open(os.path.join(FOLDER, "requests.log"), "a") as log:
+            log.write("%s %s\n" % (self.command, self.path))
         parts = self.path.split("/")[1:]
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""

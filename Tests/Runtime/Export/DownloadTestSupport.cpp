@@ -111,6 +111,16 @@ namespace downloadtest
         return std::string(m_TLS ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Port) + path;
     }
 
+    std::vector<std::string> LoopbackServer::Requests() const
+    {
+        std::vector<std::string> lines;
+        std::string text = testutil::ReadFile(m_Folder.path + "/requests.log");
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+
     std::string Pattern(size_t count)
     {
         std::string bytes(count, '\0');

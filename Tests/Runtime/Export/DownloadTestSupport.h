@@ -34,6 +34,8 @@ namespace downloadtest
         const std::string& GetCertificate() const { return m_Certificate; }
         // The folder /file/ serves from.
         const std::string& GetFolder() const { return m_Folder.path; }
+        // "METHOD PATH" of every request the server has received so far, in arrival order.
+        std::vector<std::string> Requests() const;
 
     private:
         testutil::TempFolder m_Folder;

@@ -158,6 +158,31 @@ TEST_F(WWWBindings, GetTextureDecodesADownloadedPNG)
     Dispose(www);
 }
 
+// GetAudioClip makes a clip of a download whose URL names an audio type, streamed or not (its sound waits
+// for the audio manager, which this program does not start); an unknown type or MPEG gives null with the
+// clip's message.
+TEST_F(WWWBindings, GetAudioClipMakesAClipOfAKnownTypeOnly)
+{
+    ASSERT_TRUE(server.IsRunning());
+    testutil::WriteFile(server.GetFolder() + "/tone.ogg", "OggS and more");
+    testutil::WriteFile(server.GetFolder() + "/tone.mp3", "ID3 and more");
+    testutil::WriteFile(server.GetFolder() + "/tone", "no extension");
+    bool sample = false, stream = true;
+    MonoObject* ogg = Start(server.URL("/file/tone.ogg"));
+    EXPECT_EQ(CallScriptString("WWWScripts", "AudioClipOf", { ogg, &sample }), "clip");
+    EXPECT_EQ(CallScriptString("WWWScripts", "AudioClipOf", { ogg, &stream }), "clip");
+    Dispose(ogg);
+    LogCapture log;
+    MonoObject* mp3 = Start(server.URL("/file/tone.mp3"));
+    EXPECT_EQ(CallScriptString("WWWScripts", "AudioClipOf", { mp3, &sample }), "null");
+    EXPECT_TRUE(log.Contains("Streaming of 'mp3' on this platform is not supported")) << ::testing::PrintToString(log.Messages());
+    Dispose(mp3);
+    MonoObject* bare = Start(server.URL("/file/tone"));
+    EXPECT_EQ(CallScriptString("WWWScripts", "AudioClipOf", { bare, &sample }), "null");
+    EXPECT_TRUE(log.Contains("Unable to determine the audio type from the URL (" + server.URL("/file/tone") + ") . Please specify the type."));
+    Dispose(bare);
+}
+
 // A file URL in any letter case is read at once; a network URL gives the empty string after the
 // not-finished message.
 TEST_F(WWWBindings, GetURLReadsFileURLsOnly)

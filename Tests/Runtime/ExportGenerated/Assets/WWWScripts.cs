@@ -32,6 +32,16 @@ public static class WWWScripts
         return www;
     }
 
+    // "clip" or "null"; the clip (which holds the download) is destroyed again.
+    public static string AudioClipOf(WWW www, bool stream)
+    {
+        AudioClip clip = www.GetAudioClip(false, stream);
+        if (clip == null)
+            return "null";
+        NerinEngine.Object.DestroyImmediate(clip);
+        return "clip";
+    }
+
     public static bool IsDone(WWW www) { return www.isDone; }
     public static byte[] Bytes(WWW www) { return www.bytes; }
     public static int Size(WWW www) { return www.size; }
