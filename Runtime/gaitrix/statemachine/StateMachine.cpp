@@ -518,7 +518,7 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& c
     }
     if (!ok)
     {
-        if (workspace->m_StateWorkspaceArray == nullptr || workspace->m_AnyStateTransitionWorkspaceArray == nullptr)
+        if ((states > 0 && workspace->m_StateWorkspaceArray == nullptr) || (anyStates > 0 && workspace->m_AnyStateTransitionWorkspaceArray == nullptr))
         {
             workspace->m_StateWorkspaceCount = 0;
             workspace->m_AnyStateTransitionWorkspaceCount = 0;
