@@ -616,7 +616,9 @@ float DoBlendTreeEvaluation(const StateConstant& state, StateOutput& output, Sta
             {
                 const ValueConstant& entry = parameters->m_ValueArray[k];
                 const int32_t found = FindValueIndex(values, entry.m_ID);
-                const float v = found >= 0 && input.m_Values != nullptr ? input.m_Values->m_FloatValues[values->m_ValueArray[found].m_Index] : 0.0F;
+                float v = 0.0F;
+                if (found >= 0 && input.m_Values != nullptr && values->m_ValueArray[found].m_Index < input.m_Values->m_FloatCount)
+                    v = input.m_Values->m_FloatValues[values->m_ValueArray[found].m_Index];
                 treeInput.m_BlendValueArray->m_FloatValues[entry.m_Index] = v;
             }
         }

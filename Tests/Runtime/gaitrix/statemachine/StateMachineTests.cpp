@@ -470,3 +470,21 @@ TEST(StateMachine, RecordsAreReleasedInPairsAndFailedCreationsLeaveNothing)
     DestroyStateMachineWorkspace(nullptr, m.allocator);
     DestroyStateMachineMemory(nullptr, m.allocator);
 }
+
+TEST(StateMachine, LaterMotionSetsOverrideTheTimingByTheirWeight)
+{
+    // Sets 0 and 2 have trees of 1 s and 3 s, set 1 none: D = 1 × 1 × (1 − 0.5) + 3 × 0.5 = 2 s.
+    Machine m;
+    m.State({}, { m.Leaf(10, 1.0F), nullptr, m.Leaf(30, 3.0F) });
+    m.timing = { 1.0F, 0.75F, 0.5F };
+    m.Finish({}, 3);
+    EXPECT_EQ(0, m.states[0]->m_BlendTreeConstantIndexArray[0]);
+    EXPECT_EQ(-1, m.states[0]->m_BlendTreeConstantIndexArray[1]);
+    EXPECT_EQ(1, m.states[0]->m_BlendTreeConstantIndexArray[2]);
+    m.Step(0.5F);
+    EXPECT_NEAR(2.0F, m.memory->m_StateMemoryArray[0]->m_Duration, 1e-6F);
+    EXPECT_NEAR(0.25F, m.output->m_CurrentBlendNode.m_CurrentTime, 1e-6F);
+    EXPECT_EQ(1.0F, m.memory->m_MotionSetAutoWeightArray[0]);
+    EXPECT_EQ(0.0F, m.memory->m_MotionSetAutoWeightArray[1]);
+    EXPECT_EQ(1.0F, m.memory->m_MotionSetAutoWeightArray[2]);
+}
