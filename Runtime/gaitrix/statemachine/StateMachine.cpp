@@ -664,8 +664,12 @@ void EvaluateState(const ValueArrayConstant* values, const StateConstant& state,
         node.m_BlendNodeLayer[m].m_OutputCount = 0;
     node.m_IKOnFeet = state.m_IKOnFeet;
     const float raw = DoBlendTreeEvaluation(state, output, workspace, values, input, 1.0F);
-    const float duration = raw / std::fabs(state.m_Speed);
-    const float step = duration != 0.0F ? input.m_DeltaTime / duration : input.m_DeltaTime;
+    // Speed 0 freezes the time; a state that lasts 0 s at speed 0 keeps duration 0 instead of 0 / 0.
+    const float speed = std::fabs(state.m_Speed);
+    const float duration = raw == 0.0F ? 0.0F : raw / speed;
+    float step = duration != 0.0F ? input.m_DeltaTime / duration : input.m_DeltaTime;
+    if (speed == 0.0F)
+        step = 0.0F;
     if (input.m_ForceStateTime)
     {
         node.m_CurrentTime = input.m_StateTime;

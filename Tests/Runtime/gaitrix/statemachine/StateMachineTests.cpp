@@ -488,3 +488,20 @@ TEST(StateMachine, LaterMotionSetsOverrideTheTimingByTheirWeight)
     EXPECT_EQ(0.0F, m.memory->m_MotionSetAutoWeightArray[1]);
     EXPECT_EQ(1.0F, m.memory->m_MotionSetAutoWeightArray[2]);
 }
+
+TEST(StateMachine, SpeedZeroFreezesTheTimeWithoutNaN)
+{
+    Machine m;
+    m.State({}, { m.Leaf(10, 2.0F) }, 0.0F);
+    m.State({}, { nullptr }, 0.0F);
+    m.Finish();
+    m.Step(0.5F);
+    EXPECT_EQ(0.0F, m.output->m_CurrentBlendNode.m_CurrentTime);
+    EXPECT_TRUE(std::isinf(m.memory->m_StateMemoryArray[0]->m_Duration));
+
+    // A tree-less state at speed 0 lasts 0 s, its time frozen as well.
+    m.memory->m_CurrentStateIndex = 1;
+    m.Step(0.5F);
+    EXPECT_EQ(0.0F, m.output->m_CurrentBlendNode.m_CurrentTime);
+    EXPECT_EQ(0.0F, m.memory->m_StateMemoryArray[1]->m_Duration);
+}
