@@ -539,6 +539,9 @@ uint32_t ComputeBlends(const BlendTreeConstant& tree, const BlendTreeInput& inpu
 
 void GetWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* weights, float x, float y)
 {
+    // A node whose data does not match its type gives its children nothing.
+    if (node.m_BlendType == kSimple1D ? node.m_Blend1dData.IsNull() : node.m_Blend2dData.IsNull())
+        return;
     switch (node.m_BlendType)
     {
     case kSimple1D:

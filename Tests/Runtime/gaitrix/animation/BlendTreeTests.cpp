@@ -273,6 +273,13 @@ TEST(BlendTree, ATreeThatOutputsNothingLastsOneSecond)
     EXPECT_EQ(kBlendTreeNone, f.output->m_OutputClipArray[0].m_ID);
     EXPECT_EQ(1.0F, f.output->m_Duration);
 
+    // A 2D node given the 1D type has no 1D data: its children get nothing.
+    BlendFixture mismatched;
+    mismatched.Make2d(kSimple1D, kFourDirections);
+    mismatched.Weights(0.5F, 0.5F);
+    EXPECT_EQ(kBlendTreeNone, mismatched.output->m_OutputClipArray[0].m_ID);
+    EXPECT_EQ(1.0F, mismatched.output->m_Duration);
+
     gaitrixtest::TrackingAllocator allocator;
     BlendTreeConstant* empty = CreateBlendTreeConstant(nullptr, 0, allocator);
     BlendTreeInput* input = CreateBlendTreeInput(*empty, allocator);
