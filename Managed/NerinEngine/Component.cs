@@ -8,8 +8,27 @@ namespace NerinEngine
     // Shortcuts whose component class has no managed class of its own yet are typed as Component.
     public partial class Component
     {
-        public Transform transform { get { return InternalGetTransform(); } }
+        // The transform's wrapper comes from a leaf call, which gives null where anything is missing: no
+        // wrapper yet, an object not in memory, no game object. The game object then answers the ordinary
+        // way, with the same exceptions as ever.
+        public Transform transform
+        {
+            get
+            {
+                EnsureEngineObject();
+                Transform transform = InternalGetTransform();
+                return (object)transform != null ? transform : TransformOfGameObject();
+            }
+        }
         [MethodImpl(MethodImplOptions.InternalCall)] extern Transform InternalGetTransform();
+
+        Transform TransformOfGameObject()
+        {
+            GameObject go = InternalGetGameObject();
+            if ((object)go == null)
+                throw new NerinException("The component is not attached to any game object!");
+            return go.transform;
+        }
         public extern Component rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Component light { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -37,24 +37,47 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void InitCopy(Event other);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void InitPtr(IntPtr ptr);
 
-        public extern EventType rawType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern EventType type { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern EventType GetTypeForControl(int controlID);
+        // The fields, the type and Use are leaf calls, which do not raise: an event without its native
+        // record raises the null-reference exception here first, as the ordinary calls do.
+        Event Checked()
+        {
+            if (m_Ptr == IntPtr.Zero)
+                throw new NullReferenceException("");
+            return this;
+        }
 
-        public Vector2 mousePosition { get { Vector2 value; Internal_GetMousePosition(out value); return value; } set { INTERNAL_CALL_Internal_SetMousePosition(this, ref value); } }
+        public EventType rawType { get { return get_rawType(Checked()); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern EventType get_rawType(Event self);
+        public EventType type { get { return get_type(Checked()); } set { set_type(Checked(), value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern EventType get_type(Event self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_type(Event self, EventType value);
+        public EventType GetTypeForControl(int controlID) { return GetTypeForControl(Checked(), controlID); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern EventType GetTypeForControl(Event self, int controlID);
+
+        public Vector2 mousePosition { get { Vector2 value; Internal_GetMousePosition(Checked(), out value); return value; } set { INTERNAL_CALL_Internal_SetMousePosition(Checked(), ref value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_SetMousePosition(Event self, ref Vector2 value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetMousePosition(out Vector2 value);
-        public Vector2 delta { get { Vector2 value; Internal_GetMouseDelta(out value); return value; } set { INTERNAL_CALL_Internal_SetMouseDelta(this, ref value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetMousePosition(Event self, out Vector2 value);
+        public Vector2 delta { get { Vector2 value; Internal_GetMouseDelta(Checked(), out value); return value; } set { INTERNAL_CALL_Internal_SetMouseDelta(Checked(), ref value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_SetMouseDelta(Event self, ref Vector2 value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetMouseDelta(out Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetMouseDelta(Event self, out Vector2 value);
 
-        public extern int button { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern EventModifiers modifiers { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern float pressure { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int clickCount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern char character { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public int button { get { return get_button(Checked()); } set { set_button(Checked(), value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_button(Event self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_button(Event self, int value);
+        public EventModifiers modifiers { get { return get_modifiers(Checked()); } set { set_modifiers(Checked(), value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern EventModifiers get_modifiers(Event self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_modifiers(Event self, EventModifiers value);
+        public float pressure { get { return get_pressure(Checked()); } set { set_pressure(Checked(), value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_pressure(Event self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_pressure(Event self, float value);
+        public int clickCount { get { return get_clickCount(Checked()); } set { set_clickCount(Checked(), value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int get_clickCount(Event self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_clickCount(Event self, int value);
+        public char character { get { return get_character(Checked()); } set { set_character(Checked(), value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern char get_character(Event self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_character(Event self, char value);
         public extern string commandName { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public KeyCode keyCode { get { return (KeyCode)get_keyCode(this); } set { set_keyCode(this, (ushort)value); } }
+        public KeyCode keyCode { get { return (KeyCode)get_keyCode(Checked()); } set { set_keyCode(Checked(), (ushort)value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern ushort get_keyCode(Event self);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_keyCode(Event self, ushort value);
 
@@ -90,7 +113,8 @@ namespace NerinEngine
             Internal_SetNativeEvent(s_MasterEvent.m_Ptr);
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Use();
+        public void Use() { Use(Checked()); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Use(Event self);
 
         public override string ToString()
         {

@@ -144,6 +144,18 @@ Transform* GameObject::QueryTransform() const
     return static_cast<Transform*>(QueryComponentExactTypeImplementation(ClassID(Transform)));
 }
 
+Transform* GameObject::QueryTransformIfLoaded() const
+{
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (pair.first != ClassID(Transform))
+            continue;
+        Component* component = pair.second.GetLoadedPtr();
+        return component != nullptr && component->GetClassID() == ClassID(Transform) ? static_cast<Transform*>(component) : nullptr;
+    }
+    return nullptr;
+}
+
 int GameObject::CountDerivedComponents(int classID) const
 {
     int count = 0;

@@ -76,6 +76,10 @@ public:
     template<class T> T& GetComponent() const { return *QueryComponent<T>(); }
     // The transform: the first pair with class ID exactly 4; null when there is none.
     Transform* QueryTransform() const;
+    // The same pair's component when it is in memory, else null, without looking up, loading or logging
+    // anything (for leaf script calls). The transform is the first component of every game object the
+    // engine makes, so this normally reads one pair.
+    Transform* QueryTransformIfLoaded() const;
     int CountDerivedComponents(int classID) const;
 
     // Full attach: append, hide flags, back link, awaken (8 when active, else 0), kDidAddComponent, mask.
@@ -185,6 +189,8 @@ public:
     }
     Transform* QueryTransform() const;
     Transform& GetTransform() const { return *QueryTransform(); }
+    // The game object when its reference is resolved, else null; never loads.
+    GameObject* GetGameObjectPtrIfLoaded() const { return m_GameObject.GetLoadedPtr(); }
 
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
 

@@ -137,6 +137,8 @@ public:
     void SetInstanceID(int instanceID) { m_Target = (uintptr_t)(intptr_t)instanceID | 1u; }
     bool IsLoaded() const { return (m_Target & 1u) == 0; }
     uintptr_t GetRawValue() const { return m_Target; }
+    // The target when the reference is resolved, else null; never looks up or loads anything.
+    T* GetLoadedPtr() const { return IsLoaded() ? reinterpret_cast<T*>(m_Target) : nullptr; }
 
     operator T*() const { return Load(); }
     T* operator->() const { return Load(); }

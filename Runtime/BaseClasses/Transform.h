@@ -100,6 +100,9 @@ public:
     Vector3f GetPosition() const;
     void SetPosition(const Vector3f& position);
     void SetPositionWithoutNotification(const Vector3f& position);
+    // True when a change of this transform reaches no component's handler: nothing on its game object
+    // listens for transform changes and it has no children.
+    bool IsChangeUnobserved() const { return m_WantsTransformChanged == 0 && m_Children.empty(); }
     Quaternionf GetRotation() const;
     void SetRotation(const Quaternionf& rotation);
     void SetRotationSafe(const Quaternionf& rotation);

@@ -23,6 +23,13 @@ static InputEvent& EventSelf(ScriptingObjectPtr self)
     return *event;
 }
 
+// The event of a leaf call (the fields, the type, Use). The managed side raises for an event without
+// its record before such a call; should one still arrive, it reads as zero and takes no writes.
+static InputEvent* EventLeaf(ScriptingObjectPtr self)
+{
+    return static_cast<InputEvent*>(GetNativeRecordFromHolder(self));
+}
+
 static void EventCheckHolder(ScriptingObjectPtr self)
 {
     if (self == nullptr)
@@ -63,92 +70,110 @@ static void Event_CUSTOM_InitPtr(ScriptingObjectPtr self, void* address)
 
 static int Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
 {
-    return int(EventSelf(self).type);
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? event->type : 0;
 }
 
 static int Event_Get_Custom_PropType(ScriptingObjectPtr self)
 {
-    return IMGUI::GetEventType(GetGUIState(), EventSelf(self));
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? IMGUI::GetEventType(GetGUIState(), *event) : 0;
 }
 
 static void Event_Set_Custom_PropType(ScriptingObjectPtr self, int value)
 {
-    EventSelf(self).type = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->type = value;
 }
 
 static int Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
 {
-    return IMGUI::GetEventTypeForControl(GetGUIState(), EventSelf(self), controlID);
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? IMGUI::GetEventTypeForControl(GetGUIState(), *event, controlID) : 0;
 }
 
 static void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingObjectPtr self, const Vector2f& value)
 {
-    EventSelf(self).mousePosition = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->mousePosition = value;
 }
 
 static void Event_CUSTOM_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f& value)
 {
-    value = EventSelf(self).mousePosition;
+    const InputEvent* event = EventLeaf(self);
+    value = event != nullptr ? event->mousePosition : Vector2f::zero;
 }
 
 static void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingObjectPtr self, const Vector2f& value)
 {
-    EventSelf(self).delta = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->delta = value;
 }
 
 static void Event_CUSTOM_Internal_GetMouseDelta(ScriptingObjectPtr self, Vector2f& value)
 {
-    value = EventSelf(self).delta;
+    const InputEvent* event = EventLeaf(self);
+    value = event != nullptr ? event->delta : Vector2f::zero;
 }
 
 static int Event_Get_Custom_PropButton(ScriptingObjectPtr self)
 {
-    return EventSelf(self).button;
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? event->button : 0;
 }
 
 static void Event_Set_Custom_PropButton(ScriptingObjectPtr self, int value)
 {
-    EventSelf(self).button = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->button = value;
 }
 
 static int Event_Get_Custom_PropModifiers(ScriptingObjectPtr self)
 {
-    return EventSelf(self).modifiers;
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? event->modifiers : 0;
 }
 
 static void Event_Set_Custom_PropModifiers(ScriptingObjectPtr self, int value)
 {
-    EventSelf(self).modifiers = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->modifiers = value;
 }
 
 static float Event_Get_Custom_PropPressure(ScriptingObjectPtr self)
 {
-    return EventSelf(self).pressure;
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? event->pressure : 0.0f;
 }
 
 static void Event_Set_Custom_PropPressure(ScriptingObjectPtr self, float value)
 {
-    EventSelf(self).pressure = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->pressure = value;
 }
 
 static int Event_Get_Custom_PropClickCount(ScriptingObjectPtr self)
 {
-    return EventSelf(self).clickCount;
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? event->clickCount : 0;
 }
 
 static void Event_Set_Custom_PropClickCount(ScriptingObjectPtr self, int value)
 {
-    EventSelf(self).clickCount = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->clickCount = value;
 }
 
 static uint16_t Event_Get_Custom_PropCharacter(ScriptingObjectPtr self)
 {
-    return EventSelf(self).character;
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? event->character : 0;
 }
 
 static void Event_Set_Custom_PropCharacter(ScriptingObjectPtr self, uint16_t value)
 {
-    EventSelf(self).character = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->character = value;
 }
 
 static ScriptingStringPtr Event_Get_Custom_PropCommandName(ScriptingObjectPtr self)
@@ -174,12 +199,14 @@ static void Event_Set_Custom_PropCommandName(ScriptingObjectPtr self, ICallStrin
 
 static uint16_t Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self)
 {
-    return EventSelf(self).keyCode;
+    const InputEvent* event = EventLeaf(self);
+    return event != nullptr ? event->keyCode : 0;
 }
 
 static void Event_Set_Custom_PropKeyCode(ScriptingObjectPtr self, uint16_t value)
 {
-    EventSelf(self).keyCode = value;
+    if (InputEvent* event = EventLeaf(self))
+        event->keyCode = value;
 }
 
 static void Event_CUSTOM_Internal_SetNativeEvent(void* address)
@@ -191,7 +218,8 @@ static void Event_CUSTOM_Internal_SetNativeEvent(void* address)
 
 static void Event_CUSTOM_Use(ScriptingObjectPtr self)
 {
-    EventSelf(self).type = InputEvent::kUsed;
+    if (InputEvent* event = EventLeaf(self))
+        event->type = InputEvent::kUsed;
 }
 
 NERIN_BINDING_FILE(EventBindings)

@@ -14,13 +14,18 @@ defines NERIN_BINDING_ENTRIES_<File>(X) with one X("Namespace.Class::member", Na
 member, the native function named after the class (without namespace) and the member.
 
     GenerateBindingTable.py <manifest> <output header> [<binding source>...]
+    GenerateBindingTable.py --list-raw <manifest>...
+
+The second form prints the raw table: the full managed name of every raw member of the manifests, one a
+line, in manifest order.
 
 A raw call runs without the runtime's transition out of managed code, so its native side must not log
 (a log callback runs managed code), raise a managed exception or call into the runtime. With the binding
 file's sources given (its own .cpp first, then the files that define part of its members), each raw
 member's function is read in the first source that defines it, together with every function of that
 source it calls, and the manifest is refused when any of them calls a logging, raising or runtime entry
-point. Functions of other files are not followed: raw members call only such leaf services.
+point. Functions of other files are not followed: raw members call only such leaf services, or run a
+rare path that may log inside a LeafCallSlowPath (MonoUtility.h), which leaves the managed state first.
 """
 import re
 import sys
@@ -142,6 +147,12 @@ def check_raw_entries(source_paths, entries):
 
 
 def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "--list-raw":
+        for manifest in sys.argv[2:]:
+            for full, _, raw in parse(manifest)[1]:
+                if raw:
+                    print(full)
+        return
     if len(sys.argv) < 3:
         raise SystemExit("usage: GenerateBindingTable.py <manifest> <output header> [<binding source>...]")
     file_name, entries = parse(sys.argv[1])

@@ -2,6 +2,7 @@
 // component has none; the shortcuts return the first component of their class (see the table).
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/GameObjectBindingSupport.h"
@@ -9,9 +10,16 @@
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptMessages.h"
 
+// A leaf call, the hot path of every script that moves its object: the wrapper of the component's
+// transform when the component, its game object and the transform are in memory and the transform
+// already has its wrapper, else null. The managed side then asks through the game object, the ordinary
+// way that raises, loads and makes the wrapper.
 static ScriptingObjectPtr Component_CUSTOM_InternalGetTransform(ScriptingObjectPtr self)
 {
-    return GetComponentShortcut(GameObjectOfComponentOrRaise(self), 4, true);
+    const Nerin::Component* component = ResolveLeafBindingObject<Nerin::Component>(self);
+    const Nerin::GameObject* go = component != nullptr ? component->GetGameObjectPtrIfLoaded() : nullptr;
+    const Transform* transform = go != nullptr ? go->QueryTransformIfLoaded() : nullptr;
+    return transform != nullptr ? transform->GetCachedScriptingObject() : nullptr;
 }
 
 static ScriptingObjectPtr Component_Get_Custom_PropRigidbody(ScriptingObjectPtr self)

@@ -1,7 +1,7 @@
 // Transform binding file. Every member resolves `this` first (a null or dead wrapper raises), except
-// where an argument must be resolved before it. The leaf getters cannot raise: the managed side sends a
-// wrapper without a cached pointer through an ordinary call first (which raises or loads), and a getter
-// that still finds no object gives the zero vector or the identity.
+// where an argument must be resolved before it. The leaf getters and the position setter cannot raise:
+// the managed side sends a wrapper without a cached pointer through an ordinary call first (which raises
+// or loads), and a getter that still finds no object gives the zero vector or the identity.
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
@@ -30,9 +30,20 @@ static void Transform_CUSTOM_INTERNAL_get_position(TransformWrapper self, Vector
     value = object != nullptr ? object->GetPosition() : Vector3f::zero;
 }
 
+// A leaf call like the getters. A change that other components answer (renderers, cameras, children)
+// runs their handlers, which may log, outside the runtime's managed state.
 static void Transform_CUSTOM_INTERNAL_set_position(TransformWrapper self, const Vector3f& value)
 {
-    Self(self).SetPosition(value);
+    Transform* object = ResolveLeafBindingObject<Transform>(self);
+    if (object == nullptr)
+        return;
+    if (object->IsChangeUnobserved())
+    {
+        object->SetPosition(value);
+        return;
+    }
+    LeafCallSlowPath slowPath;
+    object->SetPosition(value);
 }
 
 static void Transform_CUSTOM_INTERNAL_get_localPosition(TransformWrapper self, Vector3f& value)

@@ -481,6 +481,21 @@ void RegisterRawInternalCall(const char* name, const void* function)
     mono_dangerous_add_raw_internal_call(name, function);
 }
 
+// The runtime exports its safe-region entry points without installing their header.
+extern "C" void* mono_threads_enter_gc_safe_region(void** stackdata);
+extern "C" void mono_threads_exit_gc_safe_region(void* cookie, void** stackdata);
+
+LeafCallSlowPath::LeafCallSlowPath()
+    : m_Cookie(nullptr), m_StackMark(nullptr)
+{
+    m_Cookie = mono_threads_enter_gc_safe_region(&m_StackMark);
+}
+
+LeafCallSlowPath::~LeafCallSlowPath()
+{
+    mono_threads_exit_gc_safe_region(m_Cookie, &m_StackMark);
+}
+
 void RegisterInternalCall(const char* name, const void* function)
 {
     mono_add_internal_call(name, function);

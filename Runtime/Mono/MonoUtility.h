@@ -102,4 +102,20 @@ void LogThreadNotAttached();
 
 // Leaf internal calls that neither block nor create managed objects; cheaper than the ordinary kind.
 void RegisterRawInternalCall(const char* name, const void* function);
+// A leaf call runs in the runtime's managed state, where it must not log, block or run managed code. On a
+// rare path that may (a transform change that other components answer), it leaves that state for the
+// lifetime of one of these, as an ordinary call's wrapper does around the whole call. Raising a managed
+// exception stays forbidden. Only on the thread of the script that made the call.
+class LeafCallSlowPath
+{
+public:
+    LeafCallSlowPath();
+    ~LeafCallSlowPath();
+    LeafCallSlowPath(const LeafCallSlowPath&) = delete;
+    LeafCallSlowPath& operator=(const LeafCallSlowPath&) = delete;
+
+private:
+    void* m_Cookie;
+    void* m_StackMark;
+};
 void RegisterInternalCall(const char* name, const void* function);

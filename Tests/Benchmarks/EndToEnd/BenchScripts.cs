@@ -4,10 +4,11 @@ using NerinEngine;
 
 // The behaviours of the end-to-end benchmark games. BenchTimer is in every game: at its first Update it
 // logs the milliseconds since the runner started the program (the runner's clock, passed in
-// NERIN_BENCH_T0 as Unix seconds), then times 1,000 frames between its own Updates and quits.
+// NERIN_BENCH_T0 as Unix seconds), then times 1,000 frames (NERIN_BENCH_FRAMES when set) between its
+// own Updates and quits.
 public class BenchTimer : RiduRerereviz
 {
-    const int kFrames = 1000;
+    int m_FrameCount = 1000;
     int m_Frames = -1;
     Stopwatch m_Watch;
 
@@ -15,6 +16,9 @@ public class BenchTimer : RiduRerereviz
     {
         if (m_Frames < 0)
         {
+            string frames = Environment.GetEnvironmentVariable("NERIN_BENCH_FRAMES");
+            if (!string.IsNullOrEmpty(frames))
+                m_FrameCount = Math.Max(1, int.Parse(frames, System.Globalization.CultureInfo.InvariantCulture));
             string t0 = Environment.GetEnvironmentVariable("NERIN_BENCH_T0");
             if (!string.IsNullOrEmpty(t0))
             {
@@ -26,9 +30,9 @@ public class BenchTimer : RiduRerereviz
             m_Frames = 0;
             return;
         }
-        if (++m_Frames == kFrames)
+        if (++m_Frames == m_FrameCount)
         {
-            double us = m_Watch.Elapsed.TotalMilliseconds * 1000.0 / kFrames;
+            double us = m_Watch.Elapsed.TotalMilliseconds * 1000.0 / m_FrameCount;
             Debug.Log("bench frame-us " + us.ToString("F3", System.Globalization.CultureInfo.InvariantCulture));
             Application.Quit();
         }

@@ -11,10 +11,22 @@ Each game is played --runs times in batch mode; the medians are printed with the
 from them: the level load (objects minus empty, to the first frame), game objects loaded per second,
 and nanoseconds per script call (frame time with scripts minus without, per object).
 
-  python3 Tests/Benchmarks/EndToEnd/run_end_to_end.py [--build build/release] [--runs 5]
+With --callgrind the counter and mover games are also played under valgrind's callgrind, counting
+only the instructions of the behaviours' update step, twice each: for --callgrind-frames frames (40 by
+default) and for a quarter of them. The difference over the extra frames times the objects is the steady
+cost of one script call, without the first frame's one-time work (compiling the methods, Start).
+Instruction counts do not depend on the machine's load.
 
-The build folder must be a Release build of this project (Tools/run_sample_game.sh makes one); the
-needed targets are built first.
+With --windowed the empty game is also played in a window on $DISPLAY (an Xvfb server will do) each run,
+for one timed frame, which gives the windowed start-up: exec to the first presented frame and the close.
+
+  python3 Tests/Benchmarks/EndToEnd/run_end_to_end.py [--build build/release]... [--runs 5] [--callgrind]
+
+Each --build folder must be a Release build of this project (Tools/run_sample_game.sh makes one); the
+needed targets are built first, unless --no-build is given (a folder that holds only the player with its
+"Contents", the data-folder writer and NerinEngine.dll in the build's places is enough then). With two or
+more builds, every game is played by every build in turn, run after run, so that the figures of the
+builds come from the same stretch of the machine's load (before and after a change).
 """
 import argparse
 import os
@@ -65,7 +77,7 @@ def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll):
     with open(scene, "w") as f:
         f.write(scene_text(kind))
     data = os.path.join(app, "Data")
-    run([writer, data, "mainData=" + MANAGERS, "--player-names", "Nerin", "Bench " + kind,
+    run([writer, data, "mainData=" + MANAGERS, "--player-names", "Nerin", "Bench " + kind, "--resolution-dialog", "0",
          "--scene", "mainData=" + scene, "sharedassets0.assets="])
     os.makedirs(os.path.join(data, "Managed"), exist_ok=True)
     shutil.copy(engine_dll, os.path.join(data, "Managed"))
@@ -80,16 +92,22 @@ def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll):
     return program
 
 
-def play(program, scratch, kind, index):
+def play(program, scratch, kind, index, windowed=False):
     home = os.path.join(scratch, "home")
     env = dict(os.environ)
     env.update({"HOME": home, "XDG_CONFIG_HOME": home + "/.config", "XDG_CACHE_HOME": home + "/.cache",
                 "XDG_DATA_HOME": home + "/.local/share", "XDG_STATE_HOME": home + "/.local/state"})
-    env.pop("DISPLAY", None)
-    log = os.path.join(scratch, "%s-%d.log" % (kind, index))
+    mode = []
+    if windowed:
+        # One timed frame: exec, the window and its context, the first presented frame, the close.
+        env["NERIN_BENCH_FRAMES"] = "1"
+    else:
+        env.pop("DISPLAY", None)
+        mode = ["-batchmode"]
+    log = os.path.join(scratch, "%s-%d%s.log" % (kind, index, "-windowed" if windowed else ""))
     t0 = time.time()
     env["NERIN_BENCH_T0"] = repr(t0)
-    result = subprocess.run([program, "-batchmode", "-logfile", log], env=env, stdout=subprocess.DEVNULL,
+    result = subprocess.run([program] + mode + ["-logfile", log], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, timeout=600)
     wall = (time.time() - t0) * 1000.0
     figures = {"wall-ms": wall}
@@ -103,42 +121,94 @@ def play(program, scratch, kind, index):
     return figures
 
 
+def update_step_instructions(program, scratch, kind, frames):
+    """Plays the game once under callgrind for the given frames, collecting only inside the behaviours'
+    update step; the step's instruction count."""
+    home = os.path.join(scratch, "home")
+    env = dict(os.environ)
+    env.update({"HOME": home, "XDG_CONFIG_HOME": home + "/.config", "XDG_CACHE_HOME": home + "/.cache",
+                "XDG_DATA_HOME": home + "/.local/share", "XDG_STATE_HOME": home + "/.local/state",
+                "NERIN_BENCH_FRAMES": str(frames)})
+    env.pop("DISPLAY", None)
+    out = os.path.join(scratch, "%s-%d.callgrind" % (kind, frames))
+    log = os.path.join(scratch, "%s-%d-callgrind.log" % (kind, frames))
+    command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+               "--toggle-collect=BehaviourManager::Update()", program, "-batchmode", "-logfile", log]
+    result = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                            timeout=3600)
+    if result.returncode != 0:
+        sys.exit("%s under callgrind: exit %d\n%s" % (kind, result.returncode, result.stderr[-2000:]))
+    with open(out) as f:
+        for line in f:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    sys.exit("%s: no instruction total in %s" % (kind, out))
+
+
+def instructions_per_call(program, scratch, kind, frames):
+    short = max(1, frames // 4)
+    extra = update_step_instructions(program, scratch, kind, frames) - update_step_instructions(program, scratch, kind, short)
+    return extra / float((frames - short) * OBJECTS)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--build", action="append", help="a Release build folder (repeat to compare builds)")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--no-build", action="store_true", help="use the build folders as they are")
+    parser.add_argument("--callgrind", action="store_true", help="also count instructions per script call")
+    parser.add_argument("--callgrind-frames", type=int, default=40)
+    parser.add_argument("--windowed", action="store_true",
+                        help="also play the empty game in a window (DISPLAY, for example an Xvfb server) for one frame")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
-
-    run(["cmake", "--build", build, "--target", "NerinPlayer", "SerializedFileWriter", "BuiltinResourcesFile",
-         "NerinEngineAssembly"])
-    player = os.path.join(build, "Player", "NerinPlayer")
-    writer = find_file(os.path.join(build, "Tools"), "SerializedFileWriter")
-    engine_dll = find_file(os.path.join(build, "Managed"), "NerinEngine.dll")
+    builds = [os.path.abspath(b) for b in (args.build or [os.path.join(ROOT, "build", "release")])]
 
     scratch = tempfile.mkdtemp(prefix="nerin-e2e-")
     try:
-        bench_dll = os.path.join(scratch, "EndToEndBench.dll")
-        run(["mcs", "-nologo", "-target:library", "-r:" + engine_dll, "-out:" + bench_dll,
-             os.path.join(HERE, "BenchScripts.cs")])
         kinds = ["empty", "objects", "counters", "movers"]
-        programs = {k: prepare_game(k, scratch, build, player, writer, engine_dll, bench_dll) for k in kinds}
-        results = {k: [] for k in kinds}
-        # Interleaved, so that a change in the machine's load touches every game alike.
+        programs = {}
+        for number, build in enumerate(builds):
+            if not args.no_build:
+                run(["cmake", "--build", build, "--target", "NerinPlayer", "SerializedFileWriter",
+                     "BuiltinResourcesFile", "NerinEngineAssembly"])
+            player = os.path.join(build, "Player", "NerinPlayer")
+            writer = find_file(os.path.join(build, "Tools"), "SerializedFileWriter")
+            engine_dll = find_file(os.path.join(build, "Managed"), "NerinEngine.dll")
+            folder = os.path.join(scratch, "build%d" % number)
+            os.makedirs(folder)
+            bench_dll = os.path.join(folder, "EndToEndBench.dll")
+            run(["mcs", "-nologo", "-target:library", "-r:" + engine_dll, "-out:" + bench_dll,
+                 os.path.join(HERE, "BenchScripts.cs")])
+            programs[build] = {k: prepare_game(k, folder, build, player, writer, engine_dll, bench_dll) for k in kinds}
+        results = {b: {k: [] for k in kinds} for b in builds}
+        # Interleaved, so that a change in the machine's load touches every game and every build alike.
+        windowed = {b: [] for b in builds}
         for index in range(args.runs):
             for k in kinds:
-                results[k].append(play(programs[k], scratch, k, index))
+                for b in builds:
+                    results[b][k].append(play(programs[b][k], scratch, k, index))
+            if args.windowed:
+                for b in builds:
+                    windowed[b].append(play(programs[b]["empty"], scratch, "empty", index, windowed=True)["wall-ms"])
 
-        med = {k: {name: statistics.median(r[name] for r in results[k]) for name in results[k][0]} for k in kinds}
-        print("%-9s %16s %12s %14s" % ("game", "first frame ms", "frame us", "exec-exit ms"))
-        for k in kinds:
-            print("%-9s %16.1f %12.2f %14.1f" % (k, med[k]["first-frame-ms"], med[k]["frame-us"], med[k]["wall-ms"]))
-        load = med["objects"]["first-frame-ms"] - med["empty"]["first-frame-ms"]
-        print("level of %d game objects: %.1f ms to load (%.0f game objects/s)" % (OBJECTS, load, OBJECTS / (load / 1000.0) if load > 0 else float("inf")))
-        for k in ("counters", "movers"):
-            ns = (med[k]["frame-us"] - med["objects"]["frame-us"]) * 1000.0 / OBJECTS
-            print("%s: %.1f ns per script call" % (k, ns))
+        for b in builds:
+            med = {k: {name: statistics.median(r[name] for r in results[b][k]) for name in results[b][k][0]} for k in kinds}
+            print("== %s" % b)
+            print("%-9s %16s %12s %14s" % ("game", "first frame ms", "frame us", "exec-exit ms"))
+            for k in kinds:
+                print("%-9s %16.1f %12.2f %14.1f" % (k, med[k]["first-frame-ms"], med[k]["frame-us"], med[k]["wall-ms"]))
+            load = med["objects"]["first-frame-ms"] - med["empty"]["first-frame-ms"]
+            print("level of %d game objects: %.1f ms to load (%.0f game objects/s)" % (OBJECTS, load, OBJECTS / (load / 1000.0) if load > 0 else float("inf")))
+            for k in ("counters", "movers"):
+                ns = (med[k]["frame-us"] - med["objects"]["frame-us"]) * 1000.0 / OBJECTS
+                print("%s: %.1f ns per script call" % (k, ns))
+            if args.windowed:
+                print("empty, windowed, one frame: %.1f ms from exec to exit" % statistics.median(windowed[b]))
+            if args.callgrind:
+                for k in ("counters", "movers"):
+                    ir = instructions_per_call(programs[b][k], scratch, k, args.callgrind_frames)
+                    print("%s: %.0f instructions per script call (callgrind)" % (k, ir))
         print("(medians of %d runs; %s)" % (args.runs, os.uname().nodename))
     finally:
         if args.keep:

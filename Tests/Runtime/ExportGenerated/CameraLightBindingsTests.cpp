@@ -99,6 +99,17 @@ protected:
 };
 }
 
+// The shortcut makes the transform's wrapper on first use; the position set through it reaches the
+// camera's handler for transform changes.
+TEST_F(CameraLightBindings, CameraMovedThroughItsComponentShortcut)
+{
+    Camera& camera = Make<Camera>("Viewer", "Camera");
+    ASSERT_EQ(nullptr, camera.GetGameObject().GetComponent<Transform>().GetCachedScriptingObject());
+    ExpectChecks(CallScriptString("CameraScripts", "MoveThroughComponent", { W(camera) }),
+                 { { "same wrapper", "True" }, { "game object's", "True" }, { "view before", "0.000" }, { "view after", "-5.000" } });
+    EXPECT_FLOAT_EQ(5.0F, camera.GetGameObject().GetComponent<Transform>().GetPosition().x);
+}
+
 TEST_F(CameraLightBindings, CameraSettingsRoundTripAndReachTheCamera)
 {
     Camera& camera = Make<Camera>("Camera", "Camera");

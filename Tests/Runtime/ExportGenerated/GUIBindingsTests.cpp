@@ -243,6 +243,13 @@ TEST_F(GUIBindings, EventFieldsCopiesAndUse)
                      { "copy of null", kGUINullReference },
                      { "set native null", kGUINullReference },
                      { "without record", kGUINullReference },
+                     { "without record: type", kGUINullReference },
+                     { "without record: set type", kGUINullReference },
+                     { "without record: type for control", kGUINullReference },
+                     { "without record: mousePosition", kGUINullReference },
+                     { "without record: set delta", kGUINullReference },
+                     { "without record: keyCode", kGUINullReference },
+                     { "without record: Use", kGUINullReference },
                      { "init null ptr", kGUINullReference },
                      { "borrowed", "Paste" },
                  });

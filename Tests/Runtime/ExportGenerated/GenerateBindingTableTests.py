@@ -113,6 +113,35 @@ class GenerateBindingTableTests(unittest.TestCase):
             if named:
                 self.assertIn(named, error, str(sources))
 
+    def test_the_raw_table_lists_raw_members_in_manifest_order(self):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for index, text in enumerate(("file A\nclass NerinEngine.A\nslow\nfast raw\n",
+                                          "file B\nclass NerinEngine.B\nget_x raw # leaf\nset_x\n.ctor\n")):
+                paths.append(os.path.join(folder, "M%d.bindings" % index))
+                with open(paths[-1], "w", encoding="utf-8") as f:
+                    f.write(text)
+            result = subprocess.run([sys.executable, GENERATOR, "--list-raw"] + paths, capture_output=True, text=True)
+        self.assertEqual(0, result.returncode, result.stderr)
+        self.assertEqual(["NerinEngine.A::fast", "NerinEngine.B::get_x"], result.stdout.split())
+
+    # The calls every moving script and every OnGUI pass makes are leaf calls.
+    def test_the_hot_calls_are_in_the_raw_table(self):
+        folder = os.path.dirname(os.path.abspath(GENERATOR))
+        manifests = sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.endswith(".bindings"))
+        result = subprocess.run([sys.executable, GENERATOR, "--list-raw"] + manifests, capture_output=True, text=True)
+        self.assertEqual(0, result.returncode, result.stderr)
+        raw = set(result.stdout.split())
+        hot = ["NerinEngine.Component::InternalGetTransform", "NerinEngine.Transform::INTERNAL_get_position",
+               "NerinEngine.Transform::INTERNAL_set_position", "NerinEngine.GUI::INTERNAL_get_color",
+               "NerinEngine.GUI::INTERNAL_set_color", "NerinEngine.GUI::get_changed", "NerinEngine.GUI::get_enabled",
+               "NerinEngine.GUIUtility::GetControlID", "NerinEngine.GUIUtility::Internal_GetHotControl",
+               "NerinEngine.GUIUtility::get_keyboardControl", "NerinEngine.Event::get_type",
+               "NerinEngine.Event::GetTypeForControl", "NerinEngine.Event::Internal_GetMousePosition",
+               "NerinEngine.Event::get_button", "NerinEngine.Event::get_keyCode", "NerinEngine.Event::Use"]
+        for name in hot:
+            self.assertIn(name, raw)
+
 
 if __name__ == "__main__":
     unittest.main()

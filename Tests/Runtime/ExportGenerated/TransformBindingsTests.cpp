@@ -132,3 +132,19 @@ TEST_F(TransformBindings, FrameGettersOfADestroyedTransformRaise)
                      { "worldToLocalMatrix", raised },
                  });
 }
+
+// The transform shortcut of a component, and a destroyed transform's position setter.
+TEST_F(TransformBindings, ComponentShortcutAndSetterFailures)
+{
+    Transform& t = Make("Holder");
+    EXPECT_EQ("transform of Holder", CallScriptString("TransformScripts", "TransformOf", { W(t) }));
+    Transform* lone = CreateObjectFromCode<Transform>();
+    EXPECT_EQ("NerinException 'The component is not attached to any game object!'",
+              CallScriptString("TransformScripts", "TransformOf", { W(*lone) }));
+    DestroySingleObject(lone);
+
+    MonoObject* wrapper = W(t);
+    DestroyObjectHighLevel(&t.GetGameObject());
+    EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "TransformOf", { wrapper }));
+    EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "SetPositionOfDestroyed", { wrapper }));
+}

@@ -12,6 +12,19 @@ public static class CameraScripts
     static string R(Rect r) { return F(r.x) + " " + F(r.y) + " " + F(r.width) + " " + F(r.height); }
     static string C(Color c) { return F(c.r) + " " + F(c.g) + " " + F(c.b) + " " + F(c.a); }
 
+    // The camera's transform through the component shortcut (made on first use, the same wrapper after),
+    // moved: the camera, which listens for changes of its transform, sees its new view.
+    public static string MoveThroughComponent(Camera c)
+    {
+        Transform first = c.transform;
+        Transform second = c.transform;
+        float before = c.worldToCameraMatrix.m03;
+        first.position = new Vector3(5F, 0F, 0F);
+        return new Checks().Add("same wrapper", object.ReferenceEquals(first, second))
+            .Add("game object's", object.ReferenceEquals(first, c.gameObject.transform))
+            .Add("view before", F(before)).Add("view after", F(c.worldToCameraMatrix.m03)).ToString();
+    }
+
     static object CallHidden(Type type, string name, object self, params object[] arguments)
     {
         MethodInfo method = type.GetMethod(name, BindingFlags.NonPublic | BindingFlags.Public | BindingFlags.Static | BindingFlags.Instance);

@@ -313,6 +313,13 @@ public static class GUIScripts
         checks.Add("set native null", Outcome(() => Private(typeof(Event), null, "Internal_SetNativeEvent", IntPtr.Zero)));
         Event borrowed = (Event)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(Event));
         checks.Add("without record", Outcome(() => borrowed.button));
+        checks.Add("without record: type", Outcome(() => borrowed.type))
+            .Add("without record: set type", Outcome(() => { borrowed.type = EventType.KeyDown; return "done"; }))
+            .Add("without record: type for control", Outcome(() => borrowed.GetTypeForControl(1)))
+            .Add("without record: mousePosition", Outcome(() => borrowed.mousePosition))
+            .Add("without record: set delta", Outcome(() => { borrowed.delta = Vector2.one; return "done"; }))
+            .Add("without record: keyCode", Outcome(() => borrowed.keyCode))
+            .Add("without record: Use", Outcome(() => { borrowed.Use(); return "done"; }));
         checks.Add("init null ptr", Outcome(() => { Private(typeof(Event), borrowed, "InitPtr", IntPtr.Zero); return "done"; }));
         Private(typeof(Event), borrowed, "InitPtr", Ptr(copy));
         checks.Add("borrowed", borrowed.commandName);

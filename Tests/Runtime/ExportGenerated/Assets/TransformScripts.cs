@@ -88,6 +88,20 @@ public static class TransformScripts
 
     public static bool IsNull(Transform t) { return t == null; }
 
+    public static string SetPositionOfDestroyed(Transform t)
+    {
+        try { t.position = Vector3.one; return "no exception"; }
+        catch (System.NullReferenceException e) { return "null reference '" + e.Message + "'"; }
+    }
+
+    // The component shortcut and the failures scripts see from it.
+    public static string TransformOf(Component c)
+    {
+        try { Transform t = c.transform; return t == null ? "null" : "transform of " + t.gameObject.name; }
+        catch (System.NullReferenceException e) { return "null reference '" + e.Message + "'"; }
+        catch (NerinException e) { return "NerinException '" + e.Message + "'"; }
+    }
+
     public static string ChangedFlag(Transform t)
     {
         t.hasChanged = false;
