@@ -4,11 +4,13 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Interfaces/IPhysicsContacts.h"
 
 namespace
 {
@@ -25,9 +27,14 @@ namespace
         AddImplementedClass(ClassID(CapsuleCollider), &CapsuleCollider::RegisterClass, &RegisterClass_CapsuleCollider);
         AddImplementedClass(ClassID(RaycastCollider), &RaycastCollider::RegisterClass, &RegisterClass_RaycastCollider);
     }
+
+    const EngineEventBinding kDynamicsEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPhysicsContacts(&GetPhysicsContacts()); }},
+    };
 }
 
 const EngineModule kDynamicsModule = {
     .name = "Dynamics",
     .addClasses = &AddClasses,
+    .events = kDynamicsEvents,
 };
