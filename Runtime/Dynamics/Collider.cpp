@@ -32,7 +32,13 @@ namespace
 
     void OnLayerChanged(void* receiver, int, MessageData&) { Receiver(receiver)->SetupLayer(); }
     void OnForceRecreateCollider(void* receiver, int, MessageData&) { Receiver(receiver)->CreateWithoutIgnoreAttach(); }
-    void OnColliderTransformChanged(void* receiver, int, MessageData& data) { Receiver(receiver)->TransformChanged(data.data.intValue); }
+    void OnColliderTransformChanged(void* receiver, int, MessageData& data)
+    {
+        // Muted while the physics step writes the simulated poses back.
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        if (manager == nullptr || manager->GetTransformMessageEnabled())
+            Receiver(receiver)->TransformChanged(data.data.intValue);
+    }
 
 } // namespace
 
@@ -71,6 +77,17 @@ void Collider::InitializeClass()
 }
 
 PhysicsKit* Collider::Kit() const { return GetDynamicsSDK(); }
+
+void Collider::ApplyShapeDesc(const ShapeDesc& before, const ShapeDesc& after)
+{
+    const bool same = before.type == after.type && before.halfExtents == after.halfExtents && before.radius == after.radius &&
+                      before.height == after.height && before.localPosition == after.localPosition &&
+                      before.localRotation == after.localRotation && before.group == after.group &&
+                      before.materialIndex == after.materialIndex && before.flags == after.flags && before.userData == after.userData &&
+                      before.ccdRadius == after.ccdRadius;
+    if (!same)
+        Kit()->SetShapeDesc(m_Shape, after);
+}
 
 bool Collider::IsActiveAndEnabled() const
 {

@@ -119,6 +119,8 @@ protected:
     static bool CheckRelativePose(const Matrix4x4f& matrix);
     // The shape's description read back, changed by `change`, written again.
     template<class Change> void ChangeShape(Change change);
+    // Writes `after` to the live shape unless it equals `before` (the kit rebuilds the shape on a write).
+    void ApplyShapeDesc(const physkit::ShapeDesc& before, const physkit::ShapeDesc& after);
     bool IsActiveAndEnabled() const;
     physkit::PhysicsKit* Kit() const;
 
@@ -135,8 +137,9 @@ void Collider::ChangeShape(Change change)
     physkit::ShapeDesc desc;
     if (kit == nullptr || !kit->GetShapeDesc(m_Shape, desc))
         return;
+    const physkit::ShapeDesc before = desc;
     change(desc);
-    kit->SetShapeDesc(m_Shape, desc);
+    ApplyShapeDesc(before, desc);
 }
 
 template<class TransferFunction>

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -23,7 +24,9 @@ namespace
 
     void OnRaycastColliderTransformChanged(void* receiver, int, MessageData& data)
     {
-        static_cast<RaycastCollider*>(static_cast<Object*>(receiver))->TransformChanged(data.data.intValue);
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        if (manager == nullptr || manager->GetTransformMessageEnabled())
+            static_cast<RaycastCollider*>(static_cast<Object*>(receiver))->TransformChanged(data.data.intValue);
     }
 } // namespace
 

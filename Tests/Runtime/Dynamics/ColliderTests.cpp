@@ -565,6 +565,21 @@ TEST_F(ColliderTest, MovingTheTransformMovesStaticAndAttachedShapes)
     ExpectNear(Desc(box).localPosition, Vector3f(0.0F, 0.0F, -2.0F));
 }
 
+TEST_F(ColliderTest, MovesWrittenBackByThePhysicsStepAreNotHeard)
+{
+    Nerin::GameObject& go = Node("S");
+    BoxCollider& box = Add<BoxCollider>(go);
+    RaycastCollider& ray = Add<RaycastCollider>(Node("R"));
+    manager->SetTransformMessageEnabled(false);
+    go.GetComponent<Transform>().SetPosition(Vector3f(0.0F, 0.0F, 5.0F));
+    TransformOf(ray).SetPosition(Vector3f(0.0F, 7.0F, 0.0F));
+    manager->SetTransformMessageEnabled(true);
+    ExpectNear(ShapeWorldPosition(box), Vector3f(0.0F, 0.0F, 0.0F));
+    ExpectNear(Kit().GetGlobalPosition(Holder(ray)), Vector3f(0.0F, -0.5F, 0.0F));
+    go.GetComponent<Transform>().SetPosition(Vector3f(0.0F, 0.0F, 6.0F));
+    ExpectNear(ShapeWorldPosition(box), Vector3f(0.0F, 0.0F, 6.0F));
+}
+
 TEST_F(ColliderTest, VersionOneBoxExtentsBecomeTheSize)
 {
     BoxCollider& box = Make<BoxCollider>();

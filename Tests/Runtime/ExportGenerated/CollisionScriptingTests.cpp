@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -117,6 +118,10 @@ TEST(CollisionScripting, CollisionMessagesHandTheConvertedRecordToScripts)
     behaviour->SetScript(PPtr<MonoScript>(script));
     Nerin::GameObject::AddComponentInternal(*o.ground, *behaviour);
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    // The script handles "OnCollisionEnter": the ground's static actor joins the group that reports it.
+    physkit::PhysicsKit* kit = GetDynamicsSDK();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->GetActorGroup(kit->GetShapeActor(o.floor->GetShape())), 1);
 
     Collision record = Record(o);
     record.flipped = true;
