@@ -20,7 +20,9 @@
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -625,6 +627,39 @@ TEST_F(ColliderTest, SmartResetWithoutContentGivesTheUnitDefaults)
     ray.SetLength(9.0F);
     ray.SmartReset();
     EXPECT_FLOAT_EQ(ray.GetLength(), 1.0F);
+}
+
+TEST_F(ColliderTest, SmartResetFitsTheMeshOfTheGameObject)
+{
+    // A mesh spanning (-1, 0, -0.5) to (3, 4, 1.5): centre (1, 2, 0.5), half size (2, 2, 1).
+    Mesh& mesh = Make<Mesh>();
+    const Vector3f corners[] = {Vector3f(-1.0F, 0.0F, -0.5F), Vector3f(3.0F, 4.0F, 1.5F), Vector3f(0.0F, 1.0F, 0.0F)};
+    ASSERT_TRUE(mesh.SetVertices(corners, 3));
+    mesh.RecalculateBounds();
+    auto withMesh = [&](const char* name) -> Nerin::GameObject& {
+        Nerin::GameObject& go = Node(name);
+        Add<MeshFilter>(go).SetSharedMesh(PPtr<Mesh>(&mesh));
+        return go;
+    };
+    BoxCollider& box = Add<BoxCollider>(withMesh("B"));
+    box.SmartReset();
+    ExpectNear(box.GetSize(), Vector3f(4.0F, 4.0F, 2.0F));
+    ExpectNear(box.GetCenter(), Vector3f(1.0F, 2.0F, 0.5F));
+    ExpectNear(Desc(box).halfExtents, Vector3f(2.0F, 2.0F, 1.0F));
+    SphereCollider& sphere = Add<SphereCollider>(withMesh("S"));
+    sphere.SmartReset();
+    EXPECT_FLOAT_EQ(sphere.GetRadius(), 2.0F);
+    CapsuleCollider& capsule = Add<CapsuleCollider>(withMesh("C"));
+    capsule.SetDirection(0);
+    capsule.SmartReset();
+    EXPECT_FLOAT_EQ(capsule.GetRadius(), 2.0F);
+    EXPECT_FLOAT_EQ(capsule.GetHeight(), 4.0F);
+    EXPECT_EQ(capsule.GetDirection(), 0);
+    RaycastCollider& ray = Add<RaycastCollider>(withMesh("R"));
+    ray.SmartReset();
+    // From the middle of the content down to its bottom.
+    EXPECT_FLOAT_EQ(ray.GetLength(), 2.0F);
+    ExpectNear(ray.GetCenter(), Vector3f(1.0F, 2.0F, 0.5F));
 }
 
 TEST_F(ColliderTest, UnsetFieldsAreConstructedAtTheirResetValues)
