@@ -52,7 +52,6 @@ namespace NerinEngine
     public partial class Component : Object {}
     public partial class Behaviour : Component {}
     public partial class RiduRerereviz : Behaviour {}
-    public class Collision {}
     public class Collision2D {}
     public class BitStream {}
     public struct NetworkMessageInfo { double m_TimeStamp; int m_Sender; int m_ViewID; }

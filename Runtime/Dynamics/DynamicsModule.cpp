@@ -1,9 +1,16 @@
 #include "Runtime/Dynamics/DynamicsModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Interfaces/IPhysicsContacts.h"
 
 namespace
 {
@@ -13,10 +20,21 @@ namespace
         AddImplementedClass(ClassID(PhysicsManager), &PhysicsManager::RegisterClass, &RegisterClass_PhysicsManager);
         AddImplementedClass(ClassID(PhysicMaterial), &PhysicMaterial::RegisterClass, &RegisterClass_PhysicMaterial);
         AddImplementedClass(ClassID(Rigidbody), &Rigidbody::RegisterClass, &RegisterClass_Rigidbody);
+        // Collider first: its message handlers serve every collider class.
+        AddImplementedClass(ClassID(Collider), &Collider::RegisterClass, &RegisterClass_Collider);
+        AddImplementedClass(ClassID(BoxCollider), &BoxCollider::RegisterClass, &RegisterClass_BoxCollider);
+        AddImplementedClass(ClassID(SphereCollider), &SphereCollider::RegisterClass, &RegisterClass_SphereCollider);
+        AddImplementedClass(ClassID(CapsuleCollider), &CapsuleCollider::RegisterClass, &RegisterClass_CapsuleCollider);
+        AddImplementedClass(ClassID(RaycastCollider), &RaycastCollider::RegisterClass, &RegisterClass_RaycastCollider);
     }
+
+    const EngineEventBinding kDynamicsEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPhysicsContacts(&GetPhysicsContacts()); }},
+    };
 }
 
 const EngineModule kDynamicsModule = {
     .name = "Dynamics",
     .addClasses = &AddClasses,
+    .events = kDynamicsEvents,
 };

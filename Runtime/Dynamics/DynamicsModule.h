@@ -1,5 +1,6 @@
 #pragma once
-// The physics components' module record: the physics manager, rigid bodies and physic materials.
+// The physics components' module record: the physics manager, rigid bodies, colliders and physic
+// materials, and the contact conversion of collision messages (IPhysicsContacts).
 
 #include "Runtime/Modules/EngineModule.h"
 

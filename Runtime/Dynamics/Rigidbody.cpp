@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Player/TimeManager.h"
@@ -160,15 +161,38 @@ void Rigidbody::Create(bool active)
     UpdateInterpolationNode();
 }
 
+std::vector<Collider*> Rigidbody::GetAttachedColliders() const
+{
+    std::vector<Collider*> colliders;
+    if (PhysicsKit* kit = Kit())
+        for (ShapeHandle shape : kit->GetShapes(m_Actor))
+            if (Collider* collider = static_cast<Collider*>(kit->GetShapeUserData(shape)))
+                colliders.push_back(collider);
+    return colliders;
+}
+
+void Rigidbody::RecreateAttachedColliders()
+{
+    for (Collider* collider : GetAttachedColliders())
+        collider->ReCreate();
+}
+
 void Rigidbody::CleanupInternal(bool recreateColliders)
 {
     PhysicsKit* kit = Kit();
     if (kit != nullptr)
     {
-        // The colliders' shapes go with the actor; with `recreateColliders` they are built again on
-        // another body or as static shapes once colliders ask "ForceRecreateCollider".
-        (void)recreateColliders;
+        // The colliders let go of their shapes before the actor goes; with `recreateColliders` they are
+        // built again without this body: on another body up the hierarchy, or as static shapes.
+        const std::vector<Collider*> colliders = GetAttachedColliders();
+        for (Collider* collider : colliders)
+            collider->Cleanup();
         kit->ReleaseActor(m_Actor);
+        m_Actor = ActorHandle{};
+        m_InActiveScene = false;
+        if (recreateColliders)
+            for (Collider* collider : colliders)
+                collider->RecreateCollider(this);
     }
     m_Actor = ActorHandle{};
     m_InActiveScene = false;
@@ -243,6 +267,7 @@ void Rigidbody::Reset()
     {
         m_BuiltDetectionMode = 0;
         m_CollisionDetection = 0;
+        RecreateAttachedColliders();
     }
 }
 
@@ -317,11 +342,14 @@ void Rigidbody::UpdateMassDistribution()
     PhysicsKit* kit = Kit();
     if (kit == nullptr || !m_AutomaticMass)
         return;
+    // Triggers and raycast colliders carry no mass.
     bool solid = false;
     for (ShapeHandle shape : kit->GetShapes(m_Actor))
     {
         ShapeDesc desc;
-        if (kit->GetShapeDesc(shape, desc) && !(desc.flags & kShapeTrigger))
+        const Object* owner = static_cast<Collider*>(kit->GetShapeUserData(shape));
+        if (kit->GetShapeDesc(shape, desc) && !(desc.flags & kShapeTrigger) &&
+            (owner == nullptr || owner->GetClassID() != ClassID(RaycastCollider)))
             solid = true;
     }
     if (solid)
@@ -409,7 +437,7 @@ void Rigidbody::SetCollisionDetectionMode(int mode)
         return;
     m_CollisionDetection = mode;
     m_BuiltDetectionMode = mode;
-    // The colliders' shapes are rebuilt with the new mode once colliders exist on this body.
+    RecreateAttachedColliders();
 }
 bool Rigidbody::GetDetectCollisions() const { return Kit() ? !(Kit()->GetActorFlags(m_Actor) & kActorDisableCollision) : true; }
 void Rigidbody::SetDetectCollisions(bool detect)

@@ -19,6 +19,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+class Collider;
 struct RootMotionData;
 struct RigidbodyInterpolationInfo;
 
@@ -131,6 +132,9 @@ public:
 
 private:
     void CleanupInternal(bool recreateColliders);
+    // The colliders whose shapes are on the actor, in shape order.
+    std::vector<Collider*> GetAttachedColliders() const;
+    void RecreateAttachedColliders();
     void DeleteInterpolationNode();
     void SkipInterpolation();
     std::vector<RaycastHit> Sweep(const Vector3f& direction, float distance, int maxHits) const;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IPhysicsContacts.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -296,8 +297,17 @@ void RiduRerereviz::HandleNotifications(void* receiver, int messageID, MessageDa
             break;
         }
         case kMessageParamCollision:
+        {
+            // The record's managed form comes from physics; without it no collision message reaches scripts.
+            IPhysicsContacts* contacts = GetIPhysicsContacts();
+            MonoObject* collision = contacts && data.data.pointer ? contacts->ConvertContactToMono(*static_cast<const Collision*>(data.data.pointer)) : nullptr;
+            if (collision == nullptr)
+                return;
+            arguments[0] = collision;
+            break;
+        }
         case kMessageParamCollision2D:
-            // Collisions get their managed form from the physics kit, which this build does not have.
+            // Two-dimensional physics is not part of this build.
             return;
         default:
             arguments[0] = ObjectToScriptingObjectImpl(static_cast<Object*>(data.data.pointer));

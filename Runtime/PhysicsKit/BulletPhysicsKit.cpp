@@ -126,6 +126,8 @@ namespace
         int solverIterationCount = 4;
         bool hasTarget = false;
         btTransform target = btTransform::getIdentity();
+        // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
+        float ccdRadius = 0.0F;
     };
 
     struct Material
@@ -212,6 +214,25 @@ namespace
     }
 
     bool ShapePairCallback(const btCollisionShape* a, const btCollisionShape* b);
+
+    bool NonNegativeFinite(float v) { return std::isfinite(v) && v >= 0.0F; }
+
+    // Finite, non-negative geometry in a finite pose.
+    bool IsValidShape(const ShapeDesc& desc)
+    {
+        const Vector3f& p = desc.localPosition;
+        const Quaternionf& q = desc.localRotation;
+        if (!std::isfinite(p.x + p.y + p.z) || !std::isfinite(q.x + q.y + q.z + q.w) || !std::isfinite(desc.ccdRadius))
+            return false;
+        switch (desc.type)
+        {
+            case ShapeType::Box:
+                return NonNegativeFinite(desc.halfExtents.x) && NonNegativeFinite(desc.halfExtents.y) && NonNegativeFinite(desc.halfExtents.z);
+            case ShapeType::Sphere: return NonNegativeFinite(desc.radius);
+            case ShapeType::Capsule: return NonNegativeFinite(desc.radius) && NonNegativeFinite(desc.height);
+            default: return false;
+        }
+    }
 
     class BulletPhysicsKit final : public PhysicsKit
     {
@@ -480,10 +501,15 @@ namespace
                     actor->body->activate(true);
                     actor->hasTarget = false;
                 }
+            std::vector<std::pair<uint32_t, btVector3>> continuous;
+            for (uint32_t a : scene->actors)
+                if (const Actor* actor = m_Actors.Get(a); actor && actor->dynamic && actor->ccdRadius > 0.0F && !(actor->bodyFlags & kBodyKinematic))
+                    continuous.push_back({a, actor->body->getWorldTransform().getOrigin()});
             if (scene->desc.fixedTimestep)
                 scene->world->stepSimulation(seconds, scene->desc.maxIterations, scene->desc.maxTimestep);
             else
                 scene->world->stepSimulation(seconds, 0);
+            SweepContinuousBodies(*scene, continuous);
             for (uint32_t a : scene->actors)
             {
                 Actor* actor = m_Actors.Get(a);
@@ -1351,48 +1377,123 @@ namespace
         }
 
         // Shapes.
+        bool IsValidShapeDesc(const ShapeDesc& desc) const override { return IsValidShape(desc); }
         ShapeHandle CreateShape(ActorHandle actorHandle, const ShapeDesc& desc) override
         {
             Actor* actor = m_Actors.Get(actorHandle.value);
-            if (actor == nullptr || desc.type >= ShapeType::Count)
+            if (actor == nullptr || !IsValidShape(desc))
                 return ShapeHandle{};
             auto shape = std::make_unique<Shape>();
             shape->actor = actorHandle.value;
-            shape->desc = desc;
-            switch (desc.type)
-            {
-                case ShapeType::Box: shape->shape = std::make_unique<btBoxShape>(ToBt(desc.halfExtents)); break;
-                case ShapeType::Sphere: shape->shape = std::make_unique<btSphereShape>(desc.radius); break;
-                default: shape->shape = std::make_unique<btCapsuleShape>(desc.radius, desc.height); break;
-            }
-            shape->shape->setMargin(std::min(shape->shape->getMargin(), 0.01F));
-            if (desc.type == ShapeType::Sphere || desc.type == ShapeType::Capsule)
-                shape->shape->setMargin(desc.radius);
             Shape* raw = shape.get();
             const uint32_t handle = m_Shapes.Add(std::move(shape));
             raw->handle = handle;
-            raw->shape->setUserIndex(int(handle));
-            Scene* scene = m_Scenes.Get(actor->scene);
+            actor->shapes.push_back(handle);
+            BuildShape(*raw, *actor, desc);
+            return ShapeHandle{handle};
+        }
+        void SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc) override
+        {
+            Shape* shape = m_Shapes.Get(handle.value);
+            Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
+            if (actor == nullptr || !IsValidShape(desc))
+                return;
+            if (!shape->ghost)
+                actor->compound->removeChildShape(shape->shape.get());
+            shape->ghost.reset();
+            BuildShape(*shape, *actor, desc);
+        }
+        // Makes the Bullet objects of a shape record from the description and puts them on the actor.
+        void BuildShape(Shape& record, Actor& actor, const ShapeDesc& desc)
+        {
+            record.desc = desc;
+            switch (desc.type)
+            {
+                case ShapeType::Box: record.shape = std::make_unique<btBoxShape>(ToBt(desc.halfExtents)); break;
+                case ShapeType::Sphere: record.shape = std::make_unique<btSphereShape>(desc.radius); break;
+                default: record.shape = std::make_unique<btCapsuleShape>(desc.radius, desc.height); break;
+            }
+            record.shape->setMargin(std::min(record.shape->getMargin(), 0.01F));
+            if (desc.type == ShapeType::Sphere || desc.type == ShapeType::Capsule)
+                record.shape->setMargin(desc.radius);
+            record.shape->setUserIndex(int(record.handle));
+            Scene* scene = m_Scenes.Get(actor.scene);
             if (desc.flags & kShapeTrigger)
             {
-                raw->ghost = std::make_unique<btGhostObject>();
-                raw->ghost->setCollisionShape(raw->shape.get());
-                raw->ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                raw->ghost->setUserIndex(int(handle));
-                raw->ghost->setUserIndex2(kKindTrigger);
+                record.ghost = std::make_unique<btGhostObject>();
+                record.ghost->setCollisionShape(record.shape.get());
+                record.ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                record.ghost->setUserIndex(int(record.handle));
+                record.ghost->setUserIndex2(kKindTrigger);
             }
             else
+                actor.compound->addChildShape(actor.massLocal.inverse() * LocalPose(record.desc), record.shape.get());
+            if (scene)
             {
-                actor->compound->addChildShape(actor->massLocal.inverse() * LocalPose(raw->desc), raw->shape.get());
-                if (scene)
-                {
-                    scene->world->updateSingleAabb(actor->body.get());
-                    RefreshPairs(*scene, *actor);
-                }
+                scene->world->updateSingleAabb(actor.body.get());
+                RefreshPairs(*scene, actor);
             }
-            actor->shapes.push_back(handle);
-            PlaceTriggers(*actor);
-            return ShapeHandle{handle};
+            PlaceTriggers(actor);
+            ApplyContinuousDetection(actor);
+        }
+        // Bullet's swept-sphere test stands for the shapes' continuous detection: the largest radius asked.
+        void ApplyContinuousDetection(Actor& actor)
+        {
+            if (!actor.dynamic)
+                return;
+            float radius = 0.0F;
+            for (uint32_t s : actor.shapes)
+                if (const Shape* shape = m_Shapes.Get(s); shape && shape->shape)
+                {
+                    radius = std::max(radius, shape->desc.ccdRadius);
+                    if ((shape->desc.flags & kShapeSwept) && shape->desc.type == ShapeType::Capsule)
+                        radius = std::max(radius, shape->desc.radius);
+                }
+            actor.ccdRadius = radius;
+        }
+
+        // Bullet sweeps only convex bodies, and every body here is a compound: the step's motion of each
+        // continuous body is swept with its sphere afterwards, and a body that passed through something
+        // is put back where the sphere first touched it, without the velocity into that surface.
+        void SweepContinuousBodies(Scene& scene, const std::vector<std::pair<uint32_t, btVector3>>& starts)
+        {
+            for (const auto& [handle, start] : starts)
+            {
+                Actor* actor = m_Actors.Get(handle);
+                if (actor == nullptr || !actor->dynamic || actor->compound->getNumChildShapes() == 0)
+                    continue;
+                btTransform pose = actor->body->getWorldTransform();
+                const btVector3 motion = pose.getOrigin() - start;
+                if (!(motion.length() > actor->ccdRadius))
+                    continue;
+                btSphereShape sphere(actor->ccdRadius);
+                SweepCollector collector;
+                collector.kit = this;
+                collector.ignoreActor = handle;
+                collector.hits.clear();
+                btTransform from(btQuaternion::getIdentity(), start);
+                btTransform to(btQuaternion::getIdentity(), pose.getOrigin());
+                scene.world->convexSweepTest(&sphere, from, to, collector, 0.0F);
+                const SweepHit* first = nullptr;
+                for (const SweepHit& hit : collector.hits)
+                {
+                    const Shape* shape = m_Shapes.Get(hit.shape.value);
+                    if (shape && !shape->ghost && (!first || hit.fraction < first->fraction) &&
+                        ShapesCollide(actor->compound->getChildShape(0), shape->shape.get()))
+                        first = &hit;
+                }
+                if (first == nullptr || !(first->fraction < 1.0F))
+                    continue;
+                pose.setOrigin(start + motion * first->fraction);
+                actor->body->setWorldTransform(pose);
+                actor->body->setInterpolationWorldTransform(pose);
+                const btVector3 normal = ToBt(first->normal);
+                const btVector3 velocity = actor->body->getLinearVelocity();
+                const float into = velocity.dot(normal);
+                if (into < 0.0F)
+                    actor->body->setLinearVelocity(velocity - normal * into);
+                scene.world->updateSingleAabb(actor->body.get());
+            }
         }
         void ReleaseShape(ShapeHandle shape) override { ReleaseShapeRecord(shape.value, true); }
 
@@ -1417,6 +1518,9 @@ namespace
                 if (scene)
                     for (auto it = scene->ignoredShapes.begin(); it != scene->ignoredShapes.end();)
                         it = it->first == handle || it->second == handle ? scene->ignoredShapes.erase(it) : std::next(it);
+                m_Shapes.Remove(handle);
+                ApplyContinuousDetection(*actor);
+                return;
             }
             m_Shapes.Remove(handle);
         }
@@ -1463,6 +1567,100 @@ namespace
             bounds.min = FromBt(min);
             bounds.max = FromBt(max);
             return bounds;
+        }
+
+        bool RaycastShape(ShapeHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                          RayHit& hit) const override
+        {
+            const Shape* shape = m_Shapes.Get(handle.value);
+            btVector3 dir = ToBt(direction);
+            if (shape == nullptr || !(dir.length2() > 0.0F) || !(maxDistance > 0.0F) || !std::isfinite(dir.length2()))
+                return false;
+            dir.normalize();
+            const btTransform pose = ShapeWorldPose(*shape);
+            btVector3 boxMin, boxMax;
+            shape->shape->getAabb(pose, boxMin, boxMax);
+            // Started well outside the shape: the convex cast misses from within the collision margin.
+            const btVector3 slack(1.0F, 1.0F, 1.0F);
+            const btVector3 from = ToBt(origin);
+            float t0, t1;
+            // Clipped to the shape's bounds, so that long rays keep their precision.
+            if (!ClipToBox(from, dir, std::min(maxDistance, 3.4028235e38F), boxMin - slack, boxMax + slack, t0, t1))
+                return false;
+            const btVector3 start = from + dir * t0;
+            const btVector3 end = from + dir * t1;
+            if (shape->desc.type == ShapeType::Sphere)
+            {
+                // Exactly, where the convex cast would stop within its tolerance.
+                const btVector3 offset = start - pose.getOrigin();
+                const float b = offset.dot(dir);
+                const float c = offset.length2() - shape->desc.radius * shape->desc.radius;
+                const float discriminant = b * b - c;
+                if (discriminant < 0.0F || c <= 0.0F)
+                    return false;
+                const float t = -b - std::sqrt(discriminant);
+                if (t < 0.0F || t > t1 - t0)
+                    return false;
+                const btVector3 point = start + dir * t;
+                hit.shape = handle;
+                hit.distance = t0 + t;
+                hit.point = FromBt(point);
+                hit.normal = FromBt((point - pose.getOrigin()).normalized());
+                return true;
+            }
+            if (shape->desc.type == ShapeType::Box)
+            {
+                // The slabs of the box in its own frame.
+                const btTransform inverse = pose.inverse();
+                const btVector3 localFrom = inverse * start;
+                const btVector3 localDir = inverse.getBasis() * dir;
+                const btVector3 half = ToBt(shape->desc.halfExtents);
+                float enter = 0.0F, leave = t1 - t0;
+                int axisIn = -1;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    if (std::fabs(localDir[axis]) < 1e-30F)
+                    {
+                        if (std::fabs(localFrom[axis]) > half[axis])
+                            return false;
+                        continue;
+                    }
+                    float a = (-half[axis] - localFrom[axis]) / localDir[axis];
+                    float b = (half[axis] - localFrom[axis]) / localDir[axis];
+                    if (a > b)
+                        std::swap(a, b);
+                    if (a > enter)
+                    {
+                        enter = a;
+                        axisIn = axis;
+                    }
+                    leave = std::min(leave, b);
+                    if (enter > leave)
+                        return false;
+                }
+                if (axisIn < 0)
+                    return false; // starts inside
+                btVector3 normal(0, 0, 0);
+                normal[axisIn] = localDir[axisIn] > 0.0F ? -1.0F : 1.0F;
+                hit.shape = handle;
+                hit.distance = t0 + enter;
+                hit.point = FromBt(start + dir * enter);
+                hit.normal = FromBt(pose.getBasis() * normal);
+                return true;
+            }
+            btCollisionObject probe;
+            probe.setCollisionShape(shape->shape.get());
+            probe.setWorldTransform(pose);
+            btCollisionWorld::ClosestRayResultCallback result(start, end);
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start), btTransform(btQuaternion::getIdentity(), end),
+                                            &probe, shape->shape.get(), pose, result);
+            if (!result.hasHit())
+                return false;
+            hit.shape = handle;
+            hit.distance = t0 + result.m_closestHitFraction * (t1 - t0);
+            hit.point = FromBt(start.lerp(end, result.m_closestHitFraction));
+            hit.normal = FromBt(result.m_hitNormalWorld.normalized());
+            return true;
         }
 
         // Queries.
@@ -1524,7 +1722,7 @@ namespace
                         return m_closestHitFraction;
                     const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
                     const uint32_t shape = kit->HitShape(object, child);
-                    if (!kit->ShapeInMask(shape, mask))
+                    if (!kit->ShapeInMask(shape, mask) || (kit->m_Shapes.Get(shape)->desc.flags & kShapeDisableRaycast))
                         return m_closestHitFraction;
                     btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                                           : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
@@ -1547,7 +1745,8 @@ namespace
                     for (uint32_t s : m_Actors.Get(a)->shapes)
                     {
                         const Shape* shape = m_Shapes.Get(s);
-                        if (!shape->ghost || (m_Actors.Get(a)->actorFlags & kActorDisableCollision))
+                        if (!shape->ghost || (m_Actors.Get(a)->actorFlags & kActorDisableCollision) ||
+                            (shape->desc.flags & kShapeDisableRaycast))
                             continue;
                         btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
                                                         btTransform(btQuaternion::getIdentity(), end), shape->ghost.get(),

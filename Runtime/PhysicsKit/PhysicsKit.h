@@ -166,6 +166,14 @@ enum ShapeFlags : uint32_t
 {
     kShapeTrigger = 1,
     kShapeDisableCollision = 2,
+    // Scene raycasts pass through the shape.
+    kShapeDisableRaycast = 4,
+    // A capsule swept along its motion: its body gets continuous collision detection with the capsule's
+    // radius.
+    kShapeSwept = 8,
+    // Continuous collision detection also against other moving bodies (recorded; Bullet's swept-sphere
+    // test always covers them).
+    kShapeDynamicDynamicCCD = 16,
 };
 struct ShapeDesc
 {
@@ -179,6 +187,9 @@ struct ShapeDesc
     uint16_t materialIndex = 0;
     uint32_t flags = 0;
     void* userData = nullptr;
+    // The radius of the sphere swept along the body's motion for continuous collision detection, 0 for
+    // none. A dynamic body uses the largest of its shapes' radii.
+    float ccdRadius = 0.0F;
 };
 
 struct Bounds
@@ -370,14 +381,23 @@ public:
     // Keeps the body awake for at least `wakeCounter` seconds.
     virtual void WakeUp(ActorHandle actor, float wakeCounter) = 0;
 
-    // Shapes; a static actor's shapes are static shapes.
+    // Shapes; a static actor's shapes are static shapes. A description with non-finite or negative
+    // geometry, or a non-finite pose, is refused: CreateShape answers null and SetShapeDesc does nothing.
+    virtual bool IsValidShapeDesc(const ShapeDesc& desc) const = 0;
     virtual ShapeHandle CreateShape(ActorHandle actor, const ShapeDesc& desc) = 0;
     virtual void ReleaseShape(ShapeHandle shape) = 0;
     virtual std::vector<ShapeHandle> GetShapes(ActorHandle actor) const = 0;
     virtual ActorHandle GetShapeActor(ShapeHandle shape) const = 0;
     virtual bool GetShapeDesc(ShapeHandle shape, ShapeDesc& desc) const = 0;
+    // Changes a live shape to the description (type, geometry, local pose, group, material, flags, user
+    // data), keeping its handle; the body's mass is not recomputed.
+    virtual void SetShapeDesc(ShapeHandle shape, const ShapeDesc& desc) = 0;
     virtual void* GetShapeUserData(ShapeHandle shape) const = 0;
     virtual Bounds GetShapeWorldBounds(ShapeHandle shape) const = 0;
+    // The first hit of a ray against this one shape (any flags), within maxDistance along the unit
+    // direction; false when it misses. A ray that starts inside the shape misses it.
+    virtual bool RaycastShape(ShapeHandle shape, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                              RayHit& hit) const = 0;
 
     // Queries of a scene against shapes whose group is in `groupMask` (bit n: group n). Distances are
     // along the caller's direction; rays of any length hit.

@@ -84,11 +84,12 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, RenderSettings };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames;
+    std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
     std::vector<std::pair<int, std::string>> skyboxLines;  // (line, material) of each skybox
@@ -137,6 +138,17 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 }
                 continue;
             }
+            if (keyword == "physicmaterial")
+            {
+                if (rest.empty())
+                    return fail("a physicmaterial needs a name");
+                if (!physicMaterialNames.insert(rest).second)
+                    return fail("the physicmaterial name \"" + rest + "\" is used twice");
+                parsedAssets.physicMaterials.emplace_back();
+                parsedAssets.physicMaterials.back().name = rest;
+                block = Block::PhysicMaterial;
+                continue;
+            }
             if (keyword == "rendersettings")
             {
                 if (!rest.empty())
@@ -148,7 +160,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 continue;
             }
             if (keyword != "gameobject")
-                return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\" or \"rendersettings\", found \"" + line + "\"");
+                return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\" or \"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
             if (object.name.empty())
@@ -202,6 +214,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             else
                 return fail("unknown render settings property \"" + keyword + "\"");
+            continue;
+        }
+        if (block == Block::PhysicMaterial)
+        {
+            std::string reason;
+            if (!ParsePhysicMaterialProperty(keyword, words, parsedAssets.physicMaterials.back(), reason))
+                return fail(reason);
             continue;
         }
         if (block == Block::Texture)
@@ -574,6 +593,14 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("unknown guitexture setting \"" + setting + "\"");
             }
         }
+        else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider")
+        {
+            std::string reason;
+            if (ParsePhysicsProperty(keyword, words, object.name, object.physics, reason) != PhysicsPropertyResult::Parsed)
+                return fail(reason);
+            if (keyword != "rigidbody" && !object.physics.colliders.back().material.empty())
+                physicMaterialChecks.emplace_back(lineNumber, object.physics.colliders.back().material);
+        }
         else
         {
             std::string reason;
@@ -602,6 +629,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         for (const std::string& material : out[index].skinnedMaterials)
             rendererMaterialChecks.emplace_back(line, material);
     }
+    for (const auto& [line, material] : physicMaterialChecks)
+        if (!physicMaterialNames.count(material))
+        {
+            error = Format("line %d: the physic material \"%s\" is not a physicmaterial of the description", line, material.c_str());
+            out.clear();
+            return false;
+        }
     for (const auto& [line, material] : rendererMaterialChecks)
         if (!materialNames.count(material))
         {
@@ -763,7 +797,8 @@ bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, con
 }
 
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
-                    std::string& error, const SceneScriptAdder& addScript, const SceneMaterialIDs& materials, const SceneMaterialIDs& textures)
+                    std::string& error, const SceneScriptAdder& addScript, const SceneMaterialIDs& materials, const SceneMaterialIDs& textures,
+                    const ScenePhysicMaterialIDs& physicMaterials)
 {
     std::map<std::string, Transform*> transforms;
     std::map<std::string, Mesh*> meshes;
@@ -920,6 +955,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             }
         }
         if (!AddLineRenderersToFile(*go, description.name, description.lineRenderers, file, materials, error))
+            return false;
+        if (!AddPhysicsToFile(*go, description.name, description.physics, file, physicMaterials, error))
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);

@@ -39,14 +39,16 @@
 //                        a GUI text showing the rest of the line, with the settings given: anchor (0 to
 //                        8), alignment (0 to 2), fontsize, offset <x> <y> (pixels), color <r> <g> <b> <a>
 //                        (bytes), viewport (no value: scaled with the transform instead of pixel-correct)
+//   rigidbody, boxcollider, spherecollider, capsulecollider
+//                        a rigid body and colliders with their settings (PhysicsDescription.h)
 //   guitexture <texture> [<setting> <values>]...
 //                        a GUI texture showing a texture of the description, with inset <x> <y> <width>
 //                        <height> (pixels), border <left> <right> <top> <bottom> (pixels) and color <r>
 //                        <g> <b> <a> (0 to 1, default 0.5 each)
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
-// Assets may be described too, each by a line "texture <name>" or "material <name>" and its indented
-// properties:
+// Assets may be described too, each by a line "texture <name>", "material <name>" or "physicmaterial
+// <name>" (PhysicsDescription.h) and its indented properties:
 //   texture: size <width> <height> (1 to 1024, default 1 1), color <r> <g> <b> <a> (bytes 0 to 255,
 //            default white), checker <r> <g> <b> <a> (the colour of the texels whose x + y is odd; without
 //            it every texel has the one colour): an RGBA32 texture without mip maps
@@ -70,6 +72,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
+#include "Tools/SerializedFileWriter/PhysicsDescription.h"
 
 class Object;
 class SerializedFileBuilder;
@@ -168,6 +171,7 @@ struct SceneObjectDescription
     // Empty without a Skybox component.
     std::string skyboxMaterial;
     SceneLineRenderersDescription lineRenderers;
+    ScenePhysicsDescription physics;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;
     std::vector<std::string> bones;
@@ -213,6 +217,7 @@ struct SceneAssetsDescription
 {
     std::vector<SceneTextureDescription> textures;
     std::vector<SceneMaterialDescription> materials;
+    std::vector<ScenePhysicMaterialDescription> physicMaterials;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;
     SceneRenderSettingsDescription renderSettings;
@@ -246,11 +251,12 @@ bool AddSkinnedMeshRendererToFile(const SceneObjectDescription& description, con
 // `made`; the caller destroys them (with their components) after writing. Scripts are handed to
 // `addScript` after the game object and its transform are in the file; a description with scripts and no
 // adder is refused, and so is a renderer naming a material `materials` does not hold, or a GUI texture
-// naming a texture `textures` does not hold. False, with the reason, when an object cannot be made or
-// added.
+// naming a texture `textures` does not hold, or a collider naming a physic material `physicMaterials` does
+// not hold. False, with the reason, when an object cannot be made or added.
 bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
                     std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder(),
-                    const SceneMaterialIDs& materials = SceneMaterialIDs(), const SceneMaterialIDs& textures = SceneMaterialIDs());
+                    const SceneMaterialIDs& materials = SceneMaterialIDs(), const SceneMaterialIDs& textures = SceneMaterialIDs(),
+                    const ScenePhysicMaterialIDs& physicMaterials = ScenePhysicMaterialIDs());
 
 // Makes the level's RenderSettings manager of the description and adds it to `file` (appended to
 // `made`); false, with the reason, when its skybox is not among `materials` or it cannot be added.

@@ -274,7 +274,9 @@ int main(int argc, char** argv)
                     materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
                 else if (assetObjects[a]->IsDerivedFrom(ClassID(Texture)))
                     textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures) ||
+            ScenePhysicMaterialIDs physicMaterials;
+            written = written && AddPhysicMaterialsToFile(assets.physicMaterials, *file, assetObjects, physicMaterials, error);
+            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
                 (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());

@@ -1,7 +1,8 @@
 # The physics components (Runtime/Dynamics): the physics manager with its process-wide kit and scenes,
-# rigid bodies, physic materials and the memory stream of cooked meshes, over the physics kit.
+# rigid bodies, colliders, physic materials and the memory stream of cooked meshes, over the physics kit.
+# Colliders size themselves from the renderers' bounds and turn contacts into scripts' Collision objects.
 nerin_add_library(nerin_dynamics
   DIRS Runtime/Dynamics
   MODULE kDynamicsModule
-  DEPS nerin_player
+  DEPS nerin_renderers nerin_scripting nerin_player
   PUBLIC_DEPS nerin_physics_kit nerin_objects nerin_serialize nerin_modules nerin_core)

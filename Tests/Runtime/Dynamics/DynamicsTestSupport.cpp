@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
@@ -13,7 +15,7 @@
 namespace
 {
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
-    new EngineTestEnvironment({&kPlayerModule, &kDynamicsModule}, EngineTestEnvironment::kWithMessageHandlers));
+    new EngineTestEnvironment({&kPlayerModule, &kMeshModule, &kRenderersModule, &kDynamicsModule}, EngineTestEnvironment::kWithMessageHandlers));
 }
 
 void PhysicsTest::SetUp()

@@ -1,5 +1,6 @@
 #pragma once
-// The physics tests' scaffolding: the object model with the player and physics modules (the physics
+// The physics tests' scaffolding: the object model with the player, mesh, renderer and physics modules
+// (colliders size themselves from mesh filters' meshes) (the physics
 // manager's class hooks make the kit and its scenes), and a time manager and a physics manager in their
 // context slots for a test's lifetime.
 

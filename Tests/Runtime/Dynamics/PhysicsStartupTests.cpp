@@ -1,20 +1,28 @@
 // What a game sees: the data-folder writer stores the physics settings in "mainData" and the player,
-// starting on that folder, loads the physics manager and pushes its settings into the kit. The engine is
+// starting on that folder, loads the physics manager and pushes its settings into the kit; a level's
+// rigid bodies, colliders and physic materials written from a scene description become kit actors and
+// shapes when the level loads. The engine is
 // started here the way the player starts it, so this program has no shared object-model environment.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerModule.h"
+#include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace
@@ -50,6 +58,84 @@ TEST(PhysicsStartup, WrittenSettingsReachTheKitWhenThePlayerStarts)
     EXPECT_FLOAT_EQ(manager->GetBounceThreshold(), 2.0F);
     EXPECT_EQ(manager->GetSolverIterationCount(), 6);
     EXPECT_TRUE(kit->GetGroupCollisionFlag(GetDynamicsScene(), 31, 31));
+    EXPECT_TRUE(PlayerCleanup(true, false));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PhysicsStartup, WrittenBodiesAndCollidersBecomeKitActorsWhenTheLevelLoads)
+{
+    char pattern[] = "/tmp/nerin-physics-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::ofstream(folder + "/level.scene") << "gameobject Ground\n"
+                                              "  scale 2 1 2\n"
+                                              "  boxcollider size 10 0.1 10 center 0 -0.05 0 material Grass\n"
+                                              "gameobject Crate\n"
+                                              "  position 0 3 0\n"
+                                              "  rigidbody mass 2 drag 0.5\n"
+                                              "  boxcollider material Wood\n"
+                                              "gameobject Handle\n"
+                                              "  parent Crate\n"
+                                              "  position 0 0.75 0\n"
+                                              "  spherecollider radius 0.25 trigger\n"
+                                              "physicmaterial Wood\n"
+                                              "  dynamicfriction 0.45\n"
+                                              "  bounciness 0.1\n"
+                                              "physicmaterial Grass\n"
+                                              "  staticfriction 0.6\n";
+    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder + "/Data mainData=129@1,13@2,30@7,55@11,141@12,47@13 --scene mainData=" +
+                                folder + "/level.scene sharedassets0.assets= > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder + "/Data"));
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    PlayerLoadFirstLevel();
+    physkit::PhysicsKit* kit = GetDynamicsSDK();
+    ASSERT_NE(kit, nullptr);
+    const physkit::SceneHandle scene = GetDynamicsScene();
+    EXPECT_EQ(kit->GetActorCount(scene), 2);
+    EXPECT_EQ(kit->GetDynamicActorCount(scene), 1);
+    BoxCollider* ground = nullptr;
+    BoxCollider* crate = nullptr;
+    SphereCollider* handle = nullptr;
+    for (physkit::ActorHandle actor : kit->GetActors(scene))
+        for (physkit::ShapeHandle shape : kit->GetShapes(actor))
+        {
+            Collider* collider = static_cast<Collider*>(kit->GetShapeUserData(shape));
+            ASSERT_NE(collider, nullptr);
+            const std::string name = collider->GetGameObject().GetName();
+            if (name == "Ground")
+                ground = static_cast<BoxCollider*>(collider);
+            else if (name == "Crate")
+                crate = static_cast<BoxCollider*>(collider);
+            else if (name == "Handle")
+                handle = static_cast<SphereCollider*>(collider);
+        }
+    ASSERT_TRUE(ground && crate && handle);
+    EXPECT_EQ(ground->GetRigidbody(), nullptr);
+    Rigidbody* body = crate->GetRigidbody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(handle->GetRigidbody(), body);
+    EXPECT_FLOAT_EQ(body->GetMass(), 2.0F);
+    EXPECT_FLOAT_EQ(body->GetDrag(), 0.5F);
+    EXPECT_TRUE(handle->GetIsTrigger());
+    EXPECT_FLOAT_EQ(handle->GetRadius(), 0.25F);
+
+    physkit::ShapeDesc desc;
+    ASSERT_TRUE(kit->GetShapeDesc(ground->GetShape(), desc));
+    EXPECT_FLOAT_EQ(desc.halfExtents.x, 10.0F);
+    EXPECT_FLOAT_EQ(desc.halfExtents.y, 0.05F);
+    PhysicMaterial* grass = ground->GetMaterial();
+    ASSERT_NE(grass, nullptr);
+    EXPECT_FLOAT_EQ(grass->GetStaticFriction(), 0.6F);
+    EXPECT_EQ(desc.materialIndex, grass->GetMaterialIndex());
+    ASSERT_TRUE(kit->GetShapeDesc(crate->GetShape(), desc));
+    PhysicMaterial* wood = crate->GetMaterial();
+    ASSERT_NE(wood, nullptr);
+    EXPECT_FLOAT_EQ(wood->GetDynamicFriction(), 0.45F);
+    EXPECT_FLOAT_EQ(wood->GetBounciness(), 0.1F);
+    EXPECT_EQ(desc.materialIndex, wood->GetMaterialIndex());
+    EXPECT_NE(wood->GetMaterialIndex(), grass->GetMaterialIndex());
     EXPECT_TRUE(PlayerCleanup(true, false));
     std::filesystem::remove_all(folder);
 }

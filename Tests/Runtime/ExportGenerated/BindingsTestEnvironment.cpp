@@ -46,6 +46,12 @@ namespace
 {
 MonoManager* s_Manager = nullptr;
 
+std::vector<const EngineModule*>& ExtraModules()
+{
+    static std::vector<const EngineModule*> s_Modules;
+    return s_Modules;
+}
+
 class BindingsEnvironment : public ::testing::Environment
 {
 public:
@@ -53,11 +59,13 @@ public:
     {
         Thread::mainThreadId = Thread::GetCurrentThreadID();
         // The modules whose classes the bindings reach; their classes are registered with the object model.
-        static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
-                                                       &kLightsModule, &kRenderLoopsModule, &kCameraEffectsModule, &kRenderersModule,
-                                                       &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
-                                                       &kMoviesModule, &kScriptingModule, &kAssetBundlesModule, &kBindingsModule};
-        SetEngineModules(kModules);
+        static std::vector<const EngineModule*> s_Modules = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
+                                                             &kLightsModule, &kRenderLoopsModule, &kCameraEffectsModule, &kRenderersModule,
+                                                             &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
+                                                             &kMoviesModule, &kScriptingModule, &kAssetBundlesModule};
+        s_Modules.insert(s_Modules.end(), ExtraModules().begin(), ExtraModules().end());
+        s_Modules.push_back(&kBindingsModule);
+        SetEngineModules(s_Modules);
         AddAllModuleClasses();
         AddSettingsClassesToRegistry();
         AddStartupClassesToRegistry();
@@ -78,6 +86,12 @@ public:
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BindingsEnvironment);
 
+}
+
+bool AddBindingsTestModule(const EngineModule* module)
+{
+    ExtraModules().push_back(module);
+    return true;
 }
 
 MonoImage* EngineImage()

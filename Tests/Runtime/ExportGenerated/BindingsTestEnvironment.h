@@ -9,6 +9,12 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
+struct EngineModule;
+
+// Adds a module to those the environment starts (before the bindings' own), for a test program whose
+// bindings reach another subsystem; called during static initialisation. Always true.
+bool AddBindingsTestModule(const EngineModule* module);
+
 MonoImage* EngineImage();
 
 // Calls the static method of a test-script class (empty namespace) with the argument pointers; the

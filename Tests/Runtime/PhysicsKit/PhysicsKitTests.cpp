@@ -491,6 +491,101 @@ TEST_F(KitTest, MassFromShapesPutsTheCentreOfMassAmongThem)
     EXPECT_NEAR(kit->GetMass(actor), 2.0F * (1.0F + 2.0F), 1e-5);
 }
 
+TEST_F(KitTest, LiveShapesTakeANewDescriptionAndRefuseIllegalOnes)
+{
+    ActorHandle box = Box(Vector3f(0.0F, 0.0F, 5.0F), Vector3f(1.0F, 1.0F, 1.0F), false);
+    const ShapeHandle shape = kit->GetShapes(box)[0];
+    auto nearest = [&](bool hitTriggers) {
+        std::vector<RayHit> hits = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 1.0F), 100.0F, 0xFFFFFFFF, true,
+                                                hitTriggers);
+        return hits.empty() ? -1.0F : hits[0].distance;
+    };
+    EXPECT_NEAR(nearest(false), 4.0F, 1e-3);
+    ShapeDesc desc;
+    ASSERT_TRUE(kit->GetShapeDesc(shape, desc));
+    desc.halfExtents = Vector3f(2.0F, 2.0F, 2.0F);
+    desc.localPosition = Vector3f(0.0F, 0.0F, 1.0F);
+    kit->SetShapeDesc(shape, desc);
+    EXPECT_NEAR(nearest(false), 4.0F, 1e-3);
+    desc.type = ShapeType::Sphere;
+    desc.radius = 0.5F;
+    kit->SetShapeDesc(shape, desc);
+    EXPECT_NEAR(nearest(false), 5.5F, 1e-3);
+    EXPECT_EQ(kit->GetShapes(box).size(), 1U);
+    desc.flags = kShapeTrigger;
+    kit->SetShapeDesc(shape, desc);
+    EXPECT_LT(nearest(false), 0.0F);
+    EXPECT_NEAR(nearest(true), 5.5F, 1e-3);
+    desc.flags = kShapeTrigger | kShapeDisableRaycast;
+    kit->SetShapeDesc(shape, desc);
+    EXPECT_LT(nearest(true), 0.0F);
+    desc.flags = kShapeDisableRaycast;
+    kit->SetShapeDesc(shape, desc);
+    EXPECT_LT(nearest(true), 0.0F);
+
+    const float nan = std::nanf("");
+    ShapeDesc illegal = desc;
+    illegal.radius = nan;
+    EXPECT_FALSE(kit->IsValidShapeDesc(illegal));
+    kit->SetShapeDesc(shape, illegal);
+    ShapeDesc kept;
+    ASSERT_TRUE(kit->GetShapeDesc(shape, kept));
+    EXPECT_EQ(kept.radius, 0.5F);
+    EXPECT_FALSE(kit->CreateShape(box, illegal));
+    illegal = ShapeDesc();
+    illegal.halfExtents = Vector3f(1.0F, -1.0F, 1.0F);
+    EXPECT_FALSE(kit->CreateShape(box, illegal));
+    illegal = ShapeDesc();
+    illegal.localPosition = Vector3f(INFINITY, 0.0F, 0.0F);
+    EXPECT_FALSE(kit->IsValidShapeDesc(illegal));
+    EXPECT_TRUE(kit->IsValidShapeDesc(ShapeDesc()));
+}
+
+TEST_F(KitTest, RaycastOfOneShapeSeesOnlyThatShape)
+{
+    ActorHandle near = Box(Vector3f(0.0F, 0.0F, 3.0F), Vector3f(1.0F, 1.0F, 1.0F), false, 0, Quaternionf::identity, kShapeDisableRaycast);
+    ActorHandle far = Box(Vector3f(0.0F, 0.0F, 10.0F), Vector3f(1.0F, 1.0F, 1.0F), false);
+    RayHit hit;
+    ASSERT_TRUE(kit->RaycastShape(kit->GetShapes(far)[0], Vector3f(0.0F, 0.5F, 0.0F), Vector3f(0.0F, 0.0F, 1.0F), 100.0F, hit));
+    EXPECT_NEAR(hit.distance, 9.0F, 1e-3);
+    EXPECT_NEAR(hit.normal.z, -1.0F, 1e-3);
+    EXPECT_EQ(hit.shape, kit->GetShapes(far)[0]);
+    // Flags of the scene queries do not apply.
+    ASSERT_TRUE(kit->RaycastShape(kit->GetShapes(near)[0], Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 1.0F), 3.4028235e38F, hit));
+    EXPECT_NEAR(hit.distance, 2.0F, 1e-3);
+    EXPECT_FALSE(kit->RaycastShape(kit->GetShapes(far)[0], Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 1.0F), 8.5F, hit));
+    EXPECT_FALSE(kit->RaycastShape(kit->GetShapes(far)[0], Vector3f(0.0F, 0.0F, 10.0F), Vector3f(0.0F, 0.0F, 1.0F), 100.0F, hit));
+    EXPECT_FALSE(kit->RaycastShape(kit->GetShapes(far)[0], Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F), 100.0F, hit));
+    EXPECT_FALSE(kit->RaycastShape(ShapeHandle{}, Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 1.0F), 100.0F, hit));
+}
+
+TEST_F(KitTest, SweptShapesKeepFastBodiesFromPassingThroughThinWalls)
+{
+    for (bool swept : {false, true})
+    {
+        SCOPED_TRACE(swept);
+        ActorHandle wall = Box(Vector3f(0.0F, 0.0F, 10.0F), Vector3f(5.0F, 5.0F, 0.05F), false);
+        BodyDesc body;
+        body.mass = 1.0F;
+        body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
+        body.flags |= kBodyDisableGravity;
+        ActorDesc desc;
+        desc.body = &body;
+        ActorHandle ball = kit->CreateActor(scene, desc);
+        ShapeDesc sphere;
+        sphere.type = ShapeType::Sphere;
+        sphere.radius = 0.1F;
+        sphere.ccdRadius = swept ? 0.05F : 0.0F;
+        kit->CreateShape(ball, sphere);
+        kit->SetLinearVelocity(ball, Vector3f(0.0F, 0.0F, 150.0F));
+        for (int i = 0; i < 10; ++i)
+            kit->Simulate(scene, 0.02F);
+        EXPECT_EQ(kit->GetGlobalPosition(ball).z < 10.0F, swept);
+        kit->ReleaseActor(ball);
+        kit->ReleaseActor(wall);
+    }
+}
+
 TEST_F(KitTest, StaleHandlesAnswerNeutrally)
 {
     ActorHandle box = Box(Vector3f(0.0F, 3.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);

@@ -1,0 +1,268 @@
+#include "Tools/SerializedFileWriter/PhysicsDescription.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+    bool ReadNumber(std::istringstream& words, float& out)
+    {
+        std::string text;
+        if (!(words >> text))
+            return false;
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
+            return false;
+        out = float(value);
+        return true;
+    }
+
+    bool ReadVector(std::istringstream& words, Vector3f& out)
+    {
+        return ReadNumber(words, out.x) && ReadNumber(words, out.y) && ReadNumber(words, out.z);
+    }
+
+    bool ReadCombine(std::istringstream& words, int& out)
+    {
+        float value = 0.0F;
+        if (!ReadNumber(words, value) || value != std::floor(value) || value < 0.0F || value > 3.0F)
+            return false;
+        out = int(value);
+        return true;
+    }
+
+    bool ParseCollider(SceneColliderDescription::Kind kind, std::istringstream& words, SceneColliderDescription& out, std::string& reason)
+    {
+        out.kind = kind;
+        for (std::string setting; words >> setting;)
+        {
+            bool ok = true;
+            if (setting == "center")
+                ok = ReadVector(words, out.center);
+            else if (setting == "size" && kind == SceneColliderDescription::Box)
+                ok = ReadVector(words, out.size);
+            else if (setting == "radius" && kind != SceneColliderDescription::Box)
+                ok = ReadNumber(words, out.radius);
+            else if (setting == "height" && kind == SceneColliderDescription::Capsule)
+                ok = ReadNumber(words, out.height);
+            else if (setting == "direction" && kind == SceneColliderDescription::Capsule)
+            {
+                float direction = 0.0F;
+                ok = ReadNumber(words, direction) && (direction == 0.0F || direction == 1.0F || direction == 2.0F);
+                out.direction = int(direction);
+            }
+            else if (setting == "trigger")
+                out.trigger = true;
+            else if (setting == "material")
+                ok = bool(words >> out.material);
+            else
+            {
+                reason = "unknown collider setting \"" + setting + "\"";
+                return false;
+            }
+            if (!ok)
+            {
+                reason = "the collider setting " + setting + " has a malformed value";
+                return false;
+            }
+        }
+        return true;
+    }
+} // namespace
+
+PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istringstream& words, const std::string& objectName,
+                                           ScenePhysicsDescription& out, std::string& reason)
+{
+    if (keyword == "rigidbody")
+    {
+        if (out.hasRigidbody)
+        {
+            reason = "\"" + objectName + "\" has a rigid body already";
+            return PhysicsPropertyResult::Refused;
+        }
+        out.hasRigidbody = true;
+        for (std::string setting; words >> setting;)
+        {
+            float* value = setting == "mass" ? &out.mass : setting == "drag" ? &out.drag : setting == "angulardrag" ? &out.angularDrag : nullptr;
+            if (value != nullptr)
+            {
+                if (!ReadNumber(words, *value) || *value < 0.0F)
+                {
+                    reason = "rigidbody " + setting + " needs a number of at least 0";
+                    return PhysicsPropertyResult::Refused;
+                }
+            }
+            else if (setting == "kinematic")
+                out.kinematic = true;
+            else if (setting == "nogravity")
+                out.useGravity = false;
+            else
+            {
+                reason = "unknown rigidbody setting \"" + setting + "\"";
+                return PhysicsPropertyResult::Refused;
+            }
+        }
+        return PhysicsPropertyResult::Parsed;
+    }
+    SceneColliderDescription::Kind kind;
+    if (keyword == "boxcollider")
+        kind = SceneColliderDescription::Box;
+    else if (keyword == "spherecollider")
+        kind = SceneColliderDescription::Sphere;
+    else if (keyword == "capsulecollider")
+        kind = SceneColliderDescription::Capsule;
+    else
+        return PhysicsPropertyResult::NotAPhysicsProperty;
+    SceneColliderDescription collider;
+    if (!ParseCollider(kind, words, collider, reason))
+        return PhysicsPropertyResult::Refused;
+    out.colliders.push_back(collider);
+    return PhysicsPropertyResult::Parsed;
+}
+
+bool ParsePhysicMaterialProperty(const std::string& keyword, std::istringstream& words, ScenePhysicMaterialDescription& out,
+                                 std::string& reason)
+{
+    std::string extra;
+    bool ok;
+    if (keyword == "dynamicfriction" || keyword == "staticfriction" || keyword == "bounciness")
+    {
+        float& value = keyword == "dynamicfriction" ? out.dynamicFriction : keyword == "staticfriction" ? out.staticFriction : out.bounciness;
+        ok = ReadNumber(words, value);
+    }
+    else if (keyword == "frictioncombine" || keyword == "bouncecombine")
+        ok = ReadCombine(words, keyword == "frictioncombine" ? out.frictionCombine : out.bounceCombine);
+    else
+    {
+        reason = "unknown physic material property \"" + keyword + "\"";
+        return false;
+    }
+    if (!ok || (words >> extra))
+    {
+        reason = keyword == "frictioncombine" || keyword == "bouncecombine" ? keyword + " needs one of 0, 1, 2 and 3"
+                                                                            : keyword + " needs one finite number";
+        return false;
+    }
+    return true;
+}
+
+bool AddPhysicMaterialsToFile(const std::vector<ScenePhysicMaterialDescription>& materials, SerializedFileBuilder& file,
+                              std::vector<Object*>& made, ScenePhysicMaterialIDs& ids, std::string& error)
+{
+    for (const ScenePhysicMaterialDescription& description : materials)
+    {
+        PhysicMaterial* material = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial), 0, kMemBaseObject, kObjectCreateDefault));
+        if (material == nullptr)
+        {
+            error = "physic materials cannot be produced in this build";
+            return false;
+        }
+        made.push_back(material);
+        material->Reset();
+        material->SetName(description.name.c_str());
+        material->SetDynamicFriction(description.dynamicFriction);
+        material->SetStaticFriction(description.staticFriction);
+        material->SetBounciness(description.bounciness);
+        material->SetFrictionCombine(description.frictionCombine);
+        material->SetBounceCombine(description.bounceCombine);
+        if (file.AddObject(*material) == 0)
+        {
+            error = "could not add the physic material \"" + description.name + "\" to " + file.GetPathName();
+            return false;
+        }
+        ids[description.name] = material->GetInstanceID();
+    }
+    return true;
+}
+
+bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, const ScenePhysicsDescription& description,
+                      SerializedFileBuilder& file, const ScenePhysicMaterialIDs& materials, std::string& error)
+{
+    auto add = [&](int classID) -> Nerin::Component* {
+        std::string reason;
+        Nerin::Component* component = AddComponentUnchecked(go, classID, nullptr, &reason);
+        if (component == nullptr)
+            error = "could not give \"" + objectName + "\" a " + Object::ClassIDToString(classID) + ": " + reason;
+        return component;
+    };
+    auto store = [&](Object& object, const char* what) {
+        if (file.AddObject(object) != 0)
+            return true;
+        error = std::string("could not add the ") + what + " of \"" + objectName + "\" to " + file.GetPathName();
+        return false;
+    };
+    if (description.hasRigidbody)
+    {
+        Rigidbody* body = static_cast<Rigidbody*>(add(ClassID(Rigidbody)));
+        if (body == nullptr)
+            return false;
+        body->SetMass(description.mass);
+        body->SetDrag(description.drag);
+        body->SetAngularDrag(description.angularDrag);
+        body->SetIsKinematic(description.kinematic);
+        body->SetUseGravity(description.useGravity);
+        if (!store(*body, "rigid body"))
+            return false;
+    }
+    for (const SceneColliderDescription& settings : description.colliders)
+    {
+        PPtr<PhysicMaterial> material;
+        if (!settings.material.empty())
+        {
+            ScenePhysicMaterialIDs::const_iterator found = materials.find(settings.material);
+            if (found == materials.end())
+            {
+                error = "the physic material \"" + settings.material + "\" of \"" + objectName + "\" has not been made";
+                return false;
+            }
+            material = PPtr<PhysicMaterial>(found->second);
+        }
+        Collider* collider = nullptr;
+        switch (settings.kind)
+        {
+            case SceneColliderDescription::Box:
+                if (BoxCollider* box = static_cast<BoxCollider*>(add(ClassID(BoxCollider))))
+                {
+                    box->SetSize(settings.size);
+                    box->SetCenter(settings.center);
+                    collider = box;
+                }
+                break;
+            case SceneColliderDescription::Sphere:
+                if (SphereCollider* sphere = static_cast<SphereCollider*>(add(ClassID(SphereCollider))))
+                {
+                    sphere->SetRadius(settings.radius);
+                    sphere->SetCenter(settings.center);
+                    collider = sphere;
+                }
+                break;
+            case SceneColliderDescription::Capsule:
+                if (CapsuleCollider* capsule = static_cast<CapsuleCollider*>(add(ClassID(CapsuleCollider))))
+                {
+                    capsule->SetRadius(settings.radius);
+                    capsule->SetHeight(settings.height);
+                    capsule->SetDirection(settings.direction);
+                    capsule->SetCenter(settings.center);
+                    collider = capsule;
+                }
+                break;
+        }
+        if (collider == nullptr)
+            return false;
+        collider->SetIsTrigger(settings.trigger);
+        collider->SetMaterial(material);
+        if (!store(*collider, "collider"))
+            return false;
+    }
+    return true;
+}

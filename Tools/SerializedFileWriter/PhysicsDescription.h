@@ -1,0 +1,89 @@
+#pragma once
+// The rigid bodies, colliders and physic materials of a scene description (SceneDescription.h). As
+// indented properties of a game object:
+//   rigidbody [<setting> <value>]...
+//                        a rigid body with its defaults, changed by the settings given: mass, drag,
+//                        angulardrag, and the words kinematic and nogravity (no value)
+//   boxcollider [<setting> <values>]...
+//                        a box collider (size 1 1 1, centre 0 0 0) with size <x> <y> <z>, center <x> <y> <z>
+//   spherecollider [<setting> <values>]...
+//                        a sphere collider (radius 0.5) with radius <r>, center <x> <y> <z>
+//   capsulecollider [<setting> <values>]...
+//                        a capsule collider (radius 0.5, height 1, along Y) with radius <r>, height <h>,
+//                        direction <0|1|2> (X, Y, Z), center <x> <y> <z>
+//   each collider also takes the word trigger and material <name>, a physic material of the description;
+//   a game object may have several colliders.
+// And as an asset, "physicmaterial <name>" with indented properties: dynamicfriction, staticfriction,
+// bounciness (each one number, defaults 0.4, 0.4 and 0), frictioncombine and bouncecombine (0 average,
+// 1 minimum, 2 multiply, 3 maximum).
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Math/Vector3.h"
+
+class Object;
+class SerializedFileBuilder;
+namespace Nerin { class GameObject; }
+
+struct SceneColliderDescription
+{
+    enum Kind { Box, Sphere, Capsule };
+    Kind kind = Box;
+    Vector3f center = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f size = Vector3f(1.0F, 1.0F, 1.0F);
+    float radius = 0.5F;
+    float height = 1.0F;
+    int direction = 1;
+    bool trigger = false;
+    std::string material; // empty: the scene's default material
+};
+
+struct ScenePhysicsDescription
+{
+    bool hasRigidbody = false;
+    float mass = 1.0F;
+    float drag = 0.0F;
+    float angularDrag = 0.05F;
+    bool kinematic = false;
+    bool useGravity = true;
+    std::vector<SceneColliderDescription> colliders;
+};
+
+struct ScenePhysicMaterialDescription
+{
+    std::string name;
+    float dynamicFriction = 0.4F;
+    float staticFriction = 0.4F;
+    float bounciness = 0.0F;
+    int frictionCombine = 0;
+    int bounceCombine = 0;
+};
+
+enum class PhysicsPropertyResult
+{
+    NotAPhysicsProperty,
+    Parsed,
+    Refused
+};
+
+// One game-object property line whose first word is `keyword` (the rest still in `words`); Refused, with
+// the reason, when it is one of the above but malformed.
+PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istringstream& words, const std::string& objectName,
+                                           ScenePhysicsDescription& out, std::string& reason);
+// One property line of a "physicmaterial" block; false, with the reason, when it is unknown or malformed.
+bool ParsePhysicMaterialProperty(const std::string& keyword, std::istringstream& words, ScenePhysicMaterialDescription& out,
+                                 std::string& reason);
+
+// The instance IDs of made physic materials by name.
+typedef std::map<std::string, int> ScenePhysicMaterialIDs;
+
+// Makes the physic materials, adds them to `file` and appends them to `made`, and their IDs to `ids`.
+bool AddPhysicMaterialsToFile(const std::vector<ScenePhysicMaterialDescription>& materials, SerializedFileBuilder& file,
+                              std::vector<Object*>& made, ScenePhysicMaterialIDs& ids, std::string& error);
+// Gives the game object its rigid body and colliders and adds them to `file`. False, with the reason,
+// when one cannot be made or added, or a collider names a material that has not been made.
+bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, const ScenePhysicsDescription& description,
+                      SerializedFileBuilder& file, const ScenePhysicMaterialIDs& materials, std::string& error);
