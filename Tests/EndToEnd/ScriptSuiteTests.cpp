@@ -81,3 +81,19 @@ TEST(ScriptSuite, DownloadSuitePassesInThePlayer)
     EXPECT_EQ(Count(log, "DownloadSuite log writer: written as it is\n"), 1u) << log;
     EXPECT_EQ(Count(log, "had the following error when downloading.\n404 Not Found"), 1u) << log;
 }
+
+// Scripts/BundleSuite.cs on a bundle the data-folder writer puts in the data folder.
+TEST(ScriptSuite, BundleSuitePassesInThePlayer)
+{
+    PlayerSandbox sandbox;
+    const std::string bundle = sandbox.Root() + "/bundle.scene";
+    WriteTextFile(bundle, "gameobject Sphere\n  meshfilter sphere\ngameobject Cube\n  meshfilter cube\n");
+    ASSERT_TRUE(WriteSuiteFolder(sandbox, "BundleSuite", { "--bundle", "StreamingAssets/suite.nerinbundle=" + bundle }));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    const std::string log = ReadTextFile(logFile);
+    ExpectSuitePassed("BundleSuite", run, log);
+    EXPECT_TRUE(Contains(log, "BundleSuite: game center")) << log;
+    // The junk's mount is refused with a message, once.
+    EXPECT_EQ(Count(log, "Error parsing asset bundle"), 1u) << log;
+}
