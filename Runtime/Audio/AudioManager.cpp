@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioRolloff.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -71,13 +72,15 @@ namespace
 
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Volume(1.0F), m_RolloffScale(1.0F), m_SpeedOfSound(347.0F), m_DopplerFactor(1.0F), m_DefaultSpeakerMode(2),
-      m_DSPBufferSize(0), m_DisableAudio(false), m_AppliedVolume(1.0F), m_IsPaused(false), m_System(nullptr), m_AppliedSpeakerMode(2),
+      m_DSPBufferSize(0), m_DisableAudio(false), m_AppliedVolume(1.0F), m_IsPaused(false), m_PauseStartTicks(0), m_AccumulatedPauseTicks(0), m_System(nullptr), m_AppliedSpeakerMode(2),
       m_DriverCaps(0), m_DriverSpeakerMode(2), m_LastKitResult(kAudioKitOk)
 {
 }
 
 AudioManager::~AudioManager()
 {
+    m_Sources.clear();
+    m_PausedSources.clear();
     CloseKit();
     delete m_System;
     m_System = nullptr;
@@ -177,6 +180,8 @@ void AudioManager::CloseKit()
             m_Groups[slot] = AudioKitChannelGroup();
         }
         m_MasterGroup = AudioKitChannelGroup();
+        for (AudioSource* source : FindAll<AudioSource>())
+            source->Cleanup();
         for (AudioClip* clip : FindAll<AudioClip>())
             clip->Cleanup();
         m_System->Close();
@@ -226,10 +231,102 @@ void AudioManager::Update()
     if (m_System == nullptr)
         return;
     PublishRolloffScale(m_RolloffScale);
+    for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
+    {
+        AudioSourceNode* next = node->GetNext();
+        node->GetData()->Update();
+        node = next;
+    }
     m_System->Update();
 }
 
-void AudioManager::FixedUpdate() {}
+void AudioManager::FixedUpdate()
+{
+    for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
+    {
+        AudioSourceNode* next = node->GetNext();
+        node->GetData()->FixedUpdate();
+        node = next;
+    }
+}
+
+void AudioManager::AddAudioSource(AudioSource* source, bool paused)
+{
+    source->m_Node.RemoveFromList();
+    (paused ? m_PausedSources : m_Sources).push_back(source->m_Node);
+}
+
+void AudioManager::RemoveAudioSource(AudioSource* source) { source->m_Node.RemoveFromList(); }
+
+bool AudioManager::IsSourceActive(const AudioSource* source) const
+{
+    for (const AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end(); node = node->GetNext())
+        if (node->GetData() == source)
+            return true;
+    return false;
+}
+
+bool AudioManager::IsSourcePaused(const AudioSource* source) const
+{
+    for (const AudioSourceNode* node = m_PausedSources.begin(); node != m_PausedSources.end(); node = node->GetNext())
+        if (node->GetData() == source)
+            return true;
+    return false;
+}
+
+uint64_t AudioManager::GetDSPClock()
+{
+    uint64_t clock = 0;
+    if (m_System != nullptr)
+        m_System->GetDSPClock(&clock);
+    return clock;
+}
+
+double AudioManager::GetDSPTime()
+{
+    if (m_System == nullptr)
+        return 0.0;
+    int rate = 0;
+    m_System->GetSoftwareFormat(&rate, nullptr, nullptr);
+    if (rate <= 0)
+        return 0.0;
+    const uint64_t clock = m_IsPaused ? m_PauseStartTicks : GetDSPClock();
+    return double(clock - m_AccumulatedPauseTicks) / double(rate);
+}
+
+void AudioManager::SetPause(bool pause)
+{
+    if (pause == m_IsPaused)
+        return;
+    m_IsPaused = pause;
+    const uint64_t now = GetDSPClock();
+    if (pause)
+    {
+        m_PauseStartTicks = now;
+        for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
+        {
+            AudioSourceNode* next = node->GetNext();
+            AudioSource* source = node->GetData();
+            if (source->IsPlaying())
+            {
+                source->Pause();
+                AddAudioSource(source, true);
+            }
+            source->PauseOneShots();
+            node = next;
+        }
+        return;
+    }
+    m_AccumulatedPauseTicks += now - m_PauseStartTicks;
+    for (AudioSourceNode* node = m_PausedSources.begin(); node != m_PausedSources.end();)
+    {
+        AudioSourceNode* next = node->GetNext();
+        node->GetData()->Play(0.0);
+        node = next;
+    }
+    for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end(); node = node->GetNext())
+        node->GetData()->ResumeOneShots();
+}
 
 void AudioManager::SetVolume(float volume)
 {

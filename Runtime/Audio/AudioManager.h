@@ -14,9 +14,11 @@
 
 #include "Runtime/AudioKit/AudioKitHandles.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class AudioKitSystem;
+class AudioSource;
 struct AudioKitCreateInfo;
 
 class AudioManager : public GlobalGameManager
@@ -74,6 +76,18 @@ public:
     // The listener's place for the kit (listener 0).
     void UpdateListener(const float position[3], const float velocity[3], const float up[3], const float forward[3]);
 
+    // Registers the source in the paused or the active list (moving it from the other).
+    void AddAudioSource(AudioSource* source, bool paused);
+    void RemoveAudioSource(AudioSource* source);
+    bool IsSourceActive(const AudioSource* source) const;
+    bool IsSourcePaused(const AudioSource* source) const;
+    // Pauses or resumes every registered source and its one-shots; the audio clock stands still while paused.
+    void SetPause(bool pause);
+    // Seconds of output since the kit started, less the time spent paused; 0 without a kit system.
+    double GetDSPTime();
+    // The kit's DSP clock now; 0 without a kit system.
+    uint64_t GetDSPClock();
+
     // The kit system, null before the first start.
     AudioKitSystem* GetKitSystem() const { return m_System; }
     AudioKitChannelGroup GetChannelGroup(ChannelGroupSlot slot) const { return m_Groups[slot]; }
@@ -97,6 +111,10 @@ private:
 
     float m_AppliedVolume;
     bool m_IsPaused;
+    uint64_t m_PauseStartTicks;
+    uint64_t m_AccumulatedPauseTicks;
+    List<AudioSource> m_Sources;
+    List<AudioSource> m_PausedSources;
     AudioKitSystem* m_System;
     AudioKitChannelGroup m_MasterGroup;
     AudioKitChannelGroup m_Groups[kGroupCount];

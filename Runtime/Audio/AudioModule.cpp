@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
 
@@ -11,6 +12,8 @@ namespace
     {
         AddImplementedClass(ClassID(AudioManager), &AudioManager::RegisterClass, &RegisterClass_AudioManager);
         AddImplementedClass(ClassID(AudioClip), &AudioClip::RegisterClass, &RegisterClass_AudioClip);
+        AddImplementedClass(ClassID(AudioBehaviour), &AudioBehaviour::RegisterClass, &RegisterClass_AudioBehaviour);
+        AddImplementedClass(ClassID(AudioSource), &AudioSource::RegisterClass, &RegisterClass_AudioSource);
     }
 
     void AudioFixedUpdate()
