@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioRolloff.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -79,6 +80,7 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
 
 AudioManager::~AudioManager()
 {
+    m_Listeners.clear();
     m_Sources.clear();
     m_PausedSources.clear();
     CloseKit();
@@ -231,6 +233,12 @@ void AudioManager::Update()
     if (m_System == nullptr)
         return;
     PublishRolloffScale(m_RolloffScale);
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
+    {
+        ListNode<AudioListener>* next = node->GetNext();
+        node->GetData()->Update();
+        node = next;
+    }
     for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
     {
         AudioSourceNode* next = node->GetNext();
@@ -242,12 +250,31 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
+    {
+        ListNode<AudioListener>* next = node->GetNext();
+        node->GetData()->FixedUpdate();
+        node = next;
+    }
     for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
     {
         AudioSourceNode* next = node->GetNext();
         node->GetData()->FixedUpdate();
         node = next;
     }
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener)
+{
+    listener->m_Node.RemoveFromList();
+    m_Listeners.push_back(listener->m_Node);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener* listener) { listener->m_Node.RemoveFromList(); }
+
+AudioListener* AudioManager::GetAudioListener() const
+{
+    return m_Listeners.empty() ? nullptr : m_Listeners.end()->GetPrev()->GetData();
 }
 
 void AudioManager::AddAudioSource(AudioSource* source, bool paused)

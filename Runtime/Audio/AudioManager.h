@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class AudioKitSystem;
+class AudioListener;
 class AudioSource;
 struct AudioKitCreateInfo;
 
@@ -76,6 +77,12 @@ public:
     // The listener's place for the kit (listener 0).
     void UpdateListener(const float position[3], const float velocity[3], const float up[3], const float forward[3]);
 
+    // Appends the listener at the newest end of the list (unlinking it first); the newest is the current one.
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    // The current listener, or null.
+    AudioListener* GetAudioListener() const;
+
     // Registers the source in the paused or the active list (moving it from the other).
     void AddAudioSource(AudioSource* source, bool paused);
     void RemoveAudioSource(AudioSource* source);
@@ -113,6 +120,7 @@ private:
     bool m_IsPaused;
     uint64_t m_PauseStartTicks;
     uint64_t m_AccumulatedPauseTicks;
+    List<AudioListener> m_Listeners;
     List<AudioSource> m_Sources;
     List<AudioSource> m_PausedSources;
     AudioKitSystem* m_System;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -44,7 +45,7 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Node(this), m_PlayOnAwake(true), m_Volume(1.0F), m_Pitch(1.0F), m_Loop(false), m_Mute(false), m_Priority(128),
       m_DopplerLevel(1.0F), m_MinDistance(1.0F), m_MaxDistance(500.0F), m_Pan(0.0F), m_RolloffMode(0), m_BypassEffects(false),
       m_BypassListenerEffects(false), m_BypassReverbZones(false), m_InsideConeAngle(360.0F), m_OutsideConeAngle(360.0F),
-      m_OutsideConeVolume(1.0F), m_IgnoreListenerVolume(false), m_IgnoreListenerPause(false), m_UpdateMode(0), m_LastPosition(0, 0, 0),
+      m_OutsideConeVolume(1.0F), m_IgnoreListenerVolume(false), m_IgnoreListenerPause(false), m_UpdateMode(0), m_LastPosition(0, 0, 0), m_Velocity(0, 0, 0),
       m_Paused(true), m_SamplePosition(0)
 {
     SetSingleKey(m_PanLevelCustomCurve, 1.0F);
@@ -679,6 +680,12 @@ void AudioSource::DoUpdate()
     AudioKitSystem* system = System();
     if (system == nullptr || !ActiveAndEnabled())
         return;
+    // The displacement is measured once per update, so every channel of the source gets the same velocity.
+    const Vector3f p = GetTransform().GetPosition();
+    TimeManager* time = GetTimeManagerPtr();
+    const float step = time != nullptr ? time->GetDeltaTime() : 0.0F;
+    m_Velocity = (p - m_LastPosition) * (step > 0.00001F ? 1.0F / step : 1.0F);
+    m_LastPosition = p;
     for (auto it = m_OneShots.begin(); it != m_OneShots.end();)
     {
         bool playing = true;
@@ -711,11 +718,10 @@ bool AudioSource::UpdateParameters(AudioKitChannel channel)
     bool playing = false;
     if (system->ChannelIsPlaying(channel, &playing) == kAudioKitErrInvalidHandle)
         return false;
-    // The channel's place; its velocity for the Doppler effect is not measured in this build.
     const Vector3f p = GetTransform().GetPosition();
     const AudioKitVector position{p.x, p.y, p.z};
-    system->ChannelSet3DAttributes(channel, &position, nullptr);
-    m_LastPosition = p;
+    const AudioKitVector velocity{m_Velocity.x, m_Velocity.y, m_Velocity.z};
+    system->ChannelSet3DAttributes(channel, &position, &velocity);
     return true;
 }
 

@@ -142,6 +142,8 @@ public:
     // 0 not yet chosen, 1 fixed step, 2 every frame.
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode) { m_UpdateMode = mode; }
+    // The velocity the last update handed the channels: the displacement over the time step.
+    const Vector3f& GetVelocity() const { return m_Velocity; }
 
     // The manager's registry node (active or paused list).
     AudioSourceNode m_Node;
@@ -185,6 +187,7 @@ private:
     bool m_IgnoreListenerPause;
     int m_UpdateMode;
     Vector3f m_LastPosition;
+    Vector3f m_Velocity;
 
     AudioKitChannel m_Channel;
     std::vector<OneShot*> m_OneShots;

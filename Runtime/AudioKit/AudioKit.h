@@ -214,6 +214,9 @@ public:
     virtual int Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
     virtual int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity,
                                         const AudioKitVector* forward, const AudioKitVector* up) = 0;
+    // The attributes last set for the listener (zero vectors before any).
+    virtual int Get3DListenerAttributes(int listener, AudioKitVector* position, AudioKitVector* velocity, AudioKitVector* forward,
+                                        AudioKitVector* up) = 0;
 
     // Opens the output and starts mixing with up to `maxChannels` channels.
     virtual int Init(int maxChannels, uint32_t flags) = 0;

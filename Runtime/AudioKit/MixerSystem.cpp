@@ -352,8 +352,8 @@ namespace
             m_RolloffScale = rolloffScale;
             return kAudioKitOk;
         }
-        int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity, const AudioKitVector*,
-                                    const AudioKitVector*) override
+        int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity, const AudioKitVector* forward,
+                                    const AudioKitVector* up) override
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
             if (listener != 0)
@@ -362,6 +362,26 @@ namespace
                 m_ListenerPosition = *position;
             if (velocity != nullptr)
                 m_ListenerVelocity = *velocity;
+            if (forward != nullptr)
+                m_ListenerForward = *forward;
+            if (up != nullptr)
+                m_ListenerUp = *up;
+            return kAudioKitOk;
+        }
+        int Get3DListenerAttributes(int listener, AudioKitVector* position, AudioKitVector* velocity, AudioKitVector* forward,
+                                    AudioKitVector* up) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (listener != 0)
+                return Fail(kAudioKitErrInvalidParam, "Get3DListenerAttributes");
+            if (position != nullptr)
+                *position = m_ListenerPosition;
+            if (velocity != nullptr)
+                *velocity = m_ListenerVelocity;
+            if (forward != nullptr)
+                *forward = m_ListenerForward;
+            if (up != nullptr)
+                *up = m_ListenerUp;
             return kAudioKitOk;
         }
 
@@ -1402,7 +1422,7 @@ namespace
         AudioKitSystemCallback m_SystemCallback = nullptr;
         AudioKitRolloffCallback m_RolloffCallback = nullptr;
         float m_DopplerScale = 1.0F, m_DistanceFactor = 1.0F, m_RolloffScale = 1.0F;
-        AudioKitVector m_ListenerPosition, m_ListenerVelocity;
+        AudioKitVector m_ListenerPosition, m_ListenerVelocity, m_ListenerForward, m_ListenerUp;
         std::unique_ptr<KitOutput> m_Output;
         bool m_Realtime = true;
         uint64_t m_DSPClock = 0;
