@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -83,6 +84,7 @@ AudioManager::~AudioManager()
     m_Listeners.clear();
     m_Sources.clear();
     m_PausedSources.clear();
+    m_ScheduledSources.clear();
     CloseKit();
     delete m_System;
     m_System = nullptr;
@@ -232,6 +234,7 @@ void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
+    ProcessScheduledSources();
     PublishRolloffScale(m_RolloffScale);
     for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
     {
@@ -301,6 +304,54 @@ bool AudioManager::IsSourcePaused(const AudioSource* source) const
     return false;
 }
 
+void AudioManager::ScheduleSource(AudioSource* source, double delay)
+{
+    source->m_ScheduleNode.RemoveFromList();
+    source->SetScheduledTime(delay);
+    m_ScheduledSources.push_back(source->m_ScheduleNode);
+}
+
+void AudioManager::UnScheduleSource(AudioSource* source) { source->m_ScheduleNode.RemoveFromList(); }
+
+int AudioManager::GetOutputRate()
+{
+    int rate = 0;
+    if (m_System != nullptr)
+        m_System->GetSoftwareFormat(&rate, nullptr, nullptr);
+    return rate;
+}
+
+uint64_t AudioManager::ClockForAudioTime(double time)
+{
+    const double ticks = time * double(GetOutputRate());
+    return (ticks > 0.0 ? uint64_t(std::min(ticks, 1.8e19)) : 0) + m_AccumulatedPauseTicks;
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    if (m_System == nullptr)
+        return;
+    const uint64_t now = GetDSPClock();
+    while (!m_ScheduledSources.empty())
+    {
+        AudioSourceNode* node = m_ScheduledSources.begin();
+        AudioSource* source = node->GetData();
+        node->RemoveFromList();
+        const double time = source->GetScheduledTime();
+        const AudioKitChannel channel = source->GetMainChannel();
+        if (time != 0.0)
+        {
+            const double ahead = double(GetOutputRate()) * -time;
+            const uint64_t start = time > 0.0 ? ClockForAudioTime(time) : now + uint64_t(std::min(ahead, 1.8e19));
+            m_System->ChannelSetDelay(channel, kAudioKitDelayDSPClockStart, start);
+            source->MarkScheduledStart();
+        }
+        const bool paused = source->IsPauseFlagSet() || (m_IsPaused && !source->GetIgnoreListenerPause());
+        m_System->ChannelSetPaused(channel, paused);
+        AddAudioSource(source, paused);
+    }
+}
+
 uint64_t AudioManager::GetDSPClock()
 {
     uint64_t clock = 0;
@@ -345,10 +396,13 @@ void AudioManager::SetPause(bool pause)
         return;
     }
     m_AccumulatedPauseTicks += now - m_PauseStartTicks;
+    const uint64_t delta = now - m_PauseStartTicks;
     for (AudioSourceNode* node = m_PausedSources.begin(); node != m_PausedSources.end();)
     {
         AudioSourceNode* next = node->GetNext();
-        node->GetData()->Play(0.0);
+        AudioSource* source = node->GetData();
+        source->Play(0.0);
+        source->CorrectScheduledTimeAfterUnpause(delta);
         node = next;
     }
     for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end(); node = node->GetNext())

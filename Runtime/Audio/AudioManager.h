@@ -88,6 +88,16 @@ public:
     void RemoveAudioSource(AudioSource* source);
     bool IsSourceActive(const AudioSource* source) const;
     bool IsSourcePaused(const AudioSource* source) const;
+    // Scheduled starts: the source's delay waits for the next ProcessScheduledSources, the first step of
+    // Update, which turns it into a start clock on the source's main channel.
+    void ScheduleSource(AudioSource* source, double delay);
+    void UnScheduleSource(AudioSource* source);
+    void ProcessScheduledSources();
+    // The DSP clock of an audio time: truncate(time × rate) + the time spent paused.
+    uint64_t ClockForAudioTime(double time);
+    int GetOutputRate();
+    uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
+
     // Pauses or resumes every registered source and its one-shots; the audio clock stands still while paused.
     void SetPause(bool pause);
     // Seconds of output since the kit started, less the time spent paused; 0 without a kit system.
@@ -123,6 +133,7 @@ private:
     List<AudioListener> m_Listeners;
     List<AudioSource> m_Sources;
     List<AudioSource> m_PausedSources;
+    List<AudioSource> m_ScheduledSources;
     AudioKitSystem* m_System;
     AudioKitChannelGroup m_MasterGroup;
     AudioKitChannelGroup m_Groups[kGroupCount];

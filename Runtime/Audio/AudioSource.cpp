@@ -42,11 +42,11 @@ namespace
 }
 
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Node(this), m_PlayOnAwake(true), m_Volume(1.0F), m_Pitch(1.0F), m_Loop(false), m_Mute(false), m_Priority(128),
+    : Super(label, mode), m_Node(this), m_ScheduleNode(this), m_PlayOnAwake(true), m_Volume(1.0F), m_Pitch(1.0F), m_Loop(false), m_Mute(false), m_Priority(128),
       m_DopplerLevel(1.0F), m_MinDistance(1.0F), m_MaxDistance(500.0F), m_Pan(0.0F), m_RolloffMode(0), m_BypassEffects(false),
       m_BypassListenerEffects(false), m_BypassReverbZones(false), m_InsideConeAngle(360.0F), m_OutsideConeAngle(360.0F),
       m_OutsideConeVolume(1.0F), m_IgnoreListenerVolume(false), m_IgnoreListenerPause(false), m_UpdateMode(0), m_LastPosition(0, 0, 0), m_Velocity(0, 0, 0),
-      m_Paused(true), m_SamplePosition(0)
+      m_Paused(true), m_SamplePosition(0), m_ScheduledTime(0.0), m_HasScheduledStart(false), m_HasScheduledEnd(false)
 {
     SetSingleKey(m_PanLevelCustomCurve, 1.0F);
     SetSingleKey(m_SpreadCustomCurve, 0.0F);
@@ -62,6 +62,7 @@ AudioSource::~AudioSource()
     m_OneShots.clear();
     TearDownGroups();
     m_Node.RemoveFromList();
+    m_ScheduleNode.RemoveFromList();
 }
 
 AudioKitSystem* AudioSource::System() const
@@ -456,11 +457,13 @@ void AudioSource::Play(double delay)
     UpdateParameters(m_Channel);
     system->ChannelSetPosition(m_Channel, m_SamplePosition, kAudioKitTimeUnitPcm);
 
-    (void)delay;
+    manager->ScheduleSource(this, delay);
     m_Paused = false;
-    const bool paused = StartPaused();
+    // A delayed start stays paused until the next audio update has set its start clock, so that no
+    // sound slips out before it.
+    const bool paused = StartPaused() || delay != 0.0;
     system->ChannelSetPaused(m_Channel, paused);
-    manager->AddAudioSource(this, paused);
+    manager->AddAudioSource(this, StartPaused());
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -512,6 +515,7 @@ void AudioSource::RemoveFromManagerIfSilent()
 void AudioSource::Stop(bool stopOneShots)
 {
     AudioKitSystem* system = System();
+    m_HasScheduledStart = m_HasScheduledEnd = false;
     if (m_Channel && system != nullptr)
         system->ChannelStop(m_Channel);
     m_Channel = AudioKitChannel();
@@ -535,6 +539,7 @@ void AudioSource::Stop(AudioKitChannel channel)
     AudioKitSystem* system = System();
     if (channel == m_Channel && m_Channel)
     {
+        m_HasScheduledStart = m_HasScheduledEnd = false;
         if (system != nullptr)
             system->ChannelStop(m_Channel);
         m_Channel = AudioKitChannel();
@@ -593,6 +598,39 @@ void AudioSource::SetAudioClip(AudioClip* clip)
         return;
     Stop(true);
     m_AudioClip = clip;
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetKitSystem() == nullptr || !m_Channel)
+        return;
+    m_HasScheduledStart = true;
+    manager->GetKitSystem()->ChannelSetDelay(m_Channel, kAudioKitDelayDSPClockStart, manager->ClockForAudioTime(time));
+}
+
+void AudioSource::SetScheduledEndTime(double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetKitSystem() == nullptr || !m_Channel)
+        return;
+    m_HasScheduledEnd = true;
+    manager->GetKitSystem()->ChannelSetDelay(m_Channel, kAudioKitDelayDSPClockEnd, manager->ClockForAudioTime(time));
+}
+
+void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr || !m_Channel)
+        return;
+    const int types[2] = {kAudioKitDelayDSPClockStart, kAudioKitDelayDSPClockEnd};
+    const bool flags[2] = {m_HasScheduledStart, m_HasScheduledEnd};
+    for (int i = 0; i < 2; ++i)
+    {
+        uint64_t clock = 0;
+        if (flags[i] && system->ChannelGetDelay(m_Channel, types[i], &clock) == kAudioKitOk)
+            system->ChannelSetDelay(m_Channel, types[i], clock + ticks);
+    }
 }
 
 void AudioSource::PauseOneShots()
@@ -704,7 +742,10 @@ void AudioSource::DoUpdate()
         bool paused = false;
         const int result = system->ChannelGetPaused(m_Channel, &paused);
         if (result == kAudioKitErrInvalidHandle)
+        {
+            m_HasScheduledStart = m_HasScheduledEnd = false;
             m_Channel = AudioKitChannel();
+        }
         else if (!paused)
             UpdateParameters(m_Channel);
     }

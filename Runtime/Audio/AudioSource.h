@@ -131,6 +131,18 @@ public:
     bool GetIgnoreListenerPause() const { return m_IgnoreListenerPause; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
 
+    // Scheduling on the audio clock (seconds of audio time); nothing without a main channel.
+    void SetScheduledStartTime(double time);
+    void SetScheduledEndTime(double time);
+    // Moves the pending start and end later by a pause of `ticks` DSP ticks.
+    void CorrectScheduledTimeAfterUnpause(uint64_t ticks);
+    void SetScheduledTime(double time) { m_ScheduledTime = time; }
+    double GetScheduledTime() const { return m_ScheduledTime; }
+    void MarkScheduledStart() { m_HasScheduledStart = true; }
+    bool HasScheduledStart() const { return m_HasScheduledStart; }
+    bool HasScheduledEnd() const { return m_HasScheduledEnd; }
+    bool IsPauseFlagSet() const { return m_Paused; }
+
     // Pause of the whole audio.
     void PauseOneShots();
     void ResumeOneShots();
@@ -145,8 +157,9 @@ public:
     // The velocity the last update handed the channels: the displacement over the time step.
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
-    // The manager's registry node (active or paused list).
+    // The manager's registry nodes: the active or paused list, and the scheduled list.
     AudioSourceNode m_Node;
+    AudioSourceNode m_ScheduleNode;
 
 private:
     // Applies the settings to one channel; `oneShot` scales the volume and turns looping off.
@@ -196,6 +209,9 @@ private:
     AudioKitChannelGroup m_DryParent;
     bool m_Paused;
     unsigned m_SamplePosition;
+    double m_ScheduledTime;
+    bool m_HasScheduledStart;
+    bool m_HasScheduledEnd;
 };
 
 template<class TransferFunction>

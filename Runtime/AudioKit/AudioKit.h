@@ -139,6 +139,13 @@ enum : uint32_t
     kAudioKitCapsOutputFormatPcmFloat = 0x40,
 };
 
+// Kinds of channel delay: the DSP clock at which the channel starts, or ends (0 for none).
+enum AudioKitDelayType : int
+{
+    kAudioKitDelayDSPClockStart = 0,
+    kAudioKitDelayDSPClockEnd = 1,
+};
+
 enum : uint32_t
 {
     kAudioKitInitNormal = 0,
@@ -261,6 +268,9 @@ public:
     virtual int ChannelIsPlaying(AudioKitChannel channel, bool* playing) = 0;
     virtual int ChannelSetPaused(AudioKitChannel channel, bool paused) = 0;
     virtual int ChannelGetPaused(AudioKitChannel channel, bool* paused) = 0;
+    // Sample-exact: the channel is silent (and does not advance) before its start clock and ends at its end clock.
+    virtual int ChannelSetDelay(AudioKitChannel channel, int delayType, uint64_t clock) = 0;
+    virtual int ChannelGetDelay(AudioKitChannel channel, int delayType, uint64_t* clock) = 0;
     virtual int ChannelSetMute(AudioKitChannel channel, bool mute) = 0;
     virtual int ChannelSetVolume(AudioKitChannel channel, float volume) = 0;
     virtual int ChannelGetVolume(AudioKitChannel channel, float* volume) = 0;

@@ -137,6 +137,8 @@ namespace
         AudioKitVector position, velocity;
         float minDistance = 1.0F, maxDistance = 10000.0F;
         void* userData = nullptr;
+        // DSP clocks at which the channel starts and ends; 0 for none.
+        uint64_t startClock = 0, endClock = 0;
 
         // Linear resampler: the current and next source frames and the fraction between them.
         float current[kMaxDecoderChannels] = {};
@@ -810,6 +812,7 @@ namespace
             c.minDistance = 1.0F;
             c.maxDistance = 10000.0F;
             c.userData = nullptr;
+            c.startClock = c.endClock = 0;
             c.decoder.reset();
             if (data->kind == SoundKind::Compressed)
             {
@@ -854,6 +857,26 @@ namespace
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
     ChannelSlot& c = m_Channels[size_t(index)];
 
+        int ChannelSetDelay(AudioKitChannel channel, int delayType, uint64_t clock) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetDelay");
+            if (delayType == kAudioKitDelayDSPClockStart)
+                c.startClock = clock;
+            else if (delayType == kAudioKitDelayDSPClockEnd)
+                c.endClock = clock;
+            else
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetDelay");
+            return kAudioKitOk;
+        }
+        int ChannelGetDelay(AudioKitChannel channel, int delayType, uint64_t* clock) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetDelay");
+            if (delayType != kAudioKitDelayDSPClockStart && delayType != kAudioKitDelayDSPClockEnd)
+                return Fail(kAudioKitErrInvalidParam, "ChannelGetDelay");
+            if (clock != nullptr)
+                *clock = delayType == kAudioKitDelayDSPClockStart ? c.startClock : c.endClock;
+            return kAudioKitOk;
+        }
         int ChannelSetPaused(AudioKitChannel channel, bool paused) override
         {
             NERIN_KIT_CHANNEL("ChannelSetPaused");
@@ -1291,6 +1314,14 @@ namespace
                 bool ended = false;
                 for (int f = 0; f < frames && !ended; ++f)
                 {
+                    const uint64_t clock = m_DSPClock + uint64_t(f);
+                    if (c.endClock != 0 && clock >= c.endClock)
+                    {
+                        ended = true;
+                        break;
+                    }
+                    if (clock < c.startClock)
+                        continue;
                     float* out = &m_Block[size_t(f) * outChannels];
                     const float t = float(c.fraction);
                     if (outChannels == 1)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -449,4 +450,52 @@ TEST_F(AudioSourceTest, EndedChannelsAreForgottenByTheFrameUpdate)
     EXPECT_TRUE(m_Manager->IsSourceActive(m_Source));
     m_Source->SetAudioClip(nullptr);
     DestroySingleObject(brief);
+}
+
+TEST_F(AudioSourceTest, ARelativeDelayCountsFromTheNextAudioUpdate)
+{
+    m_Source->Play(-1.5);
+    const AudioKitChannel channel = m_Source->GetMainChannel();
+    EXPECT_TRUE(ChannelPaused(channel));
+    EXPECT_FALSE(m_Source->HasScheduledStart());
+    const uint64_t rate = uint64_t(m_Manager->GetOutputRate());
+    const uint64_t before = m_Manager->GetDSPClock();
+    m_Manager->Update();
+    const uint64_t after = m_Manager->GetDSPClock();
+    uint64_t start = 0;
+    ASSERT_EQ(Kit().ChannelGetDelay(channel, kAudioKitDelayDSPClockStart, &start), kAudioKitOk);
+    EXPECT_GE(start, before + rate * 3 / 2);
+    EXPECT_LE(start, after + rate * 3 / 2);
+    EXPECT_TRUE(m_Source->HasScheduledStart());
+    EXPECT_FALSE(ChannelPaused(channel));
+    EXPECT_TRUE(m_Source->IsPlaying());
+    m_Source->Stop(true);
+    EXPECT_FALSE(m_Source->HasScheduledStart());
+}
+
+TEST_F(AudioSourceTest, AScheduledStartKeepsItsAudioTimeAcrossAPause)
+{
+    const double at = m_Manager->GetDSPTime() + 2.0;
+    const uint64_t rate = uint64_t(m_Manager->GetOutputRate());
+    m_Source->Play(at);
+    m_Manager->Update();
+    const AudioKitChannel channel = m_Source->GetMainChannel();
+    uint64_t start = 0;
+    ASSERT_EQ(Kit().ChannelGetDelay(channel, kAudioKitDelayDSPClockStart, &start), kAudioKitOk);
+    EXPECT_EQ(start, uint64_t(at * double(rate)) + m_Manager->GetAccumulatedPauseTicks());
+
+    m_Manager->SetPause(true);
+    const double frozen = m_Manager->GetDSPTime();
+    // The no-sound output mixes in real time: wait for one more block, so the pause has a length.
+    const uint64_t pausedAt = m_Manager->GetDSPClock();
+    while (m_Manager->GetDSPClock() == pausedAt)
+        std::this_thread::yield();
+    EXPECT_EQ(m_Manager->GetDSPTime(), frozen);
+    m_Manager->SetPause(false);
+    EXPECT_GT(m_Manager->GetAccumulatedPauseTicks(), 0U);
+    uint64_t moved = 0;
+    ASSERT_EQ(Kit().ChannelGetDelay(channel, kAudioKitDelayDSPClockStart, &moved), kAudioKitOk);
+    EXPECT_EQ(moved - start, m_Manager->GetAccumulatedPauseTicks());
+    EXPECT_EQ(moved - m_Manager->GetAccumulatedPauseTicks(), uint64_t(at * double(rate)));
+    EXPECT_FALSE(ChannelPaused(channel));
 }
