@@ -144,6 +144,29 @@ void AudioSource::CheckConsistency()
     PublishRolloff();
 }
 
+void AudioSource::CreateDistanceRolloff(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const float volume = m_Volume;
+    auto gain = [&](float d) {
+        const float divisor = (d - 1.0F) * rolloffFactor + 1.0F;
+        return std::max(minVolume, std::min(maxVolume, volume * (divisor > 0.0F ? 1.0F / divisor : 1.0F)));
+    };
+    m_RolloffCustomCurve.GetKeys().clear();
+    m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(0.0F, gain(0.0F)));
+    if (m_MaxDistance > 0.1F)
+        for (float t = 0.1F; t < m_MaxDistance; t *= 2.0F)
+        {
+            const float h = t / 10.0F;
+            AnimationCurve::Keyframe key(t, gain(t));
+            key.inSlope = (gain(t) - gain(t - h)) / h;
+            key.outSlope = (gain(t + h) - gain(t)) / h;
+            m_RolloffCustomCurve.AddKey(key);
+        }
+    m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(m_MaxDistance, gain(m_MaxDistance)));
+    m_RolloffCustomCurve.InvalidateCache();
+    PublishRolloff();
+}
+
 void AudioSource::ScaleCurveTimes(float factor)
 {
     ScaleCurveTime(m_RolloffCustomCurve, factor);

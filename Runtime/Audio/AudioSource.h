@@ -102,6 +102,10 @@ public:
     void SetRolloffMode(int mode);
     int GetRolloffMode() const { return m_RolloffMode; }
     void SetCustomRolloffCurve(const AnimationCurve& curve);
+    // The rolloff of old data as a curve over distance (0 to MaxDistance): the gain
+    // max(minVolume, min(maxVolume, volume / ((d - 1) × factor + 1))), 1 / 0 counting as 1, keyed at 0,
+    // 0.1, 0.2, 0.4, ... below MaxDistance and at MaxDistance.
+    void CreateDistanceRolloff(float rolloffFactor, float minVolume, float maxVolume);
     AnimationCurve& GetCustomRolloffCurve() { return m_RolloffCustomCurve; }
     AnimationCurve& GetCustomPanLevelCurve() { return m_PanLevelCustomCurve; }
     AnimationCurve& GetCustomSpreadCurve() { return m_SpreadCustomCurve; }
@@ -173,6 +177,8 @@ private:
     bool StartPaused() const;
     AudioKitSystem* System() const;
     void ScaleCurveTimes(float factor);
+    template<class TransferFunction>
+    void TransferVersionOne(TransferFunction& transfer);
 
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake;
@@ -219,6 +225,11 @@ void AudioSource::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
+    if (!transfer.IsCurrentVersion() && !transfer.IsOldVersion(2))
+    {
+        TransferVersionOne(transfer);
+        return;
+    }
     transfer.Transfer(m_AudioClip, "m_audioClip");
     transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", TransferMetaFlags(2048));
     transfer.Align();
@@ -247,6 +258,23 @@ void AudioSource::Transfer(TransferFunction& transfer)
 
 // 1 (fixed steps) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
 int GetAutomaticAudioUpdateMode(Nerin::GameObject* go);
+
+// Version 1 kept a rolloff factor and a volume range instead of curves; its rolloff becomes a custom curve.
+template<class TransferFunction>
+void AudioSource::TransferVersionOne(TransferFunction& transfer)
+{
+    float minVolume = 0.0F, maxVolume = 1.0F, rolloffFactor = 1.0F;
+    transfer.Transfer(m_AudioClip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+    transfer.Transfer(minVolume, "m_MinVolume");
+    transfer.Transfer(maxVolume, "m_MaxVolume");
+    transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+    transfer.Transfer(m_Loop, "Loop");
+    CreateDistanceRolloff(rolloffFactor, minVolume, maxVolume);
+    m_RolloffMode = 2;
+}
 
 void RegisterClass_AudioBehaviour();
 void RegisterClass_AudioSource();

@@ -3,6 +3,7 @@
 // changes, refusals, the paused registry and the pause of the whole audio with its clock.
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -75,6 +76,34 @@ TypeTree SourceTree(AudioSource& source, int version)
     tree.m_Version = version;
     return tree;
 }
+
+// The fields of a version-1 source after the behaviour's, as a stand-in for its stored type tree.
+struct VersionOneSourceLayout
+{
+    PPtr<Object> gameObject;
+    uint8_t enabled = 1;
+    PPtr<AudioClip> clip;
+    bool playOnAwake = true;
+    float volume = 1.0F, pitch = 1.0F, minVolume = 0.0F, maxVolume = 1.0F, rolloffFactor = 1.0F;
+    bool loop = false;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(clip, "m_audioClip");
+        transfer.Transfer(playOnAwake, "m_PlayOnAwake");
+        transfer.Align();
+        transfer.Transfer(volume, "m_Volume");
+        transfer.Transfer(pitch, "m_Pitch");
+        transfer.Transfer(minVolume, "m_MinVolume");
+        transfer.Transfer(maxVolume, "m_MaxVolume");
+        transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+        transfer.Transfer(loop, "Loop");
+    }
+};
 
 // A mono 16-bit clip of `seconds` at 44.1 kHz, long enough to keep playing through a test.
 AudioClip* NewToneClip(int seconds = 20)
@@ -173,6 +202,40 @@ TEST(AudioSourceLayout, VersionTwoCurveTimesAreDividedByMaxDistance)
     ASSERT_TRUE(SafeReadObjectBytes(*current, SourceTree(*current, 3), PythonSourceBytes(false)));
     EXPECT_EQ(current->GetCustomRolloffCurve().GetKey(2).time, 1.0F);
     DestroySingleObject(current);
+}
+
+TEST(AudioSourceLayout, VersionOneRolloffBecomesACustomCurve)
+{
+    VersionOneSourceLayout layout;
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kNoTransferInstructionFlags, reinterpret_cast<char*>(&layout), int(sizeof(layout)));
+    proxy.BeginTransfer("Base", "AudioSource", reinterpret_cast<char*>(&layout), kNoTransferFlags);
+    layout.Transfer(proxy);
+    proxy.EndTransfer();
+
+    // Behaviour fields, null clip, play on awake, volume 1, pitch 1, volumes 0 to 1, factor 1, no loop.
+    std::vector<uint8_t> bytes = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    for (float f : {1.0F, 1.0F, 0.0F, 1.0F, 1.0F})
+    {
+        uint8_t b[4];
+        std::memcpy(b, &f, 4);
+        bytes.insert(bytes.end(), b, b + 4);
+    }
+    bytes.push_back(0);
+
+    AudioSource* source = NewStoredSource();
+    source->SetMaxDistance(1.0F);
+    ASSERT_TRUE(SafeReadObjectBytes(*source, tree, bytes));
+    EXPECT_EQ(source->GetRolloffMode(), 2);
+    const float times[] = {0.0F, 0.1F, 0.2F, 0.4F, 0.8F, 1.0F};
+    const AnimationCurve& curve = source->GetCustomRolloffCurve();
+    ASSERT_EQ(curve.GetKeyCount(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_FLOAT_EQ(curve.GetKey(i).time, times[i]) << i;
+        EXPECT_EQ(curve.GetKey(i).value, 1.0F) << i;
+    }
+    DestroySingleObject(source);
 }
 
 TEST(AudioSourceSettings, DefaultsOfANewSource)
