@@ -562,3 +562,20 @@ TEST_F(AudioSourceTest, AScheduledStartKeepsItsAudioTimeAcrossAPause)
     EXPECT_EQ(moved - m_Manager->GetAccumulatedPauseTicks(), uint64_t(at * double(rate)));
     EXPECT_FALSE(ChannelPaused(channel));
 }
+
+TEST_F(AudioSourceTest, TheRolloffCallbackReadsTheSourcesCurrentSettings)
+{
+    m_Source->Play();
+    m_Source->PlayOneShot(*m_Clip, 1.0F);
+    const AudioKitChannel channels[2] = {m_Source->GetMainChannel(), m_Source->GetOneShots()[0]->channel};
+    m_Source->SetRolloffMode(1);
+    m_Source->SetMinDistance(1.0F);
+    m_Source->SetMaxDistance(11.0F);
+    for (const AudioKitChannel& channel : channels)
+    {
+        EXPECT_FLOAT_EQ(AudioRolloffCallback(Kit(), channel, 6.0F), 0.5F);
+        EXPECT_EQ(AudioRolloffCallback(Kit(), channel, 20.0F), 0.0F);
+    }
+    m_Source->SetRolloffMode(0);
+    EXPECT_FLOAT_EQ(AudioRolloffCallback(Kit(), channels[0], 4.0F), 0.25F);
+}
