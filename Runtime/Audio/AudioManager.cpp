@@ -1,11 +1,14 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioRolloff.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -71,13 +74,17 @@ namespace
 
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Volume(1.0F), m_RolloffScale(1.0F), m_SpeedOfSound(347.0F), m_DopplerFactor(1.0F), m_DefaultSpeakerMode(2),
-      m_DSPBufferSize(0), m_DisableAudio(false), m_AppliedVolume(1.0F), m_IsPaused(false), m_System(nullptr), m_AppliedSpeakerMode(2),
+      m_DSPBufferSize(0), m_DisableAudio(false), m_AppliedVolume(1.0F), m_IsPaused(false), m_PauseStartTicks(0), m_AccumulatedPauseTicks(0), m_System(nullptr), m_AppliedSpeakerMode(2),
       m_DriverCaps(0), m_DriverSpeakerMode(2), m_LastKitResult(kAudioKitOk)
 {
 }
 
 AudioManager::~AudioManager()
 {
+    m_Listeners.clear();
+    m_Sources.clear();
+    m_PausedSources.clear();
+    m_ScheduledSources.clear();
     CloseKit();
     delete m_System;
     m_System = nullptr;
@@ -177,6 +184,8 @@ void AudioManager::CloseKit()
             m_Groups[slot] = AudioKitChannelGroup();
         }
         m_MasterGroup = AudioKitChannelGroup();
+        for (AudioSource* source : FindAll<AudioSource>())
+            source->Cleanup();
         for (AudioClip* clip : FindAll<AudioClip>())
             clip->Cleanup();
         m_System->Close();
@@ -225,11 +234,180 @@ void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
+    ProcessScheduledSources();
     PublishRolloffScale(m_RolloffScale);
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
+    {
+        ListNode<AudioListener>* next = node->GetNext();
+        node->GetData()->Update();
+        node = next;
+    }
+    for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
+    {
+        AudioSourceNode* next = node->GetNext();
+        node->GetData()->Update();
+        node = next;
+    }
     m_System->Update();
 }
 
-void AudioManager::FixedUpdate() {}
+void AudioManager::FixedUpdate()
+{
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end();)
+    {
+        ListNode<AudioListener>* next = node->GetNext();
+        node->GetData()->FixedUpdate();
+        node = next;
+    }
+    for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
+    {
+        AudioSourceNode* next = node->GetNext();
+        node->GetData()->FixedUpdate();
+        node = next;
+    }
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener)
+{
+    listener->m_Node.RemoveFromList();
+    m_Listeners.push_back(listener->m_Node);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener* listener) { listener->m_Node.RemoveFromList(); }
+
+AudioListener* AudioManager::GetAudioListener() const
+{
+    return m_Listeners.empty() ? nullptr : m_Listeners.end()->GetPrev()->GetData();
+}
+
+void AudioManager::AddAudioSource(AudioSource* source, bool paused)
+{
+    source->m_Node.RemoveFromList();
+    (paused ? m_PausedSources : m_Sources).push_back(source->m_Node);
+}
+
+void AudioManager::RemoveAudioSource(AudioSource* source) { source->m_Node.RemoveFromList(); }
+
+bool AudioManager::IsSourceActive(const AudioSource* source) const
+{
+    for (const AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end(); node = node->GetNext())
+        if (node->GetData() == source)
+            return true;
+    return false;
+}
+
+bool AudioManager::IsSourcePaused(const AudioSource* source) const
+{
+    for (const AudioSourceNode* node = m_PausedSources.begin(); node != m_PausedSources.end(); node = node->GetNext())
+        if (node->GetData() == source)
+            return true;
+    return false;
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double delay)
+{
+    source->m_ScheduleNode.RemoveFromList();
+    source->SetScheduledTime(delay);
+    m_ScheduledSources.push_back(source->m_ScheduleNode);
+}
+
+void AudioManager::UnScheduleSource(AudioSource* source) { source->m_ScheduleNode.RemoveFromList(); }
+
+int AudioManager::GetOutputRate()
+{
+    int rate = 0;
+    if (m_System != nullptr)
+        m_System->GetSoftwareFormat(&rate, nullptr, nullptr);
+    return rate;
+}
+
+uint64_t AudioManager::ClockForAudioTime(double time)
+{
+    const double ticks = time * double(GetOutputRate());
+    return (ticks > 0.0 ? uint64_t(std::min(ticks, 1.8e19)) : 0) + m_AccumulatedPauseTicks;
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    if (m_System == nullptr)
+        return;
+    const uint64_t now = GetDSPClock();
+    while (!m_ScheduledSources.empty())
+    {
+        AudioSourceNode* node = m_ScheduledSources.begin();
+        AudioSource* source = node->GetData();
+        node->RemoveFromList();
+        const double time = source->GetScheduledTime();
+        const AudioKitChannel channel = source->GetMainChannel();
+        if (time != 0.0)
+        {
+            const double ahead = double(GetOutputRate()) * -time;
+            const uint64_t start = time > 0.0 ? ClockForAudioTime(time) : now + uint64_t(std::min(ahead, 1.8e19));
+            m_System->ChannelSetDelay(channel, kAudioKitDelayDSPClockStart, start);
+            source->MarkScheduledStart();
+        }
+        const bool paused = source->IsPauseFlagSet() || (m_IsPaused && !source->GetIgnoreListenerPause());
+        m_System->ChannelSetPaused(channel, paused);
+        AddAudioSource(source, paused);
+    }
+}
+
+uint64_t AudioManager::GetDSPClock()
+{
+    uint64_t clock = 0;
+    if (m_System != nullptr)
+        m_System->GetDSPClock(&clock);
+    return clock;
+}
+
+double AudioManager::GetDSPTime()
+{
+    if (m_System == nullptr)
+        return 0.0;
+    int rate = 0;
+    m_System->GetSoftwareFormat(&rate, nullptr, nullptr);
+    if (rate <= 0)
+        return 0.0;
+    const uint64_t clock = m_IsPaused ? m_PauseStartTicks : GetDSPClock();
+    return double(clock - m_AccumulatedPauseTicks) / double(rate);
+}
+
+void AudioManager::SetPause(bool pause)
+{
+    if (pause == m_IsPaused)
+        return;
+    m_IsPaused = pause;
+    const uint64_t now = GetDSPClock();
+    if (pause)
+    {
+        m_PauseStartTicks = now;
+        for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end();)
+        {
+            AudioSourceNode* next = node->GetNext();
+            AudioSource* source = node->GetData();
+            if (source->IsPlaying())
+            {
+                source->Pause();
+                AddAudioSource(source, true);
+            }
+            source->PauseOneShots();
+            node = next;
+        }
+        return;
+    }
+    m_AccumulatedPauseTicks += now - m_PauseStartTicks;
+    const uint64_t delta = now - m_PauseStartTicks;
+    for (AudioSourceNode* node = m_PausedSources.begin(); node != m_PausedSources.end();)
+    {
+        AudioSourceNode* next = node->GetNext();
+        AudioSource* source = node->GetData();
+        source->Play(0.0);
+        source->CorrectScheduledTimeAfterUnpause(delta);
+        node = next;
+    }
+    for (AudioSourceNode* node = m_Sources.begin(); node != m_Sources.end(); node = node->GetNext())
+        node->GetData()->ResumeOneShots();
+}
 
 void AudioManager::SetVolume(float volume)
 {

@@ -14,9 +14,12 @@
 
 #include "Runtime/AudioKit/AudioKitHandles.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class AudioKitSystem;
+class AudioListener;
+class AudioSource;
 struct AudioKitCreateInfo;
 
 class AudioManager : public GlobalGameManager
@@ -74,6 +77,34 @@ public:
     // The listener's place for the kit (listener 0).
     void UpdateListener(const float position[3], const float velocity[3], const float up[3], const float forward[3]);
 
+    // Appends the listener at the newest end of the list (unlinking it first); the newest is the current one.
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    // The current listener, or null.
+    AudioListener* GetAudioListener() const;
+
+    // Registers the source in the paused or the active list (moving it from the other).
+    void AddAudioSource(AudioSource* source, bool paused);
+    void RemoveAudioSource(AudioSource* source);
+    bool IsSourceActive(const AudioSource* source) const;
+    bool IsSourcePaused(const AudioSource* source) const;
+    // Scheduled starts: the source's delay waits for the next ProcessScheduledSources, the first step of
+    // Update, which turns it into a start clock on the source's main channel.
+    void ScheduleSource(AudioSource* source, double delay);
+    void UnScheduleSource(AudioSource* source);
+    void ProcessScheduledSources();
+    // The DSP clock of an audio time: truncate(time × rate) + the time spent paused.
+    uint64_t ClockForAudioTime(double time);
+    int GetOutputRate();
+    uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
+
+    // Pauses or resumes every registered source and its one-shots; the audio clock stands still while paused.
+    void SetPause(bool pause);
+    // Seconds of output since the kit started, less the time spent paused; 0 without a kit system.
+    double GetDSPTime();
+    // The kit's DSP clock now; 0 without a kit system.
+    uint64_t GetDSPClock();
+
     // The kit system, null before the first start.
     AudioKitSystem* GetKitSystem() const { return m_System; }
     AudioKitChannelGroup GetChannelGroup(ChannelGroupSlot slot) const { return m_Groups[slot]; }
@@ -97,6 +128,12 @@ private:
 
     float m_AppliedVolume;
     bool m_IsPaused;
+    uint64_t m_PauseStartTicks;
+    uint64_t m_AccumulatedPauseTicks;
+    List<AudioListener> m_Listeners;
+    List<AudioSource> m_Sources;
+    List<AudioSource> m_PausedSources;
+    List<AudioSource> m_ScheduledSources;
     AudioKitSystem* m_System;
     AudioKitChannelGroup m_MasterGroup;
     AudioKitChannelGroup m_Groups[kGroupCount];

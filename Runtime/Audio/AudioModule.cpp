@@ -1,7 +1,9 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
 
@@ -11,6 +13,9 @@ namespace
     {
         AddImplementedClass(ClassID(AudioManager), &AudioManager::RegisterClass, &RegisterClass_AudioManager);
         AddImplementedClass(ClassID(AudioClip), &AudioClip::RegisterClass, &RegisterClass_AudioClip);
+        AddImplementedClass(ClassID(AudioBehaviour), &AudioBehaviour::RegisterClass, &RegisterClass_AudioBehaviour);
+        AddImplementedClass(ClassID(AudioListener), &AudioListener::RegisterClass, &RegisterClass_AudioListener);
+        AddImplementedClass(ClassID(AudioSource), &AudioSource::RegisterClass, &RegisterClass_AudioSource);
     }
 
     void AudioFixedUpdate()
@@ -25,6 +30,16 @@ namespace
             manager->Update();
     }
 
+    void SetAudioPause(const EngineEventArgs& args)
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPause(args.flag);
+    }
+
+    const EngineEventBinding kEvents[] = {
+        {EngineEvent::SetAudioPause, &SetAudioPause},
+    };
+
     const PlayerLoopStepBinding kLoopSteps[] = {
         {PlayerLoopAction::AudioFixedUpdate, &AudioFixedUpdate},
         {PlayerLoopAction::AudioUpdate, &AudioUpdate},
@@ -35,4 +50,5 @@ const EngineModule kAudioModule = {
     .name = "Audio",
     .addClasses = &AddClasses,
     .loopSteps = kLoopSteps,
+    .events = kEvents,
 };

@@ -139,6 +139,13 @@ enum : uint32_t
     kAudioKitCapsOutputFormatPcmFloat = 0x40,
 };
 
+// Kinds of channel delay: the DSP clock at which the channel starts, or ends (0 for none).
+enum AudioKitDelayType : int
+{
+    kAudioKitDelayDSPClockStart = 0,
+    kAudioKitDelayDSPClockEnd = 1,
+};
+
 enum : uint32_t
 {
     kAudioKitInitNormal = 0,
@@ -214,6 +221,9 @@ public:
     virtual int Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
     virtual int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity,
                                         const AudioKitVector* forward, const AudioKitVector* up) = 0;
+    // The attributes last set for the listener (zero vectors before any).
+    virtual int Get3DListenerAttributes(int listener, AudioKitVector* position, AudioKitVector* velocity, AudioKitVector* forward,
+                                        AudioKitVector* up) = 0;
 
     // Opens the output and starts mixing with up to `maxChannels` channels.
     virtual int Init(int maxChannels, uint32_t flags) = 0;
@@ -258,6 +268,9 @@ public:
     virtual int ChannelIsPlaying(AudioKitChannel channel, bool* playing) = 0;
     virtual int ChannelSetPaused(AudioKitChannel channel, bool paused) = 0;
     virtual int ChannelGetPaused(AudioKitChannel channel, bool* paused) = 0;
+    // Sample-exact: the channel is silent (and does not advance) before its start clock and ends at its end clock.
+    virtual int ChannelSetDelay(AudioKitChannel channel, int delayType, uint64_t clock) = 0;
+    virtual int ChannelGetDelay(AudioKitChannel channel, int delayType, uint64_t* clock) = 0;
     virtual int ChannelSetMute(AudioKitChannel channel, bool mute) = 0;
     virtual int ChannelSetVolume(AudioKitChannel channel, float volume) = 0;
     virtual int ChannelGetVolume(AudioKitChannel channel, float* volume) = 0;

@@ -137,6 +137,8 @@ namespace
         AudioKitVector position, velocity;
         float minDistance = 1.0F, maxDistance = 10000.0F;
         void* userData = nullptr;
+        // DSP clocks at which the channel starts and ends; 0 for none.
+        uint64_t startClock = 0, endClock = 0;
 
         // Linear resampler: the current and next source frames and the fraction between them.
         float current[kMaxDecoderChannels] = {};
@@ -352,8 +354,8 @@ namespace
             m_RolloffScale = rolloffScale;
             return kAudioKitOk;
         }
-        int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity, const AudioKitVector*,
-                                    const AudioKitVector*) override
+        int Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity, const AudioKitVector* forward,
+                                    const AudioKitVector* up) override
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
             if (listener != 0)
@@ -362,6 +364,26 @@ namespace
                 m_ListenerPosition = *position;
             if (velocity != nullptr)
                 m_ListenerVelocity = *velocity;
+            if (forward != nullptr)
+                m_ListenerForward = *forward;
+            if (up != nullptr)
+                m_ListenerUp = *up;
+            return kAudioKitOk;
+        }
+        int Get3DListenerAttributes(int listener, AudioKitVector* position, AudioKitVector* velocity, AudioKitVector* forward,
+                                    AudioKitVector* up) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (listener != 0)
+                return Fail(kAudioKitErrInvalidParam, "Get3DListenerAttributes");
+            if (position != nullptr)
+                *position = m_ListenerPosition;
+            if (velocity != nullptr)
+                *velocity = m_ListenerVelocity;
+            if (forward != nullptr)
+                *forward = m_ListenerForward;
+            if (up != nullptr)
+                *up = m_ListenerUp;
             return kAudioKitOk;
         }
 
@@ -790,6 +812,7 @@ namespace
             c.minDistance = 1.0F;
             c.maxDistance = 10000.0F;
             c.userData = nullptr;
+            c.startClock = c.endClock = 0;
             c.decoder.reset();
             if (data->kind == SoundKind::Compressed)
             {
@@ -834,6 +857,26 @@ namespace
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
     ChannelSlot& c = m_Channels[size_t(index)];
 
+        int ChannelSetDelay(AudioKitChannel channel, int delayType, uint64_t clock) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetDelay");
+            if (delayType == kAudioKitDelayDSPClockStart)
+                c.startClock = clock;
+            else if (delayType == kAudioKitDelayDSPClockEnd)
+                c.endClock = clock;
+            else
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetDelay");
+            return kAudioKitOk;
+        }
+        int ChannelGetDelay(AudioKitChannel channel, int delayType, uint64_t* clock) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetDelay");
+            if (delayType != kAudioKitDelayDSPClockStart && delayType != kAudioKitDelayDSPClockEnd)
+                return Fail(kAudioKitErrInvalidParam, "ChannelGetDelay");
+            if (clock != nullptr)
+                *clock = delayType == kAudioKitDelayDSPClockStart ? c.startClock : c.endClock;
+            return kAudioKitOk;
+        }
         int ChannelSetPaused(AudioKitChannel channel, bool paused) override
         {
             NERIN_KIT_CHANNEL("ChannelSetPaused");
@@ -1271,6 +1314,14 @@ namespace
                 bool ended = false;
                 for (int f = 0; f < frames && !ended; ++f)
                 {
+                    const uint64_t clock = m_DSPClock + uint64_t(f);
+                    if (c.endClock != 0 && clock >= c.endClock)
+                    {
+                        ended = true;
+                        break;
+                    }
+                    if (clock < c.startClock)
+                        continue;
                     float* out = &m_Block[size_t(f) * outChannels];
                     const float t = float(c.fraction);
                     if (outChannels == 1)
@@ -1402,7 +1453,7 @@ namespace
         AudioKitSystemCallback m_SystemCallback = nullptr;
         AudioKitRolloffCallback m_RolloffCallback = nullptr;
         float m_DopplerScale = 1.0F, m_DistanceFactor = 1.0F, m_RolloffScale = 1.0F;
-        AudioKitVector m_ListenerPosition, m_ListenerVelocity;
+        AudioKitVector m_ListenerPosition, m_ListenerVelocity, m_ListenerForward, m_ListenerUp;
         std::unique_ptr<KitOutput> m_Output;
         bool m_Realtime = true;
         uint64_t m_DSPClock = 0;

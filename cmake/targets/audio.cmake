@@ -1,7 +1,7 @@
 # Audio: the audio manager (the global manager that owns the kit and its channel groups), audio clips
-# and the distance rolloff the kit's mixer thread reads.
+# the distance rolloff the kit's mixer thread reads, and the audio sources and listener.
 nerin_add_library(nerin_audio
   DIRS Runtime/Audio
   MODULE kAudioModule
-  DEPS nerin_modules
-  PUBLIC_DEPS nerin_audio_kit nerin_interfaces nerin_objects nerin_serialize nerin_core)
+  DEPS nerin_player nerin_modules
+  PUBLIC_DEPS nerin_animation nerin_audio_kit nerin_interfaces nerin_objects nerin_serialize nerin_core)

@@ -3,12 +3,13 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Player/PlayerModule.h"
 #include "Tests/Support/Engine/ByteTable.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kAudioModule}));
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kPlayerModule, &kAudioModule}));
 }
 
 AudioManager& AudioManagerTest::StartManager(const std::function<void(AudioManager&)>& configure)

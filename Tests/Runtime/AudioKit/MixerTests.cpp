@@ -341,3 +341,31 @@ TEST(AudioKitSdlOutput, AutoDetectedSdlDevicePullsTheMix)
     EXPECT_EQ(system->Close(), kAudioKitOk);
     unsetenv("SDL_AUDIODRIVER");
 }
+
+TEST(MixerDelay, StartAndEndClocksAreExactToTheSample)
+{
+    MixerFixture mixer;
+    // A constant, so the first and last sounding frames are easy to find.
+    const std::vector<float> ones(size_t(48000), 0.5F);
+    int rate = 0;
+    mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+    AudioKitChannel channel = mixer.Play(mixer.MakeSound(ones, rate), true);
+    const uint64_t start = 1500, end = 2 * kBlock + 77;
+    ASSERT_EQ(mixer.system->ChannelSetDelay(channel, kAudioKitDelayDSPClockStart, start), kAudioKitOk);
+    ASSERT_EQ(mixer.system->ChannelSetDelay(channel, kAudioKitDelayDSPClockEnd, end), kAudioKitOk);
+    uint64_t read = 0;
+    ASSERT_EQ(mixer.system->ChannelGetDelay(channel, kAudioKitDelayDSPClockEnd, &read), kAudioKitOk);
+    EXPECT_EQ(read, end);
+    EXPECT_EQ(mixer.system->ChannelSetDelay(channel, 7, 1), kAudioKitErrInvalidParam);
+    mixer.system->ChannelSetPaused(channel, false);
+    ASSERT_EQ(mixer.system->MixOutputBlocks(4), kAudioKitOk);
+    bool playing = true;
+    EXPECT_EQ(mixer.system->ChannelIsPlaying(channel, &playing), kAudioKitErrInvalidHandle);
+    const std::vector<float> out = mixer.Finish();
+    ASSERT_EQ(out.size(), size_t(4 * kBlock * 2));
+    for (size_t frame = 0; frame < size_t(4 * kBlock); ++frame)
+    {
+        const bool sounding = frame >= start && frame < end;
+        ASSERT_EQ(out[frame * 2] != 0.0F, sounding) << frame;
+    }
+}

@@ -1,0 +1,843 @@
+#include "Runtime/Audio/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/AudioKit/AudioKit.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+NERIN_IMPLEMENT_ABSTRACT_CLASS(AudioBehaviour, nullptr, nullptr, nullptr)
+NERIN_IMPLEMENT_CLASS(AudioSource, nullptr, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(AudioSource)
+INSTANTIATE_TEMPLATE_TRANSFER(AudioSource)
+
+AudioBehaviour::AudioBehaviour(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+AudioBehaviour::~AudioBehaviour() {}
+
+namespace
+{
+    const float kMinMaxDistanceGap = 0.000001F;
+
+    float Clamp(float value, float low, float high) { return std::min(std::max(value, low), high); }
+
+    void SetSingleKey(AnimationCurve& curve, float value)
+    {
+        const AnimationCurve::Keyframe key(0.0F, value);
+        curve.Assign(&key, &key + 1);
+    }
+
+    void LogKitFailure(int result)
+    {
+        if (result != kAudioKitOk)
+            ErrorString(AudioKitErrorString(result));
+    }
+}
+
+AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Node(this), m_ScheduleNode(this), m_PlayOnAwake(true), m_Volume(1.0F), m_Pitch(1.0F), m_Loop(false), m_Mute(false), m_Priority(128),
+      m_DopplerLevel(1.0F), m_MinDistance(1.0F), m_MaxDistance(500.0F), m_Pan(0.0F), m_RolloffMode(0), m_BypassEffects(false),
+      m_BypassListenerEffects(false), m_BypassReverbZones(false), m_InsideConeAngle(360.0F), m_OutsideConeAngle(360.0F),
+      m_OutsideConeVolume(1.0F), m_IgnoreListenerVolume(false), m_IgnoreListenerPause(false), m_UpdateMode(0), m_LastPosition(0, 0, 0), m_Velocity(0, 0, 0),
+      m_Paused(true), m_SamplePosition(0), m_ScheduledTime(0.0), m_HasScheduledStart(false), m_HasScheduledEnd(false)
+{
+    SetSingleKey(m_PanLevelCustomCurve, 1.0F);
+    SetSingleKey(m_SpreadCustomCurve, 0.0F);
+    if (GetAudioManagerPtr() != nullptr)
+        AssignProps();
+    PublishRolloff();
+}
+
+AudioSource::~AudioSource()
+{
+    for (OneShot* oneShot : m_OneShots)
+        delete oneShot;
+    m_OneShots.clear();
+    TearDownGroups();
+    m_Node.RemoveFromList();
+    m_ScheduleNode.RemoveFromList();
+}
+
+AudioKitSystem* AudioSource::System() const
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetKitSystem() : nullptr;
+}
+
+AudioClip* AudioSource::GetAudioClip() const { return m_AudioClip; }
+
+bool AudioSource::ActiveAndEnabled() const
+{
+    Nerin::GameObject* go = GetGameObjectPtr();
+    return GetEnabled() && go != nullptr && go->IsActive();
+}
+
+bool AudioSource::StartPaused() const
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->IsPaused() && !m_IgnoreListenerPause;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Settings
+
+void AudioSource::Reset()
+{
+    Super::Reset();
+    m_Volume = 1.0F;
+    m_Pitch = 1.0F;
+    m_Priority = 128;
+    m_Loop = false;
+    m_Pan = 0.0F;
+    m_DopplerLevel = 1.0F;
+    m_MinDistance = 1.0F;
+    m_MaxDistance = 500.0F;
+    m_InsideConeAngle = 360.0F;
+    m_OutsideConeAngle = 360.0F;
+    m_OutsideConeVolume = 1.0F;
+    m_Mute = false;
+    m_RolloffMode = 0;
+    m_BypassEffects = m_BypassListenerEffects = m_BypassReverbZones = false;
+    m_IgnoreListenerPause = false;
+    m_PlayOnAwake = true;
+    m_RolloffCustomCurve.GetKeys().clear();
+    m_PanLevelCustomCurve.GetKeys().clear();
+    m_SpreadCustomCurve.GetKeys().clear();
+    m_RolloffCustomCurve.InvalidateCache();
+    m_PanLevelCustomCurve.InvalidateCache();
+    m_SpreadCustomCurve.InvalidateCache();
+    CheckConsistency();
+}
+
+void AudioSource::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Volume = Clamp(m_Volume, 0.0F, 1.0F);
+    m_Priority = std::min(std::max(m_Priority, 0), 255);
+    m_Pitch = Clamp(m_Pitch, -3.0F, 3.0F);
+    m_DopplerLevel = Clamp(m_DopplerLevel, 0.0F, 5.0F);
+    m_MinDistance = std::max(m_MinDistance, 0.0F);
+    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance + kMinMaxDistanceGap);
+
+    if (m_RolloffCustomCurve.GetKeyCount() == 0)
+    {
+        const AnimationCurve::Keyframe keys[2] = {AnimationCurve::Keyframe(0.0F, 1.0F), AnimationCurve::Keyframe(1.0F, 0.0F)};
+        m_RolloffCustomCurve.Assign(keys, keys + 2);
+    }
+    if (m_PanLevelCustomCurve.GetKeyCount() == 0)
+        SetSingleKey(m_PanLevelCustomCurve, 1.0F);
+    if (m_SpreadCustomCurve.GetKeyCount() == 0)
+        SetSingleKey(m_SpreadCustomCurve, 0.0F);
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+        if (curve->GetKeyCount() == 1)
+        {
+            curve->GetKey(0).value = Clamp(curve->GetKey(0).value, 0.0F, 1.0F);
+            curve->InvalidateCache();
+        }
+    PublishRolloff();
+}
+
+void AudioSource::CreateDistanceRolloff(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const float volume = m_Volume;
+    auto gain = [&](float d) {
+        const float divisor = (d - 1.0F) * rolloffFactor + 1.0F;
+        return std::max(minVolume, std::min(maxVolume, volume * (divisor > 0.0F ? 1.0F / divisor : 1.0F)));
+    };
+    m_RolloffCustomCurve.GetKeys().clear();
+    m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(0.0F, gain(0.0F)));
+    if (m_MaxDistance > 0.1F)
+        for (float t = 0.1F; t < m_MaxDistance; t *= 2.0F)
+        {
+            const float h = t / 10.0F;
+            AnimationCurve::Keyframe key(t, gain(t));
+            key.inSlope = (gain(t) - gain(t - h)) / h;
+            key.outSlope = (gain(t + h) - gain(t)) / h;
+            m_RolloffCustomCurve.AddKey(key);
+        }
+    m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(m_MaxDistance, gain(m_MaxDistance)));
+    m_RolloffCustomCurve.InvalidateCache();
+    PublishRolloff();
+}
+
+void AudioSource::ScaleCurveTimes(float factor)
+{
+    ScaleCurveTime(m_RolloffCustomCurve, factor);
+    ScaleCurveTime(m_PanLevelCustomCurve, factor);
+    ScaleCurveTime(m_SpreadCustomCurve, factor);
+}
+
+void AudioSource::PublishRolloff()
+{
+    AudioRolloffSettings settings;
+    settings.mode = m_RolloffMode;
+    settings.minDistance = m_MinDistance;
+    settings.maxDistance = m_MaxDistance;
+    settings.curve.reserve(size_t(m_RolloffCustomCurve.GetKeyCount()));
+    for (const AnimationCurve::Keyframe& key : m_RolloffCustomCurve)
+        settings.curve.push_back(AudioRolloffKey{key.time, key.value, key.inSlope, key.outSlope});
+    GetRolloff().Publish(settings);
+}
+
+void AudioSource::ApplyPitch(AudioKitChannel channel)
+{
+    AudioKitSystem* system = System();
+    AudioKitSound sound;
+    float frequency = 0.0F;
+    if (system == nullptr || system->ChannelGetCurrentSound(channel, &sound) != kAudioKitOk ||
+        system->SoundGetDefaults(sound, &frequency) != kAudioKitOk)
+        return;
+    system->ChannelSetFrequency(channel, m_Pitch * frequency);
+}
+
+void AudioSource::ApplySettings(AudioKitChannel channel, const OneShot* oneShot)
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr || !channel)
+        return;
+    ApplyPitch(channel);
+    system->ChannelSet3DMinMaxDistance(channel, m_MinDistance, m_MaxDistance);
+    system->ChannelSetPan(channel, m_Pan);
+    system->ChannelSetVolume(channel, oneShot != nullptr ? m_Volume * oneShot->volumeScale : m_Volume);
+    system->ChannelSetMute(channel, m_Mute);
+    uint32_t mode = 0;
+    system->ChannelGetMode(channel, &mode);
+    mode &= ~(kAudioKitLoopOff | kAudioKitLoopNormal | kAudioKitLoopBidi);
+    mode |= (oneShot == nullptr && m_Loop) ? kAudioKitLoopNormal : kAudioKitLoopOff;
+    system->ChannelSetMode(channel, mode);
+}
+
+void AudioSource::AssignProps()
+{
+    m_OutsideConeVolume = Clamp(m_OutsideConeVolume, 0.0F, 1.0F);
+    SetupGroups();
+    m_DopplerLevel = Clamp(m_DopplerLevel, 0.0F, 5.0F);
+    m_Priority = std::min(std::max(m_Priority, 0), 255);
+    m_MinDistance = std::max(m_MinDistance, 0.0F);
+    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
+    m_Pan = Clamp(m_Pan, -1.0F, 1.0F);
+    m_Volume = Clamp(m_Volume, 0.0F, 1.0F);
+    ApplySettings(m_Channel, nullptr);
+    for (OneShot* oneShot : m_OneShots)
+        ApplySettings(oneShot->channel, oneShot);
+    AudioKitSystem* system = System();
+    AudioClip* clip = m_AudioClip;
+    if (system != nullptr && clip != nullptr && m_Channel)
+    {
+        uint32_t mode = 0;
+        system->ChannelGetMode(m_Channel, &mode);
+        mode &= ~(kAudioKit2D | kAudioKit3D);
+        system->ChannelSetMode(m_Channel, mode | (clip->Is3D() ? kAudioKit3D : kAudioKit2D));
+    }
+    PublishRolloff();
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    m_Volume = Clamp(volume, 0.0F, 1.0F);
+    if (AudioKitSystem* system = System())
+    {
+        if (m_Channel)
+            system->ChannelSetVolume(m_Channel, m_Volume);
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSetVolume(oneShot->channel, m_Volume * oneShot->volumeScale);
+    }
+}
+
+void AudioSource::SetPitch(float pitch)
+{
+    if (std::isinf(pitch))
+    {
+        ErrorString("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!");
+        return;
+    }
+    if (std::isnan(pitch))
+    {
+        ErrorString("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
+        return;
+    }
+    // Movie clips, which would clamp the pitch to [0, 3], have no sound on this player yet.
+    AudioClip* clip = m_AudioClip;
+    m_Pitch = pitch;
+    if (m_Channel && clip != nullptr)
+        ApplyPitch(m_Channel);
+    for (OneShot* oneShot : m_OneShots)
+        ApplyPitch(oneShot->channel);
+}
+
+void AudioSource::SetLoop(bool loop)
+{
+    m_Loop = loop;
+    ApplySettings(m_Channel, nullptr);
+    for (OneShot* oneShot : m_OneShots)
+        ApplySettings(oneShot->channel, oneShot);
+}
+
+void AudioSource::SetMute(bool mute)
+{
+    m_Mute = mute;
+    if (AudioKitSystem* system = System())
+    {
+        if (m_Channel)
+            system->ChannelSetMute(m_Channel, mute);
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSetMute(oneShot->channel, mute);
+    }
+}
+
+void AudioSource::SetPriority(int priority) { m_Priority = std::min(std::max(priority, 0), 255); }
+void AudioSource::SetDopplerLevel(float level) { m_DopplerLevel = Clamp(level, 0.0F, 5.0F); }
+void AudioSource::SetOutsideConeVolume(float volume) { m_OutsideConeVolume = Clamp(volume, 0.0F, 1.0F); }
+
+void AudioSource::SetPan(float pan)
+{
+    m_Pan = Clamp(pan, -1.0F, 1.0F);
+    if (AudioKitSystem* system = System())
+    {
+        if (m_Channel)
+            system->ChannelSetPan(m_Channel, m_Pan);
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSetPan(oneShot->channel, m_Pan);
+    }
+}
+
+void AudioSource::SetMinDistance(float distance)
+{
+    m_MinDistance = std::max(distance, 0.0F);
+    if (AudioKitSystem* system = System())
+    {
+        if (m_Channel)
+            system->ChannelSet3DMinMaxDistance(m_Channel, m_MinDistance, m_MaxDistance);
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSet3DMinMaxDistance(oneShot->channel, m_MinDistance, m_MaxDistance);
+    }
+    PublishRolloff();
+}
+
+void AudioSource::SetMaxDistance(float distance)
+{
+    m_MaxDistance = std::max(distance, m_MinDistance);
+    SetMinDistance(m_MinDistance);
+}
+
+void AudioSource::SetSpread(float degrees) { SetSingleKey(m_SpreadCustomCurve, Clamp(degrees, 0.0F, 360.0F) / 360.0F); }
+float AudioSource::GetSpread() const { return m_SpreadCustomCurve.GetKeyCount() > 0 ? m_SpreadCustomCurve.GetKey(0).value * 360.0F : 0.0F; }
+void AudioSource::SetPanLevel(float level) { SetSingleKey(m_PanLevelCustomCurve, Clamp(level, 0.0F, 1.0F)); }
+float AudioSource::GetPanLevel() const { return m_PanLevelCustomCurve.GetKeyCount() > 0 ? m_PanLevelCustomCurve.GetKey(0).value : 0.0F; }
+
+void AudioSource::SetRolloffMode(int mode)
+{
+    m_RolloffMode = mode;
+    PublishRolloff();
+}
+
+void AudioSource::SetCustomRolloffCurve(const AnimationCurve& curve)
+{
+    m_RolloffCustomCurve = curve;
+    PublishRolloff();
+}
+
+void AudioSource::SetBypassEffects(bool bypass)
+{
+    m_BypassEffects = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetBypassListenerEffects(bool bypass)
+{
+    m_BypassListenerEffects = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetBypassReverbZones(bool bypass)
+{
+    m_BypassReverbZones = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetIgnoreListenerVolume(bool ignore)
+{
+    if (ignore == m_IgnoreListenerVolume)
+        return;
+    m_IgnoreListenerVolume = ignore;
+    SetupGroups();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Groups
+
+void AudioSource::SetupGroups()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioKitSystem* system = manager != nullptr ? manager->GetKitSystem() : nullptr;
+    if (system == nullptr)
+        return;
+    if (!m_DryGroup)
+        LogKitFailure(system->CreateChannelGroup("Dry Group", &m_DryGroup));
+    if (!m_WetGroup)
+        LogKitFailure(system->CreateChannelGroup("Wet Group", &m_WetGroup));
+    if (!m_DryGroup || !m_WetGroup)
+        return;
+
+    AudioManager::ChannelGroupSlot slot;
+    if (!m_BypassListenerEffects)
+        slot = m_IgnoreListenerVolume ? AudioManager::kGroupFXIgnoreVolume : AudioManager::kGroupFXUseVolume;
+    else
+        slot = m_IgnoreListenerVolume ? AudioManager::kGroupNoFXIgnoreVolume : AudioManager::kGroupNoFXUseVolume;
+    const AudioKitChannelGroup target = manager->GetChannelGroup(slot);
+
+    // The wet group always hangs under the target; with the effects bypassed the dry group skips it and
+    // the (empty of signal) wet group hangs loose beside it.
+    if (m_BypassEffects)
+    {
+        if (m_DryParent != target)
+        {
+            LogKitFailure(system->ChannelGroupAddGroup(target, m_DryGroup));
+            m_DryParent = target;
+        }
+        LogKitFailure(system->ChannelGroupAddGroup(target, m_WetGroup));
+    }
+    else
+    {
+        if (m_DryParent != m_WetGroup)
+        {
+            LogKitFailure(system->ChannelGroupAddGroup(m_WetGroup, m_DryGroup));
+            m_DryParent = m_WetGroup;
+        }
+        LogKitFailure(system->ChannelGroupAddGroup(target, m_WetGroup));
+    }
+}
+
+void AudioSource::TearDownGroups()
+{
+    AudioKitSystem* system = System();
+    if (system != nullptr)
+    {
+        if (m_DryGroup)
+            LogKitFailure(system->ChannelGroupRelease(m_DryGroup));
+        if (m_WetGroup)
+            LogKitFailure(system->ChannelGroupRelease(m_WetGroup));
+    }
+    m_DryGroup = AudioKitChannelGroup();
+    m_WetGroup = AudioKitChannelGroup();
+    m_DryParent = AudioKitChannelGroup();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Playback
+
+void AudioSource::Play(double delay)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!ActiveAndEnabled())
+    {
+        WarningStringObject("Can not play a disabled audio source", this);
+        return;
+    }
+    AudioKitSystem* system = manager->GetKitSystem();
+    if (system == nullptr)
+        return;
+    SetupGroups();
+    AudioClip* clip = m_AudioClip;
+    if (clip != nullptr && !clip->ReadyToPlay())
+        return;
+
+    if (m_Channel)
+    {
+        system->ChannelSetChannelGroup(m_Channel, m_DryGroup);
+        bool paused = false;
+        if (system->ChannelGetPaused(m_Channel, &paused) == kAudioKitOk && paused)
+        {
+            AssignProps();
+            const bool stayPaused = StartPaused();
+            system->ChannelSetPaused(m_Channel, stayPaused);
+            manager->AddAudioSource(this, stayPaused);
+            return;
+        }
+        Stop(false);
+    }
+
+    // Without a clip the source could play its first script filter; no filter units exist in this build,
+    // so there is nothing to play.
+    if (clip == nullptr)
+        return;
+    m_Channel = clip->CreateChannel();
+    if (!m_Channel)
+        return;
+
+    system->ChannelSetChannelGroup(m_Channel, m_DryGroup);
+    system->ChannelSetUserData(m_Channel, static_cast<AudioChannelOwner*>(this));
+    AssignProps();
+    UpdateParameters(m_Channel);
+    system->ChannelSetPosition(m_Channel, m_SamplePosition, kAudioKitTimeUnitPcm);
+
+    manager->ScheduleSource(this, delay);
+    m_Paused = false;
+    // A delayed start stays paused until the next audio update has set its start clock, so that no
+    // sound slips out before it.
+    const bool paused = StartPaused() || delay != 0.0;
+    system->ChannelSetPaused(m_Channel, paused);
+    manager->AddAudioSource(this, StartPaused());
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!ActiveAndEnabled())
+    {
+        WarningStringObject("Can not play a disabled audio source", this);
+        return;
+    }
+    AudioKitSystem* system = manager->GetKitSystem();
+    if (system == nullptr)
+        return;
+    SetupGroups();
+    OneShot* oneShot = new OneShot();
+    oneShot->channel = clip.CreateChannel();
+    if (!oneShot->channel)
+    {
+        delete oneShot;
+        return;
+    }
+    oneShot->owner = this;
+    oneShot->clip = &clip;
+    oneShot->volumeScale = volumeScale;
+    oneShot->source = this;
+    system->ChannelSetUserData(oneShot->channel, TagOneShotUserData(oneShot));
+    system->ChannelSetChannelGroup(oneShot->channel, m_DryGroup);
+    const Vector3f p = GetTransform().GetPosition();
+    const AudioKitVector position{p.x, p.y, p.z};
+    system->ChannelSet3DAttributes(oneShot->channel, &position, nullptr);
+    m_OneShots.push_back(oneShot);
+
+    AssignProps();
+    const bool paused = StartPaused();
+    system->ChannelSetPaused(oneShot->channel, paused);
+    manager->AddAudioSource(this, paused);
+}
+
+void AudioSource::RemoveFromManagerIfSilent()
+{
+    if (!m_OneShots.empty() || m_Channel)
+        return;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveAudioSource(this);
+}
+
+void AudioSource::Stop(bool stopOneShots)
+{
+    AudioKitSystem* system = System();
+    m_HasScheduledStart = m_HasScheduledEnd = false;
+    if (m_Channel && system != nullptr)
+        system->ChannelStop(m_Channel);
+    m_Channel = AudioKitChannel();
+    if (stopOneShots)
+    {
+        for (OneShot* oneShot : m_OneShots)
+        {
+            if (system != nullptr)
+                system->ChannelStop(oneShot->channel);
+            delete oneShot;
+        }
+        m_OneShots.clear();
+    }
+    if (m_OneShots.empty())
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->RemoveAudioSource(this);
+}
+
+void AudioSource::Stop(AudioKitChannel channel)
+{
+    AudioKitSystem* system = System();
+    if (channel == m_Channel && m_Channel)
+    {
+        m_HasScheduledStart = m_HasScheduledEnd = false;
+        if (system != nullptr)
+            system->ChannelStop(m_Channel);
+        m_Channel = AudioKitChannel();
+    }
+    else
+    {
+        for (auto it = m_OneShots.begin(); it != m_OneShots.end(); ++it)
+            if ((*it)->channel == channel)
+            {
+                OneShot* oneShot = *it;
+                m_OneShots.erase(it);
+                if (system != nullptr)
+                    system->ChannelStop(oneShot->channel);
+                delete oneShot;
+                break;
+            }
+    }
+    RemoveFromManagerIfSilent();
+}
+
+void AudioSource::Pause()
+{
+    m_Paused = true;
+    if (AudioKitSystem* system = System())
+        if (m_Channel)
+            system->ChannelSetPaused(m_Channel, true);
+}
+
+bool AudioSource::IsPlaying()
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr || !m_Channel)
+        return false;
+    bool playing = false, paused = false;
+    system->ChannelIsPlaying(m_Channel, &playing);
+    if (system->ChannelGetPaused(m_Channel, &paused) != kAudioKitOk)
+        return false;
+    if (!m_Paused)
+        return true;
+    return playing && !paused;
+}
+
+bool AudioSource::IsPaused()
+{
+    AudioKitSystem* system = System();
+    bool paused = false;
+    if (system != nullptr && m_Channel)
+        system->ChannelGetPaused(m_Channel, &paused);
+    return paused;
+}
+
+void AudioSource::SetAudioClip(AudioClip* clip)
+{
+    const int id = clip != nullptr ? clip->GetInstanceID() : 0;
+    if (id == m_AudioClip.GetInstanceID())
+        return;
+    Stop(true);
+    m_AudioClip = clip;
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetKitSystem() == nullptr || !m_Channel)
+        return;
+    m_HasScheduledStart = true;
+    manager->GetKitSystem()->ChannelSetDelay(m_Channel, kAudioKitDelayDSPClockStart, manager->ClockForAudioTime(time));
+}
+
+void AudioSource::SetScheduledEndTime(double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetKitSystem() == nullptr || !m_Channel)
+        return;
+    m_HasScheduledEnd = true;
+    manager->GetKitSystem()->ChannelSetDelay(m_Channel, kAudioKitDelayDSPClockEnd, manager->ClockForAudioTime(time));
+}
+
+void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr || !m_Channel)
+        return;
+    const int types[2] = {kAudioKitDelayDSPClockStart, kAudioKitDelayDSPClockEnd};
+    const bool flags[2] = {m_HasScheduledStart, m_HasScheduledEnd};
+    for (int i = 0; i < 2; ++i)
+    {
+        uint64_t clock = 0;
+        if (flags[i] && system->ChannelGetDelay(m_Channel, types[i], &clock) == kAudioKitOk)
+            system->ChannelSetDelay(m_Channel, types[i], clock + ticks);
+    }
+}
+
+void AudioSource::PauseOneShots()
+{
+    if (AudioKitSystem* system = System())
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSetPaused(oneShot->channel, true);
+}
+
+void AudioSource::ResumeOneShots()
+{
+    const bool paused = StartPaused();
+    if (AudioKitSystem* system = System())
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSetPaused(oneShot->channel, paused);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Positions
+
+void AudioSource::SetSamplePosition(unsigned samples)
+{
+    if (AudioKitSystem* system = System())
+        if (m_Channel)
+            system->ChannelSetPosition(m_Channel, samples, kAudioKitTimeUnitPcm);
+    m_SamplePosition = samples;
+}
+
+unsigned AudioSource::GetSamplePosition()
+{
+    unsigned position = m_SamplePosition;
+    if (AudioKitSystem* system = System())
+        if (m_Channel)
+            system->ChannelGetPosition(m_Channel, &position, kAudioKitTimeUnitPcm);
+    return position;
+}
+
+void AudioSource::SetSecPosition(float seconds)
+{
+    if (!(seconds >= 0.0F) || !std::isfinite(seconds))
+        seconds = 0.0F;
+    if (AudioKitSystem* system = System())
+        if (m_Channel)
+            system->ChannelSetPosition(m_Channel, unsigned(std::min(1000.0 * seconds, 4294967295.0)), kAudioKitTimeUnitMs);
+    AudioClip* clip = m_AudioClip;
+    m_SamplePosition = clip != nullptr ? unsigned(std::min(double(clip->GetFrequency()) * seconds, 4294967295.0)) : 0;
+}
+
+float AudioSource::GetSecPosition()
+{
+    AudioKitSystem* system = System();
+    if (system != nullptr && m_Channel)
+    {
+        unsigned ms = 0;
+        system->ChannelGetPosition(m_Channel, &ms, kAudioKitTimeUnitMs);
+        return float(ms) / 1000.0F;
+    }
+    AudioClip* clip = m_AudioClip;
+    if (clip != nullptr && clip->GetFrequency() > 0)
+        return float(m_SamplePosition) / float(clip->GetFrequency());
+    return 0.0F;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Per-frame update
+
+void AudioSource::Update()
+{
+    if (m_UpdateMode == 0)
+        m_UpdateMode = GetAutomaticAudioUpdateMode(GetGameObjectPtr());
+    if (m_UpdateMode == 2)
+        DoUpdate();
+}
+
+void AudioSource::FixedUpdate()
+{
+    if (m_UpdateMode == 0)
+        m_UpdateMode = GetAutomaticAudioUpdateMode(GetGameObjectPtr());
+    if (m_UpdateMode == 1)
+        DoUpdate();
+}
+
+void AudioSource::DoUpdate()
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr || !ActiveAndEnabled())
+        return;
+    // The displacement is measured once per update, so every channel of the source gets the same velocity.
+    const Vector3f p = GetTransform().GetPosition();
+    TimeManager* time = GetTimeManagerPtr();
+    const float step = time != nullptr ? time->GetDeltaTime() : 0.0F;
+    m_Velocity = (p - m_LastPosition) * (step > 0.00001F ? 1.0F / step : 1.0F);
+    m_LastPosition = p;
+    for (auto it = m_OneShots.begin(); it != m_OneShots.end();)
+    {
+        bool playing = true;
+        system->ChannelIsPlaying((*it)->channel, &playing);
+        if (playing && UpdateParameters((*it)->channel))
+        {
+            ++it;
+            continue;
+        }
+        system->ChannelStop((*it)->channel);
+        delete *it;
+        it = m_OneShots.erase(it);
+    }
+    if (m_Channel)
+    {
+        bool paused = false;
+        const int result = system->ChannelGetPaused(m_Channel, &paused);
+        if (result == kAudioKitErrInvalidHandle)
+        {
+            m_HasScheduledStart = m_HasScheduledEnd = false;
+            m_Channel = AudioKitChannel();
+        }
+        else if (!paused)
+            UpdateParameters(m_Channel);
+    }
+}
+
+bool AudioSource::UpdateParameters(AudioKitChannel channel)
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr || !channel)
+        return false;
+    bool playing = false;
+    if (system->ChannelIsPlaying(channel, &playing) == kAudioKitErrInvalidHandle)
+        return false;
+    const Vector3f p = GetTransform().GetPosition();
+    const AudioKitVector position{p.x, p.y, p.z};
+    const AudioKitVector velocity{m_Velocity.x, m_Velocity.y, m_Velocity.z};
+    system->ChannelSet3DAttributes(channel, &position, &velocity);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Life cycle
+
+void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Nerin::GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->IsActive())
+        SetupGroups();
+    AssignProps();
+    if (go != nullptr && go->IsActive() && (int(mode) & (1 | 4 | 8)) != 0)
+        m_LastPosition = GetTransform().GetPosition();
+    Super::AwakeFromLoad(mode);
+}
+
+void AudioSource::AddToManager()
+{
+    if (!m_PlayOnAwake || !IsWorldPlaying())
+        return;
+    if (m_Channel && IsPlaying())
+        return;
+    if (ActiveAndEnabled())
+        Play(0.0);
+}
+
+void AudioSource::RemoveFromManager() { Stop(true); }
+
+void AudioSource::Deactivate(DeactivateOperation operation)
+{
+    if (int(operation) == 1)
+        return;
+    Super::Deactivate(operation);
+    TearDownGroups();
+}
+
+void AudioSource::Cleanup()
+{
+    Stop(true);
+    TearDownGroups();
+}
+
+int GetAutomaticAudioUpdateMode(Nerin::GameObject* go)
+{
+    if (go == nullptr)
+        return 2;
+    for (Transform* t = go->QueryTransform(); t != nullptr; t = t->GetParent())
+    {
+        Nerin::GameObject* ancestor = t->GetGameObjectPtr();
+        if (ancestor != nullptr && ancestor->QueryComponentImplementation(ClassID(Rigidbody)) != nullptr)
+            return 1;
+    }
+    return 2;
+}
