@@ -24,8 +24,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public struct HumanBone {}
     [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice {}
 
-    public sealed class AnimationCurve { IntPtr m_Ptr; }
-    public sealed class AnimationEvent { IntPtr m_Ptr; }
 
     public partial class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
 
