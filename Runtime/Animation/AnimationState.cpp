@@ -9,6 +9,8 @@
 #include "Runtime/Animation/AnimationEventFiring.h"
 #include "Runtime/Animation/AnimationWrapTime.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Interfaces/IScriptingObjectBinding.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -40,6 +42,17 @@ AnimationState::AnimationState()
 
 AnimationState::~AnimationState()
 {
+    // A script that kept the state's managed object finds it out of scope.
+    if (m_ScriptHandle != 0)
+    {
+        if (MonoObject* wrapper = scripting_gchandle_get_target(m_ScriptHandle))
+            if (MonoClassField* pointer = mono_class_get_field_from_name(mono_object_get_class(wrapper), "m_Ptr"))
+            {
+                void* none = nullptr;
+                mono_field_set_value(wrapper, pointer, &none);
+            }
+        scripting_gchandle_free(m_ScriptHandle);
+    }
     CleanupCurves();
     m_ClipNode.RemoveFromList();
 }

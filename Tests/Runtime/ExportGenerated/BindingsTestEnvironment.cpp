@@ -26,6 +26,7 @@
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Filters/Deformation/DeformationModule.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Movies/MoviesModule.h"
@@ -55,7 +56,7 @@ public:
         // The modules whose classes the bindings reach; their classes are registered with the object model.
         static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
                                                        &kLightsModule, &kRenderLoopsModule, &kCameraEffectsModule, &kRenderersModule,
-                                                       &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
+                                                       &kDeformationModule, &kAnimationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
                                                        &kMoviesModule, &kScriptingModule, &kAssetBundlesModule, &kBindingsModule};
         SetEngineModules(kModules);
         AddAllModuleClasses();
