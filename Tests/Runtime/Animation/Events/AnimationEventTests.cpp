@@ -439,3 +439,33 @@ TEST_F(AnimationEventTest, ComingIntoViewCatchesUpFiringThePassedEvents)
     EXPECT_EQ("Mark 0.2,Mark 0.4", Take());
     EXPECT_TRUE(animation.GetManagerNode().IsInList());
 }
+
+TEST_F(AnimationEventTest, CurvesDriveTheFloatFieldsOfAScript)
+{
+    Nerin::GameObject* go = CreateGameObject("Scripted", "Transform", "Animation", nullptr);
+    objects.push_back(go);
+    RiduRerereviz* receiver = AddScript(*go, "Receiver");
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clips.push_back(clip);
+    clip->SetName("lift");
+    AnimationCurve curve;
+    KeyframeTpl<float> first(0.0F, 0.0F), last(1.0F, 2.0F);
+    first.inSlope = first.outSlope = last.inSlope = last.outSlope = 2.0F;
+    curve.AddKey(first);
+    curve.AddKey(last);
+    for (const char* field : {"height", "count", "missing"})
+        clip->SetCurve("", ClassID(RiduRerereviz), PPtr<MonoScript>(Script("Receiver")), field, &curve);
+    Animation& animation = *go->QueryComponent<Animation>();
+    animation.AddClip(*clip);
+    animation.Play("lift", 0);
+    Advance(0.25);
+    // Only the float field binds; the int field and the missing one animate nothing.
+    EXPECT_EQ(1u, animation.GetBoundCurves().size());
+    MonoClassField* height = mono_class_get_field_from_name(mono_object_get_class(receiver->GetInstance()), "height");
+    float value = 0.0F;
+    mono_field_get_value(receiver->GetInstance(), height, &value);
+    EXPECT_NEAR(0.5F, value, 1e-5F);
+    Advance(0.75);
+    mono_field_get_value(receiver->GetInstance(), height, &value);
+    EXPECT_NEAR(1.5F, value, 1e-5F);
+}

@@ -34,6 +34,8 @@ public struct Pair { public int a; public int b; }
 public class Receiver : RiduRerereviz
 {
     public static AnimationEvent s_Kept;
+    public float height;
+    public int count;
 
     void Mark(float f) { Trace.Add("Mark " + f); }
     void Count(int i) { Trace.Add("Count " + i); }
