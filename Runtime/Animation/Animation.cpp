@@ -513,7 +513,8 @@ void Animation::SyncLayerTime(int layer)
     float timeSum = 0.0F;
     for (AnimationState* state : m_States)
     {
-        if (!state->GetEnabled() || state->GetLayer() != layer)
+        // A clip without length has no speed to share (and would make every time of the layer NaN).
+        if (!state->GetEnabled() || state->GetLayer() != layer || !(state->GetLength() > 0.0F))
             continue;
         const float weight = std::max(0.0F, state->GetWeight());
         const float length = state->GetLength();
@@ -525,7 +526,7 @@ void Animation::SyncLayerTime(int layer)
         return;
     for (AnimationState* state : m_States)
     {
-        if (!state->GetEnabled() || state->GetLayer() != layer)
+        if (!state->GetEnabled() || state->GetLayer() != layer || !(state->GetLength() > 0.0F))
             continue;
         const float length = state->GetLength();
         state->SetSyncedSpeed(length * speedSum / total);

@@ -1,6 +1,8 @@
 // The Animation component: playing, cross-fading, blending, queueing, stopping, rewinding and layer
 // synchronisation of its states, their weight fades and ends, and its clip list.
 
+#include <cmath>
+
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Filters/Deformation/DeformationModule.h"
@@ -205,6 +207,29 @@ TEST_F(AnimationPlaybackTest, SyncedLayersRunAtTheirWeightedMeanSpeed)
     EXPECT_NEAR(0.75F, animation->GetState("short")->GetSyncedSpeed(), 1e-6F);
     EXPECT_NEAR(1.5F, animation->GetState("long")->GetSyncedSpeed(), 1e-6F);
     EXPECT_EQ(1.0F, animation->GetState("long")->GetSpeed());
+}
+
+TEST_F(AnimationPlaybackTest, ASyncedLayerIgnoresAClipWithoutLength)
+{
+    AddClip("walk", kPlayZero, kPlayFar, 1.0F, kWrapModeLoop);
+    AnimationClip& still = MakeClip("still", kPlayZero, kPlayFar);
+    still.ClearCurves();
+    AnimationCurveVec3 single;
+    single.AddKey(KeyframeTpl<Vector3f>(0.0F, kPlayFar));
+    still.AddPositionCurve(single, "");
+    still.ClipWasModified();
+    animation->AddClip(still);
+    ASSERT_EQ(0.0F, animation->GetState("still")->GetLength());
+    animation->SyncLayer(0);
+    for (const char* name : {"walk", "still"})
+    {
+        animation->GetState(name)->SetEnabled(true);
+        animation->GetState(name)->SetWeight(1.0F);
+    }
+    Advance(0.5);
+    EXPECT_NEAR(0.5, animation->GetState("walk")->GetTime(), 1e-6);
+    EXPECT_FALSE(std::isnan(animation->GetState("still")->GetTime()));
+    EXPECT_VECTOR_NEAR(Vector3f(1, 2, 3), ArmPosition(), 1e-5F);
 }
 
 TEST_F(AnimationPlaybackTest, AddClipWithAKnownNameReplacesItsEntryAndState)
