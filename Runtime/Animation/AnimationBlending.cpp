@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -436,12 +437,15 @@ void Animation::BlendGeneric()
 
 void Animation::BlendAdditive()
 {
-    std::vector<AnimationState*, stl_allocator<AnimationState*, kMemAnimationTempId>> additive;
+    // Scratch on the stack for the usual counts, so that a steady frame allocates nothing.
+    StateScratch<AnimationState*> scratch(m_States.size());
+    size_t additiveCount = 0;
     for (AnimationState* state : m_States)
         if (state->IsActive() && state->GetBlendMode() == AnimationState::kAdditive)
-            additive.push_back(state);
-    if (additive.empty())
+            scratch[additiveCount++] = state;
+    if (additiveCount == 0)
         return;
+    const std::span<AnimationState*> additive(scratch.data(), additiveCount);
     for (size_t c = 0; c < m_BoundCurves.size(); ++c)
     {
         const BoundCurve& bound = m_BoundCurves[c];
