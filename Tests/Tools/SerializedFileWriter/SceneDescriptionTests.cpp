@@ -404,6 +404,7 @@ TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
         EXPECT_EQ("LidOpened", clip->GetEvents()[0].functionName);
         EXPECT_EQ(0.5F, clip->GetEvents()[0].time);
         DestroyObjectHighLevel(&animation->GetGameObject(), true);
+        DestroySingleObject(clip);
     }
     CleanupPersistentManager();
     File::SetCurrentDirectory(previous);
