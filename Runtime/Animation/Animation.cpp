@@ -608,7 +608,6 @@ void Animation::UpdateAnimationInternal(double time)
         }
         ++stoppedCount;
     };
-    auto stoppedAt = [&](size_t i) { return stoppedCount > kActiveStateCapacity ? stoppedOnHeap[i] : stoppedOnStack[i]; };
 
     bool needsSampling = false;
     for (size_t i = 0; i < m_States.size();)
@@ -644,19 +643,21 @@ void Animation::UpdateAnimationInternal(double time)
 
     if (stoppedCount > 0)
     {
-        std::vector<AnimationState*> revived;
+        // The states still there and still stopped are moved to the front of the list and revived.
+        AnimationState** stopped = stoppedCount > kActiveStateCapacity ? stoppedOnHeap.data() : stoppedOnStack;
+        size_t revivedCount = 0;
         for (size_t i = 0; i < stoppedCount; ++i)
         {
-            AnimationState* state = stoppedAt(i);
+            AnimationState* state = stopped[i];
             if (std::find(m_States.begin(), m_States.end(), state) != m_States.end() && !state->GetEnabled())
             {
                 state->SetupUnstoppedState();
-                revived.push_back(state);
+                stopped[revivedCount++] = state;
             }
         }
         SampleInternal();
-        for (AnimationState* state : revived)
-            state->CleanupUnstoppedState();
+        for (size_t i = 0; i < revivedCount; ++i)
+            stopped[i]->CleanupUnstoppedState();
     }
     else if (needsSampling)
         SampleInternal();
