@@ -14,6 +14,8 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -277,20 +279,38 @@ bool AnimationBinder::CalculateTargetPtr(int classID, Object* target, const char
         }
     }
 
-    // Behaviours bind their script fields only once script instances are reachable from here; until
-    // then a script curve animates nothing.
+    // A script behaviour binds its fields only while it has a script instance; a field qualifies when
+    // it lies inside the instance, which stays where it is (its handle pins it).
+    MonoObject* instance = nullptr;
+    size_t instanceSize = 0;
     if (classID == ClassID(RiduRerereviz))
-        return false;
+    {
+        RiduRerereviz& behaviour = *static_cast<RiduRerereviz*>(target);
+        instance = behaviour.GetInstance();
+        if (instance == nullptr)
+            return false;
+        instanceSize = size_t(mono_class_instance_size(mono_object_get_class(instance)));
+    }
 
     TypeTree* temporary = nullptr;
     const TypeTree* tree = GetTypeTree(classID, *target, temporary);
     const TypeTree* node = FindAttributeInTypeTreeNoArrays(*tree, attribute);
-    if (node != nullptr && node->m_ByteOffset != -1)
+    void* scriptField = nullptr;
+    if (node != nullptr && instance != nullptr)
+    {
+        char* start = reinterpret_cast<char*>(instance);
+        char* direct = static_cast<char*>(node->m_DirectPtr);
+        if (direct >= start && direct + sizeof(float) <= start + instanceSize)
+            scriptField = direct;
+        else if (node->m_ByteOffset == -1)
+            node = nullptr;
+    }
+    if (node != nullptr && (scriptField != nullptr || node->m_ByteOffset != -1))
     {
         const uint32_t kind = uint32_t(BoundCurveKindOfField(*node));
         if (kind != kTargetNone)
         {
-            *destination = reinterpret_cast<char*>(target) + node->m_ByteOffset;
+            *destination = scriptField != nullptr ? scriptField : reinterpret_cast<char*>(target) + node->m_ByteOffset;
             *bindCode = kind;
         }
     }

@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimationModule.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
 
@@ -8,9 +10,32 @@ void AddAnimationClassesToRegistry()
 {
     AddImplementedClass(ClassID(Motion), &Motion::RegisterClass, &RegisterClass_Motion);
     AddImplementedClass(ClassID(AnimationClip), &AnimationClip::RegisterClass, &RegisterClass_AnimationClip);
+    AddImplementedClass(ClassID(Animation), &Animation::RegisterClass, &RegisterClass_Animation);
+    AddImplementedClass(ClassID(AnimationManager), &AnimationManager::RegisterClass, &RegisterClass_AnimationManager);
 }
+
+namespace
+{
+void AnimationFixedUpdate()
+{
+    if (AnimationManager* manager = GetAnimationManagerPtr())
+        manager->Update(true);
+}
+
+void AnimationUpdate()
+{
+    if (AnimationManager* manager = GetAnimationManagerPtr())
+        manager->Update(false);
+}
+
+const PlayerLoopStepBinding kLoopSteps[] = {
+    {PlayerLoopAction::AnimationFixedUpdate, &AnimationFixedUpdate},
+    {PlayerLoopAction::AnimationUpdate, &AnimationUpdate},
+};
+}  // namespace
 
 const EngineModule kAnimationModule = {
     .name = "Animation",
     .addClasses = &AddAnimationClassesToRegistry,
+    .loopSteps = kLoopSteps,
 };

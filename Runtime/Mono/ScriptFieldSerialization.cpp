@@ -145,6 +145,18 @@ void TransferValue(MonoObject* container, MonoClassField* field, const char* nam
 {
     if constexpr (TF::IsRemapPPtrTransfer())
         return;
+    else if constexpr (TF::IsProxyTransfer())
+    {
+        // The type tree sees a field of a boxed instance at its place inside the instance (the curve
+        // binder writes there); without an instance, at a local.
+        T local{};
+        T* value = container != nullptr && mono_class_is_valuetype(mono_object_get_class(container)) == 0
+                       ? reinterpret_cast<T*>(reinterpret_cast<char*>(container) + mono_field_get_offset(field))
+                       : &local;
+        transfer.Transfer(*value, name, meta);
+        if constexpr (sizeof(T) == 1)
+            transfer.Align();
+    }
     else
     {
         T value{};

@@ -9,6 +9,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Math/MathUtility.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -504,6 +508,43 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 return fail("skinnedmeshrenderer needs at least one bone");
             skinnedLines.emplace_back(lineNumber, out.size() - 1);
         }
+        else if (keyword == "animation")
+        {
+            std::string wrapWord;
+            if (!object.animationClip.empty() || !(words >> object.animationClip))
+                return fail("animation needs a clip name, once per game object");
+            if (words >> wrapWord)
+            {
+                const int mode = wrapWord == "wrap" && (words >> object.animationWrapMode) ? object.animationWrapMode : -1;
+                if (mode != 0 && mode != 1 && mode != 2 && mode != 4 && mode != 8)
+                    return fail("an animation's wrap mode is 0, 1, 2, 4 or 8");
+            }
+        }
+        else if (keyword == "rotationkey" || keyword == "animationevent")
+        {
+            if (object.animationClip.empty())
+                return fail(keyword + " needs an earlier animation line");
+            float time = 0.0F;
+            std::string timeWord;
+            if (!(words >> timeWord) || !ParseFloat(timeWord, time) || time < 0.0F)
+                return fail(keyword + " needs a time of 0 or more");
+            if (keyword == "rotationkey")
+            {
+                Vector3f euler;
+                if (!ParseVector(words, euler))
+                    return fail("rotationkey needs a time and three finite angles");
+                if (!object.animationRotationKeys.empty() && !(time > object.animationRotationKeys.back().first))
+                    return fail("rotation keys go forward in time");
+                object.animationRotationKeys.emplace_back(time, euler);
+            }
+            else
+            {
+                std::string function, extra;
+                if (!(words >> function) || (words >> extra))
+                    return fail("animationevent needs a time and a function name");
+                object.animationEvents.emplace_back(time, function);
+            }
+        }
         else if (keyword == "guilayer")
         {
             if (object.hasGUILayer || !rest.empty())
@@ -960,6 +1001,51 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);
+        if (!description.animationClip.empty())
+        {
+            AnimationClip* clip = CreateObjectFromCode<AnimationClip>(kDefaultAwakeFromLoad);
+            made.push_back(clip);
+            clip->SetName(description.animationClip.c_str());
+            clip->SetWrapMode(description.animationWrapMode);
+            const auto& keys = description.animationRotationKeys;
+            if (!keys.empty())
+            {
+                // Straight segments between the keys' quaternions.
+                AnimationCurveQuat curve;
+                std::vector<Quaternionf> rotations;
+                for (const auto& key : keys)
+                    rotations.push_back(EulerToQuaternion(key.second * (kPI / 180.0F)));
+                for (size_t i = 0; i < keys.size(); ++i)
+                {
+                    KeyframeTpl<Quaternionf> key(keys[i].first, rotations[i]);
+                    auto slope = [&](size_t a, size_t b) { return (rotations[b] - rotations[a]) * (1.0F / (keys[b].first - keys[a].first)); };
+                    const Quaternionf none(0, 0, 0, 0);
+                    key.inSlope = i > 0 ? slope(i - 1, i) : (keys.size() > 1 ? slope(0, 1) : none);
+                    key.outSlope = i + 1 < keys.size() ? slope(i, i + 1) : key.inSlope;
+                    curve.AddKey(key);
+                }
+                clip->AddRotationCurve(curve, "");
+            }
+            for (const auto& entry : description.animationEvents)
+            {
+                AnimationEvent event;
+                event.time = entry.first;
+                event.functionName = entry.second;
+                clip->AddRuntimeEvent(event);
+            }
+            clip->ClipWasModified();
+            Animation* animation = static_cast<Animation*>(addComponent(ClassID(Animation)));
+            if (animation == nullptr)
+                return false;
+            animation->SetClip(PPtr<AnimationClip>(clip));
+            animation->SetClips(Animation::Animations{PPtr<AnimationClip>(clip)});
+            animation->SetPlayAutomatically(true);
+            if (file.AddObject(*clip) == 0 || file.AddObject(*animation) == 0)
+            {
+                error = "could not add the animation of \"" + description.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
         if (description.hasGUILayer)
         {
             Nerin::Component* layer = addComponent(ClassID(GUILayer));

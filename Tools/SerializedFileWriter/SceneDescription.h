@@ -34,6 +34,15 @@
 //                        game object's local y axis from 0 to the number of bones, a ring of four
 //                        vertices every half unit, each ring weighted between the bones below and above
 //                        its height; the bind poses are taken from the bones as the description places them
+//   animation <clip> [wrap <mode>]
+//                        a legacy Animation component that plays a clip of that name of its own when the
+//                        level starts, with the legacy wrap mode given (0 default, 1 once, 2 loop, 4
+//                        ping-pong, 8 clamp forever)
+//   rotationkey <time> <x> <y> <z>
+//                        a key of that clip for this game object's rotation (Euler angles in degrees),
+//                        after the keys before it in time
+//   animationevent <time> <function>
+//                        an event of that clip, calling the function on the game object's scripts
 //   guilayer             a GUI layer (its camera draws the GUI elements)
 //   guitext [<setting> <value>]... text <text>
 //                        a GUI text showing the rest of the line, with the settings given: anchor (0 to
@@ -177,6 +186,11 @@ struct SceneObjectDescription
     std::vector<std::string> bones;
     std::string rootBone;
     std::vector<std::string> skinnedMaterials;
+    // A legacy Animation with a clip of its own (none while the clip name is empty).
+    std::string animationClip;
+    int animationWrapMode = 0;
+    std::vector<std::pair<float, Vector3f>> animationRotationKeys;
+    std::vector<std::pair<float, std::string>> animationEvents;
     bool hasGUILayer = false;
     bool hasGUIText = false;
     SceneGUITextDescription guiText;

@@ -26,7 +26,7 @@ add_custom_target(NerinBindingTables DEPENDS ${NERIN_BINDING_HEADERS})
 nerin_add_library(nerin_bindings
   DIRS Runtime/ExportGenerated
   MODULE kBindingsModule
-  DEPS nerin_cameraeffects nerin_renderloops nerin_deformation nerin_renderers nerin_lights nerin_camera nerin_mesh nerin_textures nerin_shaders nerin_gamecenter nerin_platform_linux nerin_player nerin_modules
+  DEPS nerin_animation nerin_cameraeffects nerin_renderloops nerin_deformation nerin_renderers nerin_lights nerin_camera nerin_mesh nerin_textures nerin_shaders nerin_gamecenter nerin_platform_linux nerin_player nerin_modules
        nerin_input nerin_platform_input nerin_platform_player nerin_renderlayers nerin_text nerin_imgui
        nerin_movies nerin_assetbundles nerin_www nerin_caching nerin_audio nerin_images
   PUBLIC_DEPS nerin_scripting nerin_objects nerin_core)

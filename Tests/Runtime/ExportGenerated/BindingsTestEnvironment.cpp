@@ -26,6 +26,7 @@
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
 #include "Runtime/Filters/Deformation/DeformationModule.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Movies/MoviesModule.h"
@@ -61,7 +62,7 @@ public:
         // The modules whose classes the bindings reach; their classes are registered with the object model.
         static std::vector<const EngineModule*> s_Modules = {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule,
                                                              &kLightsModule, &kRenderLoopsModule, &kCameraEffectsModule, &kRenderersModule,
-                                                             &kDeformationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
+                                                             &kDeformationModule, &kAnimationModule, &kTextModule, &kRenderLayersModule, &kInputModule,
                                                              &kMoviesModule, &kScriptingModule, &kAssetBundlesModule};
         s_Modules.insert(s_Modules.end(), ExtraModules().begin(), ExtraModules().end());
         s_Modules.push_back(&kBindingsModule);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Math/MathUtility.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
@@ -20,7 +24,7 @@ using namespace PersistentTest;
 namespace
 {
     // The cameras' classes join the registry before the test environment builds it.
-    const bool s_CameraClassesAdded = (AddCameraClassesToRegistry(), true);
+    const bool s_CameraClassesAdded = (AddCameraClassesToRegistry(), AddAnimationClassesToRegistry(), true);
 
     const char* const kScene =
         "# a comment\r\n"
@@ -335,6 +339,72 @@ TEST(SceneDescription, RotationsCamerasAndLODGroupsAreWrittenAndLoad)
         for (Object* go : {static_cast<Object*>(&camera->GetGameObject()), static_cast<Object*>(&map->GetGameObject()),
                            static_cast<Object*>(&group->GetGameObject())})
             DestroyObjectHighLevel(go, true);
+    }
+    CleanupPersistentManager();
+    File::SetCurrentDirectory(previous);
+}
+
+TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
+{
+    const char* const text =
+        "gameobject Lid\n"
+        "  animation LidOpen wrap 1\n"
+        "  rotationkey 0 0 0 0\n"
+        "  rotationkey 0.5 -90 0 0\n"
+        "  animationevent 0.5 LidOpened\n";
+    std::vector<SceneObjectDescription> scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
+    EXPECT_EQ("LidOpen", scene[0].animationClip);
+    EXPECT_EQ(1, scene[0].animationWrapMode);
+    ASSERT_EQ(2u, scene[0].animationRotationKeys.size());
+    ASSERT_EQ(1u, scene[0].animationEvents.size());
+
+    for (const char* bad : {"gameobject A\n  rotationkey 0 0 0 0\n", "gameobject A\n  animation C wrap 3\n",
+                            "gameobject A\n  animation C\n  rotationkey 1 0 0 0\n  rotationkey 0.5 0 0 0\n",
+                            "gameobject A\n  animation C\n  animationevent 1\n"})
+    {
+        std::vector<SceneObjectDescription> refused;
+        EXPECT_FALSE(ParseSceneDescription(bad, refused, error)) << bad;
+        EXPECT_NE(std::string::npos, error.find("line ")) << bad;
+    }
+
+    TempFolder folder;
+    {
+        DataFolderBuilder builder;
+        std::vector<Object*> made;
+        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
+        std::vector<int> ids;
+        for (Object* object : made)
+            ids.push_back(object->GetInstanceID());
+        for (int id : ids)
+            if (Object* object = Object::IDToPointerNoThreadCheck(id))
+                DestroyObjectHighLevel(object, true);
+    }
+
+    std::string previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(folder.Path("Data"));
+    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    {
+        // Lid: game object 1, transform 2, clip 3, animation 4.
+        auto* animation = dynamic_instanceID_cast<Animation*>(manager->GetInstanceIDFromPathAndFileID("level0", 4));
+        ASSERT_NE(animation, nullptr);
+        EXPECT_TRUE(animation->GetPlayAutomatically());
+        AnimationClip* clip = animation->GetClip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_STREQ("LidOpen", clip->GetName());
+        EXPECT_EQ(1, clip->GetWrapMode());
+        ASSERT_EQ(1, animation->GetClipCount());
+        ASSERT_EQ(1u, clip->GetRotationCurves().size());
+        const Quaternionf open = clip->GetRotationCurves()[0].curve.EvaluateClamp(0.5F);
+        EXPECT_NEAR(-std::sin(kPI / 4.0F), open.x, 1e-5F);
+        EXPECT_NEAR(std::cos(kPI / 4.0F), open.w, 1e-5F);
+        ASSERT_EQ(1u, clip->GetEvents().size());
+        EXPECT_EQ("LidOpened", clip->GetEvents()[0].functionName);
+        EXPECT_EQ(0.5F, clip->GetEvents()[0].time);
+        DestroyObjectHighLevel(&animation->GetGameObject(), true);
+        DestroySingleObject(clip);
     }
     CleanupPersistentManager();
     File::SetCurrentDirectory(previous);

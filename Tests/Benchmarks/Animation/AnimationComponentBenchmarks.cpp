@@ -1,0 +1,140 @@
+// One frame of 100 animated characters, each with 100 bound curves (50 bones with a rotation and a
+// position curve, 31 keys over 2 s, looping), played by their Animation components: µs per frame. Beside
+// it the limit: the bare clamped evaluation of the same curves, 100 times, with nothing bound or written.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
+
+namespace
+{
+const int kCharacters = 100;
+const int kBones = 50;
+const int kKeys = 31;
+const float kLength = 2.0F;
+
+void StartOnce()
+{
+    static bool s_Started = [] {
+        static const EngineModule* const kModules[] = {&kAnimationModule};
+        SetEngineModules(kModules);
+        StartObjectModel(kObjectModelClassesOnly);
+        return true;
+    }();
+    (void)s_Started;
+}
+
+std::string BoneName(int i) { return "bone" + std::to_string(i); }
+
+AnimationClip& MakeClip()
+{
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetName("walk");
+    clip->SetWrapMode(2);
+    for (int b = 0; b < kBones; ++b)
+    {
+        AnimationCurveQuat rotation;
+        AnimationCurveVec3 position;
+        for (int k = 0; k < kKeys; ++k)
+        {
+            const float t = kLength * float(k) / float(kKeys - 1);
+            const float a = 0.3F * std::sin(t * 3.0F + float(b));
+            KeyframeTpl<Quaternionf> r(t, Quaternionf(0, std::sin(a), 0, std::cos(a)));
+            r.inSlope = r.outSlope = Quaternionf(0, 0, 0, 0);
+            rotation.AddKey(r);
+            KeyframeTpl<Vector3f> p(t, Vector3f(std::cos(t + float(b)), float(b), 0));
+            p.inSlope = p.outSlope = Vector3f(0, 0, 0);
+            position.AddKey(p);
+        }
+        clip->AddRotationCurve(rotation, BoneName(b));
+        clip->AddPositionCurve(position, BoneName(b));
+    }
+    clip->ClipWasModified();
+    return *clip;
+}
+
+struct Crowd
+{
+    AnimationClip* clip = nullptr;
+    std::vector<Animation*> animations;
+    std::vector<Nerin::GameObject*> roots;
+
+    Crowd()
+    {
+        StartOnce();
+        clip = &MakeClip();
+        for (int c = 0; c < kCharacters; ++c)
+        {
+            Nerin::GameObject* root = CreateGameObject("character", "Transform", "Animation", nullptr);
+            for (int b = 0; b < kBones; ++b)
+                CreateGameObject(BoneName(b), "Transform", nullptr)->QueryTransform()->SetParent(root->QueryTransform());
+            Animation* animation = root->QueryComponent<Animation>();
+            animation->AddClip(*clip);
+            animation->Play("walk", 0);
+            animation->GetState("walk")->SetTime(0.01F * float(c));
+            roots.push_back(root);
+            animations.push_back(animation);
+        }
+    }
+    ~Crowd()
+    {
+        for (Nerin::GameObject* root : roots)
+            DestroyObjectHighLevel(root, true);
+        DestroySingleObject(clip);
+    }
+};
+
+void BM_AnimationFrame(benchmark::State& state)
+{
+    Crowd crowd;
+    double time = 0.0;
+    for (Animation* animation : crowd.animations)
+        animation->UpdateAnimation(time);  // binds once
+    if (crowd.animations[0]->GetBoundCurves().size() != size_t(2 * kBones))
+        state.SkipWithError("the curves did not bind");
+    for (auto _ : state)
+    {
+        time += 1.0 / 60.0;
+        for (Animation* animation : crowd.animations)
+            animation->UpdateAnimation(time);
+    }
+    state.counters["curves"] = double(kCharacters * 2 * kBones);
+}
+BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluateClampLimit(benchmark::State& state)
+{
+    StartOnce();
+    AnimationClip& clip = MakeClip();
+    float time = 0.0F;
+    for (auto _ : state)
+    {
+        time += 1.0F / 60.0F;
+        for (int c = 0; c < kCharacters; ++c)
+        {
+            const float t = std::fmod(time + 0.01F * float(c), kLength);
+            for (AnimationClip::QuaternionCurve& record : clip.GetRotationCurves())
+                benchmark::DoNotOptimize(record.curve.EvaluateClamp(t));
+            for (AnimationClip::Vector3Curve& record : clip.GetPositionCurves())
+                benchmark::DoNotOptimize(record.curve.EvaluateClamp(t));
+        }
+    }
+    DestroySingleObject(&clip);
+}
+BENCHMARK(BM_EvaluateClampLimit)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+NERIN_BENCHMARK_MAIN()
