@@ -147,6 +147,7 @@ TEST(QuitPath, AQuitSignalQuitsThroughTheGameAndASecondOneEndsTheProcess)
             arguments.insert(arguments.end(), {"-logfile", log});
 
             int sent = 0;
+            // A hang guard only, wide: on a loaded machine the end of a sanitized process alone takes minutes.
             ProgramResult run = sandbox.RunPlayer(arguments, 300, environment, [&](pid_t pid) {
                 if (sent == 0 && fs::exists(outputs + "/running.txt"))
                 {
