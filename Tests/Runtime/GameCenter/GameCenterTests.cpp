@@ -68,10 +68,11 @@ public:
     }
     void SetScores(GameCenterManagedObject, const std::vector<GameCenter::GcScoreData>& records) override
     {
+        // The queue is counted before this lock is taken: the main thread takes the two the other way.
+        const int queued = GameCenter::CountQueuedGameCenterCallbacks();
         std::lock_guard<std::mutex> lock(m_Mutex);
         scores = records;
-        m_Lines.push_back("SetScores [" + std::to_string(records.size()) + "] queued " +
-                          std::to_string(GameCenter::CountQueuedGameCenterCallbacks()));
+        m_Lines.push_back("SetScores [" + std::to_string(records.size()) + "] queued " + std::to_string(queued));
     }
     void SetLocalScore(GameCenterManagedObject, const GameCenter::GcScoreData& record) override
     {
