@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
 #include "PlatformDependent/Linux/CorePlatform/PlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+#include "PlatformDependent/LinuxPlayer/QuitSignals.h"
 #include "PlatformDependent/Linux/ResolutionDialog/ScreenSelector.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -77,6 +78,8 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
             configFolder = NERIN_MONO_CONFIG_FOLDER;
         // A game without scripts still runs, so a runtime that does not start is not fatal here.
         InitializeMonoFromMain(assemblyFolders, configFolder, argc, argv, false);
+        // The script runtime may have put handlers of its own on the quit signals.
+        InstallQuitSignalHandlers();
     }
 
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(GetApplicationPath(), "Contents")))
@@ -112,6 +115,10 @@ bool DoQuit()
 
 int PlayerMain(int argc, const char** argv)
 {
+    // The quit signals are the player's from the start; SDL, which would turn them into a quit event
+    // that only the window's loop reads, keeps away from them.
+    InstallQuitSignalHandlers();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     RuntimeInitialize();
     s_ArgC = argc;
     s_ArgV = argv;
@@ -157,6 +164,8 @@ int PlayerMain(int argc, const char** argv)
     for (;;)
     {
         PlayerLoop(true, true, nullptr);
+        if (TakeQuitSignal())
+            SetPlayerQuitRequested(true);
         // A cancelled quit keeps the game running; the next request asks the game again.
         if (IsPlayerQuitRequested() && PlayerCleanup(true, false))
             break;

@@ -9,6 +9,7 @@
 #include "PlatformDependent/Linux/Input/TextInputView.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlayer.h"
+#include "PlatformDependent/LinuxPlayer/QuitSignals.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -102,6 +103,12 @@ void PlayerAppDelegate::RunOnce()
         wait = m_TimerArmed ? m_NextTick - m_Clock.GetSeconds() : 1.0;
         if (wait <= 0.0)
             break;
+    }
+    // A quit signal quits from any state, the suspended one (no timer) included.
+    if (TakeQuitSignal())
+    {
+        ShouldTerminate();
+        return;
     }
     if (!m_TimerArmed)
         return;

@@ -172,37 +172,47 @@ void VertexDataInfo::UpdateStreams(uint32_t channelMask, uint32_t vertexCount, c
 }
 
 bool IsVertexLayoutValid(uint32_t channelMask, uint32_t vertexCount, const VertexStreamsLayout& streams,
-                         const VertexChannelsLayout& channels, uint64_t* outDataSize)
+                         const VertexChannelsLayout& channels, uint64_t* outDataSize, const char** outReason)
 {
     uint64_t end = 0;
-    bool valid = true;
+    const char* reason = nullptr;
+    uint32_t usedChannels = 0;
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
         const uint32_t mask = channelMask & streams.channelMasks[s];
         if (mask == 0)
             continue;
+        usedChannels |= mask;
         uint32_t stride = 0;
         for (int c = 0; c < kShaderChannelCount; ++c)
         {
             if (!(mask & (1u << c)))
                 continue;
             if (channels.channels[c].format >= kChannelFormatCount)
-                valid = false;
+                reason = "its channel formats or strides are invalid";
+            // A channel of no size has no data: whoever reads or writes it would go through no memory.
+            else if (channels.channels[c].dimension == 0 && reason == nullptr)
+                reason = "it names a vertex channel of no size";
             stride += uint32_t(channels.channels[c].dimension) * uint32_t(ComponentSize(channels.channels[c].format));
         }
         if (stride > 255)
-            valid = false;
+            reason = "its channel formats or strides are invalid";
         end = (end + 15) & ~uint64_t(15);
         end += uint64_t(vertexCount) * stride;
     }
+    // Vertices with no channel at all hold nothing, yet every walk over them would take their count.
+    if (vertexCount != 0 && usedChannels == 0 && reason == nullptr)
+        reason = "it has vertices but no vertex channels";
     if (end > uint64_t(UINT32_MAX) - kBlockSlack)
     {
-        valid = false;
+        reason = "its channel formats or strides are invalid";
         end = 0;
     }
     if (outDataSize != nullptr)
         *outDataSize = end;
-    return valid;
+    if (outReason != nullptr)
+        *outReason = reason;
+    return reason == nullptr;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -459,13 +469,13 @@ void VertexData::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void VertexData::ReadBlock(TransferFunction& transfer, uint32_t neededBytes, bool layoutValid)
+void VertexData::ReadBlock(TransferFunction& transfer, uint32_t neededBytes, const char* layoutError)
 {
     int32_t stored = 0;
     transfer.TransferTypeless(&stored, "m_DataSize", kHideInEditorMask);
     Deallocate();
-    if (!layoutValid)
-        m_ReadError = "its channel formats or strides are invalid";
+    if (layoutError != nullptr)
+        m_ReadError = layoutError;
     else if (uint32_t(stored) != neededBytes)
         m_ReadError = "its byte count does not match its layout";
     if (m_ReadError != nullptr)
@@ -526,10 +536,10 @@ void VertexData::TransferCurrent(TransferFunction& transfer)
         else
             mask = m_CurrentChannels;
         uint64_t needed = 0;
-        const bool valid = IsVertexLayoutValid(mask, m_VertexCount, streamsLayout, channelsLayout, &needed);
-        if (valid)
+        const char* layoutError = nullptr;
+        if (IsVertexLayoutValid(mask, m_VertexCount, streamsLayout, channelsLayout, &needed, &layoutError))
             UpdateStreams(mask, m_VertexCount, streamsLayout, channelsLayout);
-        ReadBlock(transfer, uint32_t(needed), valid);
+        ReadBlock(transfer, uint32_t(needed), layoutError);
     }
     else
     {
@@ -561,10 +571,10 @@ void VertexData::TransferOlder(TransferFunction& transfer)
             for (const OlderStreamRecord& stream : older)
                 mask |= stream.channelMask;
         uint64_t needed = 0;
-        const bool valid = IsVertexLayoutValid(mask, m_VertexCount, kVertexStreamsDefault, kVertexChannelsDefault, &needed);
-        if (valid)
+        const char* layoutError = nullptr;
+        if (IsVertexLayoutValid(mask, m_VertexCount, kVertexStreamsDefault, kVertexChannelsDefault, &needed, &layoutError))
             UpdateStreams(mask, m_VertexCount, kVertexStreamsDefault, kVertexChannelsDefault);
-        ReadBlock(transfer, uint32_t(needed), valid);
+        ReadBlock(transfer, uint32_t(needed), layoutError);
     }
     else
     {

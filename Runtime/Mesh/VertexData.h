@@ -8,7 +8,8 @@
 // order without padding, starts each stream with channels at the next multiple of 16 bytes and sets
 // the block size to the end of the last stream. Stored tables are never trusted: reading recomputes
 // them from the stored channel masks and formats, and refuses data whose formats are unknown, whose
-// strides do not fit a byte or whose byte count is not what the layout needs (GetReadError).
+// strides do not fit a byte, that names a channel of no size, that has vertices but no channel, or
+// whose byte count is not what the layout needs (GetReadError).
 //
 // Plain classes without virtual functions; one owner, one thread at a time.
 
@@ -128,7 +129,7 @@ public:
 private:
     template<class TransferFunction> void TransferCurrent(TransferFunction& transfer);
     template<class TransferFunction> void TransferOlder(TransferFunction& transfer);
-    template<class TransferFunction> void ReadBlock(TransferFunction& transfer, uint32_t neededBytes, bool layoutValid);
+    template<class TransferFunction> void ReadBlock(TransferFunction& transfer, uint32_t neededBytes, const char* layoutError);
     void AllocateBlock(uint32_t bytes);
     void MakeEmpty();
 
@@ -147,7 +148,9 @@ float s8_to_f32(signed char value);
 // Exact IEEE half to single conversion (zeros, subnormals, infinities and NaNs kept).
 float HalfToFloat(uint16_t half);
 
-// Whether a channel mask and layouts describe a layout whose strides fit a byte and whose formats are
-// known; outDataSize gets the block size without overflow (0 when it does not fit 32 bits).
+// Whether a channel mask and layouts describe a layout whose strides fit a byte, whose formats are known,
+// whose channels each have a size and, with vertices, that has a channel at all; outDataSize gets the
+// block size without overflow (0 when it does not fit 32 bits), outReason (when given) why a layout is
+// refused, or null.
 bool IsVertexLayoutValid(uint32_t channelMask, uint32_t vertexCount, const VertexStreamsLayout& streams,
-                         const VertexChannelsLayout& channels, uint64_t* outDataSize);
+                         const VertexChannelsLayout& channels, uint64_t* outDataSize, const char** outReason = nullptr);

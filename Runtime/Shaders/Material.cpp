@@ -97,8 +97,9 @@ int Material::GetRuntimeMemorySize() const
 
 Shader* Material::ResolveOwnShader() const
 {
-    // Resolved as a plain object first: a damaged file may name an object of another class.
-    return dynamic_instanceID_cast<Shader*>(m_Shader.GetInstanceID());
+    // Resolved as a plain object first: a damaged file may name an object of another class, which is
+    // reported once and counts as no shader.
+    return CheckedReferenceTarget<Shader>(PPtr<Object>(m_Shader.GetInstanceID()));
 }
 
 Shader* Material::GetShader() const

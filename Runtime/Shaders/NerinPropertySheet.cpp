@@ -10,8 +10,8 @@
 
 Texture* ResolveSavedTexture(const NerinPropertySheet::NerinTexEnv& entry)
 {
-    // A damaged file may name an object of another class; it counts as no texture.
-    return dynamic_instanceID_cast<Texture*>(entry.m_Texture.GetInstanceID());
+    // A damaged file may name an object of another class; it is reported once and counts as no texture.
+    return CheckedReferenceTarget<Texture>(PPtr<Object>(entry.m_Texture.GetInstanceID()));
 }
 
 void NerinPropertySheet::Clear()

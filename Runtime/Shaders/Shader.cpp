@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 Tintcraft::IntShader* gDefaultTintcraftShader = nullptr;
 const char kDefaultShaderSource[] =
@@ -121,6 +122,29 @@ bool Shader::SetScript(const NerinStr& script)
     return IsSupported();
 }
 
+namespace
+{
+// Why a shader text was refused and where: its errors (warnings only when there is no error, such as a
+// shader none of whose sub-shaders can run here), one entry each.
+void ReportRefusedShaderText(Shader& shader, const std::string& name, const ShaderErrors& errors)
+{
+    const bool hasErrors = errors.HasErrors();
+    int reported = 0;
+    for (const ShaderErrors::ShaderError& error : errors.GetErrors())
+    {
+        if (hasErrors && error.warning)
+            continue;
+        std::string message = Format("Shader '%s' is refused: %s", name.c_str(), error.message.c_str());
+        if (error.line > 0)
+            message += Format(" at line %d", error.line);
+        ErrorStringObject(message, &shader);
+        ++reported;
+    }
+    if (reported == 0)
+        ErrorStringObject(Format("Shader '%s' is refused: its text holds no shader", name.c_str()), &shader);
+}
+} // namespace
+
 void Shader::Parse(const char* text, size_t length)
 {
     m_NeedsParsing = false;
@@ -146,6 +170,7 @@ void Shader::Parse(const char* text, size_t length)
     if (m_ParsedShader == nullptr)
     {
         printf_console("Unsupported: %s\n", m_ShaderName.c_str());
+        ReportRefusedShaderText(*this, m_ShaderName.empty() ? std::string(GetName()) : std::string(m_ShaderName.c_str()), errors);
         m_ParsedShader = gDefaultTintcraftShader;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,6 +16,7 @@
 #include "Runtime/Text/SystemFonts.h"
 #include "Runtime/Text/TextUtil.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 DynamicFontMap* gOSFontMap = nullptr;
 
@@ -47,6 +49,31 @@ bool RemoveFirstFontNamePart(std::string& name, const char* part)
         return false;
     name.erase(at, std::strlen(part));
     return true;
+}
+
+bool IsInstalledFamily(const std::string& family)
+{
+    if (gOSFontMap == nullptr)
+        return false;
+    const auto found = gOSFontMap->lower_bound(FontRef(family, 0));
+    return found != gOSFontMap->end() && found->first.family == family;
+}
+
+// A font without data of its own whose names are no installed family draws nothing: said once per font.
+void ReportFontWithNothingToDraw(Font& font, const std::vector<std::string>& names)
+{
+    static std::set<int> s_Reported;
+    for (const std::string& name : names)
+        if (IsInstalledFamily(name))
+            return;
+    if (!s_Reported.insert(font.GetInstanceID()).second)
+        return;
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "'" : ", '") + name + "'";
+    ErrorStringObject(Format("Font '%s' has no font data and the system has no font named %s: its text is not drawn", font.GetName(),
+                             list.empty() ? "(no names)" : list.c_str()),
+                      &font);
 }
 } // namespace
 
@@ -286,7 +313,11 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsig
         }
     }
     if (face == nullptr)
+    {
+        if (m_FontData.empty())
+            ReportFontWithNothingToDraw(*this, m_FontNames);
         return nullptr;
+    }
 
     FT_Matrix transform;
     transform.xx = (style & kStyleFlagBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD) ? 0x14000 : 0x10000;

@@ -151,3 +151,92 @@ TEST(DamagedDataFolder, ReferencesToObjectsOfTheWrongClassAreMissingAndTheGameSh
         EXPECT_TRUE(LogHolds(written, "quit accepted\n")) << written;
     }
 }
+
+namespace
+{
+    const int kMeshClassID = 43;
+
+    // The position of a stored mesh's vertex data (channel mask, vertex count, channel and stream
+    // records) in the current whole layout: name, submeshes, blend shapes and their vertices, the four
+    // flags and the aligned fifth, index buffer, skin and bind poses.
+    size_t StoredVertexDataAt(const std::string& file, const StoredObject& mesh)
+    {
+        auto align = [](size_t at) { return (at + 3) & ~size_t(3); };
+        size_t at = align(mesh.dataStart + 4 + ReadWord(file, mesh.dataStart));
+        at += 4 + 44 * size_t(ReadWord(file, at));
+        EXPECT_EQ(0u, ReadWord(file, at)) << "no blend shapes";
+        EXPECT_EQ(0u, ReadWord(file, at + 4));
+        at += 8 + 8;
+        at = align(at + 4 + ReadWord(file, at));
+        at += 4 + 32 * size_t(ReadWord(file, at));
+        at += 4 + 64 * size_t(ReadWord(file, at));
+        return at;
+    }
+
+    const StoredObject* FindStoredMesh(const std::string& file, const std::vector<StoredObject>& objects, const std::string& name)
+    {
+        for (const StoredObject& object : objects)
+            if (object.classID == kMeshClassID && ReadWord(file, object.dataStart) == name.size() &&
+                file.compare(object.dataStart + 4, name.size(), name) == 0)
+                return &object;
+        return nullptr;
+    }
+}
+
+// The sample game with the plane mesh of its ground (stored in its level) damaged: a channel of no size,
+// or a huge vertex count without channels. The mesh is refused with its reason and the game plays to its
+// own quit.
+TEST(DamagedDataFolder, AMeshWithAnImpossibleVertexLayoutIsRefusedAndTheGamePlaysOn)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(std::string&, size_t)> damage;
+        const char* reason;
+    } cases[] = {
+        { "a channel of no size",
+          [](std::string& file, size_t vertexData) {
+              // The normal's record: stream, offset, format, dimension.
+              const uint32_t normal = ReadWord(file, vertexData + 12 + 4);
+              ASSERT_NE(0u, normal >> 24);
+              WriteWord(file, vertexData + 12 + 4, normal & 0x00FFFFFFu);
+          },
+          "it names a vertex channel of no size" },
+        { "vertices without channels",
+          [](std::string& file, size_t vertexData) {
+              WriteWord(file, vertexData, 0);
+              WriteWord(file, vertexData + 4, 0x10000000u);
+              const size_t streams = vertexData + 12 + 24 + 4;
+              for (size_t s = 0; s < 4; ++s)
+                  WriteWord(file, streams + 12 * s, 0);
+          },
+          "it has vertices but no vertex channels" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlayerSandbox sandbox;
+        std::error_code error;
+        fs::copy(NERIN_SAMPLE_DATA_FOLDER, sandbox.AppFolder() + "/Data", fs::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+        fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+        const std::string path = sandbox.AppFolder() + "/Data/mainData";
+        std::string bytes = ReadTextFile(path);
+        std::vector<StoredObject> objects;
+        ASSERT_TRUE(ReadStoredObjects(bytes, objects));
+        const StoredObject* plane = FindStoredMesh(bytes, objects, "Plane");
+        ASSERT_NE(nullptr, plane);
+        c.damage(bytes, StoredVertexDataAt(bytes, *plane));
+        WriteTextFile(path, bytes);
+
+        const std::string log = sandbox.Root() + "/run.log";
+        // A hang guard only, wide: on a loaded machine the end of a sanitized process alone takes minutes.
+        ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 300);
+        const std::string written = ReadTextFile(log);
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(0, run.exitStatus) << run.output << written;
+        EXPECT_EQ(1u, CountOf(written, std::string("Mesh 'Plane' has damaged data: its vertex data is refused: ") + c.reason)) << written;
+        EXPECT_TRUE(LogHolds(written, "PlayerController: OnApplicationQuit\n")) << written;
+    }
+}

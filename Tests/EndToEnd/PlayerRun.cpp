@@ -28,7 +28,8 @@ void WriteTextFile(const std::string& path, const std::string& text)
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
-                         int guardSeconds, const std::string& workingDirectory, const std::vector<std::string>& environment)
+                         int guardSeconds, const std::string& workingDirectory, const std::vector<std::string>& environment,
+                         const std::function<void(pid_t)>& whileRunning)
 {
     ProgramResult result;
     const std::string outputPath = home + "/.program-output";
@@ -88,10 +89,14 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
             result.hung = true;
             break;
         }
+        if (whileRunning)
+            whileRunning(child);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!result.hung && WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
+    if (!result.hung && WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
     result.output = ReadTextFile(outputPath);
     return result;
 }
@@ -131,9 +136,9 @@ bool PlayerSandbox::WriteDataFolder(const std::string& folder, const std::vector
 }
 
 ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments, int guardSeconds,
-                                       const std::vector<std::string>& environment)
+                                       const std::vector<std::string>& environment, const std::function<void(pid_t)>& whileRunning)
 {
-    return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds, m_Root, environment);
+    return RunProgram(AppFolder() + "/NerinPlayer", arguments, m_Root + "/home", guardSeconds, m_Root, environment, whileRunning);
 }
 
 // Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.

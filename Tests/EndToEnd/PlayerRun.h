@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ProgramResult
@@ -13,6 +15,8 @@ struct ProgramResult
     // The exit status; -1 when the program did not exit normally (signal, or stopped as hung).
     int exitStatus = -1;
     bool hung = false;
+    // The signal that ended the program; 0 when it exited or was stopped as hung.
+    int signal = 0;
     // Standard output and standard error, interleaved as written.
     std::string output;
 };
@@ -32,8 +36,10 @@ public:
     bool WriteDataFolder(const std::string& folder, const std::vector<std::string>& writerArguments, std::string* output = nullptr);
     // Runs the player of the app folder with the arguments, in the scratch folder as working directory,
     // with the environment's "NAME=value" entries added; a run longer than the guard is stopped.
+    // `whileRunning` is called with the program's process ID every few milliseconds until it ends.
     ProgramResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120,
-                            const std::vector<std::string>& environment = {});
+                            const std::vector<std::string>& environment = {},
+                            const std::function<void(pid_t)>& whileRunning = {});
 
 private:
     std::string m_Root;
@@ -41,7 +47,8 @@ private:
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
                          int guardSeconds, const std::string& workingDirectory,
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {},
+                         const std::function<void(pid_t)>& whileRunning = {});
 // Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.
 ::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
 std::string ReadTextFile(const std::string& path);

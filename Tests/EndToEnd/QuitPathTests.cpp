@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/Display/XvfbServer.h"
 
 namespace fs = std::filesystem;
 
@@ -46,13 +48,13 @@ namespace
         return lines;
     }
 
-    ::testing::AssertionResult PrepareGame(PlayerSandbox& sandbox)
+    ::testing::AssertionResult PrepareGame(PlayerSandbox& sandbox, const char* script = "SaveAtQuit")
     {
         const std::string scene = sandbox.Root() + "/quit.scene";
-        WriteTextFile(scene, "gameobject Saver\n  script EndToEndScripts.dll SaveAtQuit\n");
+        WriteTextFile(scene, std::string("gameobject Saver\n  script EndToEndScripts.dll ") + script + "\n");
         std::string output;
         if (!sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Quit Game",
-                                               "--scene", "mainData=" + scene, "sharedassets0.assets=" },
+                                               "--resolution-dialog", "0", "--scene", "mainData=" + scene, "sharedassets0.assets=" },
                                      &output))
             return ::testing::AssertionFailure() << output;
         return AddAssemblies(sandbox);
@@ -97,4 +99,82 @@ TEST(QuitPath, WhatTheGameLeavesToTheQuitIsOnDiskWhenTheProcessEnds)
     const size_t quitLine = text.find("OnApplicationQuit: preferences set\n");
     EXPECT_NE(std::string::npos, quitLine) << text;
     EXPECT_TRUE(EndsWith(text, "process exit handler: last line\n")) << text;
+}
+
+// A game that never quits, sent a quit signal once it plays: the quit runs as Application.Quit runs it,
+// in batch mode and in a window (SDL's offscreen driver, and an X server where there is one); a second
+// signal during a quit that takes minutes ends the process at once.
+TEST(QuitPath, AQuitSignalQuitsThroughTheGameAndASecondOneEndsTheProcess)
+{
+    XvfbServer server;
+    std::string serverError;
+    const bool hasServer = server.Start(640, 480, serverError);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int signalNumber;
+    } modes[] = {
+        {"batch, SIGTERM", {"-batchmode"}, {}, SIGTERM},
+        {"batch, SIGINT", {"-batchmode"}, {}, SIGINT},
+        {"batch, SIGHUP", {"-batchmode"}, {}, SIGHUP},
+        {"offscreen window, SIGTERM", {}, {"SDL_VIDEODRIVER=offscreen"}, SIGTERM},
+        {"X window, SIGTERM", {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()}, SIGTERM},
+    };
+    for (const auto& mode : modes)
+        for (bool slowQuit : {false, true})
+        {
+            SCOPED_TRACE(std::string(mode.what) + (slowQuit ? ", slow quit" : ""));
+            if (mode.environment.size() > 1 && !hasServer)
+            {
+                std::printf("no X server for the windowed run: %s\n", serverError.c_str());
+                continue;
+            }
+            PlayerSandbox sandbox;
+            ASSERT_TRUE(PrepareGame(sandbox, "QuitOnSignal"));
+            std::error_code copyError;
+            fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+            ASSERT_FALSE(copyError) << copyError.message();
+            const std::string outputs = sandbox.Root() + "/outputs";
+            fs::create_directories(outputs);
+            std::vector<std::string> environment = mode.environment;
+            environment.push_back("NERIN_TEST_QUIT_FOLDER=" + outputs);
+            if (slowQuit)
+                environment.push_back("NERIN_TEST_SLOW_QUIT=1");
+            std::vector<std::string> arguments = mode.arguments;
+            const std::string log = sandbox.Root() + "/run.log";
+            arguments.insert(arguments.end(), {"-logfile", log});
+
+            int sent = 0;
+            // A hang guard only, wide: on a loaded machine the end of a sanitized process alone takes minutes.
+            ProgramResult run = sandbox.RunPlayer(arguments, 300, environment, [&](pid_t pid) {
+                if (sent == 0 && fs::exists(outputs + "/running.txt"))
+                {
+                    kill(pid, mode.signalNumber);
+                    sent = 1;
+                }
+                else if (sent == 1 && slowQuit && fs::exists(outputs + "/quitting.txt"))
+                {
+                    kill(pid, mode.signalNumber);
+                    sent = 2;
+                }
+            });
+            ASSERT_FALSE(run.hung) << run.output << ReadTextFile(log);
+            ASSERT_EQ(slowQuit ? 2 : 1, sent) << run.output << ReadTextFile(log);
+            const std::string text = ReadTextFile(log);
+            EXPECT_NE(std::string::npos, text.find("OnApplicationQuit: quit by a signal\n")) << text;
+            if (slowQuit)
+            {
+                // Ended by the second signal, without waiting for the quit.
+                EXPECT_EQ(mode.signalNumber, run.signal) << run.output;
+                continue;
+            }
+            EXPECT_EQ(0, run.exitStatus) << run.output << text;
+            const std::string prefsPath = FindPreferencesFile(sandbox.Root() + "/home/.config");
+            ASSERT_FALSE(prefsPath.empty()) << "no .playerprefs file under " << sandbox.Root() << "/home/.config";
+            const std::vector<std::string> prefs = Lines(ReadTextFile(prefsPath));
+            EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "i:set-in-frame=7")) << ReadTextFile(prefsPath);
+            EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "s:set-at-quit=signalled")) << ReadTextFile(prefsPath);
+        }
 }

@@ -5,7 +5,7 @@
   render_check.py check <png>        checks the screenshot against the values the formulas give
   render_check.py cameras <folder>    writes a level of three overlapping cameras
   render_check.py check-cameras <png> checks that each pixel shows the last camera to cover it
-  render_check.py check-sample <png>  checks the sample game's lit ground and crate
+  render_check.py check-sample <png>  checks the sample game's lit ground (at its scaled size) and crate
   render_check.py shadow <folder>     writes a level of a box casting a shadow onto the ground
   render_check.py check-shadow <png>  checks the lit faces and the ground in and out of the footprint
   render_check.py skinned <folder>    writes a level of a two-bone bar whose upper bone a script turns
@@ -225,6 +225,9 @@ def check_sample(path):
     ground = sample_lit(SAMPLE_GRASS, (0.8, 0.9, 0.8), (0.0, 1.0, 0.0))
     where, patch = found_at((0.0, 0.0, -5.0))
     failures += report("ground", where, ground, patch, close(patch, ground))
+    # The ground is the 10 x 10 plane scaled 2 x 1 x 2: x = 6 lies on it only with its scale.
+    where, patch = found_at((6.0, 0.0, 2.0))
+    failures += report("ground beyond the unscaled plane", where, ground, patch, close(patch, ground))
 
     # The front face (normal -z): one brown at the lower-left and upper-right quarters, the other at the
     # lower-right and upper-left ones.

@@ -17,12 +17,26 @@ Each run is classified:
                   (other than the scripts' own)
   exit N          any other exit status (1 is the usual refusal of a damaged data folder)
 
+The seeds are data folders (--data, repeatable; each run damages one of them) and the player's built-in
+resources ("Contents" beside the player program, copied into each run, where the primitive meshes, the
+default shaders and the font live). --write-seed makes a seed of the drawing classes with the data-folder
+writer: a level of cameras, lights, meshes under uniform and non-uniform scales, materials, textures,
+shaders and GUI text, and meshes stored whole and packed. Structural damage to object data goes to the
+objects of these classes (meshes, textures, materials, shaders, cameras, lights, fonts, renderers, GUI
+elements) more often than to the others. With --windowed every other run plays in a window under SDL's
+offscreen video driver instead of in batch mode.
+
 Crashes and hangs are kept under <out>/findings/<run>/ with the damaged files, the log and a
 description.json naming the seed and the damage, so that a finding can be replayed and cut down to a
 small fixture. Not part of CI; the machine is shared, so runs are niced and two run at a time by default.
 
   python3 Tools/PlayerFuzz/fuzz_player.py --player build/release/Player/NerinPlayer \\
       --data build/release/Player/Data --minutes 60 --out /tmp/player-fuzz
+
+  python3 Tools/PlayerFuzz/fuzz_player.py --player build/release/Player/NerinPlayer \\
+      --writer build/release/Tools/SerializedFileWriter/SerializedFileWriter --write-seed /tmp/drawing-seed
+  python3 Tools/PlayerFuzz/fuzz_player.py --player build/release/Player/NerinPlayer \\
+      --data build/release/Player/Data --data /tmp/drawing-seed --runs 1000 --out /tmp/player-fuzz
 
   --replay <findings/NNN>   runs the player once on a kept finding and prints its classification.
 """
@@ -175,9 +189,17 @@ class SerializedFileModel:
         return header + bytes(meta) + b"\0" * (data_offset - 20 - len(meta)) + self.object_data
 
 
+# Mesh, Texture2D, Material, Shader, Camera, Light, Font, MeshRenderer, MeshFilter, RenderSettings,
+# TextMesh, GUITexture, GUIText.
+DRAWING_CLASS_IDS = {43, 28, 21, 48, 20, 108, 128, 23, 33, 104, 102, 131, 132}
+
+
 def pick_object(model, rng):
     if not model.objects:
         raise Damage("no objects")
+    drawing = [o for o in model.objects if o[4] in DRAWING_CLASS_IDS]
+    if drawing and rng.random() < 0.6:
+        return rng.choice(drawing)
     return rng.choice(model.objects)
 
 
@@ -357,9 +379,15 @@ def assembly_damage(data, rng):
     return data, "assembly word at %d = 0x%x" % (p, value)
 
 
+BUILTIN_RESOURCES = os.path.join("..", "Contents", "Resources", "nerin default resources")
+
+
 def damage_folder(folder, rng):
-    """Damages one to three files of the data folder; returns the descriptions."""
+    """Damages one to three files of the data folder (or the built-in resources beside it); returns the
+    descriptions."""
     serialized = [name for name in sorted(os.listdir(folder)) if os.path.isfile(os.path.join(folder, name))]
+    if os.path.isfile(os.path.join(folder, BUILTIN_RESOURCES)) and rng.random() < 0.25:
+        serialized = [BUILTIN_RESOURCES]
     managed = os.path.join(folder, "Managed")
     assemblies = [os.path.join("Managed", n) for n in sorted(os.listdir(managed))] if os.path.isdir(managed) else []
     done = []
@@ -442,7 +470,14 @@ def sample_frames(pid):
     return len(steps) > 1
 
 
-def run_player(player, run_folder, timeout):
+def copy_contents(player, app):
+    """The built-in resources beside the player, copied (they may be damaged) into the run's program folder."""
+    contents = os.path.join(os.path.dirname(player), "Contents")
+    if os.path.isdir(contents) and not os.path.exists(os.path.join(app, "Contents")):
+        shutil.copytree(contents, os.path.join(app, "Contents"))
+
+
+def run_player(player, run_folder, timeout, windowed=False):
     """Plays the data folder in run_folder/app/Data; returns (classification, exit status, log text)."""
     app = os.path.join(run_folder, "app")
     home = os.path.join(run_folder, "home")
@@ -450,6 +485,7 @@ def run_player(player, run_folder, timeout):
     program = os.path.join(app, "NerinPlayer")
     if not os.path.exists(program):
         link_or_copy(player, program)
+    copy_contents(player, app)
     log_path = os.path.join(run_folder, "player.log")
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env["HOME"] = home
@@ -459,7 +495,10 @@ def run_player(player, run_folder, timeout):
     env["TMPDIR"] = os.path.join(run_folder, "tmp")
     os.makedirs(env["TMPDIR"], exist_ok=True)
     with open(os.path.join(run_folder, "output.txt"), "wb") as output:
-        process = subprocess.Popen([program, "-batchmode", "-logfile", log_path], cwd=run_folder, env=env, stdout=output,
+        if windowed:
+            env["SDL_VIDEODRIVER"] = "offscreen"
+        mode = [] if windowed else ["-batchmode"]
+        process = subprocess.Popen([program] + mode + ["-logfile", log_path], cwd=run_folder, env=env, stdout=output,
                                    stderr=subprocess.STDOUT, preexec_fn=lambda: os.nice(10), start_new_session=True)
         still_playing = False
         try:
@@ -510,9 +549,11 @@ def one_run(args, index, seed, counts, lock):
     run_folder = tempfile.mkdtemp(prefix="run%05d-" % index, dir=args.work)
     try:
         data = os.path.join(run_folder, "app", "Data")
-        shutil.copytree(args.data, data)
+        seed_folder, windowed = pick_seed(args, rng)
+        shutil.copytree(seed_folder, data)
+        copy_contents(args.player, os.path.join(run_folder, "app"))
         damage = damage_folder(data, rng)
-        classification, status, text = run_player(args.player, run_folder, args.timeout)
+        classification, status, text = run_player(args.player, run_folder, args.timeout, windowed)
         with lock:
             counts[classification] = counts.get(classification, 0) + 1
             for d in damage:
@@ -528,7 +569,8 @@ def one_run(args, index, seed, counts, lock):
             with open(os.path.join(kept, "player.log"), "w") as f:
                 f.write(text)
             with open(os.path.join(kept, "description.json"), "w") as f:
-                json.dump({"seed": seed, "classification": classification, "status": status, "damage": damage}, f, indent=1)
+                json.dump({"seed": seed, "classification": classification, "status": status, "damage": damage,
+                           "data": seed_folder, "windowed": windowed}, f, indent=1)
             print("run %d: %s (seed %d): %s" % (index, classification, seed, "; ".join(d["file"] + ": " + d["damage"] for d in damage)),
                   flush=True)
         return classification
@@ -536,18 +578,29 @@ def one_run(args, index, seed, counts, lock):
         shutil.rmtree(run_folder, ignore_errors=True)
 
 
+def pick_seed(args, rng):
+    """The seed folder of a run and whether it plays in a window; drawn first from the run's generator, so
+    that a replay with the same seeds damages the same files."""
+    seed_folder = args.data[rng.randrange(len(args.data))] if len(args.data) > 1 else args.data[0]
+    windowed = args.windowed and rng.random() < 0.5
+    return seed_folder, windowed
+
+
 def replay(args):
     with open(os.path.join(args.replay, "description.json")) as f:
         description = json.load(f)
     run_folder = tempfile.mkdtemp(prefix="replay-", dir=args.work)
     data = os.path.join(run_folder, "app", "Data")
-    shutil.copytree(args.data, data)
     rng = random.Random(description["seed"])
+    args.windowed = description.get("windowed", False)
+    seed_folder, windowed = pick_seed(args, rng)
+    shutil.copytree(seed_folder, data)
+    copy_contents(args.player, os.path.join(run_folder, "app"))
     damage_folder(data, rng)
     baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
-    shutil.copytree(args.data, os.path.join(baseline, "app", "Data"))
-    BASELINE_PLACES.update(log_places(run_player(args.player, baseline, args.timeout)[2]))
-    classification, status, text = run_player(args.player, run_folder, args.timeout)
+    shutil.copytree(seed_folder, os.path.join(baseline, "app", "Data"))
+    BASELINE_PLACES.update(log_places(run_player(args.player, baseline, args.timeout, windowed)[2]))
+    classification, status, text = run_player(args.player, run_folder, args.timeout, windowed)
     print(text)
     print("replay: %s (status %d), data folder kept in %s" % (classification, status, data))
 
@@ -555,7 +608,11 @@ def replay(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--player", required=True, help="the release player program")
-    parser.add_argument("--data", required=True, help="a built data folder (for example build/release/Player/Data)")
+    parser.add_argument("--data", action="append", help="a built data folder (for example build/release/Player/Data); "
+                        "repeated, each run damages one of them")
+    parser.add_argument("--windowed", action="store_true", help="play every other run in a window (offscreen driver)")
+    parser.add_argument("--writer", help="the data-folder writer, for --write-seed")
+    parser.add_argument("--write-seed", help="writes the seed of the drawing classes into this folder and stops")
     parser.add_argument("--minutes", type=float, default=10.0, help="how long to fuzz")
     parser.add_argument("--runs", type=int, default=0, help="stop after this many runs (0: no limit)")
     parser.add_argument("--jobs", type=int, default=2, help="players running at the same time")
@@ -566,21 +623,27 @@ def main():
     parser.add_argument("--replay", help="a findings folder to play again")
     args = parser.parse_args()
     args.player = os.path.abspath(args.player)
-    args.data = os.path.abspath(args.data)
+    if args.write_seed:
+        return write_drawing_seed(args)
+    if not args.data:
+        parser.error("--data is needed")
+    args.data = [os.path.abspath(d) for d in args.data]
     os.makedirs(args.out, exist_ok=True)
     args.work = tempfile.mkdtemp(prefix="work-", dir=os.path.abspath(args.out))
     try:
         if args.replay:
             replay(args)
             return 0
-        # The undamaged game first: it must play and exit 0, and its log entries are not errors.
-        baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
-        shutil.copytree(args.data, os.path.join(baseline, "app", "Data"))
-        classification, status, text = run_player(args.player, baseline, args.timeout)
-        if status != 0:
-            print("the undamaged data folder does not play (%s):\n%s" % (classification, text))
-            return 2
-        BASELINE_PLACES.update(log_places(text))
+        # The undamaged games first: each must play and exit 0, and their log entries are not errors.
+        for seed_folder in args.data:
+            for windowed in ([False, True] if args.windowed else [False]):
+                baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
+                shutil.copytree(seed_folder, os.path.join(baseline, "app", "Data"))
+                classification, status, text = run_player(args.player, baseline, args.timeout, windowed)
+                if status != 0:
+                    print("the undamaged data folder %s does not play (%s):\n%s" % (seed_folder, classification, text))
+                    return 2
+                BASELINE_PLACES.update(log_places(text))
         first_seed = args.seed if args.seed is not None else random.randrange(1 << 30)
         print("player %s, data %s, first seed %d, %d jobs" % (args.player, args.data, first_seed, args.jobs), flush=True)
         counts = {}
@@ -614,6 +677,130 @@ def main():
         return 1 if counts.get("crash", 0) or counts.get("hang", 0) else 0
     finally:
         shutil.rmtree(args.work, ignore_errors=True)
+
+
+# A level of every drawing class the player has, for a game that quits by itself after a few frames:
+# the sample game's managers, assemblies and player script, with more to draw.
+DRAWING_SCENE = """texture Badge
+  size 2 2
+  color 220 180 40 255
+texture CrateWood
+  size 2 2
+  color 150 100 50 255
+  checker 90 60 30 255
+texture Grass
+  size 4 4
+  color 60 140 60 255
+material Crate
+  shader Shaders/Diffuse.shader
+  color _Color 1 1 1 1
+  texture _MainTex CrateWood
+material Ground
+  shader Shaders/Diffuse.shader
+  color _Color 0.8 0.9 0.8 1
+  texture _MainTex Grass 20 20 0 0
+gameobject Main Camera
+  position 0 3 -10
+  rotation 10 0 0
+  camera fov 60 near 0.3 far 500
+  guilayer
+gameobject Side Camera
+  position 8 2 0
+  rotation 0 -90 0
+  camera fov 40 near 1 far 50 depth 1 viewport 0 0 0.3 0.3
+gameobject Sun
+  rotation 50 0 0
+  light directional color 1 0.95 0.85 1 intensity 0.5 shadows 2 strength 0.8
+gameobject Lamp
+  position 2 2 2
+  light point color 1 0.5 0.2 1 intensity 1 range 6
+gameobject Spot
+  position -2 4 0
+  rotation 90 0 0
+  light spot color 0.2 0.5 1 1 intensity 2 range 10 angle 40
+gameobject Player
+  position 0 0.5 0
+  script SampleGame.dll PlayerController
+gameobject Ground
+  scale 2 1 3
+  meshfilter plane
+  meshrenderer Ground
+gameobject Crate
+  position 3 0.5 2
+  scale 1 2 0.5
+  meshfilter cube
+  meshrenderer Crate
+gameobject Ball
+  position -3 1 1
+  meshfilter sphere
+  meshrenderer Crate
+gameobject Pillar
+  position 0 1 4
+  scale 0.5 2 0.5
+  meshfilter cylinder
+  meshrenderer Ground
+gameobject Pill
+  position -1 1 -2
+  meshfilter capsule
+  meshrenderer Crate
+gameobject Sign
+  position 1 1 -3
+  scale 3 1 1
+  meshfilter quad
+  meshrenderer Crate
+gameobject Title
+  position 0.02 0.98 0
+  guitext anchor 0 fontsize 24 color 255 255 255 255 text Fuzz
+gameobject Badge
+  position 1 1 0
+  scale 0 0 0
+  guitexture Badge inset -72 -72 64 64
+rendersettings
+  ambient 0.2 0.2 0.2 1
+"""
+# The global managers of the sample game's "mainData" (cmake/targets/player_program.cmake).
+SAMPLE_MANAGERS = "129@1,13@2,78@3,11@4,116@6,30@7,5@8,55@11,141@12,47@13"
+DRAWING_MESHES = """mesh Whole cube
+mesh Coloured quad
+mesh Packed cube compression 1
+mesh Small quad compression 3
+"""
+
+
+def write_drawing_seed(args):
+    """Writes the drawing seed with the data-folder writer: the sample game's managers, and the assemblies
+    of the data folder beside the player."""
+    if not args.writer:
+        print("--write-seed needs --writer")
+        return 2
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.normpath(os.path.join(here, "..", "..", "SampleGame"))
+    sample = os.path.join(os.path.dirname(args.player), "Data")
+    target = os.path.abspath(args.write_seed)
+    work = tempfile.mkdtemp(prefix="seed-")
+    try:
+        scene = os.path.join(work, "drawing.scene")
+        meshes = os.path.join(work, "meshes.txt")
+        with open(scene, "w") as f:
+            f.write(DRAWING_SCENE)
+        with open(meshes, "w") as f:
+            f.write(DRAWING_MESHES)
+        # The scene's shader paths are relative to the sample game's folder.
+        shutil.copytree(os.path.join(source, "Shaders"), os.path.join(work, "Shaders"))
+        if os.path.exists(target):
+            shutil.rmtree(target)
+        command = [os.path.abspath(args.writer), target, "mainData=" + SAMPLE_MANAGERS, "--player-names", "Nerin", "Fuzz Seed",
+                   "--scene", "mainData=" + scene, "--meshes", "sharedassets0.assets=" + meshes]
+        result = subprocess.run(command, cwd=work, capture_output=True, text=True)
+        if result.returncode != 0:
+            print("the writer failed: %s\n%s%s" % (" ".join(command), result.stdout, result.stderr))
+            return 2
+        if os.path.isdir(os.path.join(sample, "Managed")):
+            shutil.copytree(os.path.join(sample, "Managed"), os.path.join(target, "Managed"))
+        print("drawing seed written to %s" % target)
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -96,6 +96,7 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
     float uniformScale = 1.0F;
     const TransformType type =
         transform != nullptr ? transform->CalculateTransformMatrixDisableNonUniformScale(unscaled, scaleOnly, uniformScale) : kNoScaleTransform;
+    // A mesh without vertices on the CPU is drawn as it is, with the whole scale (UpdateTransformInfo).
     if (!(type & kNonUniformScaleTransform) || m_CachedMesh->GetVertexData().GetDataPtr() == nullptr)
     {
         FreeScaledMesh();
@@ -118,6 +119,28 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
     m_ScaledMesh->matrix = scaleOnly;
     m_ScaledMesh->mesh->CopyTransformed(*m_CachedMesh, scaleOnly);
     return m_ScaledMesh->mesh;
+}
+
+void MeshRenderer::UpdateTransformInfo()
+{
+    Renderer::UpdateTransformInfo();
+    // Without vertices on the CPU no scaled copy can be made (GetMeshUsedForRendering draws the mesh
+    // itself): the scale the world matrix lost goes back into it, and the bounds are the mesh's own.
+    if (m_CachedMesh == nullptr || !m_CachedMesh->HasReleasedVertexCopy() || IsPartOfStaticBatch())
+        return;
+    Transform* transform = GetTransform();
+    if (transform == nullptr)
+        return;
+    Matrix4x4f whole;
+    const TransformType type = transform->CalculateTransformMatrix(whole);
+    if (!(type & kNonUniformScaleTransform))
+        return;
+    TransformInfo& info = m_TransformInfo;
+    info.worldMatrix = whole;
+    info.transformType = type;
+    info.invScale = 1.0F;
+    UpdateLocalAABB();
+    TransformAABB(info.localAABB, whole, info.worldAABB);
 }
 
 void MeshRenderer::FreeScaledMesh()

@@ -3,7 +3,9 @@
 // drawing submesh i (or the submesh its subset index names when it is part of a static batch). It keeps
 // the resolved mesh and follows the mesh's change messages. A non-uniformly scaled renderer draws a copy
 // of its mesh scaled on the CPU (the world matrix then carries no non-uniform scale); the copy is
-// rebuilt only when the scale or the mesh changes and freed when it is no longer needed.
+// rebuilt only when the scale or the mesh changes and freed when it is no longer needed. A mesh that
+// released its vertices after upload has nothing to copy: it is drawn with the whole scale in its world
+// matrix instead.
 //
 // RenderMultiple draws the runs the batch renderer collected: ranges of one combined mesh as one static
 // batch (up to 32000 indices), small meshes as one dynamic batch transformed on the CPU (at most 300
@@ -31,6 +33,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Deactivate(DeactivateOperation operation) override;
     void UpdateLocalAABB() override;
+    void UpdateTransformInfo() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     int GetStaticBatchIndex() const override;
     uint32_t GetMeshIDSmall() const override;

@@ -66,6 +66,17 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
         NERIN_DELETE(client, kMemGfxDevice);
         return nullptr;
     }
+    if (threaded && !client->GetGfxDeviceWorker()->IsThreaded())
+    {
+        // No render thread would ever answer the client: the device is used directly, as it is when
+        // no client is asked for. The worker gives it up before the client goes.
+        printf_console("GfxDevice: the render thread could not be started; using the device directly\n");
+        client->GetGfxDeviceWorker()->ReleaseDevice();
+        NERIN_DELETE(client, kMemGfxDevice);
+        SetRealGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        return device;
+    }
     client->SetRealDevice(device);
     client->AcquireThreadOwnership();
     device->OnDeviceCreated(false);

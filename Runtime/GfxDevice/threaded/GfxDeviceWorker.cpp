@@ -113,6 +113,14 @@ GfxThreadableDevice* GfxDeviceWorker::StartupWithDevice(GfxThreadableDevice* dev
     return device;
 }
 
+GfxThreadableDevice* GfxDeviceWorker::ReleaseDevice()
+{
+    GfxThreadableDevice* device = m_Thread == nullptr ? m_Device : nullptr;
+    if (device != nullptr)
+        m_Device = nullptr;
+    return device;
+}
+
 void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
 {
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);

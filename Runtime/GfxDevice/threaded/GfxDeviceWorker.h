@@ -69,6 +69,8 @@ public:
 
     bool IsThreaded() const { return m_Thread != nullptr; }
     GfxThreadableDevice* GetDevice() const { return m_Device; }
+    // Gives the device up without a render thread: the worker no longer destroys it.
+    GfxThreadableDevice* ReleaseDevice();
     int GetCallDepth() const { return m_CallDepth; }
     // The stream the loop reads next: the live queue, or the innermost list being replayed.
     ThreadedStreamBuffer& GetCurrentStream() const { return *m_CurrentStream; }

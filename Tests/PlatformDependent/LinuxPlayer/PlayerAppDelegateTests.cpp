@@ -4,11 +4,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <csignal>
 #include <deque>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+#include "PlatformDependent/LinuxPlayer/QuitSignals.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Player.h"
@@ -229,4 +232,46 @@ TEST_F(PlayerAppDelegateTest, EventsAreRoutedBeforeTheTickAndTheSystemsQuitAsksT
     clock.events.push_back(quit);
     delegate.RunOnce();
     EXPECT_EQ((std::vector<std::string>{"quit", "tick"}), delegate.order);
+}
+
+// Each case runs in a process of its own, so the handlers and their count are this case's.
+TEST_F(PlayerAppDelegateTest, AQuitSignalQuitsAtTheNextPassEvenWhenSuspended)
+{
+    InstallQuitSignalHandlers();
+    FakeClock clock;
+    TestDelegate delegate(clock);
+    delegate.rate = 10.0F;
+    delegate.DidFinishLaunching(0, nullptr);
+    delegate.DidResignActive();
+    RunUntil(clock, delegate, 0.2);
+    ASSERT_EQ(kPauseSuspended, GetPlayerPause());
+    const size_t ticks = delegate.tickTimes.size();
+
+    raise(SIGTERM);
+    delegate.RunOnce();
+    EXPECT_EQ(1, delegate.quits);
+    EXPECT_EQ(ticks, delegate.tickTimes.size()) << "a suspended player quits without a frame";
+    // The signal was taken: a cancelled quit is not asked again by the same signal.
+    delegate.RunOnce();
+    EXPECT_EQ(1, delegate.quits);
+}
+
+TEST(QuitSignals, EachQuitSignalIsTakenOnceAndASecondOneEndsTheProcess)
+{
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+    {
+        SCOPED_TRACE(signalNumber);
+        EXPECT_EXIT(
+            {
+                InstallQuitSignalHandlers();
+                if (TakeQuitSignal())
+                    _exit(3);
+                raise(signalNumber);
+                if (!TakeQuitSignal() || TakeQuitSignal())
+                    _exit(4);
+                raise(signalNumber);
+                _exit(5);
+            },
+            ::testing::KilledBySignal(signalNumber), "");
+    }
 }

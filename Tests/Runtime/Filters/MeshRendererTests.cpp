@@ -224,6 +224,32 @@ TEST_F(MeshRendering, ANonUniformlyScaledRendererDrawsAScaledCopy)
     EXPECT_EQ(Vector3f(0.0F, 6.0F, 0.0F), Reach(*renderer.GetMeshUsedForRendering()));
 }
 
+// A mesh that let its vertices go after the upload has nothing to copy: it is drawn itself, with the
+// whole scale in the world matrix and bounds.
+TEST_F(MeshRendering, ANonUniformlyScaledMeshWithoutCPUVerticesDrawsWithTheWholeScale)
+{
+    Mesh& mesh = MakeCube();
+    mesh.SetIsReadable(false);
+    mesh.AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_TRUE(mesh.HasReleasedVertexCopy());
+    MeshRenderer& renderer = MakeMeshRenderer("Scaled", &mesh);
+    Transform& transform = *renderer.GetGameObjectPtr()->QueryTransform();
+    transform.SetLocalScale(Vector3f(2, 1, 3));
+    EXPECT_EQ(&mesh, renderer.GetMeshUsedForRendering());
+    EXPECT_FALSE(renderer.HasScaledMesh());
+    const TransformInfo& info = renderer.GetTransformInfo();
+    EXPECT_FLOAT_EQ(2.0F, info.worldMatrix.GetAxisX().x);
+    EXPECT_FLOAT_EQ(1.0F, info.worldMatrix.GetAxisY().y);
+    EXPECT_FLOAT_EQ(3.0F, info.worldMatrix.GetAxisZ().z);
+    EXPECT_TRUE(info.transformType & kNonUniformScaleTransform);
+    EXPECT_EQ(Vector3f(1.0F, 0.5F, 1.5F), info.worldAABB.GetExtent());
+
+    // A uniform scale goes back to the usual matrix.
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_EQ(&mesh, renderer.GetMeshUsedForRendering());
+    EXPECT_EQ(Vector3f(1.0F, 1.0F, 1.0F), renderer.GetTransformInfo().worldAABB.GetExtent());
+}
+
 TEST_F(MeshRendering, SettingTheSameMeshKeepsTheSubsetsAndAnotherClearsThem)
 {
     Mesh& mesh = MakeCube();

@@ -1,11 +1,13 @@
 // Game Center's native half over a back end that completes on its own threads (as the service does) and
 // a receiver that records what reaches scripts: the unavailable back end's answers, the one-per-frame
 // callback queue, user lists with their photos (also two lists at once), the achievement cache, the
-// score split and the order of a leaderboard load.
+// score split and the order of a leaderboard load. The cache is also driven from two threads at once, for
+// the ThreadSanitizer pass of CI.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,10 +68,11 @@ public:
     }
     void SetScores(GameCenterManagedObject, const std::vector<GameCenter::GcScoreData>& records) override
     {
+        // The queue is counted before this lock is taken: the main thread takes the two the other way.
+        const int queued = GameCenter::CountQueuedGameCenterCallbacks();
         std::lock_guard<std::mutex> lock(m_Mutex);
         scores = records;
-        m_Lines.push_back("SetScores [" + std::to_string(records.size()) + "] queued " +
-                          std::to_string(GameCenter::CountQueuedGameCenterCallbacks()));
+        m_Lines.push_back("SetScores [" + std::to_string(records.size()) + "] queued " + std::to_string(queued));
     }
     void SetLocalScore(GameCenterManagedObject, const GameCenter::GcScoreData& record) override
     {
@@ -203,7 +206,7 @@ public:
     std::map<std::string, GameCenterError> photoErrors;
     std::vector<GameCenterAchievement> achievements;
     std::vector<GameCenterAchievement> reported;
-    int achievementLoads = 0;
+    std::atomic<int> achievementLoads{0};
     GameCenterLeaderboardResult leaderboard;
     GameCenterLeaderboardQuery lastQuery;
 
@@ -531,4 +534,58 @@ TEST_F(GameCenterFixture, LeaderboardLoadFillsTheObjectBeforeItsCallback)
     EXPECT_EQ(1, backend.lastQuery.rangeLength);
     EXPECT_EQ(Lines({"ScoreLoaderCallbackWrapper [2]"}), scripts.Lines());
     EXPECT_EQ(0, GameCenter::CountQueuedGameCenterCallbacks());
+}
+
+// Two threads report progress and load the player's achievements at once, while the service completes
+// on threads of its own and the main thread empties the cache: each of the cache's users takes its lock
+// (ThreadSanitizer, which CI runs this program under, reports any that does not).
+TEST_F(GameCenterFixture, TheAchievementCacheTakesReportsAndLoadsFromTwoThreadsAtOnce)
+{
+    UseMock();
+    for (const char* id : {"a", "b"})
+    {
+        GameCenterAchievement achievement;
+        achievement.identifier = id;
+        achievement.percentComplete = 10.0;
+        backend.achievements.push_back(achievement);
+    }
+    struct Driver
+    {
+        int rounds;
+        static void* Run(void* data)
+        {
+            const int rounds = static_cast<Driver*>(data)->rounds;
+            for (int i = 0; i < rounds; ++i)
+            {
+                GameCenter::GcAchievement::ReportProgress(i % 2 ? "a" : "c", 20.0 + i);
+                if (i % 4 == 0)
+                    GameCenter::GcAchievement::LoadAchievements();
+            }
+            return nullptr;
+        }
+    } driver{24};
+    Thread first;
+    Thread second;
+    ASSERT_TRUE(first.Run(&Driver::Run, &driver));
+    ASSERT_TRUE(second.Run(&Driver::Run, &driver));
+    for (int i = 0; i < 8; ++i)
+    {
+        GameCenter::CleanupGameCenter();
+        Thread::Sleep(0.001);
+    }
+    first.WaitForExit(false);
+    second.WaitForExit(false);
+    RunFrames();
+
+    // Whatever the order, every load reached scripts; the emptying drops queued answers, so reports
+    // answered at most once.
+    int progress = 0;
+    int loads = 0;
+    for (const std::string& line : scripts.Lines())
+    {
+        progress += line.rfind("ProgressCallbackWrapper", 0) == 0;
+        loads += line == "AchievementCallbackWrapper [2]";
+    }
+    EXPECT_LE(progress, 2 * driver.rounds);
+    EXPECT_EQ(2 * 6, loads);
 }

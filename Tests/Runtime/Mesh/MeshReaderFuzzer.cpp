@@ -1,5 +1,7 @@
 // libFuzzer entry over the mesh reader: the input is one stored mesh record, read in native and in
-// swapped byte order, in the current and the older layout; the first byte picks the combination.
+// swapped byte order, in the current and the older layout; the first byte picks the combination. What
+// drawing does with a loaded mesh follows: recalculated normals, the copy a non-uniform scale draws and
+// the combination static batching makes.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshCombiner.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -49,6 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mesh->RecalculateBounds();
     MeshIndexList triangles;
     mesh->GetTriangles(triangles);
+    Matrix4x4f stretch;
+    stretch.SetScale(Vector3f(1.0F, 2.0F, 3.0F));
+    Mesh* scaled = CreateObjectFromCode<Mesh>();
+    scaled->CopyTransformed(*mesh, stretch);
+    CombineInstances instances(2);
+    instances[0].mesh = mesh;
+    instances[1].mesh = scaled;
+    instances[1].matrix = stretch;
+    Mesh* combined = CreateObjectFromCode<Mesh>();
+    CombineMeshes(instances, *combined, true, true);
+    mesh->RecalculateNormals();
+    DestroySingleObject(combined);
+    DestroySingleObject(scaled);
     DestroySingleObject(mesh);
     return 0;
 }

@@ -84,6 +84,116 @@ void ExpectFixedMeshFields(Mesh& mesh, bool exactVertices)
     EXPECT_LT(Magnitude(p[3] - Vector3f(1, 1, 0.5F)), exactVertices ? 0.0F + 1e-30F : 1e-3F);
 }
 
+// The layouts of class versions 1, 2, 4 and 5 that mesh_old_versions.py writes, as stored type trees:
+// the vertex channels were arrays of their own, normals and tangents before version 4 a tangent-space
+// record per vertex, and version 1 kept its triangles as a level of detail of parts.
+struct OldTangent
+{
+    Vector3f normal;
+    Vector3f tangent;
+    float handedness = 0;
+    static const char* GetTypeString() { return "Tangent"; }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(normal, "normal");
+        transfer.Transfer(tangent, "tangent");
+        transfer.Transfer(handedness, "handedness");
+    }
+};
+struct OldFace
+{
+    uint16_t v1 = 0, v2 = 0, v3 = 0;
+    static const char* GetTypeString() { return "Face"; }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(v1, "v1");
+        transfer.Transfer(v2, "v2");
+        transfer.Transfer(v3, "v3");
+    }
+};
+struct OldMeshPart
+{
+    std::vector<OldFace> faces;
+    std::vector<uint16_t> strips;
+    int32_t triangleCount = 0;
+    static const char* GetTypeString() { return "MeshData"; }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(faces, "faces");
+        transfer.Transfer(strips, "strips");
+        transfer.Transfer(triangleCount, "triangleCount");
+    }
+};
+struct OldLOD
+{
+    std::vector<OldMeshPart> parts;
+    static const char* GetTypeString() { return "LOD"; }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(parts, "m_MeshData"); }
+};
+struct OldStoredMesh
+{
+    int version = 5;
+    std::string name;
+    std::vector<OldLOD> lods;
+    std::vector<SubMesh> subMeshes;
+    std::vector<uint8_t> indexBuffer;
+    std::vector<BoneInfluence> skin;
+    std::vector<Matrix4x4f> bindPose;
+    std::vector<Vector3f> vertices, normals;
+    std::vector<Vector2f> uv, uv1;
+    std::vector<Vector4f> tangents;
+    std::vector<ColorRGBA32> colors;
+    std::vector<OldTangent> tangentSpace;
+    AABB localAABB;
+    int32_t usageFlags = 0;
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        if (version == 1)
+            transfer.Transfer(lods, "m_LODData");
+        else
+        {
+            transfer.Transfer(subMeshes, "m_SubMeshes");
+            transfer.Transfer(indexBuffer, "m_IndexBuffer");
+            transfer.Align();
+        }
+        transfer.Transfer(skin, "m_Skin");
+        transfer.Transfer(bindPose, "m_BindPose");
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+        transfer.Transfer(uv1, "m_UV1");
+        if (version >= 4)
+        {
+            transfer.Transfer(tangents, "m_Tangents");
+            transfer.Transfer(normals, "m_Normals");
+        }
+        transfer.Transfer(colors, "m_Colors");
+        if (version <= 2)
+            transfer.Transfer(tangentSpace, "m_TangentSpace");
+        transfer.Transfer(localAABB, "m_LocalAABB");
+        transfer.Transfer(usageFlags, "m_MeshUsageFlags");
+    }
+};
+
+TypeTree OldMeshTree(int version)
+{
+    OldStoredMesh layout;
+    layout.version = version;
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kNoTransferInstructionFlags, &layout, int(sizeof(layout)));
+    SerializeDetail::TransferRootProxy(layout, proxy, "Mesh");
+    tree.m_Version = version;
+    return tree;
+}
+
 TypeTree* FindNode(TypeTree& node, const char* name)
 {
     if (node.m_Name == name)
@@ -233,6 +343,21 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
         {"blend-shape vertex index", 184, 1, 9, "blend-shape vertex 0 names vertex 9"},
         {"channel dimension wrapping the stride", 532, 0x03000C00, 0x40000C00, "vertex data is refused"},
         {"channel format above 3", 532, 0x03000C00, 0x03040C00, "vertex data is refused"},
+        {"channel of no size in a stream", 532, 0x03000C00, 0x00000C00, "it names a vertex channel of no size"},
+        // Vertex count 2^28 with no channel in any stream nor in the channel mask (the next two patches).
+        {"vertices without channels", 520, 4, 0x10000000, "it has vertices but no vertex channels"},
+    };
+    // Patches that go with a case beyond its own field.
+    const struct
+    {
+        const char* what;
+        size_t offset;
+        uint32_t original;
+        uint32_t damaged;
+    } alsoPatched[] = {
+        {"vertices without channels", 516, 0x0F, 0},
+        {"vertices without channels", 556, 0x03, 0},
+        {"vertices without channels", 568, 0x0C, 0},
     };
     for (const auto& c : cases)
     {
@@ -240,6 +365,12 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
         std::vector<uint8_t> bytes = good;
         ASSERT_EQ(c.original, GetU32(bytes, c.offset));
         PutU32(bytes, c.offset, c.damaged);
+        for (const auto& patch : alsoPatched)
+            if (std::string(patch.what) == c.what)
+            {
+                ASSERT_EQ(patch.original, GetU32(bytes, patch.offset));
+                PutU32(bytes, patch.offset, patch.damaged);
+            }
         MeshScope scope;
         Mesh* mesh = scope.Make();
         mesh->SetName("Tri");
@@ -250,11 +381,18 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
         EXPECT_EQ(0, mesh->GetVertexCount());
         EXPECT_TRUE(mesh->GetIndexBuffer().empty());
         EXPECT_EQ(1, mesh->GetSubMeshCount());
-        // What is left is a consistent empty mesh.
+        // What is left is a consistent empty mesh, also for what drawing does with it: recalculation and
+        // the copy a non-uniform scale draws.
         mesh->RecalculateBounds();
+        mesh->RecalculateNormals();
         MeshIndexList triangles;
         mesh->GetTriangles(triangles);
         EXPECT_TRUE(triangles.empty());
+        Mesh* scaled = scope.Make();
+        Matrix4x4f stretch;
+        stretch.SetScale(Vector3f(1, 2, 3));
+        scaled->CopyTransformed(*mesh, stretch);
+        EXPECT_EQ(0, scaled->GetVertexCount());
     }
 
     // A packed record whose vertex bits exceed 32.
@@ -272,4 +410,53 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
     ReadAllObjectBytes(*mesh, bytes, false);
     EXPECT_EQ(1, log.Count("Mesh 'Tri' has damaged data: its compressed data is damaged"));
     EXPECT_EQ(0, mesh->GetVertexCount());
+}
+
+TEST(MeshStorage, ClassVersionsOneToFiveReadFromIndependentlyWrittenBytes)
+{
+    for (int version : {1, 2, 4, 5})
+        for (const char* order : {"le", "be"})
+        {
+            SCOPED_TRACE(std::to_string(version) + order);
+            MeshScope scope;
+            Mesh* mesh = scope.Make();
+            LogCapture log;
+            ASSERT_TRUE(SafeReadObjectBytes(*mesh, OldMeshTree(version), RunReferenceScript("mesh_old_versions.py", std::to_string(version) + " " + order),
+                                            std::string(order) == "be"));
+            EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0];
+            EXPECT_STREQ("Old", mesh->GetName());
+            ASSERT_EQ(4, mesh->GetVertexCount());
+            std::vector<Vector3f> p(4), n(4);
+            std::vector<Vector2f> uv(4);
+            std::vector<Vector4f> t(4);
+            std::vector<ColorRGBA32> c(4);
+            mesh->ExtractVertexArray(p.data());
+            mesh->ExtractNormalArray(n.data());
+            mesh->ExtractUvArray(0, uv.data());
+            mesh->ExtractTangentArray(t.data());
+            mesh->ExtractColorArray(c.data());
+            EXPECT_EQ(Vector3f(1, 1, 0.5F), p[3]);
+            EXPECT_EQ(Vector3f(0, -0.6F, 0.8F), n[3]) << "the normals, from the tangent space before version 4";
+            EXPECT_EQ(Vector2f(1, 0), uv[1]);
+            EXPECT_EQ(Vector4f(1, 0, 0, -1), t[1]) << "the handedness in w";
+            EXPECT_EQ(Vector4f(0, 0, 1, -1), t[3]);
+            EXPECT_EQ(ColorRGBA32(10, 20, 30, 40), c[3]);
+
+            // The strip became triangles; version 1's parts are two submeshes.
+            ASSERT_EQ(version == 1 ? 2 : 1, mesh->GetSubMeshCount());
+            MeshIndexList triangles;
+            mesh->GetIndices(triangles, version == 1 ? 1 : 0);
+            EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), std::vector<uint32_t>(triangles.begin(), triangles.end()));
+            EXPECT_EQ(kPrimitiveTriangles, mesh->GetSubMeshFast(0).topology);
+            if (version == 1)
+            {
+                mesh->GetIndices(triangles, 0);
+                EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), std::vector<uint32_t>(triangles.begin(), triangles.end()));
+            }
+            // Up to version 4 the vertex range and bounds of a submesh are worked out, from 5 on kept as stored.
+            const SubMesh& first = mesh->GetSubMeshFast(version == 1 ? 1 : 0);
+            EXPECT_EQ(version <= 4 ? 4u : 0u, first.vertexCount);
+            EXPECT_EQ(version <= 4 ? Vector3f(0.5F, 0.5F, 0.25F) : Vector3f(0, 0, 0), first.localAABB.GetCenter());
+            EXPECT_EQ(Vector3f(0.5F, 0.5F, 0.25F), mesh->GetBounds().GetCenter());
+        }
 }

@@ -311,6 +311,7 @@ TEST(VertexData, DamagedStoredLayoutsAreRefused)
         int32_t byteCountDelta;
     } cases[] = {
         {"format above 3", 4, 3, 0},
+        {"a channel of no size", 0, 0, 0},
         {"dimensions whose bytes wrap the 8-bit stride", 0, 64, 0},
         {"byte count short of the layout", 0, 3, -4},
         {"byte count beyond the layout", 0, 3, 4},

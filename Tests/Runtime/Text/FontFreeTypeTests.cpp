@@ -255,3 +255,33 @@ TEST_F(FontFreeTypeTest, DeferredScanOfTheFontFoldersRunsAtTheFirstSystemFaceLoo
                 "family of the deferred folder");
     EXPECT_FALSE(gOSFontMap->empty());
 }
+
+TEST_F(FontFreeTypeTest, AFontWithNoDataAndNoInstalledNameSaysOnceThatItDrawsNothing)
+{
+    auto draw = [](Font& font, unsigned c) {
+        unsigned width = 0, height = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0.0F;
+        return font.GetCharacterBitmap(width, height, pitch, vert, advance, c, 18, 0);
+    };
+    auto dataless = [this](const char* name, const std::vector<std::string>& names) {
+        Font* font = m_Objects.Track(CreateObjectFromCode<Font>());
+        font->SetName(name);
+        font->SetConvertCase(Font::kDynamicFont);
+        font->SetFontNames(names);
+        font->AwakeFromLoad(kDidLoadFromDisk);
+        return font;
+    };
+    Font* ghost = dataless("Ghost", {"No Such Family", "Nor This"});
+    LogCapture log;
+    EXPECT_EQ(nullptr, draw(*ghost, 'A'));
+    EXPECT_EQ(nullptr, draw(*ghost, 'B'));
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_EQ("Font 'Ghost' has no font data and the system has no font named 'No Such Family', 'Nor This': its text is not drawn",
+              log.Messages()[0]);
+
+    // A name the system has is no such fault, even for a character that family lacks.
+    Font* lone = dataless("Lone", {"Nerin Lone"});
+    EXPECT_EQ(nullptr, draw(*lone, 'Q'));
+    EXPECT_EQ(1u, log.Messages().size());
+}

@@ -1,6 +1,7 @@
 // A mesh renderer on llvmpipe before any camera exists: a material pass and a hand-set view and
 // projection, then MeshRenderer::Render draws a textured cube whose silhouette and face colours match
-// a numpy projection of its corners and its texture.
+// a numpy projection of its corners and its texture; also a cube that released its vertices after the
+// upload, under a non-uniform scale, drawn with the matrix its renderer gives.
 
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
@@ -103,110 +104,135 @@ protected:
 
 TEST_F(MeshRendererGLTest, ATexturedCubeShowsItsProjectedSilhouetteAndFaces)
 {
-    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-    shader->Reset();
-    shader->SetScriptDontDirty(kTexturedShader);
-    shader->AwakeFromLoad(kDidLoadFromDisk);
-    m_Assets.push_back(shader);
-    ASSERT_TRUE(shader->IsSupported());
-
-    // Bottom row red, green; top row blue, white.
-    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    m_Assets.push_back(texture);
-    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
-    std::memcpy(texture->GetRawImageData(), texels, sizeof(texels));
-    texture->SetFilterMode(0);
-    texture->SetWrapMode(1);
-    texture->Apply(false, false);
-    Nerin::Material* material = Nerin::Material::CreateMaterial(shader, 0);
-    m_Assets.push_back(material);
-    material->SetTexture(Tintcraft::FastPropertyName("_MainTex"), texture);
-
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    m_Assets.push_back(mesh);
-    FillCube(*mesh);
-    m_GameObject = CreateGameObject("Cube", "MeshFilter", "MeshRenderer", nullptr);
-    ASSERT_NE(nullptr, m_GameObject);
-    static_cast<MeshFilter*>(m_GameObject->QueryComponentImplementation(ClassID(MeshFilter)))->SetSharedMesh(PPtr<Mesh>(mesh));
-    MeshRenderer& renderer = *static_cast<MeshRenderer*>(m_GameObject->QueryComponentImplementation(ClassID(MeshRenderer)));
-    Transform& transform = *m_GameObject->QueryTransform();
-    transform.SetRotation(EulerToQuaternion(Vector3f(0.35F, 0.6F, 0.0F)));
-    const Matrix4x4f world = transform.GetLocalToWorldMatrix();
-
-    // An eye at z = -3 looking along +z at the cube, set up as a camera's world-to-camera matrix is: the
-    // eye's inverse placement, then z flipped, since camera space looks down -z.
-    Matrix4x4f view, projection, flip, placement;
-    placement.SetTranslate(Vector3f(0, 0, 3));
-    flip.SetScale(Vector3f(1, 1, -1));
-    view = flip * placement;
-    projection.SetPerspective(50.0F, 1.0F, 0.5F, 10.0F);
-    device->SetProjectionMatrix(projection);
-    device->SetViewMatrix(view.GetPtr());
-    const float black[4] = {0, 0, 0, 0};
-    device->Clear(kGfxClearAll, black, 1.0F, 0);
-
-    const ChannelAssigns* channels = material->SetPass(0);
-    ASSERT_NE(nullptr, channels);
-    SetupObjectMatrix(world, 0);
-    renderer.Render(0, *channels);
-    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-
-    std::vector<uint8_t> input;
-    Append(input, world.GetPtr(), 16);
-    Append(input, view.GetPtr(), 16);
-    Append(input, projection.GetPtr(), 16);
-    std::vector<Vector3f> positions(size_t(mesh->GetVertexCount()));
-    std::vector<Vector2f> uvs(positions.size());
-    mesh->ExtractVertexArray(positions.data());
-    mesh->ExtractUvArray(0, uvs.data());
-    const int32_t vertexCount = int32_t(positions.size());
-    Append(input, &vertexCount, 1);
-    Append(input, positions.data(), positions.size());
-    Append(input, uvs.data(), uvs.size());
-    MeshIndexList triangles;
-    mesh->GetTriangles(triangles, 0);
-    std::vector<uint16_t> indices(triangles.begin(), triangles.end());
-    const int32_t indexCount = int32_t(indices.size());
-    Append(input, &indexCount, 1);
-    Append(input, indices.data(), indices.size());
-    Append(input, texels, 16);
-    const std::vector<uint8_t> expected = Project(input);
-    const size_t maskBytes = size_t(gltest::kSize) * gltest::kSize;
-    ASSERT_GE(expected.size(), maskBytes + 4);
-
-    std::vector<uint8_t> pixels(maskBytes * 4);
-    glReadPixels(0, 0, gltest::kSize, gltest::kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    int wrongInside = 0, wrongOutside = 0, inside = 0;
-    for (size_t p = 0; p < maskBytes; ++p)
+    const struct
     {
-        const bool covered = pixels[4 * p + 3] != 0 || pixels[4 * p] != 0 || pixels[4 * p + 1] != 0 || pixels[4 * p + 2] != 0;
-        if (expected[p] == 1)
+        const char* what;
+        Vector3f scale;
+        bool readable;
+    } cases[] = {
+        {"a readable cube", Vector3f(1, 1, 1), true},
+        // Nothing on the CPU to copy scaled: the whole scale is in the renderer's world matrix.
+        {"a cube without CPU vertices, scaled non-uniformly", Vector3f(1.3F, 0.6F, 1.0F), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(kTexturedShader);
+        shader->AwakeFromLoad(kDidLoadFromDisk);
+        m_Assets.push_back(shader);
+        ASSERT_TRUE(shader->IsSupported());
+
+        // Bottom row red, green; top row blue, white.
+        const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Assets.push_back(texture);
+        ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
+        std::memcpy(texture->GetRawImageData(), texels, sizeof(texels));
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        texture->Apply(false, false);
+        Nerin::Material* material = Nerin::Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material);
+        material->SetTexture(Tintcraft::FastPropertyName("_MainTex"), texture);
+
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        m_Assets.push_back(mesh);
+        FillCube(*mesh);
+        // What the projection needs, read before a mesh that is not readable lets its vertices go.
+        std::vector<Vector3f> positions(size_t(mesh->GetVertexCount()));
+        std::vector<Vector2f> uvs(positions.size());
+        mesh->ExtractVertexArray(positions.data());
+        mesh->ExtractUvArray(0, uvs.data());
+        MeshIndexList triangles;
+        mesh->GetTriangles(triangles, 0);
+        if (!c.readable)
         {
-            ++inside;
-            wrongInside += covered ? 0 : 1;
+            mesh->SetIsReadable(false);
+            mesh->AwakeFromLoad(kDidLoadFromDisk);
+            ASSERT_TRUE(mesh->HasReleasedVertexCopy());
         }
-        else if (expected[p] == 0)
-            wrongOutside += covered ? 1 : 0;
-    }
-    EXPECT_GT(inside, 200) << "the cube covers a good part of the target";
-    EXPECT_EQ(0, wrongInside);
-    EXPECT_EQ(0, wrongOutside);
+        m_GameObject = CreateGameObject("Cube", "MeshFilter", "MeshRenderer", nullptr);
+        ASSERT_NE(nullptr, m_GameObject);
+        static_cast<MeshFilter*>(m_GameObject->QueryComponentImplementation(ClassID(MeshFilter)))->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(m_GameObject->QueryComponentImplementation(ClassID(MeshRenderer)));
+        Transform& transform = *m_GameObject->QueryTransform();
+        transform.SetRotation(EulerToQuaternion(Vector3f(0.35F, 0.6F, 0.0F)));
+        transform.SetLocalScale(c.scale);
+        const Matrix4x4f world = transform.GetLocalToWorldMatrix();
 
-    int32_t samples = 0;
-    std::memcpy(&samples, &expected[maskBytes], 4);
-    EXPECT_EQ(6, samples) << "three faces, two triangles each, face the eye";
-    ASSERT_EQ(expected.size(), maskBytes + 4 + size_t(samples) * 12);
-    for (int32_t s = 0; s < samples; ++s)
-    {
-        const uint8_t* sample = &expected[maskBytes + 4 + size_t(s) * 12];
-        int32_t x = 0, y = 0;
-        std::memcpy(&x, sample, 4);
-        std::memcpy(&y, sample + 4, 4);
-        const gltest::Pixel seen = gltest::ReadPixel(x, y);
-        SCOPED_TRACE("sample at " + std::to_string(x) + ", " + std::to_string(y) + " expects " + std::to_string(sample[8]) + " " +
-                     std::to_string(sample[9]) + " " + std::to_string(sample[10]) + ", drawn " + std::to_string(seen.r) + " " +
-                     std::to_string(seen.g) + " " + std::to_string(seen.b));
-        gltest::ExpectPixel(x, y, {int(sample[8]), int(sample[9]), int(sample[10]), int(sample[11])}, 0);
+        // An eye at z = -3 looking along +z at the cube, set up as a camera's world-to-camera matrix is: the
+        // eye's inverse placement, then z flipped, since camera space looks down -z.
+        Matrix4x4f view, projection, flip, placement;
+        placement.SetTranslate(Vector3f(0, 0, 3));
+        flip.SetScale(Vector3f(1, 1, -1));
+        view = flip * placement;
+        projection.SetPerspective(50.0F, 1.0F, 0.5F, 10.0F);
+        device->SetProjectionMatrix(projection);
+        device->SetViewMatrix(view.GetPtr());
+        const float black[4] = {0, 0, 0, 0};
+        device->Clear(kGfxClearAll, black, 1.0F, 0);
+
+        const ChannelAssigns* channels = material->SetPass(0);
+        ASSERT_NE(nullptr, channels);
+        const TransformInfo& drawn = renderer.GetTransformInfo();
+        SetupObjectMatrix(drawn.worldMatrix, drawn.transformType);
+        renderer.Render(0, *channels);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+
+        std::vector<uint8_t> input;
+        Append(input, world.GetPtr(), 16);
+        Append(input, view.GetPtr(), 16);
+        Append(input, projection.GetPtr(), 16);
+        const int32_t vertexCount = int32_t(positions.size());
+        Append(input, &vertexCount, 1);
+        Append(input, positions.data(), positions.size());
+        Append(input, uvs.data(), uvs.size());
+        std::vector<uint16_t> indices(triangles.begin(), triangles.end());
+        const int32_t indexCount = int32_t(indices.size());
+        Append(input, &indexCount, 1);
+        Append(input, indices.data(), indices.size());
+        Append(input, texels, 16);
+        const std::vector<uint8_t> expected = Project(input);
+        const size_t maskBytes = size_t(gltest::kSize) * gltest::kSize;
+        ASSERT_GE(expected.size(), maskBytes + 4);
+
+        std::vector<uint8_t> pixels(maskBytes * 4);
+        glReadPixels(0, 0, gltest::kSize, gltest::kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int wrongInside = 0, wrongOutside = 0, inside = 0;
+        for (size_t p = 0; p < maskBytes; ++p)
+        {
+            const bool covered = pixels[4 * p + 3] != 0 || pixels[4 * p] != 0 || pixels[4 * p + 1] != 0 || pixels[4 * p + 2] != 0;
+            if (expected[p] == 1)
+            {
+                ++inside;
+                wrongInside += covered ? 0 : 1;
+            }
+            else if (expected[p] == 0)
+                wrongOutside += covered ? 1 : 0;
+        }
+        EXPECT_GT(inside, 200) << "the cube covers a good part of the target";
+        EXPECT_EQ(0, wrongInside);
+        EXPECT_EQ(0, wrongOutside);
+
+        int32_t samples = 0;
+        std::memcpy(&samples, &expected[maskBytes], 4);
+        EXPECT_EQ(6, samples) << "three faces, two triangles each, face the eye";
+        ASSERT_EQ(expected.size(), maskBytes + 4 + size_t(samples) * 12);
+        for (int32_t s = 0; s < samples; ++s)
+        {
+            const uint8_t* sample = &expected[maskBytes + 4 + size_t(s) * 12];
+            int32_t x = 0, y = 0;
+            std::memcpy(&x, sample, 4);
+            std::memcpy(&y, sample + 4, 4);
+            const gltest::Pixel seen = gltest::ReadPixel(x, y);
+            SCOPED_TRACE("sample at " + std::to_string(x) + ", " + std::to_string(y) + " expects " + std::to_string(sample[8]) + " " +
+                         std::to_string(sample[9]) + " " + std::to_string(sample[10]) + ", drawn " + std::to_string(seen.r) + " " +
+                         std::to_string(seen.g) + " " + std::to_string(seen.b));
+            gltest::ExpectPixel(x, y, {int(sample[8]), int(sample[9]), int(sample[10]), int(sample[11])}, 0);
+        }
+        DestroyObjectHighLevel(m_GameObject, true);
+        m_GameObject = nullptr;
     }
 }

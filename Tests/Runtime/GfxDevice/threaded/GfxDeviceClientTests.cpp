@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -1080,4 +1082,36 @@ TEST(GfxDeviceClient, SubProgramIsDestroyedBeforeTheCallReturns)
             harness.Drain();
         }
     }
+}
+
+// A render thread that cannot be started (here: no thread can get the default stack, larger than the
+// system can map) leaves the device direct, with one line saying so, instead of a client waiting for a
+// thread that never answers.
+TEST(GfxDeviceClient, ARenderThreadThatCannotStartLeavesTheDeviceDirect)
+{
+    RegisterGLGfxDeviceFactory(&MakeClientRealDevice);
+    pthread_attr_t previous;
+    pthread_attr_t unmappable;
+    ASSERT_EQ(0, pthread_getattr_default_np(&previous));
+    ASSERT_EQ(0, pthread_getattr_default_np(&unmappable));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&unmappable, size_t(1) << 46));
+    ASSERT_EQ(0, pthread_setattr_default_np(&unmappable));
+    LogCapture log(LogCapture::kConsoleLines);
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateFlagThreaded);
+    pthread_setattr_default_np(&previous);
+    pthread_attr_destroy(&unmappable);
+    pthread_attr_destroy(&previous);
+
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(static_cast<GfxDevice*>(s_ClientRealDevice), device) << "the device itself, no client in front";
+    EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
+    EXPECT_FALSE(IsRealGfxDeviceSet());
+    EXPECT_EQ(1, log.Count("GfxDevice: the render thread could not be started; using the device directly"));
+    SetGfxDevice(device);
+    s_ClientRealDevice->ClearCalls();
+    device->SetInverseScale(2.0F);
+    EXPECT_EQ(std::vector<std::string>{"SetInverseScale 2"}, s_ClientRealDevice->Calls());
+    DestroyGfxDevice();
+    SetGfxDevice(nullptr);
+    RegisterGLGfxDeviceFactory(nullptr);
 }

@@ -63,8 +63,12 @@ TEST_F(ShaderAssetTest, LoadsFromSerializedDataAndWritesTheSameBytes)
 
 TEST_F(ShaderAssetTest, BrokenTextFallsBackToTheErrorShader)
 {
-    struct Case { const char* text; const char* line; };
-    const Case cases[] = {{"Shader {", "Unsupported: \n"}, {"Shader \"Named\" { SubShader { Pass { Blend Nonsense } } }", "Unsupported: Named\n"}};
+    // The console line, and the error that says why and where.
+    struct Case { const char* text; const char* line; const char* why; };
+    const Case cases[] = {
+        {"Shader {", "Unsupported: \n", "Shader '' is refused: Parse error: syntax error at line 1"},
+        {"Shader \"Named\" {\n SubShader {\n Pass { Blend Nonsense } } }", "Unsupported: Named\n", "Shader 'Named' is refused: Parse error: syntax error at line 3"},
+    };
     for (const Case& c : cases)
     {
         LogCapture log(LogCapture::kConsoleLines);
@@ -72,9 +76,14 @@ TEST_F(ShaderAssetTest, BrokenTextFallsBackToTheErrorShader)
         EXPECT_FALSE(shader->IsSupported()) << c.text;
         EXPECT_EQ(gDefaultTintcraftShader, shader->GetParsedShader());
         bool found = false;
+        bool said = false;
         for (const std::string& line : log.Messages())
+        {
             found = found || line == c.line;
+            said = said || line == c.why;
+        }
         EXPECT_TRUE(found) << c.text;
+        EXPECT_TRUE(said) << c.text << "\n" << ::testing::PrintToString(log.Messages());
         device->ClearCalls();
         device->InvalidateState();
         shader->SetPass(0, 0, nullptr);

@@ -299,8 +299,8 @@ TEST_F(MaterialSerializeTest, DamagedDataLoadsWithoutCrashing)
         EXPECT_NE(nullptr, material->GetShader());
     }
 
-    // References to objects of the wrong class count as none: the shader names a texture, the texture
-    // a shader.
+    // References to objects of the wrong class count as none, each said once: the shader names a
+    // texture, the texture a shader.
     Material* crossed = MakeCrate();
     crossed->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(shader->GetInstanceID());
     SerializationByteArray written;
@@ -309,10 +309,18 @@ TEST_F(MaterialSerializeTest, DamagedDataLoadsWithoutCrashing)
     const int32_t textureID = texture->GetInstanceID();
     std::memcpy(&swappedRefs[12], &textureID, 4);  // m_Shader's file ID, after the padded name "Crate"
     Material* loaded = ProduceMaterial();
+    LogCapture log;
     ASSERT_TRUE(Read(*loaded, swappedRefs, false));
     loaded->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(textureID, loaded->GetShaderPPtr().GetInstanceID());
     EXPECT_EQ(Shader::GetDefault(), loaded->GetShader());
     EXPECT_EQ(nullptr, loaded->GetTexture(FastPropertyName("_MainTex")));
     loaded->SetPass(0, 0, true);
+    loaded->GetShader();
+    EXPECT_EQ(1, log.Count("A reference to a Shader names the object with instance ID " + std::to_string(textureID) +
+                           ", which is a Texture2D; the reference is treated as missing."))
+        << (log.Messages().empty() ? "" : log.Messages()[0]);
+    EXPECT_EQ(1, log.Count("A reference to a Texture names the object with instance ID " + std::to_string(shader->GetInstanceID()) +
+                           ", which is a Shader; the reference is treated as missing."))
+        << (log.Messages().empty() ? "" : log.Messages()[0]);
 }
