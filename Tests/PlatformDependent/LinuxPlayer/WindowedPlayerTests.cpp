@@ -9,10 +9,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
@@ -210,16 +218,94 @@ namespace
         return event;
     }
 
-    // Answers the close question with a key, from another process, once the question is up.
-    std::thread AnswerQuestion(const char* key)
+    // Answers the close question with a key while the player waits in it. The answering is a shell script
+    // in a process of its own, not a thread of the test: the player shows the question from a process
+    // it forks, and that copy of the test program hangs for ever on its first allocation when another
+    // thread held the allocator's lock at the fork. The question's window is listed by the X server
+    // before it is shown, and a key sent before it has the focus is lost, so the key goes only to a
+    // viewable question, and again until the question is gone. A question not answered within 30 seconds
+    // has its process ended (the player's wait ends with it) and the reason given to the test.
+    const char* const kAnswerScript = R"script(key=$1; folder=$2; test=$3
+deadline=$(( $(date +%s) + 30 ))
+shown=0
+while [ "$(date +%s)" -lt "$deadline" ]; do
+  # The question's title is a UTF-8 name, which the X tools list but xdotool's name search misses.
+  id=$(xwininfo -root -tree 2>/dev/null | awk '/"Do you really want to quit\?"/ { print $1; exit }')
+  if [ -z "$id" ]; then
+    [ "$shown" = 1 ] && exit 0
+    sleep 0.05
+    continue
+  fi
+  shown=1
+  if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+    timeout 5 xdotool windowfocus --sync "$id" >/dev/null 2>&1 && xdotool key "$key" >/dev/null 2>&1
+  fi
+  sleep 0.3
+done
+if [ "$shown" = 1 ]; then
+  echo "the close question was shown but took no key within 30 seconds" > "$folder/reason"
+else
+  echo "the close question's window did not appear within 30 seconds (its process may hang)" > "$folder/reason"
+fi
+for child in $(pgrep -P "$test"); do
+  [ "$(cat /proc/$child/comm 2>/dev/null)" = "$(cat /proc/$test/comm)" ] && kill -9 "$child"
+done
+exit 1
+)script";
+
+    class QuestionAnswerer
     {
-        // The question's title is a UTF-8 name, which the X tools list but xdotool's name search misses.
-        const std::string command = std::string("for i in $(seq 200); do id=$(xwininfo -root -tree | awk '/\"Do you really want to quit\\?\"/ "
-                                                "{ print $1; exit }'); [ -n \"$id\" ] && break; sleep 0.05; done; "
-                                                "[ -n \"$id\" ] && xdotool windowfocus $id && sleep 0.2 && xdotool key ") +
-                                    key;
-        return std::thread([command] { RunCommandOutput(command); });
-    }
+    public:
+        explicit QuestionAnswerer(const char* key)
+        {
+            m_Folder = std::string(testing::TempDir()) + "/nerin-question-XXXXXX";
+            if (mkdtemp(m_Folder.data()) == nullptr)
+            {
+                m_Folder.clear();
+                return;
+            }
+            const std::string script = m_Folder + "/answer.sh";
+            std::ofstream(script) << kAnswerScript;
+            const std::string pid = std::to_string(getpid());
+            std::string shell = "/bin/sh", keyWord = key;
+            char* argv[] = {shell.data(), const_cast<char*>(script.c_str()), keyWord.data(), m_Folder.data(), const_cast<char*>(pid.c_str()), nullptr};
+            if (posix_spawn(&m_Pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
+                m_Pid = -1;
+        }
+        ~QuestionAnswerer()
+        {
+            if (m_Pid > 0)
+            {
+                kill(m_Pid, SIGTERM);
+                int status = 0;
+                waitpid(m_Pid, &status, 0);
+            }
+            std::error_code ignored;
+            if (!m_Folder.empty())
+                std::filesystem::remove_all(m_Folder, ignored);
+        }
+        QuestionAnswerer(const QuestionAnswerer&) = delete;
+        QuestionAnswerer& operator=(const QuestionAnswerer&) = delete;
+
+        // Once the player's close handling has returned: whether the question was answered, else why not.
+        ::testing::AssertionResult Finish()
+        {
+            if (m_Pid <= 0)
+                return ::testing::AssertionFailure() << "the answering script could not be started";
+            int status = 0;
+            waitpid(m_Pid, &status, 0);
+            m_Pid = -1;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return ::testing::AssertionSuccess();
+            std::ifstream in(m_Folder + "/reason");
+            const std::string reason((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return ::testing::AssertionFailure() << (reason.empty() ? "the answering script failed\n" : reason);
+        }
+
+    private:
+        std::string m_Folder;
+        pid_t m_Pid = -1;
+    };
 }
 
 TEST_F(XWindowTest, ClosingAsksAndQuitOnReturnQuitsAtTheNextTick)
@@ -229,14 +315,16 @@ TEST_F(XWindowTest, ClosingAsksAndQuitOnReturnQuitsAtTheNextTick)
     CloseTestDelegate delegate;
     delegate.UpdateTimer();
 
-    std::thread answer = AnswerQuestion("Return");
+    // The frame is done before the question's process is forked from this one.
+    glFinish();
+    QuestionAnswerer answer("Return");
     EXPECT_TRUE(delegate.DidSendEvent(CloseEvent(Screen().GetWindow())));
-    answer.join();
+    ASSERT_TRUE(answer.Finish());
     EXPECT_TRUE(IsPlayerQuitRequested());
     // The window stays; the quit is the next tick's.
     EXPECT_TRUE(QueryWindow(Screen().GetWindow(), "Nerin Player").viewable);
     EXPECT_EQ(0, delegate.quits);
-    while (delegate.quits == 0)
+    for (int tick = 0; tick < 100 && delegate.quits == 0; ++tick)
         delegate.RunOnce();
     EXPECT_EQ(1, delegate.quits);
 }
@@ -247,9 +335,10 @@ TEST_F(XWindowTest, CancelOnEscapeKeepsThePlayerRunning)
     ASSERT_TRUE(Screen().SetResolutionImmediate(640, 480, false, 0));
     CloseTestDelegate delegate;
     delegate.UpdateTimer();
-    std::thread answer = AnswerQuestion("Escape");
+    glFinish();
+    QuestionAnswerer answer("Escape");
     delegate.DidSendEvent(CloseEvent(Screen().GetWindow()));
-    answer.join();
+    ASSERT_TRUE(answer.Finish());
     EXPECT_FALSE(IsPlayerQuitRequested());
     for (int i = 0; i < 3; ++i)
         delegate.RunOnce();
@@ -276,8 +365,9 @@ TEST_F(OffscreenWindowTest, TheOffscreenDriverGetsTheWindowAtTheStoredSizeAndClo
     delegate.UpdateTimer();
     EXPECT_TRUE(delegate.DidSendEvent(CloseEvent(window)));
     EXPECT_TRUE(IsPlayerQuitRequested());
-    while (delegate.quits == 0)
+    for (int tick = 0; tick < 100 && delegate.quits == 0; ++tick)
         delegate.RunOnce();
+    EXPECT_EQ(1, delegate.quits);
 }
 
 TEST_F(OffscreenWindowTest, FullScreenRequestsRebuildTheContextAndWriteThePreferences)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -126,12 +128,19 @@ TEST_F(TextureBindings, EncodedPNGDecodesToThePixels)
     texture.SetPixels32(0, pixels, 6);
     const std::string png = Bytes(reinterpret_cast<MonoArray*>(CallScript("TextureScripts", "Encode", { W(texture) })));
     ASSERT_GT(png.size(), 8u);
-    const std::string folder = ::testing::TempDir();
+    // A folder of this test's own, so that test programs running side by side never share the files.
+    std::string folder = ::testing::TempDir() + "/nerin-encoded-png-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder.data()));
     const std::string pngPath = folder + "/encoded.png", rawPath = folder + "/encoded.rgba";
     std::ofstream(pngPath, std::ios::binary) << png;
     ASSERT_EQ(0, std::system(("convert " + pngPath + " -depth 8 rgba:" + rawPath).c_str()));
-    std::ifstream in(rawPath, std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw;
+    {
+        std::ifstream in(rawPath, std::ios::binary);
+        raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     ASSERT_EQ(24u, raw.size());
     // The file's rows run top-down, the texture's bottom-up.
     for (int y = 0; y < 2; ++y)

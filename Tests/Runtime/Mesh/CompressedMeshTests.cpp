@@ -89,6 +89,46 @@ TEST(PackedVectors, QuaternionPackingExamples)
     EXPECT_LT(out[2].w, -0.99999F);
 }
 
+// Stored components whose squares sum above 1 leave nothing for the dropped one: it unpacks as 0 (or -0
+// with its sign bit), never as not a number. The bits are written by hand, lowest bit first: three header
+// bits (the dropped component, 4 for its sign), then 9 bits for the component after it and 10 for the others.
+TEST(PackedVectors, ComponentsSummingAboveOneUnpackAFiniteDroppedComponent)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bits;
+        int dropped;
+        Quaternionf expected;
+    } cases[] = {
+        // x, y, z all at their largest code, 1 each: the squares sum to 3.
+        {"w dropped, x y z all 1", {0xFB, 0xFF, 0xFF, 0xFF}, 3, Quaternionf(1, 1, 1, 0)},
+        {"w dropped with its sign bit", {0xFF, 0xFF, 0xFF, 0xFF}, 3, Quaternionf(1, 1, 1, 0)},
+        // y dropped: x 10 bits at 0 (-1), z 9 bits at 511 (1), w 10 bits at 1023 (1); the squares sum to 3.
+        {"y dropped, the others plus or minus 1", {0x01, 0xE0, 0xFF, 0xFF}, 1, Quaternionf(-1, 0, 1, 1)},
+        // w dropped, x 9 bits at 460, y and z 10 bits at 860: 0.640 + 0.464 + 0.464, about 1.57.
+        {"w dropped, a sum of about 1.57", {0x63, 0xCE, 0x35, 0xD7}, 3, Quaternionf(0.800391F, 0.681329F, 0.681329F, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PackedQuatVector v;
+        v.m_NumItems = 1;
+        v.m_Data = c.bits;
+        ASSERT_TRUE(v.IsConsistent());
+        Quaternionf out(7, 7, 7, 7);
+        v.UnpackQuats(&out);
+        const float got[4] = {out.x, out.y, out.z, out.w};
+        const float expected[4] = {c.expected.x, c.expected.y, c.expected.z, c.expected.w};
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_TRUE(std::isfinite(got[k])) << "component " << k;
+            EXPECT_NEAR(expected[k], got[k], 1e-5F) << "component " << k;
+        }
+        EXPECT_EQ(0.0F, got[c.dropped]);
+    }
+}
+
 TEST(PackedVectors, BoneWeightsInThePackedMesh)
 {
     const struct

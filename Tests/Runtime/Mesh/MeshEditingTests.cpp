@@ -285,6 +285,25 @@ TEST(MeshEditing, BoundsAndClear)
     }
 }
 
+// A damaged triangle list whose index equals the vertex count (here left by shrinking the vertices under
+// it) neither stops the sub-mesh's bounds at that index nor takes in the vertex that was there.
+TEST(MeshEditing, SubMeshBoundsSkipAnIndexEqualToTheVertexCount)
+{
+    MeshScope scope;
+    Mesh* mesh = scope.Make();
+    const Vector3f p[5] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {-1, -1, 3}, {100, 100, 100}};
+    mesh->SetVertices(p, 5);
+    const uint16_t triangles[6] = {0, 4, 1, 2, 3, 4};
+    ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+    mesh->ResizeVertices(4, mesh->GetAvailableChannels());
+    ASSERT_EQ(4, mesh->GetVertexCount());
+    mesh->RecalculateSubmeshBounds(0);
+    // Vertices 0 to 3 only: x from -1 to 1, y from -1 to 2, z from 0 to 3.
+    const AABB& bounds = mesh->GetSubMeshFast(0).localAABB;
+    EXPECT_EQ(Vector3f(0, 0.5F, 1.5F), bounds.GetCenter());
+    EXPECT_EQ(Vector3f(1, 1.5F, 1.5F), bounds.GetExtent());
+}
+
 TEST(MeshEditing, CopyTransformedMatchesNumpy)
 {
     MeshScope scope;

@@ -257,6 +257,25 @@ TEST_F(RenderBufferPool, DefaultFormatsAndColourSpace)
     EXPECT_FALSE(Get(16, 16, 1, 0, kRTFormatDefaultHDR, kRTReadWriteSRGB)->GetSRGBReadWrite());
 }
 
+// In linear space a released HDR buffer is what the next identical request gets, for every read-write
+// mode: the pool asks for the sRGB setting the texture really stores.
+TEST_F(RenderBufferPool, ReleasedHDRBufferInLinearSpaceIsReused)
+{
+    SetActiveColorSpace(kLinearColorSpace);
+    for (RenderTextureReadWrite readWrite : {kRTReadWriteDefault, kRTReadWriteSRGB, kRTReadWriteLinear})
+        for (RenderTextureFormat format : {kRTFormatDefaultHDR, kRTFormatARGBHalf})
+        {
+            SCOPED_TRACE("read-write " + std::to_string(int(readWrite)) + ", format " + std::to_string(int(format)));
+            RenderTexture* hdr = Get(32, 16, 1, 0, format, readWrite);
+            ASSERT_NE(nullptr, hdr);
+            EXPECT_FALSE(hdr->GetSRGBReadWrite());
+            Pool().ReleaseTempBuffer(hdr);
+            RenderTexture* again = Get(32, 16, 1, 0, format, readWrite);
+            EXPECT_EQ(hdr, again);
+            Pool().ReleaseTempBuffer(again);
+        }
+}
+
 TEST_F(RenderBufferPool, ScriptRequestsDiscardReusedContents)
 {
     TextureTestDevice& device = m_Device.device();

@@ -5,6 +5,9 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,13 +40,20 @@ namespace
     // program owns it.
     bool PutFromOutside(const std::string& bytes, const std::string& target)
     {
-        const std::string path = std::string(testing::TempDir()) + "/clipboard-input";
+        // In a folder of its own, so that test programs running side by side never share the file.
+        std::string folder = std::string(testing::TempDir()) + "/nerin-clipboard-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            return false;
+        const std::string path = folder + "/clipboard-input";
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr)
             return false;
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
+        // xclip has read the file when it returns; the program that owns the clipboard runs on.
         RunWhilePumping("xclip -selection clipboard -t " + target + " -i '" + path + "' >/dev/null 2>&1");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
         for (int attempt = 0; attempt < 100; ++attempt)
         {
             const std::string targets = RunWhilePumping("xclip -selection clipboard -o -t TARGETS 2>/dev/null");

@@ -6,9 +6,11 @@
 // the stencil marks of the base pass; the 16 × 16 light buffer of a frame without lights (white in LDR,
 // black in HDR); objects without deferred passes drawn forward; the depth-normals texture; the default
 // Diffuse shader through the deferred passes; a projector and a halo over a deferred frame; the
-// shadows of spot and point lights, hard and soft; and objects lit by light probes (their stencil mark
-// and the probe lighting added to the ambient).
+// shadows of spot and point lights, hard and soft, and a soft-shadow light with soft shadows on and off;
+// objects lit by light probes (their stencil mark and the probe lighting added to the ambient); an object
+// reaching into the shadow distance from beyond it; and the final pass given no light buffer.
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -36,6 +39,7 @@
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tools/SerializedFileWriter/DeferredShaders.h"
 #include "Tools/SerializedFileWriter/EffectShaders.h"
+#include "Tools/SerializedFileWriter/ShadowShaders.h"
 
 namespace
 {
@@ -359,6 +363,133 @@ TEST_F(DeferredLightingTest, BasePassMarksTheStencilByLightingNeeds)
     for (const Placed& p : placed)
         EXPECT_EQ(p.stencil, s_StencilSeen[size_t(p.y * s_Size + p.x)]) << "layer " << p.layer << " at " << p.x << "," << p.y;
     EXPECT_EQ(0, s_StencilSeen[size_t(30 * s_Size + 1)]) << "nothing drawn: no mark";
+}
+
+// A floor below the camera from 5 to 17 ahead of it: its centre (11 ahead) is beyond the shadow distance
+// of 8, its near end inside it. It counts as within the shadows: its stencil mark has no bit 5, and drawn
+// forward (a material without deferred passes) it still joins the shadow receivers.
+TEST_F(DeferredLightingTest, AnObjectReachingIntoTheShadowDistanceIsWithinShadows)
+{
+    Quality().shadows = 1;
+    Quality().shadowDistance = 8.0F;
+    const Quaternionf flat = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
+    const Vector3f floorCentre(0, -1, 6);
+    const float floorSize = 12.0F;
+    {
+        SCOPED_TRACE("the stencil mark of the base pass");
+        Camera& camera = MakeDeferredCamera(false);
+        AddFilter(camera, &ReadStencilFilter);
+        MakeQuad(MakeLitMaterial(kAlbedo), floorCentre, flat, floorSize);
+        // Wholly beyond the shadow distance, for comparison.
+        MakeQuad(MakeLitMaterial(kAlbedo), Vector3f(0, 12, 30), Quaternionf::identity, 6.0F);
+        Render(camera);
+        ASSERT_EQ(size_t(s_Size * s_Size), s_StencilSeen.size());
+        // Pixel row 12 from the bottom shows the floor about 8 ahead of the camera.
+        EXPECT_EQ(128 + 64, s_StencilSeen[size_t(12 * s_Size + 16)]) << "the floor";
+        EXPECT_EQ(128 + 64 + 32, s_StencilSeen[size_t(25 * s_Size + 16)]) << "the far quad";
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+    }
+    {
+        SCOPED_TRACE("the receivers of a forward-drawn floor");
+        // Both drawn forward: an unlit floor and an unlit occluder with the shadow passes, wholly beyond
+        // the shadow distance.
+        Shader& caster = MakeShader("Shader \"Test/UnlitCaster\" {\n  SubShader {\n    Pass { Lighting Off Color (1,1,1,1) }\n" +
+                                    GetShadowPassesText() + "  }\n}\n");
+        Camera& camera = MakeDeferredCamera(false);
+        MakeQuad(MakeUnlitMaterial(ColorRGBAf(1, 1, 1, 1)), floorCentre, flat, floorSize);
+        MakeQuad(MakeMaterial(caster), Vector3f(0, 1, 4), flat, 1.0F);
+        Light& light = MakeLight(kLightSpot, Vector3f(0, 3, 4), EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F), ColorRGBAf(1, 1, 1, 1), 0.5F);
+        light.SetRange(10.0F);
+        light.SetSpotAngle(90.0F);
+        light.SetShadows(1);
+        NotingShadowMaps noting;
+        Render(camera);
+        ASSERT_FALSE(noting.receivers.empty()) << "the spot light's shadow map is asked for";
+        const MinMaxAABB& receivers = noting.receivers.front();
+        EXPECT_LE(receivers.GetMin().z, floorCentre.z - floorSize * 0.5F + 0.01F);
+        EXPECT_GE(receivers.GetMax().z, floorCentre.z + floorSize * 0.5F - 0.01F);
+    }
+}
+
+// A final pass given no light buffer (the pool had none to give) reads a built-in one: white, as an LDR
+// buffer that was lit by nothing encodes it, and black in HDR.
+TEST_F(DeferredLightingTest, FinalPassWithoutALightBufferReadsWhiteInLDRAndBlackInHDR)
+{
+    static const Tintcraft::FastPropertyName s_LightBuffer("_LightBuffer");
+    ASSERT_NE(nullptr, Tintcraft::g_GlobalProperties);
+    for (bool hdr : {false, true})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        Camera& camera = MakeDeferredCamera(hdr);
+        camera.Setup(0);
+        RenderLoop loop(camera);
+        loop.PrepareFrame(false, false);
+        PrePassRenderLoop& prePass = *loop.m_PrePassLoop;
+        prePass.m_Context = &loop;
+        prePass.m_Objects = &loop.m_OpaqueObjects;
+        prePass.m_PlainRenderData.clear();
+        // Something else bound before.
+        Tintcraft::g_GlobalProperties->SetTexture(s_LightBuffer, hdr ? builtintex::GetWhiteTexture() : builtintex::GetBlackTexture());
+        prePass.RenderFinalPass(static_cast<RenderTexture*>(camera.GetTargetTexture()), nullptr, hdr, false);
+        const Tintcraft::TexEnv* env = Tintcraft::g_GlobalProperties->GetTexEnv(s_LightBuffer);
+        ASSERT_NE(nullptr, env);
+        const Texture* expected = hdr ? builtintex::GetBlackTexture() : builtintex::GetWhiteTexture();
+        EXPECT_EQ(expected->GetTextureID(), env->GetTextureID());
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+    }
+}
+
+// A soft-shadow spot light: with soft shadows on, the edge of the occluder's shadow is soft (pixels
+// there differ from a hard-shadow light's) and the light's keywords are set for soft shadows; with them
+// off it is drawn exactly as a hard-shadow light, with the keywords of hard shadows.
+TEST_F(DeferredLightingTest, ASoftShadowLightIsSoftOnlyWhileSoftShadowsAreOn)
+{
+    Quality().shadowDistance = 50.0F;
+    MakeShader(ReadDefaultShader("VertexLit.shader"));
+    Shader& diffuse = MakeShader(ReadDefaultShader("Diffuse.shader"));
+    struct Frame
+    {
+        std::vector<uint8_t> pixels;
+        std::vector<int> shadowTypes;
+    };
+    auto render = [&](int qualityShadows, int lightShadows) {
+        Quality().shadows = qualityShadows;
+        Camera& camera = MakeDeferredCamera(false);
+        Nerin::GameObject& wall = MakeQuad(MakeLitMaterial(kAlbedo), Vector3f(0, 0, 0), Quaternionf::identity, 20.0F);
+        Nerin::Material& occluderMaterial = MakeMaterial(diffuse);
+        occluderMaterial.SetTexture(Tintcraft::FastPropertyName("_MainTex"), builtintex::GetWhiteTexture());
+        Nerin::GameObject& occluder = MakeQuad(occluderMaterial, Vector3f(0.5F, 0, -1), Quaternionf::identity, 0.4F);
+        Light& light = MakeLight(kLightSpot, Vector3f(0, 0, -2), Quaternionf::identity, ColorRGBAf(1, 1, 1, 1), 0.4F);
+        light.SetRange(5.0F);
+        light.SetSpotAngle(90.0F);
+        light.SetCookie(builtintex::GetWhiteTexture());
+        light.SetShadows(lightShadows);
+        light.GetWritableShadowSettings().m_Strength = 1.0F;
+        light.GetWritableShadowSettings().m_Softness = 4.0F;
+        Frame frame;
+        {
+            NotingShadowMaps noting;
+            frame.pixels = Render(camera);
+            frame.shadowTypes = noting.shadowTypes;
+        }
+        DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
+        DestroyObjectHighLevel(&occluder, true);
+        DestroyObjectHighLevel(&wall, true);
+        DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
+        return frame;
+    };
+    const Frame hardOn = render(2, 1), softOn = render(2, 2), hardOff = render(1, 1), softOff = render(1, 2);
+    ASSERT_EQ(hardOn.pixels.size(), softOn.pixels.size());
+    // The shadow's edge is soft: some pixels there are lit partly, where the hard shadow has none.
+    int differing = 0;
+    for (size_t i = 0; i < hardOn.pixels.size(); i += 4)
+        differing += std::abs(int(hardOn.pixels[i]) - int(softOn.pixels[i])) > 3 ? 1 : 0;
+    EXPECT_GT(differing, 0) << "soft shadows on";
+    EXPECT_TRUE(softOff.pixels == hardOff.pixels) << "soft shadows off: drawn as hard shadows";
+    auto has = [](const std::vector<int>& types, int type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+    EXPECT_TRUE(has(softOn.shadowTypes, 2));
+    EXPECT_FALSE(has(softOff.shadowTypes, 2));
+    EXPECT_TRUE(has(softOff.shadowTypes, 1));
 }
 
 TEST_F(DeferredLightingTest, WithoutLightsTheFinalPassReadsTheNeutralBuffer)

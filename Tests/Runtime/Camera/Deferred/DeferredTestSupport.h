@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -71,3 +73,45 @@ ColorRGBA32 PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
 
 // A fixed-function shader copying "_MainTex" (the built-in copy's text).
 extern const char kEffectsBlitCopyShader[];
+
+// The installed shadows service with every call passed on, noting the receiver bounds each shadow map is
+// asked for, the map each call gives and the shadow type each keyword set-up is given; installed while
+// it lives.
+class NotingShadowMaps : public IShadowMaps
+{
+public:
+    NotingShadowMaps() : m_Real(GetIShadowMaps()) { SetIShadowMaps(this); }
+    ~NotingShadowMaps() override { SetIShadowMaps(m_Real); }
+    bool CheckPlatformSupportsShadows() const override { return m_Real->CheckPlatformSupportsShadows(); }
+    bool GetSoftShadowsEnabled() const override { return m_Real->GetSoftShadowsEnabled(); }
+    void SetNoShadowsKeywords() override { m_Real->SetNoShadowsKeywords(); }
+    void SetShadowsKeywords(int lightType, int shadowType, bool screenSpace, bool softShadowsEnabled) override
+    {
+        shadowTypes.push_back(shadowType);
+        m_Real->SetShadowsKeywords(lightType, shadowType, screenSpace, softShadowsEnabled);
+    }
+    RenderTexture* RenderShadowMaps(ShadowCameraData& data, const MinMaxAABB& receiverBounds, bool excludeLightmapped, Light& light,
+                                    Matrix4x4f* outMatrices) override
+    {
+        receivers.push_back(receiverBounds);
+        RenderTexture* map = m_Real->RenderShadowMaps(data, receiverBounds, excludeLightmapped, light, outMatrices);
+        maps.push_back(map);
+        return map;
+    }
+    void SetCascadedShadowShaderParams(const Matrix4x4f* matrices, const float splitDistances[5], const float splitSpheres[4][4]) override
+    {
+        m_Real->SetCascadedShadowShaderParams(matrices, splitDistances, splitSpheres);
+    }
+    RenderTexture* BlurScreenShadowMap(RenderTexture* screenShadowMap, int shadowType, float farPlaneDistance, float softness,
+                                       float softnessFade) override
+    {
+        return m_Real->BlurScreenShadowMap(screenShadowMap, shadowType, farPlaneDistance, softness, softnessFade);
+    }
+
+    std::vector<MinMaxAABB> receivers;
+    std::vector<RenderTexture*> maps;
+    std::vector<int> shadowTypes;
+
+private:
+    IShadowMaps* m_Real;
+};

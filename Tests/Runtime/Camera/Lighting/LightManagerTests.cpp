@@ -193,6 +193,56 @@ TEST_F(LightManagerTest, ActiveLightsOfAFixedCamera)
     }
 }
 
+// A point or spot light counts as within the shadow distance (15 from the camera) by the nearest point of
+// its volume, not by its centre; an auto light that is baked is a real-time light exactly then.
+TEST_F(LightManagerTest, LightsReachingIntoTheShadowDistanceHaveShadowsInRange)
+{
+    const Quaternionf towardsCamera = AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265F);
+    const struct
+    {
+        const char* what;
+        LightType type;
+        float depth;  // of the light's centre, from the camera
+        float range;
+        bool towardsTheCamera;
+        bool inRange;
+    } cases[] = {
+        {"a point light at 12 reaching 8", kLightPoint, 12.0F, 8.0F, false, true},
+        {"a point light at 20 reaching 8, to 12", kLightPoint, 20.0F, 8.0F, false, true},
+        {"a point light at 20 reaching 4, to 16", kLightPoint, 20.0F, 4.0F, false, false},
+        {"a spot light at 20 shining back 8, to 12", kLightSpot, 20.0F, 8.0F, true, true},
+        {"a spot light at 20 shining away", kLightSpot, 20.0F, 8.0F, false, false},
+    };
+    for (bool baked : {false, true})
+    {
+        std::vector<Light*> lights;
+        for (const auto& c : cases)
+        {
+            Light& light = MakeLight(c.type, Vector3f(0, 0, c.depth - 10.0F), c.towardsTheCamera ? towardsCamera : Quaternionf::identity);
+            light.SetRange(c.range);
+            if (baked)
+            {
+                light.SetLightmappingMode(kLightmappingAuto);
+                light.SetActuallyLightmapped(true);
+            }
+            lights.push_back(&light);
+        }
+        Begin();
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            SCOPED_TRACE(std::string(cases[i].what) + (baked ? ", auto and baked" : ""));
+            const LightManager::ActiveLight* active = FindActive(*lights[i]);
+            ASSERT_NE(nullptr, active);
+            EXPECT_FLOAT_EQ(cases[i].depth, active->viewDepth);
+            EXPECT_EQ(cases[i].inRange, active->shadowsInRange);
+            EXPECT_EQ(!baked || cases[i].inRange, active->visible);
+        }
+        GetLightManager().EndRendering();
+        for (Light* light : lights)
+            light->SetEnabled(false);
+    }
+}
+
 TEST_F(LightManagerTest, FiveAndSixLightFades)
 {
     std::vector<Light*> lights;

@@ -2,16 +2,22 @@
 // light projection that numpy builds from the light's pose, angle and range, and its matrix maps the
 // plane's corners where numpy puts them; a directional light's map holds, at every texel, the depth its
 // returned matrix gives the plane point seen there, with the matrix aligned to the light; a point light
-// draws a caster on each axis into the cube face of that axis only; the cases that give no map; and
-// one-frame renderers queued while casters are drawn, gone again after the pass.
+// draws a caster on each axis into the cube face of that axis only; the cases that give no map;
+// one-frame renderers queued while casters are drawn, gone again after the pass; the map's size from the
+// light's resolution setting; and a caster drawn after one with its own properties setting its pass again.
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
+#include "External/tintcraft/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/SceneRenderer.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -307,4 +313,128 @@ TEST_F(ShadowGLTest, OneFrameRenderersQueuedDuringThePassAreRemovedAgain)
         DestroyObjectHighLevel(camera.GetGameObjectPtr(), true);
         DestroyObjectHighLevel(light.GetGameObjectPtr(), true);
     }
+}
+
+// The map's size follows the light's own resolution setting (16 to 128 for a spot light over the whole
+// 64 pixel view, settings 0 to 3), and the quality level's when the light has none (-1).
+TEST_F(ShadowGLTest, MapSizeFollowsTheLightsShadowResolution)
+{
+    Camera& camera = MakeCamera(Vector3f(0, 0, -6));
+    Light& light = MakeLight(kLightSpot, Vector3f(0, 0, -4));
+    light.SetSpotAngle(60.0F);
+    light.SetRange(20.0F);
+    MakeQuadCaster(MakeMaterial(CasterShader()), Vector3f(0, 0, 4), Quaternionf::identity, 4.0F);
+    const struct
+    {
+        int lightResolution;
+        int qualityResolution;
+        int size;
+    } cases[] = {{0, 3, 16}, {1, 3, 32}, {2, 0, 64}, {3, 0, 128}, {-1, 1, 32}, {-1, 2, 64}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "light resolution " << c.lightResolution << ", quality resolution " << c.qualityResolution);
+        light.GetWritableShadowSettings().m_Resolution = c.lightResolution;
+        Quality().shadowResolution = c.qualityResolution;
+        SetupCull(camera);
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderMap(light, kWideReceivers, matrices);
+        ASSERT_NE(nullptr, map);
+        EXPECT_EQ(c.size, map->GetWidth());
+        EXPECT_EQ(c.size, map->GetHeight());
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+    }
+}
+
+// Two casters of one mesh and material, so of one sort key but for depth: the nearer has a property
+// block that pulls its depth forward through the caster pass's own parameter. The farther one, drawn right
+// after it, sets the caster pass again and so draws with the material's value: its texels hold the same
+// depth as when neither caster has a block.
+TEST_F(ShadowGLTest, CasterAfterOneWithItsOwnPropertiesSetsTheCasterPassAgain)
+{
+    Shader& shader = MakeShader("Shader \"Test/ShiftedCaster\" {\n"
+                                "  Properties { _DepthShift (\"Depth shift\", Vector) = (0,0,0,0) }\n"
+                                "  SubShader {\n"
+                                "    Pass { Lighting Off Color (1,1,1,1) }\n"
+                                "    Pass {\n"
+                                "      Name \"ShadowCaster\"\n"
+                                "      Tags { \"LIGHTMODE\" = \"SHADOWCASTER\" }\n"
+                                "      Fog { Mode Off }\n"
+                                "      ZWrite On ZTest LEqual Cull Off\n"
+                                "      Program \"vp\" {\n"
+                                "        SubProgram \"opengl \" {\n"
+                                "          \"!!GLSL\n"
+                                "#ifdef VERTEX\n"
+                                "uniform vec4 _DepthShift;\n"
+                                "void main() {\n"
+                                "  vec4 p = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
+                                "  p.z += _DepthShift.x * p.w;\n"
+                                "  gl_Position = p;\n"
+                                "}\n"
+                                "#endif\n"
+                                "#ifdef FRAGMENT\n"
+                                "void main() { gl_FragColor = vec4(0.0); }\n"
+                                "#endif\n"
+                                "\"\n"
+                                "        }\n"
+                                "      }\n"
+                                "    }\n"
+                                "  }\n"
+                                "}\n");
+    Nerin::Material& material = MakeMaterial(shader);
+    Camera& camera = MakeCamera(Vector3f(0, 0, -6));
+    Light& light = MakeLight(kLightSpot, Vector3f(0, 0, -4));
+    light.SetSpotAngle(60.0F);
+    light.SetRange(20.0F);
+    Nerin::GameObject& nearGo = MakeQuadCaster(material, Vector3f(-1, 0, 2), Quaternionf::identity, 1.5F);
+    Nerin::GameObject& farGo = MakeQuadCaster(material, Vector3f(1, 0, 3), Quaternionf::identity, 1.5F);
+    MeshFilter& nearFilter = *static_cast<MeshFilter*>(nearGo.QueryComponentImplementation(ClassID(MeshFilter)));
+    static_cast<MeshFilter*>(farGo.QueryComponentImplementation(ClassID(MeshFilter)))->SetSharedMesh(nearFilter.GetSharedMesh());
+    MeshRenderer& nearRenderer = *static_cast<MeshRenderer*>(nearGo.QueryComponentImplementation(ClassID(MeshRenderer)));
+
+    auto render = [&]() {
+        SetupCull(camera);
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderMap(light, kWideReceivers, matrices);
+        EXPECT_NE(nullptr, map);
+        if (map == nullptr)
+            return std::vector<float>();
+        std::vector<float> depths = ReadDepthTexture(*map);
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        return depths;
+    };
+    const std::vector<float> plain = render();
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(Tintcraft::FastPropertyName("_DepthShift").index, Vector4f(-0.3F, 0, 0, 0));
+    nearRenderer.SetPropertyBlock(block);
+    const std::vector<float> withBlock = render();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(plain.size(), withBlock.size());
+
+    // Each quad faces the light, so all its texels hold one depth: the nearer quad's is the smaller.
+    float nearDepth = 1.0F, farDepth = 0.0F;
+    for (float d : plain)
+        if (d < 1.0F)
+        {
+            nearDepth = std::min(nearDepth, d);
+            farDepth = std::max(farDepth, d);
+        }
+    ASSERT_LT(nearDepth + 1e-3F, farDepth) << "both quads are in the map";
+    int nearTexels = 0, farTexels = 0, nearMoved = 0, farMoved = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+    {
+        if (std::fabs(plain[i] - nearDepth) < 1e-4F)
+        {
+            ++nearTexels;
+            nearMoved += std::fabs(withBlock[i] - plain[i]) > 0.1F ? 1 : 0;
+        }
+        else if (std::fabs(plain[i] - farDepth) < 1e-4F)
+        {
+            ++farTexels;
+            farMoved += std::fabs(withBlock[i] - plain[i]) > 1e-4F ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nearTexels, 50);
+    EXPECT_GT(farTexels, 50);
+    EXPECT_EQ(nearTexels, nearMoved) << "the block pulls the nearer quad forward";
+    EXPECT_EQ(0, farMoved) << "the farther quad draws with the material's value";
 }

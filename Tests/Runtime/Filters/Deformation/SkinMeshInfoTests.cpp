@@ -219,6 +219,7 @@ TEST(SkinMeshInfo, EdgeCasesOfTheRecord)
         {"no bones copies the source", 4, 8, 0, 0, 8, false, 0},
         {"no bones copies whatever the influence count", 3, 8, 0, 0, 8, false, 0},
         {"a copy size of 3 copies nothing", 4, 8, 3, 3, 0, true, 0},
+        {"a copy size of 4 copies one word", 4, 8, 3, 4, 0, true, 1},
         {"a copy size of 8 copies two words", 4, 8, 3, 8, 0, true, 2},
     };
     for (const auto& c : cases)

@@ -667,6 +667,112 @@ TEST(GfxDeviceClient, MirroredStateAnswersWithoutTheDevice)
     }
 }
 
+// The world-view matrix the client answers is view x world, whichever of the two was set last and
+// whether or not it was asked for in between; the product is taken here element by element.
+TEST(GfxDeviceClient, GetMatrixIsViewTimesWorld)
+{
+    // A view that turns 90 degrees about y and moves, worlds that scale, shear and move: no two commute.
+    const float viewRows[4][4] = {{0, 0, 1, 1}, {0, 1, 0, 2}, {-1, 0, 0, 3}, {0, 0, 0, 1}};
+    const float worldRows[2][4][4] = {{{2, 0, 0, 5}, {0, 3, 0, -1}, {0, 0, 4, 0.5F}, {0, 0, 0, 1}},
+                                      {{1, 0.5F, 0, 0}, {0, 1, 0, 7}, {0.25F, 0, 1, -2}, {0, 0, 0, 1}}};
+    auto matrix = [](const float rows[4][4]) {
+        Matrix4x4f m;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                m.Get(r, c) = rows[r][c];
+        return m;
+    };
+    auto product = [](const float a[4][4], const float b[4][4]) {
+        Matrix4x4f m;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += a[r][k] * b[k][c];
+                m.Get(r, c) = sum;
+            }
+        return m;
+    };
+    const Matrix4x4f view = matrix(viewRows);
+    const Matrix4x4f worlds[2] = {matrix(worldRows[0]), matrix(worldRows[1])};
+    const Matrix4x4f expected[2] = {product(viewRows, worldRows[0]), product(viewRows, worldRows[1])};
+    auto same = [](const Matrix4x4f& want, const float got[16]) {
+        for (int i = 0; i < 16; ++i)
+            if (want.GetPtr()[i] != got[i])
+                return ::testing::AssertionFailure() << "element " << i << ": " << got[i] << " instead of " << want.GetPtr()[i];
+        return ::testing::AssertionSuccess();
+    };
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "forwarding");
+        ClientDeviceHarness harness(threaded);
+        GfxDeviceClient& client = *harness.client;
+        float got[16];
+
+        client.SetViewMatrix(view.GetPtr());
+        client.SetWorldMatrix(worlds[0].GetPtr());
+        client.GetMatrix(got);
+        EXPECT_TRUE(same(expected[0], got)) << "view, then world";
+
+        client.SetWorldMatrix(worlds[1].GetPtr());
+        client.GetMatrix(got);
+        EXPECT_TRUE(same(expected[1], got)) << "a second world after an answer";
+
+        client.SetViewMatrix(view.GetPtr());
+        client.GetMatrix(got);
+        EXPECT_TRUE(same(view, got)) << "a view resets the world";
+        client.SetWorldMatrix(worlds[0].GetPtr());
+        client.GetMatrix(got);
+        EXPECT_TRUE(same(expected[0], got)) << "a world after the view was answered";
+        harness.Drain();
+    }
+}
+
+// A directional vertex light's mirrored position is the light's direction turned by the view (its
+// translation left out) and negated, with w 0; a point light's is its position through the view, w 1.
+TEST(GfxDeviceClient, VertexLightPositionsAreMirroredInViewSpace)
+{
+    Matrix4x4f view;
+    const float rows[4][4] = {{0, 0, 1, 1}, {0, 1, 0, 2}, {-1, 0, 0, 3}, {0, 0, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            view.Get(r, c) = rows[r][c];
+    const struct
+    {
+        const char* what;
+        int type;
+        float w;
+        Vector4f expected;
+    } cases[] = {
+        // Turned: (3, 2, -1); negated.
+        {"directional", 1, 0.0F, Vector4f(-3, -2, 1, 0)},
+        // Turned and moved: (3 + 1, 2 + 2, -1 + 3).
+        {"point", 0, 1.0F, Vector4f(4, 4, 2, 1)},
+    };
+    for (bool threaded : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (threaded ? " threaded" : " forwarding"));
+            ClientDeviceHarness harness(threaded);
+            GfxDeviceClient& client = *harness.client;
+            client.SetViewMatrix(view.GetPtr());
+            GfxVertexLight light;
+            light.position[0] = 1;
+            light.position[1] = 2;
+            light.position[2] = 3;
+            light.position[3] = c.w;
+            light.type = c.type;
+            client.SetLight(2, light);
+            const Vector4f got = client.GetBuiltinParamValues().GetVectorParam(kShaderVecLightPosition0 + 2);
+            EXPECT_FLOAT_EQ(c.expected.x, got.x);
+            EXPECT_FLOAT_EQ(c.expected.y, got.y);
+            EXPECT_FLOAT_EQ(c.expected.z, got.z);
+            EXPECT_EQ(c.expected.w, got.w);
+            harness.Drain();
+        }
+}
+
 TEST(GfxDeviceClient, FencesCountWhenThreadedAndAreNothingOtherwise)
 {
     {

@@ -1,0 +1,260 @@
+// The forward loop on llvmpipe with the shadows library, quality settings and the temporary texture
+// pool: the main light's shadow map the loop renders goes back to the pool at the end of the loop, one
+// handed in by the caller stays the caller's; of several add lights only the last gets the fade of the
+// pixel-light cut-off; camera renderables keyed with an object's queue run before that object.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "External/tintcraft/Library/FastPropertyName.h"
+#include "External/tintcraft/Library/PropertySheet.h"
+#include "External/tintcraft/Library/TexEnv.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneRenderer.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/GeneratedTextures.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
+#include "Tests/Support/Engine/LogCapture.h"
+
+namespace
+{
+// A base and an add pass in fixed function, so that no program is needed.
+const char kForwardPairShader[] = "Shader \"Test/ForwardPair\" { SubShader {"
+                                  " Pass { Tags { \"LIGHTMODE\" = \"ForwardBase\" } Lighting Off Color (0.2,0.2,0.2,1) }"
+                                  " Pass { Tags { \"LIGHTMODE\" = \"ForwardAdd\" } Blend One One Lighting Off Color (0.1,0.1,0.1,1) } } }";
+
+std::string ReadDefaultShaderText(const char* file)
+{
+    std::ifstream in(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A renderer of the scene that draws nothing: each draw notes the light colour the device holds and puts
+// its marker into a shared log.
+class NotingRenderer : public SceneRenderer
+{
+public:
+    NotingRenderer(Nerin::Material& material, const Vector3f& centre, std::vector<int>* log, int marker)
+        : SceneRenderer(RendererType::Mesh), m_Material(&material), m_Centre(centre), m_Log(log), m_Marker(marker)
+    {
+        const Nerin::SceneHandle handle = Nerin::GetScene().AddRenderer(*this);
+        NotifySceneHandleChange(handle);
+    }
+    ~NotingRenderer() override
+    {
+        if (GetSceneHandle() != -1)
+            Nerin::GetScene().RemoveRenderer(GetSceneHandle());
+        NotifySceneHandleChange(-1);
+    }
+    void Render(int, const ChannelAssigns&) override
+    {
+        int index = -1;
+        IsVectorBuiltinParam("_LightColor0", &index);
+        lightColors.push_back(index >= 0 ? GetGfxDevice().GetBuiltinParamValues().GetVectorParam(index) : Vector4f(-1, -1, -1, -1));
+        if (m_Log != nullptr)
+            m_Log->push_back(m_Marker);
+    }
+    void UpdateTransformInfo() override
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(m_Centre);
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5F, 0.5F, 0.5F));
+        m_TransformInfo.worldAABB = AABB(m_Centre, Vector3f(0.5F, 0.5F, 0.5F));
+    }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Nerin::Material> GetMaterial(int) const override { return PPtr<Nerin::Material>(m_Material); }
+    Nerin::Component* GetRendererComponent() override { return nullptr; }
+
+    std::vector<Vector4f> lightColors;
+
+private:
+    Nerin::Material* m_Material;
+    Vector3f m_Centre;
+    std::vector<int>* m_Log;
+    int m_Marker;
+};
+
+// A camera renderable that notes its key each time it is drawn.
+class NotingRenderable : public Renderable
+{
+public:
+    NotingRenderable(std::vector<int>& log, int key) : m_Log(log), m_Key(key) {}
+    void RenderRenderable(bool) override { m_Log.push_back(m_Key); }
+    std::vector<int>& m_Log;
+    int m_Key;
+};
+
+class ForwardLoopGLTest : public EffectsGLTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectsGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        builtintex::GenerateBuiltinTextures();
+    }
+
+    Camera& MakeForwardCamera()
+    {
+        Camera& camera = MakeCamera(Vector3f(0, 0, -5), Quaternionf::identity, ColorRGBAf(0, 0, 0, 1), 32);
+        camera.SetRenderingPath(1);
+        return camera;
+    }
+
+    // The camera's visible opaque objects drawn by the forward loop alone, as the render loop driver
+    // calls it, with `givenShadowMap` as the caller's main-light shadow map.
+    void DrawOpaqueForward(Camera& camera, RenderLoop& loop, RenderTexture* givenShadowMap)
+    {
+        SceneRenderer::UpdateAllRenderersInternal();
+        // As a render does: screen-sized temporaries take the size of the camera being rendered.
+        GetRenderManager().SetCurrentCamera(&camera);
+        camera.Cull();
+        VisibleNodes nodes = camera.GetCulledNodes();
+        camera.Setup(0);
+        loop.PrepareFrame(false, false);
+        GetLightManager().BeginRendering(*loop.m_ShadowCullData, false);
+        BuildRenderObjectLists(loop, nodes, nullptr, std::string());
+        loop.m_QueueRangeStart = 0;
+        loop.m_QueueRangeEnd = 2501;
+        DoForwardShaderRenderLoop(loop.m_ForwardLoop, loop, loop.m_OpaqueObjects, true, false, givenShadowMap, false, true);
+        GetLightManager().EndRendering();
+        GetRenderManager().SetCurrentCamera(nullptr);
+    }
+
+    // A ground and an occluder of the default Diffuse shader under a shadow-casting directional light.
+    void MakeShadowedScene()
+    {
+        Quality().shadows = 1;
+        Quality().shadowDistance = 50.0F;
+        MakeShader(ReadDefaultShaderText("VertexLit.shader"));
+        Shader& diffuse = MakeShader(ReadDefaultShaderText("Diffuse.shader"));
+        Nerin::Material& material = MakeMaterial(diffuse);
+        material.SetTexture(Tintcraft::FastPropertyName("_MainTex"), builtintex::GetWhiteTexture());
+        const Quaternionf flat = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
+        MakeQuad(material, Vector3f(0, -1, 2), flat, 8.0F);
+        MakeQuad(material, Vector3f(0, 0, 1), flat, 1.0F);
+        Light& sun = MakeLight(kLightDirectional, Vector3f(0, 5, 0), EffectsAxisDegrees(Vector3f(1, 0, 0), 60.0F), ColorRGBAf(1, 1, 1, 1), 0.5F);
+        sun.SetShadows(1);
+    }
+};
+} // namespace
+
+// A frame in which the loop rendered the main light's shadow map itself: the map is back in the pool,
+// which holds no taken texture afterwards.
+TEST_F(ForwardLoopGLTest, TheLoopsOwnMainShadowMapGoesBackToThePool)
+{
+    MakeShadowedScene();
+    Camera& camera = MakeForwardCamera();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    ASSERT_EQ(0, pool.GetTakenCount());
+    NotingShadowMaps noting;
+    {
+        RenderLoop loop(camera);
+        DrawOpaqueForward(camera, loop, nullptr);
+    }
+    ASSERT_EQ(1u, noting.maps.size());
+    ASSERT_NE(nullptr, noting.maps[0]) << "the loop rendered the main light's shadow map";
+    EXPECT_EQ(0, pool.GetTakenCount());
+}
+
+// A map handed in by the caller is the one the objects sample, and it is still the caller's when the
+// loop is done: it gives it back once, without complaint.
+TEST_F(ForwardLoopGLTest, AMainShadowMapHandedInIsNotReleasedByTheLoop)
+{
+    MakeShadowedScene();
+    Camera& camera = MakeForwardCamera();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* given = pool.GetTempBuffer(64, 64, kDepthFormat16, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+    ASSERT_NE(nullptr, given);
+    RenderTexture::EnsureRenderTextureIsCreated(given);
+    {
+        RenderLoop loop(camera);
+        DrawOpaqueForward(camera, loop, given);
+    }
+    ASSERT_NE(nullptr, Tintcraft::g_GlobalProperties);
+    const Tintcraft::TexEnv* bound = Tintcraft::g_GlobalProperties->GetTexEnv(Tintcraft::FastPropertyName("_ShadowMapTexture"));
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(given->GetTextureID(), bound->GetTextureID()) << "the objects sampled the map handed in";
+    EXPECT_EQ(1, pool.GetTakenCount());
+    LogCapture log;
+    pool.ReleaseTempBuffer(given);
+    EXPECT_EQ(0, log.Count("Attempting to release RenderTexture that were not gotten as a temp buffer"));
+    EXPECT_EQ(0, pool.GetTakenCount());
+}
+
+// Three auto point lights and two pixel lights: the object's two add lights are drawn with their own
+// colours, the last of them faded by the cut-off's fade and the first at full strength.
+TEST_F(ForwardLoopGLTest, OnlyTheLastAddLightIsFaded)
+{
+    Quality().pixelLightCount = 2;
+    Nerin::Material& material = MakeMaterial(MakeShader(kForwardPairShader));
+    Camera& camera = MakeForwardCamera();
+    NotingRenderer renderer(material, Vector3f(0, 0, 0), nullptr, 0);
+    const ColorRGBAf colors[3] = {ColorRGBAf(1, 0.5F, 0.25F, 1), ColorRGBAf(0.25F, 1, 0.5F, 1), ColorRGBAf(0.5F, 0.25F, 1, 1)};
+    Light* lights[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        lights[i] = &MakeLight(kLightPoint, Vector3f(0, 0, -1.0F - 0.6F * float(i)), Quaternionf::identity, colors[i], 1.0F);
+        lights[i]->SetRange(10.0F);
+    }
+    RenderLoop loop(camera);
+    DrawOpaqueForward(camera, loop, nullptr);
+
+    ForwardShaderRenderLoop& forward = *loop.m_ForwardLoop;
+    ASSERT_EQ(1u, forward.m_ObjectsCold.size());
+    const ForwardLightsBlock& block = *forward.m_LightsMemory.At<ForwardLightsBlock>(forward.m_ObjectsCold[0].lightsOffset);
+    ASSERT_EQ(2, block.addLightCount);
+    ASSERT_LT(block.lastAddLightFade, 0.99F) << "the cut-off fades the second pixel light";
+    ASSERT_GT(block.lastAddLightFade, 0.01F);
+    // The base pass's draw, then one per add light.
+    ASSERT_EQ(size_t(1 + block.addLightCount), renderer.lightColors.size());
+    for (int k = 0; k < block.addLightCount; ++k)
+    {
+        SCOPED_TRACE(testing::Message() << "add light " << k);
+        const Light& light = *block.GetLights()[k];
+        const float fade = k == block.addLightCount - 1 ? block.lastAddLightFade : 1.0F;
+        const Vector4f& seen = renderer.lightColors[size_t(1 + k)];
+        EXPECT_FLOAT_EQ(light.GetFinalColor().r * fade, seen.x);
+        EXPECT_FLOAT_EQ(light.GetFinalColor().g * fade, seen.y);
+        EXPECT_FLOAT_EQ(light.GetFinalColor().b * fade, seen.z);
+    }
+}
+
+// Renderables run by queue: one keyed with the object's own queue (2000) before the object, the next
+// key after it.
+TEST_F(ForwardLoopGLTest, ARenderableKeyedWithAnObjectsQueueRunsBeforeIt)
+{
+    Nerin::Material& material = MakeUnlitMaterial(ColorRGBAf(1, 1, 1, 1));
+    ASSERT_EQ(2000, material.GetRenderQueue());
+    Camera& camera = MakeForwardCamera();
+    std::vector<int> log;
+    const int kObject = -1;
+    NotingRenderer renderer(material, Vector3f(0, 0, 0), &log, kObject);
+    NotingRenderable before(log, 1999), same(log, 2000), after(log, 2001);
+    for (NotingRenderable* renderable : {&after, &same, &before})
+        GetRenderManager().AddCameraRenderable(renderable, renderable->m_Key);
+    {
+        RenderLoop loop(camera);
+        DrawOpaqueForward(camera, loop, nullptr);
+    }
+    for (NotingRenderable* renderable : {&after, &same, &before})
+        GetRenderManager().RemoveCameraRenderable(renderable);
+    EXPECT_EQ((std::vector<int>{1999, 2000, kObject, 2001}), log);
+}
