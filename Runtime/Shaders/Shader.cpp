@@ -124,12 +124,12 @@ bool Shader::SetScript(const NerinStr& script)
 
 namespace
 {
-// Why a shader text was refused and where: its errors (warnings only when there is no error, such as a
-// shader none of whose sub-shaders can run here), one entry each.
+// Why a shader text was refused and where: its errors, one entry each. A text without errors whose
+// warnings alone say why (none of its sub-shaders can run on this device), or that says nothing, is not
+// damaged: its reasons go to the console beside the "Unsupported" line, not to the error log.
 void ReportRefusedShaderText(Shader& shader, const std::string& name, const ShaderErrors& errors)
 {
     const bool hasErrors = errors.HasErrors();
-    int reported = 0;
     for (const ShaderErrors::ShaderError& error : errors.GetErrors())
     {
         if (hasErrors && error.warning)
@@ -137,11 +137,11 @@ void ReportRefusedShaderText(Shader& shader, const std::string& name, const Shad
         std::string message = Format("Shader '%s' is refused: %s", name.c_str(), error.message.c_str());
         if (error.line > 0)
             message += Format(" at line %d", error.line);
-        ErrorStringObject(message, &shader);
-        ++reported;
+        if (hasErrors)
+            ErrorStringObject(message, &shader);
+        else
+            printf_console("%s\n", message.c_str());
     }
-    if (reported == 0)
-        ErrorStringObject(Format("Shader '%s' is refused: its text holds no shader", name.c_str()), &shader);
 }
 } // namespace
 
