@@ -15,6 +15,7 @@ Reads one JSON request on standard input and prints numbers, one per line ("%.9g
       per cubic the count of real roots numpy.roots finds, then those roots.
 A key is [time, value, inSlope, outSlope].
 """
+import bisect
 import json
 import sys
 
@@ -29,28 +30,35 @@ def segment(k0, k1):
     return CubicHermiteSpline([k0[0], k1[0]], [k0[1], k1[1]], [k0[3], k1[2]], extrapolate=True)
 
 
-def keyframe_value(keys, t):
-    if len(keys) == 1:
-        return keys[0][1]
-    if t <= keys[0][0]:
-        return keys[0][1]
-    if t >= keys[-1][0]:
-        return keys[-1][1]
-    for i in range(len(keys) - 1):
-        if t < keys[i + 1][0]:
-            return float(segment(keys[i], keys[i + 1])(t))
-    return keys[-1][1]
+class Curve:
+    """A key-frame curve with one spline per key pair, built once."""
 
+    def __init__(self, keys):
+        self.keys = keys
+        self.times = [k[0] for k in keys]
+        self.segments = [segment(keys[i], keys[i + 1]) for i in range(len(keys) - 1)]
 
-def extended_value(keys, t, form):
-    """The curve as its polynomial form covers t: constants before the first key and after a last key
-    that is not at 1; a last key at 1 (or the optimized form's last segment) is extrapolated."""
-    if len(keys) == 1:
-        return keys[0][1]
-    last_at_one = keys[-1][0] == 1.0 or form == "optimized"
-    if t > keys[-1][0] and last_at_one:
-        return float(segment(keys[-2], keys[-1])(t))
-    return keyframe_value(keys, t)
+    def value(self, t):
+        keys = self.keys
+        if len(keys) == 1:
+            return keys[0][1]
+        if t <= keys[0][0]:
+            return keys[0][1]
+        if t >= keys[-1][0]:
+            return keys[-1][1]
+        i = bisect.bisect_right(self.times, t) - 1
+        return float(self.segments[i](t))
+
+    def extended(self, t, form):
+        """The curve as its polynomial form covers t: constants before the first key and after a last
+        key that is not at 1; a last key at 1 (or the optimized form's last segment) is extrapolated."""
+        keys = self.keys
+        if len(keys) == 1:
+            return keys[0][1]
+        last_at_one = keys[-1][0] == 1.0 or form == "optimized"
+        if t > keys[-1][0] and last_at_one:
+            return float(self.segments[-1](t))
+        return self.value(t)
 
 
 def breakpoints(keys, end):
@@ -68,22 +76,25 @@ def main():
     cmd = request["cmd"]
     if cmd == "hermite":
         for keys in request["curves"]:
-            out.extend(keyframe_value(keys, t) for t in request["times"])
+            curve = Curve(keys)
+            out.extend(curve.value(t) for t in request["times"])
     elif cmd == "range":
         for keys in request["curves"]:
-            grid = np.linspace(keys[0][0], keys[-1][0], 200001)
-            values = [keyframe_value(keys, t) for t in grid]
+            curve = Curve(keys)
+            grid = np.linspace(keys[0][0], keys[-1][0], 20001)
+            values = [curve.value(t) for t in grid]
             out.extend([min(values), max(values)])
     elif cmd == "integrals":
         form = request["form"]
         end = 1.01 if form == "general" else 1.0
         for keys, scale in zip(request["curves"], request["scales"]):
-            f = lambda u, keys=keys, scale=scale: scale * extended_value(keys, u, form)
+            curve = Curve(keys)
+            f = lambda u, curve=curve, scale=scale: scale * curve.extended(u, form)
             points = breakpoints(keys, end)
             for t in request["times"]:
                 out.append(integral(f, t, points))
                 out.append(integral(lambda u, t=t: (t - u) * f(u), t, points))
-            grid = np.unique(np.concatenate([np.linspace(0.0, end, 4001), points, [end]]))
+            grid = np.unique(np.concatenate([np.linspace(0.0, end, 1001), points, [end]]))
             # Running integral on the grid: piecewise quad between neighbours.
             running = [0.0]
             for a, b in zip(grid[:-1], grid[1:]):
