@@ -1,6 +1,7 @@
 #pragma once
-// Shared help of the value-curve tests: key-frame curves from key lists, and the scipy and numpy
-// reference script beside the tests (curve_reference.py), fed one JSON request and read back as numbers.
+// Shared help of the value-curve tests: key-frame curves from key lists, the scipy and numpy reference
+// script beside the tests (curve_reference.py), fed one JSON request and read back as numbers, and a
+// value's stored little-endian bytes written and read with the streamed binary transfer.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace curvetest
@@ -84,5 +87,31 @@ inline std::vector<double> Reference(const std::string& request)
     while (in >> word)
         numbers.push_back(word == "inf" ? INFINITY : word == "-inf" ? -INFINITY : std::stod(word));
     return numbers;
+}
+
+template<class T>
+std::vector<uint8_t> WriteValueBytes(T& value)
+{
+    SerializationByteArray bytes;
+    MemoryCacheWriter cacher(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    writer.GetCachedWriter().InitWrite(cacher);
+    value.Transfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// False when the read ran past the bytes or stopped before their end.
+template<class T>
+bool ReadValueBytes(T& value, const std::vector<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes.data(), bytes.size());
+    StreamedBinaryRead<false> transfer;
+    CachedReader& cache = transfer.Init(kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    value.Transfer(transfer);
+    const size_t end = cache.End();
+    return !cache.IsOutOfBounds() && end == bytes.size();
 }
 }
