@@ -1,6 +1,6 @@
 // MinMaxGradient and the two-lane colour blend: Lerp32 against the same integer arithmetic in numpy's
-// uint32, the random-between-two-colours state, and the flattened gradient against the gradient's own
-// evaluation.
+// uint32, the random-between-two-colours state, the flattened gradient against the gradient's own
+// evaluation, and the stored layout against hand-made bytes.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/Math/Rand.h"
+#include "Tests/Runtime/Graphics/ParticleSystem/CurveTestSupport.h"
+#include "Tests/Support/Engine/ByteTable.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -165,5 +167,32 @@ TEST(MinMaxGradient, SingleEntryIsOpaqueWhite)
     ASSERT_EQ(flat.keyCount, 1u);
     for (float t : {0.0F, 0.5F, 1.0F})
         EXPECT_EQ(EvaluateOptimizedGradient(flat, t).GetPacked(), 0xFFFFFFFFu);
+}
+}
+
+namespace
+{
+// "maxGradient" and "minGradient" (eight "rgba" words, eight colour and eight alpha times as UInt16, the
+// two counts as UInt8, aligned), "minColor", "maxColor", "minMaxState" (SInt16), aligned.
+TEST(MinMaxGradient, StoredLayout)
+{
+    MinMaxGradient gradient;
+    gradient.maxGradient.SetConstantColor(ColorRGBA32(1, 2, 3, 4));
+    gradient.minColor = ColorRGBA32(0x11, 0x22, 0x33, 0x44);
+    gradient.maxColor = ColorRGBA32(0x55, 0x66, 0x77, 0x88);
+    gradient.minMaxState = kMMGRandomBetweenTwoGradients;
+    ByteTable expected;
+    // The constant form: slot 0 the colour, both counts 1, the default's white second keys at time 1
+    // left behind; the default gradient: white keys at 0 and 1.
+    expected.At(0, 0x04030201, 4).At(4, 0xFFFFFFFF, 4).At(34, 0xFFFF, 2).At(50, 0xFFFF, 2).At(64, 1, 1).At(65, 1, 1);
+    expected.At(68, 0xFFFFFFFF, 4).At(72, 0xFFFFFFFF, 4).At(68 + 34, 0xFFFF, 2).At(68 + 50, 0xFFFF, 2);
+    expected.At(68 + 64, 2, 1).At(68 + 65, 2, 1);
+    expected.At(136, 0x44332211, 4).At(140, 0x88776655, 4).At(144, 3, 2).Size(148);
+    EXPECT_EQ(curvetest::WriteValueBytes(gradient), expected.out);
+    MinMaxGradient read;
+    ASSERT_TRUE(curvetest::ReadValueBytes(read, expected.out));
+    EXPECT_EQ(read.minMaxState, kMMGRandomBetweenTwoGradients);
+    EXPECT_EQ(read.maxColor, gradient.maxColor);
+    EXPECT_EQ(read.maxGradient.GetConstantColor(), ColorRGBA32(1, 2, 3, 4));
 }
 }

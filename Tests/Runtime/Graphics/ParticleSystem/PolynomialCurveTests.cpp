@@ -220,6 +220,8 @@ TEST(PolynomialCurve, ConstantOneRanges)
     const Vector2f range = integrated.FindMinMaxIntegrated();
     EXPECT_EQ(range.x, 0.0F);
     EXPECT_FLOAT_EQ(range.y, 1.01F);
+    // Past the last segment the value is 1.
+    EXPECT_EQ(integrated.EvaluateIntegrated(1.5F), 1.0F);
     doubleIntegrated.BuildCurve(one, 1.0F);
     doubleIntegrated.DoubleIntegrate();
     const Vector2f doubleRange = doubleIntegrated.FindMinMaxDoubleIntegrated();
