@@ -21,6 +21,15 @@ namespace fullbodyik
 
     math::float4 WeightQ(const math::float4& r, float w) { return math::normalise(math::float4(w * r.x, w * r.y, w * r.z, r.w)); }
 
+    // The shortest arc from d1 to d2 (a half turn for opposite directions); no turn towards or from a
+    // point on the pivot itself.
+    math::float4 Arc(const math::float4& d1, const math::float4& d2)
+    {
+        if (!(math::lengthSquared(d1) > 0.0F) || !(math::lengthSquared(d2) > 0.0F))
+            return math::quatIdentity();
+        return skeleton::quatArcRotate(d1, d2);
+    }
+
     struct Solver
     {
         const human::Human* human;
@@ -58,7 +67,7 @@ namespace fullbodyik
         // Turns node about pivot so that the look point current moves towards target by weight.
         void Turn(int32_t node, const math::float4& target, const math::float4& pivot, const math::float4& current, float weight) const
         {
-            const math::float4 r = WeightQ(skeleton::quatArcRotate(current - pivot, target - pivot), weight);
+            const math::float4 r = WeightQ(Arc(current - pivot, target - pivot), weight);
             Global(node).q = math::normalise(math::quatMul(r, Global(node).q));
             skeleton::SkeletonPoseComputeLocalQ(skeleton, globalPose, localPose, node, node);
         }
@@ -87,7 +96,7 @@ void FullBodySolve(const Human* human, const HumanPose* pose, skeleton::Skeleton
         const math::float4 a = L - o;
         const math::float4 f = math::quatMulVec(s.Frame(head), math::float4(0.0F, -math::length(a), 0.0F, 0.0F));
         // A target straight behind the head gives a half turn here, which the cone then clamps.
-        math::float4 r = math::normalise(skeleton::quatArcRotate(f, a));
+        math::float4 r = math::normalise(Arc(f, a));
         if (r.w < 0.0F)
             r = -r;
         const float k = std::cos((1.0F - wc) * 180.0F * math::kDegToRad * 0.5F);
@@ -193,7 +202,7 @@ math::float4 GetLookAtDeltaQ(const math::float4& pivot, const math::float4& posi
     using namespace fullbodyik;
     const math::float4 d = axis * math::length(target - position);
     const math::float4 current = position - math::quatMulVec(rotation, d) - pivot;
-    return WeightQ(skeleton::quatArcRotate(current, target - pivot), weight.Get());
+    return WeightQ(Arc(current, target - pivot), weight.Get());
 }
 }
 

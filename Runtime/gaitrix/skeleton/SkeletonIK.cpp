@@ -23,6 +23,15 @@ namespace chainik
     // The cosine of the inner angle at the middle of sides l1, l2 facing a side of squared length d2.
     float InnerCosine(float l1, float l2, float d2) { return Clamp(((l1 * l1 + l2 * l2) - d2) / (l1 * l2) / 2.0F, -1.0F, 1.0F); }
 
+    // The shortest arc from d1 to d2 (a half turn for opposite directions); no turn towards or from a
+    // point on the pivot itself.
+    math::float4 Arc(const math::float4& d1, const math::float4& d2)
+    {
+        if (!(math::lengthSquared(d1) > 0.0F) || !(math::lengthSquared(d2) > 0.0F))
+            return math::quatIdentity();
+        return quatArcRotate(d1, d2);
+    }
+
     float AxesLength(const Skeleton* skeleton, int32_t node) { return skeleton->m_AxesArray[skeleton->m_Node[node].m_AxesId].m_Length; }
 }
 
@@ -67,7 +76,7 @@ void Skeleton2BoneIK(const Skeleton* skeleton, int32_t a, int32_t b, int32_t c, 
 
     SkeletonPoseComputeGlobal(skeleton, localPose, globalPose, c, b);
     const math::float4 reached = global[c].t - global[a].t;
-    global[a].q = math::normalise(math::quatMul(quatArcRotate(reached, AG), global[a].q));
+    global[a].q = math::normalise(math::quatMul(Arc(reached, AG), global[a].q));
     SkeletonPoseComputeLocal(skeleton, globalPose, localPose, a, a);
     const math::float4 q = local[a].q;
     local[a].q = math::normalise(q + ((std::signbit(math::dot(q, qa0)) ? -qa0 : qa0) - q) * k);
@@ -95,7 +104,7 @@ void Skeleton3BoneIK(const Skeleton* skeleton, int32_t a, int32_t b, int32_t c, 
 
     const math::float4 tip = SkeletonNodeEndPoint(skeleton, c, globalPose) - global[a].t;
     const math::float4 aim = goal - global[a].t;
-    global[a].q = math::normalise(math::quatMul(quatArcRotate(tip, aim), global[a].q));
+    global[a].q = math::normalise(math::quatMul(Arc(tip, aim), global[a].q));
     SkeletonPoseComputeLocal(skeleton, globalPose, localPose, a, a);
 
     local[a].q = BlendQ(qa0, local[a].q, weight);
