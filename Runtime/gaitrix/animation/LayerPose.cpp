@@ -1,5 +1,7 @@
 #include "Runtime/gaitrix/animation/LayerPose.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "Runtime/gaitrix/animation/Avatar.h"
@@ -38,16 +40,24 @@ namespace layerpose
         }
     }
 
-    // The components whose flag bit is clear take the default's.
+    // Lanes i of the mask whose bit i of the low four bits is set.
+    __m128 LaneMask(uint32_t bits)
+    {
+        return _mm_castsi128_ps(_mm_setr_epi32(-int32_t(bits & 1u), -int32_t((bits >> 1) & 1u), -int32_t((bits >> 2) & 1u), -int32_t((bits >> 3) & 1u)));
+    }
+
+    // The components whose flag bit is clear take the default's (w of translation and scale always).
     void FillFromDefault(math::xform& x, const math::xform& d, uint32_t flags)
     {
-        math::xform dd = d;
-        for (int32_t component = 0; component <= 10; ++component)
-            if (component != 3 && (flags & (1u << component)) == 0)
-                Component(x, component) = Component(dd, component);
-        x.t.w = d.t.w;
-        x.s.w = d.s.w;
-        x.q = math::normalise(x.q);
+        if ((flags & kComponentBits) == 0)
+        {
+            x = d;
+            x.q = math::normalise(x.q);
+            return;
+        }
+        x.t = math::select(x.t, d.t, LaneMask(flags & 0x7u));
+        x.q = math::normalise(math::select(x.q, d.q, LaneMask((flags >> 4) & 0xFu)));
+        x.s = math::select(x.s, d.s, LaneMask((flags >> 8) & 0x7u));
     }
 
     // The root motion bone r placed relative to the motion frame on the root instead of the root itself.
