@@ -1,4 +1,4 @@
-// The downloads' and the asset bundles' C# suites, each run by the player program in batch mode on a small
+// The downloads', the asset bundles' and legacy animation's C# suites, each run by the player program in batch mode on a small
 // data folder of its own; every case the suite reports must pass.
 
 #include <gtest/gtest.h>
@@ -24,12 +24,14 @@ namespace
         return count;
     }
 
-    // A data folder whose first level holds one game object running the suite's class.
+    // A data folder whose first level holds one game object running the suite's class, after the rest of
+    // the scene description given.
     ::testing::AssertionResult WriteSuiteFolder(PlayerSandbox& sandbox, const std::string& suiteClass,
-                                                const std::vector<std::string>& moreArguments = {})
+                                                const std::vector<std::string>& moreArguments = {}, const std::string& moreScene = "",
+                                                const std::string& suiteProperties = "")
     {
         const std::string scene = sandbox.Root() + "/suite.scene";
-        WriteTextFile(scene, "gameobject Suite\n  script EndToEndScripts.dll " + suiteClass + "\n");
+        WriteTextFile(scene, moreScene + "gameobject Suite\n" + suiteProperties + "  script EndToEndScripts.dll " + suiteClass + "\n");
         std::vector<std::string> arguments = { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Suite Game",
                                                "--scene", "mainData=" + scene, "sharedassets0.assets=" };
         arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
@@ -51,7 +53,7 @@ namespace
     }
 }
 
-// Scripts/DownloadSuite.cs against the loopback download server.
+// Scripts/DownloadSuite.cs against the loopback download server, with a text asset in its level.
 TEST(ScriptSuite, DownloadSuitePassesInThePlayer)
 {
     downloadtest::NoProxyEnvironment noProxy;
@@ -70,7 +72,9 @@ TEST(ScriptSuite, DownloadSuitePassesInThePlayer)
     WriteTextFile(folder + "/image.png", std::string(reinterpret_cast<const char*>(png), sizeof(png)));
 
     PlayerSandbox sandbox;
-    ASSERT_TRUE(WriteSuiteFolder(sandbox, "DownloadSuite"));
+    // The level's text asset: a zero byte inside, a byte that is not UTF-8 after it.
+    WriteTextFile(sandbox.Root() + "/notes.bin", std::string("before\0after\xff", 13));
+    ASSERT_TRUE(WriteSuiteFolder(sandbox, "DownloadSuite", {}, "textasset Notes\n  file notes.bin\n"));
     const std::string logFile = sandbox.Root() + "/run.log";
     ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile }, 120,
                                           { "NERIN_TEST_SERVER=" + server.URL(""), "NERIN_TEST_FOLDER=" + folder });
@@ -96,4 +100,18 @@ TEST(ScriptSuite, BundleSuitePassesInThePlayer)
     EXPECT_TRUE(Contains(log, "BundleSuite: game center")) << log;
     // The junk's mount is refused with a message, once.
     EXPECT_EQ(Count(log, "Error parsing asset bundle"), 1u) << log;
+}
+
+// Scripts/AnimationSuite.cs on a game object whose legacy Animation plays a looping clip of the data folder,
+// with an event that calls the suite.
+TEST(ScriptSuite, AnimationSuitePassesInThePlayer)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteSuiteFolder(sandbox, "AnimationSuite", {}, "",
+                                 "  animation Swing wrap 2\n  rotationkey 0 0 0 0\n  rotationkey 0.5 90 0 0\n  animationevent 0.1 OnSwingEvent\n"));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    const std::string log = ReadTextFile(logFile);
+    ExpectSuitePassed("AnimationSuite", run, log);
+    EXPECT_TRUE(Contains(log, "AnimationSuite: clip length")) << log;
 }

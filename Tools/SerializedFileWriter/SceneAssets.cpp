@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -129,6 +130,34 @@ bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::strin
         if (file.AddObject(*material) == 0)
         {
             error = "could not add the material \"" + description.name + "\" to " + file.GetPathName();
+            return false;
+        }
+    }
+
+    for (const SceneTextAssetDescription& description : assets.textAssets)
+    {
+        const std::string path = descriptionFolder.empty() ? description.file : descriptionFolder + "/" + description.file;
+        std::string bytes;
+        if (!ReadText(path, bytes))
+        {
+            error = "the file " + path + " of the text asset \"" + description.name + "\" cannot be read";
+            return false;
+        }
+        TextAsset* textAsset = Produce<TextAsset>();
+        if (textAsset == nullptr)
+        {
+            error = "text assets cannot be produced in this build";
+            return false;
+        }
+        made.push_back(textAsset);
+        textAsset->Reset();
+        textAsset->SetName(description.name.c_str());
+        // Stored as read: the bytes are the asset's, whatever they hold.
+        textAsset->SetScriptDontDirty(TextAsset::ScriptString(bytes.data(), bytes.size()));
+        textAsset->SetPathName(description.file.c_str());
+        if (file.AddObject(*textAsset) == 0)
+        {
+            error = "could not add the text asset \"" + description.name + "\" to " + file.GetPathName();
             return false;
         }
     }

@@ -88,11 +88,11 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames, physicMaterialNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames;
     std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
@@ -153,6 +153,17 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 block = Block::PhysicMaterial;
                 continue;
             }
+            if (keyword == "textasset")
+            {
+                if (rest.empty())
+                    return fail("a textasset needs a name");
+                if (!textAssetNames.insert(rest).second)
+                    return fail("the textasset name \"" + rest + "\" is used twice");
+                parsedAssets.textAssets.emplace_back();
+                parsedAssets.textAssets.back().name = rest;
+                block = Block::TextAsset;
+                continue;
+            }
             if (keyword == "rendersettings")
             {
                 if (!rest.empty())
@@ -164,7 +175,8 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 continue;
             }
             if (keyword != "gameobject")
-                return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\" or \"rendersettings\", found \"" + line + "\"");
+                return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\", "
+                            "\"textasset <name>\" or \"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
             if (object.name.empty())
@@ -218,6 +230,15 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             else
                 return fail("unknown render settings property \"" + keyword + "\"");
+            continue;
+        }
+        if (block == Block::TextAsset)
+        {
+            if (keyword != "file")
+                return fail("unknown textasset property \"" + keyword + "\"");
+            if (rest.empty() || !parsedAssets.textAssets.back().file.empty())
+                return fail("a textasset has one file line naming a file");
+            parsedAssets.textAssets.back().file = rest;
             continue;
         }
         if (block == Block::PhysicMaterial)
@@ -708,6 +729,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 out.clear();
                 return false;
             }
+    for (const SceneTextAssetDescription& textAsset : parsedAssets.textAssets)
+        if (textAsset.file.empty())
+        {
+            error = "the textasset \"" + textAsset.name + "\" names no file";
+            out.clear();
+            return false;
+        }
     for (const SceneMaterialDescription& material : parsedAssets.materials)
         if (material.shaderFile.empty())
         {

@@ -56,8 +56,8 @@
 //                        <g> <b> <a> (0 to 1, default 0.5 each)
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
-// Assets may be described too, each by a line "texture <name>", "material <name>" or "physicmaterial
-// <name>" (PhysicsDescription.h) and its indented properties:
+// Assets may be described too, each by a line "texture <name>", "material <name>", "textasset <name>"
+// or "physicmaterial <name>" (PhysicsDescription.h) and its indented properties:
 //   texture: size <width> <height> (1 to 1024, default 1 1), color <r> <g> <b> <a> (bytes 0 to 255,
 //            default white), checker <r> <g> <b> <a> (the colour of the texels whose x + y is odd; without
 //            it every texel has the one colour): an RGBA32 texture without mip maps
@@ -66,6 +66,8 @@
 //            texture <property> <texture> [<scale x> <scale y> <offset x> <offset y>], naming a
 //            texture of the description
 // A material saves exactly the values it lists; the shader supplies the others when it is loaded.
+// A "textasset <name>" line with one indented "file <path>" (relative to the description's folder)
+// makes a text asset holding that file's bytes as they are, zero bytes included.
 //
 // One "rendersettings" line with indented properties gives the level's render settings (the level's
 // RenderSettings manager, with its defaults for what is not listed): ambient <r> <g> <b> <a>,
@@ -227,10 +229,18 @@ struct SceneMaterialDescription
     std::vector<SceneMaterialTexture> textures;
 };
 
+struct SceneTextAssetDescription
+{
+    std::string name;
+    // The file whose bytes, exactly as they are, are the asset's text.
+    std::string file;
+};
+
 struct SceneAssetsDescription
 {
     std::vector<SceneTextureDescription> textures;
     std::vector<SceneMaterialDescription> materials;
+    std::vector<SceneTextAssetDescription> textAssets;
     std::vector<ScenePhysicMaterialDescription> physicMaterials;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;

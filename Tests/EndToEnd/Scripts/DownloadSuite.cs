@@ -8,7 +8,8 @@ using NerinEngine;
 // The downloads' suite, run by the player against the end-to-end test's loopback server, whose URL (without
 // the final slash) NERIN_TEST_SERVER names; NERIN_TEST_FOLDER names the folder its /file/ paths serve. The
 // folder holds "text.txt" (UTF-8 "grüße\n"), "image.png" (2x2 RGBA: top row red, green; bottom row blue,
-// white at alpha 128) and "page.txt" ("page\n"). Every failed check is logged as "DownloadSuite FAIL:
+// white at alpha 128) and "page.txt" ("page\n"). The level holds the text asset "Notes", whose bytes are
+// "before", a zero byte, "after" and the byte 0xff. Every failed check is logged as "DownloadSuite FAIL:
 // <what>"; the last line is "DownloadSuite done: <checks> checks, <failures> failed", after which the suite
 // quits the player.
 public class DownloadSuite : RiduRerereviz
@@ -144,6 +145,22 @@ public class DownloadSuite : RiduRerereviz
             Check(Caching.spaceFree == Caching.spaceAvailable, "spaceFree is spaceAvailable");
             Check(Caching.spaceUsed == Caching.spaceOccupied, "spaceUsed is spaceOccupied");
             Check(Caching.index != null, "the cache index is an array");
+        });
+
+        Group("text asset", () => {
+            TextAsset notes = null;
+            foreach (NerinEngine.Object found in Resources.FindObjectsOfTypeAll(typeof(TextAsset)))
+                if (found.name == "Notes" && found.GetType() == typeof(TextAsset))
+                    notes = (TextAsset)found;
+            Check(notes != null, "the level's text asset is loaded");
+            Check(notes.text == "before", "a text asset's text stops at its zero byte: " + notes.text);
+            byte[] all = notes.bytes;
+            byte[] expected = Encoding.ASCII.GetBytes("before\0after\u007f");
+            expected[expected.Length - 1] = 0xff;
+            bool same = all.Length == expected.Length;
+            for (int i = 0; same && i < all.Length; ++i)
+                same = all[i] == expected[i];
+            Check(same, "a text asset's bytes keep every byte: " + BitConverter.ToString(all));
         });
 
         Group("log writer", () => {

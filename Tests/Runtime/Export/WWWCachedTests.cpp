@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
@@ -43,6 +48,38 @@ namespace
         }
         return ~crc;
     }
+
+    // Holds the cache's index reader: a bundle folder whose "__info" is a named pipe, which the reader opens
+    // for reading and so waits in until someone opens the pipe for writing. Release (or the destructor)
+    // opens it once the reader is there and closes it again, so the reader reads an empty file and goes on.
+    struct IndexReaderHold
+    {
+        std::string pipe;
+        bool made = false;
+        bool released = false;
+
+        explicit IndexReaderHold(const std::string& folder) : pipe(folder + "/__info") { made = ::mkfifo(pipe.c_str(), 0600) == 0; }
+        ~IndexReaderHold() { Release(); }
+
+        // Whether the reader was let go; false when it never came to the pipe within ten seconds.
+        bool Release()
+        {
+            for (int pass = 0; made && !released && pass < 2000; ++pass)
+            {
+                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                {
+                    ::close(fd);
+                    released = true;
+                }
+                else if (errno != ENXIO)
+                    break;
+                else
+                    Thread::Sleep(0.005);
+            }
+            return released;
+        }
+    };
 
     struct RequestHandle
     {
@@ -209,6 +246,53 @@ TEST_F(WWWCachedTest, CachingOffNeitherReadsNorWrites)
     }
     EXPECT_EQ(server.Requests().size(), 3u);
     EXPECT_FALSE(GetCachingManager().IsCached(Url(), 2));
+}
+
+// A miss while the cache's index is still being read downloads plainly: the bundle comes from the
+// download's memory and nothing is written into the cache. Once the index is ready, a miss caches.
+TEST_F(WWWCachedTest, AMissBeforeTheIndexIsReadyDownloadsWithoutCaching)
+{
+    std::shared_ptr<Cache> cache = GetCachingManager().GetCurrentCache();
+    const std::string held = cache->GetFolder("held", true);
+    ASSERT_FALSE(held.empty());
+    IndexReaderHold hold(held);
+    ASSERT_TRUE(hold.made);
+    cache->ReadCacheIndex(true);
+    ASSERT_FALSE(GetCachingManager().GetIsReady());
+    {
+        LogCapture log(LogCapture::kConsoleLines);
+        RequestHandle request(new WWWCached(Url().c_str(), 4, 0));
+        ASSERT_TRUE(WaitUntilDone(*request));
+        EXPECT_EQ(ErrorOf(*request), "");
+        EXPECT_FALSE(request->IsLoadedFromCache());
+        ASSERT_NE(request->GetCurrentDownload(), nullptr);
+        EXPECT_FALSE(request->GetCurrentDownload()->IsCached());
+        AssetBundle* bundle = request->GetAssetBundle();
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_NE(bundle->GetWebStream(), nullptr);
+        EXPECT_EQ(bundle->GetCacheRecord(), nullptr);
+        UnloadAssetBundle(*bundle, true);
+        EXPECT_EQ(log.Count("starting www download: " + Url()), 1);
+        EXPECT_FALSE(log.Contains(" cached to "));
+        EXPECT_FALSE(log.Contains("loading from cache"));
+    }
+    // The reader was still held all along.
+    EXPECT_FALSE(GetCachingManager().GetIsReady());
+    EXPECT_FALSE(GetCachingManager().IsCached(Url(), 4));
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    ASSERT_TRUE(hold.Release());
+    for (int i = 0; i < 2000 && !GetCachingManager().GetIsReady(); ++i)
+        Thread::Sleep(0.005);
+    ASSERT_TRUE(GetCachingManager().GetIsReady());
+    LogCapture log(LogCapture::kConsoleLines);
+    RequestHandle cached(new WWWCached(Url().c_str(), 4, 0));
+    ASSERT_TRUE(WaitUntilDone(*cached));
+    EXPECT_TRUE(cached->IsLoadedFromCache());
+    EXPECT_EQ(log.Count(Url() + " cached to "), 1);
+    EXPECT_EQ(MainAssetNameAndUnload(*cached), "Sphere");
+    EXPECT_TRUE(GetCachingManager().IsCached(Url(), 4));
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 // A cached file altered on disk: with a CRC the cached bundle is deleted and fetched again (the fresh copy

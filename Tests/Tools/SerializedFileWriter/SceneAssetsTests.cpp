@@ -1,5 +1,5 @@
-// Textures and materials of scene descriptions: parsed, written into a data folder and read back
-// through the persistent manager with their shader, keywords, saved values and textures.
+// Textures, materials and text assets of scene descriptions: parsed, written into a data folder and read
+// back through the persistent manager with their shader, keywords, saved values, textures and bytes.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Mono/ScriptingModule.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialize/StdConverters.h"
@@ -31,7 +33,7 @@ class AssetClassesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule};
+        static const EngineModule* const kModules[] = {&kTexturesModule, &kShadersModule, &kScriptingModule};
         SetEngineModules(kModules);
         StartObjectModel(kObjectModelClassesOnly);
         InitializeStdConverters();
@@ -116,6 +118,11 @@ TEST(SceneAssets, ParsesTexturesAndMaterials)
         {"material M\n  texture _T Missing\n", "line 2: the texture \"Missing\" is not an earlier texture"},
         {"texture T\nmaterial M\n  texture _T T 1 1\n", "line 3: a texture's placement is four finite numbers"},
         {"material M\n  float _A 1\n", "the material \"M\" names no shader"},
+        {"textasset\n", "line 1: a textasset needs a name"},
+        {"textasset T\ntextasset T\n", "line 2: the textasset name \"T\" is used twice"},
+        {"textasset T\n  text hello\n", "line 2: unknown textasset property \"text\""},
+        {"textasset T\n  file a.txt\n  file b.txt\n", "line 3: a textasset has one file line naming a file"},
+        {"textasset T\n", "the textasset \"T\" names no file"},
     };
     for (const auto& c : cases)
     {
@@ -177,6 +184,9 @@ TEST(SceneAssets, WrittenMaterialsReadBackWithShaderKeywordsValuesAndTextures)
         EXPECT_EQ(30, texture->GetRawImageData()[5 * 4 + 2]);
         EXPECT_EQ(1u, ground->GetSavedProperties().m_TexEnvs.size());
         EXPECT_TRUE(ground->GetSavedProperties().m_Floats.empty());
+        // The next manager numbers its objects afresh: nothing loaded here may keep a number it hands out.
+        for (Object* loaded : std::initializer_list<Object*>{crate, ground, shader, texture})
+            DestroySingleObject(loaded);
     }
     CleanupPersistentManager();
     File::SetCurrentDirectory(previous);
@@ -213,5 +223,60 @@ TEST(SceneAssets, AMissingShaderFileIsNamed)
     std::vector<Object*> made;
     EXPECT_FALSE(AddSceneAssetsToFile(assets, "/nonexistent-folder", builder.AddFile("level0"), made, error));
     EXPECT_EQ("the shader /nonexistent-folder/Nowhere.shader of the material \"M\" cannot be read", error);
+    DestroyAll(made);
+}
+
+// A text asset holds its file's bytes as they are, the zero byte and what follows it included: checked
+// against the object's bytes laid out by hand (name, text, path, each a length and 4-aligned bytes) and
+// read back through the persistent manager.
+TEST(SceneAssets, TextAssetsKeepTheirFilesBytes)
+{
+    Folder folder;
+    const std::string text("line\0after", 10);
+    folder.Write("notes.bin", text);
+    {
+        std::vector<SceneObjectDescription> scene;
+        SceneAssetsDescription assets;
+        std::string error;
+        ASSERT_TRUE(ParseSceneDescription("textasset Notes\n  file notes.bin\n", scene, error, &assets)) << error;
+        DataFolderBuilder builder;
+        std::vector<Object*> made;
+        ASSERT_TRUE(AddSceneAssetsToFile(assets, folder.path.string(), builder.AddFile("level0"), made, error)) << error;
+        ASSERT_EQ(1u, made.size());
+        ASSERT_TRUE(builder.Write((folder.path / "Data").string(), SerializedFileWriteOptions(), &error)) << error;
+        DestroyAll(made);
+    }
+    const unsigned char expected[] = {5, 0, 0, 0, 'N', 'o', 't', 'e', 's', 0, 0, 0,
+                                      10, 0, 0, 0, 'l', 'i', 'n', 'e', 0, 'a', 'f', 't', 'e', 'r', 0, 0,
+                                      9, 0, 0, 0, 'n', 'o', 't', 'e', 's', '.', 'b', 'i', 'n', 0, 0, 0};
+    std::ifstream written(folder.path / "Data" / "level0", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, bytes.find(std::string(reinterpret_cast<const char*>(expected), sizeof(expected))));
+
+    const std::string previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory((folder.path / "Data").string());
+    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    {
+        auto* notes = dynamic_instanceID_cast<TextAsset*>(manager->GetInstanceIDFromPathAndFileID("level0", 1));
+        ASSERT_NE(nullptr, notes);
+        EXPECT_STREQ("Notes", notes->GetName());
+        EXPECT_EQ(text, std::string(notes->GetScript().data(), notes->GetScript().size()));
+        EXPECT_EQ("notes.bin", std::string(notes->GetPathName().c_str()));
+        DestroySingleObject(notes);
+    }
+    CleanupPersistentManager();
+    File::SetCurrentDirectory(previous);
+}
+
+TEST(SceneAssets, AMissingTextFileIsNamed)
+{
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("textasset T\n  file nowhere.txt\n", scene, error, &assets)) << error;
+    DataFolderBuilder builder;
+    std::vector<Object*> made;
+    EXPECT_FALSE(AddSceneAssetsToFile(assets, "/nonexistent-folder", builder.AddFile("level0"), made, error));
+    EXPECT_EQ("the file /nonexistent-folder/nowhere.txt of the text asset \"T\" cannot be read", error);
     DestroyAll(made);
 }
