@@ -18,7 +18,9 @@
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/PhysicsKit/MemoryStream.h"
 #include "Runtime/PhysicsKit/PhysicsKit.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Tests/Runtime/Mesh/MeshTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 using namespace physkit;
 
@@ -166,26 +168,36 @@ TEST(VertexWelding, SignedZerosMergeOnlyInOneBucketAndNaNsNever)
         {Vector3f(4.0F, 5.0F, 0.0F), Vector3f(4.0F, 5.0F, -0.0F)},
         {Vector3f(0.0F, 0.0F, 0.0F), Vector3f(-0.0F, -0.0F, -0.0F)},
     };
+    struct Case
+    {
+        dynamic_array<Vector3f> vertices;
+        uint32_t table = 1;
+    };
+    std::vector<Case> cases;
+    std::string input;
     for (int fillers : {0, 2, 6, 13})
         for (const auto& [a, b] : pairs)
         {
-            dynamic_array<Vector3f> vertices = {a};
+            Case c;
+            c.vertices.push_back(a);
             for (int i = 0; i < fillers; ++i)
-                vertices.push_back(Vector3f(10.0F + float(i), 7.0F, 9.0F));
-            vertices.push_back(b);
-            const uint32_t n = uint32_t(vertices.size());
-            uint32_t table = 1;
-            while (table < n)
-                table <<= 1;
-            const std::vector<double> buckets = ParseNumbers(RunReferenceScript(
-                "collision_reference.py", "buckets",
-                Text(std::to_string(table) + " 2 " + Numbers({a.x, a.y, a.z, b.x, b.y, b.z}))));
-            ASSERT_EQ(buckets.size(), 2u);
-            dynamic_array<uint16_t> indices, remap;
-            WeldVertexArray(vertices, indices, remap);
-            SCOPED_TRACE(testing::Message() << "fillers " << fillers << " buckets " << buckets[0] << " " << buckets[1]);
-            EXPECT_EQ(remap[n - 1] == 0, buckets[0] == buckets[1]);
+                c.vertices.push_back(Vector3f(10.0F + float(i), 7.0F, 9.0F));
+            c.vertices.push_back(b);
+            while (c.table < c.vertices.size())
+                c.table <<= 1;
+            input += std::to_string(c.table) + " " + Numbers({a.x, a.y, a.z, b.x, b.y, b.z}) + "\n";
+            cases.push_back(c);
         }
+    const std::vector<double> buckets = ParseNumbers(RunReferenceScript("collision_reference.py", "buckets", Text(input)));
+    ASSERT_EQ(buckets.size(), 2 * cases.size());
+    // A zero's sign bit falls to the hash's mask (11 and 17 are odd), so every pair shares its bucket.
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        dynamic_array<uint16_t> indices, remap;
+        WeldVertexArray(cases[i].vertices, indices, remap);
+        SCOPED_TRACE(testing::Message() << "case " << i << " buckets " << buckets[2 * i] << " " << buckets[2 * i + 1]);
+        EXPECT_EQ(remap[remap.size() - 1] == 0, buckets[2 * i] == buckets[2 * i + 1]);
+    }
 
     dynamic_array<Vector3f> withNaN = {Vector3f(nan, 1.0F, 2.0F), Vector3f(nan, 1.0F, 2.0F), Vector3f(1.0F, 1.0F, 1.0F)};
     dynamic_array<uint16_t> indices = {0, 1, 2}, remap;
@@ -264,6 +276,28 @@ TEST(CollisionMeshData, StripAndListSubmeshesExtractInOrderAndOtherTopologiesFai
     const size_t before = log.Messages().size();
     EXPECT_FALSE(CollisionMeshData::ExtractFromMesh(*empty, vertices, triangles, remap));
     EXPECT_EQ(log.Messages().size(), before);
+}
+
+TEST(CollisionMeshData, AMeshWhoseVerticesLeftMemoryLogsAndCooksNothing)
+{
+    KitScope kit;
+    ASSERT_NE(kit.kit, nullptr);
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    {
+        MeshScope scope;
+        Mesh* mesh = MakeMesh(scope, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
+        mesh->SetIsReadable(false);
+        mesh->AwakeFromLoad(kDidLoadFromDisk);
+        ASSERT_TRUE(mesh->HasReleasedVertexCopy());
+        LogCapture log(LogCapture::kConsoleEntries);
+        EXPECT_FALSE(mesh->GetSharedNxMesh());
+        const CapturedLogEntry entry = log.Find("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible");
+        EXPECT_NE(entry.line, -2);
+        EXPECT_EQ(entry.instanceID, mesh->GetInstanceID());
+        EXPECT_EQ(kit.kit->GetTriangleMeshCount(), 0);
+    }
+    SetGfxDevice(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------

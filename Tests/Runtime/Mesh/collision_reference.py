@@ -5,7 +5,8 @@ from standard input as whitespace-separated text and written the same way.
   collision_reference.py weld     n x y z ... m i ...   -> kept count, kept positions, remap, rewritten
                                                            indices (numpy: first occurrence of each
                                                            exactly equal position)
-  collision_reference.py buckets  T n x y z ...         -> the welding hash bucket of each position
+  collision_reference.py buckets  lines "T x y z ..."    -> per line, the welding hash bucket of each
+                                                           position in a table of T buckets
   collision_reference.py hull     n x y z ...           -> the volume of the points' convex hull (qhull)
   collision_reference.py rays     n x y z ... t a b c ... r ox oy oz dx dy dz ...
                                                         -> per ray the distance to the nearest triangle
@@ -51,14 +52,17 @@ def bits(value):
 
 
 def buckets(values):
-    table = int(values[0])
-    n = int(values[1])
-    out = []
-    for k in range(n):
-        x, y, z = (float(v) for v in values[2 + 3 * k:5 + 3 * k])
-        h = (bits(x) + 11 * bits(y) - 17 * bits(z)) & 0xFFFFFFFF & 0x7FFFFFFF
-        out.append(str((h ^ (h >> 22) ^ (h >> 12)) & (table - 1)))
-    print(" ".join(out))
+    for line in sys.stdin.read().splitlines():
+        numbers = line.split()
+        if not numbers:
+            continue
+        table = int(numbers[0])
+        out = []
+        for k in range((len(numbers) - 1) // 3):
+            x, y, z = (float(v) for v in numbers[1 + 3 * k:4 + 3 * k])
+            h = (bits(x) + 11 * bits(y) - 17 * bits(z)) & 0xFFFFFFFF & 0x7FFFFFFF
+            out.append(str((h ^ (h >> 22) ^ (h >> 12)) & (table - 1)))
+        print(" ".join(out))
 
 
 def hull(values):
@@ -96,4 +100,7 @@ def rays(values):
 
 
 if __name__ == "__main__":
-    {"weld": weld, "buckets": buckets, "hull": hull, "rays": rays}[sys.argv[1]](read_numbers())
+    if sys.argv[1] == "buckets":
+        buckets(None)
+    else:
+        {"weld": weld, "hull": hull, "rays": rays}[sys.argv[1]](read_numbers())
