@@ -79,17 +79,17 @@ void MeshCollider::Create(const Rigidbody* ignoreRigidbody)
     }
     if (!triangles && !convex)
         return;
+    if (!m_SharedPhysicsMesh)
+    {
+        m_PrivateTriangleMesh = triangles;
+        m_PrivateConvexMesh = convex;
+    }
     m_MeshUserNode.RemoveFromList();
     mesh->AddObjectUser(m_MeshUserNode);
     CreateShape(triangles, convex, ignoreRigidbody);
-    if (!m_Shape && !m_SharedPhysicsMesh)
-    {
-        // Nothing holds the private mesh when the kit refused the shape.
-        if (triangles)
-            Kit()->ReleaseTriangleMesh(triangles);
-        if (convex)
-            Kit()->ReleaseConvexMesh(convex);
-    }
+    // Nothing holds the private mesh when the kit refused the shape.
+    if (!m_Shape)
+        ReleasePrivateMesh();
 }
 
 void MeshCollider::CreateShape(TriangleMeshHandle triangleMesh, ConvexMeshHandle convexMesh, const Rigidbody* ignoreRigidbody)
@@ -104,25 +104,25 @@ void MeshCollider::CreateShape(TriangleMeshHandle triangleMesh, ConvexMeshHandle
     FinalizeCreate(desc, true, ignoreRigidbody);
 }
 
-void MeshCollider::ReleaseShape(bool releasePrivateMesh)
+void MeshCollider::ReleasePrivateMesh()
 {
     PhysicsKit* kit = Kit();
-    ShapeDesc desc;
-    const bool hadShape = kit != nullptr && m_Shape && kit->GetShapeDesc(m_Shape, desc);
-    Collider::Cleanup();
-    if (hadShape && releasePrivateMesh && !m_SharedPhysicsMesh)
+    if (kit != nullptr)
     {
-        if (desc.type == ShapeType::ConvexMesh)
-            kit->ReleaseConvexMesh(desc.convexMesh);
-        else
-            kit->ReleaseTriangleMesh(desc.triangleMesh);
+        if (m_PrivateTriangleMesh)
+            kit->ReleaseTriangleMesh(m_PrivateTriangleMesh);
+        if (m_PrivateConvexMesh)
+            kit->ReleaseConvexMesh(m_PrivateConvexMesh);
     }
+    m_PrivateTriangleMesh = TriangleMeshHandle{};
+    m_PrivateConvexMesh = ConvexMeshHandle{};
 }
 
 void MeshCollider::Cleanup()
 {
     m_MeshUserNode.RemoveFromList();
-    ReleaseShape(true);
+    Collider::Cleanup();
+    ReleasePrivateMesh();
 }
 
 void MeshCollider::ReCreate()
@@ -132,7 +132,7 @@ void MeshCollider::ReCreate()
     if (kit == nullptr || !m_Shape || !kit->GetShapeDesc(m_Shape, desc))
         return;
     // The cooked mesh, the sharing flag and the mesh link stay: nothing is cooked again.
-    ReleaseShape(false);
+    Collider::Cleanup();
     CreateShape(desc.triangleMesh, desc.convexMesh, nullptr);
 }
 

@@ -42,8 +42,8 @@ public:
 
 private:
     void CreateShape(physkit::TriangleMeshHandle triangleMesh, physkit::ConvexMeshHandle convexMesh, const Rigidbody* ignoreRigidbody);
-    // Releases the live shape; a private cooked mesh goes with it.
-    void ReleaseShape(bool releasePrivateMesh);
+    // Releases the mesh cooked for this collider, if any.
+    void ReleasePrivateMesh();
 
     bool m_SmoothSphereCollisions = false;
     bool m_Convex = false;
@@ -51,6 +51,10 @@ private:
     PPtr<Mesh> m_Mesh;
     int m_ShapeMeshID = 0;
     ListNode<Object> m_MeshUserNode;
+    // The mesh cooked for this collider (kept here, so that it is released even when the shape went
+    // with its actor).
+    physkit::TriangleMeshHandle m_PrivateTriangleMesh;
+    physkit::ConvexMeshHandle m_PrivateConvexMesh;
 };
 
 template<class TransferFunction>

@@ -6,8 +6,8 @@
 // ignored shape pairs) in the compound child-pair callbacks. The material combine modes are applied when a
 // contact point is made. Reports compare each step's touching pairs and trigger overlaps with the last.
 // Cooked meshes are shared records; each mesh shape wraps its mesh in a Bullet shape of its own (a scaled
-// BVH triangle mesh of scale 1, or a convex hull of the cooked hull's points). Wheel shapes are world
-// actions (WheelAction.h) and have no child in the compound.
+// BVH triangle mesh of scale 1, or a convex hull of the cooked hull's points). Wheel shapes have no child
+// in the compound: the scene steps them (WheelAction.h) at the start of each of its internal steps.
 
 #include "Runtime/PhysicsKit/PhysicsKit.h"
 
@@ -185,6 +185,7 @@ namespace
         std::set<Pair> ignoredActors;
         std::set<Pair> ignoredShapes;
         SceneReport* report = nullptr;
+        std::vector<WheelAction*> wheels;
         std::set<Pair> touching;        // actor pairs, by handle
         std::set<Pair> triggerOverlaps; // (trigger shape, other shape)
     };
@@ -454,6 +455,7 @@ namespace
             };
             scene->filter = std::make_unique<Filter>();
             scene->world->getPairCache()->setOverlapFilterCallback(scene->filter.get());
+            scene->world->setInternalTickCallback(&StepWheels, scene.get(), true);
             scene->world->setGravity(ToBt(desc.gravity));
             scene->world->getSolverInfo().m_restitutionVelocityThreshold = -GetParameter(Parameter::BounceThreshold);
             std::fill(std::begin(scene->groupCollision), std::end(scene->groupCollision), 0xFFFFFFFFU);
@@ -468,6 +470,12 @@ namespace
             material->desc.staticFriction = 0.5F;
             raw->materials.push_back(m_Materials.Add(std::move(material)));
             return SceneHandle{handle};
+        }
+
+        static void StepWheels(btDynamicsWorld* world, btScalar seconds)
+        {
+            for (WheelAction* wheel : static_cast<Scene*>(world->getWorldUserInfo())->wheels)
+                wheel->Step(seconds);
         }
 
         void DestroyScene(uint32_t handle)
@@ -1497,7 +1505,7 @@ namespace
                 {
                     record.wheel = std::make_unique<WheelAction>(*this, record.handle, *actor.body);
                     record.wheel->SetDesc(desc.radius, desc.wheel);
-                    scene->world->addAction(record.wheel.get());
+                    scene->wheels.push_back(record.wheel.get());
                 }
                 return;
             }
@@ -1585,7 +1593,7 @@ namespace
             if (!shape.wheel)
                 return;
             if (Scene* scene = m_Scenes.Get(actor.scene))
-                scene->world->removeAction(shape.wheel.get());
+                scene->wheels.erase(std::remove(scene->wheels.begin(), scene->wheels.end(), shape.wheel.get()), scene->wheels.end());
             shape.wheel.reset();
         }
 

@@ -36,7 +36,7 @@ namespace
     }
 }
 
-void WheelAction::updateAction(btCollisionWorld*, btScalar deltaTime)
+void WheelAction::Step(float deltaTime)
 {
     const float dt = deltaTime;
     if (!(dt > 0.0F) || !m_Body.isActive())

@@ -1,6 +1,6 @@
 #pragma once
-// The wheel shape's simulation: an action of the dynamics world, stepped with every internal step of the
-// scene. It casts the wheel's ray (radius + suspension travel down the wheel's local -y axis), pushes the
+// The wheel shape's simulation, stepped at the start of every internal step of the scene (before
+// gravity and forces move the bodies, so that a resting body's velocity reads as rest). It casts the wheel's ray (radius + suspension travel down the wheel's local -y axis), pushes the
 // body off the ground with the suspension's spring and damper (the load, along the ground's normal), and couples the axle to the ground through the tire:
 // forwards the rim speed to the ground speed, sideways the ground speed to zero, each impulse bounded by
 // the tire function of its slip velocity times the load. Motor torque spins the axle up through the
@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-#include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <LinearMath/btTransform.h>
 
 #include "Runtime/PhysicsKit/PhysicsKit.h"
@@ -39,7 +38,7 @@ protected:
     ~WheelWorld() = default;
 };
 
-class WheelAction final : public btActionInterface
+class WheelAction final
 {
 public:
     WheelAction(WheelWorld& world, uint32_t shape, btRigidBody& body) : m_World(world), m_Shape(shape), m_Body(body) {}
@@ -49,8 +48,7 @@ public:
         m_Radius = radius;
         m_Desc = desc;
     }
-    void updateAction(btCollisionWorld* world, btScalar deltaTime) override;
-    void debugDraw(btIDebugDraw*) override {}
+    void Step(float deltaTime);
 
     const WheelContact& GetContact() const { return m_Contact; }
     float GetAxleSpeed() const { return m_AxleSpeed; }

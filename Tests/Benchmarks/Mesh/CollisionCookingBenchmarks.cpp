@@ -65,6 +65,7 @@ physkit::PhysicsKit& Kit()
 void BM_CookMeshColliderTriangles(benchmark::State& state)
 {
     Mesh& mesh = SourceMesh();
+    physkit::PhysicsKit& kit = Kit();
     Matrix4x4f scale;
     scale.SetScale(Vector3f(2.0F, 1.0F, 2.0F));
     for (auto _ : state)
@@ -72,7 +73,7 @@ void BM_CookMeshColliderTriangles(benchmark::State& state)
         const CookedPhysicsMesh cooked = CreateNxTriangleMesh(mesh, false, scale, kNonUniformScaleTransform);
         if (!cooked.triangleMesh)
             state.SkipWithError("cooking failed");
-        Kit().ReleaseTriangleMesh(cooked.triangleMesh);
+        kit.ReleaseTriangleMesh(cooked.triangleMesh);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTriangles);
 }

@@ -197,6 +197,8 @@ TEST_F(WheelColliderTest, ACarSettlesAtItsSpringsCompressionDrivesAndBrakes)
         }
     }
     EXPECT_NEAR(load, kMass * kGravity, kMass * kGravity * 0.05F);
+    // At rest, the body reads as resting.
+    EXPECT_LT(Magnitude(Kit().GetLinearVelocity(car.body->GetActor())), 0.05F);
     for (float c : compression)
         EXPECT_NEAR(c, expected, expected * 0.05F);
 
