@@ -2059,12 +2059,12 @@ namespace
                 if (t + 2 >= mesh.triangles.size())
                     continue;
                 const btTransform pose = object->getWorldTransform() * compound->getChildTransform(i);
-                const float* v = &mesh.vertices[size_t(mesh.triangles[t]) * 3];
-                const btVector3 a = pose * btVector3(v[0], v[1], v[2]);
-                const btVector3 normal = (pose * btVector3(mesh.vertices[size_t(mesh.triangles[t + 1]) * 3], mesh.vertices[size_t(mesh.triangles[t + 1]) * 3 + 1],
-                                                           mesh.vertices[size_t(mesh.triangles[t + 1]) * 3 + 2]) - a)
-                                             .cross(pose * btVector3(mesh.vertices[size_t(mesh.triangles[t + 2]) * 3], mesh.vertices[size_t(mesh.triangles[t + 2]) * 3 + 1],
-                                                                     mesh.vertices[size_t(mesh.triangles[t + 2]) * 3 + 2]) - a);
+                auto corner = [&](size_t k) {
+                    const float* v = &mesh.vertices[size_t(mesh.triangles[t + k]) * 3];
+                    return pose * btVector3(v[0], v[1], v[2]);
+                };
+                const btVector3 a = corner(0);
+                const btVector3 normal = (corner(1) - a).cross(corner(2) - a);
                 const float distance = normal.length2() > 0.0F ? std::fabs((point - a).dot(normal.normalized())) : (point - a).length();
                 if (distance < bestDistance)
                 {
