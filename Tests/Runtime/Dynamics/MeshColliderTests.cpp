@@ -180,3 +180,20 @@ TEST_F(MeshColliderTest, StoredLayoutMatchesBytesPackedByPython)
     }
     EXPECT_EQ(count, 2);
 }
+
+TEST_F(MeshColliderTest, AwakeningAfterAReadRebuildsWhatTheShapeNoLongerMatches)
+{
+    Mesh& mesh = Floor();
+    MeshCollider& collider = WithMesh("R", mesh);
+    ASSERT_TRUE(collider.GetShape());
+    std::vector<uint8_t> bytes = WriteObjectBytes(collider);
+    // m_SmoothSphereCollisions and m_Convex follow the component and collider parts (20 bytes).
+    ASSERT_GT(bytes.size(), 21u);
+    bytes[20] = 1;
+    bytes[21] = 1;
+    ASSERT_TRUE(ReadAllObjectBytes(collider, bytes, false));
+    EXPECT_EQ(Desc(collider).type, ShapeType::TriangleMesh);
+    collider.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Desc(collider).type, ShapeType::ConvexMesh);
+    EXPECT_EQ(Desc(collider).meshFlags, kMeshSmoothSphereCollisions);
+}
