@@ -84,7 +84,8 @@ void Collider::ApplyShapeDesc(const ShapeDesc& before, const ShapeDesc& after)
                       before.height == after.height && before.localPosition == after.localPosition &&
                       before.localRotation == after.localRotation && before.group == after.group &&
                       before.materialIndex == after.materialIndex && before.flags == after.flags && before.userData == after.userData &&
-                      before.ccdRadius == after.ccdRadius;
+                      before.ccdRadius == after.ccdRadius && before.triangleMesh == after.triangleMesh &&
+                      before.convexMesh == after.convexMesh && before.meshFlags == after.meshFlags && before.wheel == after.wheel;
     if (!same)
         Kit()->SetShapeDesc(m_Shape, after);
 }

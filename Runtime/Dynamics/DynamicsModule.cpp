@@ -5,11 +5,13 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
 
 namespace
@@ -26,6 +28,8 @@ namespace
         AddImplementedClass(ClassID(SphereCollider), &SphereCollider::RegisterClass, &RegisterClass_SphereCollider);
         AddImplementedClass(ClassID(CapsuleCollider), &CapsuleCollider::RegisterClass, &RegisterClass_CapsuleCollider);
         AddImplementedClass(ClassID(RaycastCollider), &RaycastCollider::RegisterClass, &RegisterClass_RaycastCollider);
+        AddImplementedClass(ClassID(MeshCollider), &MeshCollider::RegisterClass, &RegisterClass_MeshCollider);
+        AddImplementedClass(ClassID(WheelCollider), &WheelCollider::RegisterClass, &RegisterClass_WheelCollider);
     }
 
     const EngineEventBinding kDynamicsEvents[] = {

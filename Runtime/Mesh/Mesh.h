@@ -199,9 +199,10 @@ public:
     bool AreIndicesDirty() const { return m_IndicesDirty; }
 
     // Physics.
-    void* GetSharedNxMesh() { return m_CollisionMesh.GetSharedNxMesh(*this); }
-    void* GetSharedNxConvexMesh() { return m_CollisionMesh.GetSharedNxConvexMesh(*this); }
+    physkit::TriangleMeshHandle GetSharedNxMesh() { return m_CollisionMesh.GetSharedNxMesh(*this); }
+    physkit::ConvexMeshHandle GetSharedNxConvexMesh() { return m_CollisionMesh.GetSharedNxConvexMesh(*this); }
     void RebuildCollisionTriangles() { m_CollisionMesh.VertexDataHasChanged(); }
+    const CollisionMeshData& GetCollisionMeshData() const { return m_CollisionMesh; }
 
     // Device buffers. Every renderer of an unskinned mesh draws from one shared VBO, created and brought
     // up to date on demand: it is updated only when a dirty flag is set or a renderer asks for a channel

@@ -5,6 +5,9 @@
 // (disabled collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table,
 // ignored shape pairs) in the compound child-pair callbacks. The material combine modes are applied when a
 // contact point is made. Reports compare each step's touching pairs and trigger overlaps with the last.
+// Cooked meshes are shared records; each mesh shape wraps its mesh in a Bullet shape of its own (a scaled
+// BVH triangle mesh of scale 1, or a convex hull of the cooked hull's points). Wheel shapes have no child
+// in the compound: the scene steps them (WheelAction.h) at the start of each of its internal steps.
 
 #include "Runtime/PhysicsKit/PhysicsKit.h"
 
@@ -23,6 +26,8 @@
 
 #include "Runtime/Allocator/AllocatorLabels.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/PhysicsKit/CookedMesh.h"
+#include "Runtime/PhysicsKit/WheelAction.h"
 
 namespace physkit
 {
@@ -73,6 +78,7 @@ namespace
                 return nullptr;
             return m_Items[slot].get();
         }
+        int Count() const { return int(m_Items.size() - m_Free.size()); }
         void Remove(uint32_t handle)
         {
             if (Get(handle) == nullptr)
@@ -98,6 +104,25 @@ namespace
 
     struct Scene;
 
+    // A cooked triangle mesh with its BVH over the arrays it owns.
+    struct TriangleMeshData
+    {
+        CookedMesh cooked;
+        std::vector<int> indices;
+        std::unique_ptr<btTriangleIndexVertexArray> arrays;
+        std::unique_ptr<btBvhTriangleMeshShape> bvh;
+    };
+    struct ConvexMeshData
+    {
+        CookedMesh cooked;
+        float volume = 0.0F;
+    };
+    template<class T>
+    struct MeshHolder
+    {
+        std::shared_ptr<T> data;
+    };
+
     struct Shape
     {
         uint32_t handle = 0;
@@ -105,6 +130,10 @@ namespace
         ShapeDesc desc;
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btGhostObject> ghost; // triggers only
+        // Mesh shapes keep their mesh alive.
+        std::shared_ptr<TriangleMeshData> triangleMesh;
+        std::shared_ptr<ConvexMeshData> convexMesh;
+        std::unique_ptr<WheelAction> wheel;
     };
 
     struct Actor
@@ -156,6 +185,7 @@ namespace
         std::set<Pair> ignoredActors;
         std::set<Pair> ignoredShapes;
         SceneReport* report = nullptr;
+        std::vector<WheelAction*> wheels;
         std::set<Pair> touching;        // actor pairs, by handle
         std::set<Pair> triggerOverlaps; // (trigger shape, other shape)
     };
@@ -230,11 +260,17 @@ namespace
                 return NonNegativeFinite(desc.halfExtents.x) && NonNegativeFinite(desc.halfExtents.y) && NonNegativeFinite(desc.halfExtents.z);
             case ShapeType::Sphere: return NonNegativeFinite(desc.radius);
             case ShapeType::Capsule: return NonNegativeFinite(desc.radius) && NonNegativeFinite(desc.height);
+            case ShapeType::TriangleMesh:
+            case ShapeType::ConvexMesh: return true;
+            case ShapeType::Wheel:
+                return NonNegativeFinite(desc.radius) && NonNegativeFinite(desc.wheel.suspensionTravel) &&
+                       std::isfinite(desc.wheel.inverseWheelMass) && std::isfinite(desc.wheel.spring + desc.wheel.damper + desc.wheel.targetValue) &&
+                       std::isfinite(desc.wheel.motorTorque + desc.wheel.brakeTorque + desc.wheel.steerAngle);
             default: return false;
         }
     }
 
-    class BulletPhysicsKit final : public PhysicsKit
+    class BulletPhysicsKit final : public PhysicsKit, public WheelWorld
     {
     public:
         BulletPhysicsKit()
@@ -419,6 +455,7 @@ namespace
             };
             scene->filter = std::make_unique<Filter>();
             scene->world->getPairCache()->setOverlapFilterCallback(scene->filter.get());
+            scene->world->setInternalTickCallback(&StepWheels, scene.get(), true);
             scene->world->setGravity(ToBt(desc.gravity));
             scene->world->getSolverInfo().m_restitutionVelocityThreshold = -GetParameter(Parameter::BounceThreshold);
             std::fill(std::begin(scene->groupCollision), std::end(scene->groupCollision), 0xFFFFFFFFU);
@@ -433,6 +470,12 @@ namespace
             material->desc.staticFriction = 0.5F;
             raw->materials.push_back(m_Materials.Add(std::move(material)));
             return SceneHandle{handle};
+        }
+
+        static void StepWheels(btDynamicsWorld* world, btScalar seconds)
+        {
+            for (WheelAction* wheel : static_cast<Scene*>(world->getWorldUserInfo())->wheels)
+                wheel->Step(seconds);
         }
 
         void DestroyScene(uint32_t handle)
@@ -1098,11 +1141,13 @@ namespace
                 return;
             std::vector<const Shape*> solids;
             float volume = 0.0F;
+            // Triangle meshes and wheels carry no mass.
             for (uint32_t s : actor->shapes)
-                if (const Shape* shape = m_Shapes.Get(s); shape && !shape->ghost)
+                if (const Shape* shape = m_Shapes.Get(s);
+                    shape && !shape->ghost && shape->desc.type != ShapeType::TriangleMesh && shape->desc.type != ShapeType::Wheel)
                 {
                     solids.push_back(shape);
-                    volume += Volume(shape->desc);
+                    volume += ShapeVolume(*shape);
                 }
             if (solids.empty() || volume <= 0.0F)
                 return;
@@ -1113,7 +1158,7 @@ namespace
             for (const Shape* shape : solids)
             {
                 frame.addChildShape(btTransform(ToBt(shape->desc.localRotation), ToBt(shape->desc.localPosition)), shape->shape.get());
-                masses.push_back(mass * Volume(shape->desc) / volume);
+                masses.push_back(mass * ShapeVolume(*shape) / volume);
             }
             btTransform principal;
             btVector3 inertia;
@@ -1377,11 +1422,22 @@ namespace
         }
 
         // Shapes.
-        bool IsValidShapeDesc(const ShapeDesc& desc) const override { return IsValidShape(desc); }
+        bool IsValidShapeDesc(const ShapeDesc& desc) const override { return IsUsableShape(desc); }
+        // Valid geometry, and for mesh shapes a live mesh.
+        bool IsUsableShape(const ShapeDesc& desc) const
+        {
+            if (!IsValidShape(desc))
+                return false;
+            if (desc.type == ShapeType::TriangleMesh)
+                return m_TriangleMeshes.Get(desc.triangleMesh.value) != nullptr;
+            if (desc.type == ShapeType::ConvexMesh)
+                return m_ConvexMeshes.Get(desc.convexMesh.value) != nullptr;
+            return true;
+        }
         ShapeHandle CreateShape(ActorHandle actorHandle, const ShapeDesc& desc) override
         {
             Actor* actor = m_Actors.Get(actorHandle.value);
-            if (actor == nullptr || !IsValidShape(desc))
+            if (actor == nullptr || !IsUsableShape(desc))
                 return ShapeHandle{};
             auto shape = std::make_unique<Shape>();
             shape->actor = actorHandle.value;
@@ -1396,21 +1452,45 @@ namespace
         {
             Shape* shape = m_Shapes.Get(handle.value);
             Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
-            if (actor == nullptr || !IsValidShape(desc))
+            if (actor == nullptr || !IsUsableShape(desc))
                 return;
+            if (shape->wheel && desc.type == ShapeType::Wheel)
+            {
+                // A live wheel keeps its axle speed and contact.
+                shape->desc = desc;
+                shape->shape = std::make_unique<btSphereShape>(desc.radius);
+                shape->shape->setUserIndex(int(shape->handle));
+                shape->wheel->SetDesc(desc.radius, desc.wheel);
+                return;
+            }
             if (!shape->ghost)
                 actor->compound->removeChildShape(shape->shape.get());
             shape->ghost.reset();
+            RemoveWheel(*shape, *actor);
             BuildShape(*shape, *actor, desc);
         }
         // Makes the Bullet objects of a shape record from the description and puts them on the actor.
         void BuildShape(Shape& record, Actor& actor, const ShapeDesc& desc)
         {
             record.desc = desc;
+            record.triangleMesh.reset();
+            record.convexMesh.reset();
             switch (desc.type)
             {
                 case ShapeType::Box: record.shape = std::make_unique<btBoxShape>(ToBt(desc.halfExtents)); break;
-                case ShapeType::Sphere: record.shape = std::make_unique<btSphereShape>(desc.radius); break;
+                case ShapeType::Sphere:
+                case ShapeType::Wheel: record.shape = std::make_unique<btSphereShape>(desc.radius); break;
+                case ShapeType::TriangleMesh:
+                    record.triangleMesh = m_TriangleMeshes.Get(desc.triangleMesh.value)->data;
+                    record.shape = std::make_unique<btScaledBvhTriangleMeshShape>(record.triangleMesh->bvh.get(), btVector3(1, 1, 1));
+                    break;
+                case ShapeType::ConvexMesh:
+                {
+                    record.convexMesh = m_ConvexMeshes.Get(desc.convexMesh.value)->data;
+                    const std::vector<float>& points = record.convexMesh->cooked.vertices;
+                    record.shape = std::make_unique<btConvexHullShape>(points.data(), int(points.size() / 3), int(3 * sizeof(float)));
+                    break;
+                }
                 default: record.shape = std::make_unique<btCapsuleShape>(desc.radius, desc.height); break;
             }
             record.shape->setMargin(std::min(record.shape->getMargin(), 0.01F));
@@ -1418,6 +1498,17 @@ namespace
                 record.shape->setMargin(desc.radius);
             record.shape->setUserIndex(int(record.handle));
             Scene* scene = m_Scenes.Get(actor.scene);
+            if (desc.type == ShapeType::Wheel)
+            {
+                // Only on a dynamic body does a wheel roll; elsewhere it is a shape that does nothing.
+                if (actor.dynamic && scene)
+                {
+                    record.wheel = std::make_unique<WheelAction>(*this, record.handle, *actor.body);
+                    record.wheel->SetDesc(desc.radius, desc.wheel);
+                    scene->wheels.push_back(record.wheel.get());
+                }
+                return;
+            }
             if (desc.flags & kShapeTrigger)
             {
                 record.ghost = std::make_unique<btGhostObject>();
@@ -1497,6 +1588,20 @@ namespace
         }
         void ReleaseShape(ShapeHandle shape) override { ReleaseShapeRecord(shape.value, true); }
 
+        void RemoveWheel(Shape& shape, Actor& actor)
+        {
+            if (!shape.wheel)
+                return;
+            if (Scene* scene = m_Scenes.Get(actor.scene))
+                scene->wheels.erase(std::remove(scene->wheels.begin(), scene->wheels.end(), shape.wheel.get()), scene->wheels.end());
+            shape.wheel.reset();
+        }
+
+        float ShapeVolume(const Shape& shape) const
+        {
+            return shape.desc.type == ShapeType::ConvexMesh && shape.convexMesh ? shape.convexMesh->volume : Volume(shape.desc);
+        }
+
         void ReleaseShapeRecord(uint32_t handle, bool refresh)
         {
             Shape* shape = m_Shapes.Get(handle);
@@ -1504,6 +1609,7 @@ namespace
                 return;
             if (Actor* actor = m_Actors.Get(shape->actor))
             {
+                RemoveWheel(*shape, *actor);
                 actor->shapes.erase(std::remove(actor->shapes.begin(), actor->shapes.end(), handle), actor->shapes.end());
                 Scene* scene = m_Scenes.Get(actor->scene);
                 if (!shape->ghost)
@@ -1574,7 +1680,8 @@ namespace
         {
             const Shape* shape = m_Shapes.Get(handle.value);
             btVector3 dir = ToBt(direction);
-            if (shape == nullptr || !(dir.length2() > 0.0F) || !(maxDistance > 0.0F) || !std::isfinite(dir.length2()))
+            if (shape == nullptr || shape->desc.type == ShapeType::Wheel || !(dir.length2() > 0.0F) || !(maxDistance > 0.0F) ||
+                !std::isfinite(dir.length2()))
                 return false;
             dir.normalize();
             const btTransform pose = ShapeWorldPose(*shape);
@@ -1720,8 +1827,7 @@ namespace
                     const Actor* actor = kit->OwnerActor(object);
                     if (actor && (actor->actorFlags & kActorDisableCollision))
                         return m_closestHitFraction;
-                    const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-                    const uint32_t shape = kit->HitShape(object, child);
+                    const uint32_t shape = kit->ResolveHitShape(object, result.m_localShapeInfo, start.lerp(end, result.m_hitFraction));
                     if (!kit->ShapeInMask(shape, mask) || (kit->m_Shapes.Get(shape)->desc.flags & kShapeDisableRaycast))
                         return m_closestHitFraction;
                     btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -1811,7 +1917,7 @@ namespace
                     continue;
                 for (uint32_t s : actor->shapes)
                 {
-                    if (!ShapeInMask(s, groupMask))
+                    if (!ShapeInMask(s, groupMask) || m_Shapes.Get(s)->desc.type == ShapeType::Wheel)
                         continue;
                     const Bounds b = GetShapeWorldBounds(ShapeHandle{s});
                     if (b.min.x <= bounds.max.x && b.max.x >= bounds.min.x && b.min.y <= bounds.max.y && b.max.y >= bounds.min.y &&
@@ -1840,8 +1946,7 @@ namespace
             }
             btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
             {
-                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-                const uint32_t shape = kit->HitShape(result.m_hitCollisionObject, child);
+                const uint32_t shape = kit->ResolveHitShape(result.m_hitCollisionObject, result.m_localShapeInfo, result.m_hitPointLocal);
                 if (!kit->ShapeInMask(shape, mask))
                     return m_closestHitFraction;
                 btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -1915,7 +2020,7 @@ namespace
             for (uint32_t s : actor->shapes)
             {
                 const Shape* shape = m_Shapes.Get(s);
-                if (shape->ghost)
+                if (shape->ghost || !shape->shape->isConvex() || shape->desc.type == ShapeType::Wheel)
                     continue;
                 const btTransform pose = ShapeWorldPose(*shape);
                 btVector3 min, max;
@@ -1932,6 +2037,154 @@ namespace
             std::stable_sort(hits.begin(), hits.end(), [](const SweepHit& x, const SweepHit& y) { return x.fraction < y.fraction; });
             if (int(hits.size()) > maxHits)
                 hits.resize(size_t(maxHits));
+        }
+
+        // The shape a query hit. A triangle mesh reports its own part and triangle in the shape info
+        // (part >= 0) instead of the compound's child: the child is then the mesh shape whose triangle
+        // lies nearest the hit point.
+        uint32_t ResolveHitShape(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info, const btVector3& point) const
+        {
+            if (info == nullptr || info->m_shapePart < 0 || object->getUserIndex2() != kKindBody)
+                return HitShape(object, info ? info->m_triangleIndex : -1);
+            const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+            uint32_t best = 0;
+            float bestDistance = BT_LARGE_FLOAT;
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            {
+                const Shape* shape = m_Shapes.Get(uint32_t(compound->getChildShape(i)->getUserIndex()));
+                if (shape == nullptr || !shape->triangleMesh)
+                    continue;
+                const CookedMesh& mesh = shape->triangleMesh->cooked;
+                const size_t t = size_t(info->m_triangleIndex) * 3;
+                if (t + 2 >= mesh.triangles.size())
+                    continue;
+                const btTransform pose = object->getWorldTransform() * compound->getChildTransform(i);
+                auto corner = [&](size_t k) {
+                    const float* v = &mesh.vertices[size_t(mesh.triangles[t + k]) * 3];
+                    return pose * btVector3(v[0], v[1], v[2]);
+                };
+                const btVector3 a = corner(0);
+                const btVector3 normal = (corner(1) - a).cross(corner(2) - a);
+                const float distance = normal.length2() > 0.0F ? std::fabs((point - a).dot(normal.normalized())) : (point - a).length();
+                if (distance < bestDistance)
+                {
+                    bestDistance = distance;
+                    best = shape->handle;
+                }
+            }
+            return best;
+        }
+
+        // Cooked meshes.
+        TriangleMeshHandle CreateTriangleMesh(Stream& stream) override
+        {
+            auto data = std::make_shared<TriangleMeshData>();
+            if (!ReadCookedMesh(stream, kCookedTriangleMeshTag, data->cooked))
+                return TriangleMeshHandle{};
+            data->indices.assign(data->cooked.triangles.begin(), data->cooked.triangles.end());
+            data->arrays = std::make_unique<btTriangleIndexVertexArray>(int(data->indices.size() / 3), data->indices.data(), int(3 * sizeof(int)),
+                                                                        int(data->cooked.vertices.size() / 3), data->cooked.vertices.data(),
+                                                                        int(3 * sizeof(float)));
+            data->bvh = std::make_unique<btBvhTriangleMeshShape>(data->arrays.get(), true, true);
+            auto holder = std::make_unique<MeshHolder<TriangleMeshData>>();
+            holder->data = std::move(data);
+            return TriangleMeshHandle{m_TriangleMeshes.Add(std::move(holder))};
+        }
+        ConvexMeshHandle CreateConvexMesh(Stream& stream) override
+        {
+            auto data = std::make_shared<ConvexMeshData>();
+            if (!ReadCookedMesh(stream, kCookedConvexMeshTag, data->cooked))
+                return ConvexMeshHandle{};
+            data->volume = std::fabs(EnclosedVolume(data->cooked));
+            auto holder = std::make_unique<MeshHolder<ConvexMeshData>>();
+            holder->data = std::move(data);
+            return ConvexMeshHandle{m_ConvexMeshes.Add(std::move(holder))};
+        }
+        void ReleaseTriangleMesh(TriangleMeshHandle mesh) override { m_TriangleMeshes.Remove(mesh.value); }
+        void ReleaseConvexMesh(ConvexMeshHandle mesh) override { m_ConvexMeshes.Remove(mesh.value); }
+        int GetTriangleMeshCount() const override { return m_TriangleMeshes.Count(); }
+        int GetConvexMeshCount() const override { return m_ConvexMeshes.Count(); }
+        float GetConvexMeshVolume(ConvexMeshHandle mesh) const override
+        {
+            const MeshHolder<ConvexMeshData>* holder = m_ConvexMeshes.Get(mesh.value);
+            return holder ? holder->data->volume : 0.0F;
+        }
+
+        // Wheels.
+        bool GetWheelContact(ShapeHandle wheel, WheelContact& contact) const override
+        {
+            const Shape* shape = m_Shapes.Get(wheel.value);
+            if (shape == nullptr || !shape->wheel || !shape->wheel->GetContact().otherShape)
+            {
+                contact = WheelContact();
+                return false;
+            }
+            contact = shape->wheel->GetContact();
+            return true;
+        }
+        float GetWheelAxleSpeed(ShapeHandle wheel) const override
+        {
+            const Shape* shape = m_Shapes.Get(wheel.value);
+            return shape && shape->wheel ? shape->wheel->GetAxleSpeed() : 0.0F;
+        }
+        btTransform WheelPose(uint32_t wheel) const override
+        {
+            const Shape* shape = m_Shapes.Get(wheel);
+            return shape ? ShapeWorldPose(*shape) : btTransform::getIdentity();
+        }
+        bool CastWheelRay(uint32_t wheel, const btVector3& from, const btVector3& to, GroundHit& out) const override
+        {
+            const Shape* shape = m_Shapes.Get(wheel);
+            const Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
+            const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+            if (scene == nullptr)
+                return false;
+            struct Collector : btCollisionWorld::RayResultCallback
+            {
+                const BulletPhysicsKit* kit;
+                const Shape* wheel;
+                const Actor* actor;
+                const Scene* scene;
+                btVector3 from, to;
+                GroundHit hit;
+                bool found = false;
+                bool needsCollision(btBroadphaseProxy* proxy) const override
+                {
+                    const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                    return object->getUserIndex2() == kKindBody && kit->ObjectsCollide(actor->body.get(), object);
+                }
+                btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+                {
+                    const btCollisionObject* object = result.m_collisionObject;
+                    const btVector3 point = from.lerp(to, result.m_hitFraction);
+                    const uint32_t s = kit->ResolveHitShape(object, result.m_localShapeInfo, point);
+                    const Shape* other = kit->m_Shapes.Get(s);
+                    if (other == nullptr || !kit->ShapesCollide(wheel->shape.get(), other->shape.get()) || result.m_hitFraction > m_closestHitFraction)
+                        return m_closestHitFraction;
+                    m_closestHitFraction = result.m_hitFraction;
+                    m_collisionObject = object;
+                    found = true;
+                    hit.shape = s;
+                    hit.body = const_cast<btRigidBody*>(btRigidBody::upcast(object));
+                    if (hit.body != nullptr && hit.body->isStaticOrKinematicObject())
+                        hit.body = nullptr;
+                    hit.point = point;
+                    hit.normal = normalInWorldSpace ? result.m_hitNormalLocal : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+                    hit.distance = (point - from).length();
+                    return m_closestHitFraction;
+                }
+            } collector;
+            collector.kit = this;
+            collector.wheel = shape;
+            collector.actor = actor;
+            collector.scene = scene;
+            collector.from = from;
+            collector.to = to;
+            scene->world->rayTest(from, to, collector);
+            if (!collector.found)
+                return false;
+            out = collector.hit;
+            return true;
         }
 
     private:
@@ -2002,6 +2255,8 @@ namespace
         SlotTable<Actor> m_Actors;
         SlotTable<Shape> m_Shapes;
         SlotTable<Material> m_Materials;
+        SlotTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;
+        SlotTable<MeshHolder<ConvexMeshData>> m_ConvexMeshes;
         std::vector<uint32_t> m_SceneHandles;
     };
 
@@ -2029,4 +2284,6 @@ void ReleasePhysicsKit(PhysicsKit* kit)
 }
 
 void SetPhysicsKitCreationFailsForTesting(bool fails) { s_CreationFails = fails; }
+
+PhysicsKit* GetCurrentPhysicsKit() { return s_Kit; }
 } // namespace physkit

@@ -37,10 +37,14 @@ struct SceneTag;
 struct ActorTag;
 struct ShapeTag;
 struct MaterialTag;
+struct TriangleMeshTag;
+struct ConvexMeshTag;
 typedef Handle<SceneTag> SceneHandle;
 typedef Handle<ActorTag> ActorHandle;
 typedef Handle<ShapeTag> ShapeHandle;
 typedef Handle<MaterialTag> MaterialHandle;
+typedef Handle<TriangleMeshTag> TriangleMeshHandle;
+typedef Handle<ConvexMeshTag> ConvexMeshHandle;
 
 // The SDK-wide parameters, with the kit's defaults in brackets.
 enum class Parameter
@@ -160,7 +164,69 @@ enum class ShapeType
     Box,
     Sphere,
     Capsule, // along the local y axis: radius and the height between the two sphere centres
+    TriangleMesh, // a cooked triangle mesh; collides with the convex shapes of other actors
+    ConvexMesh,   // a cooked convex hull
+    // A vehicle wheel: no collision shape of its own; each step it casts a ray of radius + suspension
+    // travel down its local -y axis and pushes the body with its suspension and tire forces.
+    Wheel,
     Count
+};
+
+// The mesh flag of mesh shapes: smoothed contacts of spheres rolling over the triangles' edges.
+constexpr uint32_t kMeshSmoothSphereCollisions = 1;
+
+// The tire force function: of a slip s ≥ 0, f rises from 0 with slope 2·extremumValue/extremumSlip to
+// extremumValue at extremumSlip (y = v·u·(2 − u), u = s/extremumSlip), eases with zero slope at both ends
+// to asymptoteValue at asymptoteSlip (smoothstep), and stays there; the result times stiffnessFactor,
+// odd in s. A wheel multiplies it by its load to get the most force its tire can pass in that direction.
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0F;
+    float extremumValue = 0.02F;
+    float asymptoteSlip = 2.0F;
+    float asymptoteValue = 0.01F;
+    float stiffnessFactor = 1000000.0F;
+    bool operator==(const TireFunctionDesc&) const = default;
+};
+float EvaluateTireFunction(const TireFunctionDesc& function, float slip);
+
+enum WheelFlags : uint32_t
+{
+    // The tire functions take the slip velocities (rim speed minus ground speed forwards, ground speed
+    // sideways) rather than slip ratios and angles.
+    kWheelInputLateralSlipVelocity = 2,
+    kWheelInputLongitudinalSlipVelocity = 4,
+};
+// A wheel shape's own settings; the shape's radius is the wheel's radius.
+struct WheelDesc
+{
+    float suspensionTravel = 1.0F;
+    // Spring, damper and target (0 the spring rests at full extension, 1 at full compression).
+    float spring = 0.0F;
+    float damper = 0.0F;
+    float targetValue = 0.0F;
+    TireFunctionDesc longitudinal;
+    TireFunctionDesc lateral;
+    // Turns torques into axle acceleration: dω = torque · inverseWheelMass · dt.
+    float inverseWheelMass = 1.0F;
+    uint32_t wheelFlags = 0;
+    float motorTorque = 0.0F;
+    float brakeTorque = 0.0F;
+    float steerAngle = 0.0F; // radians about the wheel's local y axis
+    bool operator==(const WheelDesc&) const = default;
+};
+// The ground contact of a wheel after the last step.
+struct WheelContact
+{
+    ShapeHandle otherShape; // null when the wheel touches nothing
+    Vector3f point = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f normal = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f longitudinalDirection = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f lateralDirection = Vector3f(0.0F, 0.0F, 0.0F);
+    float contactForce = 0.0F; // the suspension's load
+    float longitudinalSlip = 0.0F;
+    float lateralSlip = 0.0F;
+    float contactPosition = 0.0F; // distance from the shape's origin to the wheel's centre
 };
 enum ShapeFlags : uint32_t
 {
@@ -190,6 +256,11 @@ struct ShapeDesc
     // The radius of the sphere swept along the body's motion for continuous collision detection, 0 for
     // none. A dynamic body uses the largest of its shapes' radii.
     float ccdRadius = 0.0F;
+    // Mesh shapes: the cooked mesh (the shape keeps it alive) and kMeshSmoothSphereCollisions.
+    TriangleMeshHandle triangleMesh;
+    ConvexMeshHandle convexMesh;
+    uint32_t meshFlags = 0;
+    WheelDesc wheel;
 };
 
 struct Bounds
@@ -269,6 +340,40 @@ public:
     virtual Stream& storeDouble(double value) = 0;
     virtual Stream& storeBuffer(const void* source, uint32_t size) = 0;
 };
+
+// Cooking: the kit's own record of a mesh, written into a stream and read back by CreateTriangleMesh or
+// CreateConvexMesh. Cooking touches no kit object and may run on any thread.
+enum MeshCookingFlags : uint32_t
+{
+    kMeshFlipNormals = 1,
+    kMesh16BitIndices = 2,
+    kMeshComputeConvex = 4,
+};
+struct TriangleMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+    float convexEdgeThreshold = 0.001F;
+};
+struct ConvexMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t pointStrideBytes = 12;
+    const void* points = nullptr;
+    uint32_t numTriangles = 0;
+    uint32_t triangleStrideBytes = 0;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+};
+// False, having written nothing usable, for no vertices, no triangles, an index past the vertices, a
+// vertex that is not finite, or (convex) points without a hull of volume.
+bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
 
 class PhysicsKit
 {
@@ -414,11 +519,30 @@ public:
     // Sweeps every non-trigger shape of the actor along `motion`, against everything but the actor itself;
     // hits by fraction, nearest first, at most maxHits.
     virtual std::vector<SweepHit> LinearSweep(ActorHandle actor, const Vector3f& motion, int maxHits) const = 0;
+
+    // Cooked meshes, read from the stream's read position; null when the bytes are not a cooked record.
+    // A mesh released while shapes use it lives on until the last of them goes.
+    virtual TriangleMeshHandle CreateTriangleMesh(Stream& stream) = 0;
+    virtual ConvexMeshHandle CreateConvexMesh(Stream& stream) = 0;
+    virtual void ReleaseTriangleMesh(TriangleMeshHandle mesh) = 0;
+    virtual void ReleaseConvexMesh(ConvexMeshHandle mesh) = 0;
+    // Meshes made and not yet released.
+    virtual int GetTriangleMeshCount() const = 0;
+    virtual int GetConvexMeshCount() const = 0;
+    // The enclosed volume of a convex mesh, 0 for a stale handle.
+    virtual float GetConvexMeshVolume(ConvexMeshHandle mesh) const = 0;
+
+    // Wheels: the contact of the last step (false when touching nothing) and the axle's angular speed in
+    // radians per second.
+    virtual bool GetWheelContact(ShapeHandle wheel, WheelContact& contact) const = 0;
+    virtual float GetWheelAxleSpeed(ShapeHandle wheel) const = 0;
 };
 
 // Makes the kit; null when it cannot start (then the engine runs without physics). Only one at a time.
 PhysicsKit* CreatePhysicsKit();
 void ReleasePhysicsKit(PhysicsKit* kit);
+// The kit that exists, null when none.
+PhysicsKit* GetCurrentPhysicsKit();
 // Makes CreatePhysicsKit fail (or succeed again), for tests of the engine without physics.
 void SetPhysicsKitCreationFailsForTesting(bool fails);
 } // namespace physkit

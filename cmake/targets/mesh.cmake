@@ -8,4 +8,4 @@ nerin_add_library(nerin_tristripper
 nerin_add_library(nerin_mesh
   DIRS Runtime/Mesh
   MODULE kMeshModule
-  PUBLIC_DEPS nerin_tristripper nerin_gfxdevice nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_tristripper nerin_physics_kit nerin_gfxdevice nerin_objects nerin_serialize nerin_core)

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/PhysicsKit/MemoryStream.h"
 
 #include <cstring>
 
