@@ -104,77 +104,112 @@ TEST(QuitPath, WhatTheGameLeavesToTheQuitIsOnDiskWhenTheProcessEnds)
 // A game that never quits, sent a quit signal once it plays: the quit runs as Application.Quit runs it,
 // in batch mode and in a window (SDL's offscreen driver, and an X server where there is one); a second
 // signal during a quit that takes minutes ends the process at once.
-TEST(QuitPath, AQuitSignalQuitsThroughTheGameAndASecondOneEndsTheProcess)
+namespace
 {
-    XvfbServer server;
-    std::string serverError;
-    const bool hasServer = server.Start(640, 480, serverError);
-    const struct
+    enum class QuitSignalMode
     {
-        const char* what;
-        std::vector<std::string> arguments;
-        std::vector<std::string> environment;
-        int signalNumber;
-    } modes[] = {
-        {"batch, SIGTERM", {"-batchmode"}, {}, SIGTERM},
-        {"batch, SIGINT", {"-batchmode"}, {}, SIGINT},
-        {"batch, SIGHUP", {"-batchmode"}, {}, SIGHUP},
-        {"offscreen window, SIGTERM", {}, {"SDL_VIDEODRIVER=offscreen"}, SIGTERM},
-        {"X window, SIGTERM", {}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()}, SIGTERM},
+        BatchTerminate,
+        BatchInterrupt,
+        BatchHangUp,
+        OffscreenWindowTerminate,
+        XWindowTerminate,
     };
-    for (const auto& mode : modes)
-        for (bool slowQuit : {false, true})
-        {
-            SCOPED_TRACE(std::string(mode.what) + (slowQuit ? ", slow quit" : ""));
-            if (mode.environment.size() > 1 && !hasServer)
-            {
-                std::printf("no X server for the windowed run: %s\n", serverError.c_str());
-                continue;
-            }
-            PlayerSandbox sandbox;
-            ASSERT_TRUE(PrepareGame(sandbox, "QuitOnSignal"));
-            std::error_code copyError;
-            fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
-            ASSERT_FALSE(copyError) << copyError.message();
-            const std::string outputs = sandbox.Root() + "/outputs";
-            fs::create_directories(outputs);
-            std::vector<std::string> environment = mode.environment;
-            environment.push_back("NERIN_TEST_QUIT_FOLDER=" + outputs);
-            if (slowQuit)
-                environment.push_back("NERIN_TEST_SLOW_QUIT=1");
-            std::vector<std::string> arguments = mode.arguments;
-            const std::string log = sandbox.Root() + "/run.log";
-            arguments.insert(arguments.end(), {"-logfile", log});
 
-            int sent = 0;
-            // A hang guard only, wide: on a loaded machine the end of a sanitized process alone takes minutes.
-            ProgramResult run = sandbox.RunPlayer(arguments, 300, environment, [&](pid_t pid) {
-                if (sent == 0 && fs::exists(outputs + "/running.txt"))
-                {
-                    kill(pid, mode.signalNumber);
-                    sent = 1;
-                }
-                else if (sent == 1 && slowQuit && fs::exists(outputs + "/quitting.txt"))
-                {
-                    kill(pid, mode.signalNumber);
-                    sent = 2;
-                }
-            });
-            ASSERT_FALSE(run.hung) << run.output << ReadTextFile(log);
-            ASSERT_EQ(slowQuit ? 2 : 1, sent) << run.output << ReadTextFile(log);
-            const std::string text = ReadTextFile(log);
-            EXPECT_NE(std::string::npos, text.find("OnApplicationQuit: quit by a signal\n")) << text;
-            if (slowQuit)
-            {
-                // Ended by the second signal, without waiting for the quit.
-                EXPECT_EQ(mode.signalNumber, run.signal) << run.output;
-                continue;
-            }
-            EXPECT_EQ(0, run.exitStatus) << run.output << text;
-            const std::string prefsPath = FindPreferencesFile(sandbox.Root() + "/home/.config");
-            ASSERT_FALSE(prefsPath.empty()) << "no .playerprefs file under " << sandbox.Root() << "/home/.config";
-            const std::vector<std::string> prefs = Lines(ReadTextFile(prefsPath));
-            EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "i:set-in-frame=7")) << ReadTextFile(prefsPath);
-            EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "s:set-at-quit=signalled")) << ReadTextFile(prefsPath);
+    const char* QuitSignalModeName(QuitSignalMode mode)
+    {
+        switch (mode)
+        {
+        case QuitSignalMode::BatchTerminate: return "BatchSIGTERM";
+        case QuitSignalMode::BatchInterrupt: return "BatchSIGINT";
+        case QuitSignalMode::BatchHangUp: return "BatchSIGHUP";
+        case QuitSignalMode::OffscreenWindowTerminate: return "OffscreenWindowSIGTERM";
+        case QuitSignalMode::XWindowTerminate: return "XWindowSIGTERM";
         }
+        return "Unknown";
+    }
+
+    class QuitSignal : public ::testing::TestWithParam<QuitSignalMode>
+    {
+    };
 }
+
+// Each mode is an entry of its own, so that its two plays (a quick and a slow quit) get their own time.
+TEST_P(QuitSignal, QuitsThroughTheGameAndASecondOneEndsTheProcess)
+{
+    std::vector<std::string> modeArguments;
+    std::vector<std::string> modeEnvironment;
+    int signalNumber = SIGTERM;
+    XvfbServer server;
+    switch (GetParam())
+    {
+    case QuitSignalMode::BatchTerminate: modeArguments = {"-batchmode"}; break;
+    case QuitSignalMode::BatchInterrupt: modeArguments = {"-batchmode"}; signalNumber = SIGINT; break;
+    case QuitSignalMode::BatchHangUp: modeArguments = {"-batchmode"}; signalNumber = SIGHUP; break;
+    case QuitSignalMode::OffscreenWindowTerminate: modeEnvironment = {"SDL_VIDEODRIVER=offscreen"}; break;
+    case QuitSignalMode::XWindowTerminate:
+    {
+        std::string serverError;
+        if (!server.Start(640, 480, serverError))
+        {
+            std::printf("no X server for the windowed run: %s\n", serverError.c_str());
+            return;
+        }
+        modeEnvironment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()};
+        break;
+    }
+    }
+    for (bool slowQuit : {false, true})
+    {
+        SCOPED_TRACE(slowQuit ? "slow quit" : "quick quit");
+        PlayerSandbox sandbox;
+        ASSERT_TRUE(PrepareGame(sandbox, "QuitOnSignal"));
+        std::error_code copyError;
+        fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+        ASSERT_FALSE(copyError) << copyError.message();
+        const std::string outputs = sandbox.Root() + "/outputs";
+        fs::create_directories(outputs);
+        std::vector<std::string> environment = modeEnvironment;
+        environment.push_back("NERIN_TEST_QUIT_FOLDER=" + outputs);
+        if (slowQuit)
+            environment.push_back("NERIN_TEST_SLOW_QUIT=1");
+        std::vector<std::string> arguments = modeArguments;
+        const std::string log = sandbox.Root() + "/run.log";
+        arguments.insert(arguments.end(), {"-logfile", log});
+
+        int sent = 0;
+        // A hang guard only, wide: on a loaded machine the end of a sanitized process alone takes minutes.
+        ProgramResult run = sandbox.RunPlayer(arguments, 300, environment, [&](pid_t pid) {
+            if (sent == 0 && fs::exists(outputs + "/running.txt"))
+            {
+                kill(pid, signalNumber);
+                sent = 1;
+            }
+            else if (sent == 1 && slowQuit && fs::exists(outputs + "/quitting.txt"))
+            {
+                kill(pid, signalNumber);
+                sent = 2;
+            }
+        });
+        ASSERT_FALSE(run.hung) << run.output << ReadTextFile(log);
+        ASSERT_EQ(slowQuit ? 2 : 1, sent) << run.output << ReadTextFile(log);
+        const std::string text = ReadTextFile(log);
+        EXPECT_NE(std::string::npos, text.find("OnApplicationQuit: quit by a signal\n")) << text;
+        if (slowQuit)
+        {
+            // Ended by the second signal, without waiting for the quit.
+            EXPECT_EQ(signalNumber, run.signal) << run.output;
+            continue;
+        }
+        EXPECT_EQ(0, run.exitStatus) << run.output << text;
+        const std::string prefsPath = FindPreferencesFile(sandbox.Root() + "/home/.config");
+        ASSERT_FALSE(prefsPath.empty()) << "no .playerprefs file under " << sandbox.Root() << "/home/.config";
+        const std::vector<std::string> prefs = Lines(ReadTextFile(prefsPath));
+        EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "i:set-in-frame=7")) << ReadTextFile(prefsPath);
+        EXPECT_NE(prefs.end(), std::find(prefs.begin(), prefs.end(), "s:set-at-quit=signalled")) << ReadTextFile(prefsPath);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, QuitSignal,
+                         ::testing::Values(QuitSignalMode::BatchTerminate, QuitSignalMode::BatchInterrupt, QuitSignalMode::BatchHangUp,
+                                           QuitSignalMode::OffscreenWindowTerminate, QuitSignalMode::XWindowTerminate),
+                         [](const ::testing::TestParamInfo<QuitSignalMode>& info) { return std::string(QuitSignalModeName(info.param)); });
