@@ -10,10 +10,32 @@
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IRigidbodyVelocity.h"
 
 namespace
 {
+    class RigidbodyVelocity final : public IRigidbodyVelocity
+    {
+    public:
+        bool GetRigidbodyVelocity(Nerin::GameObject& gameObject, Vector3f& velocity) override
+        {
+            const Rigidbody* body = gameObject.QueryComponent<Rigidbody>();
+            if (body == nullptr)
+                return false;
+            velocity = body->GetVelocity();
+            return true;
+        }
+    };
+    RigidbodyVelocity s_RigidbodyVelocity;
+
+    void InstallServices(const EngineEventArgs&)
+    {
+        SetIPhysicsContacts(&GetPhysicsContacts());
+        SetIRigidbodyVelocity(&s_RigidbodyVelocity);
+    }
+
     void AddClasses()
     {
         // The manager's class hooks make the kit and its scenes before any material or body exists.
@@ -29,7 +51,7 @@ namespace
     }
 
     const EngineEventBinding kDynamicsEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPhysicsContacts(&GetPhysicsContacts()); }},
+        {EngineEvent::InstallServices, &InstallServices},
     };
 }
 
