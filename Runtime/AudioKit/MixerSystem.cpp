@@ -1183,15 +1183,15 @@ namespace
         }
         int ChannelGetSpectrum(AudioKitChannel channel, float* data, int count, int channelOffset, int window) override
         {
-            std::vector<double> frames;
+            // Scratch of the calling thread, kept between requests: scripts ask every frame.
+            thread_local std::vector<float> frames;
             {
                 NERIN_KIT_CHANNEL("ChannelGetSpectrum");
                 if (data == nullptr || count < kAudioKitMinSpectrum || count > kAudioKitMaxSpectrum || (count & (count - 1)) != 0 ||
                     channelOffset < 0 || channelOffset >= c.sound->channels || window < kAudioKitWindowRect || window > kAudioKitWindowBlackmanHarris)
                     return Fail(kAudioKitErrInvalidParam, "ChannelGetSpectrum");
-                std::vector<float> signal(size_t(2 * count));
-                CopyHistory(c, signal.data(), 2 * count, channelOffset);
-                frames.assign(signal.begin(), signal.end());
+                frames.resize(size_t(2 * count));
+                CopyHistory(c, frames.data(), 2 * count, channelOffset);
             }
             // The transform runs without the lock held.
             Spectrum(frames, window, data, count);
@@ -1486,16 +1486,18 @@ namespace
         }
 
         // |X(k)| * 2 / sum(w) for k < count, X the radix-2 transform of the 2 * count windowed frames.
-        static void Spectrum(const std::vector<double>& frames, int window, float* out, int count)
+        static void Spectrum(const std::vector<float>& frames, int window, float* out, int count)
         {
             const int n = int(frames.size());
-            std::vector<double> re(static_cast<size_t>(n), 0.0), im(static_cast<size_t>(n), 0.0);
+            thread_local std::vector<double> re, im;
+            re.assign(static_cast<size_t>(n), 0.0);
+            im.assign(static_cast<size_t>(n), 0.0);
             double windowSum = 0.0;
             for (int i = 0; i < n; ++i)
             {
                 const double w = WindowValue(window, i, n);
                 windowSum += w;
-                re[size_t(i)] = frames[size_t(i)] * w;
+                re[size_t(i)] = double(frames[size_t(i)]) * w;
             }
             for (int i = 1, j = 0; i < n; ++i)
             {
@@ -1830,22 +1832,28 @@ AudioKitSystem* CreateAudioKitSystem() { return new (std::nothrow) MixerSystem()
 
 bool AudioKitPanGains(int speakerMode, float azimuth, float* gains)
 {
-    // Speaker azimuths in output channel order; NaN marks the low-frequency channel.
+    // Speaker azimuths in output channel order; NaN marks the low-frequency channel. The mixer calls
+    // this for every 3D channel and block, so nothing here touches the heap.
     const float lfe = std::numeric_limits<float>::quiet_NaN();
-    static const std::vector<std::vector<float>> kLayouts = {
-        {-90.0F, 90.0F},
-        {0.0F},
-        {-90.0F, 90.0F},
-        {-45.0F, 45.0F, -135.0F, 135.0F},
-        {-30.0F, 30.0F, 0.0F, -110.0F, 110.0F},
-        {-30.0F, 30.0F, 0.0F, lfe, -110.0F, 110.0F},
-        {-30.0F, 30.0F, 0.0F, lfe, -150.0F, 150.0F, -90.0F, 90.0F},
+    struct Layout
+    {
+        int count;
+        float azimuths[8];
+    };
+    static const Layout kLayouts[kAudioKitSpeakerModeCount] = {
+        {2, {-90.0F, 90.0F}},
+        {1, {0.0F}},
+        {2, {-90.0F, 90.0F}},
+        {4, {-45.0F, 45.0F, -135.0F, 135.0F}},
+        {5, {-30.0F, 30.0F, 0.0F, -110.0F, 110.0F}},
+        {6, {-30.0F, 30.0F, 0.0F, lfe, -110.0F, 110.0F}},
+        {8, {-30.0F, 30.0F, 0.0F, lfe, -150.0F, 150.0F, -90.0F, 90.0F}},
     };
     if (gains == nullptr || speakerMode < 0 || speakerMode >= kAudioKitSpeakerModeCount)
         return false;
-    const std::vector<float>& layout = kLayouts[size_t(speakerMode)];
-    std::fill(gains, gains + layout.size(), 0.0F);
-    if (layout.size() == 1)
+    const Layout& layout = kLayouts[speakerMode];
+    std::fill(gains, gains + layout.count, 0.0F);
+    if (layout.count == 1)
     {
         gains[0] = 1.0F;
         return true;
@@ -1856,25 +1864,24 @@ bool AudioKitPanGains(int speakerMode, float azimuth, float* gains)
     if (azimuth < 0.0F)
         azimuth += 360.0F;
     // The speakers by their azimuth in [0, 360); the pair that encloses the sound, wrapping around.
-    std::vector<std::pair<float, int>> ring;
-    for (size_t i = 0; i < layout.size(); ++i)
-        if (!std::isnan(layout[i]))
-            ring.emplace_back(layout[i] < 0.0F ? layout[i] + 360.0F : layout[i], int(i));
-    std::sort(ring.begin(), ring.end());
-    for (size_t k = 0; k < ring.size(); ++k)
+    std::pair<float, int> ring[8];
+    int speakers = 0;
+    for (int i = 0; i < layout.count; ++i)
+        if (!std::isnan(layout.azimuths[i]))
+            ring[speakers++] = {layout.azimuths[i] < 0.0F ? layout.azimuths[i] + 360.0F : layout.azimuths[i], i};
+    std::sort(ring, ring + speakers);
+    for (int k = 0; k < speakers; ++k)
     {
-        const float from = ring[k].first;
-        float to = ring[(k + 1) % ring.size()].first;
-        if (to <= from)
-            to += 360.0F;
-        float a = azimuth;
-        if (a < from)
-            a += 360.0F;
+        const std::pair<float, int>& first = ring[k];
+        const std::pair<float, int>& second = ring[(k + 1) % speakers];
+        const float from = first.first;
+        const float to = second.first <= from ? second.first + 360.0F : second.first;
+        const float a = azimuth < from ? azimuth + 360.0F : azimuth;
         if (a >= from && a <= to)
         {
             const float fraction = (a - from) / (to - from);
-            gains[ring[k].second] = std::cos(fraction * 1.5707963267948966F);
-            gains[ring[(k + 1) % ring.size()].second] += std::sin(fraction * 1.5707963267948966F);
+            gains[first.second] = std::cos(fraction * 1.5707963267948966F);
+            gains[second.second] += std::sin(fraction * 1.5707963267948966F);
             return true;
         }
     }
