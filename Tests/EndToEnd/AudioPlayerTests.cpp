@@ -4,8 +4,11 @@
 // gain for that distance (min distance 1: 1 / 2).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,20 @@ const char kAudioLevel[] = "gameobject Main Camera\n"
                            "  position 2 0 0\n"
                            "  audiosource tone.wav loop\n";
 const int kOutputRate = 48000;
+
+// True once the recording (float32 stereo) holds a second and a bit of sound after its first loud frame.
+bool HoldsASecondOfSound(const std::string& path)
+{
+    std::ifstream input(path, std::ios::binary);
+    std::vector<float> samples;
+    float frame[2];
+    while (input.read(reinterpret_cast<char*>(frame), sizeof(frame)))
+        samples.insert(samples.end(), frame, frame + 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > 0.01F)
+            return samples.size() / 2 - i / 2 > size_t(kOutputRate) * 11 / 10;
+    return false;
+}
 } // namespace
 
 TEST(AudioInThePlayer, APlayOnAwakeSourceToTheRightIsHeardOnTheRightAtItsDistanceGain)
@@ -47,17 +64,21 @@ TEST(AudioInThePlayer, APlayOnAwakeSourceToTheRightIsHeardOnTheRightAtItsDistanc
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
 
-    // Two seconds of output recorded, then the player is asked to quit.
+    // A second of the sound recorded, then the player is asked to quit; the recording is looked at a few
+    // times a second.
     const std::string recording = sandbox.Root() + "/output.raw";
-    const uintmax_t wanted = uintmax_t(kOutputRate) * 2 * 4 * 2;
     bool signalled = false;
+    auto looked = std::chrono::steady_clock::now();
     const std::string log = sandbox.Root() + "/run.log";
     ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 90,
                                           {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay(), "SDL_AUDIODRIVER=disk",
                                            "SDL_DISKAUDIOFILE=" + recording},
                                           [&](pid_t pid) {
-                                              std::error_code sizeError;
-                                              if (!signalled && fs::exists(recording) && fs::file_size(recording, sizeError) >= wanted)
+                                              const auto now = std::chrono::steady_clock::now();
+                                              if (signalled || now - looked < std::chrono::milliseconds(250))
+                                                  return;
+                                              looked = now;
+                                              if (fs::exists(recording) && HoldsASecondOfSound(recording))
                                               {
                                                   signalled = true;
                                                   kill(pid, SIGTERM);
