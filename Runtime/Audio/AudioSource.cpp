@@ -5,10 +5,13 @@
 
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Interfaces/IRigidbodyVelocity.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -38,6 +41,17 @@ namespace
     {
         if (result != kAudioKitOk)
             ErrorString(AudioKitErrorString(result));
+    }
+
+    // A curve of one key is that key's value; a longer one is read at t clamped to its key range.
+    float DistanceCurveValue(AnimationCurve& curve, float t)
+    {
+        if (curve.GetKeyCount() == 1)
+            return curve.GetKey(0).value;
+        if (curve.GetKeyCount() == 0)
+            return 0.0F;
+        const std::pair<float, float> range = curve.GetRange();
+        return curve.EvaluateClamp(std::min(std::max(t, range.first), range.second));
     }
 }
 
@@ -197,12 +211,30 @@ void AudioSource::ApplyPitch(AudioKitChannel channel)
     system->ChannelSetFrequency(channel, m_Pitch * frequency);
 }
 
+void AudioSource::ApplyCone(AudioKitChannel channel)
+{
+    // The kit keeps its angles in [0, 360]; no limit here.
+    if (AudioKitSystem* system = System())
+        system->ChannelSet3DConeSettings(channel, Clamp(m_InsideConeAngle, 0.0F, 360.0F), Clamp(m_OutsideConeAngle, 0.0F, 360.0F), m_OutsideConeVolume);
+}
+
+void AudioSource::ApplyReverbSend(AudioKitChannel channel)
+{
+    AudioKitReverbChannelProperties send;
+    send.room = m_BypassReverbZones ? -10000 : 0;
+    if (AudioKitSystem* system = System())
+        system->ChannelSetReverbProperties(channel, &send);
+}
+
 void AudioSource::ApplySettings(AudioKitChannel channel, const OneShot* oneShot)
 {
     AudioKitSystem* system = System();
     if (system == nullptr || !channel)
         return;
+    ApplyCone(channel);
+    system->ChannelSet3DDopplerLevel(channel, m_DopplerLevel);
     ApplyPitch(channel);
+    system->ChannelSetPriority(channel, m_Priority);
     system->ChannelSet3DMinMaxDistance(channel, m_MinDistance, m_MaxDistance);
     system->ChannelSetPan(channel, m_Pan);
     system->ChannelSetVolume(channel, oneShot != nullptr ? m_Volume * oneShot->volumeScale : m_Volume);
@@ -292,9 +324,56 @@ void AudioSource::SetMute(bool mute)
     }
 }
 
-void AudioSource::SetPriority(int priority) { m_Priority = std::min(std::max(priority, 0), 255); }
-void AudioSource::SetDopplerLevel(float level) { m_DopplerLevel = Clamp(level, 0.0F, 5.0F); }
-void AudioSource::SetOutsideConeVolume(float volume) { m_OutsideConeVolume = Clamp(volume, 0.0F, 1.0F); }
+void AudioSource::SetPriority(int priority)
+{
+    m_Priority = std::min(std::max(priority, 0), 255);
+    if (AudioKitSystem* system = System())
+    {
+        if (m_Channel)
+            system->ChannelSetPriority(m_Channel, m_Priority);
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSetPriority(oneShot->channel, m_Priority);
+    }
+}
+
+void AudioSource::SetDopplerLevel(float level)
+{
+    m_DopplerLevel = Clamp(level, 0.0F, 5.0F);
+    if (AudioKitSystem* system = System())
+    {
+        if (m_Channel)
+            system->ChannelSet3DDopplerLevel(m_Channel, m_DopplerLevel);
+        for (OneShot* oneShot : m_OneShots)
+            system->ChannelSet3DDopplerLevel(oneShot->channel, m_DopplerLevel);
+    }
+}
+
+void AudioSource::SetInsideConeAngle(float angle)
+{
+    m_InsideConeAngle = angle;
+    if (m_Channel)
+        ApplyCone(m_Channel);
+    for (OneShot* oneShot : m_OneShots)
+        ApplyCone(oneShot->channel);
+}
+
+void AudioSource::SetOutsideConeAngle(float angle)
+{
+    m_OutsideConeAngle = angle;
+    if (m_Channel)
+        ApplyCone(m_Channel);
+    for (OneShot* oneShot : m_OneShots)
+        ApplyCone(oneShot->channel);
+}
+
+void AudioSource::SetOutsideConeVolume(float volume)
+{
+    m_OutsideConeVolume = Clamp(volume, 0.0F, 1.0F);
+    if (m_Channel)
+        ApplyCone(m_Channel);
+    for (OneShot* oneShot : m_OneShots)
+        ApplyCone(oneShot->channel);
+}
 
 void AudioSource::SetPan(float pan)
 {
@@ -413,6 +492,12 @@ void AudioSource::SetupGroups()
         }
         LogKitFailure(system->ChannelGroupAddGroup(target, m_WetGroup));
     }
+
+    // The reverb send: none at all (room -10000) while the source bypasses the reverb zones.
+    if (m_Channel)
+        ApplyReverbSend(m_Channel);
+    for (OneShot* oneShot : m_OneShots)
+        ApplyReverbSend(oneShot->channel);
 }
 
 void AudioSource::TearDownGroups()
@@ -742,10 +827,15 @@ void AudioSource::DoUpdate()
     if (system == nullptr || !ActiveAndEnabled())
         return;
     // The displacement is measured once per update, so every channel of the source gets the same velocity.
+    // A Rigidbody on the game object itself gives its own velocity.
     const Vector3f p = GetTransform().GetPosition();
-    TimeManager* time = GetTimeManagerPtr();
-    const float step = time != nullptr ? time->GetDeltaTime() : 0.0F;
-    m_Velocity = (p - m_LastPosition) * (step > 0.00001F ? 1.0F / step : 1.0F);
+    IRigidbodyVelocity* bodies = GetIRigidbodyVelocity();
+    if (bodies == nullptr || !bodies->GetRigidbodyVelocity(GetGameObject(), m_Velocity))
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        const float step = time != nullptr ? time->GetDeltaTime() : 0.0F;
+        m_Velocity = (p - m_LastPosition) * (step > 0.00001F ? 1.0F / step : 1.0F);
+    }
     m_LastPosition = p;
     for (auto it = m_OneShots.begin(); it != m_OneShots.end();)
     {
@@ -782,11 +872,43 @@ bool AudioSource::UpdateParameters(AudioKitChannel channel)
     bool playing = false;
     if (system->ChannelIsPlaying(channel, &playing) == kAudioKitErrInvalidHandle)
         return false;
-    const Vector3f p = GetTransform().GetPosition();
+    Transform& transform = GetTransform();
+    const Vector3f p = transform.GetPosition();
+    // The cone points along the game object's forward axis.
+    Vector3f forward = transform.TransformDirection(Vector3f(0.0F, 0.0F, 1.0F));
+    const float length = Magnitude(forward);
+    forward = length > Vector3f::epsilon ? forward / length : Vector3f(0.0F, 0.0F, 0.0F);
+    const AudioKitVector orientation{forward.x, forward.y, forward.z};
+    system->ChannelSet3DConeOrientation(channel, &orientation);
     const AudioKitVector position{p.x, p.y, p.z};
     const AudioKitVector velocity{m_Velocity.x, m_Velocity.y, m_Velocity.z};
     system->ChannelSet3DAttributes(channel, &position, &velocity);
+
+    AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr;
+    if (listener != nullptr)
+    {
+        const float distance = Magnitude(p - listener->GetLastPosition());
+        const float r = m_MaxDistance > 0.0F ? distance / m_MaxDistance : 0.0F;
+        system->ChannelSet3DPanLevel(channel, Clamp(DistanceCurveValue(m_PanLevelCustomCurve, r), 0.0F, 1.0F));
+        if (static_cast<AudioClip*>(m_AudioClip) != nullptr)
+            system->ChannelSet3DSpread(channel, Clamp(DistanceCurveValue(m_SpreadCustomCurve, r), 0.0F, 1.0F) * 360.0F);
+    }
     return true;
+}
+
+void AudioSource::GetOutputData(float* data, int count, int channelOffset)
+{
+    AudioKitSystem* system = System();
+    if (system != nullptr && m_Channel)
+        system->ChannelGetWaveData(m_Channel, data, count, channelOffset);
+}
+
+void AudioSource::GetSpectrumData(float* data, int count, int channelOffset, int window)
+{
+    AudioKitSystem* system = System();
+    if (system != nullptr && m_Channel)
+        system->ChannelGetSpectrum(m_Channel, data, count, channelOffset, window);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -72,6 +72,11 @@ public:
     void SetAudioClip(AudioClip* clip);
     AudioClip* GetAudioClip() const;
 
+    // The main channel's signal (kit wave data) and its spectrum under an AudioKitFFTWindow; the array
+    // is left as it is without a main channel.
+    void GetOutputData(float* data, int count, int channelOffset);
+    void GetSpectrumData(float* data, int count, int channelOffset, int window);
+
     void SetSamplePosition(unsigned samples);
     unsigned GetSamplePosition();
     void SetSecPosition(float seconds);
@@ -92,8 +97,8 @@ public:
     void SetDopplerLevel(float level);
     void SetMinDistance(float distance);
     void SetMaxDistance(float distance);
-    void SetInsideConeAngle(float angle) { m_InsideConeAngle = angle; }
-    void SetOutsideConeAngle(float angle) { m_OutsideConeAngle = angle; }
+    void SetInsideConeAngle(float angle);
+    void SetOutsideConeAngle(float angle);
     void SetOutsideConeVolume(float volume);
     void SetSpread(float degrees);
     float GetSpread() const;
@@ -158,7 +163,8 @@ public:
     // 0 not yet chosen, 1 fixed step, 2 every frame.
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode) { m_UpdateMode = mode; }
-    // The velocity the last update handed the channels: the displacement over the time step.
+    // The velocity the last update handed the channels: the velocity of the Rigidbody on the game object
+    // itself, else the displacement over the time step.
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
     // The manager's registry nodes: the active or paused list, and the scheduled list.
@@ -169,6 +175,8 @@ private:
     // Applies the settings to one channel; `oneShot` scales the volume and turns looping off.
     void ApplySettings(AudioKitChannel channel, const OneShot* oneShot);
     void ApplyPitch(AudioKitChannel channel);
+    void ApplyCone(AudioKitChannel channel);
+    void ApplyReverbSend(AudioKitChannel channel);
     void PublishRolloff();
     void RemoveFromManagerIfSilent();
     bool ActiveAndEnabled() const;

@@ -5,6 +5,11 @@
 // It mixes in float on the output's thread, in blocks of the DSP buffer size at the software rate,
 // resampling each channel linearly by its frequency; the DSP clock counts output sample frames.
 //
+// 3D channels, per block: the distance gain (the rolloff callback, else min / clamped distance) and the
+// cone gain scale the channel; the pitch is shifted by Doppler; each input channel is panned by its
+// azimuth around listener 0 with constant power between the two neighbouring speakers of the speaker
+// mode's layout (AudioKitPanGains), widened by the spread, and blended with the 2D pan by the pan level.
+//
 // Objects the kit owns are named by handles (slot index plus generation, 0 is null): a channel whose
 // sound ended, a stopped channel and a released sound have stale handles, and every call on them answers
 // kAudioKitErrInvalidHandle. Every call returns a result code; failures never throw.
@@ -162,6 +167,40 @@ struct AudioKitVector
     float x = 0.0F, y = 0.0F, z = 0.0F;
 };
 
+// Window of a channel's spectrum; w(i) over the n analysed samples, i = 0 .. n - 1, in their symmetric
+// forms (denominator n - 1).
+enum AudioKitFFTWindow : int
+{
+    kAudioKitWindowRect = 0,
+    kAudioKitWindowTriangle = 1,      // 1 - |2i / (n - 1) - 1|
+    kAudioKitWindowHamming = 2,       // 0.54 - 0.46 cos(2 pi i / (n - 1))
+    kAudioKitWindowHanning = 3,       // 0.5 - 0.5 cos(2 pi i / (n - 1))
+    kAudioKitWindowBlackman = 4,      // 0.42 - 0.5 cos(2 pi i / (n - 1)) + 0.08 cos(4 pi i / (n - 1))
+    kAudioKitWindowBlackmanHarris = 5, // 0.35875 - 0.48829 cos + 0.14128 cos(2x) - 0.01168 cos(3x)
+};
+const int kAudioKitMaxWaveData = 16384;
+const int kAudioKitMinSpectrum = 64;
+const int kAudioKitMaxSpectrum = 8192;
+
+// A channel's send to the reverb: room is the send level in millibels (0 full, -10000 none).
+struct AudioKitReverbChannelProperties
+{
+    int direct = 0;
+    int room = 0;
+    uint32_t flags = 0;
+};
+
+// The speed of sound in distance units per second at distance factor 1.
+const float kAudioKitSpeedOfSound = 340.0F;
+
+// Constant-power gains of a sound from `azimuth` degrees (0 ahead, 90 right, -90 left) on the speakers
+// of `speakerMode` (in its output channel order): the two speakers whose azimuths enclose it get
+// cos(f * pi / 2) and sin(f * pi / 2), f the fraction of the way from the first to the second. Stereo's
+// speakers stand at -90 and 90, quad's at -45, 45, -135, 135; surround's at -30, 30, 0, -110, 110; 5.1
+// adds the low-frequency channel (never panned to) after the centre; 7.1 has -30, 30, 0, LFE, -150, 150,
+// -90, 90. Mono gets gain 1. `gains` has AudioKitSpeakerModeChannels entries; false for an invalid mode.
+bool AudioKitPanGains(int speakerMode, float azimuth, float* gains);
+
 class AudioKitSystem;
 // Distance gain of a 3D channel whose sound has kAudioKit3DCustomRolloff (mixer thread, system lock held).
 typedef float (*AudioKitRolloffCallback)(AudioKitSystem& system, AudioKitChannel channel, float distance);
@@ -289,6 +328,37 @@ public:
     virtual int ChannelSetUserData(AudioKitChannel channel, void* userData) = 0;
     virtual int ChannelGetUserData(AudioKitChannel channel, void** userData) = 0;
     virtual int ChannelGetCurrentSound(AudioKitChannel channel, AudioKitSound* sound) = 0;
+
+    // 3D placement (used while the channel has kAudioKit3D). Pan level 0 (2D pan) to 1 (3D pan), 1 at
+    // the start; spread 0 to 360 degrees between the sound's input channels (a mono sound as two halves),
+    // 0 at the start; Doppler level 0 to 5, 1 at the start.
+    virtual int ChannelGet3DAttributes(AudioKitChannel channel, AudioKitVector* position, AudioKitVector* velocity) = 0;
+    virtual int ChannelSet3DPanLevel(AudioKitChannel channel, float level) = 0;
+    virtual int ChannelGet3DPanLevel(AudioKitChannel channel, float* level) = 0;
+    virtual int ChannelSet3DSpread(AudioKitChannel channel, float degrees) = 0;
+    virtual int ChannelGet3DSpread(AudioKitChannel channel, float* degrees) = 0;
+    virtual int ChannelSet3DDopplerLevel(AudioKitChannel channel, float level) = 0;
+    virtual int ChannelGet3DDopplerLevel(AudioKitChannel channel, float* level) = 0;
+    // The cone: full angles of 0 to 360 degrees; gain 1 within half the inside angle of the orientation,
+    // else the outside volume beyond half the outside angle, linear between. A zero orientation (the
+    // start) has no cone.
+    virtual int ChannelSet3DConeSettings(AudioKitChannel channel, float insideAngle, float outsideAngle, float outsideVolume) = 0;
+    virtual int ChannelGet3DConeSettings(AudioKitChannel channel, float* insideAngle, float* outsideAngle, float* outsideVolume) = 0;
+    virtual int ChannelSet3DConeOrientation(AudioKitChannel channel, const AudioKitVector* orientation) = 0;
+    virtual int ChannelGet3DConeOrientation(AudioKitChannel channel, AudioKitVector* orientation) = 0;
+    // 0 (most important) to 256, 128 at the start; kept for the channel, no channel is taken over.
+    virtual int ChannelSetPriority(AudioKitChannel channel, int priority) = 0;
+    virtual int ChannelGetPriority(AudioKitChannel channel, int* priority) = 0;
+    virtual int ChannelSetReverbProperties(AudioKitChannel channel, const AudioKitReverbChannelProperties* properties) = 0;
+    virtual int ChannelGetReverbProperties(AudioKitChannel channel, AudioKitReverbChannelProperties* properties) = 0;
+    // The channel's own signal, after its gains and before panning, of input channel `channelOffset`:
+    // the last `count` frames mixed (count 1 to kAudioKitMaxWaveData), oldest first. A channel records
+    // from its first such request on: frames before it read as 0.
+    virtual int ChannelGetWaveData(AudioKitChannel channel, float* data, int count, int channelOffset) = 0;
+    // The spectrum of the last 2 * count frames of that signal (count a power of two from
+    // kAudioKitMinSpectrum to kAudioKitMaxSpectrum) under `window`: entry k is |X(k)| * 2 / sum(w), X
+    // the discrete Fourier transform of the windowed frames, for k = 0 .. count - 1.
+    virtual int ChannelGetSpectrum(AudioKitChannel channel, float* data, int count, int channelOffset, int window) = 0;
 };
 
 // A new system, not started. Null only when memory ran out.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -136,6 +137,15 @@ namespace
         int group = 0;
         AudioKitVector position, velocity;
         float minDistance = 1.0F, maxDistance = 10000.0F;
+        float panLevel = 1.0F, spread = 0.0F, dopplerLevel = 1.0F;
+        float coneInside = 360.0F, coneOutside = 360.0F, coneOutsideVolume = 1.0F;
+        AudioKitVector coneOrientation;
+        int priority = 128;
+        AudioKitReverbChannelProperties reverb;
+        // The channel's signal after its gains, kAudioKitMaxWaveData frames of its input channels in a
+        // ring; empty until wave or spectrum data is first asked for.
+        KitVector<float> history;
+        uint64_t historyWritten = 0;
         void* userData = nullptr;
         // DSP clocks at which the channel starts and ends; 0 for none.
         uint64_t startClock = 0, endClock = 0;
@@ -811,6 +821,16 @@ namespace
             c.position = c.velocity = AudioKitVector();
             c.minDistance = 1.0F;
             c.maxDistance = 10000.0F;
+            c.panLevel = 1.0F;
+            c.spread = 0.0F;
+            c.dopplerLevel = 1.0F;
+            c.coneInside = c.coneOutside = 360.0F;
+            c.coneOutsideVolume = 1.0F;
+            c.coneOrientation = AudioKitVector();
+            c.priority = 128;
+            c.reverb = AudioKitReverbChannelProperties();
+            c.history.clear();
+            c.historyWritten = 0;
             c.userData = nullptr;
             c.startClock = c.endClock = 0;
             c.decoder.reset();
@@ -1030,6 +1050,151 @@ namespace
             NERIN_KIT_CHANNEL("ChannelGetCurrentSound");
             if (sound != nullptr)
                 sound->id = c.soundId;
+            return kAudioKitOk;
+        }
+        int ChannelGet3DAttributes(AudioKitChannel channel, AudioKitVector* position, AudioKitVector* velocity) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGet3DAttributes");
+            if (position != nullptr)
+                *position = c.position;
+            if (velocity != nullptr)
+                *velocity = c.velocity;
+            return kAudioKitOk;
+        }
+        int ChannelSet3DPanLevel(AudioKitChannel channel, float level) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSet3DPanLevel");
+            if (!(level >= 0.0F && level <= 1.0F))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSet3DPanLevel");
+            c.panLevel = level;
+            return kAudioKitOk;
+        }
+        int ChannelGet3DPanLevel(AudioKitChannel channel, float* level) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGet3DPanLevel");
+            if (level != nullptr)
+                *level = c.panLevel;
+            return kAudioKitOk;
+        }
+        int ChannelSet3DSpread(AudioKitChannel channel, float degrees) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSet3DSpread");
+            if (!(degrees >= 0.0F && degrees <= 360.0F))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSet3DSpread");
+            c.spread = degrees;
+            return kAudioKitOk;
+        }
+        int ChannelGet3DSpread(AudioKitChannel channel, float* degrees) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGet3DSpread");
+            if (degrees != nullptr)
+                *degrees = c.spread;
+            return kAudioKitOk;
+        }
+        int ChannelSet3DDopplerLevel(AudioKitChannel channel, float level) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSet3DDopplerLevel");
+            if (!(level >= 0.0F && level <= 5.0F))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSet3DDopplerLevel");
+            c.dopplerLevel = level;
+            return kAudioKitOk;
+        }
+        int ChannelGet3DDopplerLevel(AudioKitChannel channel, float* level) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGet3DDopplerLevel");
+            if (level != nullptr)
+                *level = c.dopplerLevel;
+            return kAudioKitOk;
+        }
+        int ChannelSet3DConeSettings(AudioKitChannel channel, float insideAngle, float outsideAngle, float outsideVolume) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSet3DConeSettings");
+            if (!(insideAngle >= 0.0F && insideAngle <= 360.0F && outsideAngle >= 0.0F && outsideAngle <= 360.0F && outsideVolume >= 0.0F &&
+                  outsideVolume <= 1.0F))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSet3DConeSettings");
+            c.coneInside = insideAngle;
+            c.coneOutside = outsideAngle;
+            c.coneOutsideVolume = outsideVolume;
+            return kAudioKitOk;
+        }
+        int ChannelGet3DConeSettings(AudioKitChannel channel, float* insideAngle, float* outsideAngle, float* outsideVolume) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGet3DConeSettings");
+            if (insideAngle != nullptr)
+                *insideAngle = c.coneInside;
+            if (outsideAngle != nullptr)
+                *outsideAngle = c.coneOutside;
+            if (outsideVolume != nullptr)
+                *outsideVolume = c.coneOutsideVolume;
+            return kAudioKitOk;
+        }
+        int ChannelSet3DConeOrientation(AudioKitChannel channel, const AudioKitVector* orientation) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSet3DConeOrientation");
+            if (orientation == nullptr || !std::isfinite(orientation->x) || !std::isfinite(orientation->y) || !std::isfinite(orientation->z))
+                return Fail(kAudioKitErrInvalidParam, "ChannelSet3DConeOrientation");
+            c.coneOrientation = *orientation;
+            return kAudioKitOk;
+        }
+        int ChannelGet3DConeOrientation(AudioKitChannel channel, AudioKitVector* orientation) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGet3DConeOrientation");
+            if (orientation != nullptr)
+                *orientation = c.coneOrientation;
+            return kAudioKitOk;
+        }
+        int ChannelSetPriority(AudioKitChannel channel, int priority) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetPriority");
+            if (priority < 0 || priority > 256)
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetPriority");
+            c.priority = priority;
+            return kAudioKitOk;
+        }
+        int ChannelGetPriority(AudioKitChannel channel, int* priority) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetPriority");
+            if (priority != nullptr)
+                *priority = c.priority;
+            return kAudioKitOk;
+        }
+        int ChannelSetReverbProperties(AudioKitChannel channel, const AudioKitReverbChannelProperties* properties) override
+        {
+            NERIN_KIT_CHANNEL("ChannelSetReverbProperties");
+            if (properties == nullptr)
+                return Fail(kAudioKitErrInvalidParam, "ChannelSetReverbProperties");
+            c.reverb = *properties;
+            return kAudioKitOk;
+        }
+        int ChannelGetReverbProperties(AudioKitChannel channel, AudioKitReverbChannelProperties* properties) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetReverbProperties");
+            if (properties != nullptr)
+                *properties = c.reverb;
+            return kAudioKitOk;
+        }
+        int ChannelGetWaveData(AudioKitChannel channel, float* data, int count, int channelOffset) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetWaveData");
+            if (data == nullptr || count < 1 || count > kAudioKitMaxWaveData || channelOffset < 0 || channelOffset >= c.sound->channels)
+                return Fail(kAudioKitErrInvalidParam, "ChannelGetWaveData");
+            CopyHistory(c, data, count, channelOffset);
+            return kAudioKitOk;
+        }
+        int ChannelGetSpectrum(AudioKitChannel channel, float* data, int count, int channelOffset, int window) override
+        {
+            // Scratch of the calling thread, kept between requests: scripts ask every frame.
+            thread_local std::vector<float> frames;
+            {
+                NERIN_KIT_CHANNEL("ChannelGetSpectrum");
+                if (data == nullptr || count < kAudioKitMinSpectrum || count > kAudioKitMaxSpectrum || (count & (count - 1)) != 0 ||
+                    channelOffset < 0 || channelOffset >= c.sound->channels || window < kAudioKitWindowRect || window > kAudioKitWindowBlackmanHarris)
+                    return Fail(kAudioKitErrInvalidParam, "ChannelGetSpectrum");
+                frames.resize(size_t(2 * count));
+                CopyHistory(c, frames.data(), 2 * count, channelOffset);
+            }
+            // The transform runs without the lock held.
+            Spectrum(frames, window, data, count);
             return kAudioKitOk;
         }
 #undef NERIN_KIT_CHANNEL
@@ -1291,6 +1456,197 @@ namespace
             return d > 0.0F ? c.minDistance / d : 1.0F;
         }
 
+        // The last `count` recorded frames of input channel `offset`, oldest first; starts the recording.
+        static void CopyHistory(ChannelSlot& c, float* out, int count, int offset)
+        {
+            const int n = c.sound->channels;
+            if (c.history.empty())
+                c.history.assign(size_t(kAudioKitMaxWaveData) * size_t(n), 0.0F);
+            const uint64_t end = c.historyWritten;
+            for (int j = 0; j < count; ++j)
+            {
+                const uint64_t frame = end + uint64_t(kAudioKitMaxWaveData) - uint64_t(count) + uint64_t(j);
+                out[j] = c.history[size_t(frame % uint64_t(kAudioKitMaxWaveData)) * size_t(n) + size_t(offset)];
+            }
+        }
+
+        static double WindowValue(int window, int i, int n)
+        {
+            const double pi = 3.14159265358979323846;
+            const double x = 2.0 * pi * double(i) / double(n - 1);
+            switch (window)
+            {
+                case kAudioKitWindowTriangle: return 1.0 - std::fabs(2.0 * double(i) / double(n - 1) - 1.0);
+                case kAudioKitWindowHamming: return 0.54 - 0.46 * std::cos(x);
+                case kAudioKitWindowHanning: return 0.5 - 0.5 * std::cos(x);
+                case kAudioKitWindowBlackman: return 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2.0 * x);
+                case kAudioKitWindowBlackmanHarris: return 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2.0 * x) - 0.01168 * std::cos(3.0 * x);
+                default: return 1.0;
+            }
+        }
+
+        // |X(k)| * 2 / sum(w) for k < count, X the radix-2 transform of the 2 * count windowed frames.
+        static void Spectrum(const std::vector<float>& frames, int window, float* out, int count)
+        {
+            const int n = int(frames.size());
+            thread_local std::vector<double> re, im;
+            re.assign(static_cast<size_t>(n), 0.0);
+            im.assign(static_cast<size_t>(n), 0.0);
+            double windowSum = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double w = WindowValue(window, i, n);
+                windowSum += w;
+                re[size_t(i)] = double(frames[size_t(i)]) * w;
+            }
+            for (int i = 1, j = 0; i < n; ++i)
+            {
+                int bit = n >> 1;
+                for (; (j & bit) != 0; bit >>= 1)
+                    j ^= bit;
+                j |= bit;
+                if (i < j)
+                    std::swap(re[size_t(i)], re[size_t(j)]);
+            }
+            for (int length = 2; length <= n; length <<= 1)
+            {
+                const double angle = -2.0 * 3.14159265358979323846 / double(length);
+                for (int start = 0; start < n; start += length)
+                    for (int k = 0; k < length / 2; ++k)
+                    {
+                        const double wr = std::cos(angle * k), wi = std::sin(angle * k);
+                        const size_t a = size_t(start + k), b = size_t(start + k + length / 2);
+                        const double br = re[b] * wr - im[b] * wi, bi = re[b] * wi + im[b] * wr;
+                        re[b] = re[a] - br;
+                        im[b] = im[a] - bi;
+                        re[a] += br;
+                        im[a] += bi;
+                    }
+            }
+            const double scale = windowSum > 0.0 ? 2.0 / windowSum : 0.0;
+            for (int k = 0; k < count; ++k)
+                out[k] = float(std::sqrt(re[size_t(k)] * re[size_t(k)] + im[size_t(k)] * im[size_t(k)]) * scale);
+        }
+
+        static float Dot(const AudioKitVector& a, const AudioKitVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+        static float Length(const AudioKitVector& a) { return std::sqrt(Dot(a, a)); }
+        static AudioKitVector Scaled(const AudioKitVector& a, float s) { return AudioKitVector{a.x * s, a.y * s, a.z * s}; }
+        static AudioKitVector Cross(const AudioKitVector& a, const AudioKitVector& b)
+        {
+            return AudioKitVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        }
+
+        // From the channel to the listener: the unit direction and the distance (a zero direction at 0).
+        AudioKitVector ToListener(const ChannelSlot& c, float* distance) const
+        {
+            const AudioKitVector d{m_ListenerPosition.x - c.position.x, m_ListenerPosition.y - c.position.y, m_ListenerPosition.z - c.position.z};
+            *distance = Length(d);
+            return *distance > 1e-6F ? Scaled(d, 1.0F / *distance) : AudioKitVector();
+        }
+
+        // Degrees from the listener's forward axis to the channel, positive to its right. A listener
+        // without a usable forward and up looks along +z with +y up.
+        float Azimuth(const ChannelSlot& c) const
+        {
+            AudioKitVector forward = m_ListenerForward, up = m_ListenerUp;
+            AudioKitVector right = Cross(up, forward);
+            if (Length(forward) <= 1e-6F || Length(right) <= 1e-6F)
+            {
+                forward = AudioKitVector{0.0F, 0.0F, 1.0F};
+                right = AudioKitVector{1.0F, 0.0F, 0.0F};
+            }
+            const AudioKitVector d{c.position.x - m_ListenerPosition.x, c.position.y - m_ListenerPosition.y, c.position.z - m_ListenerPosition.z};
+            const float x = Dot(d, right) / Length(right), z = Dot(d, forward) / Length(forward);
+            if (std::fabs(x) <= 1e-6F && std::fabs(z) <= 1e-6F)
+                return 0.0F;
+            return std::atan2(x, z) * 57.29577951308232F;
+        }
+
+        // (c + listener closing speed) / (c - channel closing speed), both speeds scaled by the channel's
+        // Doppler level and the system's Doppler scale.
+        float DopplerFactor(const ChannelSlot& c) const
+        {
+            float distance = 0.0F;
+            const AudioKitVector toListener = ToListener(c, &distance);
+            const float k = c.dopplerLevel * m_DopplerScale;
+            if (distance <= 1e-6F || k == 0.0F)
+                return 1.0F;
+            const float speed = kAudioKitSpeedOfSound * (m_DistanceFactor > 0.0F ? m_DistanceFactor : 1.0F);
+            const float sourceClosing = Dot(c.velocity, toListener) * k;
+            const float listenerClosing = -Dot(m_ListenerVelocity, toListener) * k;
+            const float factor = std::max(0.0F, speed + listenerClosing) / std::max(0.01F * speed, speed - sourceClosing);
+            return std::isfinite(factor) ? factor : 1.0F;
+        }
+
+        static float ConeGain(const ChannelSlot& c, const AudioKitVector& toListener)
+        {
+            const float length = Length(c.coneOrientation);
+            if (length <= 1e-6F || Length(toListener) == 0.0F || (c.coneInside >= 360.0F && c.coneOutside >= 360.0F))
+                return 1.0F;
+            const float cosine = std::clamp(Dot(c.coneOrientation, toListener) / length, -1.0F, 1.0F);
+            const float angle = std::acos(cosine) * 57.29577951308232F;
+            const float inner = c.coneInside * 0.5F, outer = c.coneOutside * 0.5F;
+            if (angle <= inner)
+                return 1.0F;
+            if (angle >= outer || outer <= inner)
+                return c.coneOutsideVolume;
+            return 1.0F + (c.coneOutsideVolume - 1.0F) * (angle - inner) / (outer - inner);
+        }
+
+        // The gains of each input channel on each output channel.
+        void BuildMatrix(const ChannelSlot& c, bool threeD, float (*matrix)[kMaxOutputChannels]) const
+        {
+            const int n = c.sound->channels, outs = m_OutputChannels;
+            for (int i = 0; i < n; ++i)
+                std::fill(matrix[i], matrix[i] + kMaxOutputChannels, 0.0F);
+            const float level = threeD ? c.panLevel : 0.0F;
+            // The 2D pan: left and right on the first two outputs, channels matched one to one when the
+            // counts agree, everything averaged on a mono output.
+            const float twoD = 1.0F - level;
+            const float left = c.pan <= 0.0F ? 1.0F : 1.0F - c.pan;
+            const float right = c.pan >= 0.0F ? 1.0F : 1.0F + c.pan;
+            if (outs == 1)
+            {
+                for (int i = 0; i < n; ++i)
+                    matrix[i][0] = 1.0F / float(n);
+                return;
+            }
+            if (twoD > 0.0F)
+            {
+                if (n == outs && n > 2)
+                    for (int i = 0; i < n; ++i)
+                        matrix[i][i] += twoD;
+                else
+                {
+                    matrix[0][0] += twoD * left;
+                    matrix[n > 1 ? 1 : 0][1] += twoD * right;
+                }
+            }
+            if (level <= 0.0F)
+                return;
+            const int mode = m_SpeakerMode == kAudioKitSpeakerRaw ? kAudioKitSpeakerStereo : m_SpeakerMode;
+            const float azimuth = Azimuth(c);
+            float gains[kMaxOutputChannels] = {};
+            auto place = [&](int input, float angle, float weight) {
+                AudioKitPanGains(mode, angle, gains);
+                for (int o = 0; o < outs; ++o)
+                    matrix[input][o] += level * weight * gains[o];
+            };
+            if (n == 1)
+            {
+                if (c.spread > 0.0F)
+                {
+                    place(0, azimuth - c.spread * 0.5F, 0.5F);
+                    place(0, azimuth + c.spread * 0.5F, 0.5F);
+                }
+                else
+                    place(0, azimuth, 1.0F);
+            }
+            else
+                for (int i = 0; i < n; ++i)
+                    place(i, azimuth + c.spread * (float(i) / float(n - 1) - 0.5F), 1.0F);
+        }
+
         // One block of every playing channel into m_Block; lock held.
         void MixBlock()
         {
@@ -1298,19 +1654,25 @@ namespace
             std::fill(m_Block.begin(), m_Block.end(), 0.0F);
             const int outChannels = m_OutputChannels;
             const int frames = int(m_BlockFrames);
+            float matrix[kMaxDecoderChannels][kMaxOutputChannels];
             for (size_t i = 0; i < m_Channels.size(); ++i)
             {
                 ChannelSlot& c = m_Channels[i];
                 if (!c.live || c.paused)
                     continue;
                 float gain = c.mute ? 0.0F : c.volume * GroupChainVolume(c.group);
-                if ((c.mode & kAudioKit3D) != 0)
-                    gain *= DistanceGain(i, c);
+                double step = double(c.frequency) / double(m_SampleRate);
+                const bool threeD = (c.mode & kAudioKit3D) != 0;
+                if (threeD)
+                {
+                    float distance = 0.0F;
+                    const AudioKitVector toListener = ToListener(c, &distance);
+                    gain *= DistanceGain(i, c) * ConeGain(c, toListener);
+                    step *= double(DopplerFactor(c));
+                }
                 const int inChannels = c.sound->channels;
-                // Gains of the source's channels on the output's first two (or its one) channels.
-                const float left = c.pan <= 0.0F ? 1.0F : 1.0F - c.pan;
-                const float right = c.pan >= 0.0F ? 1.0F : 1.0F + c.pan;
-                const double step = double(c.frequency) / double(m_SampleRate);
+                BuildMatrix(c, threeD, matrix);
+                const bool record = !c.history.empty();
                 bool ended = false;
                 for (int f = 0; f < frames && !ended; ++f)
                 {
@@ -1324,25 +1686,18 @@ namespace
                         continue;
                     float* out = &m_Block[size_t(f) * outChannels];
                     const float t = float(c.fraction);
-                    if (outChannels == 1)
+                    float signal[kMaxDecoderChannels];
+                    for (int ch = 0; ch < inChannels; ++ch)
+                        signal[ch] = gain * (c.current[ch] + t * (c.next[ch] - c.current[ch]));
+                    if (record)
                     {
-                        float sum = 0.0F;
-                        for (int ch = 0; ch < inChannels; ++ch)
-                            sum += c.current[ch] + t * (c.next[ch] - c.current[ch]);
-                        out[0] += gain * sum / float(inChannels);
+                        float* slot = &c.history[size_t(c.historyWritten % uint64_t(kAudioKitMaxWaveData)) * size_t(inChannels)];
+                        std::memcpy(slot, signal, sizeof(float) * size_t(inChannels));
+                        ++c.historyWritten;
                     }
-                    else if (inChannels == outChannels && inChannels > 2)
-                    {
-                        for (int ch = 0; ch < inChannels; ++ch)
-                            out[ch] += gain * (c.current[ch] + t * (c.next[ch] - c.current[ch]));
-                    }
-                    else
-                    {
-                        const float l = c.current[0] + t * (c.next[0] - c.current[0]);
-                        const float r = inChannels > 1 ? c.current[1] + t * (c.next[1] - c.current[1]) : l;
-                        out[0] += gain * left * l;
-                        out[1] += gain * right * r;
-                    }
+                    for (int ch = 0; ch < inChannels; ++ch)
+                        for (int o = 0; o < outChannels; ++o)
+                            out[o] += matrix[ch][o] * signal[ch];
                     c.fraction += step;
                     while (c.fraction >= 1.0)
                     {
@@ -1474,6 +1829,64 @@ namespace
 }
 
 AudioKitSystem* CreateAudioKitSystem() { return new (std::nothrow) MixerSystem(); }
+
+bool AudioKitPanGains(int speakerMode, float azimuth, float* gains)
+{
+    // Speaker azimuths in output channel order; NaN marks the low-frequency channel. The mixer calls
+    // this for every 3D channel and block, so nothing here touches the heap.
+    const float lfe = std::numeric_limits<float>::quiet_NaN();
+    struct Layout
+    {
+        int count;
+        float azimuths[8];
+    };
+    static const Layout kLayouts[kAudioKitSpeakerModeCount] = {
+        {2, {-90.0F, 90.0F}},
+        {1, {0.0F}},
+        {2, {-90.0F, 90.0F}},
+        {4, {-45.0F, 45.0F, -135.0F, 135.0F}},
+        {5, {-30.0F, 30.0F, 0.0F, -110.0F, 110.0F}},
+        {6, {-30.0F, 30.0F, 0.0F, lfe, -110.0F, 110.0F}},
+        {8, {-30.0F, 30.0F, 0.0F, lfe, -150.0F, 150.0F, -90.0F, 90.0F}},
+    };
+    if (gains == nullptr || speakerMode < 0 || speakerMode >= kAudioKitSpeakerModeCount)
+        return false;
+    const Layout& layout = kLayouts[speakerMode];
+    std::fill(gains, gains + layout.count, 0.0F);
+    if (layout.count == 1)
+    {
+        gains[0] = 1.0F;
+        return true;
+    }
+    if (!std::isfinite(azimuth))
+        azimuth = 0.0F;
+    azimuth = std::fmod(azimuth, 360.0F);
+    if (azimuth < 0.0F)
+        azimuth += 360.0F;
+    // The speakers by their azimuth in [0, 360); the pair that encloses the sound, wrapping around.
+    std::pair<float, int> ring[8];
+    int speakers = 0;
+    for (int i = 0; i < layout.count; ++i)
+        if (!std::isnan(layout.azimuths[i]))
+            ring[speakers++] = {layout.azimuths[i] < 0.0F ? layout.azimuths[i] + 360.0F : layout.azimuths[i], i};
+    std::sort(ring, ring + speakers);
+    for (int k = 0; k < speakers; ++k)
+    {
+        const std::pair<float, int>& first = ring[k];
+        const std::pair<float, int>& second = ring[(k + 1) % speakers];
+        const float from = first.first;
+        const float to = second.first <= from ? second.first + 360.0F : second.first;
+        const float a = azimuth < from ? azimuth + 360.0F : azimuth;
+        if (a >= from && a <= to)
+        {
+            const float fraction = (a - from) / (to - from);
+            gains[first.second] = std::cos(fraction * 1.5707963267948966F);
+            gains[second.second] += std::sin(fraction * 1.5707963267948966F);
+            return true;
+        }
+    }
+    return true;
+}
 
 int AudioKitSpeakerModeChannels(int speakerMode)
 {

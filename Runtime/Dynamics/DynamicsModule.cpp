@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/DynamicsModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -13,9 +14,30 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IRigidbodyVelocity.h"
 
 namespace
 {
+    class RigidbodyVelocity final : public IRigidbodyVelocity
+    {
+    public:
+        bool GetRigidbodyVelocity(Nerin::GameObject& gameObject, Vector3f& velocity) override
+        {
+            const Rigidbody* body = gameObject.QueryComponent<Rigidbody>();
+            if (body == nullptr)
+                return false;
+            velocity = body->GetVelocity();
+            return true;
+        }
+    };
+    RigidbodyVelocity s_RigidbodyVelocity;
+
+    void InstallServices(const EngineEventArgs&)
+    {
+        SetIPhysicsContacts(&GetPhysicsContacts());
+        SetIRigidbodyVelocity(&s_RigidbodyVelocity);
+    }
+
     void AddClasses()
     {
         // The manager's class hooks make the kit and its scenes before any material or body exists.
@@ -33,7 +55,7 @@ namespace
     }
 
     const EngineEventBinding kDynamicsEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPhysicsContacts(&GetPhysicsContacts()); }},
+        {EngineEvent::InstallServices, &InstallServices},
     };
 }
 

@@ -663,6 +663,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (keyword != "rigidbody" && !object.physics.colliders.back().material.empty())
                 physicMaterialChecks.emplace_back(lineNumber, object.physics.colliders.back().material);
         }
+        else if (keyword == "audiolistener" || keyword == "audiosource")
+        {
+            std::string reason;
+            if (ParseAudioProperty(keyword, words, object.name, object.audio, reason) != AudioPropertyResult::Parsed)
+                return fail(reason);
+        }
         else
         {
             std::string reason;
@@ -1026,6 +1032,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         if (!AddLineRenderersToFile(*go, description.name, description.lineRenderers, file, materials, error))
             return false;
         if (!AddPhysicsToFile(*go, description.name, description.physics, file, physicMaterials, error))
+            return false;
+        if (!AddAudioToFile(*go, description.name, description.audio, file, made, error))
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);

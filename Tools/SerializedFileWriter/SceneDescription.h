@@ -50,6 +50,8 @@
 //                        (bytes), viewport (no value: scaled with the transform instead of pixel-correct)
 //   rigidbody, boxcollider, spherecollider, capsulecollider
 //                        a rigid body and colliders with their settings (PhysicsDescription.h)
+//   audiolistener, audiosource <file>
+//                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
 //   guitexture <texture> [<setting> <values>]...
 //                        a GUI texture showing a texture of the description, with inset <x> <y> <width>
 //                        <height> (pixels), border <left> <right> <top> <bottom> (pixels) and color <r>
@@ -82,6 +84,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
 
@@ -183,6 +186,7 @@ struct SceneObjectDescription
     std::string skyboxMaterial;
     SceneLineRenderersDescription lineRenderers;
     ScenePhysicsDescription physics;
+    SceneAudioDescription audio;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;
     std::vector<std::string> bones;

@@ -51,6 +51,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/BuiltinResources.h"
 #include "Tools/SerializedFileWriter/MeshDescription.h"
 #include "Tools/SerializedFileWriter/SceneAssets.h"
@@ -259,6 +260,7 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
+            ResolveAudioClipFiles(scene, DeleteLastPathNameComponent(descriptionPath));
             const std::string fileName = value.substr(0, equals);
             SerializedFileBuilder* file = folder.FindFile(fileName);
             if (file == nullptr)
@@ -305,6 +307,7 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
+            ResolveAudioClipFiles(scene, DeleteLastPathNameComponent(descriptionPath));
             PendingBundle pending;
             pending.fileName = value.substr(0, equals);
             pending.file.reset(new SerializedFileBuilder("CAB-" + GetLastPathNameComponent(pending.fileName)));

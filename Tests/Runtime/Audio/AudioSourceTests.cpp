@@ -578,4 +578,17 @@ TEST_F(AudioSourceTest, TheRolloffCallbackReadsTheSourcesCurrentSettings)
     }
     m_Source->SetRolloffMode(0);
     EXPECT_FLOAT_EQ(AudioRolloffCallback(Kit(), channels[0], 4.0F), 0.25F);
+    // A custom curve is read at distance / MaxDistance; with MaxDistance 0 the gain is 1.
+    m_Source->SetRolloffMode(2);
+    AnimationCurve::Keyframe keys[2] = {AnimationCurve::Keyframe(0.0F, 1.0F), AnimationCurve::Keyframe(1.0F, 0.0F)};
+    keys[0].outSlope = keys[1].inSlope = -1.0F;
+    AnimationCurve line;
+    line.Assign(keys, keys + 2);
+    m_Source->SetCustomRolloffCurve(line);
+    m_Source->SetMinDistance(0.0F);
+    m_Source->SetMaxDistance(0.0F);
+    for (const AudioKitChannel& channel : channels)
+        EXPECT_EQ(AudioRolloffCallback(Kit(), channel, 30.0F), 1.0F);
+    m_Source->SetMaxDistance(60.0F);
+    EXPECT_FLOAT_EQ(AudioRolloffCallback(Kit(), channels[1], 30.0F), 0.5F);
 }

@@ -254,7 +254,9 @@ TEST(AudioKitMixer, ThreeDChannelGainComesFromTheRolloffCallback)
     ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
     const std::vector<float> mixed = f.Finish();
     ASSERT_EQ(mixed.size(), size_t(2 * kBlock * 2));
-    EXPECT_FLOAT_EQ(mixed[0], 0.125F);
+    // The listener looks along +z: the channel, 3 to its right, is heard on the right only.
+    EXPECT_FLOAT_EQ(mixed[0], 0.0F);
+    EXPECT_FLOAT_EQ(mixed[1], 0.125F);
     EXPECT_FLOAT_EQ(mixed[size_t(kBlock * 2)], 0.5F);
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Interfaces/IRigidbodyVelocity.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
@@ -140,6 +141,21 @@ TEST_F(RigidbodyTest, ConstraintsKeepOnlyTheFreezeBits)
     body.SetConstraints(0);
     body.SetFreezeRotation(true);
     EXPECT_EQ(body.GetConstraints(), 0x70);
+}
+
+TEST_F(RigidbodyTest, TheVelocityServiceAnswersForTheBodysOwnGameObjectOnly)
+{
+    Rigidbody& body = Body();
+    body.SetVelocity(Vector3f(1.0F, 2.0F, 3.0F));
+    Nerin::GameObject* child = CreateGameObject("Child", "Transform", nullptr);
+    m_GameObjects.push_back(child->GetInstanceID());
+    child->GetComponent<Transform>().SetParent(&body.GetGameObject().GetComponent<Transform>());
+    IRigidbodyVelocity* service = GetIRigidbodyVelocity();
+    ASSERT_NE(service, nullptr) << "the dynamics module installs it";
+    Vector3f velocity(9.0F, 9.0F, 9.0F);
+    ASSERT_TRUE(service->GetRigidbodyVelocity(body.GetGameObject(), velocity));
+    EXPECT_EQ(velocity, Vector3f(1.0F, 2.0F, 3.0F));
+    EXPECT_FALSE(service->GetRigidbodyVelocity(*child, velocity));
 }
 
 TEST_F(RigidbodyTest, DeactivationKeepsVelocityAndSleep)
