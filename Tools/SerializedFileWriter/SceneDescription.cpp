@@ -88,11 +88,11 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, TerrainData, RenderSettings };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames, physicMaterialNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames, terrainDataNames;
     std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
@@ -153,6 +153,17 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 block = Block::PhysicMaterial;
                 continue;
             }
+            if (keyword == "terraindata")
+            {
+                if (rest.empty())
+                    return fail("a terraindata needs a name");
+                if (!terrainDataNames.insert(rest).second)
+                    return fail("the terraindata name \"" + rest + "\" is used twice");
+                parsedAssets.terrainData.emplace_back();
+                parsedAssets.terrainData.back().name = rest;
+                block = Block::TerrainData;
+                continue;
+            }
             if (keyword == "rendersettings")
             {
                 if (!rest.empty())
@@ -164,7 +175,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 continue;
             }
             if (keyword != "gameobject")
-                return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\" or \"rendersettings\", found \"" + line + "\"");
+                return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\", \"terraindata <name>\" or \"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
             if (object.name.empty())
@@ -218,6 +229,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             else
                 return fail("unknown render settings property \"" + keyword + "\"");
+            continue;
+        }
+        if (block == Block::TerrainData)
+        {
+            std::string reason;
+            if (!ParseTerrainDataProperty(keyword, words, parsedAssets.terrainData.back(), reason))
+                return fail(reason);
             continue;
         }
         if (block == Block::PhysicMaterial)
@@ -634,6 +652,15 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("unknown guitexture setting \"" + setting + "\"");
             }
         }
+        else if (keyword == "windzone")
+        {
+            std::string reason;
+            if (object.windZone.hasWindZone)
+                return fail("a game object has one wind zone");
+            ParseWindZoneProperty(keyword, words, object.windZone, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
         else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider")
         {
             std::string reason;
@@ -998,6 +1025,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         if (!AddLineRenderersToFile(*go, description.name, description.lineRenderers, file, materials, error))
             return false;
         if (!AddPhysicsToFile(*go, description.name, description.physics, file, physicMaterials, error))
+            return false;
+        if (!AddWindZoneToFile(*go, description.name, description.windZone, file, error))
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);

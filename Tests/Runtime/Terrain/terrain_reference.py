@@ -11,12 +11,16 @@
     service <side> <sx> <sy> <sz> <px> <py> <pz> <points>
                                      as interp, with world (x, z) pairs for a terrain of that sample
                                      spacing placed at that corner; "none" outside
+    samples <side> wave <base> <amplitude> <cycles u> <cycles v>
+                                     the samples of the writer's wave formula (int16, little-endian,
+                                     x slow) on standard output
     wind                             standard input: one case a line (mode radius main turbulence
                                      magnitude frequency zone x y z forward x y z centre x y z extent x y z
                                      time); prints the four force components
 
 Every computation is in float32, in the order the rules give.
 """
+import math
 import struct
 import sys
 
@@ -256,6 +260,18 @@ def wind():
         print(" ".join("%.9g" % f32(c) for c in force))
 
 
+def wave_samples(side, base, amplitude, cu, cv):
+    out = np.zeros((side, side), dtype="<i2")
+    for x in range(side):
+        for z in range(side):
+            u = x / (side - 1)
+            v = z / (side - 1)
+            h = f32(base + amplitude * math.sin(2.0 * math.pi * cu * u) * math.cos(2.0 * math.pi * cv * v))
+            f = h * f32(32766) + f32(0.5)
+            out[x, z] = min(max(int(math.floor(f)), 0), 32766)
+    sys.stdout.buffer.write(out.tobytes())
+
+
 def main():
     mode = sys.argv[1]
     if mode == "stored":
@@ -268,6 +284,9 @@ def main():
     elif mode == "service":
         a = [float(t) for t in sys.argv[3:9]]
         service(int(sys.argv[2]), a[0:3], a[3:6], sys.argv[9])
+    elif mode == "samples":
+        a = [float(t) for t in sys.argv[4:8]]
+        wave_samples(int(sys.argv[2]), *a)
     elif mode == "wind":
         wind()
     else:
