@@ -20,9 +20,9 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(TerrainData terrainData);
 
         // The game objects told of changes ("OnTerrainChanged"); null is a user of its own.
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void AddUser(GameObject user);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RemoveUser(GameObject user);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern bool HasUser(GameObject user);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void AddUser(GameObject user);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void RemoveUser(GameObject user);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool HasUser(GameObject user);
 
         public extern int heightmapWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int heightmapHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -67,7 +67,7 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetHeights(int xBase, int yBase, int width, int height, float[,] heights);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetHeightsDelayLOD(int xBase, int yBase, int width, int height, float[,] heights);
         // The patches whose level of detail was postponed, now computed.
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern int[] ComputeDelayedLod();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern int[] ComputeDelayedLod();
     }
 
     public enum WindZoneMode

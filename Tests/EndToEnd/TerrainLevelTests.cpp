@@ -15,9 +15,9 @@
 
 namespace
 {
-    bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    bool LogHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-    const char* const kLevel =
+    const char* const kTerrainLevel =
         "texture Grass\n"
         "  size 2 2\n"
         "terraindata Hills\n"
@@ -40,7 +40,7 @@ TEST(TerrainLevel, AScriptReadsTheTerrainsHeightsAndTheWindZone)
     PlayerSandbox sandbox;
     ASSERT_FALSE(sandbox.Root().empty());
     const std::string scene = sandbox.Root() + "/terrain.scene";
-    WriteTextFile(scene, kLevel);
+    WriteTextFile(scene, kTerrainLevel);
     std::string output;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Terrain Game",
                                                  "--scene", "mainData=" + scene, "sharedassets0.assets="},
@@ -52,13 +52,13 @@ TEST(TerrainLevel, AScriptReadsTheTerrainsHeightsAndTheWindZone)
     const std::string log = ReadTextFile(logFile);
     EXPECT_FALSE(run.hung) << run.output;
     EXPECT_EQ(0, run.exitStatus) << run.output;
-    EXPECT_FALSE(Contains(log, "Exception")) << log;
-    EXPECT_TRUE(Contains(log, "terrain data: 1\n")) << log;
-    EXPECT_TRUE(Contains(log, "terrain Hills 65 x 65 size 200 40 120\n")) << log;
-    EXPECT_TRUE(Contains(log, "wind zone 1 50 2 0.25\n")) << log;
+    EXPECT_FALSE(LogHas(log, "Exception")) << log;
+    EXPECT_TRUE(LogHas(log, "terrain data: 1\n")) << log;
+    EXPECT_TRUE(LogHas(log, "terrain Hills 65 x 65 size 200 40 120\n")) << log;
+    EXPECT_TRUE(LogHas(log, "wind zone 1 50 2 0.25\n")) << log;
     // The disabled behaviour hears of the resize; a script-made terrain data has 33 x 33 samples.
-    EXPECT_TRUE(Contains(log, "terrain changed 1 enabled False\n")) << log;
-    EXPECT_TRUE(Contains(log, "script-made terrain 33 x 33\n")) << log;
+    EXPECT_TRUE(LogHas(log, "terrain changed 1 enabled False\n")) << log;
+    EXPECT_TRUE(LogHas(log, "script-made terrain 33 x 33\n")) << log;
 
     // The logged heights against numpy, from the samples of the writer's formula.
     PythonScriptRun reference;
@@ -97,7 +97,7 @@ TEST(TerrainLevel, AScriptReadsTheTerrainsHeightsAndTheWindZone)
         const size_t i = size_t(x) * 65 + size_t(z);
         return int(samples[2 * i]) | (int(samples[2 * i + 1]) << 8);
     };
-    EXPECT_TRUE(Contains(log, "terrain sample 7 40 ")) << log;
+    EXPECT_TRUE(LogHas(log, "terrain sample 7 40 ")) << log;
     const size_t at = log.find("terrain sample 7 40 ");
     EXPECT_FLOAT_EQ(std::strtof(log.c_str() + at + 20, nullptr), float(sample(7, 40)) * 40.0F / 32766.0F);
     const size_t block = log.find("terrain block ");

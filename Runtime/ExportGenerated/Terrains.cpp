@@ -1,4 +1,4 @@
-// TerrainData and WindZone binding file. Block reads and writes of heights are clipped to the grid; a
+// Terrains binding file: TerrainData and WindZone. Block reads and writes of heights are clipped to the grid; a
 // null or destroyed terrain data or wind zone raises a null-reference exception.
 
 #include <vector>
@@ -7,7 +7,7 @@
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
-#include "Runtime/ExportGenerated/TerrainDataBindings.bindings.h"
+#include "Runtime/ExportGenerated/Terrains.bindings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -132,4 +132,4 @@ static void WindZone_Set_Custom_PropWindPulseMagnitude(ScriptingObjectPtr self, 
 static float WindZone_Get_Custom_PropWindPulseFrequency(ScriptingObjectPtr self) { return ZoneOf(self).GetWindPulseFrequency(); }
 static void WindZone_Set_Custom_PropWindPulseFrequency(ScriptingObjectPtr self, float value) { ZoneOf(self).SetWindPulseFrequency(value); }
 
-NERIN_BINDING_FILE(TerrainDataBindings)
+NERIN_BINDING_FILE(Terrains)
