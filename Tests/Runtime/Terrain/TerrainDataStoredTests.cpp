@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,5 +300,46 @@ TEST_F(TerrainDataStored, DamagedHeightmapsLoadAsTheSmallestEmptyOneWithAnError)
             EXPECT_EQ(heightmap.GetInterpolatedHeight(0.5F, 0.5F), 0.0F);
             // The other records still load.
             EXPECT_EQ(data.GetTreeDatabase().GetInstances().size(), 1U);
+        }
+}
+
+TEST_F(TerrainDataStored, CutAndScrambledFixturesLeaveAConsistentHeightmap)
+{
+    // What the fuzz target does, in a fixed sample: every reader on cut and byte-scrambled fixtures, then
+    // the awakening and the queries a loaded terrain answers. Nothing may read out of bounds.
+    const std::vector<uint8_t> fixture = Stored("<");
+    std::vector<std::vector<uint8_t>> inputs;
+    for (size_t cut = 0; cut < fixture.size(); cut += 13)
+        inputs.emplace_back(fixture.begin(), fixture.begin() + long(cut));
+    std::mt19937 random(17);
+    for (int k = 0; k < 150; ++k)
+    {
+        std::vector<uint8_t> scrambled = fixture;
+        for (int n = 0; n < 4; ++n)
+            scrambled[random() % scrambled.size()] = uint8_t(random());
+        inputs.push_back(scrambled);
+    }
+    LogCapture log;
+    for (size_t k = 0; k < inputs.size(); ++k)
+        for (int reader = 0; reader < 3; ++reader)
+        {
+            TerrainData* data = CreateObjectFromCode<TerrainData>(kDefaultAwakeFromLoad);
+            if (reader == 2)
+            {
+                TypeTree tree;
+                GenerateTypeTree(*data, tree, kNoTransferInstructionFlags);
+                SafeReadObjectBytes(*data, tree, inputs[k]);
+            }
+            else
+                ReadObjectBytes(*data, inputs[k], reader == 1);
+            data->AwakeFromLoad(kDidLoadFromDisk);
+            Heightmap& heightmap = data->GetHeightmap();
+            EXPECT_TRUE(heightmap.IsConsistent()) << "input " << k << " reader " << reader;
+            heightmap.GetInterpolatedHeight(0.3F, 0.7F);
+            heightmap.GetSteepness(1.0F, 0.0F);
+            heightmap.GetBounds(0, 0, heightmap.GetMipLevels());
+            std::vector<int> changed;
+            heightmap.RecomputeInvalidPatches(changed);
+            DestroySingleObject(data);
         }
 }
