@@ -12,5 +12,4 @@ void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
 void ExportNewDynamics() {}
-void ExportTerrains() {}
 void ExportSubstanceUtility() {}

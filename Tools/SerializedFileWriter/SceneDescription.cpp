@@ -88,11 +88,11 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset, TerrainData };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames, terrainDataNames;
     std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
@@ -164,6 +164,17 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 block = Block::TextAsset;
                 continue;
             }
+            if (keyword == "terraindata")
+            {
+                if (rest.empty())
+                    return fail("a terraindata needs a name");
+                if (!terrainDataNames.insert(rest).second)
+                    return fail("the terraindata name \"" + rest + "\" is used twice");
+                parsedAssets.terrainData.emplace_back();
+                parsedAssets.terrainData.back().name = rest;
+                block = Block::TerrainData;
+                continue;
+            }
             if (keyword == "rendersettings")
             {
                 if (!rest.empty())
@@ -176,7 +187,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             if (keyword != "gameobject")
                 return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\", "
-                            "\"textasset <name>\" or \"rendersettings\", found \"" + line + "\"");
+                            "\"textasset <name>\", \"terraindata <name>\" or \"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
             if (object.name.empty())
@@ -239,6 +250,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (rest.empty() || !parsedAssets.textAssets.back().file.empty())
                 return fail("a textasset has one file line naming a file");
             parsedAssets.textAssets.back().file = rest;
+            continue;
+        }
+        if (block == Block::TerrainData)
+        {
+            std::string reason;
+            if (!ParseTerrainDataProperty(keyword, words, parsedAssets.terrainData.back(), reason))
+                return fail(reason);
             continue;
         }
         if (block == Block::PhysicMaterial)
@@ -655,6 +673,15 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("unknown guitexture setting \"" + setting + "\"");
             }
         }
+        else if (keyword == "windzone")
+        {
+            std::string reason;
+            if (object.windZone.hasWindZone)
+                return fail("a game object has one wind zone");
+            ParseWindZoneProperty(keyword, words, object.windZone, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
         else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider")
         {
             std::string reason;
@@ -1034,6 +1061,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         if (!AddPhysicsToFile(*go, description.name, description.physics, file, physicMaterials, error))
             return false;
         if (!AddAudioToFile(*go, description.name, description.audio, file, made, error))
+            return false;
+        if (!AddWindZoneToFile(*go, description.name, description.windZone, file, error))
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);

@@ -52,14 +52,16 @@
 //                        a rigid body and colliders with their settings (PhysicsDescription.h)
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
+//   windzone             a wind zone with its settings (TerrainDescription.h)
 //   guitexture <texture> [<setting> <values>]...
 //                        a GUI texture showing a texture of the description, with inset <x> <y> <width>
 //                        <height> (pixels), border <left> <right> <top> <bottom> (pixels) and color <r>
 //                        <g> <b> <a> (0 to 1, default 0.5 each)
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
-// Assets may be described too, each by a line "texture <name>", "material <name>", "textasset <name>"
-// or "physicmaterial <name>" (PhysicsDescription.h) and its indented properties:
+// Assets may be described too, each by a line "texture <name>", "material <name>", "textasset <name>",
+// "physicmaterial <name>" (PhysicsDescription.h) or "terraindata <name>" (TerrainDescription.h) and its
+// indented properties:
 //   texture: size <width> <height> (1 to 1024, default 1 1), color <r> <g> <b> <a> (bytes 0 to 255,
 //            default white), checker <r> <g> <b> <a> (the colour of the texels whose x + y is odd; without
 //            it every texel has the one colour): an RGBA32 texture without mip maps
@@ -87,6 +89,7 @@
 #include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
+#include "Tools/SerializedFileWriter/TerrainDescription.h"
 
 class Object;
 class SerializedFileBuilder;
@@ -187,6 +190,7 @@ struct SceneObjectDescription
     SceneLineRenderersDescription lineRenderers;
     ScenePhysicsDescription physics;
     SceneAudioDescription audio;
+    SceneWindZoneDescription windZone;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;
     std::vector<std::string> bones;
@@ -246,6 +250,7 @@ struct SceneAssetsDescription
     std::vector<SceneMaterialDescription> materials;
     std::vector<SceneTextAssetDescription> textAssets;
     std::vector<ScenePhysicMaterialDescription> physicMaterials;
+    std::vector<SceneTerrainDataDescription> terrainData;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;
     SceneRenderSettingsDescription renderSettings;

@@ -278,6 +278,7 @@ int main(int argc, char** argv)
                     textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
             ScenePhysicMaterialIDs physicMaterials;
             written = written && AddPhysicMaterialsToFile(assets.physicMaterials, *file, assetObjects, physicMaterials, error);
+            written = written && AddTerrainDataToFile(assets.terrainData, *file, assetObjects, textures, error);
             if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
                 (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
             {

@@ -24,6 +24,7 @@
 #include "Runtime/ExportGenerated/NerinEngineCamera.bindings.h"
 #include "Runtime/ExportGenerated/NerinEngineInput.bindings.h"
 #include "Runtime/ExportGenerated/ScriptAssets.bindings.h"
+#include "Runtime/ExportGenerated/Terrains.bindings.h"
 #include "Runtime/ExportGenerated/Utils.bindings.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
@@ -1407,6 +1408,39 @@ const char* const kExpectedRegistration[] = {
     // ScriptAssets (43rd)
     "NerinEngine.TextAsset::get_text",
     "NerinEngine.TextAsset::get_bytes",
+    // Terrains (44th)
+    "NerinEngine.TerrainData::Internal_Create",
+    "NerinEngine.TerrainData::AddUser",
+    "NerinEngine.TerrainData::RemoveUser",
+    "NerinEngine.TerrainData::HasUser",
+    "NerinEngine.TerrainData::get_heightmapWidth",
+    "NerinEngine.TerrainData::get_heightmapHeight",
+    "NerinEngine.TerrainData::get_heightmapResolution",
+    "NerinEngine.TerrainData::set_heightmapResolution",
+    "NerinEngine.TerrainData::INTERNAL_get_heightmapScale",
+    "NerinEngine.TerrainData::INTERNAL_get_size",
+    "NerinEngine.TerrainData::INTERNAL_set_size",
+    "NerinEngine.TerrainData::GetHeight",
+    "NerinEngine.TerrainData::GetInterpolatedHeight",
+    "NerinEngine.TerrainData::INTERNAL_CALL_GetInterpolatedNormal",
+    "NerinEngine.TerrainData::GetSteepness",
+    "NerinEngine.TerrainData::GetAdjustedSize",
+    "NerinEngine.TerrainData::GetHeights",
+    "NerinEngine.TerrainData::Internal_SetHeights",
+    "NerinEngine.TerrainData::Internal_SetHeightsDelayLOD",
+    "NerinEngine.TerrainData::ComputeDelayedLod",
+    "NerinEngine.WindZone::get_mode",
+    "NerinEngine.WindZone::set_mode",
+    "NerinEngine.WindZone::get_radius",
+    "NerinEngine.WindZone::set_radius",
+    "NerinEngine.WindZone::get_windMain",
+    "NerinEngine.WindZone::set_windMain",
+    "NerinEngine.WindZone::get_windTurbulence",
+    "NerinEngine.WindZone::set_windTurbulence",
+    "NerinEngine.WindZone::get_windPulseMagnitude",
+    "NerinEngine.WindZone::set_windPulseMagnitude",
+    "NerinEngine.WindZone::get_windPulseFrequency",
+    "NerinEngine.WindZone::set_windPulseFrequency",
     // Utils (45th)
     "NerinEngine.WWW::DestroyWWW",
     "NerinEngine.WWW::InitWWW",
@@ -1548,6 +1582,7 @@ TEST(InternalCallRegistration, EachBindingFileHasItsNumberOfCalls)
         { "CrashReporter", kCrashReporterBindingCount, 3 },
         { "GameCenterServices", kGameCenterServicesBindingCount, 22 },
         { "ScriptAssets", kScriptAssetsBindingCount, 2 },
+        { "Terrains", kTerrainsBindingCount, 32 },
         { "Utils", kUtilsBindingCount, 40 },
     };
     for (const auto& file : kFiles)

@@ -1,0 +1,131 @@
+#pragma once
+// The height grid of one terrain: m_Width x m_Height 16-bit samples (x is the slow index), the spacing
+// and full height in m_Scale, and per patch of every level the largest error of drawing it with only its
+// 17 x 17 vertices and its lowest and highest vertex (divided by 32766). Level 0 has the finest patches,
+// level m_Levels one patch over the whole grid; patches are numbered level by level (GetPatchIndex).
+//
+// Point queries clamp their indices; block operations (GetHeights, SetHeights, PrecomputeError) expect the
+// caller to keep the block inside the grid and clip it to the grid themselves. A stored grid is checked
+// when it is read (IsConsistent): one whose sizes do not agree is replaced by the smallest empty grid.
+// Changes notify the owning terrain data's users. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector3.h"
+
+class TerrainData;
+class TerrainRenderer;
+class PhysicMaterial;
+
+class Heightmap
+{
+public:
+    enum
+    {
+        kMaxHeight = 32766,
+        kPatchSize = 17
+    };
+
+    explicit Heightmap(TerrainData* owner);
+    virtual ~Heightmap();
+    // Does nothing: the terrain data calls AwakeFromLoad() below.
+    virtual void AwakeFromLoad(int) {}
+
+    // The resolution SetResolution(requested) would give: 16 x 2^levels + 1, at least 33.
+    static int GetAdjustedSize(int requested);
+    void SetResolution(int requested);
+    int GetResolution() const { return m_Width; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    int GetMipLevels() const { return m_Levels; }
+
+    Vector3f GetSize() const;
+    void SetSize(const Vector3f& size);
+    const Vector3f& GetScale() const { return m_Scale; }
+
+    // World height of the sample, indices clamped to the grid.
+    float GetHeight(int x, int z) const;
+    // The stored sample, indices clamped.
+    int GetRawHeight(int x, int z) const;
+    // The block from (x, z) as values 0..1, out[b * countX + a] for sample (x + a, z + b).
+    void GetHeights(int x, int z, int countX, int countZ, float* out) const;
+    // values[b * countX + a] (0..1, clamped) to sample (x + a, z + b); then the block's patches are
+    // refreshed (marked +infinity when postponeLod) and the users told.
+    void SetHeights(int x, int z, int countX, int countZ, const float* values, bool postponeLod);
+
+    // World height at the normalised position, over the two triangles of the cell split along its
+    // (x0, z0)-(x0 + 1, z0 + 1) diagonal.
+    float GetInterpolatedHeight(float u, float v) const;
+    Vector3f GetInterpolatedNormal(float u, float v) const;
+    // Degrees between the interpolated normal and up.
+    float GetSteepness(float u, float v) const;
+    Vector3f CalculateNormalSobel(int x, int z) const;
+    // Samples beyond the grid come from the neighbours the renderer knows; a null renderer clamps.
+    float GetHeightRespectingNeighbors(int x, int z, const TerrainRenderer* renderer) const;
+    Vector3f CalculateNormalSobelRespectingNeighbors(int x, int z, const TerrainRenderer* renderer) const;
+
+    int GetPatchIndex(int i, int j, int level) const;
+    // Patches over every level: the length of the error array (half that of the bounds array).
+    int GetTotalPatchCount() const { return TotalPatchCount(m_Levels); }
+    float GetMaximumHeightError(int i, int j, int level) const;
+    AABB GetBounds(int i, int j, int level) const;
+    void PrecomputeError(int x, int z, int countX, int countZ, bool postponeLod);
+    float ComputeMaximumHeightError(int i, int j, int level) const;
+    void RecalculateMinMaxHeight(int i, int j, int level);
+    // Computes every patch whose error is +infinity; `changed` gets their patch indices.
+    void RecomputeInvalidPatches(std::vector<int>& changed);
+
+    // After loading: the physics height field and the colliders come with the terrain collider; nothing
+    // to do without them.
+    void AwakeFromLoad() {}
+
+    // Whether the sizes read from a file agree with each other (grid side from the levels, sample count,
+    // error and bounds lengths).
+    bool IsConsistent() const;
+    // The smallest empty grid (33 x 33 zeros) without telling anyone; for a damaged stored grid.
+    void ResetToSmallestEmpty();
+
+    const std::vector<int16_t>& GetRawHeights() const { return m_Heights; }
+    const std::vector<float>& GetPrecomputedErrors() const { return m_PrecomputedError; }
+    const std::vector<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
+    PPtr<PhysicMaterial> GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+
+    static int TotalPatchCount(int levels);
+
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    static const char* GetTypeString() { return "Heightmap"; }
+    static bool MightContainPPtr() { return true; }
+    static bool AllowTransferOptimization() { return false; }
+
+private:
+    float WorldHeight(int sample) const { return float(sample) * m_Scale.y / float(kMaxHeight); }
+    void SetLevels(int levels);
+    void NotifyUsers(int flags);
+
+    TerrainData* m_Owner;
+    std::vector<int16_t> m_Heights;
+    std::vector<float> m_PrecomputedError;
+    std::vector<float> m_MinMaxPatchHeights;
+    PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_Levels = 0;
+    Vector3f m_Scale = Vector3f(1.0F, 1.0F, 1.0F);
+};
+
+template<class TransferFunction>
+void Heightmap::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(m_PrecomputedError, "m_PrecomputedError");
+    transfer.Transfer(m_MinMaxPatchHeights, "m_MinMaxPatchHeights");
+    transfer.Transfer(m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Levels, "m_Levels");
+    transfer.Transfer(m_Scale, "m_Scale");
+}

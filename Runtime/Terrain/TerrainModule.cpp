@@ -1,0 +1,25 @@
+#include "Runtime/Terrain/TerrainModule.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/WindZone.h"
+
+namespace
+{
+    void AddClasses()
+    {
+        AddImplementedClass(ClassID(TerrainData), &TerrainData::RegisterClass, &RegisterClass_TerrainData);
+        AddImplementedClass(ClassID(WindZone), &WindZone::RegisterClass, &RegisterClass_WindZone);
+    }
+
+    const EngineEventBinding kTerrainEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetITerrainManager(&GetTerrainManager()); }},
+    };
+}
+
+const EngineModule kTerrainModule = {
+    .name = "Terrain",
+    .addClasses = &AddClasses,
+    .events = kTerrainEvents,
+};

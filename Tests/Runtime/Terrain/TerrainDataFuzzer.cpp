@@ -1,0 +1,88 @@
+// libFuzzer entry over the terrain data reader: the input is one stored terrain data record, read by the
+// native, the swapped or the safe reader (with the current type tree); the first byte picks which. What a
+// loaded terrain is used for next follows: awakening, height and normal queries, the postponed level of
+// detail and a full error refresh. Seeds are the reference script's fixtures, a mode byte before each:
+//   for o in '<' '>'; do /usr/bin/python3 terrain_reference.py stored "$o" > fixture; done
+// (prefix 0x00 for '<', 0x01 for '>', 0x02 for the safe reader on '<').
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
+#include "Runtime/Player/PlayerModule.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainModule.h"
+
+namespace
+{
+const EngineModule* const kModules[] = {&kPlayerModule, &kTerrainModule};
+
+bool Setup()
+{
+    SetEngineModules(kModules);
+    StartObjectModel(kObjectModelClassesOnly);
+    return true;
+}
+
+template<class Reader>
+void ReadWith(TerrainData& data, const uint8_t* bytes, size_t size, TransferInstructionFlags flags)
+{
+    MemoryCacheReader cacher(bytes, size);
+    Reader reader;
+    CachedReader& cache = reader.Init(flags);
+    cache.InitRead(cacher, 0, size);
+    data.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+
+void SafeRead(TerrainData& data, const uint8_t* bytes, size_t size)
+{
+    TypeTree tree;
+    GenerateTypeTree(data, tree, kNoTransferInstructionFlags);
+    MemoryCacheReader cacher(bytes, size);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree, 0, size, kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, size);
+    data.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    static bool s_Ready = Setup();
+    (void)s_Ready;
+    if (size < 1)
+        return 0;
+    TerrainData* data = CreateObjectFromCode<TerrainData>(kDefaultAwakeFromLoad);
+    switch (bytes[0] % 3)
+    {
+        case 0: ReadWith<StreamedBinaryRead<false>>(*data, bytes + 1, size - 1, kNoTransferInstructionFlags); break;
+        case 1: ReadWith<StreamedBinaryRead<true>>(*data, bytes + 1, size - 1, kFlagSwapBytes); break;
+        default: SafeRead(*data, bytes + 1, size - 1); break;
+    }
+    data->AwakeFromLoad(kDidLoadFromDisk);
+    Heightmap& heightmap = data->GetHeightmap();
+    for (float u : {-0.5F, 0.0F, 0.37F, 1.0F, 2.0F})
+    {
+        heightmap.GetInterpolatedHeight(u, 1.0F - u);
+        heightmap.GetInterpolatedNormal(u, u);
+        heightmap.GetSteepness(u, 0.5F);
+    }
+    const int last = heightmap.GetMipLevels();
+    heightmap.GetBounds(0, 0, last);
+    heightmap.GetMaximumHeightError(0, 0, last);
+    const float value = 0.5F;
+    heightmap.SetHeights(1, 1, 1, 1, &value, true);
+    std::vector<int> changed;
+    heightmap.RecomputeInvalidPatches(changed);
+    heightmap.SetSize(Vector3f(100.0F, 30.0F, 100.0F));
+    DestroySingleObject(data);
+    return 0;
+}

@@ -1,0 +1,8 @@
+# Terrain (Runtime/Terrain, Runtime/Graphics/Heightmap): terrain data with its stored splat, detail and
+# tree records, the heightmap with its level-of-detail errors and bounds, the terrain height service and
+# wind zones. Nothing is drawn yet.
+nerin_add_library(nerin_terrain
+  DIRS Runtime/Terrain Runtime/Graphics/Heightmap
+  MODULE kTerrainModule
+  DEPS nerin_dynamics nerin_textures nerin_player
+  PUBLIC_DEPS nerin_objects nerin_serialize nerin_modules nerin_core)
