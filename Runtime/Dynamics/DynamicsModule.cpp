@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IPhysicsRaycast.h"
 
 namespace
 {
@@ -29,7 +30,10 @@ namespace
     }
 
     const EngineEventBinding kDynamicsEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPhysicsContacts(&GetPhysicsContacts()); }},
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) {
+             SetIPhysicsContacts(&GetPhysicsContacts());
+             SetIPhysicsRaycast(&GetPhysicsRaycast());
+         }},
     };
 }
 

@@ -505,7 +505,10 @@ namespace
             for (uint32_t a : scene->actors)
                 if (const Actor* actor = m_Actors.Get(a); actor && actor->dynamic && actor->ccdRadius > 0.0F && !(actor->bodyFlags & kBodyKinematic))
                     continuous.push_back({a, actor->body->getWorldTransform().getOrigin()});
-            if (scene->desc.fixedTimestep)
+            if (!(seconds > 0.0F))
+                // No motion, but the contacts of bodies placed since the last step are found.
+                scene->world->performDiscreteCollisionDetection();
+            else if (scene->desc.fixedTimestep)
                 scene->world->stepSimulation(seconds, scene->desc.maxIterations, scene->desc.maxTimestep);
             else
                 scene->world->stepSimulation(seconds, 0);
@@ -525,8 +528,7 @@ namespace
             for (uint32_t a : scene->actors)
                 if (Actor* actor = m_Actors.Get(a))
                     PlaceTriggers(*actor);
-            if (seconds > 0.0F)
-                Report(*scene, seconds);
+            Report(*scene, seconds);
         }
 
         void Report(Scene& scene, float seconds)
@@ -561,10 +563,14 @@ namespace
                     contact.shapes[0] = ShapeHandle{swapped ? s1 : s0};
                     contact.shapes[1] = ShapeHandle{swapped ? s0 : s1};
                     pair.points.push_back(contact);
-                    pair.sumNormalForce += FromBt(normal * (point.getAppliedImpulse() / seconds));
-                    const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-                                               point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-                    pair.sumFrictionForce += FromBt((swapped ? -friction : friction) / seconds);
+                    // A zero step applies no impulse, hence no force.
+                    if (seconds > 0.0F)
+                    {
+                        pair.sumNormalForce += FromBt(normal * (point.getAppliedImpulse() / seconds));
+                        const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                                   point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                        pair.sumFrictionForce += FromBt((swapped ? -friction : friction) / seconds);
+                    }
                 }
             }
             std::set<Pair> touching;
@@ -1763,17 +1769,74 @@ namespace
             return hits;
         }
 
+        // A capsule between two points: the shape along its y axis and the pose that lays it there.
+        static btCapsuleShape MakeCapsule(const Vector3f& start, const Vector3f& end, float radius, btTransform& pose)
+        {
+            const btVector3 a = ToBt(start), b = ToBt(end);
+            const btVector3 axis = b - a;
+            const float length = axis.length();
+            btQuaternion rotation = btQuaternion::getIdentity();
+            if (length > 1e-6F)
+            {
+                const btVector3 up(0, 1, 0);
+                const btVector3 dir = axis / length;
+                const btVector3 cross = up.cross(dir);
+                const float dot = up.dot(dir);
+                if (cross.length2() > 1e-12F)
+                    rotation = btQuaternion(cross.normalized(), std::acos(std::clamp(dot, -1.0F, 1.0F)));
+                else if (dot < 0.0F)
+                    rotation = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+            }
+            pose = btTransform(rotation, (a + b) * 0.5F);
+            return btCapsuleShape(std::max(radius, 1e-6F), length);
+        }
+
+        std::vector<ShapeHandle> OverlapCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
+                                                uint32_t groupMask, bool hitTriggers) const override
+        {
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr || !(radius >= 0.0F))
+                return {};
+            btTransform pose;
+            btCapsuleShape capsule = MakeCapsule(start, end, radius, pose);
+            return OverlapConvex(*scene, capsule, pose, groupMask, hitTriggers);
+        }
+
+        std::vector<SweepHit> SweepCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
+                                           const Vector3f& motion, uint32_t groupMask, int maxHits) const override
+        {
+            std::vector<SweepHit> hits;
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr || maxHits <= 0 || !(radius >= 0.0F))
+                return hits;
+            btTransform pose;
+            btCapsuleShape capsule = MakeCapsule(start, end, radius, pose);
+            SweepCollector collector;
+            collector.kit = this;
+            collector.mask = groupMask;
+            Sweep(*scene, capsule, pose, ToBt(motion), radius + 0.5F * Magnitude(end - start), collector, hits);
+            SortHits(hits, maxHits);
+            return hits;
+        }
+
         std::vector<ShapeHandle> OverlapSphere(SceneHandle handle, const Vector3f& center, float radius, uint32_t groupMask,
                                                bool hitTriggers) const override
         {
-            std::vector<ShapeHandle> shapes;
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || !(radius >= 0.0F))
-                return shapes;
+                return {};
             btSphereShape sphere(std::max(radius, 1e-6F));
+            return OverlapConvex(*scene, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), groupMask, hitTriggers);
+        }
+
+        std::vector<ShapeHandle> OverlapConvex(const Scene& sceneRef, btCollisionShape& probeShape, const btTransform& pose,
+                                               uint32_t groupMask, bool hitTriggers) const
+        {
+            std::vector<ShapeHandle> shapes;
+            const Scene* scene = &sceneRef;
             btCollisionObject probe;
-            probe.setCollisionShape(&sphere);
-            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+            probe.setCollisionShape(&probeShape);
+            probe.setWorldTransform(pose);
             probe.setUserIndex2(kKindQuery);
             ContactCollector collector;
             collector.kit = this;

@@ -285,7 +285,8 @@ public:
     virtual void SetGravity(SceneHandle scene, const Vector3f& gravity) = 0;
     virtual Vector3f GetGravity(SceneHandle scene) const = 0;
     virtual void SetTiming(SceneHandle scene, float maxTimestep, int maxIterations, bool fixedTimestep) = 0;
-    // One step of exactly `seconds` (none for 0), reports included.
+    // One step of exactly `seconds`, reports included; 0 moves nothing but still finds and reports the
+    // contacts and trigger overlaps of the current poses.
     virtual void Simulate(SceneHandle scene, float seconds) = 0;
     virtual void SetReport(SceneHandle scene, SceneReport* report) = 0;
     // Whether shapes of the two groups (0..31) collide; every pair does at creation.
@@ -406,6 +407,13 @@ public:
                                             bool hitTriggers) const = 0;
     virtual std::vector<ShapeHandle> OverlapSphere(SceneHandle scene, const Vector3f& center, float radius,
                                                    uint32_t groupMask, bool hitTriggers) const = 0;
+    // The capsule of the given radius around the segment from start to end.
+    virtual std::vector<ShapeHandle> OverlapCapsule(SceneHandle scene, const Vector3f& start, const Vector3f& end, float radius,
+                                                    uint32_t groupMask, bool hitTriggers) const = 0;
+    // That capsule swept along `motion`, against every non-trigger shape; hits by fraction, nearest
+    // first, at most maxHits.
+    virtual std::vector<SweepHit> SweepCapsule(SceneHandle scene, const Vector3f& start, const Vector3f& end, float radius,
+                                               const Vector3f& motion, uint32_t groupMask, int maxHits) const = 0;
     // Shapes whose world bounds overlap the box.
     virtual std::vector<ShapeHandle> OverlapBounds(SceneHandle scene, const Bounds& bounds, uint32_t groupMask,
                                                    bool staticOnly) const = 0;
