@@ -156,13 +156,17 @@ namespace
         return Normalize(from * (std::sin((1.0F - t) * angle) / sine) + end * (std::sin(t * angle) / sine));
     }
 
-    // Mutes or restores one class's handler of "OnTransformChanged", and that of every class below it.
+    // Mutes or restores the "OnTransformChanged" handler of the colliders' or the bodies' classes
+    // (Collider or Rigidbody and every class below it).
     void SetTransformHandlers(int baseClassID, bool enabled)
     {
         if (!Nerin::HasMessageHandler())
             return;
-        std::vector<int> classes;
-        Object::FindAllDerivedClasses(baseClassID, classes, false);
+        // The class tree is fixed once the classes are registered: each list is found once.
+        static std::vector<int> s_Colliders, s_Rigidbodies;
+        std::vector<int>& classes = baseClassID == ClassID(Collider) ? s_Colliders : s_Rigidbodies;
+        if (classes.empty())
+            Object::FindAllDerivedClasses(baseClassID, classes, false);
         MessageHandler& handler = Nerin::GetMessageHandler();
         for (int classID : classes)
             handler.SetMessageCallbackEnabled(kTransformChanged.messageID, classID, enabled);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include <btBulletDynamicsCommon.h>
@@ -156,8 +157,14 @@ namespace
         std::set<Pair> ignoredActors;
         std::set<Pair> ignoredShapes;
         SceneReport* report = nullptr;
-        std::set<Pair> touching;        // actor pairs, by handle
+        std::vector<Pair> touching;     // actor pairs touching after the last step, sorted
         std::set<Pair> triggerOverlaps; // (trigger shape, other shape)
+        // Kept between steps, so that a steady step does not touch the heap: the manifolds by actor pair,
+        // the pairs of the step (the first `reportCount` are live) and the next touching set.
+        std::vector<std::pair<Pair, int>> manifoldScratch;
+        std::vector<ContactPair> reportScratch;
+        size_t reportCount = 0;
+        std::vector<Pair> touchingScratch;
     };
 
     class BulletPhysicsKit;
@@ -233,6 +240,8 @@ namespace
             default: return false;
         }
     }
+
+    typedef std::lock_guard<std::recursive_mutex> KitLock;
 
     class BulletPhysicsKit final : public PhysicsKit
     {
@@ -375,8 +384,12 @@ namespace
         }
 
         // Parameters.
+        void Lock() const override { m_Lock.lock(); }
+        void Unlock() const override { m_Lock.unlock(); }
+
         void SetParameter(Parameter parameter, float value) override
         {
+            KitLock lock(m_Lock);
             if (parameter >= Parameter::Count)
                 return;
             m_Parameters[int(parameter)] = value;
@@ -386,12 +399,14 @@ namespace
         }
         float GetParameter(Parameter parameter) const override
         {
+            KitLock lock(m_Lock);
             return parameter < Parameter::Count ? m_Parameters[int(parameter)] : 0.0F;
         }
 
         // Scenes.
         SceneHandle CreateScene(const SceneDesc& desc) override
         {
+            KitLock lock(m_Lock);
             auto scene = std::make_unique<Scene>();
             scene->desc = desc;
             if (desc.softBodies)
@@ -450,6 +465,7 @@ namespace
 
         void ReleaseScene(SceneHandle scene) override
         {
+            KitLock lock(m_Lock);
             if (m_Scenes.Get(scene.value) == nullptr)
                 return;
             DestroyScene(scene.value);
@@ -458,6 +474,7 @@ namespace
 
         void SetGravity(SceneHandle handle, const Vector3f& gravity) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return;
@@ -469,11 +486,13 @@ namespace
         }
         Vector3f GetGravity(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             return scene ? scene->desc.gravity : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetTiming(SceneHandle handle, float maxTimestep, int maxIterations, bool fixedTimestep) override
         {
+            KitLock lock(m_Lock);
             if (Scene* scene = m_Scenes.Get(handle.value))
             {
                 scene->desc.maxTimestep = maxTimestep;
@@ -484,6 +503,7 @@ namespace
 
         void Simulate(SceneHandle handle, float seconds) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return;
@@ -531,10 +551,23 @@ namespace
             Report(*scene, seconds);
         }
 
+        // The next report record of the step, reusing an earlier step's record and its point storage.
+        static ContactPair& NextReport(Scene& scene)
+        {
+            if (scene.reportCount == scene.reportScratch.size())
+                scene.reportScratch.emplace_back();
+            ContactPair& pair = scene.reportScratch[scene.reportCount++];
+            pair.points.clear();
+            pair.events = 0;
+            pair.sumNormalForce = pair.sumFrictionForce = Vector3f(0.0F, 0.0F, 0.0F);
+            return pair;
+        }
+
         void Report(Scene& scene, float seconds)
         {
-            std::map<Pair, ContactPair> pairs;
             btDispatcher* dispatcher = scene.world->getDispatcher();
+            std::vector<std::pair<Pair, int>>& manifolds = scene.manifoldScratch;
+            manifolds.clear();
             for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
             {
                 const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
@@ -544,12 +577,29 @@ namespace
                 const btCollisionObject* o1 = manifold->getBody1();
                 if (o0->getUserIndex2() != kKindBody || o1->getUserIndex2() != kKindBody)
                     continue;
-                uint32_t a0 = uint32_t(o0->getUserIndex());
-                uint32_t a1 = uint32_t(o1->getUserIndex());
-                bool swapped = a0 > a1;
-                ContactPair& pair = pairs[Ordered(a0, a1)];
-                pair.actors[0] = ActorHandle{std::min(a0, a1)};
-                pair.actors[1] = ActorHandle{std::max(a0, a1)};
+                manifolds.push_back({Ordered(uint32_t(o0->getUserIndex()), uint32_t(o1->getUserIndex())), i});
+            }
+            std::sort(manifolds.begin(), manifolds.end());
+
+            scene.reportCount = 0;
+            std::vector<Pair>& touching = scene.touchingScratch;
+            touching.clear();
+            for (size_t m = 0; m < manifolds.size(); ++m)
+            {
+                const Pair key = manifolds[m].first;
+                if (touching.empty() || touching.back() != key)
+                {
+                    touching.push_back(key);
+                    ContactPair& pair = NextReport(scene);
+                    pair.actors[0] = ActorHandle{key.first};
+                    pair.actors[1] = ActorHandle{key.second};
+                    pair.events = std::binary_search(scene.touching.begin(), scene.touching.end(), key) ? kContactTouch : kContactStartTouch;
+                }
+                ContactPair& pair = scene.reportScratch[scene.reportCount - 1];
+                const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(manifolds[m].second);
+                const btCollisionObject* o0 = manifold->getBody0();
+                const btCollisionObject* o1 = manifold->getBody1();
+                const bool swapped = uint32_t(o0->getUserIndex()) > uint32_t(o1->getUserIndex());
                 for (int p = 0; p < manifold->getNumContacts(); ++p)
                 {
                     const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -573,30 +623,23 @@ namespace
                     }
                 }
             }
-            std::set<Pair> touching;
-            std::vector<ContactPair> reports;
-            for (auto& [key, pair] : pairs)
-            {
-                touching.insert(key);
-                pair.events = scene.touching.count(key) ? kContactTouch : kContactStartTouch;
-                reports.push_back(pair);
-            }
             for (const Pair& key : scene.touching)
             {
-                if (touching.count(key))
+                if (std::binary_search(touching.begin(), touching.end(), key))
                     continue;
                 if (m_Actors.Get(key.first) == nullptr || m_Actors.Get(key.second) == nullptr)
                     continue;
-                ContactPair ended;
+                ContactPair& ended = NextReport(scene);
                 ended.actors[0] = ActorHandle{key.first};
                 ended.actors[1] = ActorHandle{key.second};
                 ended.events = kContactEndTouch;
-                reports.push_back(ended);
             }
-            std::sort(reports.begin(), reports.end(), [](const ContactPair& x, const ContactPair& y) {
-                return Ordered(x.actors[0].value, x.actors[1].value) < Ordered(y.actors[0].value, y.actors[1].value);
-            });
-            scene.touching = std::move(touching);
+            // Pairs in actor order, the ended ones among them.
+            std::sort(scene.reportScratch.begin(), scene.reportScratch.begin() + std::ptrdiff_t(scene.reportCount),
+                      [](const ContactPair& x, const ContactPair& y) {
+                          return Ordered(x.actors[0].value, x.actors[1].value) < Ordered(y.actors[0].value, y.actors[1].value);
+                      });
+            std::swap(scene.touching, touching);
 
             std::set<Pair> overlaps = TriggerOverlaps(scene);
             std::vector<std::pair<Pair, uint32_t>> triggerEvents;
@@ -610,8 +653,9 @@ namespace
 
             if (scene.report == nullptr)
                 return;
-            for (const ContactPair& pair : reports)
+            for (size_t r = 0; r < scene.reportCount; ++r)
             {
+                const ContactPair& pair = scene.reportScratch[r];
                 const Actor* a0 = m_Actors.Get(pair.actors[0].value);
                 const Actor* a1 = m_Actors.Get(pair.actors[1].value);
                 if (a0 == nullptr || a1 == nullptr)
@@ -693,11 +737,13 @@ namespace
 
         void SetReport(SceneHandle handle, SceneReport* report) override
         {
+            KitLock lock(m_Lock);
             if (Scene* scene = m_Scenes.Get(handle.value))
                 scene->report = report;
         }
         void SetGroupCollisionFlag(SceneHandle handle, int group1, int group2, bool collide) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
                 return;
@@ -714,16 +760,19 @@ namespace
         }
         bool GetGroupCollisionFlag(SceneHandle handle, int group1, int group2) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             return scene && group1 >= 0 && group1 <= 31 && group2 >= 0 && group2 <= 31 && GroupsCollide(*scene, group1, group2);
         }
         void SetActorGroupPairFlags(SceneHandle handle, int group1, int group2, uint32_t events) override
         {
+            KitLock lock(m_Lock);
             if (Scene* scene = m_Scenes.Get(handle.value))
                 scene->actorGroupPairFlags[Ordered(uint32_t(group1), uint32_t(group2))] = events;
         }
         uint32_t GetActorGroupPairFlags(SceneHandle handle, int group1, int group2) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return 0;
@@ -732,6 +781,7 @@ namespace
         }
         void SetActorPairIgnored(ActorHandle a, ActorHandle b, bool ignore) override
         {
+            KitLock lock(m_Lock);
             Actor* actorA = m_Actors.Get(a.value);
             Actor* actorB = m_Actors.Get(b.value);
             if (actorA == nullptr || actorB == nullptr || actorA->scene != actorB->scene)
@@ -745,6 +795,7 @@ namespace
         }
         void SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ignore) override
         {
+            KitLock lock(m_Lock);
             Shape* shapeA = m_Shapes.Get(a.value);
             Shape* shapeB = m_Shapes.Get(b.value);
             if (shapeA == nullptr || shapeB == nullptr)
@@ -768,11 +819,13 @@ namespace
 
         int GetActorCount(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             return scene ? int(scene->actors.size()) : 0;
         }
         int GetDynamicActorCount(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return 0;
@@ -783,6 +836,7 @@ namespace
         }
         int GetStaticShapeCount(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return 0;
@@ -792,10 +846,11 @@ namespace
                     count += int(actor->shapes.size());
             return count;
         }
-        int GetJointCount(SceneHandle) const override { return 0; }
-        int GetClothCount(SceneHandle) const override { return 0; }
+        int GetJointCount(SceneHandle) const override { KitLock lock(m_Lock); return 0; }
+        int GetClothCount(SceneHandle) const override { KitLock lock(m_Lock); return 0; }
         std::vector<ActorHandle> GetActors(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             std::vector<ActorHandle> actors;
             if (const Scene* scene = m_Scenes.Get(handle.value))
                 for (uint32_t a : scene->actors)
@@ -806,6 +861,7 @@ namespace
         // Materials.
         MaterialHandle CreateMaterial(SceneHandle handle, const MaterialDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return MaterialHandle{};
@@ -825,6 +881,7 @@ namespace
         }
         void ReleaseMaterial(MaterialHandle handle) override
         {
+            KitLock lock(m_Lock);
             Material* material = m_Materials.Get(handle.value);
             if (material == nullptr || material->index == 0)
                 return;
@@ -834,11 +891,13 @@ namespace
         }
         uint16_t GetMaterialIndex(MaterialHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Material* material = m_Materials.Get(handle.value);
             return material ? material->index : 0xFFFF;
         }
         MaterialHandle GetMaterialFromIndex(SceneHandle handle, uint16_t index) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || index >= scene->materials.size())
                 return MaterialHandle{};
@@ -846,6 +905,7 @@ namespace
         }
         bool GetMaterialDesc(MaterialHandle handle, MaterialDesc& desc) const override
         {
+            KitLock lock(m_Lock);
             const Material* material = m_Materials.Get(handle.value);
             if (material == nullptr)
                 return false;
@@ -854,6 +914,7 @@ namespace
         }
         void SetMaterialDesc(MaterialHandle handle, const MaterialDesc& desc) override
         {
+            KitLock lock(m_Lock);
             if (Material* material = m_Materials.Get(handle.value))
                 material->desc = desc;
         }
@@ -861,6 +922,7 @@ namespace
         // Actors.
         ActorHandle CreateActor(SceneHandle sceneHandle, const ActorDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(sceneHandle.value);
             if (scene == nullptr)
                 return ActorHandle{};
@@ -923,6 +985,7 @@ namespace
 
         void ReleaseActor(ActorHandle handle) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = m_Actors.Get(handle.value);
             if (actor == nullptr)
                 return;
@@ -940,17 +1003,20 @@ namespace
 
         SceneHandle GetActorScene(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? SceneHandle{actor->scene} : SceneHandle{};
         }
         bool IsDynamic(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor && actor->dynamic;
         }
 
         bool SaveBodyToDesc(ActorHandle handle, BodyDesc& desc) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return false;
@@ -974,21 +1040,25 @@ namespace
 
         void* GetUserData(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? actor->userData : nullptr;
         }
         void SetUserData(ActorHandle handle, void* userData) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
                 actor->userData = userData;
         }
         uint32_t GetActorFlags(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? actor->actorFlags : 0;
         }
         void SetActorFlags(ActorHandle handle, uint32_t flags) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = m_Actors.Get(handle.value);
             if (actor == nullptr)
                 return;
@@ -1002,11 +1072,13 @@ namespace
         }
         uint32_t GetBodyFlags(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->bodyFlags : 0;
         }
         void SetBodyFlags(ActorHandle handle, uint32_t flags) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return;
@@ -1028,11 +1100,13 @@ namespace
         }
         uint16_t GetActorGroup(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? actor->group : 0;
         }
         void SetActorGroup(ActorHandle handle, uint16_t group) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
                 actor->group = group;
         }
@@ -1040,11 +1114,13 @@ namespace
         // Mass.
         float GetMass(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->mass : 0.0F;
         }
         void SetMass(ActorHandle handle, float mass) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->mass = mass;
@@ -1053,11 +1129,13 @@ namespace
         }
         Vector3f GetMassSpaceInertia(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->inertia : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetMassSpaceInertia(ActorHandle handle, const Vector3f& inertia) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->inertia = inertia;
@@ -1066,11 +1144,13 @@ namespace
         }
         Vector3f GetCenterOfMassLocal(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->massLocal.getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetCenterOfMassLocal(ActorHandle handle, const Vector3f& position) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 btTransform massLocal = actor->massLocal;
@@ -1080,11 +1160,13 @@ namespace
         }
         Quaternionf GetMassFrameRotation(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->massLocal.getRotation()) : Quaternionf::identity;
         }
         void SetMassFrameRotation(ActorHandle handle, const Quaternionf& rotation) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 btTransform massLocal = actor->massLocal;
@@ -1094,11 +1176,13 @@ namespace
         }
         Vector3f GetCenterOfMassGlobal(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? FromBt(actor->body->getWorldTransform().getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void UpdateMassFromShapes(ActorHandle handle, float density, float totalMass) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return;
@@ -1133,61 +1217,73 @@ namespace
         // Damping, caps and sleep thresholds.
         float GetLinearDamping(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getLinearDamping() : 0.0F;
         }
         void SetLinearDamping(ActorHandle handle, float damping) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setDamping(damping, actor->body->getAngularDamping());
         }
         float GetAngularDamping(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getAngularDamping() : 0.0F;
         }
         void SetAngularDamping(ActorHandle handle, float damping) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setDamping(actor->body->getLinearDamping(), damping);
         }
         float GetMaxAngularVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->maxAngularVelocity : 0.0F;
         }
         void SetMaxAngularVelocity(ActorHandle handle, float radiansPerSecond) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->maxAngularVelocity = radiansPerSecond;
         }
         float GetSleepLinearVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getLinearSleepingThreshold() : 0.0F;
         }
         void SetSleepLinearVelocity(ActorHandle handle, float velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setSleepingThresholds(velocity, actor->body->getAngularSleepingThreshold());
         }
         float GetSleepAngularVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getAngularSleepingThreshold() : 0.0F;
         }
         void SetSleepAngularVelocity(ActorHandle handle, float velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setSleepingThresholds(actor->body->getLinearSleepingThreshold(), velocity);
         }
         int GetSolverIterationCount(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->solverIterationCount : 0;
         }
         void SetSolverIterationCount(ActorHandle handle, int count) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->solverIterationCount = std::clamp(count, 1, 255);
         }
@@ -1204,16 +1300,19 @@ namespace
         }
         Vector3f GetGlobalPosition(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? FromBt(ActorPose(*actor).getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         Quaternionf GetGlobalRotation(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? FromBt(ActorPose(*actor).getRotation()) : Quaternionf::identity;
         }
         void SetGlobalPosition(ActorHandle handle, const Vector3f& position) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
             {
                 btTransform pose = ActorPose(*actor);
@@ -1223,6 +1322,7 @@ namespace
         }
         void SetGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
             {
                 btTransform pose = ActorPose(*actor);
@@ -1232,6 +1332,7 @@ namespace
         }
         void MoveGlobalPosition(ActorHandle handle, const Vector3f& position) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1242,6 +1343,7 @@ namespace
         }
         void MoveGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1254,26 +1356,31 @@ namespace
         // Velocities and forces.
         Vector3f GetLinearVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->body->getLinearVelocity()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetLinearVelocity(ActorHandle handle, const Vector3f& velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setLinearVelocity(ToBt(velocity) * actor->body->getLinearFactor());
         }
         Vector3f GetAngularVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->body->getAngularVelocity()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetAngularVelocity(ActorHandle handle, const Vector3f& velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setAngularVelocity(ToBt(velocity) * actor->body->getAngularFactor());
         }
         Vector3f GetPointVelocity(ActorHandle handle, const Vector3f& worldPoint) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return Vector3f(0.0F, 0.0F, 0.0F);
@@ -1282,6 +1389,7 @@ namespace
 
         void AddForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1291,12 +1399,14 @@ namespace
         }
         void AddLocalForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor != nullptr)
                 AddForce(handle, FromBt(ActorPose(*actor).getBasis() * ToBt(force)), mode, wakeUp);
         }
         void AddTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1306,12 +1416,14 @@ namespace
         }
         void AddLocalTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor != nullptr)
                 AddTorque(handle, FromBt(ActorPose(*actor).getBasis() * ToBt(torque)), mode, wakeUp);
         }
         void AddForceAtPosition(ActorHandle handle, const Vector3f& force, const Vector3f& worldPoint, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1361,11 +1473,13 @@ namespace
 
         bool IsSleeping(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor && actor->body->getActivationState() == ISLAND_SLEEPING;
         }
         void PutToSleep(ActorHandle handle) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -1375,6 +1489,7 @@ namespace
         }
         void WakeUp(ActorHandle handle, float wakeCounter) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->body->activate(true);
@@ -1383,9 +1498,10 @@ namespace
         }
 
         // Shapes.
-        bool IsValidShapeDesc(const ShapeDesc& desc) const override { return IsValidShape(desc); }
+        bool IsValidShapeDesc(const ShapeDesc& desc) const override { KitLock lock(m_Lock); return IsValidShape(desc); }
         ShapeHandle CreateShape(ActorHandle actorHandle, const ShapeDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = m_Actors.Get(actorHandle.value);
             if (actor == nullptr || !IsValidShape(desc))
                 return ShapeHandle{};
@@ -1400,6 +1516,7 @@ namespace
         }
         void SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Shape* shape = m_Shapes.Get(handle.value);
             Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
             if (actor == nullptr || !IsValidShape(desc))
@@ -1501,7 +1618,7 @@ namespace
                 scene.world->updateSingleAabb(actor->body.get());
             }
         }
-        void ReleaseShape(ShapeHandle shape) override { ReleaseShapeRecord(shape.value, true); }
+        void ReleaseShape(ShapeHandle shape) override { KitLock lock(m_Lock); ReleaseShapeRecord(shape.value, true); }
 
         void ReleaseShapeRecord(uint32_t handle, bool refresh)
         {
@@ -1533,6 +1650,7 @@ namespace
 
         std::vector<ShapeHandle> GetShapes(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             std::vector<ShapeHandle> shapes;
             if (const Actor* actor = m_Actors.Get(handle.value))
                 for (uint32_t s : actor->shapes)
@@ -1541,11 +1659,13 @@ namespace
         }
         ActorHandle GetShapeActor(ShapeHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             return shape ? ActorHandle{shape->actor} : ActorHandle{};
         }
         bool GetShapeDesc(ShapeHandle handle, ShapeDesc& desc) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             if (shape == nullptr)
                 return false;
@@ -1554,6 +1674,7 @@ namespace
         }
         void* GetShapeUserData(ShapeHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             return shape ? shape->desc.userData : nullptr;
         }
@@ -1564,6 +1685,7 @@ namespace
         }
         Bounds GetShapeWorldBounds(ShapeHandle handle) const override
         {
+            KitLock lock(m_Lock);
             Bounds bounds{Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)};
             const Shape* shape = m_Shapes.Get(handle.value);
             if (shape == nullptr)
@@ -1578,6 +1700,7 @@ namespace
         bool RaycastShape(ShapeHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                           RayHit& hit) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             btVector3 dir = ToBt(direction);
             if (shape == nullptr || !(dir.length2() > 0.0F) || !(maxDistance > 0.0F) || !std::isfinite(dir.length2()))
@@ -1696,6 +1819,7 @@ namespace
         std::vector<RayHit> Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                         uint32_t groupMask, bool closestOnly, bool hitTriggers) const override
         {
+            KitLock lock(m_Lock);
             std::vector<RayHit> hits;
             const Scene* scene = m_Scenes.Get(handle.value);
             btVector3 dir = ToBt(direction);
@@ -1758,10 +1882,19 @@ namespace
                                                         btTransform(btQuaternion::getIdentity(), end), shape->ghost.get(),
                                                         shape->shape.get(), shape->ghost->getWorldTransform(), collector);
                     }
-            std::sort(collector.hits.begin(), collector.hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            // The world's ray test finds the shapes, but stops within their collision margins and bends
+            // the normals of round shapes: each hit is taken again from the shape's own exact test.
             for (auto& [fraction, hit] : collector.hits)
             {
                 hit.distance = t0 + fraction * (t1 - t0);
+                RayHit exact;
+                if (RaycastShape(hit.shape, origin, direction, maxDistance, exact))
+                    hit = exact;
+            }
+            std::sort(collector.hits.begin(), collector.hits.end(),
+                      [](const auto& x, const auto& y) { return x.second.distance < y.second.distance; });
+            for (auto& [fraction, hit] : collector.hits)
+            {
                 hits.push_back(hit);
                 if (closestOnly)
                     break;
@@ -1794,6 +1927,7 @@ namespace
         std::vector<ShapeHandle> OverlapCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
                                                 uint32_t groupMask, bool hitTriggers) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || !(radius >= 0.0F))
                 return {};
@@ -1805,6 +1939,7 @@ namespace
         std::vector<SweepHit> SweepCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
                                            const Vector3f& motion, uint32_t groupMask, int maxHits) const override
         {
+            KitLock lock(m_Lock);
             std::vector<SweepHit> hits;
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || maxHits <= 0 || !(radius >= 0.0F))
@@ -1822,6 +1957,7 @@ namespace
         std::vector<ShapeHandle> OverlapSphere(SceneHandle handle, const Vector3f& center, float radius, uint32_t groupMask,
                                                bool hitTriggers) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || !(radius >= 0.0F))
                 return {};
@@ -1863,6 +1999,7 @@ namespace
 
         std::vector<ShapeHandle> OverlapBounds(SceneHandle handle, const Bounds& bounds, uint32_t groupMask, bool staticOnly) const override
         {
+            KitLock lock(m_Lock);
             std::vector<ShapeHandle> shapes;
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
@@ -1952,6 +2089,7 @@ namespace
         std::vector<SweepHit> SweepSphere(SceneHandle handle, const Vector3f& center, float radius, const Vector3f& motion,
                                           uint32_t groupMask, bool closestOnly) const override
         {
+            KitLock lock(m_Lock);
             std::vector<SweepHit> hits;
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
@@ -1967,6 +2105,7 @@ namespace
 
         std::vector<SweepHit> LinearSweep(ActorHandle handle, const Vector3f& motion, int maxHits) const override
         {
+            KitLock lock(m_Lock);
             std::vector<SweepHit> hits;
             const Actor* actor = m_Actors.Get(handle.value);
             const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
@@ -2060,6 +2199,8 @@ namespace
             ApplyBodyGravity(actor, scene);
         }
 
+        // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
+        mutable std::recursive_mutex m_Lock;
         float m_Parameters[int(Parameter::Count)] = {};
         SlotTable<Scene> m_Scenes;
         SlotTable<Actor> m_Actors;

@@ -7,8 +7,9 @@
 //
 // One kit exists at a time (CreatePhysicsKit); it allocates everything under the "Physics" label. The kit
 // starts no thread: Simulate advances one scene on the caller's thread by exactly the time given, and the
-// reports of that step reach the scene's report object before Simulate returns. Main thread only, except
-// that separate scenes may be simulated on separate threads when nothing else touches them.
+// reports of that step reach the scene's report object before Simulate returns. Every call takes the kit's
+// one recursive lock, so calls from several threads (batched raycasts on job threads beside the main
+// thread) are serialised; scenes simulated on separate threads take turns.
 //
 // Values keep the meanings the engine relies on: body flags (1 no gravity, 2/4/8 frozen position x/y/z,
 // 16/32/64 frozen rotation x/y/z, 128 kinematic), actor flags (1 no collision, 32 cone friction), force
@@ -274,6 +275,12 @@ class PhysicsKit
 {
 public:
     virtual ~PhysicsKit() = default;
+
+    // The lock every call takes. A thread that reads the engine objects a kit object's user data points
+    // at holds it around the read and the call that found the object: the main thread releases the kit
+    // object (under the lock) before it frees the engine object. Recursive.
+    virtual void Lock() const = 0;
+    virtual void Unlock() const = 0;
 
     virtual void SetParameter(Parameter parameter, float value) = 0;
     virtual float GetParameter(Parameter parameter) const = 0;
