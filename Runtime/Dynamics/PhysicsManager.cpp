@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/DynamicsRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -381,10 +382,12 @@ void PhysicsManager::InitializeClass()
     }
     s_Kit->SetParameter(Parameter::ImprovedSpringSolver, 0.0F);
     CreateDynamicsScene();
+    DynamicsRaycast::InitializeClass();
 }
 
 void PhysicsManager::CleanupClass()
 {
+    DynamicsRaycast::CleanupClass();
     if (s_Kit == nullptr)
         return;
     for (PhysicMaterial* material : LoadedMaterials())

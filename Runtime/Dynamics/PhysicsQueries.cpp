@@ -16,7 +16,7 @@ using namespace physkit;
 
 namespace
 {
-    constexpr int kLayerCount = 32;
+    constexpr int kQueryLayerCount = 32;
     constexpr float kLargestFloat = 3.4028235e38F;
     // How far a capsule with an infinite distance is swept.
     constexpr float kInfiniteSweep = 1000000.0F;
@@ -47,12 +47,12 @@ namespace
     std::vector<RaycastHit> s_RaycastAllHits;
     std::vector<RaycastHit> s_CapsuleCastAllHits;
 
-    bool IsLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
+    bool IsLayer(int layer) { return layer >= 0 && layer < kQueryLayerCount; }
 
     void LogLayerRangeError()
     {
         char message[64];
-        std::snprintf(message, sizeof(message), "layer numbers must be between 0 and %d", kLayerCount);
+        std::snprintf(message, sizeof(message), "layer numbers must be between 0 and %d", kQueryLayerCount);
         ErrorString(static_cast<const char*>(message));
     }
 } // namespace
