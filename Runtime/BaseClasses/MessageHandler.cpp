@@ -139,6 +139,21 @@ void MessageHandler::Initialize(const MessageForwarders& forwarders)
     }
 }
 
+void MessageHandler::SetMessageCallbackEnabled(int messageID, int classID, bool enabled)
+{
+    if ((unsigned)messageID >= (unsigned)m_MessageCount || (unsigned)classID >= (unsigned)m_ClassCount)
+        return;
+    const unsigned index = (unsigned)(messageID * m_ClassCount + classID);
+    const MessageIdentifier& identifier = m_MessageIDToIdentifier[messageID];
+    const int expected = m_Forwarder[classID].GetExpectedParameter(messageID);
+    const bool supported = enabled && m_Forwarder[classID].HasMessageCallback(identifier) &&
+                           (expected == 0 || expected == identifier.parameterClassId);
+    if (supported)
+        m_SupportedMessages[index >> 5] |= 1u << (index & 31);
+    else
+        m_SupportedMessages[index >> 5] &= ~(1u << (index & 31));
+}
+
 bool MessageHandler::WillHandleMessage(void* receiver, int classID, int messageID)
 {
     if ((unsigned)classID >= (unsigned)m_ClassCount || (unsigned)messageID >= (unsigned)m_MessageCount)

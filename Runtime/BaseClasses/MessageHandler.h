@@ -74,6 +74,9 @@ public:
             && ((m_SupportedMessages[index >> 5] >> (index & 31)) & 1u);
     }
     bool WillHandleMessage(void* receiver, int classID, int messageID);
+    // Mutes one class's handler of a message (dispatch skips the class), or restores the bit its
+    // forwarder gives; the handler itself stays registered. IDs outside the tables do nothing.
+    void SetMessageCallbackEnabled(int messageID, int classID, bool enabled);
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data)
     {
         m_Forwarder[classID].HandleMessage(receiver, messageID, data);

@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IPhysicsRaycast.h"
 #include "Runtime/Interfaces/IRigidbodyVelocity.h"
 
 namespace
@@ -35,6 +36,7 @@ namespace
     void InstallServices(const EngineEventArgs&)
     {
         SetIPhysicsContacts(&GetPhysicsContacts());
+        SetIPhysicsRaycast(&GetPhysicsRaycast());
         SetIRigidbodyVelocity(&s_RigidbodyVelocity);
     }
 

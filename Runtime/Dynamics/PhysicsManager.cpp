@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/DynamicsRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -121,13 +122,19 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     s_Kit->SetParameter(Parameter::ContinuousCD, 1.0F);
     s_Kit->SetParameter(Parameter::CCDEpsilon, 0.01F);
     SetupDefaultMaterial();
+    CreateReports();
 }
 
 // The lists let go of the bodies' nodes, which stay with their bodies.
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager() { CleanupReports(); }
 
 void PhysicsManager::AddBody(int depth, ListNode<Rigidbody>& node)
 {
+    if (depth >= kDepthListCount - 1)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDepthListCount - 1;
+    }
     GetDepthList(depth).push_back(node);
 }
 
@@ -350,8 +357,10 @@ void PhysicsManager::PhysicsRecreateScene()
         else
             s_Kit->ReleaseScene(scene);
     }
+    CleanupReports();
     s_Kit->ReleaseScene(s_Scene);
     CreateDynamicsScene();
+    CreateReports();
     for (size_t i = 0; i < keptClothing.size() && i < s_ClothingScenes.size(); ++i)
         s_ClothingScenes[i] = keptClothing[i];
     for (auto& [material, desc] : saved)
@@ -373,10 +382,12 @@ void PhysicsManager::InitializeClass()
     }
     s_Kit->SetParameter(Parameter::ImprovedSpringSolver, 0.0F);
     CreateDynamicsScene();
+    DynamicsRaycast::InitializeClass();
 }
 
 void PhysicsManager::CleanupClass()
 {
+    DynamicsRaycast::CleanupClass();
     if (s_Kit == nullptr)
         return;
     for (PhysicMaterial* material : LoadedMaterials())
@@ -384,6 +395,7 @@ void PhysicsManager::CleanupClass()
         MaterialDesc unused;
         material->ReleaseKitMaterial(unused);
     }
+    ReleaseSceneReports();
     s_Kit->ReleaseScene(s_Scene);
     s_Kit->ReleaseScene(s_InactiveScene);
     ReleaseClothingScenes();

@@ -15,12 +15,18 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+class Collider;
+class IPhysicsRaycast;
 class PhysicMaterial;
+class Ray;
 class Rigidbody;
+class Vector2f;
 
 // A body's pose of the last fixed step, for interpolation; owned by its body and linked into the
 // manager's interpolation list while the body interpolates in the active scene.
@@ -33,6 +39,15 @@ struct RigidbodyInterpolationInfo
     int disabled = 1;
     Rigidbody* body;
     ListNode<RigidbodyInterpolationInfo> node;
+};
+
+// One trigger event of a step: 1 entered, 2 left, 4 stayed; the colliders of the trigger shape and of the
+// other shape.
+struct RecordedTrigger
+{
+    int status = 0;
+    Collider* trigger = nullptr;
+    Collider* other = nullptr;
 };
 
 class PhysicsManager : public GlobalGameManager
@@ -48,6 +63,47 @@ public:
 
     void PhysicsSkinnedClothUpdate() override;
     void PhysicsRecreateScene() override;
+    // One fixed step: simulate, write awake bodies' poses parent first, deliver the step's messages.
+    void PhysicsFixedUpdate() override;
+    // Before the first fixed step of a frame: interpolated bodies back at their simulated poses.
+    void PhysicsResetInterpolatedTransformPosition() override;
+    // After the fixed steps: interpolated and extrapolated poses for the frame's time.
+    void PhysicsDynamicUpdate() override;
+    // While the time scale is 0: a zero step, so contacts and triggers of moved bodies still arrive.
+    void PhysicsRefreshWhenPaused() override;
+    bool PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) override;
+
+    // The report objects of the active scene, recording into this manager's lists.
+    void CreateReports();
+    void CleanupReports();
+    // Delivers the recorded triggers, then the collisions, with immediate destruction refused; empties
+    // the lists.
+    void ProcessRecordedReports();
+    std::vector<RecordedTrigger>& GetRecordedTriggers() { return m_RecordedTriggers; }
+    std::vector<Collision>& GetRecordedCollisions() { return m_RecordedCollisions; }
+
+    // Queries of the active scene's shapes on the layers of `layerMask`. An infinite distance reaches as
+    // far as the largest float (capsules: 1,000,000).
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
+    bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask);
+    // Every hit, nearest first; the list is reused by the next call.
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, uint32_t layerMask);
+    bool SphereTest(const Vector3f& center, float radius, uint32_t layerMask);
+    bool CapsuleTest(const Vector3f& start, const Vector3f& end, float radius, uint32_t layerMask);
+    // The colliders whose shapes overlap the sphere; the list is reused by the next call.
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, uint32_t layerMask);
+    bool CapsuleCast(const Vector3f& start, const Vector3f& end, float radius, const Vector3f& direction, float distance,
+                     RaycastHit& hit, uint32_t layerMask);
+    // At most 128 hits, nearest first; the list is reused by the next call.
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& start, const Vector3f& end, float radius, const Vector3f& direction,
+                                                  float distance, uint32_t layerMask);
+    // Both colliders need shapes; else an error and nothing changes.
+    void IgnoreCollision(Collider& collider1, Collider& collider2, bool ignore);
+    // Layers 0..31; others are refused with an error.
+    void IgnoreCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreCollision(int layer1, int layer2) const;
+    // Row `layer` of the layer collision matrix.
+    uint32_t GetLayerCollisionMask(int layer) const;
 
     const Vector3f& GetGravity() const { return m_Gravity; }
     // Wakes every dynamic body of the active scene when the value differs.
@@ -77,7 +133,8 @@ public:
     PhysicMaterial* GetDefaultMaterial() const { return m_CachedDefaultMaterial; }
     // Cleared while the physics step writes poses back, so that bodies do not hear their own moves.
     bool GetTransformMessageEnabled() const { return m_TransformMessagesEnabled; }
-    void SetTransformMessageEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
+    // Also mutes (or restores) the colliders' "OnTransformChanged" handlers.
+    void SetTransformMessageEnabled(bool enabled);
     float GetSmoothedClothTime() const { return m_SmoothedClothTime; }
 
     // Bodies of the active scene by the depth of their Transform in its hierarchy (deeper ones in the
@@ -103,7 +160,21 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     List<RigidbodyInterpolationInfo> m_InterpolationList;
     List<Rigidbody> m_DepthLists[kDepthListCount];
+    std::vector<RecordedTrigger> m_RecordedTriggers;
+    std::vector<Collision> m_RecordedCollisions;
+    std::vector<Collider*> m_OverlapResults;
 };
+
+// The texture coordinate of a query hit on the collider; (0, 0) for colliders without texture
+// coordinates (boxes, spheres, capsules) and for none.
+Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t faceIndex,
+                                  int uvSet);
+
+// The lens flares' ray test the physics module installs.
+IPhysicsRaycast& GetPhysicsRaycast();
+
+// Uninstalls and deletes the active scene's report objects, whichever manager made them.
+void ReleaseSceneReports();
 
 // The kit, null without physics.
 physkit::PhysicsKit* GetDynamicsSDK();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include <btBulletDynamicsCommon.h>
@@ -186,8 +187,14 @@ namespace
         std::set<Pair> ignoredShapes;
         SceneReport* report = nullptr;
         std::vector<WheelAction*> wheels;
-        std::set<Pair> touching;        // actor pairs, by handle
+        std::vector<Pair> touching;     // actor pairs touching after the last step, sorted
         std::set<Pair> triggerOverlaps; // (trigger shape, other shape)
+        // Kept between steps, so that a steady step does not touch the heap: the manifolds by actor pair,
+        // the pairs of the step (the first `reportCount` are live) and the next touching set.
+        std::vector<std::pair<Pair, int>> manifoldScratch;
+        std::vector<ContactPair> reportScratch;
+        size_t reportCount = 0;
+        std::vector<Pair> touchingScratch;
     };
 
     class BulletPhysicsKit;
@@ -269,6 +276,8 @@ namespace
             default: return false;
         }
     }
+
+    typedef std::lock_guard<std::recursive_mutex> KitLock;
 
     class BulletPhysicsKit final : public PhysicsKit, public WheelWorld
     {
@@ -411,8 +420,12 @@ namespace
         }
 
         // Parameters.
+        void Lock() const override { m_Lock.lock(); }
+        void Unlock() const override { m_Lock.unlock(); }
+
         void SetParameter(Parameter parameter, float value) override
         {
+            KitLock lock(m_Lock);
             if (parameter >= Parameter::Count)
                 return;
             m_Parameters[int(parameter)] = value;
@@ -422,12 +435,14 @@ namespace
         }
         float GetParameter(Parameter parameter) const override
         {
+            KitLock lock(m_Lock);
             return parameter < Parameter::Count ? m_Parameters[int(parameter)] : 0.0F;
         }
 
         // Scenes.
         SceneHandle CreateScene(const SceneDesc& desc) override
         {
+            KitLock lock(m_Lock);
             auto scene = std::make_unique<Scene>();
             scene->desc = desc;
             if (desc.softBodies)
@@ -493,6 +508,7 @@ namespace
 
         void ReleaseScene(SceneHandle scene) override
         {
+            KitLock lock(m_Lock);
             if (m_Scenes.Get(scene.value) == nullptr)
                 return;
             DestroyScene(scene.value);
@@ -501,6 +517,7 @@ namespace
 
         void SetGravity(SceneHandle handle, const Vector3f& gravity) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return;
@@ -512,11 +529,13 @@ namespace
         }
         Vector3f GetGravity(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             return scene ? scene->desc.gravity : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetTiming(SceneHandle handle, float maxTimestep, int maxIterations, bool fixedTimestep) override
         {
+            KitLock lock(m_Lock);
             if (Scene* scene = m_Scenes.Get(handle.value))
             {
                 scene->desc.maxTimestep = maxTimestep;
@@ -527,6 +546,7 @@ namespace
 
         void Simulate(SceneHandle handle, float seconds) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return;
@@ -548,7 +568,10 @@ namespace
             for (uint32_t a : scene->actors)
                 if (const Actor* actor = m_Actors.Get(a); actor && actor->dynamic && actor->ccdRadius > 0.0F && !(actor->bodyFlags & kBodyKinematic))
                     continuous.push_back({a, actor->body->getWorldTransform().getOrigin()});
-            if (scene->desc.fixedTimestep)
+            if (!(seconds > 0.0F))
+                // No motion, but the contacts of bodies placed since the last step are found.
+                scene->world->performDiscreteCollisionDetection();
+            else if (scene->desc.fixedTimestep)
                 scene->world->stepSimulation(seconds, scene->desc.maxIterations, scene->desc.maxTimestep);
             else
                 scene->world->stepSimulation(seconds, 0);
@@ -568,14 +591,26 @@ namespace
             for (uint32_t a : scene->actors)
                 if (Actor* actor = m_Actors.Get(a))
                     PlaceTriggers(*actor);
-            if (seconds > 0.0F)
-                Report(*scene, seconds);
+            Report(*scene, seconds);
+        }
+
+        // The next report record of the step, reusing an earlier step's record and its point storage.
+        static ContactPair& NextReport(Scene& scene)
+        {
+            if (scene.reportCount == scene.reportScratch.size())
+                scene.reportScratch.emplace_back();
+            ContactPair& pair = scene.reportScratch[scene.reportCount++];
+            pair.points.clear();
+            pair.events = 0;
+            pair.sumNormalForce = pair.sumFrictionForce = Vector3f(0.0F, 0.0F, 0.0F);
+            return pair;
         }
 
         void Report(Scene& scene, float seconds)
         {
-            std::map<Pair, ContactPair> pairs;
             btDispatcher* dispatcher = scene.world->getDispatcher();
+            std::vector<std::pair<Pair, int>>& manifolds = scene.manifoldScratch;
+            manifolds.clear();
             for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
             {
                 const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
@@ -585,12 +620,29 @@ namespace
                 const btCollisionObject* o1 = manifold->getBody1();
                 if (o0->getUserIndex2() != kKindBody || o1->getUserIndex2() != kKindBody)
                     continue;
-                uint32_t a0 = uint32_t(o0->getUserIndex());
-                uint32_t a1 = uint32_t(o1->getUserIndex());
-                bool swapped = a0 > a1;
-                ContactPair& pair = pairs[Ordered(a0, a1)];
-                pair.actors[0] = ActorHandle{std::min(a0, a1)};
-                pair.actors[1] = ActorHandle{std::max(a0, a1)};
+                manifolds.push_back({Ordered(uint32_t(o0->getUserIndex()), uint32_t(o1->getUserIndex())), i});
+            }
+            std::sort(manifolds.begin(), manifolds.end());
+
+            scene.reportCount = 0;
+            std::vector<Pair>& touching = scene.touchingScratch;
+            touching.clear();
+            for (size_t m = 0; m < manifolds.size(); ++m)
+            {
+                const Pair key = manifolds[m].first;
+                if (touching.empty() || touching.back() != key)
+                {
+                    touching.push_back(key);
+                    ContactPair& pair = NextReport(scene);
+                    pair.actors[0] = ActorHandle{key.first};
+                    pair.actors[1] = ActorHandle{key.second};
+                    pair.events = std::binary_search(scene.touching.begin(), scene.touching.end(), key) ? kContactTouch : kContactStartTouch;
+                }
+                ContactPair& pair = scene.reportScratch[scene.reportCount - 1];
+                const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(manifolds[m].second);
+                const btCollisionObject* o0 = manifold->getBody0();
+                const btCollisionObject* o1 = manifold->getBody1();
+                const bool swapped = uint32_t(o0->getUserIndex()) > uint32_t(o1->getUserIndex());
                 for (int p = 0; p < manifold->getNumContacts(); ++p)
                 {
                     const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -604,36 +656,33 @@ namespace
                     contact.shapes[0] = ShapeHandle{swapped ? s1 : s0};
                     contact.shapes[1] = ShapeHandle{swapped ? s0 : s1};
                     pair.points.push_back(contact);
-                    pair.sumNormalForce += FromBt(normal * (point.getAppliedImpulse() / seconds));
-                    const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-                                               point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-                    pair.sumFrictionForce += FromBt((swapped ? -friction : friction) / seconds);
+                    // A zero step applies no impulse, hence no force.
+                    if (seconds > 0.0F)
+                    {
+                        pair.sumNormalForce += FromBt(normal * (point.getAppliedImpulse() / seconds));
+                        const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                                   point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                        pair.sumFrictionForce += FromBt((swapped ? -friction : friction) / seconds);
+                    }
                 }
-            }
-            std::set<Pair> touching;
-            std::vector<ContactPair> reports;
-            for (auto& [key, pair] : pairs)
-            {
-                touching.insert(key);
-                pair.events = scene.touching.count(key) ? kContactTouch : kContactStartTouch;
-                reports.push_back(pair);
             }
             for (const Pair& key : scene.touching)
             {
-                if (touching.count(key))
+                if (std::binary_search(touching.begin(), touching.end(), key))
                     continue;
                 if (m_Actors.Get(key.first) == nullptr || m_Actors.Get(key.second) == nullptr)
                     continue;
-                ContactPair ended;
+                ContactPair& ended = NextReport(scene);
                 ended.actors[0] = ActorHandle{key.first};
                 ended.actors[1] = ActorHandle{key.second};
                 ended.events = kContactEndTouch;
-                reports.push_back(ended);
             }
-            std::sort(reports.begin(), reports.end(), [](const ContactPair& x, const ContactPair& y) {
-                return Ordered(x.actors[0].value, x.actors[1].value) < Ordered(y.actors[0].value, y.actors[1].value);
-            });
-            scene.touching = std::move(touching);
+            // Pairs in actor order, the ended ones among them.
+            std::sort(scene.reportScratch.begin(), scene.reportScratch.begin() + std::ptrdiff_t(scene.reportCount),
+                      [](const ContactPair& x, const ContactPair& y) {
+                          return Ordered(x.actors[0].value, x.actors[1].value) < Ordered(y.actors[0].value, y.actors[1].value);
+                      });
+            std::swap(scene.touching, touching);
 
             std::set<Pair> overlaps = TriggerOverlaps(scene);
             std::vector<std::pair<Pair, uint32_t>> triggerEvents;
@@ -647,8 +696,9 @@ namespace
 
             if (scene.report == nullptr)
                 return;
-            for (const ContactPair& pair : reports)
+            for (size_t r = 0; r < scene.reportCount; ++r)
             {
+                const ContactPair& pair = scene.reportScratch[r];
                 const Actor* a0 = m_Actors.Get(pair.actors[0].value);
                 const Actor* a1 = m_Actors.Get(pair.actors[1].value);
                 if (a0 == nullptr || a1 == nullptr)
@@ -730,11 +780,13 @@ namespace
 
         void SetReport(SceneHandle handle, SceneReport* report) override
         {
+            KitLock lock(m_Lock);
             if (Scene* scene = m_Scenes.Get(handle.value))
                 scene->report = report;
         }
         void SetGroupCollisionFlag(SceneHandle handle, int group1, int group2, bool collide) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
                 return;
@@ -751,16 +803,19 @@ namespace
         }
         bool GetGroupCollisionFlag(SceneHandle handle, int group1, int group2) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             return scene && group1 >= 0 && group1 <= 31 && group2 >= 0 && group2 <= 31 && GroupsCollide(*scene, group1, group2);
         }
         void SetActorGroupPairFlags(SceneHandle handle, int group1, int group2, uint32_t events) override
         {
+            KitLock lock(m_Lock);
             if (Scene* scene = m_Scenes.Get(handle.value))
                 scene->actorGroupPairFlags[Ordered(uint32_t(group1), uint32_t(group2))] = events;
         }
         uint32_t GetActorGroupPairFlags(SceneHandle handle, int group1, int group2) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return 0;
@@ -769,6 +824,7 @@ namespace
         }
         void SetActorPairIgnored(ActorHandle a, ActorHandle b, bool ignore) override
         {
+            KitLock lock(m_Lock);
             Actor* actorA = m_Actors.Get(a.value);
             Actor* actorB = m_Actors.Get(b.value);
             if (actorA == nullptr || actorB == nullptr || actorA->scene != actorB->scene)
@@ -782,6 +838,7 @@ namespace
         }
         void SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ignore) override
         {
+            KitLock lock(m_Lock);
             Shape* shapeA = m_Shapes.Get(a.value);
             Shape* shapeB = m_Shapes.Get(b.value);
             if (shapeA == nullptr || shapeB == nullptr)
@@ -805,11 +862,13 @@ namespace
 
         int GetActorCount(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             return scene ? int(scene->actors.size()) : 0;
         }
         int GetDynamicActorCount(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return 0;
@@ -820,6 +879,7 @@ namespace
         }
         int GetStaticShapeCount(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return 0;
@@ -829,10 +889,11 @@ namespace
                     count += int(actor->shapes.size());
             return count;
         }
-        int GetJointCount(SceneHandle) const override { return 0; }
-        int GetClothCount(SceneHandle) const override { return 0; }
+        int GetJointCount(SceneHandle) const override { KitLock lock(m_Lock); return 0; }
+        int GetClothCount(SceneHandle) const override { KitLock lock(m_Lock); return 0; }
         std::vector<ActorHandle> GetActors(SceneHandle handle) const override
         {
+            KitLock lock(m_Lock);
             std::vector<ActorHandle> actors;
             if (const Scene* scene = m_Scenes.Get(handle.value))
                 for (uint32_t a : scene->actors)
@@ -843,6 +904,7 @@ namespace
         // Materials.
         MaterialHandle CreateMaterial(SceneHandle handle, const MaterialDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
                 return MaterialHandle{};
@@ -862,6 +924,7 @@ namespace
         }
         void ReleaseMaterial(MaterialHandle handle) override
         {
+            KitLock lock(m_Lock);
             Material* material = m_Materials.Get(handle.value);
             if (material == nullptr || material->index == 0)
                 return;
@@ -871,11 +934,13 @@ namespace
         }
         uint16_t GetMaterialIndex(MaterialHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Material* material = m_Materials.Get(handle.value);
             return material ? material->index : 0xFFFF;
         }
         MaterialHandle GetMaterialFromIndex(SceneHandle handle, uint16_t index) const override
         {
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || index >= scene->materials.size())
                 return MaterialHandle{};
@@ -883,6 +948,7 @@ namespace
         }
         bool GetMaterialDesc(MaterialHandle handle, MaterialDesc& desc) const override
         {
+            KitLock lock(m_Lock);
             const Material* material = m_Materials.Get(handle.value);
             if (material == nullptr)
                 return false;
@@ -891,6 +957,7 @@ namespace
         }
         void SetMaterialDesc(MaterialHandle handle, const MaterialDesc& desc) override
         {
+            KitLock lock(m_Lock);
             if (Material* material = m_Materials.Get(handle.value))
                 material->desc = desc;
         }
@@ -898,6 +965,7 @@ namespace
         // Actors.
         ActorHandle CreateActor(SceneHandle sceneHandle, const ActorDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Scene* scene = m_Scenes.Get(sceneHandle.value);
             if (scene == nullptr)
                 return ActorHandle{};
@@ -960,6 +1028,7 @@ namespace
 
         void ReleaseActor(ActorHandle handle) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = m_Actors.Get(handle.value);
             if (actor == nullptr)
                 return;
@@ -977,17 +1046,20 @@ namespace
 
         SceneHandle GetActorScene(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? SceneHandle{actor->scene} : SceneHandle{};
         }
         bool IsDynamic(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor && actor->dynamic;
         }
 
         bool SaveBodyToDesc(ActorHandle handle, BodyDesc& desc) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return false;
@@ -1011,21 +1083,25 @@ namespace
 
         void* GetUserData(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? actor->userData : nullptr;
         }
         void SetUserData(ActorHandle handle, void* userData) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
                 actor->userData = userData;
         }
         uint32_t GetActorFlags(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? actor->actorFlags : 0;
         }
         void SetActorFlags(ActorHandle handle, uint32_t flags) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = m_Actors.Get(handle.value);
             if (actor == nullptr)
                 return;
@@ -1039,11 +1115,13 @@ namespace
         }
         uint32_t GetBodyFlags(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->bodyFlags : 0;
         }
         void SetBodyFlags(ActorHandle handle, uint32_t flags) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return;
@@ -1065,11 +1143,13 @@ namespace
         }
         uint16_t GetActorGroup(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? actor->group : 0;
         }
         void SetActorGroup(ActorHandle handle, uint16_t group) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
                 actor->group = group;
         }
@@ -1077,11 +1157,13 @@ namespace
         // Mass.
         float GetMass(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->mass : 0.0F;
         }
         void SetMass(ActorHandle handle, float mass) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->mass = mass;
@@ -1090,11 +1172,13 @@ namespace
         }
         Vector3f GetMassSpaceInertia(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->inertia : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetMassSpaceInertia(ActorHandle handle, const Vector3f& inertia) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->inertia = inertia;
@@ -1103,11 +1187,13 @@ namespace
         }
         Vector3f GetCenterOfMassLocal(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->massLocal.getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetCenterOfMassLocal(ActorHandle handle, const Vector3f& position) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 btTransform massLocal = actor->massLocal;
@@ -1117,11 +1203,13 @@ namespace
         }
         Quaternionf GetMassFrameRotation(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->massLocal.getRotation()) : Quaternionf::identity;
         }
         void SetMassFrameRotation(ActorHandle handle, const Quaternionf& rotation) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 btTransform massLocal = actor->massLocal;
@@ -1131,11 +1219,13 @@ namespace
         }
         Vector3f GetCenterOfMassGlobal(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? FromBt(actor->body->getWorldTransform().getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void UpdateMassFromShapes(ActorHandle handle, float density, float totalMass) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return;
@@ -1172,61 +1262,73 @@ namespace
         // Damping, caps and sleep thresholds.
         float GetLinearDamping(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getLinearDamping() : 0.0F;
         }
         void SetLinearDamping(ActorHandle handle, float damping) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setDamping(damping, actor->body->getAngularDamping());
         }
         float GetAngularDamping(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getAngularDamping() : 0.0F;
         }
         void SetAngularDamping(ActorHandle handle, float damping) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setDamping(actor->body->getLinearDamping(), damping);
         }
         float GetMaxAngularVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->maxAngularVelocity : 0.0F;
         }
         void SetMaxAngularVelocity(ActorHandle handle, float radiansPerSecond) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->maxAngularVelocity = radiansPerSecond;
         }
         float GetSleepLinearVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getLinearSleepingThreshold() : 0.0F;
         }
         void SetSleepLinearVelocity(ActorHandle handle, float velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setSleepingThresholds(velocity, actor->body->getAngularSleepingThreshold());
         }
         float GetSleepAngularVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->body->getAngularSleepingThreshold() : 0.0F;
         }
         void SetSleepAngularVelocity(ActorHandle handle, float velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setSleepingThresholds(actor->body->getLinearSleepingThreshold(), velocity);
         }
         int GetSolverIterationCount(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? actor->solverIterationCount : 0;
         }
         void SetSolverIterationCount(ActorHandle handle, int count) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->solverIterationCount = std::clamp(count, 1, 255);
         }
@@ -1243,16 +1345,19 @@ namespace
         }
         Vector3f GetGlobalPosition(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? FromBt(ActorPose(*actor).getOrigin()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         Quaternionf GetGlobalRotation(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = m_Actors.Get(handle.value);
             return actor ? FromBt(ActorPose(*actor).getRotation()) : Quaternionf::identity;
         }
         void SetGlobalPosition(ActorHandle handle, const Vector3f& position) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
             {
                 btTransform pose = ActorPose(*actor);
@@ -1262,6 +1367,7 @@ namespace
         }
         void SetGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = m_Actors.Get(handle.value))
             {
                 btTransform pose = ActorPose(*actor);
@@ -1271,6 +1377,7 @@ namespace
         }
         void MoveGlobalPosition(ActorHandle handle, const Vector3f& position) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1281,6 +1388,7 @@ namespace
         }
         void MoveGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1293,26 +1401,31 @@ namespace
         // Velocities and forces.
         Vector3f GetLinearVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->body->getLinearVelocity()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetLinearVelocity(ActorHandle handle, const Vector3f& velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setLinearVelocity(ToBt(velocity) * actor->body->getLinearFactor());
         }
         Vector3f GetAngularVelocity(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor ? FromBt(actor->body->getAngularVelocity()) : Vector3f(0.0F, 0.0F, 0.0F);
         }
         void SetAngularVelocity(ActorHandle handle, const Vector3f& velocity) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
                 actor->body->setAngularVelocity(ToBt(velocity) * actor->body->getAngularFactor());
         }
         Vector3f GetPointVelocity(ActorHandle handle, const Vector3f& worldPoint) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor == nullptr)
                 return Vector3f(0.0F, 0.0F, 0.0F);
@@ -1321,6 +1434,7 @@ namespace
 
         void AddForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1330,12 +1444,14 @@ namespace
         }
         void AddLocalForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor != nullptr)
                 AddForce(handle, FromBt(ActorPose(*actor).getBasis() * ToBt(force)), mode, wakeUp);
         }
         void AddTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1345,12 +1461,14 @@ namespace
         }
         void AddLocalTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             if (actor != nullptr)
                 AddTorque(handle, FromBt(ActorPose(*actor).getBasis() * ToBt(torque)), mode, wakeUp);
         }
         void AddForceAtPosition(ActorHandle handle, const Vector3f& force, const Vector3f& worldPoint, int mode, bool wakeUp) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = Dynamic(handle);
             if (actor == nullptr || (actor->bodyFlags & kBodyKinematic))
                 return;
@@ -1400,11 +1518,13 @@ namespace
 
         bool IsSleeping(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Actor* actor = Dynamic(handle);
             return actor && actor->body->getActivationState() == ISLAND_SLEEPING;
         }
         void PutToSleep(ActorHandle handle) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -1414,6 +1534,7 @@ namespace
         }
         void WakeUp(ActorHandle handle, float wakeCounter) override
         {
+            KitLock lock(m_Lock);
             if (Actor* actor = Dynamic(handle))
             {
                 actor->body->activate(true);
@@ -1422,7 +1543,7 @@ namespace
         }
 
         // Shapes.
-        bool IsValidShapeDesc(const ShapeDesc& desc) const override { return IsUsableShape(desc); }
+        bool IsValidShapeDesc(const ShapeDesc& desc) const override { KitLock lock(m_Lock); return IsUsableShape(desc); }
         // Valid geometry, and for mesh shapes a live mesh.
         bool IsUsableShape(const ShapeDesc& desc) const
         {
@@ -1436,6 +1557,7 @@ namespace
         }
         ShapeHandle CreateShape(ActorHandle actorHandle, const ShapeDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Actor* actor = m_Actors.Get(actorHandle.value);
             if (actor == nullptr || !IsUsableShape(desc))
                 return ShapeHandle{};
@@ -1450,6 +1572,7 @@ namespace
         }
         void SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc) override
         {
+            KitLock lock(m_Lock);
             Shape* shape = m_Shapes.Get(handle.value);
             Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
             if (actor == nullptr || !IsUsableShape(desc))
@@ -1586,7 +1709,7 @@ namespace
                 scene.world->updateSingleAabb(actor->body.get());
             }
         }
-        void ReleaseShape(ShapeHandle shape) override { ReleaseShapeRecord(shape.value, true); }
+        void ReleaseShape(ShapeHandle shape) override { KitLock lock(m_Lock); ReleaseShapeRecord(shape.value, true); }
 
         void RemoveWheel(Shape& shape, Actor& actor)
         {
@@ -1633,6 +1756,7 @@ namespace
 
         std::vector<ShapeHandle> GetShapes(ActorHandle handle) const override
         {
+            KitLock lock(m_Lock);
             std::vector<ShapeHandle> shapes;
             if (const Actor* actor = m_Actors.Get(handle.value))
                 for (uint32_t s : actor->shapes)
@@ -1641,11 +1765,13 @@ namespace
         }
         ActorHandle GetShapeActor(ShapeHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             return shape ? ActorHandle{shape->actor} : ActorHandle{};
         }
         bool GetShapeDesc(ShapeHandle handle, ShapeDesc& desc) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             if (shape == nullptr)
                 return false;
@@ -1654,6 +1780,7 @@ namespace
         }
         void* GetShapeUserData(ShapeHandle handle) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             return shape ? shape->desc.userData : nullptr;
         }
@@ -1664,6 +1791,7 @@ namespace
         }
         Bounds GetShapeWorldBounds(ShapeHandle handle) const override
         {
+            KitLock lock(m_Lock);
             Bounds bounds{Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)};
             const Shape* shape = m_Shapes.Get(handle.value);
             if (shape == nullptr)
@@ -1678,6 +1806,7 @@ namespace
         bool RaycastShape(ShapeHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                           RayHit& hit) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(handle.value);
             btVector3 dir = ToBt(direction);
             if (shape == nullptr || shape->desc.type == ShapeType::Wheel || !(dir.length2() > 0.0F) || !(maxDistance > 0.0F) ||
@@ -1797,6 +1926,7 @@ namespace
         std::vector<RayHit> Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                         uint32_t groupMask, bool closestOnly, bool hitTriggers) const override
         {
+            KitLock lock(m_Lock);
             std::vector<RayHit> hits;
             const Scene* scene = m_Scenes.Get(handle.value);
             btVector3 dir = ToBt(direction);
@@ -1858,10 +1988,19 @@ namespace
                                                         btTransform(btQuaternion::getIdentity(), end), shape->ghost.get(),
                                                         shape->shape.get(), shape->ghost->getWorldTransform(), collector);
                     }
-            std::sort(collector.hits.begin(), collector.hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            // The world's ray test finds the shapes, but stops within their collision margins and bends
+            // the normals of round shapes: each hit is taken again from the shape's own exact test.
             for (auto& [fraction, hit] : collector.hits)
             {
                 hit.distance = t0 + fraction * (t1 - t0);
+                RayHit exact;
+                if (RaycastShape(hit.shape, origin, direction, maxDistance, exact))
+                    hit = exact;
+            }
+            std::sort(collector.hits.begin(), collector.hits.end(),
+                      [](const auto& x, const auto& y) { return x.second.distance < y.second.distance; });
+            for (auto& [fraction, hit] : collector.hits)
+            {
                 hits.push_back(hit);
                 if (closestOnly)
                     break;
@@ -1869,17 +2008,77 @@ namespace
             return hits;
         }
 
+        // A capsule between two points: the shape along its y axis and the pose that lays it there.
+        static btCapsuleShape MakeCapsule(const Vector3f& start, const Vector3f& end, float radius, btTransform& pose)
+        {
+            const btVector3 a = ToBt(start), b = ToBt(end);
+            const btVector3 axis = b - a;
+            const float length = axis.length();
+            btQuaternion rotation = btQuaternion::getIdentity();
+            if (length > 1e-6F)
+            {
+                const btVector3 up(0, 1, 0);
+                const btVector3 dir = axis / length;
+                const btVector3 cross = up.cross(dir);
+                const float dot = up.dot(dir);
+                if (cross.length2() > 1e-12F)
+                    rotation = btQuaternion(cross.normalized(), std::acos(std::clamp(dot, -1.0F, 1.0F)));
+                else if (dot < 0.0F)
+                    rotation = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+            }
+            pose = btTransform(rotation, (a + b) * 0.5F);
+            return btCapsuleShape(std::max(radius, 1e-6F), length);
+        }
+
+        std::vector<ShapeHandle> OverlapCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
+                                                uint32_t groupMask, bool hitTriggers) const override
+        {
+            KitLock lock(m_Lock);
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr || !(radius >= 0.0F))
+                return {};
+            btTransform pose;
+            btCapsuleShape capsule = MakeCapsule(start, end, radius, pose);
+            return OverlapConvex(*scene, capsule, pose, groupMask, hitTriggers);
+        }
+
+        std::vector<SweepHit> SweepCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
+                                           const Vector3f& motion, uint32_t groupMask, int maxHits) const override
+        {
+            KitLock lock(m_Lock);
+            std::vector<SweepHit> hits;
+            const Scene* scene = m_Scenes.Get(handle.value);
+            if (scene == nullptr || maxHits <= 0 || !(radius >= 0.0F))
+                return hits;
+            btTransform pose;
+            btCapsuleShape capsule = MakeCapsule(start, end, radius, pose);
+            SweepCollector collector;
+            collector.kit = this;
+            collector.mask = groupMask;
+            Sweep(*scene, capsule, pose, ToBt(motion), radius + 0.5F * Magnitude(end - start), collector, hits);
+            SortHits(hits, maxHits);
+            return hits;
+        }
+
         std::vector<ShapeHandle> OverlapSphere(SceneHandle handle, const Vector3f& center, float radius, uint32_t groupMask,
                                                bool hitTriggers) const override
         {
-            std::vector<ShapeHandle> shapes;
+            KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr || !(radius >= 0.0F))
-                return shapes;
+                return {};
             btSphereShape sphere(std::max(radius, 1e-6F));
+            return OverlapConvex(*scene, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), groupMask, hitTriggers);
+        }
+
+        std::vector<ShapeHandle> OverlapConvex(const Scene& sceneRef, btCollisionShape& probeShape, const btTransform& pose,
+                                               uint32_t groupMask, bool hitTriggers) const
+        {
+            std::vector<ShapeHandle> shapes;
+            const Scene* scene = &sceneRef;
             btCollisionObject probe;
-            probe.setCollisionShape(&sphere);
-            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+            probe.setCollisionShape(&probeShape);
+            probe.setWorldTransform(pose);
             probe.setUserIndex2(kKindQuery);
             ContactCollector collector;
             collector.kit = this;
@@ -1906,6 +2105,7 @@ namespace
 
         std::vector<ShapeHandle> OverlapBounds(SceneHandle handle, const Bounds& bounds, uint32_t groupMask, bool staticOnly) const override
         {
+            KitLock lock(m_Lock);
             std::vector<ShapeHandle> shapes;
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
@@ -1994,6 +2194,7 @@ namespace
         std::vector<SweepHit> SweepSphere(SceneHandle handle, const Vector3f& center, float radius, const Vector3f& motion,
                                           uint32_t groupMask, bool closestOnly) const override
         {
+            KitLock lock(m_Lock);
             std::vector<SweepHit> hits;
             const Scene* scene = m_Scenes.Get(handle.value);
             if (scene == nullptr)
@@ -2009,6 +2210,7 @@ namespace
 
         std::vector<SweepHit> LinearSweep(ActorHandle handle, const Vector3f& motion, int maxHits) const override
         {
+            KitLock lock(m_Lock);
             std::vector<SweepHit> hits;
             const Actor* actor = m_Actors.Get(handle.value);
             const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
@@ -2078,6 +2280,7 @@ namespace
         // Cooked meshes.
         TriangleMeshHandle CreateTriangleMesh(Stream& stream) override
         {
+            KitLock lock(m_Lock);
             auto data = std::make_shared<TriangleMeshData>();
             if (!ReadCookedMesh(stream, kCookedTriangleMeshTag, data->cooked))
                 return TriangleMeshHandle{};
@@ -2092,6 +2295,7 @@ namespace
         }
         ConvexMeshHandle CreateConvexMesh(Stream& stream) override
         {
+            KitLock lock(m_Lock);
             auto data = std::make_shared<ConvexMeshData>();
             if (!ReadCookedMesh(stream, kCookedConvexMeshTag, data->cooked))
                 return ConvexMeshHandle{};
@@ -2100,12 +2304,13 @@ namespace
             holder->data = std::move(data);
             return ConvexMeshHandle{m_ConvexMeshes.Add(std::move(holder))};
         }
-        void ReleaseTriangleMesh(TriangleMeshHandle mesh) override { m_TriangleMeshes.Remove(mesh.value); }
-        void ReleaseConvexMesh(ConvexMeshHandle mesh) override { m_ConvexMeshes.Remove(mesh.value); }
-        int GetTriangleMeshCount() const override { return m_TriangleMeshes.Count(); }
-        int GetConvexMeshCount() const override { return m_ConvexMeshes.Count(); }
+        void ReleaseTriangleMesh(TriangleMeshHandle mesh) override { KitLock lock(m_Lock); m_TriangleMeshes.Remove(mesh.value); }
+        void ReleaseConvexMesh(ConvexMeshHandle mesh) override { KitLock lock(m_Lock); m_ConvexMeshes.Remove(mesh.value); }
+        int GetTriangleMeshCount() const override { KitLock lock(m_Lock); return m_TriangleMeshes.Count(); }
+        int GetConvexMeshCount() const override { KitLock lock(m_Lock); return m_ConvexMeshes.Count(); }
         float GetConvexMeshVolume(ConvexMeshHandle mesh) const override
         {
+            KitLock lock(m_Lock);
             const MeshHolder<ConvexMeshData>* holder = m_ConvexMeshes.Get(mesh.value);
             return holder ? holder->data->volume : 0.0F;
         }
@@ -2113,6 +2318,7 @@ namespace
         // Wheels.
         bool GetWheelContact(ShapeHandle wheel, WheelContact& contact) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(wheel.value);
             if (shape == nullptr || !shape->wheel || !shape->wheel->GetContact().otherShape)
             {
@@ -2124,6 +2330,7 @@ namespace
         }
         float GetWheelAxleSpeed(ShapeHandle wheel) const override
         {
+            KitLock lock(m_Lock);
             const Shape* shape = m_Shapes.Get(wheel.value);
             return shape && shape->wheel ? shape->wheel->GetAxleSpeed() : 0.0F;
         }
@@ -2250,6 +2457,8 @@ namespace
             ApplyBodyGravity(actor, scene);
         }
 
+        // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
+        mutable std::recursive_mutex m_Lock;
         float m_Parameters[int(Parameter::Count)] = {};
         SlotTable<Scene> m_Scenes;
         SlotTable<Actor> m_Actors;

@@ -7,8 +7,9 @@
 //
 // One kit exists at a time (CreatePhysicsKit); it allocates everything under the "Physics" label. The kit
 // starts no thread: Simulate advances one scene on the caller's thread by exactly the time given, and the
-// reports of that step reach the scene's report object before Simulate returns. Main thread only, except
-// that separate scenes may be simulated on separate threads when nothing else touches them.
+// reports of that step reach the scene's report object before Simulate returns. Every call takes the kit's
+// one recursive lock, so calls from several threads (batched raycasts on job threads beside the main
+// thread) are serialised; scenes simulated on separate threads take turns.
 //
 // Values keep the meanings the engine relies on: body flags (1 no gravity, 2/4/8 frozen position x/y/z,
 // 16/32/64 frozen rotation x/y/z, 128 kinematic), actor flags (1 no collision, 32 cone friction), force
@@ -380,6 +381,12 @@ class PhysicsKit
 public:
     virtual ~PhysicsKit() = default;
 
+    // The lock every call takes. A thread that reads the engine objects a kit object's user data points
+    // at holds it around the read and the call that found the object: the main thread releases the kit
+    // object (under the lock) before it frees the engine object. Recursive.
+    virtual void Lock() const = 0;
+    virtual void Unlock() const = 0;
+
     virtual void SetParameter(Parameter parameter, float value) = 0;
     virtual float GetParameter(Parameter parameter) const = 0;
 
@@ -390,7 +397,8 @@ public:
     virtual void SetGravity(SceneHandle scene, const Vector3f& gravity) = 0;
     virtual Vector3f GetGravity(SceneHandle scene) const = 0;
     virtual void SetTiming(SceneHandle scene, float maxTimestep, int maxIterations, bool fixedTimestep) = 0;
-    // One step of exactly `seconds` (none for 0), reports included.
+    // One step of exactly `seconds`, reports included; 0 moves nothing but still finds and reports the
+    // contacts and trigger overlaps of the current poses.
     virtual void Simulate(SceneHandle scene, float seconds) = 0;
     virtual void SetReport(SceneHandle scene, SceneReport* report) = 0;
     // Whether shapes of the two groups (0..31) collide; every pair does at creation.
@@ -511,6 +519,13 @@ public:
                                             bool hitTriggers) const = 0;
     virtual std::vector<ShapeHandle> OverlapSphere(SceneHandle scene, const Vector3f& center, float radius,
                                                    uint32_t groupMask, bool hitTriggers) const = 0;
+    // The capsule of the given radius around the segment from start to end.
+    virtual std::vector<ShapeHandle> OverlapCapsule(SceneHandle scene, const Vector3f& start, const Vector3f& end, float radius,
+                                                    uint32_t groupMask, bool hitTriggers) const = 0;
+    // That capsule swept along `motion`, against every non-trigger shape; hits by fraction, nearest
+    // first, at most maxHits.
+    virtual std::vector<SweepHit> SweepCapsule(SceneHandle scene, const Vector3f& start, const Vector3f& end, float radius,
+                                               const Vector3f& motion, uint32_t groupMask, int maxHits) const = 0;
     // Shapes whose world bounds overlap the box.
     virtual std::vector<ShapeHandle> OverlapBounds(SceneHandle scene, const Bounds& bounds, uint32_t groupMask,
                                                    bool staticOnly) const = 0;

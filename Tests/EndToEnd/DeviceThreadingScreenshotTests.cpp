@@ -23,11 +23,12 @@ namespace
         return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    // The sample level with the frame-capturing script, played with the option; the screenshot's bytes.
+    // The sample level with the script that captures a frame once the crate is at rest on a fixed frame
+    // clock (so that both runs show the same scene), played with the option; the screenshot's bytes.
     std::vector<char> SampleGameShot(const std::string& option, bool threaded)
     {
         PlayerSandbox sandbox;
-        WriteTextFile(sandbox.Root() + "/capture.scene", "gameobject Shooter\n  script EndToEndScripts.dll CaptureFrame\n");
+        WriteTextFile(sandbox.Root() + "/capture.scene", "gameobject Shooter\n  script EndToEndScripts.dll CaptureAtRest\n");
         std::string output;
         EXPECT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
                                                      "--scene", "mainData=" + sandbox.Root() + "/capture.scene", "sharedassets0.assets="},
@@ -45,7 +46,7 @@ namespace
         std::vector<std::string> arguments = {"-logfile", log};
         if (!option.empty())
             arguments.insert(arguments.begin(), option);
-        ProgramResult run = sandbox.RunPlayer(arguments, 120, {"SDL_VIDEODRIVER=offscreen"});
+        ProgramResult run = sandbox.RunPlayer(arguments, 180, {"SDL_VIDEODRIVER=offscreen"});
         EXPECT_FALSE(run.hung) << option;
         EXPECT_EQ(0, run.exitStatus) << option << run.output << ReadTextFile(log);
         const std::string shot = sandbox.AppFolder() + "/Data/shot.png";

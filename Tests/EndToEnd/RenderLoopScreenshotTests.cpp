@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,12 +89,14 @@ TEST(RenderLoopScreenshot, OverlappingCamerasDrawInDepthThenAddedOrder)
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }
 
-// The sample game's level with a script that takes its second frame: the ground and the crate are lit
-// by the sun.
-TEST(RenderLoopScreenshot, SampleGameShowsTheLitGroundAndCrate)
+// The sample game's level with a script that keeps it playing for three seconds of game time: the crate,
+// raised 2.5 m above the ground, falls and comes to rest on the ground (the height its watcher logs each
+// frame settles at the ground's top, 0, plus half its size), and the shot then shows the ground and the
+// crate at rest there, lit by the sun.
+TEST(RenderLoopScreenshot, SampleGameCrateFallsAndRestsOnTheLitGround)
 {
     PlayerSandbox sandbox;
-    WriteTextFile(sandbox.Root() + "/capture.scene", "gameobject Shooter\n  script EndToEndScripts.dll CaptureFrame\n");
+    WriteTextFile(sandbox.Root() + "/capture.scene", "gameobject Shooter\n  script EndToEndScripts.dll CaptureAtRest\n");
     std::string output;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
                                                  "--scene", "mainData=" + sandbox.Root() + "/capture.scene", "sharedassets0.assets="},
@@ -106,9 +111,31 @@ TEST(RenderLoopScreenshot, SampleGameShowsTheLitGroundAndCrate)
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 180, {"SDL_VIDEODRIVER=offscreen"});
     EXPECT_FALSE(run.hung);
     ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
+
+    // "CrateWatcher: at 0.150 s the crate is at height 2.890", once a frame.
+    std::vector<std::pair<double, double>> heights;
+    std::istringstream lines(ReadTextFile(log));
+    for (std::string line; std::getline(lines, line);)
+    {
+        double at = 0.0, height = 0.0;
+        if (std::sscanf(line.c_str(), "CrateWatcher: at %lf s the crate is at height %lf", &at, &height) == 2)
+            heights.push_back({at, height});
+    }
+    ASSERT_GE(heights.size(), 50u) << ReadTextFile(log);
+    EXPECT_GT(heights.front().second, 2.8) << "the crate starts raised";
+    double lowest = heights.front().second;
+    for (const auto& entry : heights)
+        lowest = std::min(lowest, entry.second);
+    // At 50 steps a second the landing step may press it a few centimetres in, never through.
+    EXPECT_GT(lowest, 0.3) << "the crate sank into the ground";
+    // The last second: at rest on the ground.
+    for (const auto& [at, height] : heights)
+        if (at >= heights.back().first - 1.0)
+            EXPECT_NEAR(height, 0.5, 0.02) << "at " << at << " s";
+
     ProgramResult checked = RunPython(sandbox, {"check-sample", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }

@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/RenderersModule.h"
@@ -14,12 +20,54 @@
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
-    new EngineTestEnvironment({&kPlayerModule, &kMeshModule, &kRenderersModule, &kDynamicsModule}, EngineTestEnvironment::kWithMessageHandlers));
+std::string NameOf(Nerin::Component* component)
+{
+    return component != nullptr && component->GetGameObjectPtr() != nullptr ? component->GetGameObject().GetName() : std::string();
+}
+
+void Record(void* receiver, int messageID, MessageData& data)
+{
+    ReceivedMessage received;
+    received.receiver = NameOf(static_cast<Transform*>(static_cast<Object*>(receiver)));
+    received.message = Nerin::GetMessageHandler().MessageIDToName(messageID);
+    received.immediateDestructionRefused = GetDisableImmediateDestruction();
+    if (data.type == kMessageParamCollision)
+    {
+        const Collision& collision = *static_cast<const Collision*>(data.data.pointer);
+        received.flipped = collision.flipped;
+        const int other = collision.flipped ? 0 : 1;
+        received.other = collision.rigidbodies[other] ? NameOf(collision.rigidbodies[other]) : NameOf(collision.colliders[other]);
+        received.relativeVelocity = collision.relativeVelocity;
+    }
+    else if (data.type == kMessageParamVector3)
+        received.velocity = *static_cast<const Vector3f*>(data.data.pointer);
+    else
+        received.other = NameOf(static_cast<Collider*>(data.data.pointer));
+    ReceivedMessages().push_back(received);
+}
+
+void RegisterRecorders()
+{
+    for (const MessageIdentifier* message : {&kEnterTrigger, &kExitTrigger, &kStayTrigger})
+        Nerin::GameObject::RegisterMessageHandler(ClassID(Transform), *message, &Record, ClassID(Collider));
+    for (const MessageIdentifier* message : {&kEnterContact, &kExitContact, &kStayContact})
+        Nerin::GameObject::RegisterMessageHandler(ClassID(Transform), *message, &Record, kMessageParamCollision);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Transform), kDidVelocityChange, &Record, kMessageParamVector3);
+}
+
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
+    {&kPlayerModule, &kMeshModule, &kRenderersModule, &kDynamicsModule}, EngineTestEnvironment::kWithMessageHandlers, &RegisterRecorders));
+}
+
+std::vector<ReceivedMessage>& ReceivedMessages()
+{
+    static std::vector<ReceivedMessage> s_Messages;
+    return s_Messages;
 }
 
 void PhysicsTest::SetUp()
 {
+    ReceivedMessages().clear();
     SetManagerPtrInContext(ManagerContext::kTimeManager, MakeObject(ClassID(TimeManager)));
     manager = static_cast<PhysicsManager*>(MakeObject(ClassID(PhysicsManager)));
     manager->Reset();

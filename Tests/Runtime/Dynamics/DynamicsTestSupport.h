@@ -4,12 +4,29 @@
 // manager's class hooks make the kit and its scenes), and a time manager and a physics manager in their
 // context slots for a test's lifetime.
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Math/Vector3.h"
+
 class PhysicsManager;
 class Object;
+
+// Every physics message a game object receives, in order: every Transform of this program records the
+// trigger, collision and velocity messages its game object gets (its class handles nothing else).
+struct ReceivedMessage
+{
+    std::string receiver;    // the game object's name
+    std::string message;     // "OnTriggerEnter", "OnCollisionExit", ...
+    std::string other;       // the other collider's game object (triggers), or the other side's (collisions)
+    bool flipped = false;    // collisions: the record's side flag as it was delivered
+    Vector3f relativeVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f velocity = Vector3f(0.0F, 0.0F, 0.0F); // "OnDidVelocityChange"
+    bool immediateDestructionRefused = false;
+};
+std::vector<ReceivedMessage>& ReceivedMessages();
 
 class PhysicsTest : public ::testing::Test
 {

@@ -36,6 +36,10 @@ protected:
             if (Object* go = Object::IDToPointerNoThreadCheck(id))
                 DestroyObjectHighLevel(go);
         m_GameObjects.clear();
+        // The kit's scene outlives the test: what it made there goes with it.
+        for (ActorHandle actor : m_StaticActors)
+            GetDynamicsSDK()->ReleaseActor(actor);
+        m_StaticActors.clear();
         PhysicsTest::TearDown();
     }
     Rigidbody& Body(const Vector3f& position = Vector3f(0.0F, 0.0F, 0.0F))
@@ -70,10 +74,12 @@ protected:
         ShapeDesc shape;
         shape.halfExtents = halfExtents;
         GetDynamicsSDK()->CreateShape(actor, shape);
+        m_StaticActors.push_back(actor);
         return actor;
     }
 
     std::vector<int> m_GameObjects;
+    std::vector<ActorHandle> m_StaticActors;
 };
 
 // A body's bytes by hand: mass 2, drag 0.5, angular drag 0.25, gravity off, kinematic, interpolate 1,

@@ -1,0 +1,350 @@
+// The physics manager's frame hooks: the fixed step (simulate, write the awake bodies' poses back parent
+// first, deliver the step's trigger and collision messages), the reset of interpolated bodies before the
+// fixed steps, the interpolation and extrapolation of poses between steps, the zero step while paused,
+// and the report object that records what the kit reports inside a step.
+
+#include <cmath>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Player/TimeManager.h"
+
+using namespace physkit;
+
+namespace
+{
+    // Game objects whose supported messages carry this bit hear "OnDidVelocityChange" after pose writes.
+    constexpr int kSupportsVelocityChange = 32;
+
+    // Records the active scene's reports into one manager's lists; it sends nothing.
+    class SceneReports final : public SceneReport
+    {
+    public:
+        explicit SceneReports(PhysicsManager& owner) : m_Owner(owner) {}
+        PhysicsManager& GetOwner() const { return m_Owner; }
+
+        void OnContact(const ContactPair& pair) override
+        {
+            PhysicsKit* kit = GetDynamicsSDK();
+            Collision& collision = m_Owner.GetRecordedCollisions().emplace_back();
+            collision.events = int(pair.events);
+            collision.flipped = false;
+            for (int side = 0; side < 2; ++side)
+            {
+                const ActorHandle actor = pair.actors[side];
+                collision.rigidbodies[side] = static_cast<Rigidbody*>(kit->GetUserData(actor));
+                const std::vector<ShapeHandle> shapes = kit->GetShapes(actor);
+                collision.colliders[side] = shapes.empty() ? nullptr : static_cast<Collider*>(kit->GetShapeUserData(shapes.front()));
+            }
+            collision.sumNormalForce = pair.sumNormalForce;
+            collision.sumFrictionForce = pair.sumFrictionForce;
+            const Vector3f zero(0.0F, 0.0F, 0.0F);
+            const Vector3f velocity0 = kit->IsDynamic(pair.actors[0]) ? kit->GetLinearVelocity(pair.actors[0]) : zero;
+            const Vector3f velocity1 = kit->IsDynamic(pair.actors[1]) ? kit->GetLinearVelocity(pair.actors[1]) : zero;
+            collision.relativeVelocity = velocity0 - velocity1;
+            collision.contacts.reserve(pair.points.size());
+            for (const physkit::ContactPoint& point : pair.points)
+            {
+                ::ContactPoint& contact = collision.contacts.emplace_back();
+                // A released shape's handle is stale: its user data reads as none.
+                contact.thisCollider = static_cast<Collider*>(kit->GetShapeUserData(point.shapes[0]));
+                contact.otherCollider = static_cast<Collider*>(kit->GetShapeUserData(point.shapes[1]));
+                contact.point = point.point;
+                contact.normal = point.normal;
+            }
+        }
+
+        void OnTrigger(ShapeHandle trigger, ShapeHandle other, uint32_t events) override
+        {
+            PhysicsKit* kit = GetDynamicsSDK();
+            RecordedTrigger& record = m_Owner.GetRecordedTriggers().emplace_back();
+            record.status = int(events);
+            record.trigger = static_cast<Collider*>(kit->GetShapeUserData(trigger));
+            record.other = static_cast<Collider*>(kit->GetShapeUserData(other));
+        }
+
+    private:
+        PhysicsManager& m_Owner;
+    };
+
+    // The report object installed on the active scene, null while none is.
+    SceneReports* s_Reports = nullptr;
+
+    void SendToGameObject(Nerin::Component* component, const MessageIdentifier& message, MessageData& data)
+    {
+        if (component == nullptr)
+            return;
+        if (Nerin::GameObject* go = component->GetGameObjectPtr())
+            go->SendMessageAny(message, data);
+    }
+
+    Nerin::GameObject* GameObjectOf(Nerin::Component* component) { return component ? component->GetGameObjectPtr() : nullptr; }
+
+    // The body a collider's shape hangs on, or the collider itself without one.
+    Nerin::Component* BodyOrSelf(Collider* collider)
+    {
+        if (collider == nullptr)
+            return nullptr;
+        Rigidbody* body = collider->GetRigidbody();
+        return body != nullptr ? static_cast<Nerin::Component*>(body) : collider;
+    }
+
+    void DeliverTrigger(const RecordedTrigger& record)
+    {
+        const MessageIdentifier& message = record.status == kTriggerEnter ? kEnterTrigger : record.status == kTriggerLeave ? kExitTrigger : kStayTrigger;
+        Collider* trigger = record.trigger;
+        Collider* other = record.other;
+        if (trigger == nullptr || other == nullptr)
+            return;
+        Nerin::Component* otherBody = BodyOrSelf(other);
+        Nerin::Component* triggerBody = BodyOrSelf(trigger);
+        MessageData withOther;
+        withOther.SetPointer(other, ClassID(Collider));
+        MessageData withTrigger;
+        withTrigger.SetPointer(trigger, ClassID(Collider));
+        SendToGameObject(trigger, message, withOther);
+        SendToGameObject(otherBody, message, withTrigger);
+        // A collider below its body hears it on its own object only when it is a trigger itself.
+        if (GameObjectOf(other) != GameObjectOf(otherBody) && other->GetIsTrigger())
+            SendToGameObject(other, message, withTrigger);
+        if (GameObjectOf(trigger) != GameObjectOf(triggerBody))
+            SendToGameObject(triggerBody, message, withOther);
+    }
+
+    void DeliverCollision(Collision& collision)
+    {
+        const struct
+        {
+            int bit;
+            const MessageIdentifier* message;
+        } kEvents[] = {{kContactStartTouch, &kEnterContact}, {kContactEndTouch, &kExitContact}, {kContactTouch, &kStayContact}};
+        for (const auto& event : kEvents)
+        {
+            if (!(collision.events & event.bit))
+                continue;
+            for (int side = 0; side < 2; ++side)
+            {
+                collision.flipped = side == 1;
+                Nerin::Component* receiver = collision.rigidbodies[side] != nullptr ? static_cast<Nerin::Component*>(collision.rigidbodies[side])
+                                                                                    : collision.colliders[side];
+                MessageData data;
+                data.SetPointer(&collision, kMessageParamCollision);
+                SendToGameObject(receiver, *event.message, data);
+            }
+        }
+    }
+
+    // Spherical interpolation along the shorter arc, exact down to nearly equal rotations (the math
+    // library's Slerp blends linearly below about 36 degrees, visibly off for a body turning fast).
+    Quaternionf SlerpExact(const Quaternionf& from, const Quaternionf& to, float t)
+    {
+        float cosine = Dot(from, to);
+        const Quaternionf end = cosine < 0.0F ? -to : to;
+        cosine = std::fabs(cosine);
+        if (cosine > 0.9995F)
+            return Normalize(Lerp(from, end, t));
+        const float angle = std::acos(cosine);
+        const float sine = std::sin(angle);
+        return Normalize(from * (std::sin((1.0F - t) * angle) / sine) + end * (std::sin(t * angle) / sine));
+    }
+
+    // Mutes or restores the "OnTransformChanged" handler of the colliders' or the bodies' classes
+    // (Collider or Rigidbody and every class below it).
+    void SetTransformHandlers(int baseClassID, bool enabled)
+    {
+        if (!Nerin::HasMessageHandler())
+            return;
+        // The class tree is fixed once the classes are registered: each list is found once.
+        static std::vector<int> s_Colliders, s_Rigidbodies;
+        std::vector<int>& classes = baseClassID == ClassID(Collider) ? s_Colliders : s_Rigidbodies;
+        if (classes.empty())
+            Object::FindAllDerivedClasses(baseClassID, classes, false);
+        MessageHandler& handler = Nerin::GetMessageHandler();
+        for (int classID : classes)
+            handler.SetMessageCallbackEnabled(kTransformChanged.messageID, classID, enabled);
+    }
+} // namespace
+
+void ReleaseSceneReports()
+{
+    if (s_Reports == nullptr)
+        return;
+    if (PhysicsKit* kit = GetDynamicsSDK())
+        kit->SetReport(GetDynamicsScene(), nullptr);
+    delete s_Reports;
+    s_Reports = nullptr;
+}
+
+void PhysicsManager::CreateReports()
+{
+    PhysicsKit* kit = GetDynamicsSDK();
+    if (kit == nullptr)
+        return;
+    ReleaseSceneReports();
+    s_Reports = new SceneReports(*this);
+    kit->SetReport(GetDynamicsScene(), s_Reports);
+}
+
+void PhysicsManager::CleanupReports()
+{
+    // Another manager's reports stay: they record into its lists.
+    if (s_Reports != nullptr && &s_Reports->GetOwner() == this)
+        ReleaseSceneReports();
+}
+
+void PhysicsManager::SetTransformMessageEnabled(bool enabled)
+{
+    SetTransformHandlers(ClassID(Collider), enabled);
+    m_TransformMessagesEnabled = enabled;
+}
+
+void PhysicsManager::ProcessRecordedReports()
+{
+    const bool previous = GetDisableImmediateDestruction();
+    SetDisableImmediateDestruction(true);
+    // By index, re-reading the size: what a handler's own queries or steps record is delivered too.
+    for (size_t i = 0; i < m_RecordedTriggers.size(); ++i)
+    {
+        const RecordedTrigger record = m_RecordedTriggers[i];
+        DeliverTrigger(record);
+    }
+    m_RecordedTriggers.clear();
+    for (size_t i = 0; i < m_RecordedCollisions.size(); ++i)
+    {
+        // A copy: a handler that records more would move the list's records.
+        Collision collision = m_RecordedCollisions[i];
+        DeliverCollision(collision);
+    }
+    m_RecordedCollisions.clear();
+    SetDisableImmediateDestruction(previous);
+}
+
+void PhysicsManager::PhysicsFixedUpdate()
+{
+    PhysicsKit* kit = GetDynamicsSDK();
+    if (kit == nullptr)
+        return;
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolationList.begin(); node != m_InterpolationList.end(); node = node->GetNext())
+    {
+        RigidbodyInterpolationInfo& info = *node->GetData();
+        info.disabled = 0;
+        if (info.body->GetInterpolation() == 1)
+        {
+            info.position = kit->GetGlobalPosition(info.body->GetActor());
+            info.rotation = kit->GetGlobalRotation(info.body->GetActor());
+        }
+    }
+
+    kit->Simulate(GetDynamicsScene(), GetTimeManager().GetFixedDeltaTime());
+
+    SetTransformMessageEnabled(false);
+    for (int depth = 0; depth < kDepthListCount; ++depth)
+    {
+        List<Rigidbody>& list = m_DepthLists[depth];
+        for (ListNode<Rigidbody>* node = list.begin(); node != list.end();)
+        {
+            ListNode<Rigidbody>* next = node->GetNext();
+            Rigidbody& body = *node->GetData();
+            const ActorHandle actor = body.GetActor();
+            if (!kit->IsSleeping(actor) && !body.GetKinematicTargetFlag() && body.QueryTransform() != nullptr)
+            {
+                body.GetTransform().SetPositionAndRotationSafe(kit->GetGlobalPosition(actor), kit->GetGlobalRotation(actor));
+                Nerin::GameObject& go = body.GetGameObject();
+                if (go.GetSupportedMessages() & kSupportsVelocityChange)
+                {
+                    Vector3f velocity = kit->GetLinearVelocity(actor);
+                    MessageData data;
+                    data.SetPointer(&velocity, kMessageParamVector3);
+                    go.SendMessageAny(kDidVelocityChange, data);
+                }
+            }
+            node = next;
+        }
+    }
+    SetTransformMessageEnabled(true);
+
+    ProcessRecordedReports();
+}
+
+void PhysicsManager::PhysicsResetInterpolatedTransformPosition()
+{
+    PhysicsKit* kit = GetDynamicsSDK();
+    if (kit == nullptr)
+        return;
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolationList.begin(); node != m_InterpolationList.end(); node = node->GetNext())
+    {
+        Rigidbody& body = *node->GetData()->body;
+        const ActorHandle actor = body.GetActor();
+        if (!kit->IsSleeping(actor) && body.QueryTransform() != nullptr)
+            body.GetTransform().SetPositionAndRotationSafeWithoutNotification(kit->GetGlobalPosition(actor), kit->GetGlobalRotation(actor));
+    }
+}
+
+void PhysicsManager::PhysicsDynamicUpdate()
+{
+    PhysicsKit* kit = GetDynamicsSDK();
+    if (kit == nullptr)
+        return;
+    SetTransformMessageEnabled(false);
+    SetTransformHandlers(ClassID(Rigidbody), false);
+
+    const TimeManager& time = GetTimeManager();
+    const float elapsed = float(time.GetCurTime()) - float(time.GetFixedTime());
+    const float step = time.GetFixedDeltaTime();
+    float t = step > 0.0F ? elapsed / step : 0.0F;
+    t = t > 0.0F ? (t < 1.0F ? t : 1.0F) : 0.0F;
+
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolationList.begin(); node != m_InterpolationList.end();)
+    {
+        ListNode<RigidbodyInterpolationInfo>* next = node->GetNext();
+        RigidbodyInterpolationInfo& info = *node->GetData();
+        Rigidbody& body = *info.body;
+        const ActorHandle actor = body.GetActor();
+        node = next;
+        if (info.disabled != 0 || kit->IsSleeping(actor) || body.QueryTransform() == nullptr)
+            continue;
+        const Vector3f position = kit->GetGlobalPosition(actor);
+        const Quaternionf rotation = kit->GetGlobalRotation(actor);
+        if (body.GetInterpolation() == 1)
+        {
+            body.GetTransform().SetPositionAndRotationSafe(position * t + info.position * (1.0F - t), SlerpExact(info.rotation, rotation, t));
+        }
+        else if (body.GetInterpolation() == 2)
+        {
+            const Vector3f extrapolated = position + kit->GetLinearVelocity(actor) * elapsed;
+            const Vector3f omega = kit->GetAngularVelocity(actor);
+            const float speed = Magnitude(omega);
+            Quaternionf turned = rotation;
+            if (speed > 0.00001F)
+            {
+                const float half = speed * elapsed * 0.5F;
+                const Vector3f axis = omega / speed * std::sin(half);
+                Quaternionf delta(axis.x, axis.y, axis.z, std::cos(half));
+                const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z + delta.w * delta.w);
+                delta = length < 0.00001F ? Quaternionf::identity : Quaternionf(delta.x / length, delta.y / length, delta.z / length, delta.w / length);
+                turned = delta * rotation;
+            }
+            body.GetTransform().SetPositionAndRotationSafe(extrapolated, turned);
+        }
+    }
+
+    SetTransformHandlers(ClassID(Rigidbody), true);
+    SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::PhysicsRefreshWhenPaused()
+{
+    PhysicsKit* kit = GetDynamicsSDK();
+    if (kit == nullptr)
+        return;
+    kit->Simulate(GetDynamicsScene(), 0.0F);
+    ProcessRecordedReports();
+}

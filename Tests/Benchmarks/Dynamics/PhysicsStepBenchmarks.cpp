@@ -1,0 +1,133 @@
+// One fixed step of 1,000 rigid 1 m boxes (a 10 x 10 x 10 grid 1.5 m apart, its lowest layer at 2 m) over
+// a static ground, at 1/60 s: the physics manager's PhysicsFixedUpdate with its pose writes to the boxes'
+// Transforms, and the same scene stepped by Bullet alone, each body's pose read back. Each run times the
+// first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step.
+
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/DynamicsModule.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mesh/MeshModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Player/PlayerModule.h"
+#include "Runtime/Player/TimeManager.h"
+
+namespace
+{
+constexpr int kSide = 10;
+constexpr float kSpacing = 1.5F;
+constexpr float kLowest = 2.0F;
+constexpr float kStep = 1.0F / 60.0F;
+constexpr int kSteps = 600;
+
+Vector3f GridPosition(int i)
+{
+    return Vector3f(float(i % kSide) * kSpacing, kLowest + float(i / (kSide * kSide)) * kSpacing, float(i / kSide % kSide) * kSpacing);
+}
+
+void BM_PhysicsFixedUpdate1000Boxes(benchmark::State& state)
+{
+    Object* time = Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kObjectCreateDefault);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    static_cast<TimeManager*>(time)->SetFixedDeltaTime(kStep);
+    PhysicsManager* manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kObjectCreateDefault));
+    manager->Reset();
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    std::vector<Nerin::GameObject*> objects;
+    std::string error;
+    Nerin::GameObject* ground = CreateGameObject("Ground", "Transform", nullptr);
+    ground->GetComponent<Transform>().SetPosition(Vector3f(7.0F, -0.5F, 7.0F));
+    static_cast<BoxCollider*>(AddComponent(*ground, ClassID(BoxCollider), nullptr, &error))->SetSize(Vector3f(100.0F, 1.0F, 100.0F));
+    objects.push_back(ground);
+    for (int i = 0; i < kSide * kSide * kSide; ++i)
+    {
+        Nerin::GameObject* box = CreateGameObject("Box", "Transform", nullptr);
+        box->GetComponent<Transform>().SetPosition(GridPosition(i));
+        AddComponent(*box, ClassID(Rigidbody), nullptr, &error);
+        AddComponent(*box, ClassID(BoxCollider), nullptr, &error);
+        objects.push_back(box);
+    }
+    for (auto _ : state)
+        manager->PhysicsFixedUpdate();
+    state.counters["height of the last box"] = objects.back()->GetComponent<Transform>().GetPosition().y;
+
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(manager);
+    DestroySingleObject(time);
+}
+BENCHMARK(BM_PhysicsFixedUpdate1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_BulletAlone1000Boxes(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
+    btBoxShape groundShape(btVector3(50.0F, 0.5F, 50.0F));
+    btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape));
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
+    world.addRigidBody(&ground);
+    btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
+    btVector3 inertia;
+    boxShape.calculateLocalInertia(1.0F, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < kSide * kSide * kSide; ++i)
+    {
+        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0F, nullptr, &boxShape, inertia));
+        const Vector3f p = GridPosition(i);
+        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        world.addRigidBody(body.get());
+        bodies.push_back(std::move(body));
+    }
+    std::vector<btTransform> poses(bodies.size());
+    for (auto _ : state)
+    {
+        world.stepSimulation(kStep, 0);
+        for (size_t i = 0; i < bodies.size(); ++i)
+            poses[i] = bodies[i]->getWorldTransform();
+        benchmark::DoNotOptimize(poses.data());
+    }
+    state.counters["height of the last box"] = poses.back().getOrigin().y();
+    for (auto& body : bodies)
+        world.removeRigidBody(body.get());
+    world.removeRigidBody(&ground);
+}
+BENCHMARK(BM_BulletAlone1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManager::StaticInitialize();
+    static const EngineModule* const kModules[] = {&kPlayerModule, &kMeshModule, &kRenderersModule, &kDynamicsModule};
+    SetEngineModules(kModules);
+    StartObjectModel(kObjectModelWithMessageHandlers);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,63 @@
+// A level written by the data-folder writer, played by the player program: a body falls through a trigger
+// onto a static floor, and the scripts on the trigger and on the body hear the trigger messages (the
+// trigger first, then the body) and the body hears its collision with the floor, carrying the floor and
+// the contact points.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+
+namespace
+{
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t position = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = text.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
+        position = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrder)
+{
+    PlayerSandbox sandbox;
+    const std::string scene = sandbox.Root() + "/physics.scene";
+    WriteTextFile(scene, "gameobject Floor\n"
+                         "  position 0 -0.5 0\n"
+                         "  boxcollider size 20 1 20\n"
+                         "gameobject Zone\n"
+                         "  position 0 2 0\n"
+                         "  boxcollider size 3 0.5 3 trigger\n"
+                         "  script EndToEndScripts.dll PhysicsMessageLog\n"
+                         "gameobject Crate\n"
+                         "  position 0 4 0\n"
+                         "  rigidbody\n"
+                         "  boxcollider\n"
+                         "  script EndToEndScripts.dll PhysicsMessageLog\n");
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
+                                                 "sharedassets0.assets="},
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    const std::string written = ReadTextFile(log);
+    EXPECT_TRUE(InOrder(written, {"Zone: OnTriggerEnter Crate\n", "Crate: OnTriggerEnter Zone\n", "Zone: OnTriggerExit Crate\n",
+                                  "Crate: OnTriggerExit Zone\n", "Crate: OnCollisionEnter Floor relative velocity y "}));
+    // The four corners of the crate's face on the floor.
+    EXPECT_NE(written.find(" contacts 4\n", written.find("Crate: OnCollisionEnter Floor")), std::string::npos) << written;
+    // Landed once, and the floor has no script to hear it.
+    EXPECT_EQ(written.find("Crate: OnCollisionEnter"), written.rfind("Crate: OnCollisionEnter")) << written;
+    EXPECT_EQ(written.find("Floor:"), std::string::npos) << written;
+}
