@@ -88,11 +88,11 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, Avatar, AnimatorController, RenderSettings };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames, physicMaterialNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames, avatarNames, controllerNames;
     std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
@@ -151,6 +151,26 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 parsedAssets.physicMaterials.emplace_back();
                 parsedAssets.physicMaterials.back().name = rest;
                 block = Block::PhysicMaterial;
+                continue;
+            }
+            if (keyword == "avatar" || keyword == "animatorcontroller")
+            {
+                if (rest.empty())
+                    return fail("an " + keyword + " needs a name");
+                if (!(keyword == "avatar" ? avatarNames : controllerNames).insert(rest).second)
+                    return fail("the " + keyword + " name \"" + rest + "\" is used twice");
+                if (keyword == "avatar")
+                {
+                    parsedAssets.avatars.emplace_back();
+                    parsedAssets.avatars.back().name = rest;
+                    block = Block::Avatar;
+                }
+                else
+                {
+                    parsedAssets.animatorControllers.emplace_back();
+                    parsedAssets.animatorControllers.back().name = rest;
+                    block = Block::AnimatorController;
+                }
                 continue;
             }
             if (keyword == "rendersettings")
@@ -218,6 +238,15 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             else
                 return fail("unknown render settings property \"" + keyword + "\"");
+            continue;
+        }
+        if (block == Block::Avatar || block == Block::AnimatorController)
+        {
+            std::string reason;
+            const bool parsed = block == Block::Avatar ? ParseAvatarProperty(keyword, words, parsedAssets.avatars.back(), reason)
+                                                       : ParseAnimatorControllerProperty(keyword, words, parsedAssets.animatorControllers.back(), reason);
+            if (!parsed)
+                return fail(reason);
             continue;
         }
         if (block == Block::PhysicMaterial)

@@ -67,6 +67,9 @@
 //            texture of the description
 // A material saves exactly the values it lists; the shader supplies the others when it is loaded.
 //
+// "avatar <name>" and "animatorcontroller <name>" blocks describe avatars and animator controllers
+// (AnimatorDescription.h).
+//
 // One "rendersettings" line with indented properties gives the level's render settings (the level's
 // RenderSettings manager, with its defaults for what is not listed): ambient <r> <g> <b> <a>,
 // fog <off|linear|exp|exp2>, fogcolor <r> <g> <b> <a>, fogdensity <d>, fogrange <start> <end>,
@@ -78,6 +81,7 @@
 #include <vector>
 
 #include "Runtime/Math/Color.h"
+#include "Tools/SerializedFileWriter/AnimatorDescription.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
@@ -232,6 +236,8 @@ struct SceneAssetsDescription
     std::vector<SceneTextureDescription> textures;
     std::vector<SceneMaterialDescription> materials;
     std::vector<ScenePhysicMaterialDescription> physicMaterials;
+    std::vector<SceneAvatarDescription> avatars;
+    std::vector<SceneAnimatorControllerDescription> animatorControllers;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;
     SceneRenderSettingsDescription renderSettings;
