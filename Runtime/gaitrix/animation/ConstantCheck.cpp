@@ -249,9 +249,12 @@ const char* ValidateAvatarConstant(const AvatarConstant& constant)
             return fault;
     if (!Linked(constant.m_HumanSkeletonIndexArray, constant.m_HumanSkeletonIndexCount))
         return "the human skeleton index array has no storage";
-    for (uint32_t i = 0; i < constant.m_HumanSkeletonIndexCount; ++i)
-        if (!InRange(constant.m_HumanSkeletonIndexArray[i], nodes))
-            return "a human skeleton index is out of range";
+    // An array of another length than the human skeleton is rebuilt by the avatar's consistency check.
+    const uint32_t humanNodes = constant.m_Human.IsNull() || constant.m_Human->m_Skeleton.IsNull() ? 0 : constant.m_Human->m_Skeleton->m_Count;
+    if (humanNodes == 0 || constant.m_HumanSkeletonIndexCount == humanNodes)
+        for (uint32_t i = 0; i < constant.m_HumanSkeletonIndexCount; ++i)
+            if (!InRange(constant.m_HumanSkeletonIndexArray[i], nodes))
+                return "a human skeleton index is out of range";
     if (!InRange(constant.m_RootMotionBoneIndex, nodes))
         return "the root motion bone is out of range";
     return nullptr;

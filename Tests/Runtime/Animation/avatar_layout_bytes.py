@@ -5,7 +5,7 @@ writer): <what> <little|big> on the command line, the bytes on standard output.
 Avatars (the whole object: name, size, constant, table of strings): "avatar" (a humanoid: a 3-node
 skeleton Root, Hips, LeftUpperLeg whose human skeleton maps Hips and LeftUpperLeg, a left hand, one
 handle), "generic" (the same skeleton without a human), "empty" (no constant stored: a default one),
-"short_index" (a one-entry human skeleton index array), "dup_tos" (two table entries under one key) and
+"short_index" (a one-entry human skeleton index array, its entry out of range), "dup_tos" (two table entries under one key) and
 the damaged "bad_parent", "bad_axes", "bad_bone", "bad_hand", "bad_index", "bad_root", "id_count",
 "pose_count", "huge_count", "huge_size".
 
@@ -253,7 +253,7 @@ def main():
     elif what == "empty":
         out = empty_avatar()
     elif what == "short_index":
-        out = avatar_object("avatar", constant=avatar_constant(index=[0]))
+        out = avatar_object("avatar", constant=avatar_constant(index=[7]))
     elif what == "dup_tos":
         out = avatar_object("avatar", table=[(crc("Hips"), "First"), (crc("Hips"), "Second")])
     elif what in avatar_faults:
