@@ -17,7 +17,7 @@ using gaitrix::animation::AvatarConstant;
 
 namespace
 {
-const float kDegreesToRadians = 0.017453292F;
+const float kMuscleLimitDegreesToRadians = 0.017453292F;
 }
 
 Avatar::Avatar(MemLabelId label, ObjectCreationMode mode)
@@ -123,8 +123,8 @@ void Avatar::SetMuscleMinMax(int muscle, float minimum, float maximum)
             continue;
         float* const minLanes[] = {&limit.m_Min.x, &limit.m_Min.y, &limit.m_Min.z};
         float* const maxLanes[] = {&limit.m_Max.x, &limit.m_Max.y, &limit.m_Max.z};
-        *minLanes[axis] = minimum * kDegreesToRadians;
-        *maxLanes[axis] = maximum * kDegreesToRadians;
+        *minLanes[axis] = minimum * kMuscleLimitDegreesToRadians;
+        *maxLanes[axis] = maximum * kMuscleLimitDegreesToRadians;
         return;
     }
 }

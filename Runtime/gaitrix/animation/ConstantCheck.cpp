@@ -183,8 +183,12 @@ namespace
         return nullptr;
     }
 
-    const char* CheckStateMachine(const statemachine::StateMachineConstant& machine)
+    // Every motion set of a machine is played by one of the controller's layers; the instance data are
+    // sized from the count, so it must not exceed them (a machine without states stores no per-set data).
+    const char* CheckStateMachine(const statemachine::StateMachineConstant& machine, uint32_t layerCount)
     {
+        if (machine.m_MotionSetCount > (layerCount > 1 ? layerCount : 1))
+            return "a state machine has more motion sets than the controller has layers";
         if (!Linked(machine.m_StateConstantArray, machine.m_StateConstantCount)
             || !Linked(machine.m_AnyStateTransitionConstantArray, machine.m_AnyStateTransitionConstantCount))
             return "a state machine array has no storage";
@@ -268,7 +272,7 @@ const char* ValidateControllerConstant(const ControllerConstant& constant)
     {
         if (constant.m_StateMachineArray[i].IsNull())
             return "a state machine is missing";
-        if (const char* fault = CheckStateMachine(*constant.m_StateMachineArray[i]))
+        if (const char* fault = CheckStateMachine(*constant.m_StateMachineArray[i], constant.m_LayerCount))
             return fault;
     }
     for (uint32_t i = 0; i < constant.m_LayerCount; ++i)

@@ -82,9 +82,13 @@ void UseController(AnimatorController& controller)
     for (uint32_t layer = 0; layer < constant->m_LayerCount; ++layer)
         gaitrix::animation::GetLayerMotionCount(*constant, layer);
     gaitrix::animation::GetMaxBlendCount(*constant);
+    // A one-node generic avatar to bind the controller to.
     gaitrix::memory::ChainedAllocator scratch(4096);
-    gaitrix::animation::AvatarConstant avatar;
-    gaitrix::animation::CreateControllerMemory(*constant, avatar, scratch);
+    gaitrix::skeleton::Skeleton* skeleton = gaitrix::skeleton::CreateSkeleton(1, 0, scratch);
+    gaitrix::skeleton::SkeletonPose* pose = gaitrix::skeleton::CreateSkeletonPose(skeleton, scratch);
+    gaitrix::animation::AvatarConstant* avatar = gaitrix::animation::CreateAvatarConstant(skeleton, pose, nullptr, scratch);
+    gaitrix::animation::CreateControllerMemory(*constant, *avatar, scratch);
+    gaitrix::animation::CreateControllerWorkspace(*constant, *avatar, scratch);
     gaitrix::animation::CreateAnimationSet(*constant, scratch);
 }
 } // namespace

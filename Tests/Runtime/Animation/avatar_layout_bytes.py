@@ -14,7 +14,8 @@ Controllers (the object as an AnimatorController, padded, unless the name ends i
 two leaves in the first state, three parameters and their defaults), "empty_controller"(_runtime) and
 the damaged "bad_layer_machine", "bad_motion_set", "bad_default", "bad_destination", "motion_counts",
 "bad_tree_index", "child_before", "child_outside", "bad_leaf_offset", "bad_value_index",
-"bad_default_slot", "huge_layers", "huge_csize".
+"bad_default_slot", "many_motion_sets" (a state machine without states but with more motion sets than
+layers), "huge_layers", "huge_csize".
 
 "controller_stripped" is "controller" without the conditions' m_ConditionMode, the transitions'
 m_Atomic, the states' m_Speed and m_IKOnFeet and the nodes' m_BlendEventID, m_BlendEventYID and m_ClipID.
@@ -203,6 +204,8 @@ def controller_constant(**f):
                 leaf_count=f.get("leaf_count"))
     s_b = state([to_a], [-1], [([], f.get("leaf_offset", 2))], [], crc("Idle"), speed=-1.0)
     machine = state_machine([s_a, s_b], [], f.get("default", 0), 1)
+    if "motion_sets" in f:
+        machine = state_machine([], [], 0, f["motion_sets"])
     values = value_array_constant([(speed, 0, 1, 0), (crc("Count"), 0, 3, f.get("int_slot", 0)), (crc("Jump"), 0, 4, 0)])
     defaults = value_array(bools=[False], ints=f.get("default_ints", [3]), floats=[0.5])
     layers = i32(f.get("layer_count", 1)) + layer(f.get("machine", 0), f.get("motion_set", 0), binding=crc("Base Layer"),
@@ -247,6 +250,7 @@ def main():
         "bad_leaf_offset": {"leaf_offset": 3},
         "bad_value_index": {"int_slot": 1},
         "bad_default_slot": {"default_ints": []},
+        "many_motion_sets": {"motion_sets": 0x7B000000},
     }
     if what in ("avatar", "generic"):
         out = avatar_object(what)
