@@ -3,6 +3,8 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
 
@@ -12,6 +14,9 @@ void AddAnimationClassesToRegistry()
     AddImplementedClass(ClassID(AnimationClip), &AnimationClip::RegisterClass, &RegisterClass_AnimationClip);
     AddImplementedClass(ClassID(Animation), &Animation::RegisterClass, &RegisterClass_Animation);
     AddImplementedClass(ClassID(AnimationManager), &AnimationManager::RegisterClass, &RegisterClass_AnimationManager);
+    AddImplementedClass(ClassID(Avatar), &Avatar::RegisterClass, &RegisterClass_Avatar);
+    AddImplementedClass(ClassID(RuntimeAnimatorController), &RuntimeAnimatorController::RegisterClass, &RegisterClass_RuntimeAnimatorController);
+    AddImplementedClass(ClassID(AnimatorController), &AnimatorController::RegisterClass, &RegisterClass_AnimatorController);
 }
 
 namespace

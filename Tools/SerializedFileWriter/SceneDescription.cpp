@@ -88,11 +88,11 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset, TerrainData };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset, TerrainData, Avatar, AnimatorController };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames, terrainDataNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames, terrainDataNames, avatarNames, controllerNames;
     std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
@@ -175,6 +175,26 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 block = Block::TerrainData;
                 continue;
             }
+            if (keyword == "avatar" || keyword == "animatorcontroller")
+            {
+                if (rest.empty())
+                    return fail("an " + keyword + " needs a name");
+                if (!(keyword == "avatar" ? avatarNames : controllerNames).insert(rest).second)
+                    return fail("the " + keyword + " name \"" + rest + "\" is used twice");
+                if (keyword == "avatar")
+                {
+                    parsedAssets.avatars.emplace_back();
+                    parsedAssets.avatars.back().name = rest;
+                    block = Block::Avatar;
+                }
+                else
+                {
+                    parsedAssets.animatorControllers.emplace_back();
+                    parsedAssets.animatorControllers.back().name = rest;
+                    block = Block::AnimatorController;
+                }
+                continue;
+            }
             if (keyword == "rendersettings")
             {
                 if (!rest.empty())
@@ -187,7 +207,8 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             if (keyword != "gameobject")
                 return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\", "
-                            "\"textasset <name>\", \"terraindata <name>\" or \"rendersettings\", found \"" + line + "\"");
+                            "\"textasset <name>\", \"terraindata <name>\", \"avatar <name>\", \"animatorcontroller <name>\" or "
+                            "\"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
             if (object.name.empty())
@@ -256,6 +277,15 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         {
             std::string reason;
             if (!ParseTerrainDataProperty(keyword, words, parsedAssets.terrainData.back(), reason))
+                return fail(reason);
+            continue;
+        }
+        if (block == Block::Avatar || block == Block::AnimatorController)
+        {
+            std::string reason;
+            const bool parsed = block == Block::Avatar ? ParseAvatarProperty(keyword, words, parsedAssets.avatars.back(), reason)
+                                                       : ParseAnimatorControllerProperty(keyword, words, parsedAssets.animatorControllers.back(), reason);
+            if (!parsed)
                 return fail(reason);
             continue;
         }

@@ -73,6 +73,9 @@
 // A "textasset <name>" line with one indented "file <path>" (relative to the description's folder)
 // makes a text asset holding that file's bytes as they are, zero bytes included.
 //
+// "avatar <name>" and "animatorcontroller <name>" blocks describe avatars and animator controllers
+// (AnimatorDescription.h).
+//
 // One "rendersettings" line with indented properties gives the level's render settings (the level's
 // RenderSettings manager, with its defaults for what is not listed): ambient <r> <g> <b> <a>,
 // fog <off|linear|exp|exp2>, fogcolor <r> <g> <b> <a>, fogdensity <d>, fogrange <start> <end>,
@@ -84,6 +87,7 @@
 #include <vector>
 
 #include "Runtime/Math/Color.h"
+#include "Tools/SerializedFileWriter/AnimatorDescription.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/AudioDescription.h"
@@ -251,6 +255,8 @@ struct SceneAssetsDescription
     std::vector<SceneTextAssetDescription> textAssets;
     std::vector<ScenePhysicMaterialDescription> physicMaterials;
     std::vector<SceneTerrainDataDescription> terrainData;
+    std::vector<SceneAvatarDescription> avatars;
+    std::vector<SceneAnimatorControllerDescription> animatorControllers;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;
     SceneRenderSettingsDescription renderSettings;

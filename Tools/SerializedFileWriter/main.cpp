@@ -280,6 +280,7 @@ int main(int argc, char** argv)
             written = written && AddPhysicMaterialsToFile(assets.physicMaterials, *file, assetObjects, physicMaterials, error);
             written = written && AddTerrainDataToFile(assets.terrainData, *file, assetObjects, textures, error);
             if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
+                !AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, scene, *file, assetObjects, error) ||
                 (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());

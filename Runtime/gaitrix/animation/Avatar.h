@@ -70,6 +70,39 @@ namespace animation
         // A human is linked and its skeleton has nodes.
         bool IsHuman() const;
         void AwakeFromLoad(memory::Allocator&) {}
+
+        static const char* GetTypeString() { return "AvatarConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_Skeleton, "m_Skeleton");
+            transfer.Transfer(m_SkeletonPose, "m_SkeletonPose");
+            transfer.Transfer(m_Human, "m_Human");
+            if constexpr (TransferFunction::IsBlobWrite())
+                transfer.Transfer(m_HumanSkeletonIndexCount, "m_HumanSkeletonIndexCount");
+            OffsetPtrArrayTransfer<int32_t> indices(m_HumanSkeletonIndexArray, m_HumanSkeletonIndexCount);
+            transfer.Transfer(indices, "m_HumanSkeletonIndexArray");
+            transfer.Transfer(m_RootMotionBoneIndex, "m_RootMotionBoneIndex");
+            transfer.Transfer(m_RootMotionBoneX, "m_RootMotionBoneX");
+        }
+    };
+
+    // The stored form of a layer's body mask: its two words, "word0" holding bits 0 to 31.
+    struct HumanPoseMaskWords
+    {
+        uint32_t word0 = 0;
+        uint32_t word1 = 0;
+
+        static const char* GetTypeString() { return "HumanPoseMask"; }
+        static bool MightContainPPtr() { return false; }
+        static bool AllowTransferOptimization() { return true; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(word0, "word0");
+            transfer.Transfer(word1, "word1");
+        }
     };
 
     struct HumanLayerConstant
@@ -85,6 +118,32 @@ namespace animation
         bool m_SyncedLayerAffectsTiming = false;
 
         void AwakeFromLoad(memory::Allocator&) {}
+
+        static const char* GetTypeString() { return "HumanLayerConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_StateMachineIndex, "m_StateMachineIndex");
+            transfer.Transfer(m_StateMachineMotionSetIndex, "m_StateMachineMotionSetIndex");
+            HumanPoseMaskWords mask;
+            mask.word0 = m_BodyMask.word(0);
+            mask.word1 = m_BodyMask.word(1);
+            transfer.Transfer(mask, "m_BodyMask");
+            if constexpr (TransferFunction::IsReading())
+            {
+                m_BodyMask.word(0) = mask.word0;
+                // Bits above the mask's 59 stay clear.
+                m_BodyMask.word(1) = mask.word1 & 0x07FFFFFFu;
+            }
+            transfer.Transfer(m_SkeletonMask, "m_SkeletonMask");
+            transfer.Transfer(m_Binding, "m_Binding");
+            transfer.Transfer(m_LayerBlendingMode, "(int&)m_LayerBlendingMode");
+            transfer.Transfer(m_DefaultWeight, "m_DefaultWeight");
+            transfer.Transfer(m_IKPass, "m_IKPass");
+            transfer.Transfer(m_SyncedLayerAffectsTiming, "m_SyncedLayerAffectsTiming");
+            transfer.Align();
+        }
     };
 
     struct PoseBlenderLayerConstant
@@ -105,6 +164,24 @@ namespace animation
 
         // Refreshes the resolved links of the layers and state machines; changes no value.
         void AwakeFromLoad(memory::Allocator& allocator);
+
+        static const char* GetTypeString() { return "ControllerConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            constexpr bool kBlob = TransferFunction::IsBlobWrite();
+            if constexpr (kBlob)
+                transfer.Transfer(m_LayerCount, "m_LayerCount");
+            OffsetPtrArrayTransfer<OffsetPtr<HumanLayerConstant>> layers(m_HumanLayerArray, m_LayerCount);
+            transfer.Transfer(layers, "m_HumanLayerArray");
+            if constexpr (kBlob)
+                transfer.Transfer(m_StateMachineCount, "m_StateMachineCount");
+            OffsetPtrArrayTransfer<OffsetPtr<statemachine::StateMachineConstant>> machines(m_StateMachineArray, m_StateMachineCount);
+            transfer.Transfer(machines, "m_StateMachineArray");
+            transfer.Transfer(m_Values, "m_Values");
+            transfer.Transfer(m_DefaultValues, "m_DefaultValues");
+        }
     };
 
     struct AnimationSetClip

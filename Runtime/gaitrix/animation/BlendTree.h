@@ -41,12 +41,35 @@ namespace animation
     {
         uint32_t m_ChildCount = 0;
         OffsetPtr<float> m_ChildThresholdArray;
+
+        // Stored under the two-dimensional record's type name.
+        static const char* GetTypeString() { return "Blend2dDataConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            if constexpr (TransferFunction::IsBlobWrite())
+                transfer.Transfer(m_ChildCount, "m_ChildCount");
+            OffsetPtrArrayTransfer<float> thresholds(m_ChildThresholdArray, m_ChildCount);
+            transfer.Transfer(thresholds, "m_ChildThresholdArray");
+        }
     };
 
     struct MotionNeighborList
     {
         uint32_t m_Count = 0;
         OffsetPtr<uint32_t> m_NeighborArray;
+
+        static const char* GetTypeString() { return "MotionNeighborList"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            if constexpr (TransferFunction::IsBlobWrite())
+                transfer.Transfer(m_Count, "m_Count");
+            OffsetPtrArrayTransfer<uint32_t> neighbors(m_NeighborArray, m_Count);
+            transfer.Transfer(neighbors, "m_NeighborArray");
+        }
     };
 
     struct Blend2dDataConstant
@@ -62,6 +85,34 @@ namespace animation
         OffsetPtr<float> m_ChildPairAvgMagInvArray;
         uint32_t m_ChildNeighborListCount = 0;
         OffsetPtr<MotionNeighborList> m_ChildNeighborListArray;
+
+        static const char* GetTypeString() { return "Blend2dDataConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            constexpr bool kBlob = TransferFunction::IsBlobWrite();
+            if constexpr (kBlob)
+                transfer.Transfer(m_ChildCount, "m_ChildCount");
+            OffsetPtrArrayTransfer<Vector2f> positions(m_ChildPositionArray, m_ChildCount);
+            transfer.Transfer(positions, "m_ChildPositionArray");
+            if constexpr (kBlob)
+                transfer.Transfer(m_ChildMagnitudeCount, "m_ChildMagnitudeCount");
+            OffsetPtrArrayTransfer<float> magnitudes(m_ChildMagnitudeArray, m_ChildMagnitudeCount);
+            transfer.Transfer(magnitudes, "m_ChildMagnitudeArray");
+            if constexpr (kBlob)
+                transfer.Transfer(m_ChildPairVectorCount, "m_ChildPairVectorCount");
+            OffsetPtrArrayTransfer<Vector2f> pairVectors(m_ChildPairVectorArray, m_ChildPairVectorCount);
+            transfer.Transfer(pairVectors, "m_ChildPairVectorArray");
+            if constexpr (kBlob)
+                transfer.Transfer(m_ChildPairAvgMagInvCount, "m_ChildPairAvgMagInvCount");
+            OffsetPtrArrayTransfer<float> pairFactors(m_ChildPairAvgMagInvArray, m_ChildPairAvgMagInvCount);
+            transfer.Transfer(pairFactors, "m_ChildPairAvgMagInvArray");
+            if constexpr (kBlob)
+                transfer.Transfer(m_ChildNeighborListCount, "m_ChildNeighborListCount");
+            OffsetPtrArrayTransfer<MotionNeighborList> neighbors(m_ChildNeighborListArray, m_ChildNeighborListCount);
+            transfer.Transfer(neighbors, "m_ChildNeighborListArray");
+        }
     };
 
     struct alignas(8) BlendTreeNodeConstant
@@ -77,6 +128,28 @@ namespace animation
         float m_Duration = 0.0F;
         float m_CycleOffset = 0.0F;
         bool m_Mirror = false;
+
+        static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            transfer.Transfer(m_BlendType, "m_BlendType");
+            transfer.Transfer(m_BlendEventID, "m_BlendEventID");
+            transfer.Transfer(m_BlendEventYID, "m_BlendEventYID");
+            if constexpr (TransferFunction::IsBlobWrite())
+                transfer.Transfer(m_ChildCount, "m_ChildCount");
+            OffsetPtrArrayTransfer<uint32_t> children(m_ChildIndices, m_ChildCount);
+            transfer.Transfer(children, "m_ChildIndices");
+            transfer.Transfer(m_Blend1dData, "m_Blend1dData");
+            transfer.Transfer(m_Blend2dData, "m_Blend2dData");
+            transfer.Transfer(m_ClipID, "m_ClipID");
+            transfer.Transfer(m_Duration, "m_Duration");
+            transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+            transfer.Transfer(m_Mirror, "m_Mirror");
+            transfer.Align();
+        }
     };
 
     struct BlendTreeConstant
@@ -84,6 +157,18 @@ namespace animation
         uint32_t m_NodeCount = 0;
         OffsetPtr<OffsetPtr<BlendTreeNodeConstant>> m_NodeArray;
         OffsetPtr<ValueArrayConstant> m_BlendEventArrayConstant;
+
+        static const char* GetTypeString() { return "BlendTreeConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            if constexpr (TransferFunction::IsBlobWrite())
+                transfer.Transfer(m_NodeCount, "m_NodeCount");
+            OffsetPtrArrayTransfer<OffsetPtr<BlendTreeNodeConstant>> nodes(m_NodeArray, m_NodeCount);
+            transfer.Transfer(nodes, "m_NodeArray");
+            transfer.Transfer(m_BlendEventArrayConstant, "m_BlendEventArrayConstant");
+        }
     };
 
     struct BlendTreeInput

@@ -17,7 +17,9 @@ namespace memory
 
     ChainedAllocator::ChainedAllocator(size_t blockSize) : m_FirstBlock(nullptr), m_CurrentBlock(nullptr), m_Cursor(nullptr), m_BlockSize(blockSize) {}
 
-    ChainedAllocator::~ChainedAllocator()
+    ChainedAllocator::~ChainedAllocator() { Release(); }
+
+    void ChainedAllocator::Release()
     {
         Block* block = m_FirstBlock;
         while (block != nullptr)

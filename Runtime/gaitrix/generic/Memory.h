@@ -41,6 +41,8 @@ namespace memory
         // Makes the next size bytes come from one block: the first block of exactly size bytes, or a new
         // block of at least the block size after the current one (the rest of that one is abandoned).
         void Reserve(size_t size);
+        // Frees every block, and everything carved from them; the allocator is as new afterwards.
+        void Release();
 
         const Block* GetFirstBlock() const { return m_FirstBlock; }
         const Block* GetCurrentBlock() const { return m_CurrentBlock; }

@@ -66,3 +66,20 @@ struct SerializeTraits<StaticArrayTransfer<T, N>>
             transfer.TransferStaticArray(array.data, N, kNoTransferFlags);
     }
 };
+
+// A fixed array as a field: the stored "staticvector" in streams and type trees, the N elements inline
+// in blobs.
+template<class TransferFunction, class T, size_t N>
+void TransferFixedArray(TransferFunction& transfer, T (&array)[N], const char* name)
+{
+    if constexpr (TransferFunction::IsBlobWrite())
+    {
+        for (size_t i = 0; i < N; ++i)
+            transfer.Transfer(array[i], "data");
+    }
+    else
+    {
+        StaticArrayTransfer<T, N> fixed(array);
+        transfer.Transfer(fixed, name);
+    }
+}

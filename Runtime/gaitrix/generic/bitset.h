@@ -32,6 +32,8 @@ public:
     }
     static constexpr uint32_t size() { return N; }
     uint32_t word(uint32_t i) const { return m_Words[i]; }
+    // The stored words (readers fill them); bits at or above N must stay clear.
+    uint32_t& word(uint32_t i) { return m_Words[i]; }
 
 private:
     uint32_t m_Words[kWordCount];

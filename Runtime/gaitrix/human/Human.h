@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
+#include "Runtime/gaitrix/generic/StaticArrayTransfer.h"
 #include "Runtime/gaitrix/generic/Axes.h"
 #include "Runtime/gaitrix/generic/xform.h"
 
@@ -43,6 +44,22 @@ struct alignas(16) Collider
     float m_MaxLimitX = 0.0F;
     float m_MaxLimitY = 0.0F;
     float m_MaxLimitZ = 0.0F;
+
+    static const char* GetTypeString() { return "Collider"; }
+    static bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_X, "m_X");
+        transfer.Transfer(m_Type, "m_Type");
+        transfer.Transfer(m_XMotionType, "m_XMotionType");
+        transfer.Transfer(m_YMotionType, "m_YMotionType");
+        transfer.Transfer(m_ZMotionType, "m_ZMotionType");
+        transfer.Transfer(m_MinLimitX, "m_MinLimitX");
+        transfer.Transfer(m_MaxLimitX, "m_MaxLimitX");
+        transfer.Transfer(m_MaxLimitY, "m_MaxLimitY");
+        transfer.Transfer(m_MaxLimitZ, "m_MaxLimitZ");
+    }
 };
 }
 
@@ -60,6 +77,14 @@ namespace hand
     {
         int32_t m_HandBoneIndex[kLastBone];
         Hand();
+
+        static const char* GetTypeString() { return "Hand"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TransferFixedArray(transfer, m_HandBoneIndex, "m_HandBoneIndex");
+        }
     };
 
     const char* FingerName(uint32_t finger);
@@ -100,6 +125,16 @@ namespace human
         math::xform m_X;
         uint32_t m_ParentHumanIndex = 0xFFFFFFFFu;
         uint32_t m_ID = 0xFFFFFFFFu;
+
+        static const char* GetTypeString() { return "Handle"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_X, "m_X");
+            transfer.Transfer(m_ParentHumanIndex, "m_ParentHumanIndex");
+            transfer.Transfer(m_ID, "m_ID");
+        }
     };
 
     struct alignas(16) Human
@@ -129,6 +164,41 @@ namespace human
         bool m_HasRightHand = false;
 
         Human();
+
+        static const char* GetTypeString() { return "Human"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            constexpr bool kBlob = TransferFunction::IsBlobWrite();
+            transfer.Transfer(m_RootX, "m_RootX");
+            transfer.Transfer(m_Skeleton, "m_Skeleton");
+            transfer.Transfer(m_SkeletonPose, "m_SkeletonPose");
+            transfer.Transfer(m_LeftHand, "m_LeftHand");
+            transfer.Transfer(m_RightHand, "m_RightHand");
+            if constexpr (kBlob)
+                transfer.Transfer(m_HandlesCount, "m_HandlesCount");
+            OffsetPtrArrayTransfer<Handle> handles(m_Handles, m_HandlesCount);
+            transfer.Transfer(handles, "m_Handles");
+            if constexpr (kBlob)
+                transfer.Transfer(m_ColliderCount, "m_ColliderCount");
+            OffsetPtrArrayTransfer<math::Collider> colliders(m_ColliderArray, m_ColliderCount);
+            transfer.Transfer(colliders, "m_ColliderArray");
+            TransferFixedArray(transfer, m_HumanBoneIndex, "m_HumanBoneIndex");
+            TransferFixedArray(transfer, m_HumanBoneMass, "m_HumanBoneMass");
+            TransferFixedArray(transfer, m_ColliderIndex, "m_ColliderIndex");
+            transfer.Transfer(m_Scale, "m_Scale");
+            transfer.Transfer(m_ArmTwist, "m_ArmTwist");
+            transfer.Transfer(m_ForeArmTwist, "m_ForeArmTwist");
+            transfer.Transfer(m_UpperLegTwist, "m_UpperLegTwist");
+            transfer.Transfer(m_LegTwist, "m_LegTwist");
+            transfer.Transfer(m_ArmStretch, "m_ArmStretch");
+            transfer.Transfer(m_LegStretch, "m_LegStretch");
+            transfer.Transfer(m_FeetSpacing, "m_FeetSpacing");
+            transfer.Transfer(m_HasLeftHand, "m_HasLeftHand");
+            transfer.Transfer(m_HasRightHand, "m_HasRightHand");
+            transfer.Align();
+        }
     };
 
     struct GoalInfo

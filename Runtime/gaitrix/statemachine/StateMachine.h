@@ -52,6 +52,17 @@ namespace statemachine
         float m_ExitTime = 0.0F;
 
         void AwakeFromLoad(memory::Allocator&) {}
+
+        static const char* GetTypeString() { return "ConditionConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_ConditionMode, "m_ConditionMode");
+            transfer.Transfer(m_EventID, "m_EventID");
+            transfer.Transfer(m_EventThreshold, "m_EventThreshold");
+            transfer.Transfer(m_ExitTime, "m_ExitTime");
+        }
     };
 
     struct TransitionConstant
@@ -66,6 +77,24 @@ namespace statemachine
         bool m_Atomic = true;
 
         void AwakeFromLoad(memory::Allocator& allocator);
+
+        static const char* GetTypeString() { return "TransitionConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            if constexpr (TransferFunction::IsBlobWrite())
+                transfer.Transfer(m_ConditionConstantCount, "m_ConditionConstantCount");
+            OffsetPtrArrayTransfer<OffsetPtr<ConditionConstant>> conditions(m_ConditionConstantArray, m_ConditionConstantCount);
+            transfer.Transfer(conditions, "m_ConditionConstantArray");
+            transfer.Transfer(m_DestinationState, "m_DestinationState");
+            transfer.Transfer(m_ID, "m_ID");
+            transfer.Transfer(m_UserID, "m_UserID");
+            transfer.Transfer(m_TransitionDuration, "m_TransitionDuration");
+            transfer.Transfer(m_TransitionOffset, "m_TransitionOffset");
+            transfer.Transfer(m_Atomic, "m_Atomic");
+            transfer.Align();
+        }
     };
 
     struct LeafInfoConstant
@@ -73,6 +102,18 @@ namespace statemachine
         uint32_t m_Count = 0;
         OffsetPtr<uint32_t> m_IDArray;
         uint32_t m_IndexOffset = 0;
+
+        static const char* GetTypeString() { return "LeafInfoConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            if constexpr (TransferFunction::IsBlobWrite())
+                transfer.Transfer(m_Count, "m_Count");
+            OffsetPtrArrayTransfer<uint32_t> ids(m_IDArray, m_Count);
+            transfer.Transfer(ids, "m_IDArray");
+            transfer.Transfer(m_IndexOffset, "m_IndexOffset");
+        }
     };
 
     struct StateConstant
@@ -94,6 +135,42 @@ namespace statemachine
         bool m_Mirror = false;
 
         void AwakeFromLoad(memory::Allocator& allocator);
+
+        static const char* GetTypeString() { return "StateConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            constexpr bool kBlob = TransferFunction::IsBlobWrite();
+            if constexpr (kBlob)
+                transfer.Transfer(m_TransitionConstantCount, "m_TransitionConstantCount");
+            OffsetPtrArrayTransfer<OffsetPtr<TransitionConstant>> transitions(m_TransitionConstantArray, m_TransitionConstantCount);
+            transfer.Transfer(transitions, "m_TransitionConstantArray");
+            if constexpr (kBlob)
+                transfer.Transfer(m_MotionSetCount, "m_MotionSetCount");
+            // Both per-motion-set arrays share the count; a stream stores it in front of each.
+            uint32_t indexCount = m_MotionSetCount;
+            OffsetPtrArrayTransfer<int32_t> indices(m_BlendTreeConstantIndexArray, indexCount);
+            transfer.Transfer(indices, "m_BlendTreeConstantIndexArray");
+            OffsetPtrArrayTransfer<LeafInfoConstant> leaves(m_LeafInfoArray, m_MotionSetCount);
+            transfer.Transfer(leaves, "m_LeafInfoArray");
+            // Unequal stored counts unlink the index array, which the loaded-constant check refuses.
+            if constexpr (TransferFunction::IsReading())
+                if (indexCount != m_MotionSetCount)
+                    m_BlendTreeConstantIndexArray = nullptr;
+            if constexpr (kBlob)
+                transfer.Transfer(m_BlendTreeCount, "m_BlendTreeCount");
+            OffsetPtrArrayTransfer<OffsetPtr<animation::BlendTreeConstant>> trees(m_BlendTreeConstantArray, m_BlendTreeCount);
+            transfer.Transfer(trees, "m_BlendTreeConstantArray");
+            transfer.Transfer(m_ID, "m_ID");
+            transfer.Transfer(m_TagID, "m_TagID");
+            transfer.Transfer(m_Speed, "m_Speed");
+            transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+            transfer.Transfer(m_IKOnFeet, "m_IKOnFeet");
+            transfer.Transfer(m_Loop, "m_Loop");
+            transfer.Transfer(m_Mirror, "m_Mirror");
+            transfer.Align();
+        }
     };
 
     struct StateMachineConstant
@@ -106,6 +183,24 @@ namespace statemachine
         uint32_t m_MotionSetCount = 0;
 
         void AwakeFromLoad(memory::Allocator& allocator);
+
+        static const char* GetTypeString() { return "StateMachineConstant"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            constexpr bool kBlob = TransferFunction::IsBlobWrite();
+            if constexpr (kBlob)
+                transfer.Transfer(m_StateConstantCount, "m_StateConstantCount");
+            OffsetPtrArrayTransfer<OffsetPtr<StateConstant>> states(m_StateConstantArray, m_StateConstantCount);
+            transfer.Transfer(states, "m_StateConstantArray");
+            if constexpr (kBlob)
+                transfer.Transfer(m_AnyStateTransitionConstantCount, "m_AnyStateTransitionConstantCount");
+            OffsetPtrArrayTransfer<OffsetPtr<TransitionConstant>> anyState(m_AnyStateTransitionConstantArray, m_AnyStateTransitionConstantCount);
+            transfer.Transfer(anyState, "m_AnyStateTransitionConstantArray");
+            transfer.Transfer(m_DefaultState, "m_DefaultState");
+            transfer.Transfer(m_MotionSetCount, "m_MotionSetCount");
+        }
     };
 
     struct StateMachineInput
