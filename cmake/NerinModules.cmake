@@ -18,7 +18,7 @@ endfunction()
 
 # nerin_link_every_module(<target>): <target> links every library that declares an engine module, so
 # that a new subsystem joins the player by declaring its module, without an edit here or in the player's
-# own file. The links are made at the end of the configuration (nerin_link_every_module_now), once every
+# own file; a library that is itself built on <target> is left out (it reaches <target>, not the reverse). The links are made at the end of the configuration (nerin_link_every_module_now), once every
 # library is known.
 function(nerin_link_every_module target)
   set_property(GLOBAL APPEND PROPERTY NERIN_LINK_EVERY_MODULE ${target})
@@ -30,6 +30,13 @@ function(nerin_link_every_module_now)
   foreach(t IN LISTS targets)
     set(others ${libraries})
     list(REMOVE_ITEM others ${t})
+    # A library built on <t> itself (its module row comes after <t>'s) is not linked back into it.
+    foreach(o IN LISTS libraries)
+      get_target_property(built_on ${o} LINK_LIBRARIES)
+      if(built_on AND ${t} IN_LIST built_on)
+        list(REMOVE_ITEM others ${o})
+      endif()
+    endforeach()
     target_link_libraries(${t} PUBLIC ${others})
     nerin_layer_map_add(library ${t} APPEND DEPS ${others})
   endforeach()

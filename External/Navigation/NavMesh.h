@@ -1,0 +1,133 @@
+#pragma once
+// dtNavMesh: the run-time navigation mesh, a fixed number of tile slots holding tile blocks of the stored
+// format (NavMeshData.h), found again by grid cell through a small hash table, and linked polygon to
+// polygon inside tiles, across tile borders, between layers of one cell and through off-mesh
+// connections. Polygons are named by dtPolyRef (salt | tile index | polygon index), which goes stale
+// when its slot is reused. The mesh also keeps every off-mesh connection's run-time state and a change
+// stamp that moves whenever that state changes route costs or availability.
+//
+// Main thread only. addTile trusts its block; initTiles validates the whole set first.
+
+#include "External/Navigation/NavMeshData.h"
+
+struct dtMeshTile
+{
+    unsigned int salt;
+    unsigned int linksFreeList;
+    dtTileHeader* header;
+    dtPoly* polys;
+    float* verts;
+    dtLink* links;
+    dtPolyDetail* detailMeshes;
+    float* detailVerts;
+    unsigned short* detailTris;
+    dtBVNode* bvTree;
+    dtOffMeshConnection* offMeshCons;
+    unsigned char* data;
+    int dataSize;
+    int flags;
+    dtMeshTile* next;
+};
+
+// Bit 0 of dtMeshTile::flags: the slot owns its block and frees it.
+static const int DT_TILE_FREE_DATA = 1;
+
+class dtNavMesh
+{
+public:
+    dtNavMesh();
+    ~dtNavMesh();
+    dtNavMesh(const dtNavMesh&) = delete;
+    dtNavMesh& operator=(const dtNavMesh&) = delete;
+
+    // Sets up `slotCount` empty slots; fails with DT_INVALID_PARAM when fewer than 10 salt bits remain.
+    dtStatus init(const dtNavMeshParams& params, int slotCount);
+    // Loads a whole stored tile set. The blob must have passed dtValidateTileSet; the size is not used.
+    dtStatus initTiles(const unsigned char* data, int dataSize);
+    // Adds one tile block (kept by pointer; owned with DT_TILE_FREE_DATA) and links it.
+    dtStatus addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result);
+
+    int getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) const;
+    const dtMeshTile* getTileAt(int x, int y, int layer) const;
+    void calcTileLoc(const float* pos, int* tx, int* ty) const;
+    const dtMeshTile* getTile(int i) const { return &m_tiles[i]; }
+    int getMaxTiles() const { return m_maxTiles; }
+    int getTileCount() const { return m_tileCount; }
+    int getLookupSize() const { return m_tileLutSize; }
+    const dtNavMeshParams& getParams() const { return m_params; }
+    unsigned int getSaltBits() const { return m_saltBits; }
+    unsigned int getTileBits() const { return m_tileBits; }
+    unsigned int getPolyBits() const { return m_polyBits; }
+    dtPolyRef getPolyRefBase(const dtMeshTile* tile) const;
+    dtTileRef getTileRef(const dtMeshTile* tile) const;
+
+    dtStatus getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
+    void getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
+    bool isValidPolyRef(dtPolyRef ref) const;
+    dtStatus getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyRef polyRef, float* startPos, float* endPos) const;
+
+    dtPolyRef encodePolyId(unsigned int salt, unsigned int it, unsigned int ip) const
+    {
+        return (salt << (m_polyBits + m_tileBits)) | (it << m_polyBits) | ip;
+    }
+    void decodePolyId(dtPolyRef ref, unsigned int& salt, unsigned int& it, unsigned int& ip) const;
+    unsigned int decodePolyIdSalt(dtPolyRef ref) const;
+    unsigned int decodePolyIdTile(dtPolyRef ref) const;
+    unsigned int decodePolyIdPoly(dtPolyRef ref) const;
+
+    // Off-mesh connection state; success or plain failure unless noted.
+    dtStatus setOffMeshPolyInstanceID(dtPolyRef ref, int instanceID);
+    dtStatus getOffMeshLinkInstanceIDByRef(dtPolyRef ref, int* instanceID) const; // DT_OFFMESH_NOT_BOUND when unbound
+    dtStatus setOffMeshPolyCostOverride(dtPolyRef ref, float cost);
+    dtStatus activateOffMeshLink(dtPolyRef ref, bool active);
+    dtStatus occupyOffMeshLink(dtPolyRef ref, bool occupied);
+    bool canOccupyOffMeshLink(dtPolyRef ref) const;
+    dtStatus getOffMeshPoly4thVertFlags(dtPolyRef ref, unsigned short* flags) const;
+    dtStatus getOffMeshPoly5thVertData(dtPolyRef ref, unsigned short* data) const;
+    // Every off-mesh polygon of every tile becomes active, free, unbound and without override.
+    void resetMutableState();
+
+    // Never 0; paths recorded under another stamp are stale.
+    unsigned int getChangeStamp() const { return m_changeStamp; }
+    void advanceChangeStamp();
+    void setChangeStampForTest(unsigned int stamp) { m_changeStamp = stamp; }
+
+private:
+    dtMeshTile* getTileByPosition(int x, int y, int layer) const;
+    int getTilesAtInternal(int x, int y, dtMeshTile** tiles, int maxTiles) const;
+    int getNeighbourTilesAt(int x, int y, int side, dtMeshTile** tiles, int maxTiles) const;
+    dtPoly* checkedOffMeshPoly(dtPolyRef ref, dtMeshTile** tile) const;
+    int offMeshConnectionIndex(const dtMeshTile* tile, dtPolyRef ref) const;
+
+    void connectIntLinks(dtMeshTile* tile);
+    void baseOffMeshLinks(dtMeshTile* tile);
+    void connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side);
+    void connectExtOffMeshLinks(dtMeshTile* tile, dtMeshTile* target, int side);
+    int findConnectingPolys(const float* va, const float* vb, const dtMeshTile* tile, int side, dtPolyRef* con, float* conarea,
+                            int maxcon) const;
+    int queryPolygonsInTile(const dtMeshTile* tile, const float* qmin, const float* qmax, dtPolyRef* polys, int maxPolys) const;
+    dtPolyRef findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* extents, float* nearestPt) const;
+    void closestPointOnPolyInTile(const dtMeshTile* tile, unsigned int ip, const float* pos, float* closest) const;
+    void addLink(dtMeshTile* tile, dtPoly* poly, dtPolyRef target, unsigned char edge, unsigned char side, unsigned char bmin,
+                 unsigned char bmax);
+
+    dtNavMeshParams m_params;
+    float m_orig[3];
+    float m_tileWidth, m_tileHeight;
+    int m_maxTiles;
+    int m_tileLutSize;
+    int m_tileLutMask;
+    int m_tileCount;
+    dtMeshTile** m_posLookup;
+    dtMeshTile* m_nextFree;
+    dtMeshTile* m_tiles;
+    unsigned int m_saltBits;
+    unsigned int m_tileBits;
+    unsigned int m_polyBits;
+    unsigned int m_changeStamp;
+};
+
+// A zeroed mesh with change stamp 1, or null when memory is exhausted.
+dtNavMesh* dtAllocNavMesh();
+// Frees the mesh and every block its slots own; null is ignored.
+void dtFreeNavMesh(dtNavMesh* navmesh);

@@ -1,0 +1,65 @@
+#pragma once
+// NavMesh (class 194): the asset holding a level's baked tile set (m_MeshData) and the terrains whose
+// heights refine agent positions (m_Heightmaps). Every awake rebuilds the run-time dtNavMesh from the
+// bytes: the whole set is validated first, and any failure logs "Creating NavMesh failed" once and
+// leaves the asset without a mesh. Data of the other byte order is converted into the machine's order
+// as it is read. The path query object comes with the queries; until then the asset holds its mesh only.
+// Main thread only.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class dtNavMesh;
+
+// A terrain placed in the level: its world position and its terrain data.
+struct HeightmapData
+{
+    DECLARE_SERIALIZE(HeightmapData)
+    Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
+    PPtr<Object> terrainData;
+};
+
+template<class TransferFunction>
+void HeightmapData::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(position, "position");
+    transfer.Transfer(terrainData, "terrainData");
+}
+
+class NavMesh : public NamedObject
+{
+    NERIN_DECLARE_OBJECT(NavMesh, NamedObject)
+    DECLARE_OBJECT_SERIALIZE(NavMesh)
+public:
+    NavMesh(MemLabelId label, ObjectCreationMode mode);
+    ~NavMesh() override;
+
+    // Builds the run-time mesh from m_MeshData, whatever the mode.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    // Null when there is no run-time mesh.
+    dtNavMesh* GetInternalNavMesh() const { return m_NavMesh; }
+    // Half-extents for snapping points onto the mesh: (radius, height, radius) of tile slot 0, else 1s.
+    const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
+    const dynamic_array<uint8_t>& GetMeshData() const { return m_MeshData; }
+    void SetMeshData(const uint8_t* bytes, size_t size);
+    const dynamic_array<HeightmapData>& GetHeightmaps() const { return m_Heightmaps; }
+
+private:
+    void Cleanup();
+    void Create();
+    template<class TransferFunction>
+    void TransferMeshData(TransferFunction& transfer);
+
+    Vector3f m_QueryExtents;
+    dynamic_array<uint8_t> m_MeshData;
+    dynamic_array<HeightmapData> m_Heightmaps;
+    dtNavMesh* m_NavMesh;
+};
+
+void RegisterClass_NavMesh();
