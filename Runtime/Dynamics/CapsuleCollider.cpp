@@ -117,7 +117,7 @@ void CapsuleCollider::Create(const Rigidbody* ignoreRigidbody)
 void CapsuleCollider::ScaleChanged()
 {
     const auto [radius, height] = GetGlobalExtents();
-    ChangeShape([radius, height](ShapeDesc& desc) {
+    ChangeShape([radius = radius, height = height](ShapeDesc& desc) {
         desc.radius = radius;
         desc.height = height;
     });
