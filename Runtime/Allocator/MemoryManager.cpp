@@ -24,6 +24,17 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NERIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NERIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if NERIN_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 
 size_t MemoryManager::m_RegisteredGfxDriverMemory = 0;
@@ -1027,18 +1038,34 @@ void* operator new[](size_t size, std::align_val_t align) { return NewDeleteAllo
 void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept { return NewDeleteAllocate(size, (size_t)align, "Overloaded New", true); }
 void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept { return NewDeleteAllocate(size, (size_t)align, "Overloaded New[]", true); }
 
+namespace
+{
+    // Under the address sanitizer, new[] of a type with a destructor marks the element count it keeps at
+    // the start of the block as unaddressable for as long as the array lives. The sanitizer's own delete[]
+    // clears that mark; ours hands the block to our heaps, which write their free-list links there, so the
+    // mark is cleared first.
+    inline void FreeArray(void* p)
+    {
+#if NERIN_ADDRESS_SANITIZER
+        if (p != nullptr)
+            __asan_unpoison_memory_region(p, sizeof(size_t));
+#endif
+        free_alloc_internal(p, kMemNewDelete);
+    }
+}
+
 void operator delete(void* p) noexcept { free_alloc_internal(p, kMemNewDelete); }
-void operator delete[](void* p) noexcept { free_alloc_internal(p, kMemNewDelete); }
+void operator delete[](void* p) noexcept { FreeArray(p); }
 void operator delete(void* p, size_t) noexcept { free_alloc_internal(p, kMemNewDelete); }
-void operator delete[](void* p, size_t) noexcept { free_alloc_internal(p, kMemNewDelete); }
+void operator delete[](void* p, size_t) noexcept { FreeArray(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { free_alloc_internal(p, kMemNewDelete); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { free_alloc_internal(p, kMemNewDelete); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { FreeArray(p); }
 void operator delete(void* p, std::align_val_t) noexcept { free_alloc_internal(p, kMemNewDelete); }
-void operator delete[](void* p, std::align_val_t) noexcept { free_alloc_internal(p, kMemNewDelete); }
+void operator delete[](void* p, std::align_val_t) noexcept { FreeArray(p); }
 void operator delete(void* p, size_t, std::align_val_t) noexcept { free_alloc_internal(p, kMemNewDelete); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { free_alloc_internal(p, kMemNewDelete); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { FreeArray(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { free_alloc_internal(p, kMemNewDelete); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { free_alloc_internal(p, kMemNewDelete); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { FreeArray(p); }
 
 void* operator new(size_t size, MemLabelId label, bool, const char* file, int line)
 {
