@@ -13,6 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include "External/NetPeer/BitStream.h"
 #include "External/NetPeer/StringCompressor.h"
@@ -27,8 +28,12 @@
 //   answer     client -> server: HMAC-SHA256(password, nonce)[32], client GUID u64, echoed server clock
 //              u64, client clock u64, server address as seen (6)
 //   accept     server -> client: echoed client clock u64, server clock u64
-//   refuse     server -> client: reason u8 (18 no free incoming connections, 23 invalid password)
-// Each side measures the round trip of its own clock through the echo and keeps the offset that turns
+//   refuse     server -> client: reason u8 (18 no free incoming connections, 21 one end encrypts and
+//              the other does not, 23 invalid password)
+// When security is on, the challenge and the answer end with the sender's X25519 public key (32 bytes);
+// both sides derive one ChaCha20-Poly1305 key per direction from the shared secret, and every data
+// message then travels as: counter u64 (the nonce, counting per direction), ciphertext, 16-byte tag.
+// A message whose tag fails is dropped and counted. Each side measures the round trip of its own clock through the echo and keeps the offset that turns
 // the other side's clock into its own. Unconnected pings bypass ENet on the same socket: kRawMagic, a
 // kind byte, the sender's clock u64.
 namespace
@@ -55,6 +60,10 @@ const size_t kChallengeBytes = 1 + kNonceBytes + 8 + 8 + 6;
 const size_t kAnswerBytes = 1 + kMacBytes + 8 + 8 + 8 + 6;
 const size_t kAcceptBytes = 1 + 8 + 8;
 const size_t kRefuseBytes = 2;
+const size_t kPublicKeyBytes = 32;
+const size_t kKeyBytes = 32;
+const size_t kTagBytes = 16;
+const size_t kSealedOverhead = 8 + kTagBytes;
 
 // The data of an intended disconnect; a time-out carries 0.
 const enet_uint32 kDisconnectNotice = 0x4E504443u;
@@ -114,6 +123,99 @@ void PasswordMac(const std::string& password, const uint8_t* nonce, uint8_t* mac
     HMAC(EVP_sha256(), password.empty() ? &kEmptyKey : reinterpret_cast<const uint8_t*>(password.data()),
          static_cast<int>(password.size()), nonce, kNonceBytes, mac, &length);
 }
+
+struct KeyPair
+{
+    EVP_PKEY* key = nullptr;
+    uint8_t publicKey[kPublicKeyBytes] = {};
+
+    KeyPair() = default;
+    KeyPair(const KeyPair&) = delete;
+    KeyPair& operator=(const KeyPair&) = delete;
+    ~KeyPair() { EVP_PKEY_free(key); }
+
+    bool Generate()
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr);
+        size_t length = kPublicKeyBytes;
+        const bool ok = ctx && EVP_PKEY_keygen_init(ctx) > 0 && EVP_PKEY_keygen(ctx, &key) > 0 &&
+                        EVP_PKEY_get_raw_public_key(key, publicKey, &length) > 0 && length == kPublicKeyBytes;
+        EVP_PKEY_CTX_free(ctx);
+        return ok;
+    }
+};
+
+// The two direction keys from our key and the other side's public key; false for a key that gives no
+// usable secret (OpenSSL refuses the all-zero result of small-order points).
+bool DeriveKeys(const KeyPair& own, const uint8_t* otherPublic, bool weAreClient, uint8_t* sendKey, uint8_t* recvKey)
+{
+    EVP_PKEY* other = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, otherPublic, kPublicKeyBytes);
+    EVP_PKEY_CTX* ctx = other ? EVP_PKEY_CTX_new(own.key, nullptr) : nullptr;
+    uint8_t secret[32];
+    size_t length = sizeof secret;
+    const bool ok = ctx && EVP_PKEY_derive_init(ctx) > 0 && EVP_PKEY_derive_set_peer(ctx, other) > 0 &&
+                    EVP_PKEY_derive(ctx, secret, &length) > 0 && length == sizeof secret;
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(other);
+    if (!ok)
+        return false;
+    const uint8_t* clientPublic = weAreClient ? own.publicKey : otherPublic;
+    const uint8_t* serverPublic = weAreClient ? otherPublic : own.publicKey;
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        uint8_t input[32 + 3 + 2 * kPublicKeyBytes];
+        std::memcpy(input, secret, 32);
+        std::memcpy(input + 32, direction == 0 ? "c2s" : "s2c", 3);
+        std::memcpy(input + 35, clientPublic, kPublicKeyBytes);
+        std::memcpy(input + 35 + kPublicKeyBytes, serverPublic, kPublicKeyBytes);
+        uint8_t* out = (direction == 0) == weAreClient ? sendKey : recvKey;
+        SHA256(input, sizeof input, out);
+    }
+    OPENSSL_cleanse(secret, sizeof secret);
+    return true;
+}
+
+void CounterNonce(uint64_t counter, uint8_t* nonce)
+{
+    std::memset(nonce, 0, 4);
+    PutU64(nonce + 4, counter);
+}
+
+bool Seal(const uint8_t* key, uint64_t counter, const uint8_t* data, size_t length, std::vector<uint8_t>& out)
+{
+    out.resize(length + kSealedOverhead);
+    PutU64(out.data(), counter);
+    uint8_t nonce[12];
+    CounterNonce(counter, nonce);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int written = 0, final = 0;
+    const bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key, nonce) > 0 &&
+                    EVP_EncryptUpdate(ctx, out.data() + 8, &written, data, static_cast<int>(length)) > 0 &&
+                    EVP_EncryptFinal_ex(ctx, out.data() + 8 + written, &final) > 0 &&
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, kTagBytes, out.data() + 8 + length) > 0;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok;
+}
+
+bool Open(const uint8_t* key, const uint8_t* sealed, size_t length, std::vector<uint8_t>& out)
+{
+    if (length < kSealedOverhead + 1)
+        return false;
+    const size_t plain = length - kSealedOverhead;
+    out.resize(plain);
+    uint8_t nonce[12];
+    CounterNonce(GetU64(sealed), nonce);
+    uint8_t tag[kTagBytes];
+    std::memcpy(tag, sealed + 8 + plain, kTagBytes);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int written = 0, final = 0;
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key, nonce) > 0 &&
+                    EVP_DecryptUpdate(ctx, out.data(), &written, sealed + 8, static_cast<int>(plain)) > 0 &&
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, kTagBytes, tag) > 0 &&
+                    EVP_DecryptFinal_ex(ctx, out.data() + written, &final) > 0;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok;
+}
 }
 
 struct PeerInterface::Impl
@@ -140,6 +242,11 @@ struct PeerInterface::Impl
         uint64_t sentClock = 0;
         int64_t clockOffset = 0;
         SystemAddress externalID;
+        std::unique_ptr<KeyPair> keys;
+        bool isSecure = false;
+        uint8_t sendKey[kKeyBytes] = {};
+        uint8_t recvKey[kKeyBytes] = {};
+        uint64_t sendCounter = 0;
     };
 
     mutable Mutex mutex;
@@ -157,6 +264,8 @@ struct PeerInterface::Impl
     std::string lastRPCError;
     std::atomic<unsigned> dropped { 0 };
     bool occasionalPing = false;
+    bool securityOn = false;
+    std::vector<uint8_t> sealScratch;
 
     static thread_local Impl* s_Servicing;
 
@@ -249,13 +358,27 @@ struct PeerInterface::Impl
         RAND_bytes(r->nonce, sizeof r->nonce);
         r->sentClock = PeerGetTime();
         r->deadline = r->sentClock + defaultTimeoutMs;
-        uint8_t message[kChallengeBytes];
+        if (securityOn)
+        {
+            r->keys = std::make_unique<KeyPair>();
+            if (!r->keys->Generate())
+            {
+                ErrorString("Network peer: cannot make a key pair for an incoming connection");
+                enet_peer_disconnect_later(peer, kDisconnectNotice);
+                r->state = State::Closing;
+                return;
+            }
+        }
+        uint8_t message[kChallengeBytes + kPublicKeyBytes];
         message[0] = kHandshakeChallenge;
         std::memcpy(message + 1, r->nonce, kNonceBytes);
         PutU64(message + 1 + kNonceBytes, guid.g);
         PutU64(message + 9 + kNonceBytes, r->sentClock);
         PutAddress(message + 17 + kNonceBytes, r->address);
-        SendRaw(peer, kChannelHandshake, message, sizeof message, ENET_PACKET_FLAG_RELIABLE);
+        if (r->keys)
+            std::memcpy(message + kChallengeBytes, r->keys->publicKey, kPublicKeyBytes);
+        SendRaw(peer, kChannelHandshake, message, kChallengeBytes + (r->keys ? kPublicKeyBytes : 0),
+                ENET_PACKET_FLAG_RELIABLE);
     }
 
     void OnDisconnect(ENetPeer* peer, enet_uint32 data)
@@ -274,9 +397,31 @@ struct PeerInterface::Impl
     {
         const uint64_t now = PeerGetTime();
         const uint8_t kind = length ? data[0] : 0;
-        if (kind == kHandshakeChallenge && !r.incoming && r.state == State::Connecting && length == kChallengeBytes)
+        if (kind == kHandshakeChallenge && !r.incoming && r.state == State::Connecting &&
+            (length == kChallengeBytes || length == kChallengeBytes + kPublicKeyBytes))
         {
-            uint8_t message[kAnswerBytes];
+            if ((length != kChallengeBytes) != securityOn)
+            {
+                QueueEvent(kIDRSAPublicKeyMismatch, r);
+                enet_peer_disconnect_later(r.peer, kDisconnectNotice);
+                r.state = State::Closing;
+                return;
+            }
+            if (securityOn)
+            {
+                r.keys = std::make_unique<KeyPair>();
+                if (!r.keys->Generate() ||
+                    !DeriveKeys(*r.keys, data + kChallengeBytes, true, r.sendKey, r.recvKey))
+                {
+                    Drop("a challenge with an unusable key", r.address);
+                    QueueEvent(kIDRSAPublicKeyMismatch, r);
+                    enet_peer_disconnect_later(r.peer, kDisconnectNotice);
+                    r.state = State::Closing;
+                    return;
+                }
+                r.isSecure = true;
+            }
+            uint8_t message[kAnswerBytes + kPublicKeyBytes];
             message[0] = kHandshakeAnswer;
             PasswordMac(r.password, data + 1, message + 1);
             r.guid.g = GetU64(data + 1 + kNonceBytes);
@@ -286,11 +431,15 @@ struct PeerInterface::Impl
             std::memcpy(message + 9 + kMacBytes, data + 9 + kNonceBytes, 8);
             PutU64(message + 17 + kMacBytes, now);
             PutAddress(message + 25 + kMacBytes, r.address);
-            SendRaw(r.peer, kChannelHandshake, message, sizeof message, ENET_PACKET_FLAG_RELIABLE);
+            if (r.keys)
+                std::memcpy(message + kAnswerBytes, r.keys->publicKey, kPublicKeyBytes);
+            SendRaw(r.peer, kChannelHandshake, message, kAnswerBytes + (r.keys ? kPublicKeyBytes : 0),
+                    ENET_PACKET_FLAG_RELIABLE);
             r.state = State::AwaitingAccept;
             return;
         }
-        if (kind == kHandshakeAnswer && r.incoming && r.state == State::AwaitingAnswer && length == kAnswerBytes)
+        if (kind == kHandshakeAnswer && r.incoming && r.state == State::AwaitingAnswer &&
+            (length == kAnswerBytes || length == kAnswerBytes + kPublicKeyBytes))
         {
             if (GetU64(data + 9 + kMacBytes) != r.sentClock)
             {
@@ -305,6 +454,21 @@ struct PeerInterface::Impl
             {
                 Refuse(r, kIDInvalidPassword);
                 return;
+            }
+            if ((length != kAnswerBytes) != (r.keys != nullptr))
+            {
+                Refuse(r, kIDRSAPublicKeyMismatch);
+                return;
+            }
+            if (r.keys)
+            {
+                if (!DeriveKeys(*r.keys, data + kAnswerBytes, false, r.sendKey, r.recvKey))
+                {
+                    Drop("a connection answer with an unusable key", r.address);
+                    Refuse(r, kIDRSAPublicKeyMismatch);
+                    return;
+                }
+                r.isSecure = true;
             }
             r.guid.g = GetU64(data + 1 + kMacBytes);
             const uint64_t roundTrip = now - r.sentClock;
@@ -330,7 +494,8 @@ struct PeerInterface::Impl
         }
         if (kind == kHandshakeRefuse && !r.incoming && r.state != State::Connected && r.state != State::Closing &&
             length == kRefuseBytes &&
-            (data[1] == kIDNoFreeIncomingConnections || data[1] == kIDInvalidPassword))
+            (data[1] == kIDNoFreeIncomingConnections || data[1] == kIDInvalidPassword ||
+             data[1] == kIDRSAPublicKeyMismatch))
         {
             QueueEvent(data[1], r);
             r.state = State::Closing;
@@ -354,6 +519,16 @@ struct PeerInterface::Impl
         {
             Drop("a message before the connection was accepted", r->address);
             return;
+        }
+        if (r->isSecure)
+        {
+            if (!Open(r->recvKey, data, length, sealScratch))
+            {
+                Drop("a message whose authentication tag fails", r->address);
+                return;
+            }
+            data = sealScratch.data();
+            length = sealScratch.size();
         }
         if (length == 0)
         {
@@ -493,7 +668,15 @@ struct PeerInterface::Impl
         {
             if (r->state != State::Connected || (broadcast ? r->address == target : r->address != target))
                 continue;
-            SendRaw(r->peer, channel, data, length, flags);
+            if (r->isSecure)
+            {
+                std::vector<uint8_t> sealed;
+                if (!Seal(r->sendKey, r->sendCounter++, data, length, sealed))
+                    continue;
+                SendRaw(r->peer, channel, sealed.data(), sealed.size(), flags);
+            }
+            else
+                SendRaw(r->peer, channel, data, length, flags);
             sent = true;
         }
         return sent;
@@ -614,13 +797,23 @@ bool PeerInterface::IsActive() const
     return m_Impl->host != nullptr;
 }
 
-bool PeerInterface::InitializeSecurity(const char*, const char*)
+bool PeerInterface::InitializeSecurity(const char* publicKey, const char* privateKey)
 {
-    ErrorString("Network peer: encrypted connections are not available");
-    return false;
+    if (publicKey || privateKey)
+    {
+        ErrorString("Network peer: preset keys are not supported; every connection makes its own");
+        return false;
+    }
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->securityOn = true;
+    return true;
 }
 
-void PeerInterface::DisableSecurity() {}
+void PeerInterface::DisableSecurity()
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->securityOn = false;
+}
 
 void PeerInterface::SetMaximumIncomingConnections(unsigned short count)
 {

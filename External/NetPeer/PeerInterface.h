@@ -4,7 +4,8 @@
 // remote calls by registered name, converts timestamps (27 and 8 bytes of milliseconds) to this peer's
 // clock and answers unconnected pings. Connection events arrive as packets whose first byte is one of
 // the IDs in PeerTypes.h (14 to 23). Passwords never cross the wire: the accepting peer sends a nonce
-// and the connecting one answers its HMAC-SHA256 under the password.
+// and the connecting one answers its HMAC-SHA256 under the password. With InitializeSecurity on both
+// ends every message is encrypted and authenticated.
 //
 // Threads: Startup starts the peer's own service thread, which sends, receives and queues packets,
 // sleeping the given milliseconds between rounds. Every other call comes from one caller thread (the
@@ -47,7 +48,9 @@ public:
     void Shutdown(unsigned blockMilliseconds, uint8_t orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
     bool IsActive() const;
 
-    // Encrypted connections are not built: InitializeSecurity logs that and returns false.
+    // Encrypts the connections made or accepted from now on: an X25519 key agreement at connect, then
+    // ChaCha20-Poly1305 on every message. Both ends must turn it on, else the connection is refused with
+    // 21. Keys are made per connection: preset keys are refused (false, logged).
     bool InitializeSecurity(const char* publicKey, const char* privateKey);
     void DisableSecurity();
 
@@ -58,8 +61,8 @@ public:
     // Copies at most *length bytes; *length becomes the password's length.
     void GetIncomingPassword(char* password, int* length);
 
-    // Starts connecting; the outcome arrives as 14, 15 (no answer within attempts × interval), 16, 18 or
-    // 23. False for an unresolvable host or no free slot.
+    // Starts connecting; the outcome arrives as 14, 15 (no answer within attempts × interval), 16, 18,
+    // 21 or 23. False for an unresolvable host or no free slot.
     bool Connect(const char* host, uint16_t remotePort, const char* password, int passwordLength,
                  unsigned connectionSocketIndex = 0, unsigned sendConnectionAttemptCount = 12,
                  unsigned timeBetweenSendConnectionAttemptsMs = 500, uint32_t timeoutTime = 0);

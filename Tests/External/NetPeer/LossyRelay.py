@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A UDP relay on 127.0.0.1 between one client and a server port that drops, duplicates and delays
 (reorders) a share of the datagrams each way. Prints its own port, then runs for the given seconds.
-Usage: LossyRelay.py <server port> <seconds> <share>"""
+Optionally appends every datagram to a capture file, and with "corrupt" flips the last byte of every
+client datagram longer than 60 bytes.
+Usage: LossyRelay.py <server port> <seconds> <share> [<capture file> [corrupt]]"""
 import random
 import select
 import socket
@@ -9,6 +11,8 @@ import sys
 import time
 
 server_port, seconds, share = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+capture = open(sys.argv[4], "ab") if len(sys.argv) > 4 else None
+corrupt = len(sys.argv) > 5 and sys.argv[5] == "corrupt"
 random.seed(20261217)
 front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 front.bind(("127.0.0.1", 0))
@@ -23,6 +27,11 @@ end = time.time() + seconds
 
 
 def forward(sock, data, address):
+    if capture:
+        capture.write(data)
+        capture.flush()
+    if corrupt and address is None and len(data) > 60:
+        data = data[:-1] + bytes([data[-1] ^ 0x5A])
     r = random.random()
     if r < share / 3:
         return

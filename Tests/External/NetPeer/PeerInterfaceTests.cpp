@@ -488,3 +488,68 @@ TEST(PeerInterface, DropsHandshakeAndDataMessagesThatDoNotFit)
     enet_host_destroy(hostile);
     enet_deinitialize();
 }
+
+TEST(PeerInterface, EncryptsOnlyWhenBothEndsAskForIt)
+{
+    struct Case
+    {
+        bool serverSecure;
+        bool clientSecure;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        { true, true, kIDConnectionRequestAccepted },
+        { true, false, kIDRSAPublicKeyMismatch },
+        { false, true, kIDRSAPublicKeyMismatch },
+    };
+    for (const Case& c : cases)
+    {
+        auto server = StartPeer(2, 2);
+        auto client = StartPeer(1, 0);
+        if (c.serverSecure)
+        {
+            ASSERT_TRUE(server->InitializeSecurity(nullptr, nullptr));
+        }
+        if (c.clientSecure)
+        {
+            ASSERT_TRUE(client->InitializeSecurity(nullptr, nullptr));
+        }
+        ASSERT_TRUE(client->Connect("127.0.0.1", PortOf(*server), nullptr, 0));
+        const uint64_t end = PeerGetTime() + 3000;
+        uint8_t got = 0;
+        while (!got && PeerGetTime() < end)
+        {
+            if (Packet* p = client->Receive())
+            {
+                got = p->data[0];
+                client->DeallocatePacket(p);
+            }
+            PeerSleep(2);
+        }
+        EXPECT_EQ(got, c.expected) << c.serverSecure << c.clientSecure;
+        if (got != kIDConnectionRequestAccepted)
+            continue;
+        // Both directions, a timestamp and a remote call arrive intact.
+        ASSERT_EQ(IdOf(WaitFor(*server, kIDNewIncomingConnection)), kIDNewIncomingConnection);
+        server->RegisterAsRemoteProcedureCall("Greet", &Greet);
+        s_Call = CallRecord();
+        const BitStream parameters = GreetParameters();
+        const uint64_t sent = PeerGetTime();
+        ASSERT_TRUE(client->RPC("Greet", &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(*server)),
+                                false, &sent));
+        BitStream back;
+        back.Write(uint8_t(kIDUserPacketEnum));
+        back.Write(uint32_t(0xC0FFEE));
+        ASSERT_TRUE(server->Send(&back, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(*client)), false));
+        const Received r = WaitFor(*client, kIDUserPacketEnum);
+        EXPECT_EQ(r.bytes, std::vector<uint8_t>({ kIDUserPacketEnum, 0x00, 0xC0, 0xFF, 0xEE }));
+        for (int i = 0; i < 500 && s_Call.calls == 0; ++i)
+            WaitFor(*server, 0, 5);
+        EXPECT_EQ(s_Call.text, "hi there");
+        EXPECT_LE(std::llabs(int64_t(s_Call.timestamp) - int64_t(sent)), int64_t(PeerGetTime() - sent) + 2);
+    }
+    PeerInterface peer;
+    LogCapture log;
+    EXPECT_FALSE(peer.InitializeSecurity("key", nullptr));
+    EXPECT_TRUE(log.Contains("preset keys are not supported"));
+}

@@ -227,3 +227,84 @@ TEST(PeerProcess, KilledProcessIsLost)
     child.Kill(SIGKILL);
     EXPECT_TRUE(WaitForMessage(*server, kIDConnectionLost, 6000));
 }
+
+namespace
+{
+// Runs one connection through a relay that captures every datagram, sends a marked message and returns
+// the captured bytes.
+std::string CaptureConnection(bool secure, const char* password, const std::string& marker)
+{
+    PythonScriptRun folder;
+    const std::string capture = folder.Path("capture.bin");
+    auto server = StartServingPeer(2, 2);
+    auto client = StartServingPeer(1, 0);
+    if (secure)
+    {
+        EXPECT_TRUE(server->InitializeSecurity(nullptr, nullptr));
+        EXPECT_TRUE(client->InitializeSecurity(nullptr, nullptr));
+    }
+    server->SetIncomingPassword(password, int(std::strlen(password)));
+    {
+        Child relay({ "/usr/bin/python3", kScripts + "/LossyRelay.py", std::to_string(server->GetInternalID().port),
+                      "20", "0", capture });
+        const int relayPort = std::atoi(relay.ReadLine().c_str());
+        EXPECT_GT(relayPort, 0);
+        EXPECT_TRUE(client->Connect("127.0.0.1", uint16_t(relayPort), password, int(std::strlen(password))));
+        EXPECT_TRUE(WaitForMessage(*client, kIDConnectionRequestAccepted, 5000));
+        SystemAddress relayAddress;
+        relayAddress.SetBinaryAddress("127.0.0.1");
+        relayAddress.port = uint16_t(relayPort);
+        BitStream s;
+        s.Write(uint8_t(kIDUserPacketEnum));
+        s.WriteBytes(marker.data(), marker.size());
+        EXPECT_TRUE(client->Send(&s, HIGH_PRIORITY, RELIABLE_ORDERED, 0, relayAddress, false));
+        EXPECT_TRUE(WaitForMessage(*server, kIDUserPacketEnum, 5000));
+    }
+    const std::vector<uint8_t> bytes = folder.ReadBytes("capture.bin");
+    return std::string(bytes.begin(), bytes.end());
+}
+}
+
+TEST(PeerProcess, NeitherThePasswordNorEncryptedMessagesCrossTheWireInTheClear)
+{
+    const std::string marker = "plain-text-marker-0123456789";
+    const std::string open = CaptureConnection(false, "open-sesame-42", marker);
+    EXPECT_NE(open.find(marker), std::string::npos) << "the capture must see unencrypted messages";
+    EXPECT_EQ(open.find("open-sesame-42"), std::string::npos);
+    const std::string sealed = CaptureConnection(true, "open-sesame-42", marker);
+    EXPECT_FALSE(sealed.empty());
+    EXPECT_EQ(sealed.find(marker), std::string::npos);
+    EXPECT_EQ(sealed.find("open-sesame-42"), std::string::npos);
+}
+
+TEST(PeerProcess, EncryptedMessagesThatWereTamperedWithAreDropped)
+{
+    PythonScriptRun folder;
+    auto server = StartServingPeer(2, 2);
+    auto client = StartServingPeer(1, 0);
+    ASSERT_TRUE(server->InitializeSecurity(nullptr, nullptr));
+    ASSERT_TRUE(client->InitializeSecurity(nullptr, nullptr));
+    Child relay({ "/usr/bin/python3", kScripts + "/LossyRelay.py", std::to_string(server->GetInternalID().port), "20",
+                  "0", folder.Path("capture.bin"), "corrupt" });
+    const int relayPort = std::atoi(relay.ReadLine().c_str());
+    ASSERT_GT(relayPort, 0);
+    ASSERT_TRUE(client->Connect("127.0.0.1", uint16_t(relayPort), nullptr, 0));
+    ASSERT_TRUE(WaitForMessage(*client, kIDConnectionRequestAccepted, 5000));
+    SystemAddress relayAddress;
+    relayAddress.SetBinaryAddress("127.0.0.1");
+    relayAddress.port = uint16_t(relayPort);
+    const unsigned before = server->GetDroppedMessageCount();
+    for (int i = 0; i < 5; ++i)
+    {
+        BitStream s;
+        s.Write(uint8_t(kIDUserPacketEnum));
+        for (int b = 0; b < 100; ++b)
+            s.Write(uint8_t(b));
+        ASSERT_TRUE(client->Send(&s, HIGH_PRIORITY, UNRELIABLE_SEQUENCED, 0, relayAddress, false));
+    }
+    const uint64_t end = PeerGetTime() + 3000;
+    while (server->GetDroppedMessageCount() < before + 5 && PeerGetTime() < end)
+        PeerSleep(5);
+    EXPECT_EQ(server->GetDroppedMessageCount(), before + 5);
+    EXPECT_FALSE(WaitForMessage(*server, kIDUserPacketEnum, 200));
+}
