@@ -347,7 +347,7 @@ struct PeerInterface::Impl
         r->incoming = true;
         peer->data = r;
         enet_peer_timeout(peer, 0, defaultTimeoutMs, defaultTimeoutMs);
-        const bool full = CountIncoming() >= maxIncoming;
+        const bool full = CountIncoming() >= maxIncoming || remotes.size() >= maxConnections;
         remotes.push_back(std::move(owned));
         if (full)
         {
