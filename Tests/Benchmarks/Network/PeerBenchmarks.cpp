@@ -1,8 +1,8 @@
 // 64-byte messages from one peer to another on 127.0.0.1, each peer serviced on its own thread: our
 // peer (the sender's caller queues messages, its service thread sends; the receiver's caller takes them
 // from Receive) against two bare ENet hosts doing the same with the library's own calls. A round sends
-// kMessages and ends when all reliable ones arrived, or when unreliable ones stop arriving for 100 ms;
-// the figure is messages received per second.
+// kMessages and ends when all arrived, or when nothing arrived for 100 ms (unreliable) or 5 s (reliable,
+// which a resend after a full socket buffer may delay); the figure is messages received per second.
 
 #include <atomic>
 #include <cstring>
@@ -26,13 +26,13 @@ uint64_t Now()
     return PeerGetTime();
 }
 
-// Receives until `expected` arrived or nothing came for 100 ms; returns the count.
+// Receives until `expected` arrived or nothing came for idleMs; returns the count.
 template <typename Poll>
-int Drain(int expected, Poll poll)
+int Drain(int expected, uint64_t idleMs, Poll poll)
 {
     int received = 0;
     uint64_t last = Now();
-    while (received < expected && Now() - last < 100)
+    while (received < expected && Now() - last < idleMs)
     {
         const int n = poll();
         if (n > 0)
@@ -74,7 +74,7 @@ void BM_PeerMessages(benchmark::State& state)
             for (int i = 0; i < kMessages; ++i)
                 client.Send(message, sizeof message, HIGH_PRIORITY, reliability, 0, target, false);
         });
-        received += Drain(kMessages, [&] {
+        received += Drain(kMessages, reliability == RELIABLE_ORDERED ? 5000 : 100, [&] {
             int n = 0;
             while (Packet* p = server.Receive())
             {
@@ -131,7 +131,7 @@ void BM_BareENetMessages(benchmark::State& state)
                 enet_host_service(clientHost, &event, 1);
             }
         });
-        received += Drain(kMessages, [&] {
+        received += Drain(kMessages, reliable ? 5000 : 100, [&] {
             int n = 0;
             while (enet_host_service(serverHost, &event, 0) > 0)
             {
