@@ -35,6 +35,8 @@ PACKAGES=(
   # web downloads: libcurl over OpenSSL with the system's certificate authorities, and the download tests'
   # certificate maker and proxy
   libcurl4-openssl-dev ca-certificates openssl tinyproxy
+  # network peer library: the reliable and unreliable UDP channels under our own peer
+  libenet-dev
 )
 
 missing=()

@@ -1,0 +1,215 @@
+#include "External/NetPeer/BitStream.h"
+
+#include <cstring>
+
+#include "External/NetPeer/PeerTypes.h"
+
+BitStream::BitStream(const uint8_t* data, size_t byteCount)
+    : m_Data(data, data + byteCount), m_BitsWritten(byteCount * 8)
+{
+}
+
+void BitStream::Reset()
+{
+    m_Data.clear();
+    m_BitsWritten = 0;
+    m_ReadOffset = 0;
+}
+
+bool BitStream::SetReadOffset(size_t bit)
+{
+    if (bit > m_BitsWritten)
+        return false;
+    m_ReadOffset = bit;
+    return true;
+}
+
+void BitStream::SetWriteOffset(size_t bits)
+{
+    if (bits >= m_BitsWritten)
+        return;
+    m_BitsWritten = bits;
+    m_Data.resize((bits + 7) / 8);
+    if (bits % 8)
+        m_Data.back() &= static_cast<uint8_t>(0xFF00u >> (bits % 8));
+    if (m_ReadOffset > bits)
+        m_ReadOffset = bits;
+}
+
+void BitStream::WriteBit(bool bit)
+{
+    if (m_BitsWritten % 8 == 0)
+        m_Data.push_back(0);
+    if (bit)
+        m_Data.back() |= static_cast<uint8_t>(0x80u >> (m_BitsWritten % 8));
+    ++m_BitsWritten;
+}
+
+void BitStream::WriteBits(uint64_t value, unsigned bitCount)
+{
+    if (bitCount > 64)
+        bitCount = 64;
+    if (m_BitsWritten % 8 == 0)
+    {
+        // Whole bytes first while aligned: the common case of numbers after the ID byte.
+        while (bitCount >= 8)
+        {
+            bitCount -= 8;
+            m_Data.push_back(static_cast<uint8_t>(value >> bitCount));
+            m_BitsWritten += 8;
+        }
+    }
+    for (unsigned i = bitCount; i-- > 0;)
+        WriteBit(((value >> i) & 1u) != 0);
+}
+
+void BitStream::WriteBits(const uint8_t* data, size_t bitCount, bool rightAligned)
+{
+    const size_t whole = bitCount / 8;
+    const unsigned rest = static_cast<unsigned>(bitCount % 8);
+    if (m_BitsWritten % 8 == 0)
+    {
+        m_Data.insert(m_Data.end(), data, data + whole);
+        m_BitsWritten += whole * 8;
+    }
+    else
+    {
+        for (size_t i = 0; i < whole; ++i)
+            WriteBits(data[i], 8);
+    }
+    if (rest)
+    {
+        const uint8_t last = data[whole];
+        WriteBits(rightAligned ? last : static_cast<uint64_t>(last >> (8 - rest)), rest);
+    }
+}
+
+void BitStream::WriteBytes(const void* data, size_t byteCount)
+{
+    WriteBits(static_cast<const uint8_t*>(data), byteCount * 8);
+}
+
+void BitStream::WriteStream(const BitStream& other)
+{
+    WriteBits(other.m_Data.data(), other.m_BitsWritten, false);
+}
+
+void BitStream::WriteUnread(const BitStream& other)
+{
+    for (size_t bit = other.m_ReadOffset; bit < other.m_BitsWritten; ++bit)
+        WriteBit((other.m_Data[bit / 8] & (0x80u >> (bit % 8))) != 0);
+}
+
+void BitStream::Write(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Write(bits);
+}
+
+void BitStream::Write(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Write(bits);
+}
+
+void BitStream::Write(const SystemAddress& address)
+{
+    // binaryAddress holds the address bytes in address order in memory (network order).
+    uint8_t bytes[4];
+    std::memcpy(bytes, &address.binaryAddress, 4);
+    for (uint8_t b : bytes)
+        Write(static_cast<uint8_t>(~b));
+    Write(address.port);
+}
+
+bool BitStream::ReadBit(bool& bit)
+{
+    if (m_ReadOffset >= m_BitsWritten)
+        return false;
+    bit = (m_Data[m_ReadOffset / 8] & (0x80u >> (m_ReadOffset % 8))) != 0;
+    ++m_ReadOffset;
+    return true;
+}
+
+bool BitStream::ReadBits(uint64_t& value, unsigned bitCount)
+{
+    if (bitCount > 64 || GetNumberOfUnreadBits() < bitCount)
+        return false;
+    uint64_t v = 0;
+    for (unsigned i = 0; i < bitCount; ++i)
+    {
+        const size_t bit = m_ReadOffset + i;
+        v = (v << 1) | ((m_Data[bit / 8] >> (7 - bit % 8)) & 1u);
+    }
+    m_ReadOffset += bitCount;
+    value = v;
+    return true;
+}
+
+bool BitStream::ReadBits(uint8_t* data, size_t bitCount, bool rightAligned)
+{
+    if (GetNumberOfUnreadBits() < bitCount)
+        return false;
+    const size_t whole = bitCount / 8;
+    const unsigned rest = static_cast<unsigned>(bitCount % 8);
+    if (m_ReadOffset % 8 == 0)
+    {
+        std::memcpy(data, m_Data.data() + m_ReadOffset / 8, whole);
+        m_ReadOffset += whole * 8;
+    }
+    else
+    {
+        for (size_t i = 0; i < whole; ++i)
+        {
+            uint64_t b = 0;
+            (void)ReadBits(b, 8);
+            data[i] = static_cast<uint8_t>(b);
+        }
+    }
+    if (rest)
+    {
+        uint64_t b = 0;
+        (void)ReadBits(b, rest);
+        data[whole] = static_cast<uint8_t>(rightAligned ? b : b << (8 - rest));
+    }
+    return true;
+}
+
+bool BitStream::ReadBytes(void* data, size_t byteCount)
+{
+    return ReadBits(static_cast<uint8_t*>(data), byteCount * 8);
+}
+
+bool BitStream::Read(float& v)
+{
+    uint32_t bits;
+    if (!Read(bits))
+        return false;
+    std::memcpy(&v, &bits, sizeof v);
+    return true;
+}
+
+bool BitStream::Read(double& v)
+{
+    uint64_t bits;
+    if (!Read(bits))
+        return false;
+    std::memcpy(&v, &bits, sizeof v);
+    return true;
+}
+
+bool BitStream::Read(SystemAddress& address)
+{
+    if (GetNumberOfUnreadBits() < 48)
+        return false;
+    uint8_t bytes[4];
+    for (uint8_t& b : bytes)
+    {
+        (void)Read(b);
+        b = static_cast<uint8_t>(~b);
+    }
+    std::memcpy(&address.binaryAddress, bytes, 4);
+    return Read(address.port);
+}
