@@ -1,0 +1,641 @@
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+NERIN_IMPLEMENT_CLASS(ParticleSystem, nullptr, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
+INSTANTIATE_TEMPLATE_TRANSFER(ParticleSystem)
+
+ParticleSystemReadOnlyState::ParticleSystemReadOnlyState()
+    : lengthInSec(5.0F), startDelay(0.0F), speed(1.0F), randomSeed(0), looping(true), prewarm(false), playOnAwake(true), useLocalSpace(true)
+{
+}
+
+void ParticleSystemReadOnlyState::CheckConsistency()
+{
+    lengthInSec = std::max(0.1F, lengthInSec);
+    startDelay = std::max(0.0F, startDelay);
+    speed = std::max(0.0F, speed);
+}
+
+ParticleSystemState::ParticleSystemState()
+    : accumulatedDt(0.0F), delayT(0.0F), playing(false), needRestart(true), stopEmitting(false), rayBudget(0), nextParticleToRaycast(0),
+      isSubEmitter(false), recordSubEmits(false), supportsProcedural(true), invalidateProcedural(false), culled(false), cullTime(0.0),
+      numLoops(0), emitterVelocity(0.0F, 0.0F, 0.0F), emitterScale(1.0F, 1.0F, 1.0F),
+      minMaxAABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)), maxSize(0.0F), t(0.0F)
+{
+}
+
+// The list of updated systems and the frame's pending jobs; main thread only.
+struct ParticleSystemFrame
+{
+    static dynamic_array<ParticleSystem*>& Systems()
+    {
+        static dynamic_array<ParticleSystem*> s_Systems(kMemDynamicArray);
+        return s_Systems;
+    }
+    static inline int s_RayGroup = -1;
+    static inline int s_MainGroup = -1;
+    static inline bool s_Pending = false;
+    static inline float s_DeltaTime = 0.0F;
+    // The job body: one system's simulation of the frame.
+    static void* UpdateFunction(void* userData);
+};
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_ReadOnlyState(new ParticleSystemReadOnlyState), m_State(new ParticleSystemState),
+      m_SizeModule(new SizeModule), m_RotationModule(new RotationModule), m_ColorModule(new ColorModule), m_UVModule(new UVModule),
+      m_VelocityModule(new VelocityModule), m_ForceModule(new ForceModule), m_ExternalForcesModule(new ExternalForcesModule),
+      m_ClampVelocityModule(new ClampVelocityModule), m_SizeBySpeedModule(new SizeBySpeedModule),
+      m_RotationBySpeedModule(new RotationBySpeedModule), m_ColorBySpeedModule(new ColorBySpeedModule),
+      m_CollisionModule(new CollisionModule), m_SubModule(new SubModule), m_DeltaTime(1.0F), m_CachedCollisionQuality(0), m_RayInterval(0),
+      m_RayCountdown(0), m_RayBudget(0), m_ManagerIndex(-1), m_Gravity(0.0F, 0.0F, 0.0F)
+{
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    RemoveFromManager();
+}
+
+bool ParticleSystem::IsGameObjectActive() const
+{
+    const Nerin::GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->IsActive();
+}
+
+void ParticleSystem::RefreshTransformMatrices()
+{
+    ParticleSystemState& state = *m_State;
+    if (const Transform* transform = QueryComponent<Transform>())
+    {
+        state.localToWorld = transform->GetLocalToWorldMatrixNoScale();
+        state.emitterScale = transform->GetWorldScaleLossy();
+    }
+    else
+    {
+        state.localToWorld = Matrix4x4f();
+        state.emitterScale = Vector3f(1.0F, 1.0F, 1.0F);
+    }
+    InvertMatrix4x4_Full(state.localToWorld.GetPtr(), state.worldToLocal.GetPtr());
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_InitialModule.AwakeFromLoad(*m_ReadOnlyState);
+    m_ShapeModule.GetRandom().SetSeed(m_ReadOnlyState->randomSeed != 0 ? m_ReadOnlyState->randomSeed : GetGlobalRandomSeed());
+    if (!IsGameObjectActive() || mode == kDefaultAwakeFromLoad)
+        return;
+    RefreshTransformMatrices();
+    m_State->maxSize = 0.0F;
+    m_State->invalidateProcedural = false;
+    if (IsWorldPlaying() && m_ReadOnlyState->playOnAwake)
+        Play(true);
+    if (GetParticleCount() > 0 || IsPlaying())
+        AddToManager();
+}
+
+void ParticleSystem::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    SyncJobs();
+    RemoveFromManager();
+}
+
+void ParticleSystem::Play(bool autoPrewarm)
+{
+    if (!IsGameObjectActive() || m_State->isSubEmitter)
+        return;
+    ParticleSystemState& state = *m_State;
+    state.stopEmitting = false;
+    state.playing = true;
+    if (state.needRestart)
+    {
+        // The prewarm (a fast-forward of a looping system) is not built: a prewarming system starts
+        // from the beginning like any other, without its start delay.
+        if (!m_ReadOnlyState->prewarm)
+            state.delayT = m_ReadOnlyState->startDelay;
+        (void)autoPrewarm;
+        state.playing = true;
+        state.t = 0.0F;
+        state.numLoops = 0;
+        state.invalidateProcedural = false;
+        state.accumulatedDt = 0.0F;
+        state.emissionState.Clear();
+    }
+    AddToManager();
+}
+
+void ParticleSystem::Stop()
+{
+    m_State->needRestart = true;
+    m_State->stopEmitting = true;
+}
+
+void ParticleSystem::Pause()
+{
+    m_State->playing = false;
+    m_State->needRestart = false;
+    RemoveFromManager();
+}
+
+void ParticleSystem::Clear(bool updateNow)
+{
+    m_Particles.array_resize(0);
+    m_StagingParticles.array_resize(0);
+    if (m_State->stopEmitting)
+    {
+        m_State->playing = false;
+        RemoveFromManager();
+    }
+    if (updateNow)
+    {
+        UpdateBounds(*this);
+        Update2(*this);
+    }
+}
+
+bool ParticleSystem::IsAlive() const
+{
+    return m_State->playing || !m_State->needRestart || GetParticleCount() > 0;
+}
+
+void ParticleSystem::KeepUpdating()
+{
+    if (!IsGameObjectActive())
+        return;
+    m_State->playing = true;
+    m_State->stopEmitting = true;
+    AddToManager();
+}
+
+void ParticleSystem::Emit(int count)
+{
+    if (count <= 0)
+        return;
+    KeepUpdating();
+    ParticleSystemState& state = *m_State;
+    const Matrix4x4f oldLocalToWorld = state.localToWorld;
+    const Matrix4x4f oldWorldToLocal = state.worldToLocal;
+    const Vector3f oldScale = state.emitterScale;
+    RefreshTransformMatrices();
+    const size_t from = GrowParticles(size_t(count));
+    StartModules(*this, ParticleSystemEmissionState(), state.emitterVelocity, GetSimulationMatrix(), from, 0.0F, state.t, 0, 0);
+    state.localToWorld = oldLocalToWorld;
+    state.worldToLocal = oldWorldToLocal;
+    state.emitterScale = oldScale;
+}
+
+void ParticleSystem::AddToManager()
+{
+    if (m_ManagerIndex >= 0)
+        return;
+    dynamic_array<ParticleSystem*>& systems = ParticleSystemFrame::Systems();
+    if (systems.capacity() < 32)
+        systems.reserve(32);
+    m_ManagerIndex = int(systems.size());
+    systems.push_back(this);
+}
+
+void ParticleSystem::RemoveFromManager()
+{
+    if (m_ManagerIndex < 0)
+        return;
+    dynamic_array<ParticleSystem*>& systems = ParticleSystemFrame::Systems();
+    ParticleSystem* last = systems.back();
+    systems[m_ManagerIndex] = last;
+    last->m_ManagerIndex = m_ManagerIndex;
+    systems.pop_back();
+    m_ManagerIndex = -1;
+}
+
+size_t ParticleSystem::GetRegisteredCount()
+{
+    return ParticleSystemFrame::Systems().size();
+}
+
+ParticleSystem* ParticleSystem::GetRegistered(size_t index)
+{
+    return ParticleSystemFrame::Systems()[index];
+}
+
+namespace
+{
+void SetScalarAndRebuild(MinMaxCurve& curve, float value)
+{
+    curve.scalar = value;
+    BuildCurves(curve.polyCurves, curve.animationCurves, curve.scalar, curve.minMaxState);
+}
+
+uint8_t ColorChannelToByte(float c)
+{
+    const float clamped = c > 1.0F ? 1.0F : std::max(0.0F, c);
+    return uint8_t(std::trunc(clamped * 255.0F + 0.5F));
+}
+}
+
+void ParticleSystem::SetEnableEmission(bool value)
+{
+    m_State->invalidateProcedural = true;
+    m_EmissionModule.SetEnabled(value);
+}
+
+void ParticleSystem::SetEmissionRate(float value)
+{
+    m_State->invalidateProcedural = true;
+    SetScalarAndRebuild(m_EmissionModule.GetEmissionData().rate, value);
+}
+
+void ParticleSystem::SetStartLifeTime(float value)
+{
+    m_State->invalidateProcedural = true;
+    SetScalarAndRebuild(m_InitialModule.GetLifeTimeCurve(), value);
+}
+
+void ParticleSystem::SetStartSpeed(float value)
+{
+    m_State->invalidateProcedural = true;
+    SetScalarAndRebuild(m_InitialModule.GetSpeedCurve(), value);
+}
+
+void ParticleSystem::SetStartSize(float value)
+{
+    SetScalarAndRebuild(m_InitialModule.GetSizeCurve(), value);
+}
+
+void ParticleSystem::SetStartRotation(float value)
+{
+    SetScalarAndRebuild(m_InitialModule.GetRotationCurve(), value);
+}
+
+ColorRGBAf ParticleSystem::GetStartColor() const
+{
+    const ColorRGBA32 c = m_InitialModule.GetColor().maxColor;
+    return ColorRGBAf(c.r / 255.0F, c.g / 255.0F, c.b / 255.0F, c.a / 255.0F);
+}
+
+void ParticleSystem::SetStartColor(const ColorRGBAf& color)
+{
+    m_InitialModule.GetColor().maxColor =
+        ColorRGBA32(ColorChannelToByte(color.r), ColorChannelToByte(color.g), ColorChannelToByte(color.b), ColorChannelToByte(color.a));
+}
+
+void ParticleSystem::SetGravityModifier(float value)
+{
+    m_State->invalidateProcedural = true;
+    m_InitialModule.SetGravityModifier(value);
+}
+
+Matrix4x4f ParticleSystem::GetSimulationMatrix() const
+{
+    return m_ReadOnlyState->useLocalSpace ? Matrix4x4f() : m_State->localToWorld;
+}
+
+size_t ParticleSystem::GrowParticles(size_t count)
+{
+    const size_t old = m_Particles.array_size();
+    const size_t limit = size_t(std::max(m_InitialModule.GetMaxNumParticles(), 0));
+    const size_t target = std::min(limit, old + count);
+    if (target > old)
+        m_Particles.array_resize(target);
+    return old;
+}
+
+// ---- The frame stages ----
+
+void ParticleSystem::Update0(ParticleSystem& system, float dt)
+{
+    ParticleSystemState& state = *system.m_State;
+    const Vector3f oldPosition = state.localToWorld.GetPosition();
+    system.RefreshTransformMatrices();
+    if (state.playing && dt > 0.0001F)
+    {
+        if (system.m_ReadOnlyState->useLocalSpace)
+            state.emitterVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+        else
+            state.emitterVelocity = (state.localToWorld.GetPosition() - oldPosition) / dt;
+    }
+    AddStagingBuffer(system);
+    if (system.m_RotationModule->GetEnabled() || system.m_RotationBySpeedModule->GetEnabled())
+    {
+        system.m_Particles.SetUsesRotationalSpeed();
+        system.m_StagingParticles.SetUsesRotationalSpeed();
+    }
+    system.m_Gravity = GetParticlePhysicsGravity();
+}
+
+void ParticleSystem::Update2(ParticleSystem& system)
+{
+    AddStagingBuffer(system);
+}
+
+void ParticleSystem::AddStagingBuffer(ParticleSystem& system)
+{
+    ParticleSystemParticles& staging = system.m_StagingParticles;
+    if (staging.array_size() == 0)
+        return;
+    ParticleSystemParticles& live = system.m_Particles;
+    const size_t old = live.array_size();
+    live.array_resize(old + staging.array_size());
+    live.array_merge_preallocated(staging, old, live.usesAxisOfRotation, live.numEmitAccumulators > 0);
+    staging.array_resize(0);
+}
+
+void ParticleSystem::Update(ParticleSystem& system, float dt)
+{
+    system.m_State->recordSubEmits = false;
+    Update0(system, dt);
+    Update1(system, dt);
+    Update2(system);
+}
+
+void ParticleSystem::Update1(ParticleSystem& system, float dt)
+{
+    const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
+    ParticleSystemState& state = *system.m_State;
+    state.rayBudget = size_t(std::max(system.m_RayBudget, 0));
+    const float d = std::max(0.0F, ro.speed) * dt;
+    const float h = d > 0.03F ? d / std::ceil(d / 0.03F) : d;
+    if (h < 0.00001F)
+        return;
+    if (state.playing)
+    {
+        state.accumulatedDt += d;
+        if (system.GetIsDistanceEmitter())
+        {
+            float toT = state.t + state.accumulatedDt;
+            toT = ro.looping ? std::fmod(toT, ro.lengthInSec) : std::min(toT, ro.lengthInSec);
+            if (system.m_EmissionModule.GetEnabled())
+            {
+                size_t numContinuous = 0;
+                size_t amount = 0;
+                EmissionModule::Emit(state.emissionState, amount, numContinuous, system.m_EmissionModule.GetEmissionData(), state.emitterVelocity,
+                                     state.t, toT, d, ro.lengthInSec);
+                if (amount > 0)
+                {
+                    const size_t from = system.GrowParticles(amount);
+                    StartModules(system, state.emissionState, state.emitterVelocity, system.GetSimulationMatrix(), from, d, toT, numContinuous, 0);
+                }
+            }
+        }
+        Update1Incremental(system, h);
+    }
+    UpdateBounds(system);
+}
+
+void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
+{
+    const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
+    ParticleSystemState& state = *system.m_State;
+    if (state.delayT > 0.0F)
+    {
+        const float d = state.delayT - state.accumulatedDt;
+        state.accumulatedDt = std::max(0.0F, -d);
+        state.delayT = std::max(0.0F, d);
+    }
+    if (state.accumulatedDt < h)
+        return;
+    int64_t k = int64_t(state.accumulatedDt / h) - 1;
+    while (state.accumulatedDt >= h)
+    {
+        const float previousT = state.t;
+        state.t += h;
+        if (ro.looping)
+        {
+            if (state.t > ro.lengthInSec)
+            {
+                state.t -= ro.lengthInSec;
+                state.numLoops += 1;
+            }
+        }
+        else
+            state.t = std::min(ro.lengthInSec, state.t);
+        if (!ro.looping && state.t >= ro.lengthInSec)
+        {
+            state.needRestart = true;
+            state.stopEmitting = true;
+        }
+
+        UpdateModulesPreSimulation(system, 0, system.m_Particles.array_size(), h);
+        SimulateParticles(system, 0, h);
+
+        if (!system.GetIsDistanceEmitter() && !state.stopEmitting)
+        {
+            size_t amount = 0;
+            size_t numContinuous = 0;
+            if (system.m_EmissionModule.GetEnabled())
+                EmissionModule::Emit(state.emissionState, amount, numContinuous, system.m_EmissionModule.GetEmissionData(), state.emitterVelocity,
+                                     previousT, state.t, h, ro.lengthInSec);
+            if (amount > 0)
+            {
+                const size_t from = system.GrowParticles(amount);
+                StartModules(system, state.emissionState, state.emitterVelocity, system.GetSimulationMatrix(), from, h, state.t, numContinuous,
+                             size_t(std::max<int64_t>(k, 0)));
+            }
+        }
+        state.accumulatedDt -= h;
+        AddStagingBuffer(system);
+        k -= 1;
+    }
+}
+
+void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, size_t first, size_t end, float dt)
+{
+    system.m_InitialModule.Update(*system.m_ReadOnlyState, *system.m_State, system.m_Particles, first, end, dt, system.m_Gravity);
+}
+
+namespace
+{
+void RemoveParticle(ParticleSystemParticles& ps, size_t index, size_t& count)
+{
+    ps.element_assign(index, count - 1);
+    --count;
+}
+}
+
+void ParticleSystem::SimulateParticles(ParticleSystem& system, size_t fromIndex, float dt)
+{
+    ParticleSystemParticles& ps = system.m_Particles;
+    size_t count = ps.array_size();
+    for (size_t i = fromIndex; i < count;)
+    {
+        ps.lifetime[i] -= dt;
+        if (ps.lifetime[i] < 0.0F)
+            RemoveParticle(ps, i, count);
+        else
+            ++i;
+    }
+    ps.array_resize(count);
+    for (size_t i = fromIndex; i < count; ++i)
+    {
+        ps.position[i] += (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
+        if (ps.usesRotationalSpeed)
+            ps.rotation[i] += ps.rotationalSpeed[i] * dt;
+    }
+}
+
+void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity,
+                                  const Matrix4x4f& matrix, size_t fromIndex, float dt, float t, size_t numContinuous, size_t stepOffset)
+{
+    const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
+    ParticleSystemState& state = *system.m_State;
+    ParticleSystemParticles& ps = system.m_Particles;
+    system.m_InitialModule.Start(ro, state, ps, matrix, fromIndex, t);
+
+    const float tn = t / ro.lengthInSec;
+    const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
+    const Vector3f inherited = emitterVelocity * system.m_InitialModule.GetInheritVelocity();
+    for (size_t i = fromIndex; i < ps.array_size(); ++i)
+    {
+        Rand random(GetParticleRandomSeed(ps.randomSeed[i], kParticleSystemStartSpeedRandomOffset));
+        ps.velocity[i] = ps.velocity[i] * Evaluate(speed, tn, random.GetFloat()) + inherited;
+    }
+
+    size_t count = ps.array_size();
+    size_t j = 0;
+    for (size_t i = fromIndex; i < count; ++j)
+    {
+        const float f = j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
+        const float s = f * dt;
+        UpdateModulesPreSimulation(system, i, i + 1, s);
+        ps.position[i] -= emitterVelocity * ((f + float(stepOffset)) * dt);
+        ps.lifetime[i] -= s;
+        if (ps.lifetime[i] < 0.0F)
+        {
+            RemoveParticle(ps, i, count);
+            continue;
+        }
+        ps.position[i] += (ps.velocity[i] + ps.animatedVelocity[i]) * s;
+        if (ps.usesRotationalSpeed)
+            ps.rotation[i] += ps.rotationalSpeed[i] * s;
+        ++i;
+    }
+    ps.array_resize(count);
+}
+
+void ParticleSystem::UpdateBounds(ParticleSystem& system)
+{
+    ParticleSystemState& state = *system.m_State;
+    const ParticleSystemParticles& ps = system.m_Particles;
+    if (ps.array_size() == 0)
+    {
+        state.minMaxAABB = MinMaxAABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
+        return;
+    }
+    MinMaxAABB box(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
+    InitialModule& initial = system.m_InitialModule;
+    // The shape module's share of estimated bounds is not built, so a system shaping its particles gets
+    // the exact box.
+    if (!state.supportsProcedural || state.invalidateProcedural || system.m_ShapeModule.GetEnabled())
+    {
+        box.Init();
+        for (size_t i = 0; i < ps.array_size(); ++i)
+            box.Encapsulate(ps.position[i]);
+    }
+    else
+    {
+        const Vector2f speed = initial.GetSpeedCurve().FindMinMax();
+        float lifetime = 0.0F;
+        for (size_t i = 0; i < ps.array_size(); ++i)
+            lifetime = std::max(lifetime, ps.startLifetime[i]);
+        box.Encapsulate(Vector3f(0.0F, 0.0F, speed.x * lifetime));
+        box.Encapsulate(Vector3f(0.0F, 0.0F, speed.y * lifetime));
+        const Vector3f fall = initial.GetGravity(*system.m_ReadOnlyState, state, system.m_Gravity) * (lifetime * lifetime * 0.5F);
+        box.m_Max += Vector3f(std::max(0.0F, fall.x), std::max(0.0F, fall.y), std::max(0.0F, fall.z));
+        box.m_Min += Vector3f(std::min(0.0F, fall.x), std::min(0.0F, fall.y), std::min(0.0F, fall.z));
+    }
+    const Vector2f size = initial.GetSizeCurve().FindMinMax();
+    float margin = 0.71F * std::max(size.x, size.y);
+    margin = std::max(margin, state.maxSize);
+    box.m_Min -= Vector3f(margin, margin, margin);
+    box.m_Max += Vector3f(margin, margin, margin);
+    state.minMaxAABB = box;
+}
+
+void* ParticleSystemFrame::UpdateFunction(void* userData)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(userData);
+    ParticleSystem::Update1(system, system.m_DeltaTime);
+    return nullptr;
+}
+
+void ParticleSystem::BeginUpdateAll(float dt)
+{
+    if (dt < 0.0001F)
+        return;
+    dynamic_array<ParticleSystem*>& systems = ParticleSystemFrame::Systems();
+    for (size_t i = 0; i < systems.size();)
+    {
+        ParticleSystem* system = systems[i];
+        if (!system->IsGameObjectActive())
+        {
+            system->RemoveFromManager();
+            continue;
+        }
+        system->m_State->recordSubEmits = true;
+        Update0(*system, dt);
+        ++i;
+    }
+    ParticleSystemFrame::s_Pending = true;
+    ParticleSystemFrame::s_DeltaTime = dt;
+
+    int rayJobs = 0;
+    for (ParticleSystem* system : systems)
+        if (system->m_RayBudget > 0)
+            ++rayJobs;
+    const int mainJobs = int(systems.size()) - rayJobs;
+    JobScheduler* scheduler = GetJobScheduler();
+    ParticleSystemFrame::s_RayGroup = scheduler != nullptr ? scheduler->BeginGroup(rayJobs) : -1;
+    ParticleSystemFrame::s_MainGroup = scheduler != nullptr ? scheduler->BeginGroup(mainJobs) : -1;
+    for (ParticleSystem* system : systems)
+    {
+        system->m_DeltaTime = dt;
+        const int group = system->m_RayBudget > 0 ? ParticleSystemFrame::s_RayGroup : ParticleSystemFrame::s_MainGroup;
+        // A group that could not be reserved (every group taken, or no scheduler) leaves its systems to
+        // the main thread, so that none of them skips the frame.
+        if (group < 0 || !scheduler->SubmitJob(group, &ParticleSystemFrame::UpdateFunction, system, nullptr))
+            Update1(*system, dt);
+    }
+    if (ParticleSystemFrame::s_RayGroup >= 0)
+        scheduler->WaitForGroup(ParticleSystemFrame::s_RayGroup);
+    ParticleSystemFrame::s_RayGroup = -1;
+}
+
+void ParticleSystem::SyncJobs()
+{
+    if (!ParticleSystemFrame::s_Pending)
+        return;
+    if (ParticleSystemFrame::s_MainGroup >= 0)
+        GetJobScheduler()->WaitForGroup(ParticleSystemFrame::s_MainGroup);
+    ParticleSystemFrame::s_MainGroup = -1;
+    if (ParticleSystemFrame::s_DeltaTime >= 0.0001F)
+        for (ParticleSystem* system : ParticleSystemFrame::Systems())
+            Update2(*system);
+    ParticleSystemFrame::s_Pending = false;
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    SyncJobs();
+    dynamic_array<ParticleSystem*>& systems = ParticleSystemFrame::Systems();
+    for (size_t i = 0; i < systems.size();)
+    {
+        ParticleSystem* system = systems[i];
+        if (system->GetParticleCount() == 0 && system->m_State->playing && system->m_State->stopEmitting)
+        {
+            system->m_State->playing = false;
+            system->RemoveFromManager();
+            continue;
+        }
+        ++i;
+    }
+}
