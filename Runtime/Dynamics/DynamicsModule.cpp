@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IPhysicsGravity.h"
 
 namespace
 {
@@ -28,8 +29,23 @@ namespace
         AddImplementedClass(ClassID(RaycastCollider), &RaycastCollider::RegisterClass, &RegisterClass_RaycastCollider);
     }
 
+    // The physics settings' gravity, zero while no physics manager exists.
+    class PhysicsGravity : public IPhysicsGravity
+    {
+    public:
+        Vector3f GetPhysicsGravity() const override
+        {
+            const PhysicsManager* manager = GetPhysicsManagerPtr();
+            return manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+    };
+    PhysicsGravity s_PhysicsGravity;
+
     const EngineEventBinding kDynamicsEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIPhysicsContacts(&GetPhysicsContacts()); }},
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) {
+             SetIPhysicsContacts(&GetPhysicsContacts());
+             SetIPhysicsGravity(&s_PhysicsGravity);
+         }},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -587,6 +588,8 @@ void ParticleSystem::BeginUpdateAll(float dt)
     }
     ParticleSystemFrame::s_Pending = true;
     ParticleSystemFrame::s_DeltaTime = dt;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    AssignRayBudgets(quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0);
 
     int rayJobs = 0;
     for (ParticleSystem* system : systems)
@@ -608,6 +611,52 @@ void ParticleSystem::BeginUpdateAll(float dt)
     if (ParticleSystemFrame::s_RayGroup >= 0)
         scheduler->WaitForGroup(ParticleSystemFrame::s_RayGroup);
     ParticleSystemFrame::s_RayGroup = -1;
+}
+
+void ParticleSystem::AssignRayBudgets(int budget)
+{
+    dynamic_array<ParticleSystem*>& systems = ParticleSystemFrame::Systems();
+    dynamic_array<ParticleSystem*> sharing(kMemParticlesTemp);
+    for (ParticleSystem* system : systems)
+    {
+        const CollisionModule& collision = *system->m_CollisionModule;
+        if (collision.quality != system->m_CachedCollisionQuality)
+        {
+            system->m_RayInterval = system->m_RayCountdown = collision.quality == 2 ? 4 : 0;
+            system->m_CachedCollisionQuality = collision.quality;
+        }
+        system->m_RayBudget = 0;
+        if (system->IsGameObjectActive() && collision.GetEnabled() && collision.type == 1 && system->m_RayCountdown == 0)
+        {
+            if (collision.quality <= 0)
+                system->m_RayBudget = int(system->GetParticleCount());
+            else
+                sharing.push_back(system);
+        }
+    }
+    if (!sharing.empty())
+    {
+        int left = budget;
+        const int share = std::max(0, left / int(sharing.size()));
+        for (ParticleSystem* system : sharing)
+        {
+            system->m_RayBudget = std::min(share, int(system->GetParticleCount()));
+            left = std::max(0, left - system->m_RayBudget);
+        }
+        for (ParticleSystem* system : sharing)
+        {
+            const int extra = std::min(int(system->GetParticleCount()) - system->m_RayBudget, left);
+            system->m_RayBudget += extra;
+            left -= extra;
+        }
+    }
+    for (ParticleSystem* system : systems)
+    {
+        if (system->m_RayCountdown > 0)
+            --system->m_RayCountdown;
+        else
+            system->m_RayCountdown = system->m_RayInterval;
+    }
 }
 
 void ParticleSystem::SyncJobs()

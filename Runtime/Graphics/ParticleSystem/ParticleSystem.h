@@ -136,6 +136,9 @@ public:
 
     // One frame of simulation with the step rules; the worker's part of the frame.
     static void Update1(ParticleSystem& system, float dt);
+    // Shares the frame's raycast budget among the systems colliding with the world at a reduced quality,
+    // and advances every system's ray countdown (quality 2 raycasts one frame in five).
+    static void AssignRayBudgets(int budget);
     // The bounds in simulation space of the current particles.
     static void UpdateBounds(ParticleSystem& system);
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Interfaces/IParticleSystemJobs.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -35,7 +36,16 @@ void UpdateParticlesAndRenderers(const EngineEventArgs&)
     ParticleSystem::EndUpdateAll();
 }
 
+class ParticleSystemJobs : public IParticleSystemJobs
+{
+public:
+    void SyncParticleSystemJobs() override { ParticleSystem::SyncJobs(); }
+};
+
+ParticleSystemJobs s_Jobs;
+
 const EngineEventBinding kEvents[] = {
+    {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIParticleSystemJobs(&s_Jobs); }},
     {EngineEvent::UpdateParticlesAndRenderers, &UpdateParticlesAndRenderers},
 };
 

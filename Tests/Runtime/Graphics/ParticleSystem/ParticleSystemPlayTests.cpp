@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Interfaces/IParticleSystemJobs.h"
 #include "Runtime/Interfaces/IPhysicsGravity.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
@@ -507,4 +508,62 @@ TEST_F(ParticleSystemPlayTest, SystemsRunOnTheMainThreadWhenNoJobGroupIsFree)
             scheduler.WaitForGroup(group);
     EXPECT_FLOAT_EQ(ps.GetSecPosition(), 0.1F);
     EXPECT_EQ(ps.GetParticleCount(), 10U);
+}
+
+TEST_F(ParticleSystemPlayTest, RayBudgetIsSharedAmongReducedQualityWorldColliders)
+{
+    std::vector<ParticleSystem*> systems;
+    for (int count : {10, 50, 200})
+    {
+        ParticleSystem& ps = NewSystem();
+        ps.GetCollisionModule().SetEnabled(true);
+        ps.GetCollisionModule().type = 1;
+        ps.GetCollisionModule().quality = 1;
+        ps.Emit(count);
+        systems.push_back(&ps);
+    }
+    ParticleSystem::AssignRayBudgets(100);
+    EXPECT_EQ(systems[0]->GetRayBudget(), 10);
+    EXPECT_EQ(systems[1]->GetRayBudget(), 50);
+    EXPECT_EQ(systems[2]->GetRayBudget(), 40);
+
+    // Quality 0 raycasts every particle; planes mode never raycasts.
+    systems[0]->GetCollisionModule().quality = 0;
+    systems[1]->GetCollisionModule().type = 0;
+    ParticleSystem::AssignRayBudgets(100);
+    EXPECT_EQ(systems[0]->GetRayBudget(), 10);
+    EXPECT_EQ(systems[1]->GetRayBudget(), 0);
+    EXPECT_EQ(systems[2]->GetRayBudget(), 100);
+}
+
+TEST_F(ParticleSystemPlayTest, QualityTwoRaycastsOneFrameInFive)
+{
+    ParticleSystem& ps = NewSystem();
+    ps.GetCollisionModule().SetEnabled(true);
+    ps.GetCollisionModule().type = 1;
+    ps.GetCollisionModule().quality = 2;
+    ps.Emit(20);
+    std::vector<int> frames;
+    for (int frame = 1; frame <= 15; ++frame)
+    {
+        ParticleSystem::AssignRayBudgets(100);
+        if (ps.GetRayBudget() > 0)
+            frames.push_back(frame);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{5, 10, 15}));
+}
+
+// The render manager's renderer update finishes the frame's jobs through the installed service.
+TEST_F(ParticleSystemPlayTest, TheInstalledJobServiceFinishesTheFrame)
+{
+    CreateJobScheduler(4);
+    ParticleSystem& ps = NewSystem();
+    ps.SetEmissionRate(100.0F);
+    ps.Play();
+    ASSERT_NE(GetIParticleSystemJobs(), nullptr);
+    ParticleSystem::BeginUpdateAll(0.05F);
+    GetIParticleSystemJobs()->SyncParticleSystemJobs();
+    EXPECT_EQ(ps.GetParticleCount(), 5U);
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(ps.GetParticleCount(), 5U);
 }
