@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -190,7 +192,7 @@ void ParticleSystem::Emit(int count)
     const Vector3f oldScale = state.emitterScale;
     RefreshTransformMatrices();
     const size_t from = GrowParticles(size_t(count));
-    StartModules(*this, ParticleSystemEmissionState(), state.emitterVelocity, GetSimulationMatrix(), from, 0.0F, state.t, 0, 0);
+    StartModules(*this, m_Particles, ParticleSystemEmissionState(), state.emitterVelocity, GetSimulationMatrix(), from, 0.0F, state.t, 0, 0);
     state.localToWorld = oldLocalToWorld;
     state.worldToLocal = oldWorldToLocal;
     state.emitterScale = oldScale;
@@ -301,14 +303,39 @@ Matrix4x4f ParticleSystem::GetSimulationMatrix() const
     return m_ReadOnlyState->useLocalSpace ? Matrix4x4f() : m_State->localToWorld;
 }
 
-size_t ParticleSystem::GrowParticles(size_t count)
+size_t ParticleSystem::GrowParticles(ParticleSystemParticles& ps, size_t count)
 {
-    const size_t old = m_Particles.array_size();
+    const size_t old = ps.array_size();
     const size_t limit = size_t(std::max(m_InitialModule.GetMaxNumParticles(), 0));
     const size_t target = std::min(limit, old + count);
     if (target > old)
-        m_Particles.array_resize(target);
+        ps.array_resize(target);
     return old;
+}
+
+void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& roState, float h)
+{
+    t += h;
+    for (SubEmitterEmitCommand& command : subEmitterCommands)
+        command.age += h;
+    if (roState.looping)
+    {
+        if (t > roState.lengthInSec)
+        {
+            t -= roState.lengthInSec;
+            numLoops += 1;
+        }
+    }
+    else
+        t = std::min(roState.lengthInSec, t);
+}
+
+void ParticleSystemState::ClearSubEmitterCommandBuffer()
+{
+    for (std::vector<ParticleSystemSubEmitterData>& data : subEmitterData)
+        data.clear();
+    subEmitterCommands.clear();
+    subEmitterCommandCapacity = 0;
 }
 
 // ---- The frame stages ----
@@ -331,11 +358,38 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt)
         system.m_Particles.SetUsesRotationalSpeed();
         system.m_StagingParticles.SetUsesRotationalSpeed();
     }
+    if (system.m_SubModule->GetEnabled())
+    {
+        int births = 0;
+        for (const PPtr<ParticleSystem>& slot : system.m_SubModule->subEmitterBirth)
+            if (static_cast<ParticleSystem*>(slot) != nullptr)
+                ++births;
+        if (births > 0)
+        {
+            system.m_Particles.SetUsesEmitAccumulator(births);
+            system.m_StagingParticles.SetUsesEmitAccumulator(births);
+        }
+    }
+    const size_t total = SetupSubEmitters(system);
+    if (state.recordSubEmits)
+    {
+        const size_t perEmitter = size_t(std::max(CalculateMaximumSubEmitterEmitCount(system, dt), 0));
+        state.subEmitterCommandCapacity = std::min<size_t>(total * perEmitter, kParticleSystemMaxSubEmitterCommands);
+        state.subEmitterCommands.clear();
+        state.subEmitterCommands.reserve(state.subEmitterCommandCapacity);
+    }
     system.m_Gravity = GetParticlePhysicsGravity();
 }
 
 void ParticleSystem::Update2(ParticleSystem& system)
 {
+    ParticleSystemState& state = *system.m_State;
+    if (!state.subEmitterCommands.empty())
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        PlaybackSubEmitterCommandBuffer(system, time != nullptr ? time->GetFixedDeltaTime() : 0.0F);
+    }
+    state.ClearSubEmitterCommandBuffer();
     AddStagingBuffer(system);
 }
 
@@ -384,7 +438,8 @@ void ParticleSystem::Update1(ParticleSystem& system, float dt)
                 if (amount > 0)
                 {
                     const size_t from = system.GrowParticles(amount);
-                    StartModules(system, state.emissionState, state.emitterVelocity, system.GetSimulationMatrix(), from, d, toT, numContinuous, 0);
+                    StartModules(system, system.m_Particles, state.emissionState, state.emitterVelocity, system.GetSimulationMatrix(), from, d,
+                                 toT, numContinuous, 0);
                 }
             }
         }
@@ -409,25 +464,13 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
     while (state.accumulatedDt >= h)
     {
         const float previousT = state.t;
-        state.t += h;
-        if (ro.looping)
-        {
-            if (state.t > ro.lengthInSec)
-            {
-                state.t -= ro.lengthInSec;
-                state.numLoops += 1;
-            }
-        }
-        else
-            state.t = std::min(ro.lengthInSec, state.t);
+        state.Tick(ro, h);
         if (!ro.looping && state.t >= ro.lengthInSec)
         {
             state.needRestart = true;
             state.stopEmitting = true;
         }
-
-        UpdateModulesPreSimulation(system, 0, system.m_Particles.array_size(), h);
-        SimulateParticles(system, 0, h);
+        UpdateModulesIncremental(system, system.m_Particles, 0, h);
 
         if (!system.GetIsDistanceEmitter() && !state.stopEmitting)
         {
@@ -439,8 +482,8 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
             if (amount > 0)
             {
                 const size_t from = system.GrowParticles(amount);
-                StartModules(system, state.emissionState, state.emitterVelocity, system.GetSimulationMatrix(), from, h, state.t, numContinuous,
-                             size_t(std::max<int64_t>(k, 0)));
+                StartModules(system, system.m_Particles, state.emissionState, state.emitterVelocity, system.GetSimulationMatrix(), from, h,
+                             state.t, numContinuous, size_t(std::max<int64_t>(k, 0)));
             }
         }
         state.accumulatedDt -= h;
@@ -449,29 +492,103 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
     }
 }
 
-void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, size_t first, size_t end, float dt)
+void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt)
 {
-    system.m_InitialModule.Update(*system.m_ReadOnlyState, *system.m_State, system.m_Particles, first, end, dt, system.m_Gravity);
+    UpdateModulesPreSimulation(system, ps, fromIndex, ps.array_size(), dt);
+    SimulateParticles(system, ps, fromIndex, dt);
+    UpdateModulesPostSimulation(system, ps, fromIndex, ps.array_size(), dt);
 }
 
-namespace
+void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
 {
-void RemoveParticle(ParticleSystemParticles& ps, size_t index, size_t& count)
+    system.m_InitialModule.Update(*system.m_ReadOnlyState, *system.m_State, ps, first, end, dt, system.m_Gravity);
+}
+
+void ParticleSystem::UpdateModulesPostSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
 {
+    if (!system.m_SubModule->GetEnabled())
+        return;
+    ParticleSystemState& state = *system.m_State;
+    const std::vector<ParticleSystemSubEmitterData>& births = state.subEmitterData[kParticleSystemSubTypeBirth];
+    if (births.empty() || first >= end)
+        return;
+    for (size_t k = 0; k < births.size(); ++k)
+    {
+        const ParticleSystemSubEmitterData& data = births[k];
+        if (int(k) >= ps.numEmitAccumulators)
+            break;
+        for (size_t i = first; i < end; ++i)
+        {
+            const float age = std::max(0.0F, ps.startLifetime[i] - ps.lifetime[i] - dt);
+            const float tk = age - data.startDelay;
+            if (tk >= 0.0F && tk < data.lengthInSec)
+            {
+                ParticleSystemEmissionState emissionState;
+                emissionState.carry = ps.emitAccumulator[k][i];
+                RecordEmit(system, ps, emissionState, data, kParticleSystemSubTypeBirth, int(k), i, tk, dt, data.lengthInSec);
+                ps.emitAccumulator[k][i] = emissionState.carry;
+            }
+        }
+    }
+}
+
+void ParticleSystem::KillParticle(ParticleSystem& system, ParticleSystemParticles& ps, size_t index, size_t& count)
+{
+    const std::vector<ParticleSystemSubEmitterData>& deaths = system.m_State->subEmitterData[kParticleSystemSubTypeDeath];
+    for (size_t j = 0; j < deaths.size(); ++j)
+    {
+        ParticleSystemEmissionState emissionState;
+        RecordEmit(system, ps, emissionState, deaths[j], kParticleSystemSubTypeDeath, int(j), index, 0.0F, 0.0001F, 1.0F);
+    }
     ps.element_assign(index, count - 1);
     --count;
 }
+
+void ParticleSystem::RecordEmit(ParticleSystem& system, ParticleSystemParticles& ps, ParticleSystemEmissionState& emissionState,
+                                const ParticleSystemSubEmitterData& data, int type, int index, size_t particle, float t, float dt, float length)
+{
+    const ParticleSystemState& state = *system.m_State;
+    Vector3f position = ps.position[particle];
+    Vector3f velocity = ps.velocity[particle] + ps.animatedVelocity[particle];
+    if (system.m_ReadOnlyState->useLocalSpace)
+    {
+        position = state.localToWorld.MultiplyPoint3(position);
+        velocity = state.localToWorld.MultiplyVector3(velocity);
+    }
+    size_t amount = 0;
+    size_t numContinuous = 0;
+    EmissionModule::Emit(emissionState, amount, numContinuous, data.emissionData, velocity, t, std::min(length, t + dt), dt, length);
+    if (amount == 0)
+        return;
+    SubEmitterEmitCommand command;
+    command.emissionState = emissionState;
+    command.position = position;
+    command.velocity = velocity;
+    command.subEmitterType = type;
+    command.subEmitterIndex = index;
+    command.particlesToEmit = int32_t(std::min<size_t>(amount, 0x7FFFFFFF));
+    command.particlesToEmitContinuous = int32_t(std::min<size_t>(numContinuous, 0x7FFFFFFF));
+    command.deltaTime = dt;
+    command.t = t;
+    command.age = 0.0F;
+    ParticleSystemState& parent = *system.m_State;
+    if (parent.recordSubEmits)
+    {
+        if (parent.subEmitterCommands.size() < parent.subEmitterCommandCapacity)
+            parent.subEmitterCommands.push_back(command);
+    }
+    else if (data.emitter != nullptr)
+        data.emitter->EmitCommand(command, true, 0.0F);
 }
 
-void ParticleSystem::SimulateParticles(ParticleSystem& system, size_t fromIndex, float dt)
+void ParticleSystem::SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt)
 {
-    ParticleSystemParticles& ps = system.m_Particles;
     size_t count = ps.array_size();
     for (size_t i = fromIndex; i < count;)
     {
         ps.lifetime[i] -= dt;
         if (ps.lifetime[i] < 0.0F)
-            RemoveParticle(ps, i, count);
+            KillParticle(system, ps, i, count);
         else
             ++i;
     }
@@ -484,12 +601,12 @@ void ParticleSystem::SimulateParticles(ParticleSystem& system, size_t fromIndex,
     }
 }
 
-void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity,
-                                  const Matrix4x4f& matrix, size_t fromIndex, float dt, float t, size_t numContinuous, size_t stepOffset)
+void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,
+                                  const Vector3f& emitterVelocity, const Matrix4x4f& matrix, size_t fromIndex, float dt, float t,
+                                  size_t numContinuous, size_t stepOffset)
 {
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     ParticleSystemState& state = *system.m_State;
-    ParticleSystemParticles& ps = system.m_Particles;
     system.m_InitialModule.Start(ro, state, ps, matrix, fromIndex, t);
 
     const float tn = t / ro.lengthInSec;
@@ -507,20 +624,202 @@ void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemEm
     {
         const float f = j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
         const float s = f * dt;
-        UpdateModulesPreSimulation(system, i, i + 1, s);
+        UpdateModulesPreSimulation(system, ps, i, i + 1, s);
         ps.position[i] -= emitterVelocity * ((f + float(stepOffset)) * dt);
         ps.lifetime[i] -= s;
         if (ps.lifetime[i] < 0.0F)
         {
-            RemoveParticle(ps, i, count);
+            KillParticle(system, ps, i, count);
             continue;
         }
         ps.position[i] += (ps.velocity[i] + ps.animatedVelocity[i]) * s;
         if (ps.usesRotationalSpeed)
             ps.rotation[i] += ps.rotationalSpeed[i] * s;
+        UpdateModulesPostSimulation(system, ps, i, i + 1, s);
         ++i;
     }
     ps.array_resize(count);
+}
+
+// ---- Sub-emitters ----
+
+void ParticleSystem::ResolveSubEmitters(ParticleSystem* out[6]) const
+{
+    const SubModule& sub = *m_SubModule;
+    const PPtr<ParticleSystem>* slots[6] = {&sub.subEmitterBirth[0],     &sub.subEmitterBirth[1], &sub.subEmitterCollision[0],
+                                            &sub.subEmitterCollision[1], &sub.subEmitterDeath[0], &sub.subEmitterDeath[1]};
+    for (int i = 0; i < 6; ++i)
+        out[i] = *slots[i];
+}
+
+size_t ParticleSystem::SetupSubEmitters(ParticleSystem& system)
+{
+    ParticleSystemState& state = *system.m_State;
+    if (!system.m_SubModule->GetEnabled())
+        return 0;
+    ParticleSystem* slots[6];
+    system.ResolveSubEmitters(slots);
+    size_t total = 0;
+    for (int type = 0; type < kParticleSystemNumSubTypes; ++type)
+    {
+        std::vector<ParticleSystemSubEmitterData>& list = state.subEmitterData[type];
+        list.clear();
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            ParticleSystem* emitter = slots[type * 2 + slot];
+            if (emitter == nullptr)
+                continue;
+            ParticleSystemSubEmitterData data;
+            data.emissionData = emitter->m_EmissionModule.GetEmissionData();
+            data.startLifetime = emitter->m_InitialModule.GetLifeTimeCurve().scalar;
+            data.startDelay = emitter->m_ReadOnlyState->startDelay;
+            data.lengthInSec = emitter->m_ReadOnlyState->looping ? std::numeric_limits<float>::max() : emitter->m_ReadOnlyState->lengthInSec;
+            data.emitter = emitter;
+            list.push_back(data);
+            emitter->m_State->stopEmitting = true;
+            emitter->m_State->invalidateProcedural = true;
+            emitter->m_State->isSubEmitter = true;
+        }
+        total += list.size();
+    }
+    return total;
+}
+
+float ParticleSystem::CalculateSubEmitterMaximumLifeTime(float t) const
+{
+    std::vector<const ParticleSystem*> path;
+    return CalculateSubEmitterMaximumLifeTime(t, path);
+}
+
+float ParticleSystem::CalculateSubEmitterMaximumLifeTime(float t, std::vector<const ParticleSystem*>& path) const
+{
+    path.push_back(this);
+    ParticleSystem* slots[6];
+    ResolveSubEmitters(slots);
+    float result = 0.0F;
+    for (ParticleSystem* emitter : slots)
+    {
+        if (emitter == nullptr || emitter == this)
+            continue;
+        const float d = t + emitter->m_InitialModule.GetLifeTimeCurve().FindMinMax().y;
+        result = std::max(result, d);
+        // A system already on the path would repeat the chain forever.
+        if (std::find(path.begin(), path.end(), emitter) == path.end())
+            result = std::max(result, emitter->CalculateSubEmitterMaximumLifeTime(d, path));
+    }
+    path.pop_back();
+    return result;
+}
+
+int ParticleSystem::CalculateMaximumSubEmitterEmitCount(ParticleSystem& system, float dt)
+{
+    const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
+    const ParticleSystemState& state = *system.m_State;
+    const float h = dt > 0.03F ? dt / std::ceil(dt / 0.03F) : dt;
+    int64_t n = int64_t(system.GetParticleCount());
+    int64_t sum = 0;
+    if (dt >= h && h > 0.0F)
+    {
+        float from = state.t;
+        float remaining = dt;
+        ParticleSystemEmissionState emissionState;
+        for (int guard = 0; guard < 100000; ++guard)
+        {
+            remaining -= h;
+            float to = from + (dt - remaining);
+            float interval;
+            if (ro.looping)
+            {
+                to = std::fmod(to, ro.lengthInSec);
+                interval = h;
+            }
+            else
+            {
+                to = std::min(ro.lengthInSec, to);
+                interval = to - from;
+            }
+            size_t amount = 0;
+            size_t numContinuous = 0;
+            if (system.m_EmissionModule.GetEnabled())
+                EmissionModule::Emit(emissionState, amount, numContinuous, system.m_EmissionModule.GetEmissionData(), state.emitterVelocity, from,
+                                     to, interval, ro.lengthInSec);
+            n += int64_t(amount);
+            sum += n;
+            if (remaining < h)
+                break;
+            from = to;
+        }
+    }
+    return int(std::min<int64_t>(n + sum + 5, kParticleSystemMaxSubEmitterCommands));
+}
+
+Matrix4x4f ParticleSystem::CalculateSubEmitMatrix(const Vector3f& position, const Vector3f& velocity)
+{
+    const float length = Magnitude(velocity);
+    const Vector3f d = length > 0.00001F ? velocity / length : Vector3f(0.0F, 0.0F, 0.0F);
+    const float a = std::fabs(d.z);
+    const Vector3f up = Vector3f(0.0F, 0.0F, 1.0F) * (1.0F - a) + Vector3f(0.0F, 1.0F, 0.0F) * a;
+    Matrix3x3f rotation;
+    Matrix4x4f matrix;
+    if (LookRotationToMatrix(d, up, &rotation))
+        matrix = Matrix4x4f(rotation);
+    matrix.m_Data[12] = position.x;
+    matrix.m_Data[13] = position.y;
+    matrix.m_Data[14] = position.z;
+    return matrix;
+}
+
+void ParticleSystem::EmitCommand(const SubEmitterEmitCommand& command, bool toStaging, float fixedDeltaTime)
+{
+    if (command.particlesToEmit <= 0)
+        return;
+    const ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+    ParticleSystemState& state = *m_State;
+    Matrix4x4f matrix = CalculateSubEmitMatrix(command.position, command.velocity);
+    Vector3f velocity = command.velocity;
+    if (ro.useLocalSpace)
+    {
+        matrix = state.worldToLocal * matrix;
+        velocity = state.worldToLocal.MultiplyVector3(velocity);
+    }
+    const float t = ro.looping ? std::fmod(command.t, ro.lengthInSec) : command.t;
+    ParticleSystemParticles& ps = toStaging ? m_StagingParticles : m_Particles;
+    const size_t from = GrowParticles(ps, size_t(command.particlesToEmit));
+    StartModules(*this, ps, command.emissionState, velocity, matrix, from, command.deltaTime, t, size_t(command.particlesToEmitContinuous), 0);
+    if (from == 0 && IsGameObjectActive())
+    {
+        state.playing = true;
+        state.stopEmitting = true;
+        AddToManager();
+    }
+    if (fixedDeltaTime > 0.0001F)
+        for (float age = command.age; age >= fixedDeltaTime; age -= fixedDeltaTime)
+            UpdateModulesIncremental(*this, ps, from, fixedDeltaTime);
+}
+
+void ParticleSystem::PlaybackSubEmitterCommandBuffer(ParticleSystem& system, float fixedDeltaTime)
+{
+    ParticleSystem* slots[6];
+    system.ResolveSubEmitters(slots);
+    ParticleSystem* lists[kParticleSystemNumSubTypes][2] = {};
+    int counts[kParticleSystemNumSubTypes] = {};
+    for (int type = 0; type < kParticleSystemNumSubTypes; ++type)
+        for (int slot = 0; slot < 2; ++slot)
+            if (slots[type * 2 + slot] != nullptr)
+                lists[type][counts[type]++] = slots[type * 2 + slot];
+    // Commands are copied out first: emitting may record into this very buffer when a system is its
+    // own sub-emitter.
+    const std::vector<SubEmitterEmitCommand> commands = std::move(system.m_State->subEmitterCommands);
+    system.m_State->subEmitterCommands.clear();
+    for (const SubEmitterEmitCommand& command : commands)
+    {
+        if (command.subEmitterType < 0 || command.subEmitterType >= kParticleSystemNumSubTypes)
+            continue;
+        if (command.subEmitterIndex < 0 || command.subEmitterIndex >= counts[command.subEmitterType])
+            continue;
+        if (ParticleSystem* emitter = lists[command.subEmitterType][command.subEmitterIndex])
+            emitter->EmitCommand(command, false, fixedDeltaTime);
+    }
 }
 
 void ParticleSystem::UpdateBounds(ParticleSystem& system)

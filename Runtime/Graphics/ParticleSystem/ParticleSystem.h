@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/EmissionModule.h"
@@ -142,18 +143,46 @@ public:
     // The bounds in simulation space of the current particles.
     static void UpdateBounds(ParticleSystem& system);
 
+    // Sub-emitters.
+    // Copies this frame's sub-emitter settings into the state and marks the sub-emitters; the total count.
+    static size_t SetupSubEmitters(ParticleSystem& system);
+    // The latest time particles of the sub-emitter chain can live when started at t. A chain that comes
+    // back to a system already on the path (A names B, B names A) is not followed again.
+    float CalculateSubEmitterMaximumLifeTime(float t) const;
+    // An upper estimate of the sub-emissions one sub-emitter may record in a frame of dt.
+    static int CalculateMaximumSubEmitterEmitCount(ParticleSystem& system, float dt);
+    // Emits one command's particles into this system: into the live particles (toStaging false) or the
+    // staging particles; with fixedDeltaTime above 0.0001 the new particles catch up with the command's
+    // age in fixed steps.
+    void EmitCommand(const SubEmitterEmitCommand& command, bool toStaging, float fixedDeltaTime);
+    // The matrix sub-emitted particles start from: looking along velocity, at position.
+    static Matrix4x4f CalculateSubEmitMatrix(const Vector3f& position, const Vector3f& velocity);
+    // Plays every recorded command back into its sub-emitter and empties the buffer.
+    static void PlaybackSubEmitterCommandBuffer(ParticleSystem& system, float fixedDeltaTime);
+    // Removes particle index (death sub-emissions recorded first); count is the live count.
+    static void KillParticle(ParticleSystem& system, ParticleSystemParticles& ps, size_t index, size_t& count);
+
 private:
     friend struct ParticleSystemFrame;
     static void Update0(ParticleSystem& system, float dt);
     static void Update2(ParticleSystem& system);
     static void Update1Incremental(ParticleSystem& system, float h);
-    static void UpdateModulesPreSimulation(ParticleSystem& system, size_t first, size_t end, float dt);
-    static void SimulateParticles(ParticleSystem& system, size_t fromIndex, float dt);
-    static void StartModules(ParticleSystem& system, const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity,
-                             const Matrix4x4f& matrix, size_t fromIndex, float dt, float t, size_t numContinuous, size_t stepOffset);
+    static void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
+    static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
+    static void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
+    static void UpdateModulesPostSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
+    static void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,
+                             const Vector3f& emitterVelocity, const Matrix4x4f& matrix, size_t fromIndex, float dt, float t,
+                             size_t numContinuous, size_t stepOffset);
     static void AddStagingBuffer(ParticleSystem& system);
-    // Grows the live particles by count, limited by the maximum particle count; the old count.
-    size_t GrowParticles(size_t count);
+    static void RecordEmit(ParticleSystem& system, ParticleSystemParticles& ps, ParticleSystemEmissionState& emissionState,
+                           const ParticleSystemSubEmitterData& data, int type, int index, size_t particle, float t, float dt, float length);
+    float CalculateSubEmitterMaximumLifeTime(float t, std::vector<const ParticleSystem*>& path) const;
+    // The six sub-emitter slots resolved, in slot order, unresolved ones null.
+    void ResolveSubEmitters(ParticleSystem* out[6]) const;
+    // Grows a container by count, limited by the maximum particle count; the old count.
+    size_t GrowParticles(size_t count) { return GrowParticles(m_Particles, count); }
+    size_t GrowParticles(ParticleSystemParticles& ps, size_t count);
     Matrix4x4f GetSimulationMatrix() const;
     void RefreshTransformMatrices();
     bool IsGameObjectActive() const;
