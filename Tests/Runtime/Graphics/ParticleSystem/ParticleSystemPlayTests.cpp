@@ -567,3 +567,149 @@ TEST_F(ParticleSystemPlayTest, TheInstalledJobServiceFinishesTheFrame)
     ParticleSystem::EndUpdateAll();
     EXPECT_EQ(ps.GetParticleCount(), 5U);
 }
+
+// ---- Sub-emitters ----
+
+namespace
+{
+// A sub-emitter that emits only bursts of count at time 0.
+void MakeBurstEmitter(ParticleSystem& ps, uint16_t count)
+{
+    ps.SetEmissionRate(0.0F);
+    ParticleSystemEmissionData& data = ps.GetEmissionModule().GetEmissionData();
+    data.burstCount = 1;
+    data.burstTime[0] = 0.0F;
+    data.burstParticleCount[0] = count;
+    ps.SetStartLifeTime(100.0F);
+    ps.GetInitialModule().SetMaxNumParticles(100000);
+}
+
+void RunFrames(int frames, float dt)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        ParticleSystem::BeginUpdateAll(dt);
+        ParticleSystem::EndUpdateAll();
+    }
+}
+}
+
+TEST_F(ParticleSystemPlayTest, DeathSubEmitterEmitsItsBurstPerDyingParticle)
+{
+    ParticleSystem& parent = NewSystem();
+    ParticleSystem& child = NewSystem();
+    MakeBurstEmitter(child, 30);
+    parent.SetEmissionRate(0.0F);
+    parent.SetStartLifeTime(0.05F);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().subEmitterDeath[1] = &child;
+    parent.Play();
+    parent.Emit(3);
+    RunFrames(4, 0.03F);
+    EXPECT_EQ(parent.GetParticleCount(), 0U);
+    EXPECT_EQ(child.GetParticleCount(), 90U);
+    EXPECT_TRUE(child.GetState().isSubEmitter);
+    EXPECT_TRUE(child.IsRegistered());
+    // A sub-emitter is played only by its parent.
+    child.Stop();
+    child.Play();
+    EXPECT_TRUE(child.GetState().stopEmitting);
+}
+
+TEST_F(ParticleSystemPlayTest, OneSystemInTwoBirthSlotsEmitsTwice)
+{
+    ParticleSystem& parent = NewSystem();
+    ParticleSystem& child = NewSystem();
+    MakeBurstEmitter(child, 5);
+    parent.SetEmissionRate(0.0F);
+    parent.SetStartLifeTime(10.0F);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().subEmitterBirth[0] = &child;
+    parent.GetSubModule().subEmitterBirth[1] = &child;
+    parent.Play();
+    parent.Emit(2);
+    RunFrames(3, 0.03F);
+    EXPECT_EQ(child.GetParticleCount(), 20U) << "five per slot and parent particle, once";
+    EXPECT_EQ(parent.GetParticles().numEmitAccumulators, 2);
+}
+
+TEST_F(ParticleSystemPlayTest, BirthSubEmitterWaitsForItsStartDelay)
+{
+    ParticleSystem& parent = NewSystem();
+    ParticleSystem& child = NewSystem();
+    child.SetEmissionRate(100.0F);
+    child.SetStartLifeTime(100.0F);
+    child.SetStartDelay(0.5F);
+    child.SetLoop(false);
+    child.GetReadOnlyState().lengthInSec = 0.2F;
+    parent.SetEmissionRate(0.0F);
+    parent.SetStartLifeTime(10.0F);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().subEmitterBirth[1] = &child;
+    parent.Play();
+    parent.Emit(1);
+    RunFrames(16, 0.03F);
+    EXPECT_EQ(child.GetParticleCount(), 0U) << "the parent particle is younger than 0.5 s";
+    RunFrames(20, 0.03F);
+    const size_t emitted = child.GetParticleCount();
+    EXPECT_NEAR(double(emitted), 20.0, 2.0) << "100 per second over the 0.2 s window";
+    RunFrames(20, 0.03F);
+    EXPECT_EQ(child.GetParticleCount(), emitted) << "nothing after the window of a non-looping sub-emitter";
+}
+
+TEST_F(ParticleSystemPlayTest, CommandsBeyond1024AFrameAreDropped)
+{
+    ParticleSystem& parent = NewSystem();
+    ParticleSystem& child = NewSystem();
+    MakeBurstEmitter(child, 1);
+    parent.SetEmissionRate(0.0F);
+    parent.SetStartLifeTime(0.01F);
+    parent.GetInitialModule().SetMaxNumParticles(5000);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().subEmitterDeath[0] = &child;
+    parent.Play();
+    parent.Emit(2000);
+    RunFrames(1, 0.02F);
+    EXPECT_EQ(parent.GetParticleCount(), 0U);
+    EXPECT_EQ(child.GetParticleCount(), 1024U);
+}
+
+TEST_F(ParticleSystemPlayTest, ACommandCatchesUpInWholeFixedSteps)
+{
+    ParticleSystem& child = NewSystem();
+    child.SetStartLifeTime(1.0F);
+    SubEmitterEmitCommand command = {};
+    command.velocity = Vector3f(0.0F, 0.0F, 2.0F);
+    command.particlesToEmit = 3;
+    command.age = 2.5F * 0.02F;
+    child.EmitCommand(command, false, 0.02F);
+    ASSERT_EQ(child.GetParticleCount(), 3U);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(child.GetParticles().lifetime[i], 0.96F) << i;
+    EXPECT_TRUE(child.IsRegistered());
+}
+
+TEST(ParticleSubEmitters, UpVectorsOfTheEmitMatrix)
+{
+    const Matrix4x4f alongZ = ParticleSystem::CalculateSubEmitMatrix(Vector3f(1, 2, 3), Vector3f(0, 0, 5));
+    EXPECT_NEAR(alongZ.GetAxisY().y, 1.0F, 1e-6F);
+    EXPECT_NEAR(alongZ.GetAxisZ().z, 1.0F, 1e-6F);
+    EXPECT_EQ(alongZ.GetPosition(), Vector3f(1, 2, 3));
+    const Matrix4x4f alongX = ParticleSystem::CalculateSubEmitMatrix(Vector3f(0, 0, 0), Vector3f(3, 0, 0));
+    EXPECT_NEAR(alongX.GetAxisY().z, 1.0F, 1e-6F);
+    EXPECT_NEAR(alongX.GetAxisZ().x, 1.0F, 1e-6F);
+}
+
+TEST_F(ParticleSystemPlayTest, MaximumLifeTimeOfACycleOfSubEmittersEnds)
+{
+    ParticleSystem& a = NewSystem();
+    ParticleSystem& b = NewSystem();
+    a.SetStartLifeTime(1.0F);
+    b.SetStartLifeTime(2.0F);
+    a.GetSubModule().subEmitterBirth[0] = &b;
+    a.GetSubModule().subEmitterDeath[0] = &a;
+    b.GetSubModule().subEmitterDeath[0] = &a;
+    // a -> b (0 + 2) -> a (2 + 1); a is on the path already, so the chain ends there.
+    EXPECT_FLOAT_EQ(a.CalculateSubEmitterMaximumLifeTime(0.0F), 3.0F);
+    EXPECT_FLOAT_EQ(b.CalculateSubEmitterMaximumLifeTime(1.0F), 4.0F);
+}
