@@ -29,7 +29,8 @@ void Accumulate(ParticleSystemEmissionState& state, float amount, size_t& out)
     state.carry += amount;
     const float whole = std::trunc(state.carry);
     state.carry -= whole;
-    out = size_t(whole);
+    // Counts from damaged settings (an infinite or NaN rate) saturate instead of overflowing the cast.
+    out = whole >= 0.0F && whole < 2147483648.0F ? size_t(whole) : (whole >= 2147483648.0F ? size_t(0x7FFFFFFF) : 0);
 }
 }
 
