@@ -198,6 +198,73 @@ void ParticleSystem::Emit(int count)
     state.emitterScale = oldScale;
 }
 
+void ParticleSystem::AllocateAllStructuresOfArrays()
+{
+    for (ParticleSystemParticles* ps : {&m_Particles, &m_StagingParticles})
+    {
+        ps->SetUsesAxisOfRotation();
+        ps->SetUsesEmitAccumulator(kParticleSystemMaxNumEmitAccumulators);
+    }
+}
+
+void ParticleSystem::GetParticlesExternal(ParticleSystemParticle* records, size_t count)
+{
+    AllocateAllStructuresOfArrays();
+    m_Particles.CopyToArrayAOS(records, std::min(count, GetParticleCount()));
+}
+
+void ParticleSystem::SetParticlesExternal(ParticleSystemParticle* records, size_t count)
+{
+    ParticleSystemState& state = *m_State;
+    state.invalidateProcedural = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        records[i].lifetime = std::min(records[i].lifetime, records[i].startLifetime);
+        state.maxSize = std::max(state.maxSize, records[i].size);
+    }
+    AllocateAllStructuresOfArrays();
+    m_Particles.array_resize(count);
+    m_Particles.CopyFromArrayAOS(records, count);
+    size_t live = count;
+    for (size_t i = 0; i < live;)
+    {
+        if (m_Particles.lifetime[i] < 0.0F)
+            KillParticle(*this, m_Particles, i, live);
+        else
+            ++i;
+    }
+    m_Particles.array_resize(live);
+    if (!state.playing)
+        UpdateBounds(*this);
+}
+
+void ParticleSystem::EmitParticleExternal(ParticleSystemParticle record)
+{
+    ParticleSystemState& state = *m_State;
+    state.invalidateProcedural = true;
+    record.lifetime = std::min(record.lifetime, record.startLifetime);
+    state.maxSize = std::max(state.maxSize, record.size);
+    if (record.lifetime <= 0.0F)
+        return;
+    KeepUpdating();
+    m_Particles.AddParticle(record);
+    if (!state.playing)
+        UpdateBounds(*this);
+}
+
+size_t ParticleSystem::LimitParticleCount(size_t n) const
+{
+    return std::min(n, size_t(std::max(m_InitialModule.GetMaxNumParticles(), 0)));
+}
+
+size_t ParticleSystem::AddNewParticles(ParticleSystemParticles& ps, size_t n)
+{
+    const size_t old = ps.array_size();
+    const size_t target = LimitParticleCount(old + n);
+    ps.array_resize(target);
+    return std::min(old, target);
+}
+
 void ParticleSystem::AddToManager()
 {
     if (m_ManagerIndex >= 0)

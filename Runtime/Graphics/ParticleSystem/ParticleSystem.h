@@ -55,6 +55,20 @@ public:
     // count particles at once at the current time.
     void Emit(int count);
 
+    // Particles of the script API (84-byte records). Get switches on the axis of rotation and two emit
+    // accumulators first. Set caps each record's lifetime at its start lifetime (written back into
+    // the records), replaces all particles and removes those of negative lifetime (with their death
+    // sub-emissions). EmitParticleExternal adds one record, capped the same way; a record without
+    // lifetime left only widens maxSize.
+    void GetParticlesExternal(ParticleSystemParticle* records, size_t count);
+    void SetParticlesExternal(ParticleSystemParticle* records, size_t count);
+    void EmitParticleExternal(ParticleSystemParticle record);
+    // min(n, the maximum particle count).
+    size_t LimitParticleCount(size_t n) const;
+    // Grows the container to min(maximum, count + n); the index of the first new particle.
+    size_t AddNewParticles(ParticleSystemParticles& ps, size_t n);
+    void AllocateAllStructuresOfArrays();
+
     // Registration in the list of updated systems (order not stable).
     void AddToManager();
     void RemoveFromManager();

@@ -713,3 +713,66 @@ TEST_F(ParticleSystemPlayTest, MaximumLifeTimeOfACycleOfSubEmittersEnds)
     EXPECT_FLOAT_EQ(a.CalculateSubEmitterMaximumLifeTime(0.0F), 3.0F);
     EXPECT_FLOAT_EQ(b.CalculateSubEmitterMaximumLifeTime(1.0F), 4.0F);
 }
+
+// ---- Particles of the script API ----
+
+namespace
+{
+ParticleSystemParticle Record(float lifetime, float startLifetime, float size)
+{
+    ParticleSystemParticle record = {};
+    record.lifetime = lifetime;
+    record.startLifetime = startLifetime;
+    record.size = size;
+    record.color = ColorRGBA32(1, 2, 3, 4);
+    record.position = Vector3f(lifetime, 0.0F, 0.0F);
+    return record;
+}
+}
+
+TEST_F(ParticleSystemPlayTest, SetParticlesCapsLifetimesAndRemovesNegativeOnesWithTheirDeathEmissions)
+{
+    ParticleSystem& ps = NewSystem();
+    ParticleSystem& child = NewSystem();
+    MakeBurstEmitter(child, 4);
+    ps.GetSubModule().SetEnabled(true);
+    ps.GetSubModule().subEmitterDeath[0] = &child;
+    ParticleSystem::SetupSubEmitters(ps);
+    ps.GetState().invalidateProcedural = false;
+    ParticleSystemParticle records[3] = {Record(5.0F, 2.0F, 0.5F), Record(-1.0F, 2.0F, 3.0F), Record(1.0F, 2.0F, 1.0F)};
+    ps.SetParticlesExternal(records, 3);
+    EXPECT_EQ(records[0].lifetime, 2.0F) << "written back into the script's array";
+    ASSERT_EQ(ps.GetParticleCount(), 2U);
+    EXPECT_EQ(ps.GetParticles().lifetime[0], 2.0F);
+    EXPECT_EQ(ps.GetParticles().lifetime[1], 1.0F) << "the last particle moved into the removed one's place";
+    EXPECT_EQ(ps.GetState().maxSize, 3.0F);
+    EXPECT_TRUE(ps.GetState().invalidateProcedural);
+    // Outside the frame's jobs the death burst goes straight into the sub-emitter's staging particles.
+    EXPECT_EQ(child.GetStagingParticles().array_size(), 4U) << "one death burst";
+
+    ParticleSystemParticle out[4] = {};
+    ps.GetParticlesExternal(out, 4);
+    EXPECT_EQ(out[1].color, ColorRGBA32(1, 2, 3, 4));
+    EXPECT_EQ(out[1].position.x, 1.0F);
+}
+
+TEST_F(ParticleSystemPlayTest, EmitParticleWithoutLifetimeOnlyWidensMaxSize)
+{
+    ParticleSystem& ps = NewSystem();
+    ps.EmitParticleExternal(Record(0.0F, 1.0F, 4.0F));
+    EXPECT_EQ(ps.GetParticleCount(), 0U);
+    EXPECT_EQ(ps.GetState().maxSize, 4.0F);
+    EXPECT_TRUE(ps.GetState().invalidateProcedural);
+    EXPECT_FALSE(ps.IsPlaying());
+    ps.EmitParticleExternal(Record(3.0F, 1.0F, 1.0F));
+    ASSERT_EQ(ps.GetParticleCount(), 1U);
+    EXPECT_EQ(ps.GetParticles().lifetime[0], 1.0F);
+    EXPECT_TRUE(ps.IsPlaying());
+    EXPECT_TRUE(ps.GetState().stopEmitting);
+
+    ps.GetInitialModule().SetMaxNumParticles(3);
+    EXPECT_EQ(ps.LimitParticleCount(10), 3U);
+    EXPECT_EQ(ps.AddNewParticles(ps.GetParticles(), 5), 1U);
+    EXPECT_EQ(ps.GetParticleCount(), 3U);
+    EXPECT_EQ(ps.AddNewParticles(ps.GetParticles(), 1), 3U) << "nothing fits";
+}
