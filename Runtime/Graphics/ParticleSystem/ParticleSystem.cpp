@@ -66,6 +66,9 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
 
 ParticleSystem::~ParticleSystem()
 {
+    // A job of this frame may still be simulating the system.
+    if (m_ManagerIndex >= 0)
+        SyncJobs();
     RemoveFromManager();
 }
 
@@ -1032,9 +1035,11 @@ void ParticleSystem::SyncJobs()
     if (ParticleSystemFrame::s_MainGroup >= 0)
         GetJobScheduler()->WaitForGroup(ParticleSystemFrame::s_MainGroup);
     ParticleSystemFrame::s_MainGroup = -1;
+    // By index: playing sub-emissions back registers sub-emitters that were idle, which may grow the list.
+    dynamic_array<ParticleSystem*>& systems = ParticleSystemFrame::Systems();
     if (ParticleSystemFrame::s_DeltaTime >= 0.0001F)
-        for (ParticleSystem* system : ParticleSystemFrame::Systems())
-            Update2(*system);
+        for (size_t i = 0; i < systems.size(); ++i)
+            Update2(*systems[i]);
     ParticleSystemFrame::s_Pending = false;
 }
 

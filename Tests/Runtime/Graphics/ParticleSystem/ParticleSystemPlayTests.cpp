@@ -776,3 +776,30 @@ TEST_F(ParticleSystemPlayTest, EmitParticleWithoutLifetimeOnlyWidensMaxSize)
     EXPECT_EQ(ps.GetParticleCount(), 3U);
     EXPECT_EQ(ps.AddNewParticles(ps.GetParticles(), 1), 3U) << "nothing fits";
 }
+
+// Playback registers idle sub-emitters while the finishing pass walks the list of systems; with more
+// systems than the list's first reservation the list grows during that pass.
+TEST_F(ParticleSystemPlayTest, PlaybackIntoManyIdleSubEmittersWhileFinishingTheFrame)
+{
+    CreateJobScheduler(2);
+    std::vector<ParticleSystem*> children;
+    for (int i = 0; i < 40; ++i)
+    {
+        ParticleSystem& parent = NewSystem();
+        ParticleSystem& child = NewSystem();
+        MakeBurstEmitter(child, 2);
+        parent.SetEmissionRate(0.0F);
+        parent.SetStartLifeTime(0.01F);
+        parent.GetSubModule().SetEnabled(true);
+        parent.GetSubModule().subEmitterDeath[0] = &child;
+        parent.Play();
+        parent.Emit(1);
+        children.push_back(&child);
+    }
+    RunFrames(2, 0.02F);
+    for (ParticleSystem* child : children)
+    {
+        EXPECT_EQ(child->GetParticleCount(), 2U);
+        EXPECT_TRUE(child->IsRegistered());
+    }
+}
