@@ -6,4 +6,4 @@ nerin_add_library(nerin_particles
   DIRS Runtime/Graphics/ParticleSystem
   MODULE kParticleSystemsModule
   DEPS nerin_player nerin_modules
-  PUBLIC_DEPS nerin_mesh nerin_animation nerin_interfaces nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_renderers nerin_mesh nerin_animation nerin_interfaces nerin_objects nerin_serialize nerin_core)

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
@@ -461,6 +462,17 @@ void ParticleSystem::Update2(ParticleSystem& system)
     }
     state.ClearSubEmitterCommandBuffer();
     AddStagingBuffer(system);
+    // The renderer gets the bounds in its own (the transform's) space; sub-emitters' bounds are not
+    // combined into it.
+    if (ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
+    {
+        const MinMaxAABB& box = state.minMaxAABB;
+        const AABB simulation((box.m_Min + box.m_Max) * 0.5F, (box.m_Max - box.m_Min) * 0.5F);
+        AABB local = simulation;
+        if (!system.m_ReadOnlyState->useLocalSpace)
+            TransformAABB(simulation, state.worldToLocal, local);
+        renderer->Update(local);
+    }
 }
 
 void ParticleSystem::AddStagingBuffer(ParticleSystem& system)

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Interfaces/IParticleSystemJobs.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Player/TimeManager.h"
@@ -11,6 +12,7 @@ namespace
 void AddClasses()
 {
     AddImplementedClass(ClassID(ParticleSystem), &ParticleSystem::RegisterClass, &RegisterClass_ParticleSystem);
+    AddImplementedClass(ClassID(ParticleSystemRenderer), &ParticleSystemRenderer::RegisterClass, &RegisterClass_ParticleSystemRenderer);
 }
 
 float FrameDeltaTime()
