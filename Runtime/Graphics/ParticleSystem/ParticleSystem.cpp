@@ -6,12 +6,15 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 NERIN_IMPLEMENT_CLASS(ParticleSystem, nullptr, nullptr, nullptr)
@@ -109,6 +112,28 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         Play(true);
     if (GetParticleCount() > 0 || IsPlaying())
         AddToManager();
+}
+
+void ParticleSystem::SmartReset()
+{
+    Super::SmartReset();
+    AddParticleSystemRenderer();
+}
+
+void ParticleSystem::AddParticleSystemRenderer()
+{
+    Nerin::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || go->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    std::string error;
+    Nerin::Component* added = AddComponent(*go, ClassID(ParticleSystemRenderer), nullptr, &error);
+    if (added == nullptr)
+    {
+        ErrorString(error.c_str());
+        return;
+    }
+    if (Nerin::Material* material = Nerin::Material::GetDefaultParticleMaterial())
+        static_cast<ParticleSystemRenderer*>(added)->SetMaterial(material, 0);
 }
 
 void ParticleSystem::Deactivate(DeactivateOperation operation)

@@ -37,6 +37,11 @@ public:
     ~ParticleSystem() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Adds the particle renderer.
+    void SmartReset() override;
+    // Adds a ParticleSystemRenderer with the default particle material when the game object has none;
+    // a failure to add one is logged.
+    void AddParticleSystemRenderer();
     // Finishes pending update jobs, then unregisters.
     void Deactivate(DeactivateOperation operation) override;
 

@@ -99,7 +99,7 @@ TEST(ParticleSystemRendererLayout, DefaultsAndConsistency)
 
 TEST(ParticleSystemRendererLayout, TheFrameUpdateHandsTheRendererItsBounds)
 {
-    Nerin::GameObject* go = CreateGameObject("smoke", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    Nerin::GameObject* go = CreateGameObject("smoke", "Transform", "ParticleSystem", nullptr);
     ParticleSystem& ps = *go->QueryComponent<ParticleSystem>();
     ParticleSystemRenderer& renderer = *go->QueryComponent<ParticleSystemRenderer>();
     ps.GetShapeModule().SetEnabled(false);
@@ -113,5 +113,17 @@ TEST(ParticleSystemRendererLayout, TheFrameUpdateHandsTheRendererItsBounds)
     const AABB& box = renderer.GetLocalSpaceAABB();
     EXPECT_NEAR(box.GetCenter().x, 2.0F, 1e-5F);
     EXPECT_NEAR(box.GetExtent().x, 0.71F, 1e-5F);
+    DestroyObjectHighLevel(go);
+}
+
+// A system made from code is reset smartly, which adds its renderer once.
+TEST(ParticleSystemRendererLayout, SmartResetAddsOneRenderer)
+{
+    Nerin::GameObject* go = CreateGameObject("smoke", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& ps = *go->QueryComponent<ParticleSystem>();
+    ASSERT_NE(go->QueryComponent<ParticleSystemRenderer>(), nullptr);
+    EXPECT_EQ(go->GetComponentCount(), 3);
+    ps.SmartReset();
+    EXPECT_EQ(go->GetComponentCount(), 3);
     DestroyObjectHighLevel(go);
 }
