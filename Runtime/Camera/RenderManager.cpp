@@ -9,6 +9,7 @@
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/SceneRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/IParticleSystemJobs.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 namespace
@@ -262,6 +263,9 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
 
 void RenderManager::UpdateAllRenderers()
 {
+    // Particle renderers' bounds come from the particle jobs of the frame: they are finished first.
+    if (IParticleSystemJobs* particles = GetIParticleSystemJobs())
+        particles->SyncParticleSystemJobs();
     SceneRenderer::UpdateAllRenderersInternal();
 }
 

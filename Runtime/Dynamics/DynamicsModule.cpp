@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IPhysicsGravity.h"
 #include "Runtime/Interfaces/IPhysicsRaycast.h"
 #include "Runtime/Interfaces/IRigidbodyVelocity.h"
 
@@ -33,11 +34,24 @@ namespace
     };
     RigidbodyVelocity s_RigidbodyVelocity;
 
+    // The physics settings' gravity, zero while no physics manager exists.
+    class PhysicsGravity : public IPhysicsGravity
+    {
+    public:
+        Vector3f GetPhysicsGravity() const override
+        {
+            const PhysicsManager* manager = GetPhysicsManagerPtr();
+            return manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+    };
+    PhysicsGravity s_PhysicsGravity;
+
     void InstallServices(const EngineEventArgs&)
     {
         SetIPhysicsContacts(&GetPhysicsContacts());
         SetIPhysicsRaycast(&GetPhysicsRaycast());
         SetIRigidbodyVelocity(&s_RigidbodyVelocity);
+        SetIPhysicsGravity(&s_PhysicsGravity);
     }
 
     void AddClasses()

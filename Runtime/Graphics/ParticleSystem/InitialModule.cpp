@@ -1,0 +1,105 @@
+#include "Runtime/Graphics/ParticleSystem/InitialModule.h"
+
+#include <algorithm>
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+namespace
+{
+uint32_t s_GlobalRandomSeed = 4919;
+}
+
+uint32_t GetGlobalRandomSeed()
+{
+    return ++s_GlobalRandomSeed;
+}
+
+void ResetGlobalRandomSeed()
+{
+    s_GlobalRandomSeed = 4919;
+}
+
+Vector3f GetParticlePhysicsGravity()
+{
+    const IPhysicsGravity* physics = GetIPhysicsGravity();
+    return physics != nullptr ? physics->GetPhysicsGravity() : Vector3f(0.0F, 0.0F, 0.0F);
+}
+
+InitialModule::InitialModule()
+    : ParticleSystemModule(true), m_GravityModifier(0.0F), m_InheritVelocity(0.0F), m_MaxNumParticles(1000)
+{
+}
+
+void InitialModule::CheckConsistency()
+{
+    m_Lifetime.scalar = std::min(std::max(0.05F, m_Lifetime.scalar), 100000000.0F);
+    BuildCurves(m_Lifetime.polyCurves, m_Lifetime.animationCurves, m_Lifetime.scalar, m_Lifetime.minMaxState);
+    m_Size.scalar = std::max(0.0F, m_Size.scalar);
+    BuildCurves(m_Size.polyCurves, m_Size.animationCurves, m_Size.scalar, m_Size.minMaxState);
+    m_MaxNumParticles = std::max(m_MaxNumParticles, 0);
+}
+
+void InitialModule::ResetSeed(const ParticleSystemReadOnlyState& roState)
+{
+    m_Random.SetSeed(roState.randomSeed != 0 ? roState.randomSeed : GetGlobalRandomSeed());
+}
+
+void InitialModule::Start(const ParticleSystemReadOnlyState& roState, ParticleSystemState&, ParticleSystemParticles& ps,
+                          const Matrix4x4f& emitter, size_t first, float t)
+{
+    const float tn = t / roState.lengthInSec;
+    const Vector3f position = emitter.GetPosition();
+    const Vector3f direction = emitter.GetAxisZ();
+    const size_t count = ps.array_size();
+    for (size_t i = first; i < count; ++i)
+    {
+        const uint32_t r = m_Random.Get();
+        const float u = Rand::GetFloatFromInt(r);
+        const uint32_t byte = Rand::GetByteFromInt(r);
+        ps.color[i] = Evaluate(m_Color, tn, byte);
+        const float size = Evaluate(m_Size, tn, u);
+        const float life = Evaluate(m_Lifetime, tn, u);
+        ps.rotation[i] = Evaluate(m_Rotation, tn, u);
+        ps.position[i] = position;
+        ps.velocity[i] = direction;
+        ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+        ps.lifetime[i] = ps.startLifetime[i] = std::max(life, 0.0F);
+        ps.size[i] = std::max(size, 0.0F);
+        if (ps.usesRotationalSpeed)
+            ps.rotationalSpeed[i] = 0.0F;
+        ps.randomSeed[i] = m_Random.Get();
+        if (ps.usesAxisOfRotation)
+            ps.axisOfRotation[i] = Vector3f(0.0F, 0.0F, 1.0F);
+        for (int a = 0; a < ps.numEmitAccumulators; ++a)
+            ps.emitAccumulator[a][i] = 0.0F;
+    }
+}
+
+Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, const Vector3f& worldGravity) const
+{
+    Vector3f gravity = worldGravity * m_GravityModifier;
+    if (roState.useLocalSpace)
+    {
+        Matrix4x4f inverse;
+        InvertMatrix4x4_Full(state.localToWorld.GetPtr(), inverse.GetPtr());
+        gravity = inverse.MultiplyVector3(gravity);
+    }
+    return gravity;
+}
+
+void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                           size_t first, size_t end, float dt, const Vector3f& worldGravity) const
+{
+    const Vector3f dv = GetGravity(roState, state, worldGravity) * dt;
+    if (SqrMagnitude(dv) >= 9.99999905e-9F)
+        for (size_t i = first; i < end; ++i)
+            ps.velocity[i] += dv;
+    for (size_t i = first; i < end; ++i)
+        ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+    if (ps.usesRotationalSpeed)
+        for (size_t i = first; i < end; ++i)
+            ps.rotationalSpeed[i] = 0.0F;
+}

@@ -1,0 +1,64 @@
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
+
+NERIN_IMPLEMENT_CLASS(ParticleSystemRenderer, nullptr, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(ParticleSystemRenderer)
+INSTANTIATE_TEMPLATE_TRANSFER(ParticleSystemRenderer)
+
+ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode)
+    : Super(RendererType::ParticleSystem, label, mode), m_LocalSpaceAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
+{
+    SetVisible(false);
+}
+
+ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+
+void ParticleSystemRenderer::Reset()
+{
+    Super::Reset();
+    m_Data = ParticleSystemRendererData();
+    for (PPtr<Mesh>& mesh : m_Mesh)
+        mesh = PPtr<Mesh>();
+    m_LocalSpaceAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void ParticleSystemRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Data.maxParticleSize = std::max(0.0F, m_Data.maxParticleSize);
+    m_Data.normalDirection = m_Data.normalDirection < 0.0F ? 0.0F : std::min(1.0F, m_Data.normalDirection);
+}
+
+void ParticleSystemRenderer::Update(const AABB& localBounds)
+{
+    m_LocalSpaceAABB = localBounds;
+    SetVisible(true);
+    UpdateTransformInfo();
+}
+
+void ParticleSystemRenderer::UpdateTransformInfo()
+{
+    TransformInfo& info = m_TransformInfo;
+    info.invScale = 1.0F;
+    info.localAABB = m_LocalSpaceAABB;
+    Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+    {
+        info.worldMatrix = Matrix4x4f::identity;
+        info.transformType = kNoScaleTransform;
+        info.worldAABB = m_LocalSpaceAABB;
+        return;
+    }
+    info.transformType = transform->CalculateTransformMatrix(info.worldMatrix);
+    TransformAABB(m_LocalSpaceAABB, info.worldMatrix, info.worldAABB);
+}
+
+void ParticleSystemRenderer::Render(int, const ChannelAssigns&)
+{
+}

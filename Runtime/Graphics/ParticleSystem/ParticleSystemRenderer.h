@@ -1,0 +1,97 @@
+#pragma once
+// ParticleSystemRenderer (class 199, base Renderer, renderer type 8): the draw settings of a particle
+// system on the same game object, stored after the renderer's fields. A new renderer is not visible until
+// a particle system hands it bounds. It holds its settings and bounds; it draws nothing yet.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Geometry/AABB.h"
+
+class Mesh;
+
+enum ParticleSystemRenderMode
+{
+    kParticleSystemRenderBillboard = 0,
+    kParticleSystemRenderStretched = 1,
+    kParticleSystemRenderHorizontalBillboard = 2,
+    kParticleSystemRenderVerticalBillboard = 3,
+    kParticleSystemRenderMesh = 4
+};
+
+enum ParticleSystemSortMode
+{
+    kParticleSystemSortNone = 0,
+    kParticleSystemSortByDistance = 1,
+    kParticleSystemSortYoungestFirst = 2,
+    kParticleSystemSortOldestFirst = 3
+};
+
+// The draw settings as one record, in memory order.
+struct ParticleSystemRendererData
+{
+    int32_t renderMode = kParticleSystemRenderBillboard;
+    int32_t sortMode = kParticleSystemSortNone;
+    float maxParticleSize = 0.5F;
+    float cameraVelocityScale = 0.0F;
+    float velocityScale = 0.0F;
+    float lengthScale = 2.0F;
+    float sortingFudge = 0.0F;
+    float normalDirection = 1.0F;
+};
+
+class ParticleSystemRenderer : public Renderer
+{
+    NERIN_DECLARE_OBJECT(ParticleSystemRenderer, Renderer)
+    DECLARE_OBJECT_SERIALIZE(ParticleSystemRenderer)
+public:
+    enum
+    {
+        kMaxMeshes = 4
+    };
+
+    ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
+    ~ParticleSystemRenderer() override;
+
+    void Reset() override;
+    // The renderer's checks, then maxParticleSize at least 0 (a NaN becomes 0) and normalDirection into
+    // [0, 1].
+    void CheckConsistency() override;
+    void UpdateTransformInfo() override;
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+
+    // The particles' bounds in the renderer's local space; makes the renderer visible.
+    void Update(const AABB& localBounds);
+    const AABB& GetLocalSpaceAABB() const { return m_LocalSpaceAABB; }
+    bool GetVisible() const { return m_Visible; }
+
+    ParticleSystemRendererData& GetData() { return m_Data; }
+    const ParticleSystemRendererData& GetData() const { return m_Data; }
+    PPtr<Mesh>& GetMeshSlot(int index) { return m_Mesh[index]; }
+
+private:
+    ParticleSystemRendererData m_Data;
+    PPtr<Mesh> m_Mesh[kMaxMeshes];
+    AABB m_LocalSpaceAABB;
+};
+
+template<class TransferFunction>
+void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Data.renderMode, "m_RenderMode");
+    transfer.Transfer(m_Data.maxParticleSize, "m_MaxParticleSize");
+    transfer.Transfer(m_Data.cameraVelocityScale, "m_CameraVelocityScale");
+    transfer.Transfer(m_Data.velocityScale, "m_VelocityScale");
+    transfer.Transfer(m_Data.lengthScale, "m_LengthScale");
+    transfer.Transfer(m_Data.sortingFudge, "m_SortingFudge");
+    transfer.Transfer(m_Data.normalDirection, "m_NormalDirection");
+    transfer.Transfer(m_Data.sortMode, "m_SortMode");
+    transfer.Transfer(m_Mesh[0], "m_Mesh");
+    transfer.Transfer(m_Mesh[1], "m_Mesh1");
+    transfer.Transfer(m_Mesh[2], "m_Mesh2");
+    transfer.Transfer(m_Mesh[3], "m_Mesh3");
+}
+
+void RegisterClass_ParticleSystemRenderer();

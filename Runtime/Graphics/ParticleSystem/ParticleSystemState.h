@@ -1,0 +1,106 @@
+#pragma once
+// The two halves of a particle system's settings and run-time data that every module operation takes:
+// ParticleSystemReadOnlyState, the stored global settings (transferred by the component itself, not as a
+// child), and ParticleSystemState, the run-time state that is never stored. The play state follows from
+// three flags: stopped (not playing, needRestart), paused (neither), playing (playing).
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/ParticleSystem/EmissionModule.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+class ParticleSystem;
+
+// A sub-emitter's emission settings as its parent copies them every frame.
+struct ParticleSystemSubEmitterData
+{
+    ParticleSystemEmissionData emissionData;
+    float startLifetime = 0.0F;
+    float startDelay = 0.0F;
+    // The largest float when the sub-emitter loops, else its lengthInSec.
+    float lengthInSec = 0.0F;
+    ParticleSystem* emitter = nullptr;
+};
+
+// One recorded sub-emission, played back into the sub-emitter on the main thread.
+struct SubEmitterEmitCommand
+{
+    ParticleSystemEmissionState emissionState;
+    Vector3f position;
+    Vector3f velocity;
+    int32_t subEmitterType;
+    int32_t subEmitterIndex;
+    int32_t particlesToEmit;
+    int32_t particlesToEmitContinuous;
+    float deltaTime;
+    float t;
+    // Time simulated by the parent since the command was recorded.
+    float age;
+};
+static_assert(sizeof(SubEmitterEmitCommand) == 60, "sub-emitter commands are 60 bytes");
+
+enum
+{
+    kParticleSystemMaxSubEmitterCommands = 1024
+};
+
+struct ParticleSystemReadOnlyState
+{
+    ParticleSystemReadOnlyState();
+
+    // lengthInSec at least 0.1, startDelay and speed at least 0 (a NaN becomes the bound).
+    void CheckConsistency();
+
+    float lengthInSec;
+    float startDelay;
+    float speed;
+    uint32_t randomSeed;
+    bool looping;
+    bool prewarm;
+    bool playOnAwake;
+    // True: particles live in the transform's local space; false: in world space.
+    bool useLocalSpace;
+};
+
+struct ParticleSystemState
+{
+    ParticleSystemState();
+
+    bool IsPlaying() const { return playing; }
+    bool IsPaused() const { return !playing && !needRestart; }
+    bool IsStopped() const { return !playing && needRestart; }
+
+    float accumulatedDt;
+    float delayT;
+    bool playing;
+    bool needRestart;
+    bool stopEmitting;
+    size_t rayBudget;
+    size_t nextParticleToRaycast;
+    bool isSubEmitter;
+    bool recordSubEmits;
+    bool supportsProcedural;
+    bool invalidateProcedural;
+    bool culled;
+    double cullTime;
+    int numLoops;
+    Matrix4x4f localToWorld;
+    Matrix4x4f worldToLocal;
+    Vector3f emitterVelocity;
+    Vector3f emitterScale;
+    MinMaxAABB minMaxAABB;
+    float maxSize;
+    float t;
+    // Birth, collision and death sub-emitters of this frame.
+    std::vector<ParticleSystemSubEmitterData> subEmitterData[3];
+    std::vector<SubEmitterEmitCommand> subEmitterCommands;
+    size_t subEmitterCommandCapacity = 0;
+    ParticleSystemEmissionState emissionState;
+
+    // t advances by h, recorded commands age, and the cycle wraps (once) or ends.
+    void Tick(const ParticleSystemReadOnlyState& roState, float h);
+    void ClearSubEmitterCommandBuffer();
+};
