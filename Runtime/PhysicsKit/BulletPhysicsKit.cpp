@@ -1838,6 +1838,7 @@ namespace
                 if (t < 0.0F || t > t1 - t0)
                     return false;
                 const btVector3 point = start + dir * t;
+                hit = RayHit();
                 hit.shape = handle;
                 hit.distance = t0 + t;
                 hit.point = FromBt(point);
@@ -1878,6 +1879,7 @@ namespace
                     return false; // starts inside
                 btVector3 normal(0, 0, 0);
                 normal[axisIn] = localDir[axisIn] > 0.0F ? -1.0F : 1.0F;
+                hit = RayHit();
                 hit.shape = handle;
                 hit.distance = t0 + enter;
                 hit.point = FromBt(start + dir * enter);
