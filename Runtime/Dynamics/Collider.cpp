@@ -441,7 +441,10 @@ bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit)
     hit.point = kitHit.point;
     hit.normal = kitHit.normal;
     hit.distance = kitHit.distance;
+    hit.faceID = kitHit.faceIndex;
+    hit.barycentric = Vector2f(kitHit.u, kitHit.v);
     hit.collider = this;
+    KitHitToSourceTriangle(hit);
     return true;
 }
 

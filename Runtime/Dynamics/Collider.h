@@ -77,6 +77,9 @@ public:
     // Places the collider's own static actor at the Transform.
     virtual void FetchPoseFromTransform();
     virtual bool CreateCCDSkeleton(float scale, CCDSkeleton& skeleton);
+    // Turns the kit's face index and (u, v) of a hit on this collider's shape into those of the
+    // triangle of its source geometry; nothing for shapes without triangles.
+    virtual void KitHitToSourceTriangle(RaycastHit& hit) const { (void)hit; }
 
     Rigidbody* GetRigidbody() const;
     bool HasActorRigidbody() const { return GetRigidbody() != nullptr; }

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/CollisionMeshData.h"
@@ -62,9 +63,11 @@ void MeshCollider::Create(const Rigidbody* ignoreRigidbody)
     const TransformType type = GetTransform().CalculateTransformMatrixScaleDelta(scale);
     TriangleMeshHandle triangles;
     ConvexMeshHandle convex;
+    m_ShapeReversesWindings = false;
     if (type != kNoScaleTransform || mesh->GetCollisionMeshData().IsDirty())
     {
         m_SharedPhysicsMesh = false;
+        m_ShapeReversesWindings = !m_Convex && (type & kOddNegativeScaleTransform) != 0;
         const CookedPhysicsMesh cooked = CreateNxTriangleMesh(*mesh, m_Convex, scale, type);
         triangles = cooked.triangleMesh;
         convex = cooked.convexMesh;
@@ -90,6 +93,18 @@ void MeshCollider::Create(const Rigidbody* ignoreRigidbody)
     // Nothing holds the private mesh when the kit refused the shape.
     if (!m_Shape)
         ReleasePrivateMesh();
+}
+
+void MeshCollider::KitHitToSourceTriangle(RaycastHit& hit) const
+{
+    if (m_Convex)
+        return;
+    if (m_ShapeReversesWindings)
+        hit.barycentric = Vector2f(hit.barycentric.y, hit.barycentric.x);
+    uint32_t corners[3];
+    const Mesh* mesh = m_Mesh;
+    if (hit.faceID == 1 && mesh != nullptr && !mesh->ExtractTriangle(1, corners))
+        hit.faceID = 0;
 }
 
 void MeshCollider::CreateShape(TriangleMeshHandle triangleMesh, ConvexMeshHandle convexMesh, const Rigidbody* ignoreRigidbody)

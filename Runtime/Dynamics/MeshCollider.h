@@ -26,6 +26,9 @@ public:
     void ReCreate() override;
     void ScaleChanged() override;
     void TransformChanged(int mask) override;
+    // The shape's triangles are the mesh's in order, except that a mesh of one triangle is cooked
+    // twice, and under an odd negative scale each triangle's last two corners swap places.
+    void KitHitToSourceTriangle(RaycastHit& hit) const override;
 
     PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
     void SetSharedMesh(PPtr<Mesh> mesh);
@@ -48,6 +51,8 @@ private:
     bool m_SmoothSphereCollisions = false;
     bool m_Convex = false;
     bool m_SharedPhysicsMesh = false;
+    // The live shape was cooked with its windings reversed.
+    bool m_ShapeReversesWindings = false;
     PPtr<Mesh> m_Mesh;
     int m_ShapeMeshID = 0;
     ListNode<Object> m_MeshUserNode;

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/IPhysicsRaycast.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 using namespace physkit;
@@ -30,7 +33,11 @@ namespace
         hit.point = kitHit.point;
         hit.normal = kitHit.normal;
         hit.distance = kitHit.distance;
+        hit.faceID = kitHit.faceIndex;
+        hit.barycentric = Vector2f(kitHit.u, kitHit.v);
         hit.collider = static_cast<Collider*>(kit.GetShapeUserData(kitHit.shape));
+        if (hit.collider != nullptr)
+            hit.collider->KitHitToSourceTriangle(hit);
         return hit;
     }
 
@@ -219,11 +226,35 @@ uint32_t PhysicsManager::GetLayerCollisionMask(int layer) const
 
 Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t faceIndex, int uvSet)
 {
-    // Boxes, spheres, capsules and raycast colliders carry no texture coordinates.
-    (void)collider;
-    (void)barycentric;
+    // Terrain colliders do not exist here; boxes, spheres, capsules and raycast colliders carry no
+    // texture coordinates.
     (void)point;
-    (void)faceIndex;
-    (void)uvSet;
-    return Vector2f(0.0F, 0.0F);
+    const Vector2f none(0.0F, 0.0F);
+    if (collider == nullptr || !collider->IsDerivedFrom(ClassID(MeshCollider)))
+        return none;
+    const Mesh* mesh = static_cast<const MeshCollider*>(collider)->GetSharedMesh();
+    uint32_t corners[3];
+    if (mesh == nullptr || !mesh->ExtractTriangle(faceIndex, corners))
+        return none;
+    // The second channel when asked for and present, else the first; absent when the vertices are no
+    // longer in memory or the channel holds no pair of floats.
+    const VertexData& vertices = mesh->GetVertexData();
+    auto usable = [&](ShaderChannel channel) {
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        return vertices.GetChannelDataPtr(channel) != nullptr && info.format == kChannelFormatFloat && info.dimension >= 2;
+    };
+    const ShaderChannel channel = uvSet == 1 && usable(kShaderChannelTexCoord1) ? kShaderChannelTexCoord1 : kShaderChannelTexCoord0;
+    if (!usable(channel))
+        return none;
+    const uint8_t* base = vertices.GetChannelDataPtr(channel);
+    const size_t stride = vertices.GetChannelStride(channel);
+    Vector2f uv[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        if (corners[k] >= vertices.GetVertexCount())
+            return none;
+        std::memcpy(&uv[k], base + size_t(corners[k]) * stride, sizeof(Vector2f));
+    }
+    const float u = barycentric.x, v = barycentric.y;
+    return uv[1] * u + uv[2] * v + uv[0] * (1.0F - u - v);
 }

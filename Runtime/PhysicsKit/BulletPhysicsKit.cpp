@@ -1838,6 +1838,7 @@ namespace
                 if (t < 0.0F || t > t1 - t0)
                     return false;
                 const btVector3 point = start + dir * t;
+                hit = RayHit();
                 hit.shape = handle;
                 hit.distance = t0 + t;
                 hit.point = FromBt(point);
@@ -1878,6 +1879,7 @@ namespace
                     return false; // starts inside
                 btVector3 normal(0, 0, 0);
                 normal[axisIn] = localDir[axisIn] > 0.0F ? -1.0F : 1.0F;
+                hit = RayHit();
                 hit.shape = handle;
                 hit.distance = t0 + enter;
                 hit.point = FromBt(start + dir * enter);
@@ -1887,16 +1889,58 @@ namespace
             btCollisionObject probe;
             probe.setCollisionShape(shape->shape.get());
             probe.setWorldTransform(pose);
-            btCollisionWorld::ClosestRayResultCallback result(start, end);
+            // The closest hit, and for triangle meshes the triangle it is on.
+            struct ClosestTriangleResult : btCollisionWorld::ClosestRayResultCallback
+            {
+                using ClosestRayResultCallback::ClosestRayResultCallback;
+                int triangle = -1;
+                btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+                {
+                    const btScalar fraction = ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+                    triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+                    return fraction;
+                }
+            } result(start, end);
             btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start), btTransform(btQuaternion::getIdentity(), end),
                                             &probe, shape->shape.get(), pose, result);
             if (!result.hasHit())
                 return false;
+            hit = RayHit();
             hit.shape = handle;
             hit.distance = t0 + result.m_closestHitFraction * (t1 - t0);
-            hit.point = FromBt(start.lerp(end, result.m_closestHitFraction));
+            const btVector3 point = start.lerp(end, result.m_closestHitFraction);
+            hit.point = FromBt(point);
             hit.normal = FromBt(result.m_hitNormalWorld.normalized());
+            if (shape->desc.type == ShapeType::TriangleMesh && shape->triangleMesh && result.triangle >= 0)
+                TriangleHitCoordinates(*shape, pose, uint32_t(result.triangle), point, hit);
             return true;
+        }
+
+        // The face index and (u, v) of a hit point on a triangle of a mesh shape: the point's coordinates
+        // along the triangle's two edges from its first corner.
+        static void TriangleHitCoordinates(const Shape& shape, const btTransform& pose, uint32_t triangle, const btVector3& point, RayHit& hit)
+        {
+            const CookedMesh& mesh = shape.triangleMesh->cooked;
+            const size_t t = size_t(triangle) * 3;
+            if (t + 2 >= mesh.triangles.size())
+                return;
+            const btVector3 scaling = shape.shape->getLocalScaling();
+            auto corner = [&](size_t k) {
+                const float* v = &mesh.vertices[size_t(mesh.triangles[t + k]) * 3];
+                return pose * (btVector3(v[0], v[1], v[2]) * scaling);
+            };
+            const btVector3 c0 = corner(0);
+            const btVector3 e1 = corner(1) - c0;
+            const btVector3 e2 = corner(2) - c0;
+            const btVector3 d = point - c0;
+            const double d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2);
+            const double d1 = d.dot(e1), d2 = d.dot(e2);
+            const double determinant = d11 * d22 - d12 * d12;
+            hit.faceIndex = triangle;
+            if (!(std::fabs(determinant) > 0.0))
+                return; // a degenerate triangle: its first corner
+            hit.u = float((d22 * d1 - d12 * d2) / determinant);
+            hit.v = float((d11 * d2 - d12 * d1) / determinant);
         }
 
         // Queries.

@@ -276,6 +276,12 @@ struct RayHit
     Vector3f point;
     Vector3f normal;
     float distance = 0.0F;
+    // Triangle mesh shapes: the hit triangle's index in the cooked record and the hit's (u, v) within it,
+    // point = c0 (1 - u - v) + c1 u + c2 v over the triangle's corners in their cooked order (reversed
+    // for flipped normals). Zero for every other shape.
+    uint32_t faceIndex = 0;
+    float u = 0.0F;
+    float v = 0.0F;
 };
 struct SweepHit
 {

@@ -1,16 +1,18 @@
 // Mesh colliders on the real kit: the shared cooked mesh of unscaled colliders and the private one of a
 // scaled collider, rebuilds on convex and smooth-sphere changes, the mesh's deletion, retries of a
 // collider without a shape, the stored layout against bytes packed by Python's struct, and a body
-// falling onto a mesh floor with the scene stepped by hand.
+// falling onto a mesh floor with the scene stepped by hand; ray hits against numpy's triangles and UVs.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Tests/Runtime/Dynamics/MeshWheelTestSupport.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
@@ -196,4 +198,159 @@ TEST_F(MeshColliderTest, AwakeningAfterAReadRebuildsWhatTheShapeNoLongerMatches)
     collider.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(Desc(collider).type, ShapeType::ConvexMesh);
     EXPECT_EQ(Desc(collider).meshFlags, kMeshSmoothSphereCollisions);
+}
+
+// Rays at random points of small UV-mapped meshes (a quad, triangles whose corners repeat positions with
+// other UVs, the same under an odd negative scale, one triangle under a non-uniform scale, a mesh
+// without UVs), against the nearest crossing and the interpolated UVs that numpy finds on the mesh as
+// given: the hit names the mesh's own triangle and (u, v), whatever welding and reversed windings did to
+// the cooked shape, for the scene's query and for the collider's own ray.
+TEST_F(MeshColliderTest, RayHitsReportTheMeshTriangleAndItsTextureCoordinates)
+{
+    const std::vector<uint8_t> output =
+        RunPythonScript(std::string(NERIN_DYNAMICS_TEST_SCRIPTS) + "/mesh_wheel_reference.py", "texcoord");
+    std::istringstream lines(std::string(output.begin(), output.end()));
+    std::string line;
+    int cases = 0, rays = 0;
+    std::vector<Vector3f> vertices;
+    std::vector<Vector2f> uv0, uv1;
+    std::vector<uint16_t> triangles;
+    std::string name;
+    Vector3f position, scale;
+    MeshCollider* collider = nullptr;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "case")
+        {
+            words >> name >> position.x >> position.y >> position.z >> scale.x >> scale.y >> scale.z;
+            vertices.clear();
+            uv0.clear();
+            uv1.clear();
+            triangles.clear();
+            collider = nullptr;
+            ++cases;
+        }
+        else if (kind == "v")
+        {
+            Vector3f p;
+            words >> p.x >> p.y >> p.z;
+            vertices.push_back(p);
+        }
+        else if (kind == "uv0" || kind == "uv1")
+        {
+            Vector2f uv;
+            words >> uv.x >> uv.y;
+            (kind == "uv0" ? uv0 : uv1).push_back(uv);
+        }
+        else if (kind == "t")
+        {
+            int a, b, c;
+            words >> a >> b >> c;
+            triangles.insert(triangles.end(), {uint16_t(a), uint16_t(b), uint16_t(c)});
+        }
+        else if (kind == "ray")
+        {
+            SCOPED_TRACE(name + ": " + line);
+            if (collider == nullptr)
+            {
+                Mesh& mesh = Make<Mesh>();
+                mesh.SetVertices(vertices.data(), int(vertices.size()));
+                if (!uv0.empty())
+                    mesh.SetUv(0, uv0.data(), int(uv0.size()));
+                if (!uv1.empty())
+                    mesh.SetUv(1, uv1.data(), int(uv1.size()));
+                mesh.SetIndices(triangles.data(), int(triangles.size()), 0, kPrimitiveTriangles);
+                collider = &WithMesh(name.c_str(), mesh, position);
+                TransformOf(*collider).SetLocalScale(scale);
+                ASSERT_TRUE(collider->GetShape());
+            }
+            Vector3f origin, direction;
+            uint32_t face;
+            Vector2f barycentric, first, second;
+            words >> origin.x >> origin.y >> origin.z >> direction.x >> direction.y >> direction.z >> face >> barycentric.x >>
+                barycentric.y >> first.x >> first.y >> second.x >> second.y;
+            RaycastHit hits[2];
+            ASSERT_TRUE(manager->Raycast(Ray(origin, direction), 20.0F, hits[0], 0xFFFFFFFFu));
+            ASSERT_TRUE(collider->Raycast(Ray(origin, direction), 20.0F, hits[1]));
+            for (const RaycastHit& hit : hits)
+            {
+                ASSERT_EQ(hit.collider, collider);
+                EXPECT_EQ(hit.faceID, face);
+                EXPECT_NEAR(hit.barycentric.x, barycentric.x, 1e-3F);
+                EXPECT_NEAR(hit.barycentric.y, barycentric.y, 1e-3F);
+                const Vector2f uvs[2] = {CalculateRaycastTexcoord(hit.collider, hit.barycentric, hit.point, hit.faceID, 0),
+                                         CalculateRaycastTexcoord(hit.collider, hit.barycentric, hit.point, hit.faceID, 1)};
+                EXPECT_NEAR(uvs[0].x, first.x, 1e-3F);
+                EXPECT_NEAR(uvs[0].y, first.y, 1e-3F);
+                EXPECT_NEAR(uvs[1].x, second.x, 1e-3F);
+                EXPECT_NEAR(uvs[1].y, second.y, 1e-3F);
+            }
+            ++rays;
+        }
+        else if (kind == "end" && collider != nullptr)
+            DestroyObjectHighLevel(&collider->GetGameObject());
+    }
+    EXPECT_EQ(cases, 6);
+    EXPECT_EQ(rays, 6 * 24);
+}
+
+// A hit keeps naming its triangle after the mesh goes: the texture coordinate is then (0, 0); so it is
+// for a face index past the mesh's triangles and for a collider that is not a mesh collider.
+TEST_F(MeshColliderTest, TextureCoordinatesWithoutAMeshTriangleAreZero)
+{
+    Mesh& mesh = Floor();
+    const Vector2f uvs[] = {{0.5F, 0.5F}, {1, 0.5F}, {0.5F, 1}, {1, 1}, {0.75F, 0.75F}};
+    mesh.SetUv(0, uvs, 5);
+    MeshCollider& collider = WithMesh("Textured", mesh);
+    RaycastHit hit;
+    ASSERT_TRUE(manager->Raycast(Ray(Vector3f(2, 5, 3), Vector3f(0, -1, 0)), 20.0F, hit, 0xFFFFFFFFu));
+    ASSERT_EQ(hit.collider, &collider);
+    const Vector2f before = CalculateRaycastTexcoord(&collider, hit.barycentric, hit.point, hit.faceID, 0);
+    EXPECT_NEAR(before.x, 0.5F + 0.5F * (2 + 10) / 20.0F, 1e-4F);
+    EXPECT_NEAR(before.y, 0.5F + 0.5F * (3 + 10) / 20.0F, 1e-4F);
+
+    struct Case
+    {
+        const char* what;
+        const Collider* collider;
+        uint32_t face;
+    };
+    BoxCollider& box = Add<BoxCollider>(Node("Box", Vector3f(0, 4, 0)));
+    const Case cases[] = {{"a face past the triangles", &collider, 6}, {"a box", &box, hit.faceID}, {"no collider", nullptr, hit.faceID}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Vector2f uv = CalculateRaycastTexcoord(c.collider, hit.barycentric, hit.point, c.face, 0);
+        EXPECT_EQ(uv.x, 0.0F);
+        EXPECT_EQ(uv.y, 0.0F);
+    }
+
+    Forget(&mesh);
+    DestroySingleObject(&mesh);
+    const Vector2f after = CalculateRaycastTexcoord(&collider, hit.barycentric, hit.point, hit.faceID, 0);
+    EXPECT_EQ(after.x, 0.0F);
+    EXPECT_EQ(after.y, 0.0F);
+}
+
+// A mesh of one triangle is cooked as two copies of it: a hit on either names the mesh's only triangle,
+// while a hit on a larger mesh keeps its face.
+TEST_F(MeshColliderTest, EitherCopyOfASingleTriangleIsTheMeshsOnlyTriangle)
+{
+    Mesh& single = Make<Mesh>();
+    const Vector3f p[] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    single.SetVertices(p, 3);
+    const uint16_t triangle[] = {0, 1, 2};
+    single.SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    const MeshCollider* colliders[] = {&WithMesh("Single", single), &WithMesh("Floor", Floor())};
+    const uint32_t expected[] = {0, 1};
+    for (int i = 0; i < 2; ++i)
+    {
+        RaycastHit hit;
+        hit.faceID = 1;
+        colliders[i]->KitHitToSourceTriangle(hit);
+        EXPECT_EQ(hit.faceID, expected[i]);
+    }
 }

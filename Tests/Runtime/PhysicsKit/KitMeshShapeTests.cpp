@@ -1,6 +1,7 @@
 // The kit's mesh and wheel shapes: which shapes carry mass (a hull by its volume, triangle meshes and
 // wheels none), a released mesh living on in the shapes that use it, sweeps of a body that holds a
-// triangle mesh, and a wheel that has no body to roll.
+// triangle mesh, a wheel that has no body to roll, and the triangle and (u, v) of a ray's hit on a
+// triangle mesh.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
         EXPECT_TRUE(CookConvexMesh(desc, stream));
         return kit->CreateConvexMesh(stream);
     }
-    TriangleMeshHandle Triangles(float h)
+    TriangleMeshHandle Triangles(float h, uint32_t flags = 0)
     {
         const std::vector<Vector3f> points = Cube(h);
         const uint16_t faces[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
@@ -53,7 +54,7 @@ protected:
         desc.points = points.data();
         desc.triangles = faces;
         desc.triangleStrideBytes = 6;
-        desc.flags = kMesh16BitIndices;
+        desc.flags = kMesh16BitIndices | flags;
         MemoryStream stream(nullptr, 0);
         EXPECT_TRUE(CookTriangleMesh(desc, stream));
         return kit->CreateTriangleMesh(stream);
@@ -162,4 +163,53 @@ TEST_F(KitMeshShapeTest, AWheelOnAStaticActorNeverTouches)
     EXPECT_EQ(kit->GetWheelAxleSpeed(shape), 0.0F);
     RayHit hit;
     EXPECT_FALSE(kit->RaycastShape(shape, Vector3f(0, 5, 0), Vector3f(0, -1, 0), 10.0F, hit));
+}
+
+// The cube's top face is triangles 6 (corners 2, 6, 3) and 7 (3, 6, 7); flipped normals cook them as
+// (2, 3, 6) and (3, 7, 6). A ray down onto (x, z) of the face reports the triangle and the hit's (u, v)
+// along the cooked corners, from the shape's own test and from the scene's, on a static actor and on a
+// body away from the origin.
+TEST_F(KitMeshShapeTest, ARayHitOnATriangleMeshNamesItsTriangleAndBarycentricCoordinates)
+{
+    struct Case
+    {
+        float x, z;
+        bool flipped;
+        uint32_t face;
+        float u, v;
+    };
+    // h = 1: on triangle 6, u = (z + 1) / 2, v = (x + 1) / 2; on 7, u = (1 - x) / 2, v = (z + 1) / 2 - u.
+    const Case cases[] = {
+        {-0.5F, -0.2F, false, 6, 0.4F, 0.25F},
+        {0.6F, 0.5F, false, 7, 0.2F, 0.55F},
+        {-0.5F, -0.2F, true, 6, 0.25F, 0.4F},
+        {0.6F, 0.5F, true, 7, 0.55F, 0.2F},
+    };
+    for (bool onBody : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.z << ") flipped " << c.flipped << " body " << onBody);
+            const Vector3f offset = onBody ? Vector3f(3.0F, -1.0F, 2.0F) : Vector3f(0.0F, 0.0F, 0.0F);
+            const ActorHandle actor = onBody ? Body() : kit->CreateActor(scene, ActorDesc());
+            kit->SetGlobalPosition(actor, offset);
+            ShapeDesc desc;
+            desc.type = ShapeType::TriangleMesh;
+            desc.triangleMesh = Triangles(1.0F, c.flipped ? kMeshFlipNormals : 0);
+            const ShapeHandle shape = kit->CreateShape(actor, desc);
+            ASSERT_TRUE(shape);
+            const Vector3f origin = offset + Vector3f(c.x, 5.0F, c.z);
+            RayHit own;
+            ASSERT_TRUE(kit->RaycastShape(shape, origin, Vector3f(0, -1, 0), 10.0F, own));
+            const std::vector<RayHit> hits = kit->Raycast(scene, origin, Vector3f(0, -1, 0), 10.0F, 0xFFFFFFFF, true, false);
+            ASSERT_EQ(hits.size(), 1U);
+            for (const RayHit& hit : {own, hits[0]})
+            {
+                EXPECT_EQ(hit.shape, shape);
+                EXPECT_EQ(hit.faceIndex, c.face);
+                EXPECT_NEAR(hit.u, c.u, 1e-4F);
+                EXPECT_NEAR(hit.v, c.v, 1e-4F);
+            }
+            kit->ReleaseActor(actor);
+            kit->ReleaseTriangleMesh(desc.triangleMesh);
+        }
 }
