@@ -403,6 +403,62 @@ TEST_F(AudioSourceTest, SettingTheSameClipKeepsPlayingAndAnotherStops)
     DestroySingleObject(other);
 }
 
+TEST_F(AudioSourceTest, GroupsHangUnderTheTargetOfTheFlagsAndBypassedEffectsLeaveTheWetGroupLoose)
+{
+    m_Source->Play();
+    m_Source->PlayOneShot(*m_Clip, 1.0F);
+    struct Row
+    {
+        bool bypassListenerEffects, ignoreListenerVolume;
+        AudioManager::ChannelGroupSlot target;
+    };
+    const Row rows[] = {
+        {false, false, AudioManager::kGroupFXUseVolume},
+        {false, true, AudioManager::kGroupFXIgnoreVolume},
+        {true, false, AudioManager::kGroupNoFXUseVolume},
+        {true, true, AudioManager::kGroupNoFXIgnoreVolume},
+    };
+    auto parentOf = [&](AudioKitChannelGroup group) {
+        AudioKitChannelGroup parent;
+        EXPECT_EQ(Kit().ChannelGroupGetParentGroup(group, &parent), kAudioKitOk);
+        return parent;
+    };
+    const AudioKitChannelGroup dry = m_Source->GetDryGroup(), wet = m_Source->GetWetGroup();
+    ASSERT_TRUE(dry);
+    ASSERT_TRUE(wet);
+    for (const Row& row : rows)
+    {
+        m_Source->SetBypassListenerEffects(row.bypassListenerEffects);
+        m_Source->SetIgnoreListenerVolume(row.ignoreListenerVolume);
+        const AudioKitChannelGroup target = m_Manager->GetChannelGroup(row.target);
+        // Bypassed and back again: clearing the bypass hangs the dry group under the wet group again.
+        for (bool bypass : {false, true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "listener effects bypassed " << row.bypassListenerEffects << ", listener volume ignored "
+                                            << row.ignoreListenerVolume << ", effects bypassed " << bypass);
+            m_Source->SetBypassEffects(bypass);
+            EXPECT_TRUE(m_Source->GetDryGroup() == dry);
+            EXPECT_TRUE(m_Source->GetWetGroup() == wet);
+            for (AudioKitChannel channel : {m_Source->GetMainChannel(), m_Source->GetOneShots()[0]->channel})
+            {
+                AudioKitChannelGroup group;
+                ASSERT_EQ(Kit().ChannelGetChannelGroup(channel, &group), kAudioKitOk);
+                EXPECT_TRUE(group == dry);
+            }
+            if (bypass)
+            {
+                EXPECT_TRUE(parentOf(dry) == target);
+                EXPECT_FALSE(parentOf(wet));
+            }
+            else
+            {
+                EXPECT_TRUE(parentOf(dry) == wet);
+                EXPECT_TRUE(parentOf(wet) == target);
+            }
+        }
+    }
+}
+
 TEST_F(AudioSourceTest, DisabledSourcesWarnAndDisabledAudioPlaysNothingSilently)
 {
     m_Source->SetEnabled(false);
