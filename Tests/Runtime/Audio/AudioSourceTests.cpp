@@ -1,6 +1,7 @@
 // Audio sources: the stored settings against bytes written by Python's struct module, old curve times,
 // the limits, and playback on the real kit (no-sound output): play, resume, restart, one-shots, clip
-// changes, refusals, the paused registry and the pause of the whole audio with its clock.
+// changes, refusals, the groups a source hangs under, the paused registry and the pause of the whole
+// audio with its clock.
 
 #include <cmath>
 #include <cstring>

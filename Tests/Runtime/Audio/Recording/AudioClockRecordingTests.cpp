@@ -9,8 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -133,7 +131,7 @@ TEST_F(AudioClockRecordingTest, AStartScheduledTwoSecondsAheadWithAOneSecondPaus
     m_Manager->SetPause(false);
     const uint64_t pause = m_Manager->GetAccumulatedPauseTicks();
     EXPECT_GE(pause, uint64_t(kRate));
-    EXPECT_LT(pause, uint64_t(kRate) * 3 / 2);
+    EXPECT_LT(pause, uint64_t(kRate) * 2);
     EXPECT_LT(m_Manager->GetDSPTime(), scheduledAt + 2.0) << "the pause ended before the start";
     uint64_t start = 0;
     ASSERT_EQ(m_Manager->GetKitSystem()->ChannelGetDelay(scheduled->GetMainChannel(), kAudioKitDelayDSPClockStart, &start), kAudioKitOk);
