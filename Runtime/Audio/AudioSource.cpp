@@ -472,24 +472,21 @@ void AudioSource::SetupGroups()
         slot = m_IgnoreListenerVolume ? AudioManager::kGroupNoFXIgnoreVolume : AudioManager::kGroupNoFXUseVolume;
     const AudioKitChannelGroup target = manager->GetChannelGroup(slot);
 
-    // The wet group always hangs under the target; with the effects bypassed the dry group skips it and
-    // the (empty of signal) wet group hangs loose beside it.
+    // The signal runs channel -> dry group -> wet group (the filters) -> target. With the effects bypassed
+    // the dry group hangs straight under the target and the wet group's output is cut, so it hangs loose
+    // with its filters; clearing the bypass hangs both back.
+    AudioKitChannelGroup dryParent;
+    system->ChannelGroupGetParentGroup(m_DryGroup, &dryParent);
     if (m_BypassEffects)
     {
-        if (m_DryParent != target)
-        {
+        if (dryParent != target)
             LogKitFailure(system->ChannelGroupAddGroup(target, m_DryGroup));
-            m_DryParent = target;
-        }
-        LogKitFailure(system->ChannelGroupAddGroup(target, m_WetGroup));
+        LogKitFailure(system->ChannelGroupDisconnect(m_WetGroup));
     }
     else
     {
-        if (m_DryParent != m_WetGroup)
-        {
+        if (dryParent != m_WetGroup)
             LogKitFailure(system->ChannelGroupAddGroup(m_WetGroup, m_DryGroup));
-            m_DryParent = m_WetGroup;
-        }
         LogKitFailure(system->ChannelGroupAddGroup(target, m_WetGroup));
     }
 
@@ -512,7 +509,6 @@ void AudioSource::TearDownGroups()
     }
     m_DryGroup = AudioKitChannelGroup();
     m_WetGroup = AudioKitChannelGroup();
-    m_DryParent = AudioKitChannelGroup();
 }
 
 // ---------------------------------------------------------------------------------------------------------

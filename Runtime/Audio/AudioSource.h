@@ -220,7 +220,6 @@ private:
     std::vector<OneShot*> m_OneShots;
     AudioKitChannelGroup m_DryGroup;
     AudioKitChannelGroup m_WetGroup;
-    AudioKitChannelGroup m_DryParent;
     bool m_Paused;
     unsigned m_SamplePosition;
     double m_ScheduledTime;

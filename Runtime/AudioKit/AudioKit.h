@@ -278,7 +278,13 @@ public:
 
     virtual int GetMasterChannelGroup(AudioKitChannelGroup* group) = 0;
     virtual int CreateChannelGroup(const char* name, AudioKitChannelGroup* group) = 0;
+    // Hangs `child` under `parent` (also a loose child).
     virtual int ChannelGroupAddGroup(AudioKitChannelGroup parent, AudioKitChannelGroup child) = 0;
+    // The group it hangs under: the master group's, and a loose group's, is null.
+    virtual int ChannelGroupGetParentGroup(AudioKitChannelGroup group, AudioKitChannelGroup* parent) = 0;
+    // Cuts the group's output: it hangs loose, and its channels and child groups are not heard (they go
+    // on playing) until ChannelGroupAddGroup hangs it under a group again. The master group cannot be cut.
+    virtual int ChannelGroupDisconnect(AudioKitChannelGroup group) = 0;
     virtual int ChannelGroupSetVolume(AudioKitChannelGroup group, float volume) = 0;
     virtual int ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume) = 0;
     // Its channels and child groups move to the master group.
@@ -323,6 +329,7 @@ public:
     virtual int ChannelSetPosition(AudioKitChannel channel, unsigned position, uint32_t timeUnit) = 0;
     virtual int ChannelGetPosition(AudioKitChannel channel, unsigned* position, uint32_t timeUnit) = 0;
     virtual int ChannelSetChannelGroup(AudioKitChannel channel, AudioKitChannelGroup group) = 0;
+    virtual int ChannelGetChannelGroup(AudioKitChannel channel, AudioKitChannelGroup* group) = 0;
     virtual int ChannelSet3DAttributes(AudioKitChannel channel, const AudioKitVector* position, const AudioKitVector* velocity) = 0;
     virtual int ChannelSet3DMinMaxDistance(AudioKitChannel channel, float minDistance, float maxDistance) = 0;
     virtual int ChannelSetUserData(AudioKitChannel channel, void* userData) = 0;

@@ -542,6 +542,29 @@ namespace
             m_Groups[size_t(c)].parent = p;
             return kAudioKitOk;
         }
+        int ChannelGroupGetParentGroup(AudioKitChannelGroup group, AudioKitChannelGroup* parent) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int g = GroupIndex(group);
+            if (g < 0 || parent == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetParentGroup");
+            const int p = m_Groups[size_t(g)].parent;
+            *parent = AudioKitChannelGroup();
+            if (p >= 0)
+                parent->id = MakeId(uint32_t(p), m_Groups[size_t(p)].generation);
+            return kAudioKitOk;
+        }
+        int ChannelGroupDisconnect(AudioKitChannelGroup group) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int g = GroupIndex(group);
+            if (g < 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupDisconnect");
+            if (g == 0)
+                return Fail(kAudioKitErrInvalidParam, "ChannelGroupDisconnect");
+            m_Groups[size_t(g)].parent = -1;
+            return kAudioKitOk;
+        }
         int ChannelGroupSetVolume(AudioKitChannelGroup group, float volume) override
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -1014,6 +1037,14 @@ namespace
             c.group = g;
             return kAudioKitOk;
         }
+        int ChannelGetChannelGroup(AudioKitChannel channel, AudioKitChannelGroup* group) override
+        {
+            NERIN_KIT_CHANNEL("ChannelGetChannelGroup");
+            if (group == nullptr)
+                return Fail(kAudioKitErrInvalidParam, "ChannelGetChannelGroup");
+            group->id = MakeId(uint32_t(c.group), m_Groups[size_t(c.group)].generation);
+            return kAudioKitOk;
+        }
         int ChannelSet3DAttributes(AudioKitChannel channel, const AudioKitVector* position, const AudioKitVector* velocity) override
         {
             NERIN_KIT_CHANNEL("ChannelSet3DAttributes");
@@ -1434,12 +1465,17 @@ namespace
             return false;
         }
 
+        // The product of the volumes up to the master group; 0 when the chain ends at a loose group.
         float GroupChainVolume(int group) const
         {
             float volume = 1.0F;
+            int last = group;
             for (int g = group, depth = 0; g >= 0 && depth < 64; g = m_Groups[size_t(g)].parent, ++depth)
+            {
                 volume *= m_Groups[size_t(g)].volume;
-            return volume;
+                last = g;
+            }
+            return last == 0 ? volume : 0.0F;
         }
 
         float DistanceGain(size_t index, ChannelSlot& c)

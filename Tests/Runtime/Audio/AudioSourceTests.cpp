@@ -1,6 +1,7 @@
 // Audio sources: the stored settings against bytes written by Python's struct module, old curve times,
 // the limits, and playback on the real kit (no-sound output): play, resume, restart, one-shots, clip
-// changes, refusals, the paused registry and the pause of the whole audio with its clock.
+// changes, refusals, the groups a source hangs under, the paused registry and the pause of the whole
+// audio with its clock.
 
 #include <cmath>
 #include <cstring>
@@ -401,6 +402,62 @@ TEST_F(AudioSourceTest, SettingTheSameClipKeepsPlayingAndAnotherStops)
     EXPECT_FALSE(m_Manager->IsSourceActive(m_Source));
     m_Source->SetAudioClip(nullptr);
     DestroySingleObject(other);
+}
+
+TEST_F(AudioSourceTest, GroupsHangUnderTheTargetOfTheFlagsAndBypassedEffectsLeaveTheWetGroupLoose)
+{
+    m_Source->Play();
+    m_Source->PlayOneShot(*m_Clip, 1.0F);
+    struct Row
+    {
+        bool bypassListenerEffects, ignoreListenerVolume;
+        AudioManager::ChannelGroupSlot target;
+    };
+    const Row rows[] = {
+        {false, false, AudioManager::kGroupFXUseVolume},
+        {false, true, AudioManager::kGroupFXIgnoreVolume},
+        {true, false, AudioManager::kGroupNoFXUseVolume},
+        {true, true, AudioManager::kGroupNoFXIgnoreVolume},
+    };
+    auto parentOf = [&](AudioKitChannelGroup group) {
+        AudioKitChannelGroup parent;
+        EXPECT_EQ(Kit().ChannelGroupGetParentGroup(group, &parent), kAudioKitOk);
+        return parent;
+    };
+    const AudioKitChannelGroup dry = m_Source->GetDryGroup(), wet = m_Source->GetWetGroup();
+    ASSERT_TRUE(dry);
+    ASSERT_TRUE(wet);
+    for (const Row& row : rows)
+    {
+        m_Source->SetBypassListenerEffects(row.bypassListenerEffects);
+        m_Source->SetIgnoreListenerVolume(row.ignoreListenerVolume);
+        const AudioKitChannelGroup target = m_Manager->GetChannelGroup(row.target);
+        // Bypassed and back again: clearing the bypass hangs the dry group under the wet group again.
+        for (bool bypass : {false, true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "listener effects bypassed " << row.bypassListenerEffects << ", listener volume ignored "
+                                            << row.ignoreListenerVolume << ", effects bypassed " << bypass);
+            m_Source->SetBypassEffects(bypass);
+            EXPECT_TRUE(m_Source->GetDryGroup() == dry);
+            EXPECT_TRUE(m_Source->GetWetGroup() == wet);
+            for (AudioKitChannel channel : {m_Source->GetMainChannel(), m_Source->GetOneShots()[0]->channel})
+            {
+                AudioKitChannelGroup group;
+                ASSERT_EQ(Kit().ChannelGetChannelGroup(channel, &group), kAudioKitOk);
+                EXPECT_TRUE(group == dry);
+            }
+            if (bypass)
+            {
+                EXPECT_TRUE(parentOf(dry) == target);
+                EXPECT_FALSE(parentOf(wet));
+            }
+            else
+            {
+                EXPECT_TRUE(parentOf(dry) == wet);
+                EXPECT_TRUE(parentOf(wet) == target);
+            }
+        }
+    }
 }
 
 TEST_F(AudioSourceTest, DisabledSourcesWarnAndDisabledAudioPlaysNothingSilently)

@@ -153,6 +153,45 @@ TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpola
         }
 }
 
+TEST(AudioKitMixer, ACutGroupHangsLooseAndIsSilentUntilItIsHungAgain)
+{
+    MixerFixture f;
+    AudioKitChannelGroup master, outer, inner, parent;
+    ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    ASSERT_EQ(f.system->CreateChannelGroup("outer", &outer), kAudioKitOk);
+    ASSERT_EQ(f.system->CreateChannelGroup("inner", &inner), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupGetParentGroup(master, &parent), kAudioKitOk);
+    EXPECT_FALSE(parent);
+    ASSERT_EQ(f.system->ChannelGroupGetParentGroup(outer, &parent), kAudioKitOk);
+    EXPECT_TRUE(parent == master);
+    ASSERT_EQ(f.system->ChannelGroupAddGroup(outer, inner), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupGetParentGroup(inner, &parent), kAudioKitOk);
+    EXPECT_TRUE(parent == outer);
+    EXPECT_EQ(f.system->ChannelGroupDisconnect(master), kAudioKitErrInvalidParam);
+
+    AudioKitChannel channel = f.Play(f.MakeSound(std::vector<float>(8 * kBlock, 0.25F), 48000));
+    ASSERT_EQ(f.system->ChannelSetChannelGroup(channel, inner), kAudioKitOk);
+    AudioKitChannelGroup group;
+    ASSERT_EQ(f.system->ChannelGetChannelGroup(channel, &group), kAudioKitOk);
+    EXPECT_TRUE(group == inner);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    // Cutting the outer group silences what hangs under it, which goes on playing.
+    ASSERT_EQ(f.system->ChannelGroupDisconnect(outer), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupGetParentGroup(outer, &parent), kAudioKitOk);
+    EXPECT_FALSE(parent);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    unsigned position = 0;
+    ASSERT_EQ(f.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm), kAudioKitOk);
+    EXPECT_EQ(position, unsigned(2 * kBlock));
+    ASSERT_EQ(f.system->ChannelGroupAddGroup(master, outer), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(3 * kBlock * 2));
+    for (int block = 0; block < 3; ++block)
+        EXPECT_EQ(mixed[size_t(block * kBlock * 2 + 1)] != 0.0F, block != 1) << "block " << block;
+    EXPECT_FALSE(f.system->ChannelGroupGetParentGroup(AudioKitChannelGroup(), &parent) == kAudioKitOk);
+}
+
 TEST(AudioKitMixer, EndedAndStoppedChannelsBecomeInvalidHandles)
 {
     MixerFixture f;
