@@ -9,6 +9,7 @@
 #include "Runtime/gaitrix/animation/MuscleClipEvaluation.h"
 #include "Runtime/gaitrix/generic/ReservedKeywords.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
+#include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/human/HumanPose.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
