@@ -1,7 +1,9 @@
 // One fixed step of 1,000 rigid 1 m boxes (a 10 x 10 x 10 grid 1.5 m apart, its lowest layer at 2 m) over
 // a static ground, at 1/60 s: the physics manager's PhysicsFixedUpdate with its pose writes to the boxes'
 // Transforms, and the same scene stepped by Bullet alone, each body's pose read back. Each run times the
-// first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step.
+// first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step. Bullet
+// alone is set up as the kit sets up a default box body: the same sleep thresholds and time to sleep,
+// angular damping, collision margin and inertia, one internal step per step.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Player/PlayerModule.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Player/TimeManager.h"
 
 namespace
@@ -80,6 +83,9 @@ BENCHMARK(BM_PhysicsFixedUpdate1000Boxes)->Iterations(kSteps)->Repetitions(3)->U
 
 void BM_BulletAlone1000Boxes(benchmark::State& state)
 {
+    // Bullet's time to sleep is one for the whole process; the kit sets it to its default wake counter.
+    const btScalar deactivationTime = gDeactivationTime;
+    gDeactivationTime = physkit::kDefaultWakeCounter;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -90,7 +96,9 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape));
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
     world.addRigidBody(&ground);
+    groundShape.setMargin(0.01F);
     btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
+    boxShape.setMargin(0.01F);
     btVector3 inertia;
     boxShape.calculateLocalInertia(1.0F, inertia);
     std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -99,6 +107,8 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
         auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0F, nullptr, &boxShape, inertia));
         const Vector3f p = GridPosition(i);
         body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        body->setDamping(0.0F, 0.05F);
+        body->setSleepingThresholds(0.15F, 0.14F);
         world.addRigidBody(body.get());
         bodies.push_back(std::move(body));
     }
@@ -114,6 +124,7 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
     world.removeRigidBody(&ground);
+    gDeactivationTime = deactivationTime;
 }
 BENCHMARK(BM_BulletAlone1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
 } // namespace
