@@ -3,12 +3,13 @@
 // Transforms, and the same scene stepped by Bullet alone, each body's pose read back. Each run times the
 // first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step. Bullet
 // alone is set up as the kit sets up a default box body: the same sleep thresholds and time to sleep,
-// angular damping, collision margin and inertia, one internal step per step.
+// angular damping, collision margin, inertia and contact friction, one internal step per step.
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ void BM_PhysicsFixedUpdate1000Boxes(benchmark::State& state)
     for (auto _ : state)
         manager->PhysicsFixedUpdate();
     state.counters["height of the last box"] = objects.back()->GetComponent<Transform>().GetPosition().y;
+    int asleep = 0;
+    for (size_t i = 1; i < objects.size(); ++i)
+        asleep += objects[i]->GetComponent<Rigidbody>().IsSleeping() ? 1 : 0;
+    state.counters["boxes asleep"] = asleep;
 
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         DestroyObjectHighLevel(*it);
@@ -95,6 +100,9 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     btBoxShape groundShape(btVector3(50.0F, 0.5F, 50.0F));
     btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape));
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
+    // Bullet multiplies the two frictions; sqrt(0.5) each gives the kit's averaged 0.5 of the default material.
+    const float friction = std::sqrt(0.5F);
+    ground.setFriction(friction);
     world.addRigidBody(&ground);
     groundShape.setMargin(0.01F);
     btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
@@ -109,6 +117,7 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
         body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         body->setDamping(0.0F, 0.05F);
         body->setSleepingThresholds(0.15F, 0.14F);
+        body->setFriction(friction);
         world.addRigidBody(body.get());
         bodies.push_back(std::move(body));
     }
@@ -121,6 +130,10 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
         benchmark::DoNotOptimize(poses.data());
     }
     state.counters["height of the last box"] = poses.back().getOrigin().y();
+    int asleep = 0;
+    for (const auto& body : bodies)
+        asleep += body->isActive() ? 0 : 1;
+    state.counters["boxes asleep"] = asleep;
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
     world.removeRigidBody(&ground);
