@@ -28,8 +28,8 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Modules/EngineModule.h"
-#include "Runtime/Player/PlayerModule.h"
 #include "Runtime/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Player/TimeManager.h"
 
 namespace
@@ -98,13 +98,13 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
     btBoxShape groundShape(btVector3(50.0F, 0.5F, 50.0F));
+    groundShape.setMargin(0.01F);
     btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape));
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
     // Bullet multiplies the two frictions; sqrt(0.5) each gives the kit's averaged 0.5 of the default material.
     const float friction = std::sqrt(0.5F);
     ground.setFriction(friction);
     world.addRigidBody(&ground);
-    groundShape.setMargin(0.01F);
     btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
     boxShape.setMargin(0.01F);
     btVector3 inertia;
