@@ -3,7 +3,8 @@
 // Transforms, and the same scene stepped by Bullet alone, each body's pose read back. Each run times the
 // first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step. Bullet
 // alone is set up as the kit sets up a default box body: the same sleep thresholds and time to sleep,
-// angular damping, collision margin, inertia and contact friction, one internal step per step.
+// angular damping, collision margin, inertia and contact friction, one internal step per step, and the
+// kit's cap of 7 rad/s on each body's angular speed after the step.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,7 @@ constexpr float kSpacing = 1.5F;
 constexpr float kLowest = 2.0F;
 constexpr float kStep = 1.0F / 60.0F;
 constexpr int kSteps = 600;
+constexpr float kMaxAngularSpeed = 7.0F;
 
 Vector3f GridPosition(int i)
 {
@@ -126,7 +128,13 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     {
         world.stepSimulation(kStep, 0);
         for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            const btVector3 w = bodies[i]->getAngularVelocity();
+            const btScalar speed = w.length();
+            if (speed > kMaxAngularSpeed)
+                bodies[i]->setAngularVelocity(w * (kMaxAngularSpeed / speed));
             poses[i] = bodies[i]->getWorldTransform();
+        }
         benchmark::DoNotOptimize(poses.data());
     }
     state.counters["height of the last box"] = poses.back().getOrigin().y();
