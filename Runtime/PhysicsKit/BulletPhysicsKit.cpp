@@ -1,9 +1,12 @@
 // The physics kit over Bullet. A scene is a discrete dynamics world (a soft-rigid one when it may hold
 // cloth) stepped once per Simulate; an actor is a rigid body over a compound shape whose children are the
-// actor's solid shapes, placed relative to the body's centre of mass; trigger shapes are ghost objects
-// outside the world that follow their actor and are tested against it after each step. Filtering by actor
-// (disabled collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table,
-// ignored shape pairs) in the compound child-pair callbacks. The material combine modes are applied when a
+// actor's solid shapes, placed relative to the body's centre of mass; an actor whose only solid shape is
+// convex and sits at the centre of mass collides through that shape itself (Bullet's compound pairs cost
+// several times a direct one), its compound still listing it. Trigger shapes are ghost objects outside the
+// world that follow their actor and are tested against it after each step. Filtering by actor (disabled
+// collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table, ignored
+// shape pairs) in the compound child-pair callbacks and, for two bodies without compounds, in the near
+// callback. The material combine modes are applied when a
 // contact point is made. Reports compare each step's touching pairs and trigger overlaps with the last.
 // Cooked meshes are shared records; each mesh shape wraps its mesh in a Bullet shape of its own (a scaled
 // BVH triangle mesh of scale 1, or a convex hull of the cooked hull's points). Wheel shapes have no child
@@ -353,13 +356,16 @@ namespace
             return nullptr;
         }
 
-        // The shape of a hit: the compound child `childIndex` of a body, or a trigger's own shape.
+        // The shape of a hit: the compound child `childIndex` of a body, the shape of a body without a
+        // compound, or a trigger's own shape.
         uint32_t HitShape(const btCollisionObject* object, int childIndex) const
         {
             if (object->getUserIndex2() == kKindTrigger)
                 return uint32_t(object->getUserIndex());
             if (object->getUserIndex2() != kKindBody)
                 return 0;
+            if (!object->getCollisionShape()->isCompound())
+                return uint32_t(object->getCollisionShape()->getUserIndex());
             const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
             if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
                 return 0;
@@ -470,6 +476,7 @@ namespace
             };
             scene->filter = std::make_unique<Filter>();
             scene->world->getPairCache()->setOverlapFilterCallback(scene->filter.get());
+            scene->dispatcher->setNearCallback(&NearCallback);
             scene->world->setInternalTickCallback(&StepWheels, scene.get(), true);
             scene->world->setGravity(ToBt(desc.gravity));
             scene->world->getSolverInfo().m_restitutionVelocityThreshold = -GetParameter(Parameter::BounceThreshold);
@@ -485,6 +492,25 @@ namespace
             material->desc.staticFriction = 0.5F;
             raw->materials.push_back(m_Materials.Add(std::move(material)));
             return SceneHandle{handle};
+        }
+
+        // Two bodies that collide through their own shapes meet no compound child-pair callback: their
+        // shapes are filtered here, each step, and a pair filtered out drops its contacts.
+        static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+        {
+            const btCollisionShape* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getCollisionShape();
+            const btCollisionShape* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getCollisionShape();
+            if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !s_Kit->ShapesCollide(a, b))
+            {
+                if (pair.m_algorithm != nullptr)
+                {
+                    pair.m_algorithm->~btCollisionAlgorithm();
+                    dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                    pair.m_algorithm = nullptr;
+                }
+                return;
+            }
+            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         }
 
         static void StepWheels(btDynamicsWorld* world, btScalar seconds)
@@ -627,17 +653,26 @@ namespace
             scene.reportCount = 0;
             std::vector<Pair>& touching = scene.touchingScratch;
             touching.clear();
+            // Only the pairs whose events will be delivered get a record and their points.
+            bool recorded = false;
             for (size_t m = 0; m < manifolds.size(); ++m)
             {
                 const Pair key = manifolds[m].first;
                 if (touching.empty() || touching.back() != key)
                 {
                     touching.push_back(key);
-                    ContactPair& pair = NextReport(scene);
-                    pair.actors[0] = ActorHandle{key.first};
-                    pair.actors[1] = ActorHandle{key.second};
-                    pair.events = std::binary_search(scene.touching.begin(), scene.touching.end(), key) ? kContactTouch : kContactStartTouch;
+                    const uint32_t events = std::binary_search(scene.touching.begin(), scene.touching.end(), key) ? kContactTouch : kContactStartTouch;
+                    recorded = Reported(scene, key, events);
+                    if (recorded)
+                    {
+                        ContactPair& pair = NextReport(scene);
+                        pair.actors[0] = ActorHandle{key.first};
+                        pair.actors[1] = ActorHandle{key.second};
+                        pair.events = events;
+                    }
                 }
+                if (!recorded)
+                    continue;
                 ContactPair& pair = scene.reportScratch[scene.reportCount - 1];
                 const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(manifolds[m].second);
                 const btCollisionObject* o0 = manifold->getBody0();
@@ -670,7 +705,7 @@ namespace
             {
                 if (std::binary_search(touching.begin(), touching.end(), key))
                     continue;
-                if (m_Actors.Get(key.first) == nullptr || m_Actors.Get(key.second) == nullptr)
+                if (!Reported(scene, key, kContactEndTouch))
                     continue;
                 ContactPair& ended = NextReport(scene);
                 ended.actors[0] = ActorHandle{key.first};
@@ -708,6 +743,23 @@ namespace
             }
             for (const auto& [key, events] : triggerEvents)
                 scene.report->OnTrigger(ShapeHandle{key.first}, ShapeHandle{key.second}, events);
+        }
+
+        // Whether the report hears `events` of the pair of actors `key`: both actors live, and the
+        // events among those of their groups' pair.
+        bool Reported(const Scene& scene, const Pair& key, uint32_t events) const
+        {
+            if (scene.report == nullptr)
+                return false;
+            const Actor* a0 = m_Actors.Get(key.first);
+            const Actor* a1 = m_Actors.Get(key.second);
+            return a0 != nullptr && a1 != nullptr && (PairFlags(scene, a0->group, a1->group) & events) != 0;
+        }
+
+        static uint32_t PairFlags(const Scene& scene, int group1, int group2)
+        {
+            auto found = scene.actorGroupPairFlags.find(Ordered(uint32_t(group1), uint32_t(group2)));
+            return found == scene.actorGroupPairFlags.end() ? 0 : found->second;
         }
 
         struct ContactCollector : btCollisionWorld::ContactResultCallback
@@ -817,10 +869,7 @@ namespace
         {
             KitLock lock(m_Lock);
             const Scene* scene = m_Scenes.Get(handle.value);
-            if (scene == nullptr)
-                return 0;
-            auto found = scene->actorGroupPairFlags.find(Ordered(uint32_t(group1), uint32_t(group2)));
-            return found == scene->actorGroupPairFlags.end() ? 0 : found->second;
+            return scene ? PairFlags(*scene, group1, group2) : 0;
         }
         void SetActorPairIgnored(ActorHandle a, ActorHandle b, bool ignore) override
         {
@@ -1587,7 +1636,10 @@ namespace
                 return;
             }
             if (!shape->ghost)
+            {
                 actor->compound->removeChildShape(shape->shape.get());
+                ApplyBodyShape(*actor);
+            }
             shape->ghost.reset();
             RemoveWheel(*shape, *actor);
             BuildShape(*shape, *actor, desc);
@@ -1641,7 +1693,10 @@ namespace
                 record.ghost->setUserIndex2(kKindTrigger);
             }
             else
+            {
                 actor.compound->addChildShape(actor.massLocal.inverse() * LocalPose(record.desc), record.shape.get());
+                ApplyBodyShape(actor);
+            }
             if (scene)
             {
                 scene->world->updateSingleAabb(actor.body.get());
@@ -1738,6 +1793,7 @@ namespace
                 if (!shape->ghost)
                 {
                     actor->compound->removeChildShape(shape->shape.get());
+                    ApplyBodyShape(*actor);
                     if (scene && refresh)
                     {
                         scene->world->updateSingleAabb(actor->body.get());
@@ -2452,10 +2508,9 @@ namespace
 
         void PlaceTriggers(Actor& actor)
         {
-            const btTransform pose = ActorPose(actor);
             for (uint32_t s : actor.shapes)
                 if (Shape* shape = m_Shapes.Get(s); shape && shape->ghost)
-                    shape->ghost->setWorldTransform(pose * LocalPose(shape->desc));
+                    shape->ghost->setWorldTransform(ActorPose(actor) * LocalPose(shape->desc));
         }
 
         void SetMassLocal(Actor& actor, const btTransform& massLocal)
@@ -2467,7 +2522,34 @@ namespace
                 if (const Shape* shape = m_Shapes.Get(uint32_t(actor.compound->getChildShape(i)->getUserIndex())))
                     actor.compound->updateChildTransform(i, inverse * LocalPose(shape->desc), false);
             actor.compound->recalculateLocalAabb();
+            if (ApplyBodyShape(actor))
+                if (Scene* scene = m_Scenes.Get(actor.scene))
+                    RefreshPairs(*scene, actor);
             SetActorPose(actor, pose);
+        }
+
+        // The body collides through its compound, or through its only solid shape when that is convex and
+        // sits at the centre of mass. True when the body's shape changed: its pairs then need refreshing.
+        static bool ApplyBodyShape(Actor& actor)
+        {
+            btCollisionShape* shape = actor.compound.get();
+            if (actor.compound->getNumChildShapes() == 1)
+            {
+                btCollisionShape* only = actor.compound->getChildShape(0);
+                const btTransform& local = actor.compound->getChildTransform(0);
+                bool identity = true;
+                for (int row = 0; row < 3; ++row)
+                    for (int column = 0; column < 3; ++column)
+                        identity = identity && local.getBasis()[row][column] == (row == column ? 1.0F : 0.0F);
+                for (int axis = 0; axis < 3; ++axis)
+                    identity = identity && local.getOrigin()[axis] == 0.0F;
+                if (only->isConvex() && identity)
+                    shape = only;
+            }
+            if (actor.body->getCollisionShape() == shape)
+                return false;
+            actor.body->setCollisionShape(shape);
+            return true;
         }
 
         static void ApplyMass(Actor& actor)

@@ -1,12 +1,16 @@
 // One fixed step of 1,000 rigid 1 m boxes (a 10 x 10 x 10 grid 1.5 m apart, its lowest layer at 2 m) over
 // a static ground, at 1/60 s: the physics manager's PhysicsFixedUpdate with its pose writes to the boxes'
 // Transforms, and the same scene stepped by Bullet alone, each body's pose read back. Each run times the
-// first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step.
+// first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step. Bullet
+// alone is set up as the kit sets up a default box body: the same sleep thresholds and time to sleep,
+// angular damping, collision margin, inertia and contact friction, one internal step per step, and the
+// kit's cap of 7 rad/s on each body's angular speed after the step.
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -35,6 +40,7 @@ constexpr float kSpacing = 1.5F;
 constexpr float kLowest = 2.0F;
 constexpr float kStep = 1.0F / 60.0F;
 constexpr int kSteps = 600;
+constexpr float kMaxAngularSpeed = 7.0F;
 
 Vector3f GridPosition(int i)
 {
@@ -68,6 +74,10 @@ void BM_PhysicsFixedUpdate1000Boxes(benchmark::State& state)
     for (auto _ : state)
         manager->PhysicsFixedUpdate();
     state.counters["height of the last box"] = objects.back()->GetComponent<Transform>().GetPosition().y;
+    int asleep = 0;
+    for (size_t i = 1; i < objects.size(); ++i)
+        asleep += objects[i]->GetComponent<Rigidbody>().IsSleeping() ? 1 : 0;
+    state.counters["boxes asleep"] = asleep;
 
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         DestroyObjectHighLevel(*it);
@@ -80,6 +90,9 @@ BENCHMARK(BM_PhysicsFixedUpdate1000Boxes)->Iterations(kSteps)->Repetitions(3)->U
 
 void BM_BulletAlone1000Boxes(benchmark::State& state)
 {
+    // Bullet's time to sleep is one for the whole process; the kit sets it to its default wake counter.
+    const btScalar deactivationTime = gDeactivationTime;
+    gDeactivationTime = physkit::kDefaultWakeCounter;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -87,10 +100,15 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
     btBoxShape groundShape(btVector3(50.0F, 0.5F, 50.0F));
+    groundShape.setMargin(0.01F);
     btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape));
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
+    // Bullet multiplies the two frictions; sqrt(0.5) each gives the kit's averaged 0.5 of the default material.
+    const float friction = std::sqrt(0.5F);
+    ground.setFriction(friction);
     world.addRigidBody(&ground);
     btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
+    boxShape.setMargin(0.01F);
     btVector3 inertia;
     boxShape.calculateLocalInertia(1.0F, inertia);
     std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -99,6 +117,9 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
         auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0F, nullptr, &boxShape, inertia));
         const Vector3f p = GridPosition(i);
         body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        body->setDamping(0.0F, 0.05F);
+        body->setSleepingThresholds(0.15F, 0.14F);
+        body->setFriction(friction);
         world.addRigidBody(body.get());
         bodies.push_back(std::move(body));
     }
@@ -107,13 +128,24 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     {
         world.stepSimulation(kStep, 0);
         for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            const btVector3 w = bodies[i]->getAngularVelocity();
+            const btScalar speed = w.length();
+            if (speed > kMaxAngularSpeed)
+                bodies[i]->setAngularVelocity(w * (kMaxAngularSpeed / speed));
             poses[i] = bodies[i]->getWorldTransform();
+        }
         benchmark::DoNotOptimize(poses.data());
     }
     state.counters["height of the last box"] = poses.back().getOrigin().y();
+    int asleep = 0;
+    for (const auto& body : bodies)
+        asleep += body->isActive() ? 0 : 1;
+    state.counters["boxes asleep"] = asleep;
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
     world.removeRigidBody(&ground);
+    gDeactivationTime = deactivationTime;
 }
 BENCHMARK(BM_BulletAlone1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
 } // namespace

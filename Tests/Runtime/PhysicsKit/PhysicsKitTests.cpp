@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -110,7 +111,8 @@ TEST_F(KitTest, SceneMatchesTheSameSceneBuiltWithBullet)
     kit->CreateShape(actor, shape);
     kit->UpdateMassFromShapes(actor, 0.0F, 1.0F);
 
-    // The same with raw Bullet calls.
+    // The same with raw Bullet calls: each body has one shape at its centre of mass, which the kit's
+    // body collides through directly, as here.
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -120,17 +122,13 @@ TEST_F(KitTest, SceneMatchesTheSameSceneBuiltWithBullet)
     world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
     btBoxShape groundBox(btVector3(5, 0.5F, 5));
     groundBox.setMargin(0.01F);
-    btCompoundShape ground(true, 0);
-    ground.addChildShape(btTransform::getIdentity(), &groundBox);
-    btRigidBody groundBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &ground));
+    btRigidBody groundBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundBox));
     groundBody.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5F, 0)));
     btBoxShape box(btVector3(0.5F, 0.5F, 0.5F));
     box.setMargin(0.01F);
-    btCompoundShape compound(true, 0);
-    compound.addChildShape(btTransform::getIdentity(), &box);
     btVector3 inertia;
     box.calculateLocalInertia(1.0F, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &compound, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &box, inertia);
     info.m_linearDamping = 0.0F;
     info.m_angularDamping = 0.05F;
     btRigidBody raw(info);
@@ -413,6 +411,62 @@ TEST_F(KitTest, ContactsReportStartStayAndEndInOrder)
         kit->Simulate(scene, 0.02F);
     EXPECT_EQ(report.contactEvents, std::vector<uint32_t>{kContactStartTouch});
     (void)ground;
+}
+
+// A body with one shape at its centre collides through that shape, one with more shapes through a
+// compound: the shape handles of contacts and ray hits, and shape-pair filtering, are the same either way.
+TEST_F(KitTest, ShapeHandlesAndShapeFilteringHoldAsABodyGainsAndLosesShapes)
+{
+    struct PointShapes : SceneReport
+    {
+        std::set<std::pair<uint32_t, uint32_t>> shapes;
+        void OnContact(const ContactPair& pair) override
+        {
+            for (const ContactPoint& point : pair.points)
+                shapes.insert({point.shapes[0].value, point.shapes[1].value});
+        }
+        void OnTrigger(ShapeHandle, ShapeHandle, uint32_t) override {}
+    } report;
+    kit->SetReport(scene, &report);
+    kit->SetActorGroupPairFlags(scene, 0, 0, kContactStartTouch | kContactTouch);
+    ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
+    ActorHandle box = Box(Vector3f(0.0F, 0.5F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    const ShapeHandle groundShape = kit->GetShapes(ground).front();
+    const ShapeHandle boxShape = kit->GetShapes(box).front();
+    auto topHit = [&](float x) {
+        const std::vector<RayHit> hits = kit->Raycast(scene, Vector3f(x, 10.0F, 0.0F), Vector3f(0.0F, -1.0F, 0.0F), 20.0F, 0xFFFFFFFFU, true, false);
+        return hits.empty() ? 0U : hits[0].shape.value;
+    };
+    // Actor 0 (the ground) is first in a pair.
+    const std::set<std::pair<uint32_t, uint32_t>> resting = {{groundShape.value, boxShape.value}};
+
+    kit->Simulate(scene, 0.02F);
+    EXPECT_EQ(report.shapes, resting);
+    EXPECT_EQ(topHit(0.0F), boxShape.value);
+
+    ShapeDesc knob;
+    knob.type = ShapeType::Sphere;
+    knob.radius = 0.25F;
+    knob.localPosition = Vector3f(0.0F, 1.0F, 0.0F);
+    const ShapeHandle knobShape = kit->CreateShape(box, knob);
+    report.shapes.clear();
+    kit->Simulate(scene, 0.02F);
+    EXPECT_EQ(report.shapes, resting);
+    EXPECT_EQ(topHit(0.0F), knobShape.value);
+    EXPECT_EQ(topHit(0.4F), boxShape.value);
+
+    kit->ReleaseShape(knobShape);
+    report.shapes.clear();
+    kit->Simulate(scene, 0.02F);
+    EXPECT_EQ(report.shapes, resting);
+    EXPECT_EQ(topHit(0.0F), boxShape.value);
+    EXPECT_NEAR(kit->GetGlobalPosition(box).y, 0.5F, 0.02F);
+
+    // An ignored shape pair lets the box fall through the ground.
+    kit->SetShapePairIgnored(groundShape, boxShape, true);
+    for (int step = 0; step < 30; ++step)
+        kit->Simulate(scene, 0.02F);
+    EXPECT_LT(kit->GetGlobalPosition(box).y, -1.0F);
 }
 
 TEST_F(KitTest, TriggersReportEnterStayAndLeave)
