@@ -2099,8 +2099,12 @@ namespace
             }
             std::sort(collector.hits.begin(), collector.hits.end(),
                       [](const auto& x, const auto& y) { return x.second.distance < y.second.distance; });
+            // The world reports a triangle mesh once for every triangle the ray crosses; each shape is
+            // one hit, its nearest.
             for (auto& [fraction, hit] : collector.hits)
             {
+                if (std::any_of(hits.begin(), hits.end(), [&](const RayHit& listed) { return listed.shape == hit.shape; }))
+                    continue;
                 hits.push_back(hit);
                 if (closestOnly)
                     break;

@@ -213,3 +213,21 @@ TEST_F(KitMeshShapeTest, ARayHitOnATriangleMeshNamesItsTriangleAndBarycentricCoo
             kit->ReleaseTriangleMesh(desc.triangleMesh);
         }
 }
+
+TEST_F(KitMeshShapeTest, ARayThroughAClosedTriangleMeshListsItOnceAtItsNearestHit)
+{
+    const ActorHandle actor = kit->CreateActor(scene, ActorDesc());
+    ShapeDesc desc;
+    desc.type = ShapeType::TriangleMesh;
+    desc.triangleMesh = Triangles(1.0F);
+    const ShapeHandle shape = kit->CreateShape(actor, desc);
+    ASSERT_TRUE(shape);
+    // Down through the top and out through the bottom face: two triangles crossed, one hit.
+    const std::vector<RayHit> hits = kit->Raycast(scene, Vector3f(0.3F, 5.0F, -0.2F), Vector3f(0, -1, 0), 10.0F, 0xFFFFFFFF, false, false);
+    ASSERT_EQ(hits.size(), 1U);
+    EXPECT_EQ(hits[0].shape, shape);
+    EXPECT_NEAR(hits[0].distance, 4.0F, 1e-3F);
+    EXPECT_NEAR(hits[0].point.y, 1.0F, 1e-3F);
+    kit->ReleaseActor(actor);
+    kit->ReleaseTriangleMesh(desc.triangleMesh);
+}
