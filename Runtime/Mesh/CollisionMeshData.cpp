@@ -1,5 +1,7 @@
 #include "Runtime/Mesh/CollisionMeshData.h"
 
+#include <cmath>
+
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -45,6 +47,16 @@ bool CollisionMeshData::ExtractFromMesh(const Mesh& mesh, dynamic_array<Vector3f
     }
     vertices.resize_uninitialized(size_t(mesh.GetVertexCount()));
     mesh.ExtractVertexArray(vertices.data());
+    // The kit refuses points that are not finite; refusing them here also keeps welding linear, as NaN
+    // positions never compare equal and would all share one chain of the welding table.
+    for (const Vector3f& v : vertices)
+    {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        {
+            ErrorStringObject("Failed to extract collision data: a vertex position is not a finite number.", &mesh);
+            return false;
+        }
+    }
     triangles.clear();
     for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
     {

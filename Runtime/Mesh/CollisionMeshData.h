@@ -31,8 +31,8 @@ public:
     CollisionMeshData& operator=(const CollisionMeshData&) = delete;
 
     // Positions, triangles (strips turned into lists) and the remap of the mesh's vertices, welded.
-    // False without vertices (silently), for a mesh whose vertex data is not in memory or one with a
-    // submesh that is not made of triangles (with an error).
+    // False without vertices (silently), for a mesh whose vertex data is not in memory, one with a
+    // position that is not finite or one with a submesh that is not made of triangles (with an error).
     static bool ExtractFromMesh(const Mesh& mesh, dynamic_array<Vector3f>& vertices, dynamic_array<uint16_t>& triangles,
                                 dynamic_array<uint16_t>& remap);
 

@@ -300,6 +300,42 @@ TEST(CollisionMeshData, AMeshWhoseVerticesLeftMemoryLogsAndCooksNothing)
     SetGfxDevice(nullptr);
 }
 
+TEST(CollisionMeshData, PositionsThatAreNotFiniteAreRefusedBeforeWelding)
+{
+    KitScope kit;
+    ASSERT_NE(kit.kit, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::vector<Vector3f> positions;
+    } cases[] = {
+        {"one NaN", {{0, 0, 0}, {nan, 0, 0}, {0, 0, 1}}},
+        {"infinite", {{0, 0, 0}, {1, inf, 0}, {0, 0, 1}}},
+        {"minus infinite", {{0, 0, 0}, {1, 0, 0}, {0, 0, -inf}}},
+        // What a damaged compressed mesh of 73 bytes decoded to: NaNs never weld, so every vertex went
+        // into one chain of the welding table and each cook took quadratic time.
+        {"43690 NaNs", std::vector<Vector3f>(43690, Vector3f(nan, nan, nan))},
+    };
+    const char* const error = "Failed to extract collision data: a vertex position is not a finite number.";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshScope scope;
+        Mesh* mesh = MakeMesh(scope, c.positions, {0, 1, 2});
+        LogCapture log;
+        dynamic_array<Vector3f> vertices;
+        dynamic_array<uint16_t> triangles, remap;
+        EXPECT_FALSE(CollisionMeshData::ExtractFromMesh(*mesh, vertices, triangles, remap));
+        EXPECT_FALSE(mesh->GetSharedNxMesh());
+        EXPECT_FALSE(mesh->GetSharedNxConvexMesh());
+        EXPECT_EQ(log.Count(error), 3);
+        EXPECT_EQ(kit.kit->GetTriangleMeshCount(), 0);
+        EXPECT_EQ(kit.kit->GetConvexMeshCount(), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Cooking.
 

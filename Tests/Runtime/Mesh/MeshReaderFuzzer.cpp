@@ -1,15 +1,23 @@
 // libFuzzer entry over the mesh reader: the input is one stored mesh record, read in native and in
-// swapped byte order, in the current and the older layout; the first byte picks the combination. What
-// drawing does with a loaded mesh follows: recalculated normals, the copy a non-uniform scale draws and
-// the combination static batching makes.
+// swapped byte order, in the current and the older layout, awakened as a file load or as a threaded one
+// (which cooks the collision variants the usage flags ask for); the first byte picks the combination.
+// What drawing does with a loaded mesh follows: recalculated normals, the copy a non-uniform scale draws
+// and the combination static batching makes; then what mesh colliders do: the shared triangle mesh and
+// hull, and a private cook of the mirrored copy. Seeds are the layout scripts' fixtures, a mode byte
+// before each (bit 0 swapped, bit 1 older layout, bit 2 threaded awake):
+//   /usr/bin/python3 mesh_layout_bytes.py current <0..3> le|be   (prefix 0x00 or 0x04 for le, 0x01 or 0x05 for be)
+//   /usr/bin/python3 mesh_layout_bytes.py older le|be            (prefix 0x02 or 0x06 for le, 0x03 or 0x07 for be)
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshCombiner.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -19,6 +27,8 @@ bool Setup()
 {
     AddMeshClassesToRegistry();
     StartObjectModel(kObjectModelClassesOnly);
+    // The kit lives for the whole run: cooked meshes are made in it and released with their mesh.
+    physkit::CreatePhysicsKit();
     return true;
 }
 
@@ -48,7 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         ReadWith<StreamedBinaryRead<false>>(*mesh, data + 1, size - 1, flags);
     // What a loaded mesh is used for next: awakening, bounds and triangles.
-    mesh->AwakeFromLoad(kDidLoadFromDisk);
+    if (mode & 4)
+    {
+        mesh->AwakeFromLoadThreaded();
+        mesh->AwakeFromLoad(kDidLoadThreadedAwakeFromLoad);
+    }
+    else
+        mesh->AwakeFromLoad(kDidLoadFromDisk);
     mesh->RecalculateBounds();
     MeshIndexList triangles;
     mesh->GetTriangles(triangles);
@@ -63,6 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Mesh* combined = CreateObjectFromCode<Mesh>();
     CombineMeshes(instances, *combined, true, true);
     mesh->RecalculateNormals();
+    // Mesh colliders: the shared cooked variants, and a private cook of a mirrored, stretched copy.
+    mesh->GetSharedNxMesh();
+    mesh->GetSharedNxConvexMesh();
+    Matrix4x4f mirror;
+    mirror.SetScale(Vector3f(-1.0F, 2.0F, 1.0F));
+    for (bool convex : {false, true})
+    {
+        const CookedPhysicsMesh cooked = CreateNxTriangleMesh(*mesh, convex, mirror, kNonUniformScaleTransform | kOddNegativeScaleTransform);
+        if (physkit::PhysicsKit* kit = physkit::GetCurrentPhysicsKit())
+        {
+            if (cooked.triangleMesh)
+                kit->ReleaseTriangleMesh(cooked.triangleMesh);
+            if (cooked.convexMesh)
+                kit->ReleaseConvexMesh(cooked.convexMesh);
+        }
+    }
     DestroySingleObject(combined);
     DestroySingleObject(scaled);
     DestroySingleObject(mesh);

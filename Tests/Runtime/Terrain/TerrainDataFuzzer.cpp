@@ -1,9 +1,12 @@
 // libFuzzer entry over the terrain data reader: the input is one stored terrain data record, read by the
-// native, the swapped or the safe reader (with the current type tree); the first byte picks which. What a
-// loaded terrain is used for next follows: awakening, height and normal queries, the postponed level of
-// detail and a full error refresh. Seeds are the reference script's fixtures, a mode byte before each:
-//   for o in '<' '>'; do /usr/bin/python3 terrain_reference.py stored "$o" > fixture; done
-// (prefix 0x00 for '<', 0x01 for '>', 0x02 for the safe reader on '<').
+// native, the swapped or the safe reader (with the current type tree), awakened as a file load or as a
+// threaded one (basemap and detail atlas made on the loading thread); the first byte picks both: modulo
+// 3 the reader, and the threaded awake when its third is odd. What a loaded terrain is used for next
+// follows: height and normal queries, the postponed level of detail and a full error refresh. Seeds are
+// the reference script's fixtures, a mode byte before each:
+//   /usr/bin/python3 terrain_reference.py stored '<' [key=value]...   (prefix 0x00, or 0x02 for the safe reader)
+//   /usr/bin/python3 terrain_reference.py stored '>' [key=value]...   (prefix 0x01)
+// (add 3 to a prefix for the threaded awake).
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +14,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -67,7 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         case 1: ReadWith<StreamedBinaryRead<true>>(*data, bytes + 1, size - 1, kFlagSwapBytes); break;
         default: SafeRead(*data, bytes + 1, size - 1); break;
     }
-    data->AwakeFromLoad(kDidLoadFromDisk);
+    if ((bytes[0] / 3) & 1)
+    {
+        data->AwakeFromLoadThreaded();
+        data->AwakeFromLoad(kDidLoadThreadedAwakeFromLoad);
+    }
+    else
+        data->AwakeFromLoad(kDidLoadFromDisk);
     Heightmap& heightmap = data->GetHeightmap();
     for (float u : {-0.5F, 0.0F, 0.37F, 1.0F, 2.0F})
     {
