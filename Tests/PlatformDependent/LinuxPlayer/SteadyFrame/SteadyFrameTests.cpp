@@ -359,7 +359,10 @@ struct SteadyCase
 
 // The sample game's level (a camera with a GUI layer, the sun, a diffuse ground and crate, a GUI text and
 // texture) without its player script, with a point light and a skybox added: every camera lights its
-// renderers, draws the sky and then the GUI elements. Its shaders are copied beside the level's text.
+// renderers, draws the sky and then the GUI elements. The crate starts at rest on the ground rather than
+// in the air, so that its landing (the first contact, whose records the physics kit makes once) falls in
+// the warm-up frames and the counted frames are the level's steady ones. Its shaders are copied beside the
+// level's text.
 std::string LitLevelScene(const std::string& folder)
 {
     const std::string sceneFolder = std::string(std::getenv("HOME")) + "/" + folder;
@@ -369,11 +372,16 @@ std::string LitLevelScene(const std::string& folder)
     std::ofstream(sceneFolder + "/Shaders/Sky.shader") << "Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Lighting Off "
                                                          "Color (0.3,0.6,0.1,1) } } }\n";
     std::ifstream level(NERIN_SAMPLE_GAME_FOLDER "/Level0.scene");
-    std::string text, line;
+    std::string text, line, gameObject;
     while (std::getline(level, line))
     {
         if (line.find("script SampleGame.dll") != std::string::npos)
             continue;
+        if (line.rfind("gameobject ", 0) == 0)
+            gameObject = line.substr(11);
+        float x, y, z;
+        if (gameObject == "Crate" && std::sscanf(line.c_str(), "  position %f %f %f", &x, &y, &z) == 3)
+            line = "  position " + std::to_string(x) + " 0.5 " + std::to_string(z);
         if (line.rfind("  camera ", 0) == 0)
             line += " clear 1";
         text += line + "\n";
