@@ -39,7 +39,7 @@ void ParticleSystem::InitializeClass()
 
 void ParticleSystem::DidModifyMesh()
 {
-    m_ShapeModule.DidModifyMeshData(m_ShapeModule.GetCachedMesh() != nullptr ? static_cast<Mesh*>(m_ShapeModule.mesh) : nullptr);
+    m_ShapeModule.DidModifyMeshData(static_cast<Mesh*>(m_ShapeModule.mesh));
 }
 
 void ParticleSystem::DidDeleteMesh()

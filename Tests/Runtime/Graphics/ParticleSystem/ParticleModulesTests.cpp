@@ -18,6 +18,8 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Interfaces/IPhysicsGravity.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Terrain/WindZone.h"
 #include "Tests/Runtime/Graphics/ParticleSystem/CurveTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
@@ -654,4 +656,55 @@ TEST_F(ParticleModulesTest, TheRendererValuesAreTheStoredOnesTimesTheEnabledModu
     EXPECT_EQ(sizes[0], ps.GetParticles().size[0] * 0.5F);
     // Storage is untouched.
     EXPECT_EQ(ps.GetParticles().color[0], stored);
+}
+
+// ---- What other objects tell the modules ----
+
+TEST_F(ParticleModulesTest, TheShapeFollowsItsMeshsChangesAndDeletion)
+{
+    ParticleSystem& ps = NewSystem();
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const uint16_t indices[3] = {0, 1, 2};
+    mesh->SetVertices(v, 3);
+    mesh->SetIndices(indices, 3, 0, 0);
+    ps.GetShapeModule().type = 6;
+    ps.GetShapeModule().mesh = mesh;
+    ps.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_FLOAT_EQ(ps.GetShapeModule().GetMeshTotalArea(), 0.5F);
+    const Vector3f bigger[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    mesh->SetVertices(bigger, 3);
+    EXPECT_FLOAT_EQ(ps.GetShapeModule().GetMeshTotalArea(), 2.0F) << "the change message rebuilt the cache";
+    DestroySingleObject(mesh);
+    EXPECT_EQ(ps.GetShapeModule().GetCachedMesh(), nullptr);
+}
+
+TEST_F(ParticleModulesTest, WindZonesAreSampledOncePerFrame)
+{
+    Nerin::GameObject* wind = CreateGameObject("wind", "Transform", "WindZone", nullptr);
+    ASSERT_NE(wind, nullptr);
+    m_Objects.push_back(wind);
+    WindZone& zone = *wind->QueryComponent<WindZone>();
+    zone.SetMode(0);
+    zone.SetWindMain(2.0F);
+    zone.SetWindPulseMagnitude(0.5F);
+    wind->QueryComponent<Transform>()->SetLocalScale(Vector3f(1.0F, 1.0F, 2.0F));
+    ParticleSystem& ps = NewSystem();
+    ps.GetExternalForcesModule().SetEnabled(true);
+    ps.GetExternalForcesModule().AllocateAndCache(ps.GetReadOnlyState(), ps.GetState());
+    ASSERT_EQ(ps.GetState().windZones.size(), 1U);
+    const ParticleSystemWindZoneRecord& r = ps.GetState().windZones[0];
+    // At time 0: main × (1 + 0.5 × 0.333 × 3); the axis keeps the zone's scale.
+    EXPECT_FLOAT_EQ(r.zoneStrength, 2.0F * 1.4995F);
+    EXPECT_EQ(r.zoneMode, 0);
+    EXPECT_NEAR(r.zoneAxis.z, 2.0F, 1e-6F);
+
+    // Over a frame every step sees it; afterwards the snapshot is gone.
+    ps.SetEmissionRate(0.0F);
+    ps.Play();
+    ps.Emit(1);
+    const Vector3f before = ps.GetParticles().velocity[0];
+    ParticleSystem::Update(ps, 0.1F);
+    EXPECT_NEAR(ps.GetParticles().velocity[0].z - before.z, 2.0F * 1.4995F * 2.0F * 0.1F, 1e-4F);
+    EXPECT_TRUE(ps.GetState().windZones.empty());
 }
