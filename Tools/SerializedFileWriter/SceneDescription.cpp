@@ -703,6 +703,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("unknown guitexture setting \"" + setting + "\"");
             }
         }
+        else if (keyword == "particlesystem" || keyword == "particleburst" || keyword == "subemitter")
+        {
+            std::string reason;
+            ParseParticleProperty(keyword, words, object.particleSystem, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
         else if (keyword == "windzone")
         {
             std::string reason;
@@ -933,6 +940,7 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
                     const ScenePhysicMaterialIDs& physicMaterials)
 {
     std::map<std::string, Transform*> transforms;
+    std::map<std::string, ParticleSystem*> particleSystems;
     std::map<std::string, Mesh*> meshes;
     std::vector<const SceneObjectDescription*> skinned;
     for (const SceneObjectDescription& description : scene)
@@ -1093,6 +1101,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         if (!AddAudioToFile(*go, description.name, description.audio, file, made, error))
             return false;
         if (!AddWindZoneToFile(*go, description.name, description.windZone, file, error))
+            return false;
+        if (!AddParticleSystemToFile(*go, description.name, description.particleSystem, file, particleSystems, error))
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);

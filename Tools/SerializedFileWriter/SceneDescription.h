@@ -53,6 +53,8 @@
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
 //   windzone             a wind zone with its settings (TerrainDescription.h)
+//   particlesystem, particleburst, subemitter
+//                        a particle system with its renderer and settings (ParticleDescription.h)
 //   guitexture <texture> [<setting> <values>]...
 //                        a GUI texture showing a texture of the description, with inset <x> <y> <width>
 //                        <height> (pixels), border <left> <right> <top> <bottom> (pixels) and color <r>
@@ -93,6 +95,7 @@
 #include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
+#include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
 
 class Object;
@@ -195,6 +198,7 @@ struct SceneObjectDescription
     ScenePhysicsDescription physics;
     SceneAudioDescription audio;
     SceneWindZoneDescription windZone;
+    SceneParticleSystemDescription particleSystem;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;
     std::vector<std::string> bones;

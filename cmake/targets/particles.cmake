@@ -5,5 +5,5 @@
 nerin_add_library(nerin_particles
   DIRS Runtime/Graphics/ParticleSystem
   MODULE kParticleSystemsModule
-  DEPS nerin_player nerin_modules
+  DEPS nerin_terrain nerin_player nerin_modules
   PUBLIC_DEPS nerin_renderers nerin_mesh nerin_animation nerin_interfaces nerin_objects nerin_serialize nerin_core)

@@ -78,6 +78,43 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, ParticleSy
     }
 }
 
+void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState&, ParticleSystemParticles& ps,
+                                       const ParticleSystemEmitReplay& replay)
+{
+    const float tn = replay.t / roState.lengthInSec;
+    for (int32_t j = 0; j < replay.count; ++j)
+    {
+        const uint32_t r = m_Random.Get();
+        const float u = Rand::GetFloatFromInt(r);
+        const ColorRGBA32 color = Evaluate(m_Color, tn, Rand::GetByteFromInt(r));
+        const float size = Evaluate(m_Size, tn, u);
+        const float life = std::max(Evaluate(m_Lifetime, tn, u), 0.0F);
+        const float rotation = Evaluate(m_Rotation, tn, u);
+        const float birth = size_t(j) < replay.continuousCount ? replay.spacing * (float(j) + replay.emissionCarry) : 0.0F;
+        const float remaining = life - replay.age - birth;
+        if (remaining < 0.0F)
+            continue;
+        const size_t i = ps.array_size();
+        ps.array_resize(i + 1);
+        ps.color[i] = color;
+        ps.rotation[i] = rotation;
+        // The closed form runs in local space only: the emitter is the identity.
+        ps.position[i] = Vector3f(0.0F, 0.0F, 0.0F);
+        ps.velocity[i] = Vector3f(0.0F, 0.0F, 1.0F);
+        ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+        ps.lifetime[i] = remaining;
+        ps.startLifetime[i] = life;
+        ps.size[i] = std::max(size, 0.0F);
+        if (ps.usesRotationalSpeed)
+            ps.rotationalSpeed[i] = 0.0F;
+        ps.randomSeed[i] = m_Random.Get();
+        if (ps.usesAxisOfRotation)
+            ps.axisOfRotation[i] = Vector3f(0.0F, 0.0F, 1.0F);
+        for (int a = 0; a < ps.numEmitAccumulators; ++a)
+            ps.emitAccumulator[a][i] = 0.0F;
+    }
+}
+
 Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, const Vector3f& worldGravity) const
 {
     Vector3f gravity = worldGravity * m_GravityModifier;

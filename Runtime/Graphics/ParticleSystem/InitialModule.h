@@ -15,6 +15,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class Matrix4x4f;
+struct ParticleSystemEmitReplay;
 struct ParticleSystemParticles;
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
@@ -43,6 +44,10 @@ public:
     // space, the system's localToWorld in world space.
     void Start(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state, ParticleSystemParticles& ps,
                const Matrix4x4f& emitter, size_t first, float t);
+    // Appends the particles of one recorded emission that are still alive, started as Start does with
+    // the lifetime left after their age.
+    void GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                            const ParticleSystemEmitReplay& replay);
     // Gravity over dt added to particles first..end (unless it is below the float 1e-8 squared), animated
     // velocity and rotational speed cleared. gravity is the physics gravity in world space.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
@@ -17,7 +19,34 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-NERIN_IMPLEMENT_CLASS(ParticleSystem, nullptr, nullptr, nullptr)
+NERIN_IMPLEMENT_CLASS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr, nullptr)
+
+namespace
+{
+ParticleSystem& ParticleReceiver(void* receiver)
+{
+    return *static_cast<ParticleSystem*>(static_cast<Object*>(receiver));
+}
+void ParticleOnDidModifyMesh(void* receiver, int, MessageData&) { ParticleReceiver(receiver).DidModifyMesh(); }
+void ParticleOnDidDeleteMesh(void* receiver, int, MessageData&) { ParticleReceiver(receiver).DidDeleteMesh(); }
+} // namespace
+
+void ParticleSystem::InitializeClass()
+{
+    Nerin::GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kDidModifyMesh, &ParticleOnDidModifyMesh, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kDidDeleteMesh, &ParticleOnDidDeleteMesh, kMessageParamNone);
+}
+
+void ParticleSystem::DidModifyMesh()
+{
+    m_ShapeModule.DidModifyMeshData(static_cast<Mesh*>(m_ShapeModule.mesh));
+}
+
+void ParticleSystem::DidDeleteMesh()
+{
+    m_MeshNode.RemoveFromList();
+    m_ShapeModule.DidDeleteMesh();
+}
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
 INSTANTIATE_TEMPLATE_TRANSFER(ParticleSystem)
 
@@ -64,7 +93,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_ClampVelocityModule(new ClampVelocityModule), m_SizeBySpeedModule(new SizeBySpeedModule),
       m_RotationBySpeedModule(new RotationBySpeedModule), m_ColorBySpeedModule(new ColorBySpeedModule),
       m_CollisionModule(new CollisionModule), m_SubModule(new SubModule), m_DeltaTime(1.0F), m_CachedCollisionQuality(0), m_RayInterval(0),
-      m_RayCountdown(0), m_RayBudget(0), m_ManagerIndex(-1), m_Gravity(0.0F, 0.0F, 0.0F)
+      m_RayCountdown(0), m_RayBudget(0), m_ManagerIndex(-1), m_Gravity(0.0F, 0.0F, 0.0F), m_MeshNode(this)
 {
 }
 
@@ -102,7 +131,13 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     m_InitialModule.AwakeFromLoad(*m_ReadOnlyState);
-    m_ShapeModule.GetRandom().SetSeed(m_ReadOnlyState->randomSeed != 0 ? m_ReadOnlyState->randomSeed : GetGlobalRandomSeed());
+    m_MeshNode.RemoveFromList();
+    Mesh* mesh = m_ShapeModule.mesh;
+    if (mesh != nullptr)
+        mesh->AddObjectUser(m_MeshNode);
+    m_ShapeModule.DidModifyMeshData(mesh);
+    m_ShapeModule.ResetSeed(*m_ReadOnlyState);
+    m_State->supportsProcedural = DetermineSupportsProcedural(*this);
     if (!IsGameObjectActive() || mode == kDefaultAwakeFromLoad)
         return;
     RefreshTransformMatrices();
@@ -152,11 +187,10 @@ void ParticleSystem::Play(bool autoPrewarm)
     state.playing = true;
     if (state.needRestart)
     {
-        // The prewarm (a fast-forward of a looping system) is not built: a prewarming system starts
-        // from the beginning like any other, without its start delay.
         if (!m_ReadOnlyState->prewarm)
             state.delayT = m_ReadOnlyState->startDelay;
-        (void)autoPrewarm;
+        else if (autoPrewarm)
+            AutoPrewarm();
         state.playing = true;
         state.t = 0.0F;
         state.numLoops = 0;
@@ -184,6 +218,7 @@ void ParticleSystem::Clear(bool updateNow)
 {
     m_Particles.array_resize(0);
     m_StagingParticles.array_resize(0);
+    m_State->emitReplay.clear();
     if (m_State->stopEmitting)
     {
         m_State->playing = false;
@@ -475,6 +510,8 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt)
         state.subEmitterCommands.reserve(state.subEmitterCommandCapacity);
     }
     system.m_Gravity = GetParticlePhysicsGravity();
+    if (system.m_ExternalForcesModule->GetEnabled())
+        system.m_ExternalForcesModule->AllocateAndCache(*system.m_ReadOnlyState, state);
 }
 
 void ParticleSystem::Update2(ParticleSystem& system)
@@ -486,6 +523,7 @@ void ParticleSystem::Update2(ParticleSystem& system)
         PlaybackSubEmitterCommandBuffer(system, time != nullptr ? time->GetFixedDeltaTime() : 0.0F);
     }
     state.ClearSubEmitterCommandBuffer();
+    ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
     // The renderer gets the bounds in its own (the transform's) space; sub-emitters' bounds are not
     // combined into it.
@@ -522,11 +560,18 @@ void ParticleSystem::Update(ParticleSystem& system, float dt)
 
 void ParticleSystem::Update1(ParticleSystem& system, float dt)
 {
+    Update1(system, dt, false, false);
+}
+
+void ParticleSystem::Update1(ParticleSystem& system, float dt, bool fixedTimeStep, bool useProcedural)
+{
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     ParticleSystemState& state = *system.m_State;
     state.rayBudget = size_t(std::max(system.m_RayBudget, 0));
     const float d = std::max(0.0F, ro.speed) * dt;
-    const float h = d > 0.03F ? d / std::ceil(d / 0.03F) : d;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float fixed = time != nullptr ? time->GetFixedDeltaTime() : 0.02F;
+    const float h = fixedTimeStep ? fixed : (d > 0.03F ? d / std::ceil(d / 0.03F) : d);
     if (h < 0.00001F)
         return;
     if (state.playing)
@@ -550,12 +595,14 @@ void ParticleSystem::Update1(ParticleSystem& system, float dt)
                 }
             }
         }
-        Update1Incremental(system, h);
+        Update1Incremental(system, h, useProcedural);
+        if (useProcedural)
+            UpdateProcedural(system);
     }
     UpdateBounds(system);
 }
 
-void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
+void ParticleSystem::Update1Incremental(ParticleSystem& system, float h, bool useProcedural)
 {
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     ParticleSystemState& state = *system.m_State;
@@ -577,7 +624,11 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
             state.needRestart = true;
             state.stopEmitting = true;
         }
-        UpdateModulesIncremental(system, system.m_Particles, 0, h);
+        if (useProcedural)
+            for (ParticleSystemEmitReplay& replay : state.emitReplay)
+                replay.age += h;
+        else
+            UpdateModulesIncremental(system, system.m_Particles, 0, h);
 
         if (!system.GetIsDistanceEmitter() && !state.stopEmitting)
         {
@@ -586,7 +637,17 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
             if (system.m_EmissionModule.GetEnabled())
                 EmissionModule::Emit(state.emissionState, amount, numContinuous, system.m_EmissionModule.GetEmissionData(), state.emitterVelocity,
                                      previousT, state.t, h, ro.lengthInSec);
-            if (amount > 0)
+            if (useProcedural)
+            {
+                size_t total = 0;
+                for (const ParticleSystemEmitReplay& replay : state.emitReplay)
+                    total += size_t(std::max(replay.count, 0));
+                const size_t n = system.LimitParticleCount(amount + total);
+                if (n != total)
+                    state.emitReplay.push_back(ParticleSystemEmitReplay{state.t, 0.0F, state.emissionState.carry, state.emissionState.interval * h,
+                                                                        int32_t(std::min<size_t>(n - total, 0x7FFFFFFF)), numContinuous, 0});
+            }
+            else if (amount > 0)
             {
                 const size_t from = system.GrowParticles(amount);
                 StartModules(system, system.m_Particles, state.emissionState, state.emitterVelocity, system.GetSimulationMatrix(), from, h,
@@ -595,6 +656,9 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, float h)
         }
         state.accumulatedDt -= h;
         AddStagingBuffer(system);
+        // The wind-zone tests of the next step see the bounds as they stand.
+        if (!useProcedural && state.accumulatedDt >= h && system.m_ExternalForcesModule->GetEnabled())
+            UpdateBounds(system);
         k -= 1;
     }
 }
@@ -608,7 +672,39 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, ParticleSy
 
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
 {
-    system.m_InitialModule.Update(*system.m_ReadOnlyState, *system.m_State, ps, first, end, dt, system.m_Gravity);
+    const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
+    const ParticleSystemState& state = *system.m_State;
+    system.m_InitialModule.Update(ro, state, ps, first, end, dt, system.m_Gravity);
+    if (system.m_RotationModule->GetEnabled())
+        system.m_RotationModule->Update(ro, state, ps, first, end);
+    if (system.m_VelocityModule->GetEnabled())
+        system.m_VelocityModule->Update(ro, state, ps, first, end);
+    if (system.m_ForceModule->GetEnabled())
+        system.m_ForceModule->Update(ro, state, ps, first, end, dt);
+    if (system.m_ExternalForcesModule->GetEnabled())
+        system.m_ExternalForcesModule->Update(ro, state, ps, first, end, dt);
+    if (system.m_ClampVelocityModule->GetEnabled())
+        system.m_ClampVelocityModule->Update(ro, state, ps, first, end);
+    if (system.m_RotationBySpeedModule->GetEnabled())
+        system.m_RotationBySpeedModule->Update(ro, state, ps, first, end);
+}
+
+void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& ps,
+                                                 ParticleSystemParticlesTempData& tempData, size_t first, size_t last)
+{
+    for (size_t i = first; i < last; ++i)
+    {
+        tempData.color[i] = ps.color[i];
+        tempData.size[i] = ps.size[i];
+    }
+    if (system.m_ColorModule->GetEnabled())
+        system.m_ColorModule->Update(ps, tempData.color, first, last);
+    if (system.m_ColorBySpeedModule->GetEnabled())
+        system.m_ColorBySpeedModule->Update(ps, tempData.color, first, last);
+    if (system.m_SizeModule->GetEnabled())
+        system.m_SizeModule->Update(ps, tempData.size, first, last);
+    if (system.m_SizeBySpeedModule->GetEnabled())
+        system.m_SizeBySpeedModule->Update(ps, tempData.size, first, last);
 }
 
 void ParticleSystem::UpdateModulesPostSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
@@ -715,6 +811,8 @@ void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticle
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     ParticleSystemState& state = *system.m_State;
     system.m_InitialModule.Start(ro, state, ps, matrix, fromIndex, t);
+    if (system.m_ShapeModule.GetEnabled())
+        system.m_ShapeModule.Start(ro, state, ps, matrix, fromIndex, t);
 
     const float tn = t / ro.lengthInSec;
     const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
@@ -940,9 +1038,8 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system)
     }
     MinMaxAABB box(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
     InitialModule& initial = system.m_InitialModule;
-    // The shape module's share of estimated bounds is not built, so a system shaping its particles gets
-    // the exact box.
-    if (!state.supportsProcedural || state.invalidateProcedural || system.m_ShapeModule.GetEnabled())
+    const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    if (!CheckSupportsProcedural(system))
     {
         box.Init();
         for (size_t i = 0; i < ps.array_size(); ++i)
@@ -956,12 +1053,37 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system)
             lifetime = std::max(lifetime, ps.startLifetime[i]);
         box.Encapsulate(Vector3f(0.0F, 0.0F, speed.x * lifetime));
         box.Encapsulate(Vector3f(0.0F, 0.0F, speed.y * lifetime));
+        if (system.m_ShapeModule.GetEnabled())
+        {
+            MinMaxAABB shape;
+            system.m_ShapeModule.CalculateProceduralBounds(shape, state.emitterScale, Vector2f(speed.x * lifetime, speed.y * lifetime));
+            box.Encapsulate(shape);
+        }
         const Vector3f fall = initial.GetGravity(*system.m_ReadOnlyState, state, system.m_Gravity) * (lifetime * lifetime * 0.5F);
         box.m_Max += Vector3f(std::max(0.0F, fall.x), std::max(0.0F, fall.y), std::max(0.0F, fall.z));
         box.m_Min += Vector3f(std::min(0.0F, fall.x), std::min(0.0F, fall.y), std::min(0.0F, fall.z));
+        if (system.m_VelocityModule->GetEnabled())
+        {
+            MinMaxAABB travel;
+            system.m_VelocityModule->CalculateProceduralBounds(travel, state.localToWorld, lifetime);
+            box.m_Min += travel.m_Min;
+            box.m_Max += travel.m_Max;
+        }
+        if (system.m_ForceModule->GetEnabled())
+        {
+            MinMaxAABB travel;
+            system.m_ForceModule->CalculateProceduralBounds(travel, state.localToWorld, lifetime);
+            box.m_Min += travel.m_Min;
+            box.m_Max += travel.m_Max;
+        }
     }
+    (void)renderer;
     const Vector2f size = initial.GetSizeCurve().FindMinMax();
     float margin = 0.71F * std::max(size.x, size.y);
+    if (system.m_SizeModule->GetEnabled())
+        margin *= system.m_SizeModule->curve.FindMinMax().y;
+    if (system.m_SizeBySpeedModule->GetEnabled())
+        margin *= system.m_SizeBySpeedModule->curve.FindMinMax().y;
     margin = std::max(margin, state.maxSize);
     box.m_Min -= Vector3f(margin, margin, margin);
     box.m_Max += Vector3f(margin, margin, margin);

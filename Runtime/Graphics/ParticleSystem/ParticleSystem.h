@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Graphics/ParticleSystem/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
@@ -36,7 +37,11 @@ public:
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     ~ParticleSystem() override;
 
+    static void InitializeClass();
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The shape module's mesh changed or went away.
+    void DidModifyMesh();
+    void DidDeleteMesh();
     // Adds the particle renderer.
     void SmartReset() override;
     // Adds a ParticleSystemRenderer with the default particle material when the game object has none;
@@ -52,6 +57,26 @@ public:
     // Empties both containers; a system that no longer emits stops playing and unregisters.
     void Clear(bool updateNow = true);
     bool IsAlive() const;
+    // Runs the system forward by t seconds at once on this thread and leaves it paused. With restart it
+    // starts afresh and simulates only the time in which particles still alive at t were born, in
+    // closed form where the system allows it.
+    void Simulate(float t, bool restart);
+    // The prewarm of a looping system.
+    void AutoPrewarm();
+    // How much of t must be simulated (simTime) and where in the cycle to start; false when nothing a
+    // non-looping system emits can still be alive at t.
+    bool ComputePrewarmStartParameters(float& simTime, float t);
+    // Culling by the renderer's visibility: an invisible system that can be rebuilt in closed form is
+    // emptied and no longer updated; when it is seen again it is fast-forwarded by the time it missed.
+    void Cull();
+    void RendererBecameVisible();
+    void RendererBecameInvisible();
+    // Whether the settings allow the closed-form update (read after every load).
+    static bool DetermineSupportsProcedural(const ParticleSystem& system);
+    // Not in stretched drawing, supported and not invalidated since.
+    static bool CheckSupportsProcedural(const ParticleSystem& system);
+    // Every particle rebuilt from the recorded emissions, their ages, gravity and the closed-form modules.
+    static void UpdateProcedural(ParticleSystem& system);
     bool IsPlaying() const { return m_State->IsPlaying(); }
     bool IsPaused() const { return m_State->IsPaused(); }
     bool IsStopped() const { return m_State->IsStopped(); }
@@ -161,6 +186,10 @@ public:
     static void AssignRayBudgets(int budget);
     // The bounds in simulation space of the current particles.
     static void UpdateBounds(ParticleSystem& system);
+    // The renderer's per-draw colours and sizes of particles first..last: the stored ones, multiplied by
+    // the enabled colour and size modules.
+    static void UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& ps,
+                                            ParticleSystemParticlesTempData& tempData, size_t first, size_t last);
 
     // Sub-emitters.
     // Copies this frame's sub-emitter settings into the state and marks the sub-emitters; the total count.
@@ -185,7 +214,8 @@ private:
     friend struct ParticleSystemFrame;
     static void Update0(ParticleSystem& system, float dt);
     static void Update2(ParticleSystem& system);
-    static void Update1Incremental(ParticleSystem& system, float h);
+    static void Update1(ParticleSystem& system, float dt, bool fixedTimeStep, bool useProcedural);
+    static void Update1Incremental(ParticleSystem& system, float h, bool useProcedural);
     static void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
     static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
     static void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
@@ -234,6 +264,8 @@ private:
     int m_ManagerIndex;
     // The physics gravity read on the main thread before the jobs.
     Vector3f m_Gravity;
+    // Links the system into the shape module's mesh's users, so that its change messages reach it.
+    ListNode<Object> m_MeshNode;
 };
 
 template<class TransferFunction>
@@ -278,7 +310,10 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*m_SubModule, "SubModule");
 
     if (transfer.IsReading())
+    {
+        m_State->supportsProcedural = DetermineSupportsProcedural(*this);
         m_State->invalidateProcedural = true;
+    }
 }
 
 void RegisterClass_ParticleSystem();

@@ -4,7 +4,9 @@
 // Their per-particle work is built on these records; a record here only holds and checks its settings.
 // Every module's layout is the base's "enabled" and an alignment to 4, then the fields below in order.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
@@ -14,9 +16,44 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/SerializationMetaFlags.h"
 
+class Matrix4x4f;
 class Mesh;
+class MinMaxAABB;
 class ParticleSystem;
 class Transform;
+struct ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
+// One vertex of the emitting mesh as the shape module copies it.
+struct ParticleSystemEmitterMeshVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+};
+
+// One triangle of the emitting mesh: its area and its three vertex indices.
+struct MeshTriangleData
+{
+    float area;
+    uint16_t indices[3];
+};
+
+// a's area > b's area: the triangles are kept largest first.
+bool CompareMeshTriangleData(const MeshTriangleData& a, const MeshTriangleData& b);
+// Barycentric weights of a point on one edge of a triangle (three draws; the third picks the edge, each
+// of the three with the same chance).
+Vector3f RandomBarycentricCoordEdge(Rand& rand);
+// A point of the mesh's triangles, the triangle chosen by area (one draw), then its weights (two draws
+// on the triangle, three on an edge). The normal is not normalised.
+void GetPositionMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& color, const ParticleSystemEmitterMeshVertex* vertices,
+                     size_t vertexCount, const MeshTriangleData* triangles, size_t triangleCount, float totalArea, Rand& rand, bool edge);
+// Offsets particle index by the shape's offset p (scaled, turned by the emitter matrix without its
+// translation) and turns its velocity to direction d keeping the speed; with randomDirection d is first
+// replaced by a random unit vector (two more draws). p and d are rewritten with what was stored.
+void EmitterStoreData(const Matrix4x4f& emitter, const Vector3f& scale, ParticleSystemParticles& ps, size_t index, Vector3f& p,
+                      Vector3f& d, Rand& rand, bool randomDirection);
 
 // A layer mask as the collision module stores it: a "BitField" of version 2 holding "m_Bits".
 struct ParticleSystemLayerMask
@@ -46,6 +83,23 @@ public:
     // the box sizes at least 0.
     void CheckConsistency();
     Rand& GetRandom() { return m_Random; }
+    void ResetSeed(const ParticleSystemReadOnlyState& roState);
+    // Shapes particles first.. of the container: offsets their positions and turns their velocities.
+    void Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+               const Matrix4x4f& emitter, size_t first, float t);
+    // Rebuilds the mesh cache from mesh (none: empty). A first submesh that is neither a triangle list
+    // nor a strip forgets the mesh.
+    void DidModifyMeshData(const Mesh* mesh);
+    // Forgets the mesh; the stale cache is never used without one.
+    void DidDeleteMesh() { m_CachedMesh = nullptr; }
+    const Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    size_t GetMeshVertexCount() const { return m_VertexCount; }
+    size_t GetMeshTriangleCount() const { return m_TriangleCount; }
+    const MeshTriangleData* GetMeshTriangles() const { return m_Triangles.data(); }
+    float GetMeshTotalArea() const { return m_TotalArea; }
+    // The shape's part of the estimated bounds of a system simulated in closed form: the shape box
+    // scaled by scale, widened by the travel of the start speeds (s0, s1) along the directions it can give.
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& scale, Vector2f travel) const;
 
     int32_t type;
     float radius;
@@ -78,6 +132,12 @@ public:
 
 private:
     Rand m_Random;
+    const Mesh* m_CachedMesh = nullptr;
+    std::vector<ParticleSystemEmitterMeshVertex> m_Vertices;
+    std::vector<MeshTriangleData> m_Triangles;
+    size_t m_VertexCount = 0;
+    size_t m_TriangleCount = 0;
+    float m_TotalArea = 0.0F;
 };
 
 // Size over lifetime, rotation over lifetime: one curve each.
@@ -86,6 +146,8 @@ class SizeModule : public ParticleSystemModule
 public:
     NERIN_PARTICLE_MODULE_TYPE(SizeModule)
     SizeModule() : ParticleSystemModule(false) {}
+    // Multiplies sizes first..end by the curve at each particle's age, negative values as 0.
+    void Update(const ParticleSystemParticles& ps, float* size, size_t first, size_t end) const;
     MinMaxCurve curve;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -100,6 +162,11 @@ class RotationModule : public ParticleSystemModule
 public:
     NERIN_PARTICLE_MODULE_TYPE(RotationModule)
     RotationModule() : ParticleSystemModule(false) {}
+    // Adds the curve at each particle's age to its rotational speed (nothing without that array).
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                size_t first, size_t end) const;
+    // Closed form over all particles: rotation += start lifetime x the integrated curve at the age.
+    void UpdateProcedural(const ParticleSystemState& state, ParticleSystemParticles& ps) const;
     MinMaxCurve curve;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -114,6 +181,8 @@ class ColorModule : public ParticleSystemModule
 public:
     NERIN_PARTICLE_MODULE_TYPE(ColorModule)
     ColorModule() : ParticleSystemModule(false) {}
+    // Multiplies colours first..end by the gradient at each particle's age.
+    void Update(const ParticleSystemParticles& ps, ColorRGBA32* color, size_t first, size_t end) const;
     MinMaxGradient gradient;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -161,6 +230,13 @@ class VelocityModule : public ParticleSystemModule
 public:
     NERIN_PARTICLE_MODULE_TYPE(VelocityModule)
     VelocityModule() : ParticleSystemModule(false), inWorldSpace(false) {}
+    // Adds the curves at each particle's age to its animated velocity.
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                size_t first, size_t end) const;
+    // Closed form: position += start lifetime x the integrated curves; animated velocity += the curves.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps) const;
+    // The displacements the curves can give over a life of maxLifetime.
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const;
     MinMaxCurve x, y, z;
     bool inWorldSpace;
     template<class TransferFunction>
@@ -180,6 +256,12 @@ class ForceModule : public ParticleSystemModule
 public:
     NERIN_PARTICLE_MODULE_TYPE(ForceModule)
     ForceModule() : ParticleSystemModule(false), inWorldSpace(false), randomizePerFrame(false), random(0) {}
+    // Adds the curves at each particle's age times dt to its velocity.
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                size_t first, size_t end, float dt);
+    // Closed form: position += T² x the double integral, velocity += T x the integral (T the start lifetime).
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps) const;
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const;
     MinMaxCurve x, y, z;
     bool inWorldSpace;
     bool randomizePerFrame;
@@ -203,6 +285,13 @@ class ExternalForcesModule : public ParticleSystemModule
 public:
     NERIN_PARTICLE_MODULE_TYPE(ExternalForcesModule)
     ExternalForcesModule() : ParticleSystemModule(false), multiplier(1.0F) {}
+    // Main thread, before the jobs: the snapshot of the active wind zones into the state.
+    void AllocateAndCache(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state) const;
+    // Main thread, after the jobs: frees the snapshot.
+    static void FreeCache(ParticleSystemState& state);
+    // The zones' forces over dt added to the velocities of particles first..end.
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                size_t first, size_t end, float dt) const;
     float multiplier;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -220,6 +309,9 @@ public:
     ClampVelocityModule() : ParticleSystemModule(false), separateAxis(false), inWorldSpace(false), dampen(1.0F) {}
     // dampen into [0, 1]; the four scalars at least 0 (a NaN becomes 0) with their forms rebuilt.
     void CheckConsistency();
+    // Damps the excess over the limit of the total velocities of particles first..end.
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                size_t first, size_t end) const;
     MinMaxCurve x, y, z, magnitude;
     bool separateAxis;
     bool inWorldSpace;
@@ -247,6 +339,7 @@ public:
     SizeBySpeedModule() : ParticleSystemModule(false), range(0.0F, 1.0F) {}
     // range.x = min(x, y - 0.001).
     void CheckConsistency();
+    void Update(const ParticleSystemParticles& ps, float* size, size_t first, size_t end) const;
     MinMaxCurve curve;
     Vector2f range;
     template<class TransferFunction>
@@ -265,6 +358,8 @@ public:
     RotationBySpeedModule() : ParticleSystemModule(false), range(0.0F, 1.0F) {}
     // range.y = max(y, x + 0.001).
     void CheckConsistency();
+    void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                size_t first, size_t end) const;
     MinMaxCurve curve;
     Vector2f range;
     template<class TransferFunction>
@@ -283,6 +378,7 @@ public:
     ColorBySpeedModule() : ParticleSystemModule(false), range(0.0F, 1.0F) {}
     // range.x = min(x, y - 0.001).
     void CheckConsistency();
+    void Update(const ParticleSystemParticles& ps, ColorRGBA32* color, size_t first, size_t end) const;
     MinMaxGradient gradient;
     Vector2f range;
     template<class TransferFunction>

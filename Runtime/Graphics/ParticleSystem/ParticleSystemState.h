@@ -47,6 +47,34 @@ enum
     kParticleSystemMaxSubEmitterCommands = 1024
 };
 
+// One wind zone as the external forces module sees it during one frame's jobs.
+struct ParticleSystemWindZoneRecord
+{
+    Vector3f zonePosition;
+    // The zone transform's local z axis, scale included.
+    Vector3f zoneAxis;
+    // 0 directional, 1 spherical; any other value pushes nothing.
+    int32_t zoneMode;
+    float zoneRadius;
+    // The pulsing strength sampled for the frame.
+    float zoneStrength;
+};
+
+// One emission recorded by a fast-forward in closed form: the particles it made are rebuilt from it.
+struct ParticleSystemEmitReplay
+{
+    // The system's cycle time at the end of the emission step.
+    float t;
+    // Time simulated since.
+    float age;
+    float emissionCarry;
+    // Time between two consecutive continuous particles.
+    float spacing;
+    int32_t count;
+    size_t continuousCount;
+    int32_t last;
+};
+
 struct ParticleSystemReadOnlyState
 {
     ParticleSystemReadOnlyState();
@@ -99,6 +127,10 @@ struct ParticleSystemState
     std::vector<SubEmitterEmitCommand> subEmitterCommands;
     size_t subEmitterCommandCapacity = 0;
     ParticleSystemEmissionState emissionState;
+    // The wind zones of this frame (external forces), from the main-thread preparation to the finish.
+    std::vector<ParticleSystemWindZoneRecord> windZones;
+    // The emissions recorded by a fast-forward in closed form.
+    std::vector<ParticleSystemEmitReplay> emitReplay;
 
     // t advances by h, recorded commands age, and the cycle wraps (once) or ends.
     void Tick(const ParticleSystemReadOnlyState& roState, float h);

@@ -1,6 +1,7 @@
 // The collision events of a particle system: the double buffer, sorting by body, retrieval per game
 // object hit and the "OnParticleCollision" pairs, on a small object model whose bodies and stand-in
-// particle system are recording components.
+// particle system are recording components. The environment of the whole program: the particle systems
+// and the terrain module (the wind zones the external forces read).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleCollisionEvents.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 
@@ -68,7 +70,7 @@ void InstallTestComponents()
 }
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
-    new EngineTestEnvironment({&kParticleSystemsModule}, EngineTestEnvironment::kWithMessageHandlers, &InstallTestComponents));
+    new EngineTestEnvironment({&kParticleSystemsModule, &kTerrainModule}, EngineTestEnvironment::kWithMessageHandlers, &InstallTestComponents));
 
 ParticleTestComponent* Add(GameObject& go, int classID)
 {

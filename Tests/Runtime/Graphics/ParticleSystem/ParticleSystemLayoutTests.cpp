@@ -375,3 +375,24 @@ TEST(ParticleSystemLayout, DamagedDataFailsWithoutACrash)
         DestroySingleObject(read);
     }
 }
+
+// A cone stored by the first shape version always spread its directions: it reads with randomDirection.
+TEST(ParticleSystemLayout, AVersionOneConeReadsWithRandomDirection)
+{
+    ParticleSystem* written = NewSystem();
+    written->GetShapeModule().type = 4;
+    written->GetShapeModule().randomDirection = false;
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*written);
+    TypeTree tree = SystemTree(*written);
+    DestroySingleObject(written);
+    for (int version : {2, 1})
+    {
+        for (TypeTree& child : tree.m_Children)
+            if (child.m_Name == "ShapeModule")
+                child.m_Version = version;
+        ParticleSystem* read = NewSystem();
+        ASSERT_TRUE(SafeReadObjectBytes(*read, tree, bytes, false));
+        EXPECT_EQ(read->GetShapeModule().randomDirection, version == 1) << version;
+        DestroySingleObject(read);
+    }
+}

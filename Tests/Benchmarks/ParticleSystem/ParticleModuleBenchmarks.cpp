@@ -1,0 +1,271 @@
+// Each particle module alone on 100,000 particles for one step, in ns per particle (items per second),
+// beside the bare integration pass of a step (position += (velocity + animated velocity) × dt), which is
+// the limit: a module should cost at most about three of those, mesh shapes excepted.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
+
+namespace
+{
+const size_t kParticles = 100000;
+const float kStep = 0.02F;
+
+struct Bench
+{
+    ParticleSystemParticles ps;
+    ParticleSystemReadOnlyState ro;
+    ParticleSystemState state;
+    std::vector<ColorRGBA32> colors;
+    std::vector<float> sizes;
+    Bench() : colors(kParticles), sizes(kParticles)
+    {
+        ps.SetUsesRotationalSpeed();
+        ps.array_resize(kParticles);
+        Rand rand(5);
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            ps.position[i] = Vector3f(rand.GetFloat(), rand.GetFloat(), rand.GetFloat());
+            ps.velocity[i] = Vector3f(rand.GetFloat() * 4.0F, rand.GetFloat() * 4.0F, rand.GetFloat() * 4.0F);
+            ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+            ps.startLifetime[i] = 2.0F;
+            ps.lifetime[i] = 2.0F * rand.GetFloat();
+            ps.randomSeed[i] = rand.Get();
+            ps.rotation[i] = ps.rotationalSpeed[i] = 0.0F;
+            ps.size[i] = 1.0F;
+            ps.color[i] = ColorRGBA32(200, 100, 50, 255);
+        }
+        state.minMaxAABB = MinMaxAABB(Vector3f(-1, -1, -1), Vector3f(2, 2, 2));
+    }
+};
+
+MinMaxCurve Curve(float a, float b)
+{
+    MinMaxCurve c;
+    Keyframe keys[2] = {Keyframe(0.0F, a), Keyframe(1.0F, b)};
+    keys[0].outSlope = keys[1].inSlope = b - a;
+    c.GetMaxCurve().Assign(keys, keys + 2);
+    c.scalar = 1.0F;
+    c.minMaxState = kMMCCurve;
+    c.hasOptimizedCurves = BuildCurves(c.polyCurves, c.animationCurves, c.scalar, c.minMaxState);
+    return c;
+}
+
+template<class Step>
+void Run(benchmark::State& st, Bench& b, Step step)
+{
+    for (auto _ : st)
+    {
+        step();
+        benchmark::DoNotOptimize(b.ps.velocity.data());
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+}
+
+void BM_BareIntegration(benchmark::State& st)
+{
+    Bench b;
+    Run(st, b, [&] {
+        for (size_t i = 0; i < kParticles; ++i)
+            b.ps.position[i] += (b.ps.velocity[i] + b.ps.animatedVelocity[i]) * kStep;
+    });
+}
+BENCHMARK(BM_BareIntegration);
+
+void BM_Velocity(benchmark::State& st)
+{
+    Bench b;
+    VelocityModule m;
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(1.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+    Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
+}
+BENCHMARK(BM_Velocity);
+
+void BM_Force(benchmark::State& st)
+{
+    Bench b;
+    ForceModule m;
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(-10.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+    Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles, kStep); });
+}
+BENCHMARK(BM_Force);
+
+void BM_LimitVelocityLength(benchmark::State& st)
+{
+    Bench b;
+    ClampVelocityModule m;
+    m.magnitude = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+    Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
+}
+BENCHMARK(BM_LimitVelocityLength);
+
+void BM_LimitVelocityPerAxis(benchmark::State& st)
+{
+    Bench b;
+    ClampVelocityModule m;
+    m.separateAxis = true;
+    m.x = m.y = m.z = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+    Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
+}
+BENCHMARK(BM_LimitVelocityPerAxis);
+
+void BM_ExternalForces(benchmark::State& st)
+{
+    Bench b;
+    b.state.windZones = {ParticleSystemWindZoneRecord{Vector3f(0, 0, 0), Vector3f(0, 0, 1), 0, 0.0F, 1.0F},
+                         ParticleSystemWindZoneRecord{Vector3f(1, 1, 1), Vector3f(0, 0, 1), 1, 3.0F, 2.0F}};
+    ExternalForcesModule m;
+    Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles, kStep); });
+}
+BENCHMARK(BM_ExternalForces);
+
+void BM_Rotation(benchmark::State& st)
+{
+    Bench b;
+    RotationModule m;
+    m.curve = Curve(0.0F, 3.0F);
+    Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
+}
+BENCHMARK(BM_Rotation);
+
+void BM_RotationBySpeed(benchmark::State& st)
+{
+    Bench b;
+    RotationBySpeedModule m;
+    m.curve = Curve(0.0F, 3.0F);
+    m.range = Vector2f(0.0F, 5.0F);
+    Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
+}
+BENCHMARK(BM_RotationBySpeed);
+
+void BM_Size(benchmark::State& st)
+{
+    Bench b;
+    SizeModule m;
+    m.curve = Curve(1.0F, 0.0F);
+    Run(st, b, [&] { m.Update(b.ps, b.sizes.data(), 0, kParticles); });
+}
+BENCHMARK(BM_Size);
+
+void BM_SizeBySpeed(benchmark::State& st)
+{
+    Bench b;
+    SizeBySpeedModule m;
+    m.curve = Curve(1.0F, 0.0F);
+    m.range = Vector2f(0.0F, 5.0F);
+    Run(st, b, [&] { m.Update(b.ps, b.sizes.data(), 0, kParticles); });
+}
+BENCHMARK(BM_SizeBySpeed);
+
+void BM_Color(benchmark::State& st)
+{
+    Bench b;
+    ColorModule m;
+    m.gradient.minMaxState = kMMGGradient;
+    const GradientNEW::ColorKey colors[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
+    const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {0.0F, 1.0F}};
+    m.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+    Run(st, b, [&] { m.Update(b.ps, b.colors.data(), 0, kParticles); });
+}
+BENCHMARK(BM_Color);
+
+void BM_ColorBySpeed(benchmark::State& st)
+{
+    Bench b;
+    ColorBySpeedModule m;
+    m.gradient.minMaxState = kMMGRandomBetweenTwoColors;
+    m.gradient.minColor = ColorRGBA32(0, 0, 0, 255);
+    m.range = Vector2f(0.0F, 5.0F);
+    Run(st, b, [&] { m.Update(b.ps, b.colors.data(), 0, kParticles); });
+}
+BENCHMARK(BM_ColorBySpeed);
+
+// The shapes start particles that InitialModule::Start has put at the emitter heading +z.
+void ShapeBench(benchmark::State& st, ShapeModule& shape)
+{
+    Bench b;
+    const Matrix4x4f identity;
+    Run(st, b, [&] {
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            b.ps.position[i] = Vector3f(0.0F, 0.0F, 0.0F);
+            b.ps.velocity[i] = Vector3f(0.0F, 0.0F, 1.0F);
+        }
+        shape.Start(b.ro, b.state, b.ps, identity, 0, 0.0F);
+    });
+}
+
+void BM_ShapeSphere(benchmark::State& st)
+{
+    ShapeModule shape;
+    shape.type = 0;
+    ShapeBench(st, shape);
+}
+BENCHMARK(BM_ShapeSphere);
+
+void BM_ShapeCone(benchmark::State& st)
+{
+    ShapeModule shape;
+    shape.type = 4;
+    ShapeBench(st, shape);
+}
+BENCHMARK(BM_ShapeCone);
+
+void BM_ShapeBox(benchmark::State& st)
+{
+    ShapeModule shape;
+    shape.type = 5;
+    ShapeBench(st, shape);
+}
+BENCHMARK(BM_ShapeBox);
+
+void BM_ShapeMeshTriangles(benchmark::State& st)
+{
+    static bool s_Classes = [] {
+        AddMeshClassesToRegistry();
+        StartObjectModel(kObjectModelClassesOnly);
+        return true;
+    }();
+    (void)s_Classes;
+    // A grid of 32 × 32 quads: 2048 triangles of one area.
+    std::vector<Vector3f> vertices;
+    std::vector<uint16_t> indices;
+    for (int y = 0; y <= 32; ++y)
+        for (int x = 0; x <= 32; ++x)
+            vertices.push_back(Vector3f(float(x), float(y), 0.0F));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const uint16_t a = uint16_t(y * 33 + x);
+            indices.insert(indices.end(), {a, uint16_t(a + 1), uint16_t(a + 33), uint16_t(a + 1), uint16_t(a + 34), uint16_t(a + 33)});
+        }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetVertices(vertices.data(), int(vertices.size()));
+    mesh->SetIndices(indices.data(), int(indices.size()), 0, 0);
+    ShapeModule shape;
+    shape.type = 6;
+    shape.placementMode = 2;
+    shape.DidModifyMeshData(mesh);
+    ShapeBench(st, shape);
+    DestroySingleObject(mesh);
+}
+BENCHMARK(BM_ShapeMeshTriangles);
+} // namespace
+
+NERIN_BENCHMARK_MAIN();

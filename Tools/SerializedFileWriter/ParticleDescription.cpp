@@ -1,0 +1,214 @@
+#include "Tools/SerializedFileWriter/ParticleDescription.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+    bool ReadParticleNumber(std::istringstream& words, float& out)
+    {
+        std::string text;
+        if (!(words >> text))
+            return false;
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
+            return false;
+        out = float(value);
+        return true;
+    }
+
+    bool ReadParticleInt(std::istringstream& words, double low, double high, int& out)
+    {
+        float value = 0.0F;
+        if (!ReadParticleNumber(words, value) || value != std::floor(value) || value < low || value > high)
+            return false;
+        out = int(value);
+        return true;
+    }
+
+    bool ParticleWordsEnd(std::istringstream& words)
+    {
+        std::string more;
+        return !(words >> more);
+    }
+
+    void SetScalar(MinMaxCurve& curve, float value)
+    {
+        curve.scalar = value;
+        curve.minMaxState = kMMCScalar;
+    }
+}
+
+bool ParseParticleProperty(const std::string& keyword, std::istringstream& words, SceneParticleSystemDescription& out,
+                           std::string& reason)
+{
+    if (keyword == "particlesystem")
+    {
+        if (out.hasParticleSystem)
+            return reason = "a game object has one particle system", true;
+        out.hasParticleSystem = true;
+        std::string setting;
+        while (words >> setting)
+        {
+            float* value = setting == "duration" ? &out.duration : setting == "delay" ? &out.delay : setting == "speed" ? &out.speed :
+                           setting == "lifetime" ? &out.lifetime : setting == "startspeed" ? &out.startSpeed :
+                           setting == "startsize" ? &out.startSize : setting == "gravity" ? &out.gravity : setting == "rate" ? &out.rate :
+                           setting == "radius" ? &out.radius : setting == "angle" ? &out.angle : nullptr;
+            bool* flag = setting == "loop" ? &out.loop : setting == "prewarm" ? &out.prewarm : setting == "playonawake" ? &out.playOnAwake :
+                         setting == "world" ? &out.world : nullptr;
+            if (value != nullptr)
+            {
+                if (!ReadParticleNumber(words, *value))
+                    return reason = "the particle system setting " + setting + " needs one finite number", true;
+            }
+            else if (flag != nullptr)
+            {
+                int on = 0;
+                if (!ReadParticleInt(words, 0, 1, on))
+                    return reason = "the particle system setting " + setting + " is 0 or 1", true;
+                *flag = on != 0;
+            }
+            else if (setting == "maxparticles")
+            {
+                if (!ReadParticleInt(words, 0, 1000000, out.maxParticles))
+                    return reason = "maxparticles is a whole number from 0 to 1000000", true;
+            }
+            else if (setting == "seed")
+            {
+                if (!ReadParticleInt(words, 0, 2147483647.0, out.seed))
+                    return reason = "seed is a whole number from 0 to 2147483647", true;
+            }
+            else if (setting == "shape")
+            {
+                std::string text;
+                if (!(words >> text))
+                    return reason = "shape is a type from 0 to 9 or off", true;
+                if (text == "off")
+                    out.shape = -1;
+                else
+                {
+                    std::istringstream number(text);
+                    if (!ReadParticleInt(number, 0, 9, out.shape))
+                        return reason = "shape is a type from 0 to 9 or off", true;
+                }
+            }
+            else
+                return reason = "unknown particle system setting \"" + setting + "\"", true;
+        }
+        return true;
+    }
+    if (keyword == "particleburst")
+    {
+        if (!out.hasParticleSystem)
+            return reason = "particleburst needs a particlesystem first", true;
+        float time = 0.0F;
+        int count = 0;
+        if (!ReadParticleNumber(words, time) || time < 0.0F || !ReadParticleInt(words, 0, 65535, count) || !ParticleWordsEnd(words))
+            return reason = "particleburst needs a time of at least 0 and a count from 0 to 65535", true;
+        if (out.bursts.size() >= 4)
+            return reason = "a particle system has at most 4 bursts", true;
+        out.bursts.emplace_back(time, count);
+        return true;
+    }
+    if (keyword == "subemitter")
+    {
+        if (!out.hasParticleSystem)
+            return reason = "subemitter needs a particlesystem first", true;
+        std::string kind, name;
+        words >> kind >> name;
+        const int k = kind == "birth" ? 0 : kind == "collision" ? 1 : kind == "death" ? 2 : -1;
+        if (k < 0 || name.empty() || !ParticleWordsEnd(words))
+            return reason = "subemitter takes birth, collision or death and a game object", true;
+        int used = 0;
+        for (const auto& s : out.subEmitters)
+            used += s.first == k ? 1 : 0;
+        if (used >= 2)
+            return reason = "a particle system has two " + kind + " sub-emitters at most", true;
+        out.subEmitters.emplace_back(k, name);
+        return true;
+    }
+    return false;
+}
+
+bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectName, const SceneParticleSystemDescription& description,
+                             SerializedFileBuilder& file, std::map<std::string, ParticleSystem*>& systems, std::string& error)
+{
+    if (!description.hasParticleSystem)
+        return true;
+    std::string reason;
+    ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentUnchecked(go, ClassID(ParticleSystem), nullptr, &reason));
+    if (system == nullptr)
+    {
+        error = "could not give \"" + objectName + "\" a ParticleSystem: " + reason;
+        return false;
+    }
+    ParticleSystemReadOnlyState& ro = system->GetReadOnlyState();
+    ro.lengthInSec = description.duration;
+    ro.startDelay = description.delay;
+    ro.speed = description.speed;
+    ro.randomSeed = uint32_t(description.seed);
+    ro.looping = description.loop;
+    ro.prewarm = description.prewarm;
+    ro.playOnAwake = description.playOnAwake;
+    ro.useLocalSpace = !description.world;
+    InitialModule& initial = system->GetInitialModule();
+    SetScalar(initial.GetLifeTimeCurve(), description.lifetime);
+    SetScalar(initial.GetSpeedCurve(), description.startSpeed);
+    SetScalar(initial.GetSizeCurve(), description.startSize);
+    initial.SetGravityModifier(description.gravity);
+    initial.SetMaxNumParticles(description.maxParticles);
+    ShapeModule& shape = system->GetShapeModule();
+    shape.SetEnabled(description.shape >= 0);
+    if (description.shape >= 0)
+        shape.type = description.shape;
+    shape.radius = description.radius;
+    shape.angle = description.angle;
+    ParticleSystemEmissionData& emission = system->GetEmissionModule().GetEmissionData();
+    SetScalar(emission.rate, description.rate);
+    if (!description.bursts.empty())
+        emission.burstCount = uint8_t(description.bursts.size());
+    for (size_t i = 0; i < description.bursts.size(); ++i)
+    {
+        emission.burstTime[i] = description.bursts[i].first;
+        emission.burstParticleCount[i] = uint16_t(description.bursts[i].second);
+    }
+    if (!description.subEmitters.empty())
+    {
+        SubModule& sub = system->GetSubModule();
+        sub.SetEnabled(true);
+        int used[3] = {0, 0, 0};
+        for (const auto& s : description.subEmitters)
+        {
+            const std::map<std::string, ParticleSystem*>::const_iterator found = systems.find(s.second);
+            if (found == systems.end())
+            {
+                error = "the sub-emitter \"" + s.second + "\" of \"" + objectName + "\" is no particle system made before it";
+                return false;
+            }
+            PPtr<ParticleSystem>* slots = s.first == 0 ? sub.subEmitterBirth : s.first == 1 ? sub.subEmitterCollision : sub.subEmitterDeath;
+            slots[used[s.first]++] = found->second;
+        }
+    }
+    ParticleSystemRenderer* renderer = go.QueryComponent<ParticleSystemRenderer>();
+    if (renderer == nullptr)
+        renderer = static_cast<ParticleSystemRenderer*>(AddComponentUnchecked(go, ClassID(ParticleSystemRenderer), nullptr, &reason));
+    if (renderer == nullptr)
+    {
+        error = "could not give \"" + objectName + "\" a ParticleSystemRenderer: " + reason;
+        return false;
+    }
+    if (file.AddObject(*system) == 0 || file.AddObject(*renderer) == 0)
+    {
+        error = "could not add the particle system of \"" + objectName + "\" to " + file.GetPathName();
+        return false;
+    }
+    systems[objectName] = system;
+    return true;
+}
