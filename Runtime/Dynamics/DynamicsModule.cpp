@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -68,6 +70,8 @@ namespace
         AddImplementedClass(ClassID(RaycastCollider), &RaycastCollider::RegisterClass, &RegisterClass_RaycastCollider);
         AddImplementedClass(ClassID(MeshCollider), &MeshCollider::RegisterClass, &RegisterClass_MeshCollider);
         AddImplementedClass(ClassID(WheelCollider), &WheelCollider::RegisterClass, &RegisterClass_WheelCollider);
+        AddImplementedClass(ClassID(CharacterController), &CharacterController::RegisterClass, &RegisterClass_CharacterController);
+        AddImplementedClass(ClassID(ConstantForce), &ConstantForce::RegisterClass, &RegisterClass_ConstantForce);
     }
 
     const EngineEventBinding kDynamicsEvents[] = {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Player/TimeManager.h"
@@ -383,6 +384,7 @@ void PhysicsManager::InitializeClass()
     s_Kit->SetParameter(Parameter::ImprovedSpringSolver, 0.0F);
     CreateDynamicsScene();
     DynamicsRaycast::InitializeClass();
+    CharacterController::CreateControllerManager();
 }
 
 void PhysicsManager::CleanupClass()
@@ -390,6 +392,7 @@ void PhysicsManager::CleanupClass()
     DynamicsRaycast::CleanupClass();
     if (s_Kit == nullptr)
         return;
+    CharacterController::CleanupControllerManager();
     for (PhysicMaterial* material : LoadedMaterials())
     {
         MaterialDesc unused;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -109,6 +110,37 @@ PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istr
             else
             {
                 reason = "unknown rigidbody setting \"" + setting + "\"";
+                return PhysicsPropertyResult::Refused;
+            }
+        }
+        return PhysicsPropertyResult::Parsed;
+    }
+    if (keyword == "charactercontroller")
+    {
+        if (out.hasCharacterController)
+        {
+            reason = "\"" + objectName + "\" has a character controller already";
+            return PhysicsPropertyResult::Refused;
+        }
+        out.hasCharacterController = true;
+        SceneCharacterControllerDescription& controller = out.characterController;
+        for (std::string setting; words >> setting;)
+        {
+            float* value = setting == "radius" ? &controller.radius : setting == "height" ? &controller.height
+                         : setting == "slopelimit" ? &controller.slopeLimit : setting == "stepoffset" ? &controller.stepOffset : nullptr;
+            bool ok = true;
+            if (value != nullptr)
+                ok = ReadNumber(words, *value);
+            else if (setting == "center")
+                ok = ReadVector(words, controller.center);
+            else
+            {
+                reason = "unknown character controller setting \"" + setting + "\"";
+                return PhysicsPropertyResult::Refused;
+            }
+            if (!ok)
+            {
+                reason = "the character controller setting " + setting + " has a malformed value";
                 return PhysicsPropertyResult::Refused;
             }
         }
@@ -262,6 +294,20 @@ bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, cons
         collider->SetIsTrigger(settings.trigger);
         collider->SetMaterial(material);
         if (!store(*collider, "collider"))
+            return false;
+    }
+    if (description.hasCharacterController)
+    {
+        CharacterController* controller = static_cast<CharacterController*>(add(ClassID(CharacterController)));
+        if (controller == nullptr)
+            return false;
+        const SceneCharacterControllerDescription& settings = description.characterController;
+        controller->SetRadius(settings.radius);
+        controller->SetHeight(settings.height);
+        controller->SetSlopeLimit(settings.slopeLimit);
+        controller->SetStepOffset(settings.stepOffset);
+        controller->SetCenter(settings.center);
+        if (!store(*controller, "character controller"))
             return false;
     }
     return true;

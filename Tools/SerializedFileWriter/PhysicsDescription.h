@@ -13,6 +13,9 @@
 //                        direction <0|1|2> (X, Y, Z), center <x> <y> <z>
 //   each collider also takes the word trigger and material <name>, a physic material of the description;
 //   a game object may have several colliders.
+//   charactercontroller [<setting> <values>]...
+//                        a character controller (radius 0.5, height 2, slope limit 45, step offset 0.3)
+//                        with radius <r>, height <h>, slopelimit <degrees>, stepoffset <s>, center <x> <y> <z>
 // And as an asset, "physicmaterial <name>" with indented properties: dynamicfriction, staticfriction,
 // bounciness (each one number, defaults 0.4, 0.4 and 0), frictioncombine and bouncecombine (0 average,
 // 1 minimum, 2 multiply, 3 maximum).
@@ -41,6 +44,15 @@ struct SceneColliderDescription
     std::string material; // empty: the scene's default material
 };
 
+struct SceneCharacterControllerDescription
+{
+    float radius = 0.5F;
+    float height = 2.0F;
+    float slopeLimit = 45.0F;
+    float stepOffset = 0.3F;
+    Vector3f center = Vector3f(0.0F, 0.0F, 0.0F);
+};
+
 struct ScenePhysicsDescription
 {
     bool hasRigidbody = false;
@@ -50,6 +62,8 @@ struct ScenePhysicsDescription
     bool kinematic = false;
     bool useGravity = true;
     std::vector<SceneColliderDescription> colliders;
+    bool hasCharacterController = false;
+    SceneCharacterControllerDescription characterController;
 };
 
 struct ScenePhysicMaterialDescription

@@ -719,12 +719,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (!reason.empty())
                 return fail(reason);
         }
-        else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider")
+        else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider" ||
+                 keyword == "charactercontroller")
         {
             std::string reason;
             if (ParsePhysicsProperty(keyword, words, object.name, object.physics, reason) != PhysicsPropertyResult::Parsed)
                 return fail(reason);
-            if (keyword != "rigidbody" && !object.physics.colliders.back().material.empty())
+            if (keyword != "rigidbody" && keyword != "charactercontroller" && !object.physics.colliders.back().material.empty())
                 physicMaterialChecks.emplace_back(lineNumber, object.physics.colliders.back().material);
         }
         else if (keyword == "audiolistener" || keyword == "audiosource")

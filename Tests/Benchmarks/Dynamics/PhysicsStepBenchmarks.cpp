@@ -4,7 +4,10 @@
 // first 600 steps from the drop (the boxes fall, land, pile and settle), one iteration per step. Bullet
 // alone is set up as the kit sets up a default box body: the same sleep thresholds and time to sleep,
 // angular damping, collision margin, inertia and contact friction, one internal step per step, and the
-// kit's cap of 7 rad/s on each body's angular speed after the step.
+// kit's cap of 7 rad/s on each body's angular speed after the step. Every variant runs the physics
+// manager's friction of shapes without a material, 0.6 (a project without a default material): at the
+// kit's own 0.5 the piles settle sooner and all 1,000 boxes sleep within the 600 steps, at 0.6 some keep
+// creeping, so the scenes must agree on it to be compared.
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +44,8 @@ constexpr float kLowest = 2.0F;
 constexpr float kStep = 1.0F / 60.0F;
 constexpr int kSteps = 600;
 constexpr float kMaxAngularSpeed = 7.0F;
+// The friction of the scene's material 0 when the project names no default material.
+constexpr float kDefaultFriction = 0.6F;
 
 Vector3f GridPosition(int i)
 {
@@ -88,6 +93,53 @@ void BM_PhysicsFixedUpdate1000Boxes(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicsFixedUpdate1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The same scene made through the physics kit alone (a scene of its own beside the engine's), each body's
+// pose read back: what the kit costs over Bullet, without the components.
+void BM_KitAlone1000Boxes(benchmark::State& state)
+{
+    physkit::PhysicsKit& kit = *physkit::GetCurrentPhysicsKit();
+    physkit::SceneDesc sceneDesc;
+    sceneDesc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
+    const physkit::SceneHandle scene = kit.CreateScene(sceneDesc);
+    physkit::MaterialDesc material;
+    kit.GetMaterialDesc(kit.GetMaterialFromIndex(scene, 0), material);
+    material.dynamicFriction = material.staticFriction = kDefaultFriction;
+    kit.SetMaterialDesc(kit.GetMaterialFromIndex(scene, 0), material);
+    physkit::ActorDesc groundDesc;
+    groundDesc.position = Vector3f(7.0F, -0.5F, 7.0F);
+    physkit::ShapeDesc groundShape;
+    groundShape.halfExtents = Vector3f(50.0F, 0.5F, 50.0F);
+    kit.CreateShape(kit.CreateActor(scene, groundDesc), groundShape);
+    std::vector<physkit::ActorHandle> boxes;
+    for (int i = 0; i < kSide * kSide * kSide; ++i)
+    {
+        physkit::BodyDesc body;
+        body.mass = 1.0F;
+        body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
+        physkit::ActorDesc desc;
+        desc.body = &body;
+        desc.position = GridPosition(i);
+        const physkit::ActorHandle actor = kit.CreateActor(scene, desc);
+        kit.CreateShape(actor, physkit::ShapeDesc());
+        kit.UpdateMassFromShapes(actor, 0.0F, 1.0F);
+        boxes.push_back(actor);
+    }
+    std::vector<Vector3f> positions(boxes.size());
+    for (auto _ : state)
+    {
+        kit.Simulate(scene, kStep);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            positions[i] = kit.GetGlobalPosition(boxes[i]);
+        benchmark::DoNotOptimize(positions.data());
+    }
+    int asleep = 0;
+    for (physkit::ActorHandle box : boxes)
+        asleep += kit.IsSleeping(box) ? 1 : 0;
+    state.counters["boxes asleep"] = asleep;
+    kit.ReleaseScene(scene);
+}
+BENCHMARK(BM_KitAlone1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 void BM_BulletAlone1000Boxes(benchmark::State& state)
 {
     // Bullet's time to sleep is one for the whole process; the kit sets it to its default wake counter.
@@ -103,8 +155,9 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
     groundShape.setMargin(0.01F);
     btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape));
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
-    // Bullet multiplies the two frictions; sqrt(0.5) each gives the kit's averaged 0.5 of the default material.
-    const float friction = std::sqrt(0.5F);
+    // Bullet multiplies the two frictions; the square root each gives the kit's averaged friction of
+    // the default material.
+    const float friction = std::sqrt(kDefaultFriction);
     ground.setFriction(friction);
     world.addRigidBody(&ground);
     btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));

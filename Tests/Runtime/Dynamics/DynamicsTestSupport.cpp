@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Player/PlayerModule.h"
@@ -46,8 +47,22 @@ void Record(void* receiver, int messageID, MessageData& data)
     ReceivedMessages().push_back(received);
 }
 
+void RecordControllerHit(void* receiver, int messageID, MessageData&)
+{
+    Nerin::Component& component = *static_cast<Nerin::Component*>(static_cast<Object*>(receiver));
+    ReceivedMessage received;
+    received.receiver = NameOf(&component);
+    received.message = Nerin::GetMessageHandler().MessageIDToName(messageID);
+    received.immediateDestructionRefused = GetDisableImmediateDestruction();
+    received.position = component.GetGameObject().GetComponent<Transform>().GetPosition();
+    ReceivedMessages().push_back(received);
+    if (ControllerHitHook())
+        ControllerHitHook()(component);
+}
+
 void RegisterRecorders()
 {
+    Nerin::GameObject::RegisterMessageHandler(ClassID(MeshFilter), kControllerColliderHit, &RecordControllerHit, kMessageParamScriptObject);
     for (const MessageIdentifier* message : {&kEnterTrigger, &kExitTrigger, &kStayTrigger})
         Nerin::GameObject::RegisterMessageHandler(ClassID(Transform), *message, &Record, ClassID(Collider));
     for (const MessageIdentifier* message : {&kEnterContact, &kExitContact, &kStayContact})
@@ -65,9 +80,16 @@ std::vector<ReceivedMessage>& ReceivedMessages()
     return s_Messages;
 }
 
+std::function<void(Nerin::Component&)>& ControllerHitHook()
+{
+    static std::function<void(Nerin::Component&)> s_Hook;
+    return s_Hook;
+}
+
 void PhysicsTest::SetUp()
 {
     ReceivedMessages().clear();
+    ControllerHitHook() = nullptr;
     SetManagerPtrInContext(ManagerContext::kTimeManager, MakeObject(ClassID(TimeManager)));
     manager = static_cast<PhysicsManager*>(MakeObject(ClassID(PhysicsManager)));
     manager->Reset();

@@ -4,6 +4,7 @@
 // manager's class hooks make the kit and its scenes), and a time manager and a physics manager in their
 // context slots for a test's lifetime.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ struct ReceivedMessage
     Vector3f relativeVelocity = Vector3f(0.0F, 0.0F, 0.0F);
     Vector3f velocity = Vector3f(0.0F, 0.0F, 0.0F); // "OnDidVelocityChange"
     bool immediateDestructionRefused = false;
+    Vector3f position = Vector3f(0.0F, 0.0F, 0.0F); // "OnControllerColliderHit": the receiver's position then
 };
 std::vector<ReceivedMessage>& ReceivedMessages();
+// "OnControllerColliderHit" is handled (and recorded) by every MeshFilter of this program, so a game
+// object handles it exactly when it carries one; the hook, when set, runs after each record.
+namespace Nerin { class Component; }
+std::function<void(Nerin::Component& receiver)>& ControllerHitHook();
 
 class PhysicsTest : public ::testing::Test
 {

@@ -1,11 +1,12 @@
 // What a game sees: the data-folder writer stores the physics settings in "mainData" and the player,
 // starting on that folder, loads the physics manager and pushes its settings into the kit; a level's
 // rigid bodies, colliders and physic materials written from a scene description become kit actors and
-// shapes when the level loads. The engine is
+// shapes when the level loads, and a written character controller walks the loaded level. The engine is
 // started here the way the player starts it, so this program has no shared object-model environment.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -136,6 +139,62 @@ TEST(PhysicsStartup, WrittenBodiesAndCollidersBecomeKitActorsWhenTheLevelLoads)
     EXPECT_FLOAT_EQ(wood->GetBounciness(), 0.1F);
     EXPECT_EQ(desc.materialIndex, wood->GetMaterialIndex());
     EXPECT_NE(wood->GetMaterialIndex(), grass->GetMaterialIndex());
+    EXPECT_TRUE(PlayerCleanup(true, false));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PhysicsStartup, AWrittenCharacterControllerWalksClimbsALowStepAndStopsAtAWall)
+{
+    char pattern[] = "/tmp/nerin-physics-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    // A step 0.25 high from x = 2 to 4, then the ground again, and a wall whose face is at x = 6.
+    std::ofstream(folder + "/level.scene") << "gameobject Ground\n"
+                                              "  position 0 -0.5 0\n"
+                                              "  boxcollider size 40 1 40\n"
+                                              "gameobject Step\n"
+                                              "  position 3 0.125 0\n"
+                                              "  boxcollider size 2 0.25 6\n"
+                                              "gameobject Wall\n"
+                                              "  position 6.5 2 0\n"
+                                              "  boxcollider size 1 4 6\n"
+                                              "gameobject Walker\n"
+                                              "  position 0 1.5 0\n"
+                                              "  charactercontroller radius 0.4 height 2 stepoffset 0.3 slopelimit 50\n";
+    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder + "/Data mainData=129@1,13@2,30@7,55@11,141@12,47@13 --scene mainData=" +
+                                folder + "/level.scene sharedassets0.assets= > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder + "/Data"));
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    PlayerLoadFirstLevel();
+    physkit::PhysicsKit* kit = GetDynamicsSDK();
+    ASSERT_NE(kit, nullptr);
+    CharacterController* walker = nullptr;
+    for (physkit::ActorHandle actor : kit->GetActors(GetDynamicsScene()))
+        for (physkit::ShapeHandle shape : kit->GetShapes(actor))
+            if (Collider* collider = static_cast<Collider*>(kit->GetShapeUserData(shape)); collider && collider->GetClassID() == ClassID(CharacterController))
+                walker = static_cast<CharacterController*>(collider);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->GetGameObject().GetName(), std::string("Walker"));
+    EXPECT_FLOAT_EQ(walker->GetRadius(), 0.4F);
+    EXPECT_FLOAT_EQ(walker->GetSlopeLimit(), 50.0F);
+    Transform& transform = walker->GetGameObject().GetComponent<Transform>();
+    // Resting: the capsule a skin width (0.08) above the ground, then on the step, then blocked.
+    const float rest = 0.08F + 1.0F;
+    float highest = 0.0F;
+    uint32_t flags = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        flags = walker->Move(Vector3f(0.05F, -0.05F, 0.0F));
+        // Over the step, once the capsule is fully on it.
+        if (transform.GetPosition().x > 2.5F && transform.GetPosition().x < 3.5F)
+            highest = std::max(highest, transform.GetPosition().y);
+    }
+    EXPECT_NEAR(highest, rest + 0.25F, 2e-3F);
+    EXPECT_EQ(flags, 1u | 4u);
+    EXPECT_NEAR(transform.GetPosition().x, 6.0F - 0.4F - 0.08F, 2e-3F);
+    EXPECT_NEAR(transform.GetPosition().y, rest, 2e-3F);
     EXPECT_TRUE(PlayerCleanup(true, false));
     std::filesystem::remove_all(folder);
 }

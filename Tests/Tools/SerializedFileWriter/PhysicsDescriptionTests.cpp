@@ -92,3 +92,43 @@ TEST(PhysicsDescription, RefusesBadLinesNamingTheLine)
         EXPECT_TRUE(scene.empty());
     }
 }
+
+TEST(PhysicsDescription, ParsesCharacterControllers)
+{
+    std::vector<SceneObjectDescription> scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("gameobject Walker\n  charactercontroller radius 0.4 height 1.8 slopelimit 60 stepoffset 0.2 center 0 0.9 0\n"
+                                      "gameobject Plain\n  charactercontroller\n",
+                                      scene, error))
+        << error;
+    ASSERT_EQ(scene.size(), 2u);
+    const ScenePhysicsDescription& walker = scene[0].physics;
+    ASSERT_TRUE(walker.hasCharacterController);
+    EXPECT_TRUE(walker.colliders.empty());
+    EXPECT_FLOAT_EQ(walker.characterController.radius, 0.4F);
+    EXPECT_FLOAT_EQ(walker.characterController.height, 1.8F);
+    EXPECT_FLOAT_EQ(walker.characterController.slopeLimit, 60.0F);
+    EXPECT_FLOAT_EQ(walker.characterController.stepOffset, 0.2F);
+    EXPECT_FLOAT_EQ(walker.characterController.center.y, 0.9F);
+    const SceneCharacterControllerDescription& plain = scene[1].physics.characterController;
+    EXPECT_FLOAT_EQ(plain.radius, 0.5F);
+    EXPECT_FLOAT_EQ(plain.height, 2.0F);
+    EXPECT_FLOAT_EQ(plain.slopeLimit, 45.0F);
+    EXPECT_FLOAT_EQ(plain.stepOffset, 0.3F);
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"gameobject A\n  charactercontroller\n  charactercontroller\n", "line 3: \"A\" has a character controller already"},
+        {"gameobject A\n  charactercontroller radius\n", "line 2: the character controller setting radius has a malformed value"},
+        {"gameobject A\n  charactercontroller center 1 2\n", "line 2: the character controller setting center has a malformed value"},
+        {"gameobject A\n  charactercontroller trigger\n", "line 2: unknown character controller setting \"trigger\""},
+    };
+    for (const auto& c : cases)
+    {
+        scene.clear();
+        EXPECT_FALSE(ParseSceneDescription(c.text, scene, error)) << c.text;
+        EXPECT_EQ(0u, error.find(c.error)) << c.text << " gave: " << error;
+    }
+}
