@@ -32,7 +32,7 @@ namespace
 
 void AudioListener::InitializeClass()
 {
-    Nerin::GameObject::RegisterMessageHandler(ClassID(AudioListener), kDidAddComponent, &ListenerDidAddComponent, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(AudioListener), kDidAddComponent, &ListenerDidAddComponent, ClassID(Component));
 }
 
 void AudioListener::ApplyFilters()

@@ -562,7 +562,7 @@ namespace
 
 void AudioSource::InitializeClass()
 {
-    Nerin::GameObject::RegisterMessageHandler(ClassID(AudioSource), kDidAddComponent, &SourceDidAddComponent, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(AudioSource), kDidAddComponent, &SourceDidAddComponent, ClassID(Component));
 }
 
 // ---------------------------------------------------------------------------------------------------------

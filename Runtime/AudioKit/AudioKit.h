@@ -360,6 +360,14 @@ public:
     // In kAudioKitTimeUnitMs or kAudioKitTimeUnitPcm; 0xffffffff for an endless stream.
     virtual int SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit) = 0;
     virtual int SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes) = 0;
+    // A decoded sample's bytes in its own format (AudioKitSoundFormat, bits): `length` bytes from byte
+    // `offset`, in one part or, when the region runs past the end, two (the second from the start). The
+    // parts are the kit's copies: Unlock with the same parts writes them back into the sample (integer
+    // formats scaled by 2^-(bits - 1)). Streams and compressed samples answer kAudioKitErrUnsupported;
+    // one lock at a time per sound.
+    virtual int SoundLock(AudioKitSound sound, unsigned offset, unsigned length, void** part1, void** part2, unsigned* length1,
+                          unsigned* length2) = 0;
+    virtual int SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsigned length1, unsigned length2) = 0;
     virtual int SoundSetUserData(AudioKitSound sound, void* userData) = 0;
     virtual int SoundGetUserData(AudioKitSound sound, void** userData) = 0;
 

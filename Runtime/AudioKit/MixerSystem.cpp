@@ -108,7 +108,52 @@ namespace
         AudioKitCreateInfo info;
         std::shared_ptr<StreamState> stream;
         void* userData = nullptr;
+        KitVector<uint8_t> lockBytes; // the locked region's copy while locked
+        int64_t lockOffset = -1;      // its first byte, -1 while not locked
     };
+
+    // One sample value in `format` at `bytes` (little-endian), as the kit's float.
+    float SampleToFloat(int format, const uint8_t* b)
+    {
+        switch (format)
+        {
+            case kAudioKitFormatPcm8: return float(int8_t(b[0])) / 128.0F;
+            case kAudioKitFormatPcm16: return float(int16_t(uint16_t(b[0] | (b[1] << 8)))) / 32768.0F;
+            case kAudioKitFormatPcm24: return float(int32_t(uint32_t(b[0] << 8 | b[1] << 16 | uint32_t(b[2]) << 24)) >> 8) / 8388608.0F;
+            case kAudioKitFormatPcm32: return float(double(int32_t(uint32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24))) / 2147483648.0);
+            default:
+            {
+                float f;
+                std::memcpy(&f, b, 4);
+                return f;
+            }
+        }
+    }
+    void FloatToSample(int format, float f, uint8_t* b)
+    {
+        auto scaled = [f](double full) { return int64_t(std::llround(std::clamp(double(f) * full, -full, full - 1.0))); };
+        switch (format)
+        {
+            case kAudioKitFormatPcm8: b[0] = uint8_t(scaled(128.0)); break;
+            case kAudioKitFormatPcm16:
+            {
+                const uint16_t v = uint16_t(scaled(32768.0));
+                b[0] = uint8_t(v);
+                b[1] = uint8_t(v >> 8);
+                break;
+            }
+            case kAudioKitFormatPcm24:
+            case kAudioKitFormatPcm32:
+            {
+                const bool is24 = format == kAudioKitFormatPcm24;
+                const uint32_t v = uint32_t(scaled(is24 ? 8388608.0 : 2147483648.0));
+                for (int i = 0; i < (is24 ? 3 : 4); ++i)
+                    b[i] = uint8_t(v >> (8 * i));
+                break;
+            }
+            default: std::memcpy(b, &f, 4); break;
+        }
+    }
 
     struct SoundSlot
     {
@@ -1028,6 +1073,65 @@ namespace
             if (slot == nullptr)
                 return Fail(kAudioKitErrInvalidHandle, "SoundSetMode");
             slot->data->mode = MergeMode(slot->data->mode, mode);
+            return kAudioKitOk;
+        }
+        int SoundLock(AudioKitSound sound, unsigned offset, unsigned length, void** part1, void** part2, unsigned* length1,
+                      unsigned* length2) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundLock");
+            if (part1 == nullptr || part2 == nullptr || length1 == nullptr || length2 == nullptr)
+                return Fail(kAudioKitErrInvalidParam, "SoundLock");
+            *part1 = *part2 = nullptr;
+            *length1 = *length2 = 0;
+            SoundData& d = *slot->data;
+            static const int kWidths[] = {0, 1, 2, 3, 4, 4};
+            if (d.kind != SoundKind::Sample || d.format < kAudioKitFormatPcm8 || d.format > kAudioKitFormatPcmFloat || d.bits != 8 * kWidths[d.format])
+                return Fail(kAudioKitErrUnsupported, "SoundLock");
+            const int64_t width = d.bits / 8;
+            const int64_t total = d.lengthFrames * d.channels * width;
+            if (width <= 0 || int64_t(offset) >= total || length == 0 || d.lockOffset >= 0)
+                return Fail(kAudioKitErrInvalidParam, "SoundLock");
+            const int64_t first = std::min<int64_t>(length, total - offset);
+            const int64_t second = std::min<int64_t>(int64_t(length) - first, offset);
+            d.lockBytes.resize(size_t(first + second));
+            const int64_t valueOffset = offset / width;
+            for (int64_t i = 0; i < (first + second) / width; ++i)
+            {
+                const int64_t value = i < first / width ? valueOffset + i : i - first / width;
+                FloatToSample(d.format, d.samples[size_t(value)], &d.lockBytes[size_t(i * width)]);
+            }
+            d.lockOffset = offset;
+            *part1 = d.lockBytes.data();
+            *length1 = unsigned(first);
+            if (second > 0)
+            {
+                *part2 = d.lockBytes.data() + first;
+                *length2 = unsigned(second);
+            }
+            return kAudioKitOk;
+        }
+        int SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsigned length1, unsigned length2) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundUnlock");
+            SoundData& d = *slot->data;
+            if (d.lockOffset < 0 || part1 != d.lockBytes.data() || size_t(length1) + length2 != d.lockBytes.size() ||
+                (length2 != 0 && part2 != d.lockBytes.data() + length1))
+                return Fail(kAudioKitErrInvalidParam, "SoundUnlock");
+            const int64_t width = d.bits / 8;
+            const int64_t valueOffset = d.lockOffset / width;
+            for (int64_t i = 0; i < int64_t(d.lockBytes.size()) / width; ++i)
+            {
+                const int64_t value = i < int64_t(length1) / width ? valueOffset + i : i - int64_t(length1) / width;
+                d.samples[size_t(value)] = SampleToFloat(d.format, &d.lockBytes[size_t(i * width)]);
+            }
+            d.lockOffset = -1;
+            d.lockBytes.clear();
             return kAudioKitOk;
         }
         int SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit) override
