@@ -21,7 +21,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -398,4 +401,131 @@ TEST_F(AudioFilterTest, AZoneSendsItsPresetsRowOrItsOwnRecordAndCheckesItsDistan
     EXPECT_EQ(Kit().ReverbGetActive(old, &active), kAudioKitErrInvalidHandle);
     ASSERT_EQ(Kit().ReverbGetProperties(zone->GetKitReverb(), &sent), kAudioKitOk);
     EXPECT_EQ(sent.room, -700);
+}
+
+namespace
+{
+std::vector<uint8_t> PythonFilterBytes(const char* kind)
+{
+    PythonScriptRun run;
+    EXPECT_TRUE(run.Run(std::string(NERIN_AUDIO_TEST_SCRIPTS) + "/make_filters.py", kind));
+    return run.Output();
+}
+
+template<class T>
+T* Standalone()
+{
+    T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kObjectCreateDefault));
+    object->Reset();
+    return object;
+}
+
+TypeTree TreeOf(Object& object, const char* className, int version)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kNoTransferInstructionFlags, reinterpret_cast<char*>(&object), 4096);
+    proxy.BeginTransfer("Base", className, reinterpret_cast<char*>(&object), kNoTransferFlags);
+    static_cast<AudioLowPassFilter&>(object).Transfer(proxy);
+    proxy.EndTransfer();
+    tree.m_Version = version;
+    return tree;
+}
+} // namespace
+
+TEST_F(AudioFilterTest, StoredLayoutsMatchBytesWrittenWithPythonsStruct)
+{
+    auto* lowPass = Standalone<AudioLowPassFilter>();
+    lowPass->SetCutoffFrequency(1234.5F);
+    lowPass->SetLowpassResonanceQ(2.5F);
+    AnimationCurve::Keyframe keys[2] = {AnimationCurve::Keyframe(0.0F, 0.0F), AnimationCurve::Keyframe(250.0F, 1.0F)};
+    keys[0].inSlope = keys[0].outSlope = keys[1].inSlope = keys[1].outSlope = 1.0F;
+    AnimationCurve curve;
+    curve.Assign(keys, keys + 2);
+    lowPass->SetCustomLowpassLevelCurve(curve);
+    auto* echo = Standalone<AudioEchoFilter>();
+    echo->SetDelay(750);
+    echo->SetDecayRatio(0.25F);
+    echo->SetWetMix(0.5F);
+    echo->SetDryMix(0.75F);
+    auto* chorus = Standalone<AudioChorusFilter>();
+    chorus->SetDryMix(0.1F);
+    chorus->SetWetMix1(0.2F);
+    chorus->SetWetMix2(0.3F);
+    chorus->SetWetMix3(0.4F);
+    chorus->SetDelay(12.0F);
+    chorus->SetRate(3.0F);
+    chorus->SetDepth(0.6F);
+    auto* reverb = Standalone<AudioReverbFilter>();
+    reverb->SetDryLevel(-100);
+    reverb->SetRoom(-200);
+    reverb->SetRoomHF(-300);
+    reverb->SetRoomRolloff(-1);
+    reverb->SetDecayTime(2.5F);
+    reverb->SetDecayHFRatio(0.75F);
+    reverb->SetReflectionsLevel(-400);
+    reverb->SetReverbLevel(500);
+    reverb->SetReverbDelay(0.05F);
+    reverb->SetDiffusion(90);
+    reverb->SetDensity(80);
+    reverb->SetHFReference(4000);
+    reverb->SetRoomLF(-600);
+    reverb->SetLFReference(300);
+    reverb->SetReflectionsDelay(0.02F);
+    auto* zone = Standalone<AudioReverbZone>();
+    zone->SetReverbPreset(30);
+    zone->SetMinDistance(2);
+    zone->SetMaxDistance(20);
+    zone->SetRoom(-100);
+    zone->SetRoomHF(-200);
+    zone->SetDecayTime(3.5F);
+    zone->SetDecayHFRatio(0.5F);
+    zone->SetReflections(-300);
+    zone->SetReflectionsDelay(0.1F);
+    zone->SetReverb(400);
+    zone->SetReverbDelay(0.05F);
+    zone->SetHFReference(6000);
+    zone->SetRoomRolloffFactor(2);
+    zone->SetDiffusion(70);
+    zone->SetDensity(60);
+    zone->SetLFReference(500);
+    zone->SetRoomLF(-700);
+    const std::pair<Object*, const char*> kCases[] = {
+        {lowPass, "lowpass"}, {echo, "echo"}, {chorus, "chorus"}, {reverb, "reverbfilter"}, {zone, "zone"}};
+    for (const auto& [object, kind] : kCases)
+    {
+        const std::vector<uint8_t> bytes = PythonFilterBytes(kind);
+        EXPECT_EQ(WriteObjectBytes(*object), bytes) << kind;
+        Object* read = Object::Produce(object->GetClassID(), 0, kMemBaseObject, kObjectCreateDefault);
+        read->Reset();
+        EXPECT_TRUE(ReadAllObjectBytes(*read, bytes, false)) << kind;
+        EXPECT_EQ(WriteObjectBytes(*read), bytes) << kind << " read back";
+        DestroySingleObject(read);
+        DestroySingleObject(object);
+    }
+}
+
+TEST_F(AudioFilterTest, AVersionTwoLowPassCurveIsRescaledByItsSourcesMaxDistance)
+{
+    Nerin::GameObject* go = Make("speaker", "AudioSource", "AudioLowPassFilter");
+    go->QueryComponent<AudioSource>()->SetMaxDistance(500.0F);
+    auto* lowPass = go->QueryComponent<AudioLowPassFilter>();
+    lowPass->SetCustomLowpassLevelCurve(LevelLine(0.0F, 1.0F));
+    lowPass->GetCustomLowpassLevelCurve().GetKey(1).time = 250.0F;
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*lowPass);
+    for (int version : {3, 2})
+    {
+        ASSERT_TRUE(SafeReadObjectBytes(*lowPass, TreeOf(*lowPass, "AudioLowPassFilter", version), bytes));
+        lowPass->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(lowPass->NeedsCurveRescaling(), version == 2);
+        EXPECT_FLOAT_EQ(lowPass->GetCustomLowpassLevelCurve().GetKey(1).time, version == 2 ? 0.5F : 250.0F) << version;
+    }
+    // Without a source on the game object the curve stays as stored.
+    Nerin::GameObject* ears = Make("ears", "AudioListener", "AudioLowPassFilter");
+    auto* alone = ears->QueryComponent<AudioLowPassFilter>();
+    alone->SetCustomLowpassLevelCurve(LevelLine(0.0F, 1.0F));
+    alone->GetCustomLowpassLevelCurve().GetKey(1).time = 250.0F;
+    const std::vector<uint8_t> aloneBytes = WriteObjectBytes(*alone);
+    ASSERT_TRUE(SafeReadObjectBytes(*alone, TreeOf(*alone, "AudioLowPassFilter", 2), aloneBytes));
+    alone->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(alone->GetCustomLowpassLevelCurve().GetKey(1).time, 250.0F);
 }
