@@ -10,6 +10,11 @@
 // azimuth around listener 0 with constant power between the two neighbouring speakers of the speaker
 // mode's layout (AudioKitPanGains), widened by the spread, and blended with the 2D pan by the pan level.
 //
+// Effects: DSP units (the built-in types of KitEffects.h, or a read callback of the caller's) sit on
+// channel groups; a group with units mixes its channels and child groups into a block of its own, runs
+// it through its units in order and hands it to its parent. 3D reverbs take every channel's send after
+// its gains and panning and add their wet sound to the output, weighted by the listener's distance.
+//
 // Objects the kit owns are named by handles (slot index plus generation, 0 is null): a channel whose
 // sound ended, a stopped channel and a released sound have stale handles, and every call on them answers
 // kAudioKitErrInvalidHandle. Every call returns a result code; failures never throw.

@@ -2203,7 +2203,11 @@ namespace
                 group.bus.assign(blockFloats, 0.0F);
                 m_BusOrder.push_back(int(g));
             }
-            std::stable_sort(m_BusOrder.begin(), m_BusOrder.end(), [this](int a, int b) { return GroupDepth(a) > GroupDepth(b); });
+            // Deepest first, then by slot; std::sort does not allocate as the stable sort may.
+            std::sort(m_BusOrder.begin(), m_BusOrder.end(), [this](int a, int b) {
+                const int da = GroupDepth(a), db = GroupDepth(b);
+                return da != db ? da > db : a < b;
+            });
             bool anyReverb = false;
             for (const ReverbSlot& r : m_Reverbs)
                 anyReverb = anyReverb || (r.live && r.active);
