@@ -1,7 +1,7 @@
 // The filter components, the reverb filter and reverb zones on the real kit: their clamps and defaults,
 // the units they make and the parameters they send, their place on a source's wet group and the
 // listener's FX group, the low-pass level curve driven by the source, the preset table against OpenAL's
-// EAX environments, and what survives a kit restart.
+// reverb presets, and what survives a kit restart.
 
 #include <cstdint>
 #include <sstream>
@@ -311,7 +311,7 @@ TEST_F(AudioFilterTest, TheReverbFiltersPresetCopyReplacesTheRoomButKeepsDryLeve
     EXPECT_EQ(GetReverbPreset(27), nullptr);
 }
 
-TEST_F(AudioFilterTest, PresetsOneToTwentySixAreOpenALsEAXEnvironments)
+TEST_F(AudioFilterTest, PresetsOneToTwentySixAreOpenALsReverbPresets)
 {
     std::ostringstream rows;
     for (int p = 1; p < kReverbPresetCount; ++p)

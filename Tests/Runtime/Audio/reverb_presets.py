@@ -1,4 +1,4 @@
-# The reverb preset table against the EAX environments of OpenAL's efx-presets.h (libopenal-dev). Input
+# The reverb preset table against the environment presets of OpenAL's efx-presets.h (libopenal-dev). Input
 # on standard input: one line per preset 1 to 26, "preset environment environmentDiffusion room roomHF
 # roomLF decayTime decayHFRatio decayLFRatio reflections reflectionsDelay reverb reverbDelay
 # modulationTime modulationDepth hfReference lfReference", levels in millibels. The header's gains are
@@ -16,7 +16,7 @@ presets = {}
 for name, body in re.findall(r"#define EFX_REVERB_PRESET_(\w+) \\\s*\{(.*?)\}\s*\n", header, re.S):
     numbers = [float(v.rstrip("f")) if "x" not in v else int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+|-?\d+\.?\d*f?", body)]
     presets[name] = numbers
-# EFXEAXREVERBPROPERTIES: density diffusion gain gainHF gainLF decayTime decayHFRatio decayLFRatio
+# The header's property record: density diffusion gain gainHF gainLF decayTime decayHFRatio decayLFRatio
 # reflectionsGain reflectionsDelay pan[3] lateGain lateDelay pan[3] echoTime echoDepth modulationTime
 # modulationDepth airAbsorptionGainHF hfReference lfReference roomRolloff decayHFLimit
 EXCEPTIONS = {(24, "modulationDepth"), (25, "modulationTime"), (26, "modulationTime"), (26, "modulationDepth")}
