@@ -575,7 +575,11 @@ void AudioClip::GetData(float* destination, int samples, int offsetSamples)
     void *part1 = nullptr, *part2 = nullptr;
     unsigned length1 = 0, length2 = 0;
     const int64_t asked = int64_t(samples) * channels * b;
-    const int result = system->SoundLock(m_Sound, unsigned(int64_t(offsetSamples) * channels * b), unsigned(asked), &part1, &part2, &length1, &length2);
+    // An offset beyond what the kit's byte offsets can name is refused like one beyond the sound.
+    const int64_t byteOffset = int64_t(offsetSamples) * channels * b;
+    const int result = byteOffset >= 0 && byteOffset <= int64_t(UINT32_MAX)
+                           ? system->SoundLock(m_Sound, unsigned(byteOffset), unsigned(asked), &part1, &part2, &length1, &length2)
+                           : int(kAudioKitErrInvalidParam);
     if (result != kAudioKitOk)
         ErrorStringObject(AudioKitErrorString(result), this);
     if (b <= 0 || part1 == nullptr)
@@ -619,7 +623,11 @@ void AudioClip::SetData(const float* source, int samples, int offsetSamples)
     void *part1 = nullptr, *part2 = nullptr;
     unsigned length1 = 0, length2 = 0;
     const int64_t asked = int64_t(samples) * channels * b;
-    const int result = system->SoundLock(m_Sound, unsigned(int64_t(offsetSamples) * channels * b), unsigned(asked), &part1, &part2, &length1, &length2);
+    // An offset beyond what the kit's byte offsets can name is refused like one beyond the sound.
+    const int64_t byteOffset = int64_t(offsetSamples) * channels * b;
+    const int result = byteOffset >= 0 && byteOffset <= int64_t(UINT32_MAX)
+                           ? system->SoundLock(m_Sound, unsigned(byteOffset), unsigned(asked), &part1, &part2, &length1, &length2)
+                           : int(kAudioKitErrInvalidParam);
     if (result != kAudioKitOk)
         ErrorStringObject(AudioKitErrorString(result), this);
     if (b <= 0 || part1 == nullptr)

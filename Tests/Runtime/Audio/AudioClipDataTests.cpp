@@ -152,8 +152,12 @@ TEST_F(AudioClipDataTest, OverlongRequestsAreCutWithWarningsAndWrappingRegionsCo
     LogCapture log;
     std::vector<float> untouched(2, -7.0F);
     clip->GetData(untouched.data(), 1, 100);
+    // So is one whose byte offset does not fit the kit's 32 bits (it must not wrap round to the start).
+    clip->GetData(untouched.data(), 1, 1 << 30);
+    clip->SetData(untouched.data(), 1, 1 << 30);
+    clip->GetData(untouched.data(), 1, -1);
     EXPECT_EQ(untouched[0], -7.0F);
-    EXPECT_EQ(log.Count(AudioKitErrorString(kAudioKitErrInvalidParam)), 1);
+    EXPECT_EQ(log.Count(AudioKitErrorString(kAudioKitErrInvalidParam)), 4);
 }
 
 TEST_F(AudioClipDataTest, StreamedClipsRefuseGetAndSetData)
