@@ -529,3 +529,24 @@ TEST_F(AudioFilterTest, AVersionTwoLowPassCurveIsRescaledByItsSourcesMaxDistance
     alone->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(alone->GetCustomLowpassLevelCurve().GetKey(1).time, 250.0F);
 }
+
+TEST_F(AudioFilterTest, BypassingEffectsLeavesTheFiltersOnTheLooseWetGroup)
+{
+    Nerin::GameObject* go = Make("speaker", "AudioSource", "AudioHighPassFilter");
+    auto* source = go->QueryComponent<AudioSource>();
+    source->SetAudioClip(m_Clip);
+    source->Play();
+    const std::vector<AudioKitDSP> chain = Chain(source->GetWetGroup());
+    ASSERT_EQ(chain.size(), 1U);
+    source->SetBypassEffects(true);
+    EXPECT_EQ(Chain(source->GetWetGroup()), chain) << "the filters stay attached";
+    AudioKitChannelGroup parent;
+    ASSERT_EQ(Kit().ChannelGroupGetParentGroup(source->GetWetGroup(), &parent), kAudioKitOk);
+    EXPECT_FALSE(parent) << "no sound passes through them";
+    ASSERT_EQ(Kit().ChannelGroupGetParentGroup(source->GetDryGroup(), &parent), kAudioKitOk);
+    EXPECT_EQ(parent, m_Manager->GetChannelGroup(AudioManager::kGroupFXUseVolume));
+    source->SetBypassEffects(false);
+    ASSERT_EQ(Kit().ChannelGroupGetParentGroup(source->GetDryGroup(), &parent), kAudioKitOk);
+    EXPECT_EQ(parent, source->GetWetGroup());
+    EXPECT_EQ(Chain(source->GetWetGroup()), chain);
+}
