@@ -354,3 +354,83 @@ TEST(AudioKitEffects, AThreeDReverbIsHeardInsideItsRadiiOnlyAndNotByChannelsThat
             EXPECT_NEAR(energy / inside, 0.16, 0.01);
     }
 }
+
+namespace
+{
+    struct FxOrder
+    {
+        std::vector<int> calls;
+    };
+    struct FxTag
+    {
+        FxOrder* order;
+        int id;
+        float gain;
+    };
+    int FxScale(AudioKitDSPState* state, float* in, float* out, unsigned length, int inChannels, int)
+    {
+        void* user = nullptr;
+        state->system->DSPGetUserData(state->dsp, &user);
+        FxTag* tag = static_cast<FxTag*>(user);
+        tag->order->calls.push_back(tag->id);
+        for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
+            out[i] = tag->gain * in[i];
+        return kAudioKitOk;
+    }
+}
+
+TEST(AudioKitEffects, NestedGroupsRunTheirUnitsInnermostFirstAndApplyEachVolumeOnce)
+{
+    // channel -> inner (unit 1, volume 0.5) -> middle (no unit, volume 2) -> outer (unit 2) -> master.
+    PythonScriptRun run;
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    ASSERT_EQ(system->SetOutput(kAudioKitOutputWavWriter), kAudioKitOk);
+    ASSERT_EQ(system->SetWavOutputPath(run.Path("mix.wav").c_str()), kAudioKitOk);
+    ASSERT_EQ(system->Init(8, kAudioKitInitNormal), kAudioKitOk);
+    AudioKitChannelGroup master, inner, middle, outer;
+    ASSERT_EQ(system->GetMasterChannelGroup(&master), kAudioKitOk);
+    ASSERT_EQ(system->CreateChannelGroup("outer", &outer), kAudioKitOk);
+    ASSERT_EQ(system->CreateChannelGroup("middle", &middle), kAudioKitOk);
+    ASSERT_EQ(system->CreateChannelGroup("inner", &inner), kAudioKitOk);
+    ASSERT_EQ(system->ChannelGroupAddGroup(master, outer), kAudioKitOk);
+    ASSERT_EQ(system->ChannelGroupAddGroup(outer, middle), kAudioKitOk);
+    ASSERT_EQ(system->ChannelGroupAddGroup(middle, inner), kAudioKitOk);
+    ASSERT_EQ(system->ChannelGroupSetVolume(inner, 0.5F), kAudioKitOk);
+    ASSERT_EQ(system->ChannelGroupSetVolume(middle, 2.0F), kAudioKitOk);
+    FxOrder order;
+    FxTag tags[2] = {{&order, 1, 3.0F}, {&order, 2, -1.0F}};
+    AudioKitDSP units[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        AudioKitDSPDescription description;
+        description.read = &FxScale;
+        description.userData = &tags[i];
+        ASSERT_EQ(system->CreateDSP(&description, &units[i]), kAudioKitOk);
+    }
+    // Added outer first: the order comes from the tree, not from the order of adding.
+    ASSERT_EQ(system->ChannelGroupAddDSP(outer, units[1]), kAudioKitOk);
+    ASSERT_EQ(system->ChannelGroupAddDSP(inner, units[0]), kAudioKitOk);
+    const std::vector<float> noise = FxNoise(kFxBlock, 0.25F);
+    AudioKitCreateInfo info;
+    info.length = uint32_t(noise.size() * 4);
+    info.numChannels = 1;
+    info.defaultFrequency = kFxRate;
+    info.format = kAudioKitFormatPcmFloat;
+    AudioKitSound sound;
+    ASSERT_EQ(system->CreateSound(noise.data(), kAudioKitOpenMemory | kAudioKitOpenRaw | kAudioKitCreateSample, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, true, &channel), kAudioKitOk);
+    ASSERT_EQ(system->ChannelSetChannelGroup(channel, inner), kAudioKitOk);
+    ASSERT_EQ(system->ChannelSetPaused(channel, false), kAudioKitOk);
+    ASSERT_EQ(system->MixOutputBlocks(1), kAudioKitOk);
+    EXPECT_EQ(order.calls, (std::vector<int>{1, 2}));
+    system->Close();
+    const std::vector<uint8_t> bytes = run.ReadBytes("mix.wav");
+    ASSERT_EQ(bytes.size(), 44 + size_t(kFxBlock) * 2 * 4);
+    for (int i = 0; i < kFxBlock; ++i)
+    {
+        float left;
+        std::memcpy(&left, bytes.data() + 44 + size_t(i) * 8, 4);
+        ASSERT_FLOAT_EQ(left, noise[size_t(i)] * 0.5F * 3.0F * 2.0F * -1.0F) << "frame " << i;
+    }
+}
