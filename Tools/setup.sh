@@ -30,6 +30,8 @@ PACKAGES=(
   lzma-dev libssl-dev lzma-alone
   # audio: the Vorbis and tracker decoders of the audio kit, and the tests' reference encoders and decoders
   libopenmpt-dev libvorbis-dev libogg-dev sox vorbis-tools python3-scipy
+  # audio: the reverb preset tests' reference table (OpenAL's efx-presets.h, header only, never linked)
+  libopenal-dev
   # physics: the rigid-body and soft-body library under the physics kit (single precision)
   libbullet-dev
   # web downloads: libcurl over OpenSSL with the system's certificate authorities, and the download tests'

@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioClip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -478,3 +480,197 @@ void AudioClip::ConvertOldAsset(int frequency, int size, int channels, int bitsP
 
 NERIN_IMPLEMENT_CLASS(AudioClip, nullptr, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioClip)
+
+// ---------------------------------------------------------------------------------------------------------
+// Samples as floats
+
+namespace
+{
+    const int kSampleWidths[] = {0, 1, 2, 3, 4, 4};
+
+    int32_t ClampedSample(float value, double full)
+    {
+        // Full scale and beyond do not fit the width: they become the nearest end of the range.
+        if (std::isnan(value))
+            return 0;
+        const double scaled = std::trunc(double(value) * full);
+        return int32_t(std::min(std::max(scaled, -full), full - 1.0));
+    }
+}
+
+bool ArrayToNormFloat(int format, const uint8_t* begin, const uint8_t* end, float* destination)
+{
+    if (format < kAudioKitFormatPcm8 || format > kAudioKitFormatPcmFloat)
+    {
+        ErrorString("Conversion from this format NOT supported");
+        return false;
+    }
+    const int width = kSampleWidths[format];
+    for (const uint8_t* p = begin; p + width <= end; p += width, ++destination)
+        switch (format)
+        {
+            case kAudioKitFormatPcm8: *destination = float(int8_t(p[0])) / 128.0F; break;
+            case kAudioKitFormatPcm16: *destination = float(int16_t(uint16_t(p[0] | p[1] << 8))) / 32768.0F; break;
+            case kAudioKitFormatPcm24:
+                *destination = float(int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8) / 8388608.0F;
+                break;
+            case kAudioKitFormatPcm32:
+                *destination = float(double(int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24)) / 2147483648.0);
+                break;
+            default: std::memcpy(destination, p, 4); break;
+        }
+    return true;
+}
+
+bool NormFloatToArray(int format, const float* source, size_t count, uint8_t* destination)
+{
+    if (format != kAudioKitFormatPcm8 && format != kAudioKitFormatPcm16 && format != kAudioKitFormatPcm32 && format != kAudioKitFormatPcmFloat)
+        return false;
+    const int width = kSampleWidths[format];
+    for (size_t i = 0; i < count; ++i, destination += width)
+        switch (format)
+        {
+            case kAudioKitFormatPcm8: destination[0] = uint8_t(ClampedSample(source[i], 128.0)); break;
+            case kAudioKitFormatPcm16:
+            {
+                const uint16_t v = uint16_t(ClampedSample(source[i], 32768.0));
+                destination[0] = uint8_t(v);
+                destination[1] = uint8_t(v >> 8);
+                break;
+            }
+            case kAudioKitFormatPcm32:
+            {
+                const uint32_t v = uint32_t(ClampedSample(source[i], 2147483648.0));
+                for (int b = 0; b < 4; ++b)
+                    destination[b] = uint8_t(v >> (8 * b));
+                break;
+            }
+            default: std::memcpy(destination, &source[i], 4); break;
+        }
+    return true;
+}
+
+void AudioClip::GetData(float* destination, int samples, int offsetSamples)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioKitSystem* system = manager != nullptr ? manager->GetKitSystem() : nullptr;
+    uint32_t mode = 0;
+    if (system == nullptr || !m_Sound || destination == nullptr || samples <= 0 || system->SoundGetMode(m_Sound, &mode) != kAudioKitOk)
+        return;
+    if ((mode & kAudioKitCreateStream) != 0)
+    {
+        ErrorStringObject("Cannot get data from streamed sample", this);
+        return;
+    }
+    int type = 0, format = 0, channels = 0, bits = 0;
+    unsigned total = 0;
+    system->SoundGetFormat(m_Sound, &type, &format, &channels, &bits);
+    system->SoundGetLength(m_Sound, &total, kAudioKitTimeUnitPcm);
+    if (unsigned(samples) > total)
+    {
+        WarningStringObject(Format("Data longer than the AudioClip: %s. %i sample(s) copied", GetName(), int(total)), this);
+        samples = int(total);
+    }
+    const int64_t b = bits / 8;
+    void *part1 = nullptr, *part2 = nullptr;
+    unsigned length1 = 0, length2 = 0;
+    const int64_t asked = int64_t(samples) * channels * b;
+    // An offset beyond what the kit's byte offsets can name is refused like one beyond the sound.
+    const int64_t byteOffset = int64_t(offsetSamples) * channels * b;
+    const int result = byteOffset >= 0 && byteOffset <= int64_t(UINT32_MAX)
+                           ? system->SoundLock(m_Sound, unsigned(byteOffset), unsigned(asked), &part1, &part2, &length1, &length2)
+                           : int(kAudioKitErrInvalidParam);
+    if (result != kAudioKitOk)
+        ErrorStringObject(AudioKitErrorString(result), this);
+    if (b <= 0 || part1 == nullptr)
+        return;
+    const uint8_t* first = static_cast<const uint8_t*>(part1);
+    if (part2 == nullptr)
+        ArrayToNormFloat(format, first, first + std::min<int64_t>(length1, asked), destination);
+    else if (int64_t(length1) + length2 > asked)
+        WarningStringObject(Format("Array can not hold the number of samples (%d)", int(int64_t(length1) + length2 - asked)), this);
+    else
+    {
+        ArrayToNormFloat(format, first, first + length1, destination);
+        const uint8_t* second = static_cast<const uint8_t*>(part2);
+        ArrayToNormFloat(format, second, second + length2, destination + length1 / b);
+    }
+    system->SoundUnlock(m_Sound, part1, part2, length1, length2);
+}
+
+void AudioClip::SetData(const float* source, int samples, int offsetSamples)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioKitSystem* system = manager != nullptr ? manager->GetKitSystem() : nullptr;
+    uint32_t mode = 0;
+    if (system == nullptr || !m_Sound || source == nullptr || samples <= 0 || system->SoundGetMode(m_Sound, &mode) != kAudioKitOk)
+        return;
+    if ((mode & kAudioKitCreateStream) != 0)
+    {
+        ErrorStringObject("Cannot set data on streamed sample", this);
+        return;
+    }
+    int type = 0, format = 0, channels = 0, bits = 0;
+    unsigned total = 0;
+    system->SoundGetFormat(m_Sound, &type, &format, &channels, &bits);
+    system->SoundGetLength(m_Sound, &total, kAudioKitTimeUnitPcm);
+    if (unsigned(samples) > total)
+    {
+        WarningStringObject(Format("Data too long to fit the audioclip: %s. %i sample(s) discarded", GetName(), int(unsigned(samples) - total)), this);
+        samples = int(total);
+    }
+    const int64_t b = bits / 8;
+    void *part1 = nullptr, *part2 = nullptr;
+    unsigned length1 = 0, length2 = 0;
+    const int64_t asked = int64_t(samples) * channels * b;
+    // An offset beyond what the kit's byte offsets can name is refused like one beyond the sound.
+    const int64_t byteOffset = int64_t(offsetSamples) * channels * b;
+    const int result = byteOffset >= 0 && byteOffset <= int64_t(UINT32_MAX)
+                           ? system->SoundLock(m_Sound, unsigned(byteOffset), unsigned(asked), &part1, &part2, &length1, &length2)
+                           : int(kAudioKitErrInvalidParam);
+    if (result != kAudioKitOk)
+        ErrorStringObject(AudioKitErrorString(result), this);
+    if (b <= 0 || part1 == nullptr)
+        return;
+    NormFloatToArray(format, source, size_t(std::min<int64_t>(length1, asked) / b), static_cast<uint8_t*>(part1));
+    if (part2 != nullptr && int64_t(length1) + length2 <= asked)
+        NormFloatToArray(format, source + length1 / b, size_t(length2 / b), static_cast<uint8_t*>(part2));
+    system->SoundUnlock(m_Sound, part1, part2, length1, length2);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Movie sound queue
+
+bool AudioClip::QueueAudioData(const void* bytes, size_t size)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+    if (m_MovieAudioQueue.size() + size >= 65536)
+        return false;
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    m_MovieAudioQueue.insert(m_MovieAudioQueue.end(), p, p + size);
+    return true;
+}
+
+bool AudioClip::GetQueuedAudioData(void* destination, size_t size)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+    if (m_MovieAudioQueue.size() < size)
+        return false;
+    std::memcpy(destination, m_MovieAudioQueue.data(), size);
+    m_MovieAudioQueue.erase(m_MovieAudioQueue.begin(), m_MovieAudioQueue.begin() + std::ptrdiff_t(size));
+    return true;
+}
+
+void AudioClip::ClearQueue()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+    m_MovieAudioQueue.clear();
+}
+
+size_t AudioClip::GetQueuedAudioSize()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+    return m_MovieAudioQueue.size();
+}
+
+int AudioClip::ReadMovieAudio(void* buffer, unsigned size) { return GetQueuedAudioData(buffer, size) ? kAudioKitOk : kAudioKitErrNotReady; }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -101,6 +102,24 @@ public:
     int GetStreamMode() const { return m_Stream; }
     int GetOpenState() const { return m_OpenState; }
 
+    // Samples as normalised floats, in frames (one value per channel, interleaved), from frame `offset`:
+    // `destination` and `source` hold samples × channels floats. Nothing without a sound; a streamed
+    // sound is refused with an error; a request longer than the clip is cut to the clip with a warning; a
+    // region running past the end wraps to the start. Writing clamps to the format's range.
+    void GetData(float* destination, int samples, int offsetSamples);
+    void SetData(const float* source, int samples, int offsetSamples);
+
+    // The movie sound queue: decoded 16-bit PCM waiting for the kit, always under 65536 bytes. Any thread,
+    // under the clip's queue mutex. Queueing that would reach 65536 bytes is refused (false, nothing queued);
+    // taking `size` bytes succeeds only when that many are queued.
+    bool QueueAudioData(const void* bytes, size_t size);
+    bool GetQueuedAudioData(void* destination, size_t size);
+    void ClearQueue();
+    size_t GetQueuedAudioSize();
+    // The kit's read of a movie clip's sound: kAudioKitOk with `buffer` filled from the queue, or
+    // kAudioKitErrNotReady with the buffer untouched when fewer than `size` bytes are queued.
+    int ReadMovieAudio(void* buffer, unsigned size);
+
     // Wraps 16-bit PCM into a 44-byte RIFF/WAVE header and makes it the clip's bytes (WAV, PCM16).
     void ConvertOldAsset(int frequency, int size, int channels, int bitsPerSample, const uint8_t* bytes);
 
@@ -129,7 +148,17 @@ private:
     AudioKitSound m_Sound;
     int m_OpenState;
     std::vector<std::pair<AudioKitSound, AudioKitChannel>> m_StreamCache;
+    std::recursive_mutex m_QueueMutex;
+    std::vector<uint8_t> m_MovieAudioQueue;
 };
+
+// Converts the samples of `format` (an AudioKitSoundFormat) from `begin` to `end` into floats: integers
+// times 2^-(bits - 1), floats copied. False, with the error "Conversion from this format NOT supported"
+// and nothing converted, for other formats.
+bool ArrayToNormFloat(int format, const uint8_t* begin, const uint8_t* end, float* destination);
+// The inverse: `count` floats into samples of `format`, each clamped to the format's range (so +1.0 gives
+// the largest sample, not the most negative). False for formats it does not write (24-bit PCM and others).
+bool NormFloatToArray(int format, const float* source, size_t count, uint8_t* destination);
 
 template<class TransferFunction>
 void AudioClip::Transfer(TransferFunction& transfer)

@@ -1,11 +1,15 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/AudioKit/AudioKit.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
-NERIN_IMPLEMENT_CLASS(AudioListener, nullptr, nullptr, nullptr)
+NERIN_IMPLEMENT_CLASS(AudioListener, &AudioListener::InitializeClass, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioListener)
 INSTANTIATE_TEMPLATE_TRANSFER(AudioListener)
 
@@ -16,6 +20,52 @@ namespace
         const float length = Magnitude(v);
         return length > Vector3f::epsilon ? v / length : Vector3f(0.0F, 0.0F, 0.0F);
     }
+
+    void LogKitFailure(int result)
+    {
+        if (result != kAudioKitOk)
+            ErrorString(AudioKitErrorString(result));
+    }
+
+    void ListenerDidAddComponent(void* receiver, int, MessageData&) { static_cast<AudioListener*>(static_cast<Object*>(receiver))->OnAddComponent(); }
+}
+
+void AudioListener::InitializeClass()
+{
+    Nerin::GameObject::RegisterMessageHandler(ClassID(AudioListener), kDidAddComponent, &ListenerDidAddComponent, ClassID(Component));
+}
+
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioKitSystem* system = manager != nullptr ? manager->GetKitSystem() : nullptr;
+    Nerin::GameObject* go = GetGameObjectPtr();
+    if (system == nullptr || go == nullptr)
+        return;
+    const AudioKitChannelGroup group = manager->GetChannelGroup(AudioManager::kGroupFXIgnoreVolume);
+    // Script filters would contribute their units here; this player's scripts have none.
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Nerin::Component& component = go->GetComponentAtIndex(i);
+        if (!component.IsDerivedFrom(ClassID(AudioFilter)))
+            continue;
+        const AudioKitDSP unit = static_cast<AudioFilter&>(component).GetDSP();
+        if (!unit)
+            continue;
+        LogKitFailure(system->DSPRemove(unit));
+        LogKitFailure(system->ChannelGroupAddDSP(group, unit));
+    }
+}
+
+void AudioListener::Cleanup()
+{
+    if (Nerin::GameObject* go = GetGameObjectPtr())
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+        {
+            Nerin::Component& component = go->GetComponentAtIndex(i);
+            if (component.IsDerivedFrom(ClassID(AudioFilter)))
+                static_cast<AudioFilter&>(component).Cleanup();
+        }
 }
 
 AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode)
@@ -69,6 +119,7 @@ void AudioListener::AddToManager()
     m_LastPosition = GetTransform().GetPosition();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddAudioListener(this);
+    ApplyFilters();
 }
 
 void AudioListener::RemoveFromManager()

@@ -2,7 +2,8 @@
 // AudioListener (class 81): the player's ears. Every frame, or every fixed step when it rides on a physics
 // body, it hands the kit the position, velocity and orientation of its game object as 3D listener 0. The
 // manager keeps the registered listeners in the order they were added; the newest is the current one.
-// Listener-level filters are not connected: this build has no filter components. Main thread only.
+// The filter components on its game object run on the manager's "FX_IgnoreVol" group, which every source
+// that does not bypass the listener's effects passes through. Main thread only.
 
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
@@ -22,6 +23,12 @@ public:
     void RemoveFromManager() override;
     // Sends position, velocity, forward and up to the kit through the manager.
     void DoUpdate();
+    // Moves the units of the filters on the game object (again) onto the FX group, in component order.
+    void ApplyFilters();
+    void OnAddComponent() { ApplyFilters(); }
+    // Kit shutdown: releases the units of the filters on the game object.
+    void Cleanup();
+    static void InitializeClass();
 
     // The world position at the last update (or at registration).
     const Vector3f& GetLastPosition() const { return m_LastPosition; }

@@ -6,6 +6,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -186,6 +188,13 @@ void AudioManager::CloseKit()
         m_MasterGroup = AudioKitChannelGroup();
         for (AudioSource* source : FindAll<AudioSource>())
             source->Cleanup();
+        for (AudioListener* listener : FindAll<AudioListener>())
+            listener->Cleanup();
+        for (AudioReverbZone* zone : FindAll<AudioReverbZone>())
+            zone->Cleanup();
+        // Filters elsewhere than on a source or listener would keep units of the closed kit.
+        for (AudioFilter* filter : FindAll<AudioFilter>())
+            filter->Cleanup();
         for (AudioClip* clip : FindAll<AudioClip>())
             clip->Cleanup();
         m_System->Close();
@@ -198,6 +207,12 @@ void AudioManager::ReloadKitSounds()
     InitKit();
     for (AudioClip* clip : FindAll<AudioClip>())
         clip->Reload();
+    for (AudioSource* source : FindAll<AudioSource>())
+        source->AwakeFromLoad(AwakeFromLoadMode(0));
+    for (ListNode<AudioListener>* node = m_Listeners.begin(); node != m_Listeners.end(); node = node->GetNext())
+        node->GetData()->ApplyFilters();
+    for (ListNode<AudioReverbZone>* node = m_ReverbZones.begin(); node != m_ReverbZones.end(); node = node->GetNext())
+        node->GetData()->Init();
 }
 
 void AudioManager::SetSpeakerMode(int speakerMode)
@@ -248,6 +263,12 @@ void AudioManager::Update()
         node->GetData()->Update();
         node = next;
     }
+    for (ListNode<AudioReverbZone>* node = m_ReverbZones.begin(); node != m_ReverbZones.end();)
+    {
+        ListNode<AudioReverbZone>* next = node->GetNext();
+        node->GetData()->Update();
+        node = next;
+    }
     m_System->Update();
 }
 
@@ -274,6 +295,14 @@ void AudioManager::AddAudioListener(AudioListener* listener)
 }
 
 void AudioManager::RemoveAudioListener(AudioListener* listener) { listener->m_Node.RemoveFromList(); }
+
+void AudioManager::AddAudioReverbZone(AudioReverbZone* zone)
+{
+    zone->m_Node.RemoveFromList();
+    m_ReverbZones.push_back(zone->m_Node);
+}
+
+void AudioManager::RemoveAudioReverbZone(AudioReverbZone* zone) { zone->m_Node.RemoveFromList(); }
 
 AudioListener* AudioManager::GetAudioListener() const
 {

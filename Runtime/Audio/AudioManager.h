@@ -19,6 +19,7 @@
 
 class AudioKitSystem;
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 struct AudioKitCreateInfo;
 
@@ -82,6 +83,9 @@ public:
     void RemoveAudioListener(AudioListener* listener);
     // The current listener, or null.
     AudioListener* GetAudioListener() const;
+    // Reverb zones, updated every frame in the order they were added (a linked zone moves to the end).
+    void AddAudioReverbZone(AudioReverbZone* zone);
+    void RemoveAudioReverbZone(AudioReverbZone* zone);
 
     // Registers the source in the paused or the active list (moving it from the other).
     void AddAudioSource(AudioSource* source, bool paused);
@@ -131,6 +135,7 @@ private:
     uint64_t m_PauseStartTicks;
     uint64_t m_AccumulatedPauseTicks;
     List<AudioListener> m_Listeners;
+    List<AudioReverbZone> m_ReverbZones;
     List<AudioSource> m_Sources;
     List<AudioSource> m_PausedSources;
     List<AudioSource> m_ScheduledSources;

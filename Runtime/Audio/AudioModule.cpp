@@ -1,6 +1,9 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioReverbFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -16,6 +19,14 @@ namespace
         AddImplementedClass(ClassID(AudioBehaviour), &AudioBehaviour::RegisterClass, &RegisterClass_AudioBehaviour);
         AddImplementedClass(ClassID(AudioListener), &AudioListener::RegisterClass, &RegisterClass_AudioListener);
         AddImplementedClass(ClassID(AudioSource), &AudioSource::RegisterClass, &RegisterClass_AudioSource);
+        AddImplementedClass(ClassID(AudioFilter), &AudioFilter::RegisterClass, &RegisterClass_AudioFilter);
+        AddImplementedClass(ClassID(AudioChorusFilter), &AudioChorusFilter::RegisterClass, &RegisterClass_AudioChorusFilter);
+        AddImplementedClass(ClassID(AudioDistortionFilter), &AudioDistortionFilter::RegisterClass, &RegisterClass_AudioDistortionFilter);
+        AddImplementedClass(ClassID(AudioEchoFilter), &AudioEchoFilter::RegisterClass, &RegisterClass_AudioEchoFilter);
+        AddImplementedClass(ClassID(AudioHighPassFilter), &AudioHighPassFilter::RegisterClass, &RegisterClass_AudioHighPassFilter);
+        AddImplementedClass(ClassID(AudioLowPassFilter), &AudioLowPassFilter::RegisterClass, &RegisterClass_AudioLowPassFilter);
+        AddImplementedClass(ClassID(AudioReverbFilter), &AudioReverbFilter::RegisterClass, &RegisterClass_AudioReverbFilter);
+        AddImplementedClass(ClassID(AudioReverbZone), &AudioReverbZone::RegisterClass, &RegisterClass_AudioReverbZone);
     }
 
     void AudioFixedUpdate()

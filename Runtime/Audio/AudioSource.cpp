@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/AudioKit/AudioKit.h"
@@ -18,7 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS(AudioBehaviour, nullptr, nullptr, nullptr)
-NERIN_IMPLEMENT_CLASS(AudioSource, nullptr, nullptr, nullptr)
+NERIN_IMPLEMENT_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioSource)
 INSTANTIATE_TEMPLATE_TRANSFER(AudioSource)
 
@@ -511,6 +512,59 @@ void AudioSource::TearDownGroups()
     m_WetGroup = AudioKitChannelGroup();
 }
 
+bool AudioSource::GetFilterComponents(std::vector<AudioKitDSP>& units, bool)
+{
+    Nerin::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return false;
+    // Script filters would contribute their units here; this player's scripts have none.
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Nerin::Component& component = go->GetComponentAtIndex(i);
+        if (!component.IsDerivedFrom(ClassID(AudioFilter)))
+            continue;
+        const AudioKitDSP unit = static_cast<AudioFilter&>(component).GetDSP();
+        if (unit)
+            units.push_back(unit);
+    }
+    return !units.empty();
+}
+
+void AudioSource::ApplyFilters()
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr || !m_WetGroup)
+        return;
+    std::vector<AudioKitDSP> units;
+    GetFilterComponents(units, true);
+    for (AudioKitDSP unit : units)
+    {
+        LogKitFailure(system->DSPRemove(unit));
+        LogKitFailure(system->ChannelGroupAddDSP(m_WetGroup, unit));
+    }
+}
+
+void AudioSource::RemoveFilters()
+{
+    AudioKitSystem* system = System();
+    if (system == nullptr)
+        return;
+    std::vector<AudioKitDSP> units;
+    GetFilterComponents(units, false);
+    for (AudioKitDSP unit : units)
+        LogKitFailure(system->DSPRemove(unit));
+}
+
+namespace
+{
+    void SourceDidAddComponent(void* receiver, int, MessageData&) { static_cast<AudioSource*>(static_cast<Object*>(receiver))->OnAddComponent(); }
+}
+
+void AudioSource::InitializeClass()
+{
+    Nerin::GameObject::RegisterMessageHandler(ClassID(AudioSource), kDidAddComponent, &SourceDidAddComponent, ClassID(Component));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Playback
 
@@ -556,6 +610,7 @@ void AudioSource::Play(double delay)
         return;
 
     system->ChannelSetChannelGroup(m_Channel, m_DryGroup);
+    ApplyFilters();
     system->ChannelSetUserData(m_Channel, static_cast<AudioChannelOwner*>(this));
     AssignProps();
     UpdateParameters(m_Channel);
@@ -591,6 +646,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         delete oneShot;
         return;
     }
+    ApplyFilters();
     oneShot->owner = this;
     oneShot->clip = &clip;
     oneShot->volumeScale = volumeScale;
@@ -612,6 +668,7 @@ void AudioSource::RemoveFromManagerIfSilent()
 {
     if (!m_OneShots.empty() || m_Channel)
         return;
+    RemoveFilters();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(this);
 }
@@ -634,8 +691,11 @@ void AudioSource::Stop(bool stopOneShots)
         m_OneShots.clear();
     }
     if (m_OneShots.empty())
+    {
+        RemoveFilters();
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveAudioSource(this);
+    }
 }
 
 void AudioSource::Stop(AudioKitChannel channel)
@@ -889,6 +949,12 @@ bool AudioSource::UpdateParameters(AudioKitChannel channel)
         system->ChannelSet3DPanLevel(channel, Clamp(DistanceCurveValue(m_PanLevelCustomCurve, r), 0.0F, 1.0F));
         if (static_cast<AudioClip*>(m_AudioClip) != nullptr)
             system->ChannelSet3DSpread(channel, Clamp(DistanceCurveValue(m_SpreadCustomCurve, r), 0.0F, 1.0F) * 360.0F);
+        AudioLowPassFilter* lowPass = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<AudioLowPassFilter>() : nullptr;
+        if (lowPass != nullptr && lowPass->GetCustomLowpassLevelCurve().GetKeyCount() >= 2)
+        {
+            const float level = DistanceCurveValue(lowPass->GetCustomLowpassLevelCurve(), r);
+            lowPass->SetCutoffFrequency(22000.0F - 21990.0F * level);
+        }
     }
     return true;
 }
@@ -944,6 +1010,13 @@ void AudioSource::Deactivate(DeactivateOperation operation)
 void AudioSource::Cleanup()
 {
     Stop(true);
+    if (Nerin::GameObject* go = GetGameObjectPtr())
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+        {
+            Nerin::Component& component = go->GetComponentAtIndex(i);
+            if (component.IsDerivedFrom(ClassID(AudioFilter)))
+                static_cast<AudioFilter&>(component).Cleanup();
+        }
     TearDownGroups();
 }
 

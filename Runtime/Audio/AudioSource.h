@@ -84,7 +84,15 @@ public:
 
     void SetupGroups();
     void TearDownGroups();
+    // Stops everything, releases the units of the filters on the game object, then the groups.
     void Cleanup();
+    // The units of the filter components on the game object, in component order; false when none (or no
+    // game object).
+    bool GetFilterComponents(std::vector<AudioKitDSP>& units, bool create);
+    // Moves every filter unit (again) onto the wet group, in component order.
+    void ApplyFilters();
+    void OnAddComponent() { ApplyFilters(); }
+    static void InitializeClass();
 
     // Settings: each setter stores (after its limit) and applies the value to every channel at once.
     void AssignProps();
@@ -182,6 +190,8 @@ private:
     bool ActiveAndEnabled() const;
     void DoUpdate();
     bool UpdateParameters(AudioKitChannel channel);
+    // Takes the filter units off whatever group they are on.
+    void RemoveFilters();
     bool StartPaused() const;
     AudioKitSystem* System() const;
     void ScaleCurveTimes(float factor);

@@ -10,6 +10,11 @@
 // azimuth around listener 0 with constant power between the two neighbouring speakers of the speaker
 // mode's layout (AudioKitPanGains), widened by the spread, and blended with the 2D pan by the pan level.
 //
+// Effects: DSP units (the built-in types of KitEffects.h, or a read callback of the caller's) sit on
+// channel groups; a group with units mixes its channels and child groups into a block of its own, runs
+// it through its units in order and hands it to its parent. 3D reverbs take every channel's send after
+// its gains and panning and add their wet sound to the output, weighted by the listener's distance.
+//
 // Objects the kit owns are named by handles (slot index plus generation, 0 is null): a channel whose
 // sound ended, a stopped channel and a released sound have stale handles, and every call on them answers
 // kAudioKitErrInvalidHandle. Every call returns a result code; failures never throw.
@@ -202,6 +207,63 @@ const float kAudioKitSpeedOfSound = 340.0F;
 bool AudioKitPanGains(int speakerMode, float azimuth, float* gains);
 
 class AudioKitSystem;
+// DSP unit types; the kit makes the ones named in Runtime/AudioKit/KitEffects.h, others are refused.
+enum AudioKitDSPType : int
+{
+    kAudioKitDSPUnknown = 0,
+    kAudioKitDSPLowPass = 3,
+    kAudioKitDSPHighPass = 5,
+    kAudioKitDSPEcho = 6,
+    kAudioKitDSPDistortion = 8,
+    kAudioKitDSPChorus = 12,
+    kAudioKitDSPSfxReverb = 17,
+};
+
+// The room of a 3D reverb (and of the SFX reverb's parameters): levels in millibels, times in seconds,
+// diffusion and density in percent, references in hertz.
+struct AudioKitReverbProperties
+{
+    int instance = 0;
+    int environment = -1;
+    float environmentDiffusion = 1.0F;
+    int room = -10000;
+    int roomHF = 0;
+    int roomLF = 0;
+    float decayTime = 1.0F;
+    float decayHFRatio = 0.5F;
+    float decayLFRatio = 1.0F;
+    int reflections = -10000;
+    float reflectionsDelay = 0.02F;
+    int reverb = 0;
+    float reverbDelay = 0.04F;
+    float modulationTime = 0.25F;
+    float modulationDepth = 0.0F;
+    float hfReference = 5000.0F;
+    float lfReference = 250.0F;
+    float diffusion = 100.0F;
+    float density = 100.0F;
+    uint32_t flags = 0;
+};
+static_assert(sizeof(AudioKitReverbProperties) == 80, "the reverb property record is 80 bytes");
+
+struct AudioKitDSPState
+{
+    AudioKitSystem* system = nullptr;
+    AudioKitDSP dsp;
+};
+// A unit's read callback, on the mixer thread with the system lock held: `length` frames of `inChannels`
+// interleaved floats in `in`; `out` (as many) starts as a copy of `in`. Kit calls from it are allowed (the
+// lock is recursive); waiting for another thread that takes the kit lock is not.
+typedef int (*AudioKitDSPReadCallback)(AudioKitDSPState* state, float* in, float* out, unsigned length, int inChannels, int outChannels);
+struct AudioKitDSPDescription
+{
+    char name[32] = {};
+    unsigned version = 0;
+    int channels = 0; // 0: the channel count of its input
+    AudioKitDSPReadCallback read = nullptr;
+    void* userData = nullptr;
+};
+
 // Distance gain of a 3D channel whose sound has kAudioKit3DCustomRolloff (mixer thread, system lock held).
 typedef float (*AudioKitRolloffCallback)(AudioKitSystem& system, AudioKitChannel channel, float distance);
 typedef int (*AudioKitSystemCallback)(AudioKitSystem& system, int type, void* data1, void* data2);
@@ -303,6 +365,14 @@ public:
     // In kAudioKitTimeUnitMs or kAudioKitTimeUnitPcm; 0xffffffff for an endless stream.
     virtual int SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit) = 0;
     virtual int SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes) = 0;
+    // A decoded sample's bytes in its own format (AudioKitSoundFormat, bits): `length` bytes from byte
+    // `offset`, in one part or, when the region runs past the end, two (the second from the start). The
+    // parts are the kit's copies: Unlock with the same parts writes them back into the sample (integer
+    // formats scaled by 2^-(bits - 1)). Streams and compressed samples answer kAudioKitErrUnsupported;
+    // one lock at a time per sound.
+    virtual int SoundLock(AudioKitSound sound, unsigned offset, unsigned length, void** part1, void** part2, unsigned* length1,
+                          unsigned* length2) = 0;
+    virtual int SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsigned length1, unsigned length2) = 0;
     virtual int SoundSetUserData(AudioKitSound sound, void* userData) = 0;
     virtual int SoundGetUserData(AudioKitSound sound, void** userData) = 0;
 
@@ -366,6 +436,40 @@ public:
     // kAudioKitMinSpectrum to kAudioKitMaxSpectrum) under `window`: entry k is |X(k)| * 2 / sum(w), X
     // the discrete Fourier transform of the windowed frames, for k = 0 .. count - 1.
     virtual int ChannelGetSpectrum(AudioKitChannel channel, float* data, int count, int channelOffset, int window) = 0;
+
+    // DSP units: made bypass-free and unconnected. A group processes its mix (its channels and child
+    // groups, in the output's channel layout) through its units in the order they were added, then applies
+    // its volume and hands the result to its parent. A bypassed unit stays in place and passes its input.
+    // Release waits for a block in progress (the system lock) and disconnects the unit.
+    virtual int CreateDSPByType(int type, AudioKitDSP* dsp) = 0;
+    virtual int CreateDSP(const AudioKitDSPDescription* description, AudioKitDSP* dsp) = 0;
+    virtual int DSPRelease(AudioKitDSP dsp) = 0;
+    // Disconnects the unit from the group it is on (nothing when it is on none).
+    virtual int DSPRemove(AudioKitDSP dsp) = 0;
+    virtual int DSPSetParameter(AudioKitDSP dsp, int index, float value) = 0;
+    virtual int DSPGetParameter(AudioKitDSP dsp, int index, float* value) = 0;
+    virtual int DSPGetNumParameters(AudioKitDSP dsp, int* count) = 0;
+    virtual int DSPSetBypass(AudioKitDSP dsp, bool bypass) = 0;
+    virtual int DSPGetBypass(AudioKitDSP dsp, bool* bypass) = 0;
+    virtual int DSPSetUserData(AudioKitDSP dsp, void* userData) = 0;
+    virtual int DSPGetUserData(AudioKitDSP dsp, void** userData) = 0;
+    virtual int DSPGetType(AudioKitDSP dsp, int* type) = 0;
+    // Adds the unit last on the group's chain; a unit on another group moves.
+    virtual int ChannelGroupAddDSP(AudioKitChannelGroup group, AudioKitDSP dsp) = 0;
+    virtual int ChannelGroupGetNumDSPs(AudioKitChannelGroup group, int* count) = 0;
+    virtual int ChannelGroupGetDSP(AudioKitChannelGroup group, int index, AudioKitDSP* dsp) = 0;
+
+    // 3D reverbs: a room heard fully while the listener is within its minimum distance, fading linearly
+    // to nothing at its maximum distance. Every channel sends its signal (after its gains and panning) at
+    // its reverb send's room level; each active reverb adds its wet sound to the master output.
+    virtual int CreateReverb(AudioKitReverb* reverb) = 0;
+    virtual int ReverbRelease(AudioKitReverb reverb) = 0;
+    virtual int ReverbSet3DAttributes(AudioKitReverb reverb, const AudioKitVector* position, float minDistance, float maxDistance) = 0;
+    virtual int ReverbGet3DAttributes(AudioKitReverb reverb, AudioKitVector* position, float* minDistance, float* maxDistance) = 0;
+    virtual int ReverbSetProperties(AudioKitReverb reverb, const AudioKitReverbProperties* properties) = 0;
+    virtual int ReverbGetProperties(AudioKitReverb reverb, AudioKitReverbProperties* properties) = 0;
+    virtual int ReverbSetActive(AudioKitReverb reverb, bool active) = 0;
+    virtual int ReverbGetActive(AudioKitReverb reverb, bool* active) = 0;
 };
 
 // A new system, not started. Null only when memory ran out.

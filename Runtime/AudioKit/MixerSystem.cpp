@@ -16,6 +16,7 @@
 
 #include "Runtime/AudioKit/AudioDecoder.h"
 #include "Runtime/AudioKit/AudioKit.h"
+#include "Runtime/AudioKit/KitEffects.h"
 #include "Runtime/AudioKit/KitMemory.h"
 #include "Runtime/AudioKit/KitOutput.h"
 
@@ -107,7 +108,52 @@ namespace
         AudioKitCreateInfo info;
         std::shared_ptr<StreamState> stream;
         void* userData = nullptr;
+        KitVector<uint8_t> lockBytes; // the locked region's copy while locked
+        int64_t lockOffset = -1;      // its first byte, -1 while not locked
     };
+
+    // One sample value in `format` at `bytes` (little-endian), as the kit's float.
+    float SampleToFloat(int format, const uint8_t* b)
+    {
+        switch (format)
+        {
+            case kAudioKitFormatPcm8: return float(int8_t(b[0])) / 128.0F;
+            case kAudioKitFormatPcm16: return float(int16_t(uint16_t(b[0] | (b[1] << 8)))) / 32768.0F;
+            case kAudioKitFormatPcm24: return float(int32_t(uint32_t(b[0] << 8 | b[1] << 16 | uint32_t(b[2]) << 24)) >> 8) / 8388608.0F;
+            case kAudioKitFormatPcm32: return float(double(int32_t(uint32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24))) / 2147483648.0);
+            default:
+            {
+                float f;
+                std::memcpy(&f, b, 4);
+                return f;
+            }
+        }
+    }
+    void FloatToSample(int format, float f, uint8_t* b)
+    {
+        auto scaled = [f](double full) { return int64_t(std::llround(std::clamp(double(f) * full, -full, full - 1.0))); };
+        switch (format)
+        {
+            case kAudioKitFormatPcm8: b[0] = uint8_t(scaled(128.0)); break;
+            case kAudioKitFormatPcm16:
+            {
+                const uint16_t v = uint16_t(scaled(32768.0));
+                b[0] = uint8_t(v);
+                b[1] = uint8_t(v >> 8);
+                break;
+            }
+            case kAudioKitFormatPcm24:
+            case kAudioKitFormatPcm32:
+            {
+                const bool is24 = format == kAudioKitFormatPcm24;
+                const uint32_t v = uint32_t(scaled(is24 ? 8388608.0 : 2147483648.0));
+                for (int i = 0; i < (is24 ? 3 : 4); ++i)
+                    b[i] = uint8_t(v >> (8 * i));
+                break;
+            }
+            default: std::memcpy(b, &f, 4); break;
+        }
+    }
 
     struct SoundSlot
     {
@@ -122,7 +168,44 @@ namespace
         std::string name;
         int parent = -1;
         float volume = 1.0F;
+        std::vector<int> dsps; // unit slots in processing order
+        KitVector<float> bus;  // its mix of one block while it has units
     };
+
+    struct DSPSlot
+    {
+        uint32_t generation = 1;
+        bool live = false;
+        int type = 0;
+        std::unique_ptr<KitEffect> effect;
+        AudioKitDSPReadCallback read = nullptr;
+        void* userData = nullptr;
+        bool bypass = false;
+        int group = -1;
+    };
+
+    struct ReverbSlot
+    {
+        uint32_t generation = 1;
+        bool live = false;
+        bool active = true;
+        AudioKitVector position;
+        float minDistance = 0.0F, maxDistance = 0.0F;
+        AudioKitReverbProperties properties;
+        std::unique_ptr<KitEffect> engine;
+    };
+
+    float MillibelGain(int millibels) { return millibels <= -10000 ? 0.0F : std::pow(10.0F, float(millibels) / 2000.0F); }
+
+    // The SFX reverb's parameters from a room record.
+    void ApplyReverbProperties(KitEffect& effect, const AudioKitReverbProperties& p, float dryLevel)
+    {
+        const float values[14] = {dryLevel,        float(p.room),  float(p.roomHF),     p.decayTime,    p.decayHFRatio,
+                                  float(p.reflections), p.reflectionsDelay, float(p.reverb), p.reverbDelay, p.diffusion,
+                                  p.density,       p.hfReference,  float(p.roomLF),     p.lfReference};
+        for (int i = 0; i < 14; ++i)
+            effect.SetParameter(i, values[i]);
+    }
 
     struct ChannelSlot
     {
@@ -597,10 +680,249 @@ namespace
             for (ChannelSlot& c : m_Channels)
                 if (c.live && c.group == g)
                     c.group = 0;
+            for (int d : m_Groups[size_t(g)].dsps)
+                m_DSPs[size_t(d)].group = -1;
+            m_Groups[size_t(g)].dsps.clear();
             m_Groups[size_t(g)].live = false;
             m_Groups[size_t(g)].generation = NextGeneration(m_Groups[size_t(g)].generation);
             return kAudioKitOk;
         }
+
+        int CreateDSPByType(int type, AudioKitDSP* dsp) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (dsp == nullptr)
+                return kAudioKitErrInvalidParam;
+            *dsp = AudioKitDSP();
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "CreateDSPByType");
+            std::unique_ptr<KitEffect> effect = CreateKitEffect(type, m_SampleRate);
+            if (effect == nullptr)
+                return Fail(kAudioKitErrUnsupported, "CreateDSPByType");
+            DSPSlot& slot = NewDSPSlot(dsp);
+            slot.type = type;
+            slot.effect = std::move(effect);
+            return kAudioKitOk;
+        }
+        int CreateDSP(const AudioKitDSPDescription* description, AudioKitDSP* dsp) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (dsp == nullptr || description == nullptr)
+                return kAudioKitErrInvalidParam;
+            *dsp = AudioKitDSP();
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "CreateDSP");
+            DSPSlot& slot = NewDSPSlot(dsp);
+            slot.read = description->read;
+            slot.userData = description->userData;
+            return kAudioKitOk;
+        }
+#define NERIN_KIT_DSP(call)                                    \
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);       \
+    const int index = DSPIndex(dsp);                           \
+    if (index < 0)                                             \
+        return Fail(kAudioKitErrInvalidHandle, call);          \
+    DSPSlot& unit = m_DSPs[size_t(index)];                     \
+    (void)unit
+        int DSPRelease(AudioKitDSP dsp) override
+        {
+            NERIN_KIT_DSP("DSPRelease");
+            Disconnect(index);
+            unit.live = false;
+            unit.generation = NextGeneration(unit.generation);
+            unit.effect.reset();
+            unit.read = nullptr;
+            unit.userData = nullptr;
+            return kAudioKitOk;
+        }
+        int DSPRemove(AudioKitDSP dsp) override
+        {
+            NERIN_KIT_DSP("DSPRemove");
+            Disconnect(index);
+            return kAudioKitOk;
+        }
+        int DSPSetParameter(AudioKitDSP dsp, int parameter, float value) override
+        {
+            NERIN_KIT_DSP("DSPSetParameter");
+            if (unit.effect == nullptr || !unit.effect->SetParameter(parameter, value))
+                return Fail(kAudioKitErrInvalidParam, "DSPSetParameter");
+            return kAudioKitOk;
+        }
+        int DSPGetParameter(AudioKitDSP dsp, int parameter, float* value) override
+        {
+            NERIN_KIT_DSP("DSPGetParameter");
+            if (unit.effect == nullptr || !unit.effect->GetParameter(parameter, value))
+                return Fail(kAudioKitErrInvalidParam, "DSPGetParameter");
+            return kAudioKitOk;
+        }
+        int DSPGetNumParameters(AudioKitDSP dsp, int* count) override
+        {
+            NERIN_KIT_DSP("DSPGetNumParameters");
+            if (count == nullptr)
+                return kAudioKitErrInvalidParam;
+            *count = unit.effect != nullptr ? unit.effect->GetParameterCount() : 0;
+            return kAudioKitOk;
+        }
+        int DSPSetBypass(AudioKitDSP dsp, bool bypass) override
+        {
+            NERIN_KIT_DSP("DSPSetBypass");
+            unit.bypass = bypass;
+            return kAudioKitOk;
+        }
+        int DSPGetBypass(AudioKitDSP dsp, bool* bypass) override
+        {
+            NERIN_KIT_DSP("DSPGetBypass");
+            if (bypass == nullptr)
+                return kAudioKitErrInvalidParam;
+            *bypass = unit.bypass;
+            return kAudioKitOk;
+        }
+        int DSPSetUserData(AudioKitDSP dsp, void* userData) override
+        {
+            NERIN_KIT_DSP("DSPSetUserData");
+            unit.userData = userData;
+            return kAudioKitOk;
+        }
+        int DSPGetUserData(AudioKitDSP dsp, void** userData) override
+        {
+            NERIN_KIT_DSP("DSPGetUserData");
+            if (userData == nullptr)
+                return kAudioKitErrInvalidParam;
+            *userData = unit.userData;
+            return kAudioKitOk;
+        }
+        int DSPGetType(AudioKitDSP dsp, int* type) override
+        {
+            NERIN_KIT_DSP("DSPGetType");
+            if (type == nullptr)
+                return kAudioKitErrInvalidParam;
+            *type = unit.type;
+            return kAudioKitOk;
+        }
+        int ChannelGroupAddDSP(AudioKitChannelGroup group, AudioKitDSP dsp) override
+        {
+            NERIN_KIT_DSP("ChannelGroupAddDSP");
+            const int g = GroupIndex(group);
+            if (g < 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupAddDSP");
+            Disconnect(index);
+            m_Groups[size_t(g)].dsps.push_back(index);
+            unit.group = g;
+            return kAudioKitOk;
+        }
+#undef NERIN_KIT_DSP
+        int ChannelGroupGetNumDSPs(AudioKitChannelGroup group, int* count) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int g = GroupIndex(group);
+            if (g < 0 || count == nullptr)
+                return Fail(g < 0 ? kAudioKitErrInvalidHandle : kAudioKitErrInvalidParam, "ChannelGroupGetNumDSPs");
+            *count = int(m_Groups[size_t(g)].dsps.size());
+            return kAudioKitOk;
+        }
+        int ChannelGroupGetDSP(AudioKitChannelGroup group, int position, AudioKitDSP* dsp) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int g = GroupIndex(group);
+            if (g < 0)
+                return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetDSP");
+            const std::vector<int>& list = m_Groups[size_t(g)].dsps;
+            if (dsp == nullptr || position < 0 || position >= int(list.size()))
+                return Fail(kAudioKitErrInvalidParam, "ChannelGroupGetDSP");
+            dsp->id = MakeId(uint32_t(list[size_t(position)]), m_DSPs[size_t(list[size_t(position)])].generation);
+            return kAudioKitOk;
+        }
+
+        int CreateReverb(AudioKitReverb* reverb) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (reverb == nullptr)
+                return kAudioKitErrInvalidParam;
+            *reverb = AudioKitReverb();
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "CreateReverb");
+            size_t index = 0;
+            while (index < m_Reverbs.size() && m_Reverbs[index].live)
+                ++index;
+            if (index >= kIndexMask)
+                return Fail(kAudioKitErrMemory, "CreateReverb");
+            if (index == m_Reverbs.size())
+                m_Reverbs.emplace_back();
+            ReverbSlot& r = m_Reverbs[index];
+            const uint32_t generation = r.generation;
+            r = ReverbSlot();
+            r.generation = generation;
+            r.live = true;
+            r.engine = CreateKitEffect(kAudioKitDSPSfxReverb, m_SampleRate);
+            ApplyReverbProperties(*r.engine, r.properties, -10000.0F);
+            reverb->id = MakeId(uint32_t(index), generation);
+            return kAudioKitOk;
+        }
+#define NERIN_KIT_REVERB(call)                                 \
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);       \
+    ReverbSlot* r = FindReverb(reverb);                        \
+    if (r == nullptr)                                          \
+        return Fail(kAudioKitErrInvalidHandle, call)
+        int ReverbRelease(AudioKitReverb reverb) override
+        {
+            NERIN_KIT_REVERB("ReverbRelease");
+            r->live = false;
+            r->engine.reset();
+            r->generation = NextGeneration(r->generation);
+            return kAudioKitOk;
+        }
+        int ReverbSet3DAttributes(AudioKitReverb reverb, const AudioKitVector* position, float minDistance, float maxDistance) override
+        {
+            NERIN_KIT_REVERB("ReverbSet3DAttributes");
+            if (position != nullptr)
+                r->position = *position;
+            r->minDistance = minDistance;
+            r->maxDistance = maxDistance;
+            return kAudioKitOk;
+        }
+        int ReverbGet3DAttributes(AudioKitReverb reverb, AudioKitVector* position, float* minDistance, float* maxDistance) override
+        {
+            NERIN_KIT_REVERB("ReverbGet3DAttributes");
+            if (position != nullptr)
+                *position = r->position;
+            if (minDistance != nullptr)
+                *minDistance = r->minDistance;
+            if (maxDistance != nullptr)
+                *maxDistance = r->maxDistance;
+            return kAudioKitOk;
+        }
+        int ReverbSetProperties(AudioKitReverb reverb, const AudioKitReverbProperties* properties) override
+        {
+            NERIN_KIT_REVERB("ReverbSetProperties");
+            if (properties == nullptr)
+                return Fail(kAudioKitErrInvalidParam, "ReverbSetProperties");
+            r->properties = *properties;
+            ApplyReverbProperties(*r->engine, r->properties, -10000.0F);
+            return kAudioKitOk;
+        }
+        int ReverbGetProperties(AudioKitReverb reverb, AudioKitReverbProperties* properties) override
+        {
+            NERIN_KIT_REVERB("ReverbGetProperties");
+            if (properties == nullptr)
+                return Fail(kAudioKitErrInvalidParam, "ReverbGetProperties");
+            *properties = r->properties;
+            return kAudioKitOk;
+        }
+        int ReverbSetActive(AudioKitReverb reverb, bool active) override
+        {
+            NERIN_KIT_REVERB("ReverbSetActive");
+            r->active = active;
+            return kAudioKitOk;
+        }
+        int ReverbGetActive(AudioKitReverb reverb, bool* active) override
+        {
+            NERIN_KIT_REVERB("ReverbGetActive");
+            if (active == nullptr)
+                return kAudioKitErrInvalidParam;
+            *active = r->active;
+            return kAudioKitOk;
+        }
+#undef NERIN_KIT_REVERB
 
         int CreateSound(const void* nameOrData, uint32_t mode, const AudioKitCreateInfo* info, AudioKitSound* sound) override
         {
@@ -751,6 +1073,65 @@ namespace
             if (slot == nullptr)
                 return Fail(kAudioKitErrInvalidHandle, "SoundSetMode");
             slot->data->mode = MergeMode(slot->data->mode, mode);
+            return kAudioKitOk;
+        }
+        int SoundLock(AudioKitSound sound, unsigned offset, unsigned length, void** part1, void** part2, unsigned* length1,
+                      unsigned* length2) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundLock");
+            if (part1 == nullptr || part2 == nullptr || length1 == nullptr || length2 == nullptr)
+                return Fail(kAudioKitErrInvalidParam, "SoundLock");
+            *part1 = *part2 = nullptr;
+            *length1 = *length2 = 0;
+            SoundData& d = *slot->data;
+            static const int kWidths[] = {0, 1, 2, 3, 4, 4};
+            if (d.kind != SoundKind::Sample || d.format < kAudioKitFormatPcm8 || d.format > kAudioKitFormatPcmFloat || d.bits != 8 * kWidths[d.format])
+                return Fail(kAudioKitErrUnsupported, "SoundLock");
+            const int64_t width = d.bits / 8;
+            const int64_t total = d.lengthFrames * d.channels * width;
+            if (width <= 0 || int64_t(offset) >= total || length == 0 || d.lockOffset >= 0)
+                return Fail(kAudioKitErrInvalidParam, "SoundLock");
+            const int64_t first = std::min<int64_t>(length, total - offset);
+            const int64_t second = std::min<int64_t>(int64_t(length) - first, offset);
+            d.lockBytes.resize(size_t(first + second));
+            const int64_t valueOffset = offset / width;
+            for (int64_t i = 0; i < (first + second) / width; ++i)
+            {
+                const int64_t value = i < first / width ? valueOffset + i : i - first / width;
+                FloatToSample(d.format, d.samples[size_t(value)], &d.lockBytes[size_t(i * width)]);
+            }
+            d.lockOffset = offset;
+            *part1 = d.lockBytes.data();
+            *length1 = unsigned(first);
+            if (second > 0)
+            {
+                *part2 = d.lockBytes.data() + first;
+                *length2 = unsigned(second);
+            }
+            return kAudioKitOk;
+        }
+        int SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsigned length1, unsigned length2) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "SoundUnlock");
+            SoundData& d = *slot->data;
+            if (d.lockOffset < 0 || part1 != d.lockBytes.data() || size_t(length1) + length2 != d.lockBytes.size() ||
+                (length2 != 0 && part2 != d.lockBytes.data() + length1))
+                return Fail(kAudioKitErrInvalidParam, "SoundUnlock");
+            const int64_t width = d.bits / 8;
+            const int64_t valueOffset = d.lockOffset / width;
+            for (int64_t i = 0; i < int64_t(d.lockBytes.size()) / width; ++i)
+            {
+                const int64_t value = i < int64_t(length1) / width ? valueOffset + i : i - int64_t(length1) / width;
+                d.samples[size_t(value)] = SampleToFloat(d.format, &d.lockBytes[size_t(i * width)]);
+            }
+            d.lockOffset = -1;
+            d.lockBytes.clear();
             return kAudioKitOk;
         }
         int SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit) override
@@ -1369,6 +1750,45 @@ namespace
             return slot.live && slot.generation == (group.id >> kIndexBits) ? int(index) : -1;
         }
 
+        int DSPIndex(AudioKitDSP dsp) const
+        {
+            const uint32_t index = (dsp.id & kIndexMask) - 1;
+            if (dsp.id == 0 || index >= m_DSPs.size())
+                return -1;
+            const DSPSlot& slot = m_DSPs[index];
+            return slot.live && slot.generation == (dsp.id >> kIndexBits) ? int(index) : -1;
+        }
+        ReverbSlot* FindReverb(AudioKitReverb reverb)
+        {
+            const uint32_t index = (reverb.id & kIndexMask) - 1;
+            if (reverb.id == 0 || index >= m_Reverbs.size())
+                return nullptr;
+            ReverbSlot& slot = m_Reverbs[index];
+            return slot.live && slot.generation == (reverb.id >> kIndexBits) ? &slot : nullptr;
+        }
+        DSPSlot& NewDSPSlot(AudioKitDSP* dsp)
+        {
+            size_t index = 0;
+            while (index < m_DSPs.size() && m_DSPs[index].live)
+                ++index;
+            if (index == m_DSPs.size())
+                m_DSPs.emplace_back();
+            DSPSlot& slot = m_DSPs[index];
+            const uint32_t generation = slot.generation;
+            slot = DSPSlot();
+            slot.generation = generation;
+            slot.live = true;
+            dsp->id = MakeId(uint32_t(index), generation);
+            return slot;
+        }
+        void Disconnect(int index)
+        {
+            DSPSlot& unit = m_DSPs[size_t(index)];
+            if (unit.group >= 0 && size_t(unit.group) < m_Groups.size())
+                std::erase(m_Groups[size_t(unit.group)].dsps, index);
+            unit.group = -1;
+        }
+
         void FreeChannel(size_t index)
         {
             ChannelSlot& c = m_Channels[index];
@@ -1466,18 +1886,6 @@ namespace
         }
 
         // The product of the volumes up to the master group; 0 when the chain ends at a loose group.
-        float GroupChainVolume(int group) const
-        {
-            float volume = 1.0F;
-            int last = group;
-            for (int g = group, depth = 0; g >= 0 && depth < 64; g = m_Groups[size_t(g)].parent, ++depth)
-            {
-                volume *= m_Groups[size_t(g)].volume;
-                last = g;
-            }
-            return last == 0 ? volume : 0.0F;
-        }
-
         float DistanceGain(size_t index, ChannelSlot& c)
         {
             const float dx = c.position.x - m_ListenerPosition.x, dy = c.position.y - m_ListenerPosition.y,
@@ -1683,6 +2091,101 @@ namespace
                     place(i, azimuth + c.spread * (float(i) / float(n - 1) - 0.5F), 1.0F);
         }
 
+        // Where a group's signal goes: the nearest group at or above it that has units (its bus buffer), or
+        // the output block (nullptr with *volume set) once the chain reaches the master group; a loose
+        // chain gives volume 0. The volumes of the groups on the way multiply, the bus's own included.
+        float* RouteFrom(int group, float* volume)
+        {
+            float v = 1.0F;
+            int last = group;
+            for (int g = group, depth = 0; g >= 0 && depth < 64; g = m_Groups[size_t(g)].parent, ++depth)
+            {
+                v *= m_Groups[size_t(g)].volume;
+                if (!m_Groups[size_t(g)].dsps.empty())
+                {
+                    *volume = v;
+                    return m_Groups[size_t(g)].bus.data();
+                }
+                last = g;
+            }
+            *volume = last == 0 ? v : 0.0F;
+            return m_Block.data();
+        }
+
+        int GroupDepth(int group) const
+        {
+            int depth = 0;
+            for (int g = m_Groups[size_t(group)].parent; g >= 0 && depth < 64; g = m_Groups[size_t(g)].parent)
+                ++depth;
+            return depth;
+        }
+
+        // Runs the buses' units, deepest group first, and hands each bus on; lock held.
+        void ProcessBuses(int frames, int outChannels)
+        {
+            const size_t floats = size_t(frames) * size_t(outChannels);
+            m_Scratch.resize(floats);
+            m_ScratchIn.resize(floats);
+            for (int g : m_BusOrder)
+            {
+                if (!m_Groups[size_t(g)].live)
+                    continue;
+                m_ChainScratch.assign(m_Groups[size_t(g)].dsps.begin(), m_Groups[size_t(g)].dsps.end());
+                for (int d : m_ChainScratch)
+                {
+                    DSPSlot& unit = m_DSPs[size_t(d)];
+                    if (!unit.live || unit.bypass || unit.group != g)
+                        continue;
+                    float* bus = m_Groups[size_t(g)].bus.data();
+                    if (unit.effect != nullptr)
+                        unit.effect->Process(bus, bus, frames, outChannels);
+                    else if (unit.read != nullptr)
+                    {
+                        // The callback may call the kit: copy what it needs first.
+                        std::memcpy(m_ScratchIn.data(), bus, sizeof(float) * floats);
+                        std::memcpy(m_Scratch.data(), bus, sizeof(float) * floats);
+                        AudioKitDSPState state;
+                        state.system = this;
+                        state.dsp.id = MakeId(uint32_t(d), unit.generation);
+                        unit.read(&state, m_ScratchIn.data(), m_Scratch.data(), unsigned(frames), outChannels, outChannels);
+                        if (m_Groups[size_t(g)].live && m_Groups[size_t(g)].bus.size() == floats)
+                            std::memcpy(m_Groups[size_t(g)].bus.data(), m_Scratch.data(), sizeof(float) * floats);
+                    }
+                }
+                GroupSlot& group = m_Groups[size_t(g)];
+                if (!group.live || group.bus.size() != floats)
+                    continue;
+                float volume = 1.0F;
+                float* target = group.parent >= 0 ? RouteFrom(group.parent, &volume) : (g == 0 ? m_Block.data() : nullptr);
+                if (target != nullptr && volume != 0.0F)
+                    for (size_t i = 0; i < floats; ++i)
+                        target[i] += volume * m_Groups[size_t(g)].bus[i];
+            }
+        }
+
+        // The active 3D reverbs' wet sound of the block's sends, weighted by the listener's distance; lock held.
+        void ProcessReverbs(int frames, int outChannels)
+        {
+            const size_t floats = size_t(frames) * size_t(outChannels);
+            for (ReverbSlot& r : m_Reverbs)
+            {
+                if (!r.live || !r.active || r.engine == nullptr)
+                    continue;
+                const float dx = m_ListenerPosition.x - r.position.x, dy = m_ListenerPosition.y - r.position.y, dz = m_ListenerPosition.z - r.position.z;
+                const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+                float weight = 0.0F;
+                if (distance <= r.minDistance)
+                    weight = 1.0F;
+                else if (distance < r.maxDistance)
+                    weight = (r.maxDistance - distance) / (r.maxDistance - r.minDistance);
+                for (size_t i = 0; i < floats; ++i)
+                    m_ScratchIn[i] = weight * m_ReverbSend[i];
+                r.engine->ProcessWet(m_ScratchIn.data(), m_Scratch.data(), frames, outChannels);
+                for (size_t i = 0; i < floats; ++i)
+                    m_Block[i] += m_Scratch[i];
+            }
+        }
+
         // One block of every playing channel into m_Block; lock held.
         void MixBlock()
         {
@@ -1690,13 +2193,34 @@ namespace
             std::fill(m_Block.begin(), m_Block.end(), 0.0F);
             const int outChannels = m_OutputChannels;
             const int frames = int(m_BlockFrames);
+            const size_t blockFloats = size_t(frames) * size_t(outChannels);
+            m_BusOrder.clear();
+            for (size_t g = 0; g < m_Groups.size(); ++g)
+            {
+                GroupSlot& group = m_Groups[g];
+                if (!group.live || group.dsps.empty())
+                    continue;
+                group.bus.assign(blockFloats, 0.0F);
+                m_BusOrder.push_back(int(g));
+            }
+            // Deepest first, then by slot; std::sort does not allocate as the stable sort may.
+            std::sort(m_BusOrder.begin(), m_BusOrder.end(), [this](int a, int b) {
+                const int da = GroupDepth(a), db = GroupDepth(b);
+                return da != db ? da > db : a < b;
+            });
+            bool anyReverb = false;
+            for (const ReverbSlot& r : m_Reverbs)
+                anyReverb = anyReverb || (r.live && r.active);
+            m_ReverbSend.assign(anyReverb ? blockFloats : 0, 0.0F);
             float matrix[kMaxDecoderChannels][kMaxOutputChannels];
             for (size_t i = 0; i < m_Channels.size(); ++i)
             {
                 ChannelSlot& c = m_Channels[i];
                 if (!c.live || c.paused)
                     continue;
-                float gain = c.mute ? 0.0F : c.volume * GroupChainVolume(c.group);
+                float routeVolume = 0.0F;
+                float* target = RouteFrom(c.group, &routeVolume);
+                float gain = c.mute ? 0.0F : c.volume * routeVolume;
                 double step = double(c.frequency) / double(m_SampleRate);
                 const bool threeD = (c.mode & kAudioKit3D) != 0;
                 if (threeD)
@@ -1709,6 +2233,7 @@ namespace
                 const int inChannels = c.sound->channels;
                 BuildMatrix(c, threeD, matrix);
                 const bool record = !c.history.empty();
+                const float send = anyReverb && gain != 0.0F ? MillibelGain(c.reverb.room) : 0.0F;
                 bool ended = false;
                 for (int f = 0; f < frames && !ended; ++f)
                 {
@@ -1720,7 +2245,7 @@ namespace
                     }
                     if (clock < c.startClock)
                         continue;
-                    float* out = &m_Block[size_t(f) * outChannels];
+                    float* out = &target[size_t(f) * outChannels];
                     const float t = float(c.fraction);
                     float signal[kMaxDecoderChannels];
                     for (int ch = 0; ch < inChannels; ++ch)
@@ -1734,6 +2259,13 @@ namespace
                     for (int ch = 0; ch < inChannels; ++ch)
                         for (int o = 0; o < outChannels; ++o)
                             out[o] += matrix[ch][o] * signal[ch];
+                    if (send != 0.0F)
+                    {
+                        float* sendOut = &m_ReverbSend[size_t(f) * outChannels];
+                        for (int ch = 0; ch < inChannels; ++ch)
+                            for (int o = 0; o < outChannels; ++o)
+                                sendOut[o] += send * matrix[ch][o] * signal[ch];
+                    }
                     c.fraction += step;
                     while (c.fraction >= 1.0)
                     {
@@ -1754,6 +2286,9 @@ namespace
                 if (ended)
                     FreeChannel(i);
             }
+            ProcessBuses(frames, outChannels);
+            if (anyReverb)
+                ProcessReverbs(frames, outChannels);
             m_DSPClock += uint64_t(frames);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             m_CPUUsage = float(100.0 * seconds * m_SampleRate / frames);
@@ -1821,7 +2356,24 @@ namespace
                 if (g.live)
                 {
                     g.live = false;
+                    g.dsps.clear();
                     g.generation = NextGeneration(g.generation);
+                }
+            for (DSPSlot& d : m_DSPs)
+                if (d.live)
+                {
+                    d.live = false;
+                    d.effect.reset();
+                    d.read = nullptr;
+                    d.group = -1;
+                    d.generation = NextGeneration(d.generation);
+                }
+            for (ReverbSlot& r : m_Reverbs)
+                if (r.live)
+                {
+                    r.live = false;
+                    r.engine.reset();
+                    r.generation = NextGeneration(r.generation);
                 }
             std::lock_guard<std::mutex> listLock(m_StreamListMutex);
             m_Streams.clear();
@@ -1854,6 +2406,10 @@ namespace
         std::vector<SoundSlot> m_Sounds;
         std::vector<ChannelSlot> m_Channels;
         std::vector<GroupSlot> m_Groups;
+        std::vector<DSPSlot> m_DSPs;
+        std::vector<ReverbSlot> m_Reverbs;
+        KitVector<float> m_ReverbSend, m_Scratch, m_ScratchIn;
+        std::vector<int> m_BusOrder, m_ChainScratch;
 
         std::mutex m_StreamListMutex;
         std::vector<std::weak_ptr<StreamState>> m_Streams;

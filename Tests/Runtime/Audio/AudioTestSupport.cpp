@@ -9,7 +9,7 @@
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kPlayerModule, &kAudioModule}));
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kPlayerModule, &kAudioModule}, EngineTestEnvironment::kWithMessageHandlers));
 }
 
 AudioManager& AudioManagerTest::StartManager(const std::function<void(AudioManager&)>& configure)
