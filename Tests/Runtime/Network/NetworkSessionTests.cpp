@@ -394,11 +394,10 @@ int PingResult(const char* ip)
     return result == 2 && time != -1 ? 3 : result;
 }
 
-int PingIgnoredLoopback()
+// Loopback up, echo requests ignored: nothing ever answers. With datagramSockets the ping takes a
+// datagram ICMP socket, else (the namespace's default) the raw one.
+int PingIgnoredLoopback(bool datagramSockets)
 {
-    // Loopback up, echo requests ignored: nothing ever answers.
-    if (!CanOpenIcmpSocket())
-        return 104;
     const int s = socket(AF_INET, SOCK_DGRAM, 0);
     ifreq request{};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
@@ -408,8 +407,10 @@ int PingIgnoredLoopback()
     if (ioctl(s, SIOCSIFFLAGS, &request) != 0)
         return 102;
     close(s);
-    // Datagram ICMP sockets for every group, so that the ping takes the datagram socket.
-    for (const char* setting : { "/proc/sys/net/ipv4/icmp_echo_ignore_all=1", "/proc/sys/net/ipv4/ping_group_range=0 2147483647" })
+    std::vector<const char*> settings = { "/proc/sys/net/ipv4/icmp_echo_ignore_all=1" };
+    if (datagramSockets)
+        settings.push_back("/proc/sys/net/ipv4/ping_group_range=0 2147483647");
+    for (const char* setting : settings)
     {
         const std::string text(setting);
         const size_t equals = text.find('=');
@@ -419,8 +420,21 @@ int PingIgnoredLoopback()
             return 103;
         close(f);
     }
+    const int s2 = socket(AF_INET, datagramSockets ? SOCK_DGRAM : SOCK_RAW, IPPROTO_ICMP);
+    if (s2 < 0)
+        return 104;
+    close(s2);
+    if (!datagramSockets)
+    {
+        const int d = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+        if (d >= 0)
+            return 107;
+    }
     return PingResult("127.0.0.1");
 }
+
+int PingIgnoredLoopbackDatagram() { return PingIgnoredLoopback(true); }
+int PingIgnoredLoopbackRaw() { return PingIgnoredLoopback(false); }
 
 int PingWithoutAnIcmpSocket()
 {
@@ -465,9 +479,17 @@ TEST_F(NetworkSessionTest, TwoPingsRunInOrder)
 
 TEST_F(NetworkSessionTest, APingWithoutAnAnswerEndsDoneWithMinusOne)
 {
-    const int result = RunInOwnNetworkNamespace(&PingIgnoredLoopback);
-    if (result == -1)
-        GTEST_SKIP() << "no network namespace may be made here";
+    const int result = RunInOwnNetworkNamespace(&PingIgnoredLoopbackDatagram);
+    if (result == -1 || result == 104)
+        GTEST_SKIP() << "no network namespace with datagram ICMP sockets may be made here";
+    EXPECT_EQ(0, result);
+}
+
+TEST_F(NetworkSessionTest, APingOverARawSocketDoesNotTakeItsOwnRequestForTheAnswer)
+{
+    const int result = RunInOwnNetworkNamespace(&PingIgnoredLoopbackRaw);
+    if (result == -1 || result == 104)
+        GTEST_SKIP() << "no network namespace with raw ICMP sockets may be made here";
     EXPECT_EQ(0, result);
 }
 
