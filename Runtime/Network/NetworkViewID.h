@@ -46,6 +46,17 @@ public:
 
     static NetworkViewID GetUnassigned() { return NetworkViewID(); }
 
+    // Stored as "NetworkViewID" with "m_ID" and "m_Type"; the level prefix is not stored.
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    static bool MightContainPPtr() { return false; }
+    static bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_Type, "m_Type");
+    }
+
     friend bool operator==(const NetworkViewID& a, const NetworkViewID& b)
     {
         return a.m_LevelPrefix == b.m_LevelPrefix && a.m_ID == b.m_ID && a.m_Type == b.m_Type;

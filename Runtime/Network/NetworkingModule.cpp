@@ -2,13 +2,17 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 
 namespace
 {
     void AddClasses()
     {
+        AddImplementedClass(ClassID(NetworkView), &NetworkView::RegisterClass, &RegisterClass_NetworkView);
         AddImplementedClass(ClassID(NetworkManager), &NetworkManager::RegisterClass, &RegisterClass_NetworkManager);
+        AddImplementedClass(ClassID(MasterServerInterface), &MasterServerInterface::RegisterClass, &RegisterClass_MasterServerInterface);
     }
 }
 

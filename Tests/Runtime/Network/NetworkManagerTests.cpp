@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "External/NetPeer/PeerInterface.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkingModule.h"
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 #include "Tests/Support/Engine/ByteTable.h"
@@ -102,6 +104,28 @@ TEST_F(NetworkManagerTest, StoredLayoutMatchesHandMadeBytes)
     ASSERT_EQ(1u, other->GetPrefabToAsset().size());
     EXPECT_EQ(NerinGUID(1, 2, 3, 4), other->GetPrefabToAsset().at(0));
     DestroyManager(other);
+}
+
+TEST_F(NetworkManagerTest, StoredFormsOfTheViewAndTheMasterServerInterface)
+{
+    // Component (game object reference), Behaviour (enabled byte, aligned), synchronisation, observed
+    // reference, view ID (ID and type; no level prefix).
+    NetworkView* view = CreateObjectFromCode<NetworkView>();
+    const std::vector<uint8_t> defaults = ByteTable().At(8, 1, 1).At(12, 1, 4).Size(32).out;
+    EXPECT_EQ(defaults, WriteObjectBytes(*view));
+    const std::vector<uint8_t> stored = ByteTable().At(8, 0, 1).At(12, 2, 4).At(24, 321, 4).At(28, 1, 4).out;
+    ASSERT_TRUE(ReadAllObjectBytes(*view, stored, false));
+    EXPECT_EQ(2, view->GetStateSynchronization());
+    EXPECT_FALSE(view->GetEnabled());
+    EXPECT_TRUE(view->GetViewID().IsSceneID());
+    EXPECT_EQ(321u, view->GetViewID().GetIDValue());
+    EXPECT_EQ(stored, WriteObjectBytes(*view));
+    DestroySingleObject(view);
+
+    MasterServerInterface* master = CreateObjectFromCode<MasterServerInterface>();
+    EXPECT_TRUE(WriteObjectBytes(*master).empty());
+    EXPECT_EQ(155, master->GetClassID());
+    DestroySingleObject(master);
 }
 
 TEST_F(NetworkManagerTest, ConstructionDefaults)
