@@ -293,7 +293,7 @@ int NetworkManager::Connect(const std::vector<std::string>& hosts, int remotePor
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
-    // The master server interface unregisters this host here once it exists as its own class.
+    // The master server interface registers no host yet: there is nothing to unregister.
     m_Peer->Shutdown(unsigned(std::max(timeoutMs, 0)));
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
@@ -375,6 +375,8 @@ void NetworkManager::NetworkUpdate()
         StartPingThread(ping);
     }
 
+    // The master server interface keeps no connection yet, so every packet is the manager's; no
+    // connection tester exists to update either.
     while (m_Packet)
     {
         Packet* packet = m_Packet;
@@ -408,6 +410,11 @@ void NetworkManager::DispatchPacket(Packet& packet)
     if (packet.length > 0)
         ProcessPacket(id);
     m_Packet = nullptr;
+}
+
+void NetworkManager::RegisterRPC(const char* name, RPCFunction function)
+{
+    m_Peer->RegisterAsRemoteProcedureCall(name, function);
 }
 
 // Pings

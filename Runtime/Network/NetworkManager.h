@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "External/NetPeer/BitStream.h"
+#include "External/NetPeer/PeerInterface.h"
 #include "External/NetPeer/PeerTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -30,7 +31,6 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 
-class PeerInterface;
 class Ping;
 class NetworkView;
 struct MessageIdentifier;
@@ -227,6 +227,10 @@ public:
     bool MaySendToPlayer(const SystemAddress& address, int group);
     bool MayReceiveFromPlayer(const SystemAddress& address, int group) const;
     uint32_t GetSendingGroups() const { return m_SendingEnabled; }
+
+    // Registers a remote-call name with the peer; the function runs on the main thread inside
+    // NetworkUpdate.
+    void RegisterRPC(const char* name, RPCFunction function);
 
     // Runs the ping on the ping thread, now or after the pings queued before it. Takes a reference.
     void PingWrapper(Ping* ping);

@@ -252,20 +252,30 @@ TEST_F(NetworkSessionTest, ConnectFailuresReachScripts)
     NetworkManager* closed = StartClient(closedPort);
     NetworkManager* wrong = StartClient(port, "wrong");
     NetworkManager* refused = StartClient(fullPort);
-    ASSERT_TRUE(PumpUntil({ { m_Server, "server" }, { full, "full" }, { closed, "closed" }, { wrong, "wrong" }, { refused, "refused" } },
-                          [&] { return NetworkEvents().size() >= 3; }, 15000));
+    // A host list nobody on it answers gives up after 6 s.
+    NetworkManager* silent = MakeManager();
+    m_Clients.push_back(silent);
+    EXPECT_EQ(0, silent->Connect(std::vector<std::string>{ "127.0.0.1", "127.0.0.1" }, closedPort, 0, ""));
+    // A host list whose answering host is the second one: the pong leads to the connection.
+    NetworkManager* listed = MakeManager();
+    m_Clients.push_back(listed);
+    EXPECT_EQ(0, listed->Connect(std::vector<std::string>{ "", "127.0.0.1" }, port, 0, "right"));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" }, { full, "full" }, { closed, "closed" }, { wrong, "wrong" }, { refused, "refused" },
+                            { silent, "silent" }, { listed, "listed" } },
+                          [&] { return NetworkEvents().size() >= 6; }, 15000));
     EXPECT_TRUE(Has("closed:OnFailedToConnect:15"));
     EXPECT_TRUE(Has("wrong:OnFailedToConnect:23"));
     EXPECT_TRUE(Has("refused:OnFailedToConnect:18"));
-    EXPECT_EQ(3u, NetworkEvents().size());
+    EXPECT_TRUE(Has("silent:OnFailedToConnect:-5"));
+    EXPECT_TRUE(Has("listed:OnConnectedToServer"));
+    EXPECT_TRUE(Has("server:OnPlayerConnected:1"));
+    EXPECT_EQ(6u, NetworkEvents().size()) << ::testing::PrintToString(NetworkEvents());
+    EXPECT_TRUE(log.Contains("Unable to connect internally to NAT target(s), no response."));
+    EXPECT_TRUE(log.Contains("Received pong from 127.0.0.1|" + std::to_string(port)));
     EXPECT_TRUE(log.Contains("The remote system is using a password and has refused our connection because we did not set the correct password."));
     EXPECT_TRUE(log.Contains("The system we attempted to connect to is not accepting new connections."));
     EXPECT_TRUE(log.Contains("failed. Are you sure the server can be connected to?"));
-    EXPECT_EQ(0, m_Server->GetConnectionCount());
-
-    // The right password gets in.
-    NetworkManager* right = StartClient(port, "right");
-    EXPECT_TRUE(PumpUntil({ { m_Server, "server" }, { right, "client" } }, [&] { return right->IsClient(); }));
+    EXPECT_EQ(1, m_Server->GetConnectionCount()) << "only the listed client with the right password";
 }
 
 TEST_F(NetworkSessionTest, HostileClientLeavesTheServerAndItsTableIntact)
@@ -329,7 +339,8 @@ TEST_F(NetworkSessionTest, HostileClientLeavesTheServerAndItsTableIntact)
     EXPECT_EQ(1, m_Server->GetPlayerAddresses()[0].playerIndex);
     EXPECT_EQ(2, m_Server->GetPlayerAddresses()[1].playerIndex);
     EXPECT_EQ(attacker.GetInternalID().port, m_Server->GetPlayerAddresses()[1].playerAddress.port);
-    EXPECT_LE(m_Server->GetViewIDAllocator().CountBatchesOwnedBy(2), NetworkManager::kMaxBatchesPerPlayer);
+    EXPECT_EQ(NetworkManager::kMaxBatchesPerPlayer, m_Server->GetViewIDAllocator().CountBatchesOwnedBy(2));
+    EXPECT_TRUE(log.Contains("dropped a message posing as connection event 19"));
     EXPECT_EQ(2, m_Server->GetViewIDAllocator().CountBatchesOwnedBy(1));
     EXPECT_TRUE(log.Contains("ignored because it is connected already as player 2"));
     EXPECT_TRUE(log.Contains("refused because it does not come from the proxy server this server uses."));
