@@ -535,6 +535,13 @@ struct PeerInterface::Impl
             Drop("an empty message", r->address);
             return;
         }
+        // Connection events come from this peer alone; a remote message posing as one is dropped.
+        const uint8_t id = data[0] != kIDTimestamp ? data[0] : length >= 10 ? data[9] : 0;
+        if ((id >= kIDConnectionRequestAccepted && id <= kIDInvalidPassword) || id == kIDModifiedPacket || id == kIDPong)
+        {
+            Drop(Format("a message posing as connection event %u", static_cast<unsigned>(id)), r->address);
+            return;
+        }
         if (data[0] != kIDTimestamp)
         {
             Queue(data, length, r->address, r->guid);

@@ -3,7 +3,8 @@
 // reliabilities UNRELIABLE (0), UNRELIABLE_SEQUENCED (1), RELIABLE (2) and RELIABLE_ORDERED (3), runs
 // remote calls by registered name, converts timestamps (27 and 8 bytes of milliseconds) to this peer's
 // clock and answers unconnected pings. Connection events arrive as packets whose first byte is one of
-// the IDs in PeerTypes.h (14 to 23). Passwords never cross the wire: the accepting peer sends a nonce
+// the IDs in PeerTypes.h (14 to 23); a remote message that starts with one of them (or with 26 or 28) is
+// dropped, so no peer can fake them. Passwords never cross the wire: the accepting peer sends a nonce
 // and the connecting one answers its HMAC-SHA256 under the password. With InitializeSecurity on both
 // ends every message is encrypted and authenticated.
 //

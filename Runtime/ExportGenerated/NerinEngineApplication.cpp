@@ -10,6 +10,7 @@
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/ExportGenerated/NerinEngineApplication.bindings.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/CaptureScreenshot.h"
 #include "Runtime/Player/Player.h"
@@ -289,10 +290,9 @@ static void Application_Set_Custom_PropBackgroundLoadingPriority(int priority)
         manager->SetThreadPriority(ThreadPriority(priority));
 }
 
-// Networking is not part of this player build: nothing is reachable.
 static int Application_Get_Custom_PropInternetReachability()
 {
-    return 0;
+    return GetInternetReachability();
 }
 
 static ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)

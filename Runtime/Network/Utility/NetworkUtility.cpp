@@ -98,8 +98,9 @@ void BuildEchoRequest(uint8_t (&request)[kEchoRequestBytes])
 namespace
 {
 // A datagram ICMP socket needs the group in net.ipv4.ping_group_range; a raw one needs the privilege.
-int OpenIcmpSocket()
+int OpenIcmpSocket(bool& isRaw)
 {
+    isRaw = false;
     const int s = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
     if (s >= 0)
         return s;
@@ -107,7 +108,21 @@ int OpenIcmpSocket()
     const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (raw < 0)
         errno = saved;
+    isRaw = raw >= 0;
     return raw;
+}
+
+// A raw socket sees every ICMP message of the host, its own echo request on the loopback included;
+// only an echo reply (type 0, after the IP header) answers the ping. A datagram socket receives the
+// replies to its own requests alone.
+bool IsEchoReply(const uint8_t* data, ssize_t length, bool isRaw)
+{
+    if (!isRaw)
+        return true;
+    if (length < 20)
+        return false;
+    const ssize_t header = (data[0] & 0x0F) * 4;
+    return header >= 20 && length > header && data[header] == 0;
 }
 }
 
@@ -125,7 +140,8 @@ void* PingImpl(void* user)
             ErrorString("No IP present in PingTime structure.");
             break;
         }
-        s = OpenIcmpSocket();
+        bool isRaw = false;
+        s = OpenIcmpSocket(isRaw);
         if (s < 0)
         {
             perror("Ping: Error creating socket");
@@ -153,8 +169,24 @@ void* PingImpl(void* user)
             perror("Ping: Error sending ICMP packet");
             break;
         }
-        uint8_t reply[kEchoRequestBytes];
-        const ssize_t got = recv(s, reply, sizeof reply, 0);
+        uint8_t reply[kEchoRequestBytes + 60];
+        ssize_t got;
+        // Up to 1 s for the reply, other ICMP messages of a raw socket skipped.
+        for (;;)
+        {
+            got = recv(s, reply, sizeof reply, 0);
+            if (got <= 0 || IsEchoReply(reply, got, isRaw))
+                break;
+            const uint64_t spent = PeerGetTime() - start;
+            if (spent >= 1000)
+            {
+                got = -1;
+                errno = EAGAIN;
+                break;
+            }
+            timeval left = { 0, static_cast<suseconds_t>((1000 - spent) * 1000) };
+            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &left, sizeof left);
+        }
         if (got < 0)
         {
             // A time-out still finishes the request, with time -1.

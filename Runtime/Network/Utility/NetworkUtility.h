@@ -41,8 +41,9 @@ private:
     int m_RefCount = 1;
 };
 
-// Body of the ping thread (a Ping*): sends one 64-byte echo request, waits up to 1 s for any datagram,
-// stores the time and sets done; every failure logs and leaves the request not done with time -1.
+// Body of the ping thread (a Ping*): sends one 64-byte echo request, waits up to 1 s for the echo reply
+// (a raw socket skips the other ICMP messages it sees, its own request among them), stores the time, or
+// -1 when none came, and sets done; every failure logs and leaves the request not done with time -1.
 // Releases the thread's reference at the end.
 void* PingImpl(void* ping);
 

@@ -20,7 +20,7 @@ TEST(ApplicationBindings, ConstantsOfThisPlayer)
                    { "progress of a level by name", "1" }, { "progress of level -1", "0" }, { "level -1 can be loaded", "False" },
                    { "unknown level can be loaded", "False" }, { "authorized for no mode", "True" },
                    { "authorized for the web camera", "True" }, { "web camera request gives an operation", "True" },
-                   { "internetReachability", "0" } });
+                   { "internetReachability", "2" } });
 }
 
 TEST(ApplicationBindings, ExternalCallOnlyLogs)

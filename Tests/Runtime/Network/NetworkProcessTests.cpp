@@ -1,0 +1,177 @@
+// A server of this process and a client in a second copy of this program, over 127.0.0.1: the handshake
+// reaches the scripts of both, the server's shutdown notice reaches the client, and a killed client is
+// lost. The child reports what its scripts received on its standard output, ends by itself after a
+// bounded time and is killed when the test ends.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Tests/Runtime/Network/NetworkTestSupport.h"
+#include "Tests/Support/Engine/LogCapture.h"
+
+extern char** environ;
+
+namespace
+{
+class ChildClient
+{
+public:
+    ChildClient(uint16_t port)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string self = "/proc/self/exe", filter = "--gtest_filter=NetworkProcess.ChildClient";
+        char* argv[] = { self.data(), filter.data(), nullptr };
+        std::vector<std::string> environment = { "NETWORK_CHILD_CONNECT=" + std::to_string(port) };
+        for (char** e = environ; *e; ++e)
+            environment.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_Fd = out[0];
+        fcntl(m_Fd, F_SETFL, O_NONBLOCK);
+    }
+    ~ChildClient()
+    {
+        Kill();
+        if (m_Fd >= 0)
+            close(m_Fd);
+    }
+    void Kill()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+        m_Pid = -1;
+    }
+    // The lines the child wrote so far ("event ...", "connected", "done").
+    const std::vector<std::string>& Lines()
+    {
+        char buffer[512];
+        ssize_t got;
+        while (m_Fd >= 0 && (got = read(m_Fd, buffer, sizeof buffer)) > 0)
+            m_Pending.append(buffer, size_t(got));
+        for (size_t end; (end = m_Pending.find('\n')) != std::string::npos; m_Pending.erase(0, end + 1))
+            m_Lines.push_back(m_Pending.substr(0, end));
+        return m_Lines;
+    }
+    bool HasLine(const std::string& line)
+    {
+        for (const std::string& l : Lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Fd = -1;
+    std::string m_Pending;
+    std::vector<std::string> m_Lines;
+};
+}
+
+// Run by the tests below in a copy of this program: a client of the server on NETWORK_CHILD_CONNECT that
+// prints what its scripts receive, until the server leaves or 30 s pass.
+TEST(NetworkProcess, ChildClient)
+{
+    const char* port = std::getenv("NETWORK_CHILD_CONNECT");
+    if (!port)
+        GTEST_SKIP() << "started only by the tests of two processes";
+    CreateListener();
+    NetworkManager* client = MakeManager();
+    client->SetDebugLevel(1);
+    LogCapture log;
+    ASSERT_EQ(0, client->Connect("127.0.0.1", std::atoi(port), 0, ""));
+    size_t printed = 0;
+    auto print = [&] {
+        for (; printed < NetworkEvents().size(); ++printed)
+            std::printf("event %s\n", NetworkEvents()[printed].c_str());
+        std::fflush(stdout);
+    };
+    ASSERT_TRUE(PumpUntil({ { client, "client" } }, [&] { return client->IsClient(); }));
+    print();
+    std::string batches = "batches";
+    for (uint32_t batch : client->GetViewIDAllocator().GetReceivedBatches())
+        batches += " " + std::to_string(batch);
+    std::printf("%s\n%s\nconnected\n", batches.c_str(), log.Contains("Set player ID to 1\n") ? "player 1" : "no player ID");
+    std::fflush(stdout);
+    PumpUntil({ { client, "client" } }, [&] { return !client->IsClient(); }, 30000);
+    print();
+    std::printf("done\n");
+    std::fflush(stdout);
+    DestroyManager(client);
+    DestroyListener();
+}
+
+class NetworkProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateListener();
+        m_Server = MakeManager();
+        SetRecordingSide("server");
+        ASSERT_EQ(0, m_Server->InitializeServer(4, 0, false));
+        SetRecordingSide("");
+    }
+    void TearDown() override
+    {
+        DestroyManager(m_Server);
+        DestroyListener();
+    }
+    NetworkManager* m_Server = nullptr;
+};
+
+TEST_F(NetworkProcessTest, HandshakeAndShutdownNoticeReachBothProcesses)
+{
+    ChildClient child(uint16_t(m_Server->GetPort()));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return child.HasLine("connected"); }, 10000));
+    EXPECT_TRUE(child.HasLine("event client:OnConnectedToServer"));
+    EXPECT_TRUE(child.HasLine("player 1"));
+    EXPECT_TRUE(child.HasLine("batches 1 2"));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return m_Server->GetConnectionCount() == 1; }));
+
+    SetRecordingSide("server");
+    m_Server->Disconnect(200);
+    SetRecordingSide("");
+    ASSERT_TRUE(PumpUntil({}, [&] { return child.HasLine("done"); }, 10000));
+    EXPECT_TRUE(child.HasLine("event client:OnDisconnectedFromServer:19"));
+    EXPECT_EQ((std::vector<std::string>{ "server:OnServerInitialized:0", "server:OnPlayerConnected:1", "server:OnDisconnectedFromServer:19" }),
+              NetworkEvents());
+}
+
+TEST_F(NetworkProcessTest, AKilledClientIsLost)
+{
+    m_Server->GetPeer()->SetTimeoutTime(1000, kUnassignedSystemAddress);
+    ChildClient child(uint16_t(m_Server->GetPort()));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return child.HasLine("connected") && m_Server->GetConnectionCount() == 1; }, 10000));
+    LogCapture log;
+    m_Server->SetDebugLevel(1);
+    child.Kill();
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return m_Server->GetConnectionCount() == 0; }, 10000));
+    EXPECT_EQ(1, CountNetworkEvents("server:OnPlayerDisconnected:1"));
+    EXPECT_TRUE(log.Contains("A client has disconnected from this server. Player ID 1, IP 127.0.0.1|"));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Fixtures of the network manager tests: a listener game object whose transform records every
+// networking message it receives ("<side>:<method>:<value>", the side being the one the test is
+// pumping), managers made from code, waits that pump managers until a condition holds or a deadline
+// passes, and packets built from the python bit writer's lines.
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "External/NetPeer/PeerTypes.h"
+
+class NetworkManager;
+
+// Registers the recording handlers (the test environment's afterClasses step).
+void RegisterNetworkMessageRecorders();
+
+// Recorded messages in order; the side is the one set by SetRecordingSide.
+std::vector<std::string>& NetworkEvents();
+void SetRecordingSide(const char* side);
+int CountNetworkEvents(const std::string& entry);
+
+// The listener object; destroyed by DestroyListener.
+void CreateListener();
+void DestroyListener();
+
+NetworkManager* MakeManager();
+void DestroyManager(NetworkManager* manager);
+
+struct Pumped
+{
+    NetworkManager* manager;
+    const char* side;
+};
+// Runs NetworkUpdate of every manager (recording under its side) until done() or timeoutMs pass; the
+// result of done().
+bool PumpUntil(std::initializer_list<Pumped> managers, const std::function<bool()>& done, unsigned timeoutMs = 5000);
+
+// The bytes of the python bit writer's operation lines ("u8 129", "u32 7", "addr 127.0.0.1 5", ...).
+std::vector<uint8_t> BuildBits(const std::string& lines);
+
+SystemAddress Loopback(uint16_t port);
