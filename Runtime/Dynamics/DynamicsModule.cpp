@@ -6,6 +6,11 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -68,6 +73,12 @@ namespace
         AddImplementedClass(ClassID(RaycastCollider), &RaycastCollider::RegisterClass, &RegisterClass_RaycastCollider);
         AddImplementedClass(ClassID(MeshCollider), &MeshCollider::RegisterClass, &RegisterClass_MeshCollider);
         AddImplementedClass(ClassID(WheelCollider), &WheelCollider::RegisterClass, &RegisterClass_WheelCollider);
+        AddImplementedClass(ClassID(Joint), &Nerin::Joint::RegisterClass, &RegisterClass_Joint);
+        AddImplementedClass(ClassID(HingeJoint), &Nerin::HingeJoint::RegisterClass, &RegisterClass_HingeJoint);
+        AddImplementedClass(ClassID(FixedJoint), &Nerin::FixedJoint::RegisterClass, &RegisterClass_FixedJoint);
+        AddImplementedClass(ClassID(SpringJoint), &Nerin::SpringJoint::RegisterClass, &RegisterClass_SpringJoint);
+        AddImplementedClass(ClassID(CharacterJoint), &Nerin::CharacterJoint::RegisterClass, &RegisterClass_CharacterJoint);
+        AddImplementedClass(ClassID(ConfigurableJoint), &Nerin::ConfigurableJoint::RegisterClass, &RegisterClass_ConfigurableJoint);
     }
 
     const EngineEventBinding kDynamicsEvents[] = {
