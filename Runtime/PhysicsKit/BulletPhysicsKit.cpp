@@ -280,7 +280,9 @@ namespace
     };
 
     // A joint: its description (the one of its kind) and the Bullet constraint built from it. Bullet's
-    // body A is actor 1 (or the fixed body), B actor 0, so that angles are actor 0's relative to actor 1.
+    // body A is actor 0 (or the fixed body) and B actor 1: the constraint's rows lie along actor 0's joint
+    // frame, whose directions follow the lever from its centre to the anchor, which keeps the solver well
+    // conditioned for a light body on a long arm. Its angles are A's turn relative to B, as the kit's.
     struct Joint
     {
         uint32_t handle = 0;
@@ -1897,14 +1899,14 @@ namespace
                     return;
                 }
             joint.state = kJointSimulating;
-            btRigidBody& bodyA = actors[1] ? *actors[1]->body : btTypedConstraint::getFixedBody();
-            btRigidBody& bodyB = actors[0] ? *actors[0]->body : btTypedConstraint::getFixedBody();
-            btTransform frameA = JointFrame(desc, 1);
-            btTransform frameB = JointFrame(desc, 0);
-            if (actors[1])
-                frameA = actors[1]->massLocal.inverse() * frameA;
+            btRigidBody& bodyA = actors[0] ? *actors[0]->body : btTypedConstraint::getFixedBody();
+            btRigidBody& bodyB = actors[1] ? *actors[1]->body : btTypedConstraint::getFixedBody();
+            btTransform frameA = JointFrame(desc, 0);
+            btTransform frameB = JointFrame(desc, 1);
             if (actors[0])
-                frameB = actors[0]->massLocal.inverse() * frameB;
+                frameA = actors[0]->massLocal.inverse() * frameA;
+            if (actors[1])
+                frameB = actors[1]->massLocal.inverse() * frameB;
             const float step = InternalStep(*scene, scene->desc.maxTimestep);
             if (joint.type == JointType::Distance)
             {
@@ -2072,7 +2074,7 @@ namespace
             auto* c = static_cast<btGeneric6DofSpring2Constraint*>(joint->constraint.get());
             c->calculateTransforms();
             const btVector3 axis = c->getCalculatedTransformA().getBasis().getColumn(0);
-            return (c->getRigidBodyB().getAngularVelocity() - c->getRigidBodyA().getAngularVelocity()).dot(axis);
+            return (c->getRigidBodyA().getAngularVelocity() - c->getRigidBodyB().getAngularVelocity()).dot(axis);
         }
         template<class Change>
         void ChangeD6(JointHandle handle, Change change)
