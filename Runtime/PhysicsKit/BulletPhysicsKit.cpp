@@ -203,9 +203,9 @@ namespace
         std::vector<uint32_t> joints;
     };
 
-    // A distance joint: one row along the line between the anchors, active while the distance is below
-    // the minimum or above the maximum; with a spring the row gives way to the spring's force, applied
-    // before each internal step (BulletPhysicsKit::StepJointSprings).
+    // A distance joint: rows along the line between the anchors that keep the distance above the minimum
+    // and below the maximum; with a spring the rows give way to the spring's force beyond the bounds,
+    // applied before each internal step (BulletPhysicsKit::StepJointSprings).
     class DistanceConstraint final : public btTypedConstraint
     {
     public:
@@ -239,37 +239,48 @@ namespace
                 return false;
             return true;
         }
+        // A row for each bound that can be reached: the maximum, and a minimum above zero.
+        int RowCount() const { return soft ? 0 : (useMax ? 1 : 0) + (useMin && minDistance > 0.0F ? 1 : 0); }
         void getInfo1(btConstraintInfo1* info) override
         {
-            btVector3 pA, pB, n;
-            float d, excess;
-            Line(pA, pB, n, d);
-            const bool active = !soft && Excess(d, excess);
-            info->m_numConstraintRows = active ? 1 : 0;
-            info->nub = active ? 5 : 6;
+            info->m_numConstraintRows = RowCount();
+            info->nub = 6 - info->m_numConstraintRows;
         }
+        // Each row only pulls (maximum) or only pushes (minimum). Short of its bound it lets the anchors
+        // close the gap within the step and no more, so a fast approach stops at the bound; beyond it
+        // it corrects the excess.
         void getInfo2(btConstraintInfo2* info) override
         {
             btVector3 pA, pB, n;
-            float d, excess = 0.0F;
+            float d;
             Line(pA, pB, n, d);
-            Excess(d, excess);
             const btVector3 rA = pA - m_rbA.getCenterOfMassPosition();
             const btVector3 rB = pB - m_rbB.getCenterOfMassPosition();
             const btVector3 angularA = rA.cross(n);
             const btVector3 angularB = rB.cross(n);
-            for (int k = 0; k < 3; ++k)
+            int row = 0;
+            for (int bound = 0; bound < 2; ++bound)
             {
-                info->m_J1linearAxis[k] = n[k];
-                info->m_J1angularAxis[k] = angularA[k];
-                info->m_J2linearAxis[k] = -n[k];
-                info->m_J2angularAxis[k] = -angularB[k];
+                const bool isMax = bound == 0;
+                if (isMax ? !useMax : !(useMin && minDistance > 0.0F))
+                    continue;
+                const int s = row * info->rowskip;
+                for (int k = 0; k < 3; ++k)
+                {
+                    info->m_J1linearAxis[s + k] = n[k];
+                    info->m_J1angularAxis[s + k] = angularA[k];
+                    info->m_J2linearAxis[s + k] = -n[k];
+                    info->m_J2angularAxis[s + k] = -angularB[k];
+                }
+                // The anchors' closing speed along the line is n . (vA - vB); positive error pulls.
+                const float excess = d - (isMax ? maxDistance : minDistance);
+                const bool violated = isMax ? excess > 0.0F : excess < 0.0F;
+                info->m_constraintError[s] = info->fps * (violated ? info->erp : 1.0F) * excess;
+                info->m_lowerLimit[s] = isMax ? 0.0F : -SIMD_INFINITY;
+                info->m_upperLimit[s] = isMax ? SIMD_INFINITY : 0.0F;
+                info->cfm[s] = 0.0F;
+                ++row;
             }
-            // A towards B beyond the maximum, apart below the minimum.
-            info->m_constraintError[0] = info->fps * info->erp * excess;
-            info->m_lowerLimit[0] = excess > 0.0F ? 0.0F : -SIMD_INFINITY;
-            info->m_upperLimit[0] = excess > 0.0F ? SIMD_INFINITY : 0.0F;
-            info->cfm[0] = 0.0F;
         }
         void setParam(int, btScalar, int) override {}
         btScalar getParam(int, int) const override { return 0.0F; }
