@@ -337,6 +337,35 @@ TEST_F(JointTest, ConfigurableJointAfterResetAndKeptConfigurationSpace)
     EXPECT_EQ(Desc<D6JointDesc>(joint).driveOrientation, Quaternionf(0.0F, 0.0F, 0.0F, 2.0F));
 }
 
+TEST_F(JointTest, JointsMadeInCodeStartFromTheirResetValues)
+{
+    CharacterJoint& character = Make<CharacterJoint>();
+    EXPECT_EQ(character.GetLowTwistLimit().limit, -20.0F);
+    EXPECT_EQ(character.GetHighTwistLimit().limit, 70.0F);
+    EXPECT_EQ(character.GetSwing1Limit().limit, 40.0F);
+    EXPECT_EQ(character.GetSwing2Limit().limit, 0.0F);
+    EXPECT_EQ(character.GetRotationDrive().mode, 0);
+    EXPECT_EQ(character.GetRotationDrive().positionSpring, 50.0F);
+    EXPECT_EQ(character.GetRotationDrive().maximumForce, 20.0F);
+    EXPECT_EQ(character.GetJointFrameRotation(), Quaternionf::identity);
+    ConfigurableJoint& d6 = Make<ConfigurableJoint>();
+    EXPECT_EQ(d6.GetXMotion(), 2);
+    EXPECT_EQ(d6.GetAngularZMotion(), 2);
+    EXPECT_EQ(d6.GetSlerpDrive().maximumForce, kLargest);
+    EXPECT_EQ(d6.GetSlerpDrive().mode, 0);
+    EXPECT_EQ(d6.GetProjectionDistance(), 0.1F);
+    EXPECT_EQ(d6.GetProjectionAngle(), 5.0F);
+    EXPECT_EQ(d6.GetTargetRotation(), Quaternionf::identity);
+    // Construction leaves the secondary axis zero; Reset makes it y.
+    ExpectNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 0.0F, 0.0F));
+    d6.Reset();
+    ExpectNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 1.0F, 0.0F));
+    HingeJoint& hinge = Make<HingeJoint>();
+    EXPECT_EQ(hinge.GetBreakForce(), std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(hinge.GetUseLimits());
+    EXPECT_EQ(hinge.GetLimits().maxHardness, 0.0F);
+}
+
 TEST_F(JointTest, BreakLimitsOfInfinityReachTheKitAsTheLargestFloat)
 {
     HingeJoint& hinge = Add<HingeJoint>(Body("H", Vector3f(0.0F, 0.0F, 0.0F)).GetGameObject());
