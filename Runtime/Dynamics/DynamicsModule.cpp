@@ -8,6 +8,11 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -72,6 +77,12 @@ namespace
         AddImplementedClass(ClassID(WheelCollider), &WheelCollider::RegisterClass, &RegisterClass_WheelCollider);
         AddImplementedClass(ClassID(CharacterController), &CharacterController::RegisterClass, &RegisterClass_CharacterController);
         AddImplementedClass(ClassID(ConstantForce), &ConstantForce::RegisterClass, &RegisterClass_ConstantForce);
+        AddImplementedClass(ClassID(Joint), &Nerin::Joint::RegisterClass, &RegisterClass_Joint);
+        AddImplementedClass(ClassID(HingeJoint), &Nerin::HingeJoint::RegisterClass, &RegisterClass_HingeJoint);
+        AddImplementedClass(ClassID(FixedJoint), &Nerin::FixedJoint::RegisterClass, &RegisterClass_FixedJoint);
+        AddImplementedClass(ClassID(SpringJoint), &Nerin::SpringJoint::RegisterClass, &RegisterClass_SpringJoint);
+        AddImplementedClass(ClassID(CharacterJoint), &Nerin::CharacterJoint::RegisterClass, &RegisterClass_CharacterJoint);
+        AddImplementedClass(ClassID(ConfigurableJoint), &Nerin::ConfigurableJoint::RegisterClass, &RegisterClass_ConfigurableJoint);
     }
 
     const EngineEventBinding kDynamicsEvents[] = {

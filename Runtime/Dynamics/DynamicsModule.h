@@ -1,6 +1,6 @@
 #pragma once
-// The physics components' module record: the physics manager, rigid bodies, colliders and physic
-// materials, and the contact conversion of collision messages (IPhysicsContacts).
+// The physics components' module record: the physics manager, rigid bodies, colliders, joints and
+// physic materials, and the contact conversion of collision messages (IPhysicsContacts).
 
 #include "Runtime/Modules/EngineModule.h"
 

@@ -50,6 +50,14 @@ struct RecordedTrigger
     Collider* other = nullptr;
 };
 
+// One joint break of a step: the force the kit reports and the joint component's instance ID (0 when
+// the kit joint had no component).
+struct RecordedJointBreak
+{
+    float breakForce = 0.0F;
+    int joint = 0;
+};
+
 class PhysicsManager : public GlobalGameManager
 {
     NERIN_DECLARE_OBJECT(PhysicsManager, GlobalGameManager)
@@ -76,11 +84,13 @@ public:
     // The report objects of the active scene, recording into this manager's lists.
     void CreateReports();
     void CleanupReports();
-    // Delivers the recorded triggers, then the collisions, with immediate destruction refused; empties
-    // the lists.
+    // Delivers the recorded triggers, then the collisions, then the joint breaks ("OnJointBreak" to an
+    // active game object, then the joint destroyed), with immediate destruction refused; empties the
+    // lists.
     void ProcessRecordedReports();
     std::vector<RecordedTrigger>& GetRecordedTriggers() { return m_RecordedTriggers; }
     std::vector<Collision>& GetRecordedCollisions() { return m_RecordedCollisions; }
+    std::vector<RecordedJointBreak>& GetRecordedJointBreaks() { return m_RecordedJointBreaks; }
 
     // Queries of the active scene's shapes on the layers of `layerMask`. An infinite distance reaches as
     // far as the largest float (capsules: 1,000,000).
@@ -162,6 +172,7 @@ private:
     List<Rigidbody> m_DepthLists[kDepthListCount];
     std::vector<RecordedTrigger> m_RecordedTriggers;
     std::vector<Collision> m_RecordedCollisions;
+    std::vector<RecordedJointBreak> m_RecordedJointBreaks;
     std::vector<Collider*> m_OverlapResults;
 };
 

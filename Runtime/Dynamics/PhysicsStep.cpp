@@ -1,7 +1,7 @@
 // The physics manager's frame hooks: the fixed step (simulate, write the awake bodies' poses back parent
 // first, deliver the step's trigger and collision messages), the reset of interpolated bodies before the
 // fixed steps, the interpolation and extrapolation of poses between steps, the zero step while paused,
-// and the report object that records what the kit reports inside a step.
+// and the report object that records what the kit reports inside a step (joint breaks included).
 
 #include <cmath>
 
@@ -12,8 +12,10 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -71,6 +73,18 @@ namespace
             record.other = static_cast<Collider*>(kit->GetShapeUserData(other));
         }
 
+        // The component lets go of its kit joint; the kit releases it after this answer.
+        bool OnJointBreak(JointHandle, float breakForce, void* userData) override
+        {
+            Nerin::Joint* joint = static_cast<Nerin::Joint*>(userData);
+            if (joint != nullptr)
+                joint->ClearKitJointAfterBreak();
+            RecordedJointBreak& record = m_Owner.GetRecordedJointBreaks().emplace_back();
+            record.breakForce = breakForce;
+            record.joint = joint != nullptr ? joint->GetInstanceID() : 0;
+            return true;
+        }
+
     private:
         PhysicsManager& m_Owner;
     };
@@ -117,6 +131,26 @@ namespace
             SendToGameObject(other, message, withTrigger);
         if (GameObjectOf(trigger) != GameObjectOf(triggerBody))
             SendToGameObject(triggerBody, message, withOther);
+    }
+
+    // "OnJointBreak" to the joint's game object when it is active, then the joint goes; a joint that no
+    // longer exists is dropped.
+    void DeliverJointBreak(const RecordedJointBreak& record)
+    {
+        if (record.joint == 0)
+            return;
+        if (Nerin::Joint* joint = PPtr<Nerin::Joint>(record.joint); joint != nullptr && joint->IsActive())
+        {
+            MessageData data;
+            data.SetFloat(record.breakForce);
+            joint->GetGameObject().SendMessageAny(kJointBreak, data);
+        }
+        if (Nerin::Joint* joint = PPtr<Nerin::Joint>(record.joint); joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+        {
+            SetDisableImmediateDestruction(false);
+            DestroyObjectHighLevel(joint);
+            SetDisableImmediateDestruction(true);
+        }
     }
 
     void DeliverCollision(Collision& collision)
@@ -224,6 +258,12 @@ void PhysicsManager::ProcessRecordedReports()
         DeliverCollision(collision);
     }
     m_RecordedCollisions.clear();
+    for (size_t i = 0; i < m_RecordedJointBreaks.size(); ++i)
+    {
+        const RecordedJointBreak record = m_RecordedJointBreaks[i];
+        DeliverJointBreak(record);
+    }
+    m_RecordedJointBreaks.clear();
     SetDisableImmediateDestruction(previous);
 }
 

@@ -318,6 +318,158 @@ struct ContactPair
     Vector3f sumFrictionForce = Vector3f(0.0F, 0.0F, 0.0F);
     std::vector<ContactPoint> points;
 };
+// Joints tie an actor to another actor or, through a null actor, to the world. Each frame is given in its
+// actor's space (anchor, primary axis, normal; the third direction is axis x normal); the angles and
+// motions are those of actor 0 relative to actor 1. The two actors of a joint never collide with each
+// other. A joint whose load passed its break limits in a step stops acting (state broken) and is reported
+// to the scene's report after that step's contacts and triggers.
+struct JointTag;
+typedef Handle<JointTag> JointHandle;
+
+enum class JointType
+{
+    Revolute = 1, // turns about the axis; limits, motor and spring on that angle
+    Distance = 6, // keeps the anchors between a minimum and a maximum distance
+    D6 = 9,       // each linear and angular degree of freedom locked, limited or free, with drives
+};
+enum JointState
+{
+    kJointUnbound = 0,    // an actor of it was released
+    kJointSimulating = 1,
+    kJointBroken = 2,
+};
+enum RevoluteFlags : uint32_t
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteMotorEnabled = 2,
+    kRevoluteSpringEnabled = 4,
+};
+enum DistanceFlags : uint32_t
+{
+    kDistanceMaxEnabled = 1,
+    kDistanceMinEnabled = 2,
+    kDistanceSpringEnabled = 4,
+};
+enum D6Motion
+{
+    kD6Locked = 0,
+    kD6Limited = 1,
+    kD6Free = 2,
+};
+enum D6DriveType
+{
+    kD6DrivePosition = 1,
+    kD6DriveVelocity = 2,
+};
+// D6 flag: the slerp drive drives the orientation (carried by the three angular drives).
+constexpr uint32_t kD6SlerpDrive = 1;
+
+struct JointLimitDesc
+{
+    float value = 0.0F; // radians
+    float restitution = 0.0F;
+    float hardness = 1.0F;
+};
+struct JointLimitPairDesc
+{
+    JointLimitDesc low;
+    JointLimitDesc high;
+};
+struct JointMotorDesc
+{
+    float velTarget = 3.4028235e38F; // radians per second
+    float maxForce = 0.0F;
+    int freeSpin = 0;
+};
+struct SpringDesc
+{
+    float spring = 0.0F;
+    float damper = 0.0F;
+    float targetValue = 0.0F;
+};
+struct JointLimitSoftDesc
+{
+    float value = 0.0F; // radians for angles, distance for the linear limit
+    float restitution = 0.0F;
+    float spring = 0.0F;
+    float damping = 0.0F;
+};
+struct JointLimitSoftPairDesc
+{
+    JointLimitSoftDesc low;
+    JointLimitSoftDesc high;
+};
+struct JointDriveDesc
+{
+    int driveType = 0; // D6DriveType bits
+    float spring = 0.0F;
+    float damping = 0.0F;
+    float forceLimit = 3.4028235e38F;
+};
+
+// The settings every joint shares; each kind's description derives from it and sets `type`.
+struct JointDesc
+{
+    JointType type;
+    ActorHandle actor[2];
+    Vector3f localNormal[2] = {Vector3f(1.0F, 0.0F, 0.0F), Vector3f(1.0F, 0.0F, 0.0F)};
+    Vector3f localAxis[2] = {Vector3f(0.0F, 0.0F, 1.0F), Vector3f(0.0F, 0.0F, 1.0F)};
+    Vector3f localAnchor[2] = {Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)};
+    // Break limits; the largest float never breaks.
+    float maxForce = 3.4028235e38F;
+    float maxTorque = 3.4028235e38F;
+    float solverExtrapolationFactor = 1.0F;
+    int useAccelerationSpring = 0;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    uint32_t jointFlags = 2;
+
+protected:
+    explicit JointDesc(JointType kind) : type(kind) {}
+};
+struct RevoluteJointDesc : JointDesc
+{
+    RevoluteJointDesc() : JointDesc(JointType::Revolute) {}
+    JointLimitPairDesc limit;
+    JointMotorDesc motor;
+    SpringDesc spring;
+    float projectionDistance = 1.0F;
+    float projectionAngle = 0.0872F;
+    uint32_t flags = 0; // RevoluteFlags
+    int projectionMode = 0;
+};
+struct DistanceJointDesc : JointDesc
+{
+    DistanceJointDesc() : JointDesc(JointType::Distance) {}
+    float maxDistance = 0.0F;
+    float minDistance = 0.0F;
+    SpringDesc spring;
+    uint32_t flags = 0; // DistanceFlags
+};
+// Linear motions along the axis, the normal and the third direction; twist about the axis, swing 1 about
+// the normal, swing 2 about the third direction.
+struct D6JointDesc : JointDesc
+{
+    D6JointDesc() : JointDesc(JointType::D6) {}
+    int xMotion = kD6Free, yMotion = kD6Free, zMotion = kD6Free;
+    int swing1Motion = kD6Free, swing2Motion = kD6Free, twistMotion = kD6Free;
+    JointLimitSoftDesc linearLimit;
+    JointLimitSoftDesc swing1Limit;
+    JointLimitSoftDesc swing2Limit;
+    JointLimitSoftPairDesc twistLimit;
+    JointDriveDesc xDrive, yDrive, zDrive;
+    JointDriveDesc swingDrive, twistDrive, slerpDrive;
+    Vector3f drivePosition = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf driveOrientation = Quaternionf::identity;
+    Vector3f driveLinearVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f driveAngularVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+    int projectionMode = 0;
+    float projectionDistance = 0.1F;
+    float projectionAngle = 0.0872F;
+    float gearRatio = 1.0F;
+    uint32_t flags = 0; // kD6SlerpDrive
+};
+
 // Receives a scene's reports inside Simulate, contacts first (pair by pair, ordered by the actors'
 // handles), then triggers. It must not release objects of the scene while it runs.
 class SceneReport
@@ -326,6 +478,13 @@ public:
     virtual ~SceneReport() = default;
     virtual void OnContact(const ContactPair& pair) = 0;
     virtual void OnTrigger(ShapeHandle trigger, ShapeHandle other, uint32_t events) = 0;
+    // A joint broke in the step, under `breakForce` (the load of its strongest row); the user data is the
+    // joint's. Answering true releases the joint; otherwise it stays, broken, until released.
+    virtual bool OnJointBreak(JointHandle joint, float breakForce, void* userData)
+    {
+        (void)joint, (void)breakForce, (void)userData;
+        return false;
+    }
 };
 
 // The byte stream through which cooked meshes pass between cooking and mesh creation. Values are read and
@@ -499,6 +658,32 @@ public:
     virtual void PutToSleep(ActorHandle actor) = 0;
     // Keeps the body awake for at least `wakeCounter` seconds.
     virtual void WakeUp(ActorHandle actor, float wakeCounter) = 0;
+
+    // Joints. CreateJoint refuses (null) a description whose actors are equal (two nulls included),
+    // stale, in another scene or of another kind of scene object, or whose frames are not finite.
+    virtual JointHandle CreateJoint(SceneHandle scene, const JointDesc& desc) = 0;
+    virtual void ReleaseJoint(JointHandle joint) = 0;
+    virtual int GetJointState(JointHandle joint) const = 0; // JointState; unbound for a stale handle
+    // The joint's whole description, false when `desc` is of another kind or the handle is stale.
+    virtual bool SaveJointToDesc(JointHandle joint, JointDesc& desc) const = 0;
+    // Applies a description of the joint's kind: actors, frames, limits, drives, break limits. One that
+    // CreateJoint would refuse changes nothing; a broken joint stays broken.
+    virtual void LoadJointFromDesc(JointHandle joint, const JointDesc& desc) = 0;
+    virtual void SetJointBreakable(JointHandle joint, float maxForce, float maxTorque) = 0;
+    // Revolute joints: flags (RevoluteFlags), the limit pair, motor and spring, the angle (radians) and
+    // its speed; distance joints answer their DistanceFlags and D6 joints their flags to GetJointFlags.
+    virtual uint32_t GetJointFlags(JointHandle joint) const = 0;
+    virtual void SetJointFlags(JointHandle joint, uint32_t flags) = 0;
+    virtual void SetRevoluteLimits(JointHandle joint, const JointLimitPairDesc& limits) = 0;
+    virtual void SetRevoluteMotor(JointHandle joint, const JointMotorDesc& motor) = 0;
+    virtual void SetRevoluteSpring(JointHandle joint, const SpringDesc& spring) = 0;
+    virtual float GetRevoluteAngle(JointHandle joint) const = 0;
+    virtual float GetRevoluteVelocity(JointHandle joint) const = 0;
+    // D6 joints: the drives' targets.
+    virtual void SetDrivePosition(JointHandle joint, const Vector3f& position) = 0;
+    virtual void SetDriveOrientation(JointHandle joint, const Quaternionf& orientation) = 0;
+    virtual void SetDriveLinearVelocity(JointHandle joint, const Vector3f& velocity) = 0;
+    virtual void SetDriveAngularVelocity(JointHandle joint, const Vector3f& velocity) = 0;
 
     // Shapes; a static actor's shapes are static shapes. A description with non-finite or negative
     // geometry, or a non-finite pose, is refused: CreateShape answers null and SetShapeDesc does nothing.

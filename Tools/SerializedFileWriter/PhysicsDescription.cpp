@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -79,6 +80,13 @@ namespace
         }
         return true;
     }
+
+    // The rigid bodies written so far by their game objects' names, for hinges' connected bodies.
+    std::map<std::string, int>& WrittenBodies()
+    {
+        static std::map<std::string, int> s_Bodies;
+        return s_Bodies;
+    }
 } // namespace
 
 PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istringstream& words, const std::string& objectName,
@@ -144,6 +152,24 @@ PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istr
                 return PhysicsPropertyResult::Refused;
             }
         }
+        return PhysicsPropertyResult::Parsed;
+    }
+    if (keyword == "hingejoint")
+    {
+        SceneHingeDescription hinge;
+        for (std::string setting; words >> setting;)
+        {
+            const bool ok = setting == "anchor" ? ReadVector(words, hinge.anchor)
+                          : setting == "axis" ? ReadVector(words, hinge.axis)
+                          : setting == "connected" ? bool(words >> hinge.connected)
+                                                   : false;
+            if (!ok)
+            {
+                reason = "hingejoint setting \"" + setting + "\" is unknown or has a malformed value";
+                return PhysicsPropertyResult::Refused;
+            }
+        }
+        out.hinges.push_back(hinge);
         return PhysicsPropertyResult::Parsed;
     }
     SceneColliderDescription::Kind kind;
@@ -245,6 +271,7 @@ bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, cons
         body->SetUseGravity(description.useGravity);
         if (!store(*body, "rigid body"))
             return false;
+        WrittenBodies()[objectName] = body->GetInstanceID();
     }
     for (const SceneColliderDescription& settings : description.colliders)
     {
@@ -308,6 +335,28 @@ bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, cons
         controller->SetStepOffset(settings.stepOffset);
         controller->SetCenter(settings.center);
         if (!store(*controller, "character controller"))
+            return false;
+    }
+    for (const SceneHingeDescription& settings : description.hinges)
+    {
+        PPtr<Rigidbody> connected;
+        if (!settings.connected.empty())
+        {
+            const auto found = WrittenBodies().find(settings.connected);
+            if (found == WrittenBodies().end())
+            {
+                error = "the hinge of \"" + objectName + "\" names \"" + settings.connected + "\", which has no rigid body written before it";
+                return false;
+            }
+            connected = PPtr<Rigidbody>(found->second);
+        }
+        Nerin::HingeJoint* hinge = static_cast<Nerin::HingeJoint*>(add(ClassID(HingeJoint)));
+        if (hinge == nullptr)
+            return false;
+        hinge->SetAnchor(settings.anchor);
+        hinge->SetAxis(settings.axis);
+        hinge->SetConnectedBody(connected);
+        if (!store(*hinge, "hinge joint"))
             return false;
     }
     return true;

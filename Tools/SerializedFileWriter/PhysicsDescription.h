@@ -16,6 +16,10 @@
 //   charactercontroller [<setting> <values>]...
 //                        a character controller (radius 0.5, height 2, slope limit 45, step offset 0.3)
 //                        with radius <r>, height <h>, slopelimit <degrees>, stepoffset <s>, center <x> <y> <z>
+//   hingejoint [<setting> <values>]...
+//                        a hinge joint (anchor 0 0 0, axis 1 0 0, to the world) with anchor <x> <y> <z>,
+//                        axis <x> <y> <z> and connected <name>: the rigid body of the game object of that
+//                        name written last before this one; a game object may have several hinges.
 // And as an asset, "physicmaterial <name>" with indented properties: dynamicfriction, staticfriction,
 // bounciness (each one number, defaults 0.4, 0.4 and 0), frictioncombine and bouncecombine (0 average,
 // 1 minimum, 2 multiply, 3 maximum).
@@ -53,6 +57,13 @@ struct SceneCharacterControllerDescription
     Vector3f center = Vector3f(0.0F, 0.0F, 0.0F);
 };
 
+struct SceneHingeDescription
+{
+    Vector3f anchor = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f axis = Vector3f(1.0F, 0.0F, 0.0F);
+    std::string connected; // empty: the world
+};
+
 struct ScenePhysicsDescription
 {
     bool hasRigidbody = false;
@@ -64,6 +75,7 @@ struct ScenePhysicsDescription
     std::vector<SceneColliderDescription> colliders;
     bool hasCharacterController = false;
     SceneCharacterControllerDescription characterController;
+    std::vector<SceneHingeDescription> hinges;
 };
 
 struct ScenePhysicMaterialDescription
@@ -97,7 +109,8 @@ typedef std::map<std::string, int> ScenePhysicMaterialIDs;
 // Makes the physic materials, adds them to `file` and appends them to `made`, and their IDs to `ids`.
 bool AddPhysicMaterialsToFile(const std::vector<ScenePhysicMaterialDescription>& materials, SerializedFileBuilder& file,
                               std::vector<Object*>& made, ScenePhysicMaterialIDs& ids, std::string& error);
-// Gives the game object its rigid body and colliders and adds them to `file`. False, with the reason,
-// when one cannot be made or added, or a collider names a material that has not been made.
+// Gives the game object its rigid body, colliders and hinges and adds them to `file`. False, with the
+// reason, when one cannot be made or added, a collider names a material that has not been made, or a
+// hinge a game object with a rigid body that has not been written.
 bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, const ScenePhysicsDescription& description,
                       SerializedFileBuilder& file, const ScenePhysicMaterialIDs& materials, std::string& error);

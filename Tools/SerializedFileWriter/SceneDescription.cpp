@@ -728,6 +728,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (keyword != "rigidbody" && keyword != "charactercontroller" && !object.physics.colliders.back().material.empty())
                 physicMaterialChecks.emplace_back(lineNumber, object.physics.colliders.back().material);
         }
+        else if (keyword == "hingejoint")
+        {
+            std::string reason;
+            if (ParsePhysicsProperty(keyword, words, object.name, object.physics, reason) != PhysicsPropertyResult::Parsed)
+                return fail(reason);
+        }
         else if (keyword == "audiolistener" || keyword == "audiosource")
         {
             std::string reason;

@@ -42,6 +42,8 @@ void Record(void* receiver, int messageID, MessageData& data)
     }
     else if (data.type == kMessageParamVector3)
         received.velocity = *static_cast<const Vector3f*>(data.data.pointer);
+    else if (data.type == kMessageParamFloat)
+        received.force = data.data.floatValue;
     else
         received.other = NameOf(static_cast<Collider*>(data.data.pointer));
     ReceivedMessages().push_back(received);
@@ -68,6 +70,7 @@ void RegisterRecorders()
     for (const MessageIdentifier* message : {&kEnterContact, &kExitContact, &kStayContact})
         Nerin::GameObject::RegisterMessageHandler(ClassID(Transform), *message, &Record, kMessageParamCollision);
     Nerin::GameObject::RegisterMessageHandler(ClassID(Transform), kDidVelocityChange, &Record, kMessageParamVector3);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Transform), kJointBreak, &Record, kMessageParamFloat);
 }
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(

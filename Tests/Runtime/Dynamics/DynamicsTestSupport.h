@@ -16,7 +16,7 @@ class PhysicsManager;
 class Object;
 
 // Every physics message a game object receives, in order: every Transform of this program records the
-// trigger, collision and velocity messages its game object gets (its class handles nothing else).
+// trigger, collision, velocity and joint-break messages its game object gets (its class handles nothing else).
 struct ReceivedMessage
 {
     std::string receiver;    // the game object's name
@@ -25,6 +25,7 @@ struct ReceivedMessage
     bool flipped = false;    // collisions: the record's side flag as it was delivered
     Vector3f relativeVelocity = Vector3f(0.0F, 0.0F, 0.0F);
     Vector3f velocity = Vector3f(0.0F, 0.0F, 0.0F); // "OnDidVelocityChange"
+    float force = 0.0F;                             // "OnJointBreak"
     bool immediateDestructionRefused = false;
     Vector3f position = Vector3f(0.0F, 0.0F, 0.0F); // "OnControllerColliderHit": the receiver's position then
 };

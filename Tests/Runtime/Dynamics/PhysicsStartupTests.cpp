@@ -1,7 +1,8 @@
 // What a game sees: the data-folder writer stores the physics settings in "mainData" and the player,
 // starting on that folder, loads the physics manager and pushes its settings into the kit; a level's
 // rigid bodies, colliders and physic materials written from a scene description become kit actors and
-// shapes when the level loads, and a written character controller walks the loaded level. The engine is
+// shapes when the level loads, a written character controller walks the loaded level, and a written chain
+// of hinged boxes hangs from its anchor and swings. The engine is
 // started here the way the player starts it, so this program has no shared object-model environment.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -195,6 +198,79 @@ TEST(PhysicsStartup, AWrittenCharacterControllerWalksClimbsALowStepAndStopsAtAWa
     EXPECT_EQ(flags, 1u | 4u);
     EXPECT_NEAR(transform.GetPosition().x, 6.0F - 0.4F - 0.08F, 2e-3F);
     EXPECT_NEAR(transform.GetPosition().y, rest, 2e-3F);
+    EXPECT_TRUE(PlayerCleanup(true, false));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PhysicsStartup, AWrittenChainOfHingedBoxesHangsFromItsAnchorAndSwings)
+{
+    char pattern[] = "/tmp/nerin-physics-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    // A kinematic anchor and four boxes held out sideways, each hinged at its left end to the one before.
+    std::ofstream level(folder + "/chain.scene");
+    level << "gameobject Anchor\n"
+             "  position 0 10 0\n"
+             "  rigidbody kinematic\n"
+             "  boxcollider size 0.2 0.2 0.2\n";
+    const char* previous = "Anchor";
+    const char* names[] = {"Link0", "Link1", "Link2", "Link3"};
+    for (int i = 0; i < 4; ++i)
+    {
+        level << "gameobject " << names[i] << "\n"
+              << "  position " << 0.5F + float(i) << " 10 0\n"
+              << "  rigidbody angulardrag 0\n"
+              << "  boxcollider size 0.8 0.3 0.3\n"
+              << "  hingejoint anchor -0.5 0 0 axis 0 0 1 connected " << previous << "\n";
+        previous = names[i];
+    }
+    level.close();
+    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder + "/Data mainData=129@1,13@2,30@7,55@11,141@12,47@13 --scene mainData=" +
+                                folder + "/chain.scene sharedassets0.assets= > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder + "/Data"));
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    PlayerLoadFirstLevel();
+    physkit::PhysicsKit* kit = GetDynamicsSDK();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->GetJointCount(GetDynamicsScene()), 4);
+    std::vector<Rigidbody*> links(4, nullptr);
+    for (physkit::ActorHandle actor : kit->GetActors(GetDynamicsScene()))
+        if (Rigidbody* body = static_cast<Rigidbody*>(kit->GetUserData(actor)))
+        {
+            const std::string name = body->GetGameObject().GetName();
+            if (name.rfind("Link", 0) == 0)
+            {
+                links[name[4] - '0'] = body;
+                Nerin::HingeJoint* hinge = body->GetGameObject().QueryComponent<Nerin::HingeJoint>();
+                ASSERT_NE(hinge, nullptr);
+                ASSERT_TRUE(hinge->GetKitJoint());
+                EXPECT_NE(hinge->GetConnectedBody(), nullptr);
+            }
+        }
+    for (Rigidbody* link : links)
+        ASSERT_NE(link, nullptr);
+    // Two seconds of fixed steps: the chain falls, swings past the vertical and back, and its links stay
+    // hinged end to end.
+    PhysicsManager& manager = GetPhysicsManager();
+    float lowest = 10.0F, leftmost = 10.0F;
+    for (int step = 0; step < 100; ++step)
+    {
+        manager.PhysicsFixedUpdate();
+        const Vector3f tip = links[3]->GetTransform().GetPosition();
+        lowest = std::min(lowest, tip.y);
+        leftmost = std::min(leftmost, tip.x);
+        Vector3f joint = Vector3f(0.0F, 10.0F, 0.0F);
+        for (Rigidbody* link : links)
+        {
+            const Vector3f left = link->GetTransform().TransformPoint(Vector3f(-0.5F, 0.0F, 0.0F));
+            EXPECT_LT(Magnitude(left - joint), 0.05F) << link->GetGameObject().GetName() << " step " << step;
+            joint = link->GetTransform().TransformPoint(Vector3f(0.5F, 0.0F, 0.0F));
+        }
+    }
+    EXPECT_LT(lowest, 7.0F);
+    EXPECT_LT(leftmost, 0.0F);
     EXPECT_TRUE(PlayerCleanup(true, false));
     std::filesystem::remove_all(folder);
 }
