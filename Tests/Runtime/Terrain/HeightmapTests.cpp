@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <deque>
 
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -258,8 +259,7 @@ TEST_F(HeightmapTest, NeighbourReadsCrossToTheTerrainsBeside)
 {
     // A 3 x 3 block of terrains; each sample of terrain t holds t + x / 64 (its heights tell them apart).
     TerrainData* data[9];
-    std::vector<TerrainRenderer> renderers;
-    renderers.reserve(9);
+    std::deque<TerrainRenderer> renderers;
     for (int t = 0; t < 9; ++t)
     {
         data[t] = &Make<TerrainData>();
