@@ -863,23 +863,29 @@ TEST_F(TerrainDrawingTest, TheBaseMapMatchesTheFixedPointModelAndSaturates)
     checker.Apply(true, false);
     Texture2D& red = Keep(UniformTexture(4, ColorRGBA32(250, 200, 10, 255)));
     Texture2D& white = Keep(UniformTexture(4, ColorRGBA32(240, 250, 255, 255)));
-    std::vector<SplatPrototype> layers(3);
+    // Layer 0 tiles twice along X and four times along Z (mip 0); layer 3 eight times both ways with
+    // offsets, which makes its 8 x 8 texels per 2 x 2 pixels read mip 2.
+    std::vector<SplatPrototype> layers(4);
     layers[0].texture = PPtr<Texture2D>(&checker);
     layers[0].tileSize = Vector2f(32, 16);
     layers[0].tileOffset = Vector2f(0, 0);
     layers[1].texture = PPtr<Texture2D>(&red);
     layers[2].texture = PPtr<Texture2D>(&white);
+    layers[3].texture = PPtr<Texture2D>(&checker);
+    layers[3].tileSize = Vector2f(8, 8);
+    layers[3].tileOffset = Vector2f(11, -5);
     splats.SetSplatPrototypes(layers);
     EXPECT_EQ(std::string("SplatAlpha 0"), splats.GetAlphaTexture(0)->GetName());
 
-    std::vector<float> weights(16 * 16 * 3);
+    std::vector<float> weights(16 * 16 * 4);
     for (int row = 0; row < 16; ++row)
         for (int column = 0; column < 16; ++column)
         {
-            float* w = &weights[size_t(row * 16 + column) * 3];
+            float* w = &weights[size_t(row * 16 + column) * 4];
             w[0] = float(column) / 15.0F;
             w[1] = row > 8 ? 1.0F : 0.2F;  // with layer 2 the sums pass 255
             w[2] = 0.9F;
+            w[3] = float(row) / 30.0F;
         }
     splats.SetAlphamaps(0, 0, 16, 16, weights.data());
     EXPECT_TRUE(splats.IsBasemapDirty());
@@ -888,26 +894,26 @@ TEST_F(TerrainDrawingTest, TheBaseMapMatchesTheFixedPointModelAndSaturates)
 
     std::vector<uint8_t> input;
     auto addLayer = [&](Texture2D& texture, const SplatPrototype& layer) {
-        const int mip = 0;  // 8 x 8 for 4 pixels per tile, 4 x 4 for 16: the model is given the chosen mip
-        (void)mip;
-        std::vector<ColorRGBA32> texels(size_t(texture.GetDataWidth()) * size_t(texture.GetDataHeight()));
-        texture.GetPixels32(0, texels.data());
+        // Every mip level: the model picks the one it reads.
         std::ostringstream header;
         header << texture.GetDataWidth() << " " << texture.GetDataHeight() << " " << layer.tileSize.x << " " << layer.tileSize.y << " "
-               << layer.tileOffset.x << " " << layer.tileOffset.y << "\n";
+               << layer.tileOffset.x << " " << layer.tileOffset.y << " " << texture.CountMipmaps() << "\n";
         const std::string h = header.str();
         input.insert(input.end(), h.begin(), h.end());
-        for (const ColorRGBA32& t : texels)
-            input.insert(input.end(), {t.r, t.g, t.b, t.a});
+        for (int mip = 0; mip < texture.CountMipmaps(); ++mip)
+        {
+            std::vector<ColorRGBA32> texels(size_t(std::max(texture.GetDataWidth() >> mip, 1)) * size_t(std::max(texture.GetDataHeight() >> mip, 1)));
+            texture.GetPixels32(mip, texels.data());
+            for (const ColorRGBA32& t : texels)
+                input.insert(input.end(), {t.r, t.g, t.b, t.a});
+        }
     };
-    // The checker's tiles are 8 and 4 base-map pixels wide: ratio 64 / 32 = 2 gives mip 0.
-    addLayer(checker, layers[0]);
-    addLayer(red, layers[1]);
-    addLayer(white, layers[2]);
+    for (int i = 0; i < 4; ++i)
+        addLayer(*static_cast<Texture2D*>(layers[size_t(i)].texture), layers[size_t(i)]);
     dynamic_array<uint8_t> bytes(kMemTerrainTemp);
     splats.GetAlphamaps(bytes);
     input.insert(input.end(), bytes.begin(), bytes.end());
-    const auto rows = Lines(Reference("basemap 16 16 3 64 64", input));
+    const auto rows = Lines(Reference("basemap 16 16 4 64 64", input));
     ASSERT_EQ(16u, rows.size());
     const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
     for (int y = 0; y < 16; ++y)
@@ -1000,6 +1006,18 @@ TEST_F(TerrainDrawingTest, BaseMapMessages)
         EXPECT_EQ(1, log.Count("Terrain splat 0 is null."));
         const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
         EXPECT_EQ((std::vector<uint8_t>{254, 254, 254, 0}), std::vector<uint8_t>(basemap, basemap + 4));
+    }
+    {
+        // A texture whose pixels are gone paints black.
+        Texture2D& gone = Keep(UniformTexture(4, ColorRGBA32(200, 200, 200, 255)));
+        gone.Apply(false, true);
+        std::vector<SplatPrototype> layers(1);
+        layers[0].texture = PPtr<Texture2D>(&gone);
+        LogCapture log;
+        splats.SetSplatPrototypes(layers);
+        EXPECT_EQ(1, log.Count("Failed to get pixels of splat texture"));
+        const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), std::vector<uint8_t>(basemap, basemap + 4));
     }
     {
         // Alphamap 0 of another width: a warning, and the resolution follows it.

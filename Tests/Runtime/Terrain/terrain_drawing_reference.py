@@ -16,8 +16,8 @@
                                 (0..1 of full height) at its centre over the cell's two triangles, as
                                 bytes 0..255 (rounded), rows along z
     basemap <R> <res> <layers> <sizex> <sizez>
-                                standard input: per layer "w h tilex tiley offx offy" and then the
-                                texture's bytes w*h*4 (RGBA), then the weights res*res*layers bytes;
+                                standard input: per layer "w h tilex tiley offx offy mips" and then
+                                the bytes (RGBA) of each mip level, then the weights res*res*layers bytes;
                                 prints the base map's R*R*4 bytes in hex, one row a line
 
 Every computation follows the rules in their order, in float32 where the rules use floats.
@@ -168,11 +168,23 @@ def basemap(R, res, layers, sizex, sizez):
     for _ in range(layers):
         header = data[offset:data.index(b"\n", offset)].decode()
         offset = data.index(b"\n", offset) + 1
-        w, h, tilex, tiley, offx, offy = header.split()
-        w, h = int(w), int(h)
+        w, h, tilex, tiley, offx, offy, mips = header.split()
+        w, h, mips = int(w), int(h), int(mips)
         tilex, tiley, offx, offy = f32(tilex), f32(tiley), f32(offx), f32(offy)
-        pixels = np.frombuffer(data[offset:offset + w * h * 4], dtype=np.uint8).reshape(h * w, 4)
-        offset += w * h * 4
+        levels = []
+        for m in range(mips):
+            mw, mh = max(w >> m, 1), max(h >> m, 1)
+            levels.append(np.frombuffer(data[offset:offset + mw * mh * 4], dtype=np.uint8).reshape(mh * mw, 4))
+            offset += mw * mh * 4
+        # The mip whose texel density is nearest the base map's: log2 of texels per base-map pixel, halved.
+        tx, tz = f32(f32(sizex) / tilex), f32(f32(sizez) / tiley)
+        px = max(1, int(R / float(tx)))
+        pz = max(1, int(R / float(tz)))
+        ratio = (w * h) // (px * pz)
+        mip = int(np.log2(ratio) * 0.5) if ratio > 0 else 0
+        mip = min(max(mip, 0), mips - 1)
+        pixels = levels[mip]
+        w, h = max(w >> mip, 1), max(h >> mip, 1)
         tiles_x = f32(f32(sizex) / tilex)
         tiles_z = f32(f32(sizez) / tiley)
         step_x = int(float(tiles_x) * w / R * 65536.0)
