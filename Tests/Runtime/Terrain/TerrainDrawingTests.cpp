@@ -1070,6 +1070,52 @@ TEST_F(TerrainDrawingTest, ATerrainDrawnFromAboveMatchesNumpysHeightField)
     EXPECT_LE(worst, 1);
 }
 
+TEST_F(TerrainDrawingTest, APerspectiveViewMatchesARayCastOfTheTriangles)
+{
+    const int kPixels = 64;
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 12, 32), [](int x, int z) { return 0.15F + 0.7F * Bumps(x * 2, z * 3) * 0.9F; });
+    MakeRenderer(data, Vector3f(0, 0, 0));
+    Nerin::Material& grey = Keep(*Nerin::Material::CreateMaterial(&MakeShader(kGreyShader), 0));
+    grey.SetFloat(Tintcraft::FastPropertyName("_Height"), 12.0F);
+    // From in front of the -Z edge, above it, looking down into the terrain at 35 degrees.
+    Camera& camera = MakeCamera(Vector3f(16, 22, -14), AxisAngleToQuaternion(Vector3f(1, 0, 0), 35.0F * float(M_PI) / 180.0F), kPixels);
+    camera.SetFov(60.0F);
+    RenderTerrains(camera, 0, 1.0F, 1e6F, &grey);
+    for (const QuadTreeNode* node : DrawnNodes(*m_Renderers[0]))
+        ASSERT_EQ(0, node->level);
+    Draw(camera);
+    const std::vector<uint8_t> frame = ReadTarget(camera, kPixels);
+    const Matrix4x4f& clip = camera.GetWorldToClipMatrix();
+    std::ostringstream arguments;
+    arguments << "raycast 33 1 12 1 " << kPixels;
+    arguments.precision(9);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            arguments << " " << clip.Get(r, c);
+    const auto rows = Lines(Reference(arguments.str(), SampleInput(data.GetHeightmap())));
+    ASSERT_EQ(size_t(kPixels * kPixels), rows.size());
+    int compared = 0, background = 0, worst = 0;
+    for (int i = 0; i < kPixels * kPixels; ++i)
+    {
+        const uint8_t* p = &frame[size_t(i) * 4];
+        const bool isBackground = p[0] == 0 && p[1] == 0 && p[2] == 255;
+        if (rows[size_t(i)][0] == "-")
+        {
+            EXPECT_TRUE(isBackground) << "pixel " << i % kPixels << " " << i / kPixels;
+            ++background;
+            continue;
+        }
+        if (rows[size_t(i)][1] == "1")
+            continue;  // a silhouette pixel
+        ASSERT_FALSE(isBackground) << "pixel " << i % kPixels << " " << i / kPixels;
+        worst = std::max(worst, std::abs(int(p[0]) - int(std::lround(std::stod(rows[size_t(i)][0]) * 255.0))));
+        ++compared;
+    }
+    EXPECT_GT(compared, kPixels * kPixels / 5);
+    EXPECT_GT(background, 0);
+    EXPECT_LE(worst, 2);
+}
+
 TEST_F(TerrainDrawingTest, CoarseLevelsAndNeighbouringTerrainsLeaveNoCracks)
 {
     const int kPixels = 128;

@@ -15,6 +15,13 @@
                                 surface over the whole terrain, <pixels> square, each pixel the height
                                 (0..1 of full height) at its centre over the cell's two triangles, as
                                 bytes 0..255 (rounded), rows along z
+    raycast <side> <sx> <sy> <sz> <pixels> <16 floats>
+                                standard input: the samples; the world-to-clip matrix row by row. Casts
+                                the ray of every pixel centre into the surface (two triangles per cell,
+                                split along the (x0, z0)-(x0 + 1, z0 + 1) diagonal) and prints one line a
+                                pixel, rows from the bottom: "-" for no hit, else the height over the full
+                                height (0..1) and 1 when the pixel lies on a silhouette (a neighbour
+                                misses, or sees a surface much nearer or farther), else 0
     basemap <R> <res> <layers> <sizex> <sizez>
                                 standard input: per layer "w h tilex tiley offx offy mips" and then
                                 the bytes (RGBA) of each mip level, then the weights res*res*layers bytes;
@@ -217,6 +224,60 @@ def basemap(R, res, layers, sizex, sizez):
         print("".join(line))
 
 
+def raycast(side, scale, pixels, matrix):
+    samples = read_samples(side).astype(np.float64) / 32766.0
+    sx, sy, sz = scale
+    xs = np.arange(side) * sx
+    zs = np.arange(side) * sz
+    X, Z = np.meshgrid(xs, zs, indexing="ij")
+    P = np.stack([X, samples * sy, Z], axis=-1)  # [x][z]
+    a, b, c, d = P[:-1, :-1], P[1:, :-1], P[:-1, 1:], P[1:, 1:]
+    # The two triangles of cell (x, z): (x0,z0)-(x1,z0)-(x1,z1) where tx > tz, (x0,z0)-(x1,z1)-(x0,z1).
+    t0 = np.stack([a, b, d], axis=2).reshape(-1, 3, 3)
+    t1 = np.stack([a, d, c], axis=2).reshape(-1, 3, 3)
+    tris = np.concatenate([t0, t1])
+    inv = np.linalg.inv(np.array(matrix, dtype=np.float64).reshape(4, 4))
+    v0, e1, e2 = tris[:, 0], tris[:, 1] - tris[:, 0], tris[:, 2] - tris[:, 0]
+    depth = np.full((pixels, pixels), np.inf)
+    height = np.zeros((pixels, pixels))
+    for row in range(pixels):
+        for col in range(pixels):
+            ndc = [(col + 0.5) / pixels * 2 - 1, (row + 0.5) / pixels * 2 - 1]
+            near = inv @ np.array([ndc[0], ndc[1], -1.0, 1.0])
+            far = inv @ np.array([ndc[0], ndc[1], 1.0, 1.0])
+            o = near[:3] / near[3]
+            dvec = far[:3] / far[3] - o
+            dvec /= np.linalg.norm(dvec)
+            p = np.cross(dvec, e2)
+            det = np.einsum("ij,ij->i", e1, p)
+            ok = np.abs(det) > 1e-12
+            inv_det = np.where(ok, 1.0 / np.where(ok, det, 1.0), 0.0)
+            tv = o - v0
+            u = np.einsum("ij,ij->i", tv, p) * inv_det
+            q = np.cross(tv, e1)
+            v = (q @ dvec) * inv_det
+            t = np.einsum("ij,ij->i", e2, q) * inv_det
+            hit = ok & (u >= 0) & (v >= 0) & (u + v <= 1) & (t > 0)
+            if hit.any():
+                k = np.argmin(np.where(hit, t, np.inf))
+                depth[row, col] = t[k]
+                height[row, col] = (o + t[k] * dvec)[1] / sy
+    for row in range(pixels):
+        for col in range(pixels):
+            if not np.isfinite(depth[row, col]):
+                print("-")
+                continue
+            edge = 0
+            for dr, dc in ((-1, 0), (1, 0), (0, -1), (0, 1), (-1, -1), (1, 1), (-1, 1), (1, -1)):
+                r, cc = row + dr, col + dc
+                if not (0 <= r < pixels and 0 <= cc < pixels):
+                    continue
+                other = depth[r, cc]
+                if not np.isfinite(other) or abs(other - depth[row, col]) > 0.05 * depth[row, col]:
+                    edge = 1
+            print("%.6f %d" % (height[row, col], edge))
+
+
 def main():
     mode = sys.argv[1]
     if mode == "strips":
@@ -228,6 +289,9 @@ def main():
         lod()
     elif mode == "grey":
         grey(int(sys.argv[2]), int(sys.argv[3]))
+    elif mode == "raycast":
+        a = sys.argv[2:]
+        raycast(int(a[0]), [float(v) for v in a[1:4]], int(a[4]), [float(v) for v in a[5:21]])
     elif mode == "basemap":
         a = sys.argv[2:]
         basemap(int(a[0]), int(a[1]), int(a[2]), float(a[3]), float(a[4]))
