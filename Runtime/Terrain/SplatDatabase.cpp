@@ -51,6 +51,31 @@ struct LayerSampler
     uint32_t posX = 0, rowStart = 0;
 };
 
+// Each level the 2 x 2 average of the one above (edge texels repeat for odd sizes): the base map is
+// recomputed whenever a terrain loads, so its chain is built here in one pass per level.
+void RebuildBasemapMips(Texture2D& basemap)
+{
+    for (int level = 1; level < basemap.CountDataMipmaps(); ++level)
+    {
+        ImageReference above, below;
+        if (!basemap.GetWriteImageReference(&above, 0, level - 1) || !basemap.GetWriteImageReference(&below, 0, level))
+            return;
+        const int aw = above.GetWidth(), ah = above.GetHeight();
+        for (int y = 0; y < below.GetHeight(); ++y)
+        {
+            const uint8_t* row0 = above.GetRowPtr(std::min(2 * y, ah - 1));
+            const uint8_t* row1 = above.GetRowPtr(std::min(2 * y + 1, ah - 1));
+            uint8_t* out = below.GetRowPtr(y);
+            for (int x = 0; x < below.GetWidth(); ++x)
+            {
+                const int x0 = 4 * std::min(2 * x, aw - 1), x1 = 4 * std::min(2 * x + 1, aw - 1);
+                for (int c = 0; c < 4; ++c)
+                    out[4 * x + c] = uint8_t((row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2) >> 2);
+            }
+        }
+    }
+}
+
 // The rectangle's part inside 0..resolution on both axes; false when nothing is left.
 struct ClippedRect
 {
@@ -268,8 +293,25 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out)
     }
 }
 
+void SplatDatabase::CheckStoredResolutions()
+{
+    // Stored values are not clamped when read; a damaged file must not size textures by them.
+    const char* const names[2] = {"alphamap", "base map"};
+    int32_t* const values[2] = {&m_AlphamapResolution, &m_BaseMapResolution};
+    for (int i = 0; i < 2; ++i)
+        if (*values[i] != ClampResolution(*values[i]))
+        {
+            const int clamped = ClampResolution(*values[i]);
+            ErrorStringObject(Format("Terrain data \"%s\": the stored %s resolution %d is outside 16 to 2048; %d is used", m_Owner.GetName(),
+                                     names[i], int(*values[i]), clamped),
+                              &m_Owner);
+            *values[i] = clamped;
+        }
+}
+
 void SplatDatabase::RecalculateBasemap(bool upload)
 {
+    CheckStoredResolutions();
     const int resolution = m_BaseMapResolution;
     const Vector3f size = m_Owner.GetHeightmap().GetSize();
     const int layers = int(m_Splats.size());
@@ -328,7 +370,10 @@ void SplatDatabase::RecalculateBasemap(bool upload)
 
     dynamic_array<uint8_t> weights(kMemTerrainTemp);
     GetAlphamaps(weights);
-    const int alphaResolution = m_AlphamapResolution;
+    // Alphamap 0 may have set a resolution of nothing: then every weight reads 0.
+    const int alphaResolution = std::max(m_AlphamapResolution, 1);
+    if (weights.size() < size_t(alphaResolution) * size_t(alphaResolution) * size_t(layers))
+        weights.resize_initialized(size_t(alphaResolution) * size_t(alphaResolution) * size_t(layers), 0);
     const int64_t texelsPerPixel = (int64_t(alphaResolution) * 65536) / resolution;
 
     uint8_t* target = m_BaseMap->GetRawImageData();
@@ -347,12 +392,12 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             const int64_t ax = (int64_t(x) * texelsPerPixel) >> 16;
             const uint8_t* texelWeights = weights.data() + (size_t(ay) * size_t(alphaResolution) + size_t(ax)) * size_t(layers);
             int sum[3] = {0, 0, 0};
-            for (int i = 0; i < layers; ++i)
+            LayerSampler* sampler = samplers.data();
+            for (int i = 0; i < layers; ++i, ++sampler)
             {
-                LayerSampler& sampler = samplers[size_t(i)];
-                const ColorRGBA32 t = sampler.pixels[(sampler.posX >> 16) + sampler.rowStart];
+                const ColorRGBA32 t = sampler->pixels.data()[(sampler->posX >> 16) + sampler->rowStart];
                 const int g = texelWeights[i];
-                sampler.posX = (sampler.posX + sampler.stepX) & sampler.maskX;
+                sampler->posX = (sampler->posX + sampler->stepX) & sampler->maskX;
                 sum[0] += (t.r * g) >> 8;
                 sum[1] += (t.g * g) >> 8;
                 sum[2] += (t.b * g) >> 8;
@@ -367,7 +412,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         for (LayerSampler& sampler : samplers)
             sampler.posZ = (sampler.posZ + sampler.stepZ) & sampler.maskZ;
     }
-    m_BaseMap->RebuildMipMap();
+    RebuildBasemapMips(*m_BaseMap);
     if (upload)
         GiveBasemapToDevice();
     m_BaseMapDirty = false;
@@ -403,6 +448,7 @@ void SplatDatabase::AwakeFromLoad(int mode)
 {
     if ((mode & kSplatsLoadedThreaded) != 0)
         return;
+    CheckStoredResolutions();
     const size_t needed = m_Splats.empty() ? 0 : size_t(((int(m_Splats.size()) - 1) >> 2) + 1);
     if (m_AlphaTextures.size() < needed)
         m_AlphaTextures.resize(needed);

@@ -116,4 +116,6 @@ private:
     void ClearAlphaMap(Texture2D& texture, float red);
     Texture2D* ResolveAlphamap(size_t index, bool threadSafe) const;
     void GiveBasemapToDevice();
+    // Clamps stored resolutions outside 16..2048, with an error.
+    void CheckStoredResolutions();
 };
