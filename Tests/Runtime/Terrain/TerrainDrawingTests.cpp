@@ -1179,3 +1179,20 @@ TEST_F(TerrainDrawingTest, CoarseLevelsAndNeighbouringTerrainsLeaveNoCracks)
         EXPECT_EQ(0, background);
     }
 }
+
+// Stored resolutions are not checked when read; a damaged one is clamped, with an error, before it
+// sizes a texture or divides a step.
+TEST_F(TerrainDrawingTest, DamagedStoredResolutionsAreClampedBeforeUse)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetStoredBaseMapResolution(0);
+    splats.SetStoredAlphamapResolution(-7);
+    LogCapture log;
+    splats.RecalculateBasemap(true);
+    EXPECT_EQ(1, log.Count("the stored base map resolution 0 is outside 16 to 2048; 16 is used"));
+    EXPECT_EQ(1, log.Count("the stored alphamap resolution -7 is outside 16 to 2048; 16 is used"));
+    EXPECT_EQ(16, splats.GetBaseMapResolution());
+    EXPECT_EQ(16, splats.GetBasemap()->GetDataWidth());
+    EXPECT_EQ(16, splats.GetAlphamapResolution());
+}
