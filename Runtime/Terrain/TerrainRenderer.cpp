@@ -89,8 +89,6 @@ TerrainRenderer::TerrainRenderer(int, PPtr<TerrainData> terrainData, const Vecto
     RebuildNodes();
 }
 
-TerrainRenderer::TerrainRenderer(TerrainData* terrainData) : TerrainRenderer(0, PPtr<TerrainData>(terrainData), Vector3f(0, 0, 0), -1) {}
-
 TerrainRenderer::~TerrainRenderer()
 {
     m_SplatMaterials.reset();

@@ -51,8 +51,6 @@ class TerrainRenderer
 public:
     // The first argument is unused. Builds the tree from the terrain data's heightmap.
     TerrainRenderer(int, PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex);
-    // A renderer of the terrain data at the origin without lightmap.
-    explicit TerrainRenderer(TerrainData* terrainData);
     ~TerrainRenderer();
     TerrainRenderer(const TerrainRenderer&) = delete;
     TerrainRenderer& operator=(const TerrainRenderer&) = delete;
