@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache mold pkg-config bison flex
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev python3 python3-numpy python3-scipy util-linux
+  # terrain drawing: the geometry oracle of the patch strips
+  python3-shapely
   # core, objects, scripts
   libsparsehash-dev libmono-2.0-dev mono-mcs
   # images

@@ -221,8 +221,8 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
         heightmap.SetHeights(0, 0, side, side, values.data(), false);
 
         SplatDatabase& splats = data->GetSplatDatabase();
-        splats.SetAlphamapResolution(description.alphamapResolution);
-        splats.SetBaseMapResolution(description.basemapResolution);
+        splats.SetStoredAlphamapResolution(description.alphamapResolution);
+        splats.SetStoredBaseMapResolution(description.basemapResolution);
         for (const SceneSplatDescription& splat : description.splats)
         {
             std::map<std::string, int>::const_iterator found = textures.find(splat.texture);

@@ -17,6 +17,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class TerrainData;
+class Mesh;
 class TerrainRenderer;
 class PhysicMaterial;
 
@@ -77,6 +78,12 @@ public:
     void RecalculateMinMaxHeight(int i, int j, int level);
     // Computes every patch whose error is +infinity; `changed` gets their patch indices.
     void RecomputeInvalidPatches(std::vector<int>& changed);
+
+    // Patch meshes: 289 vertices of patch (i, j) at the level (position in the terrain's local space,
+    // normal across the renderer's neighbours, texture coordinate 0..1 over the terrain), the patch box as
+    // bounds; other channels the mesh has stay. The indices: the shared strip of the edge mask.
+    void UpdatePatchMesh(Mesh& mesh, int i, int j, int level, int edgeMask, const TerrainRenderer* renderer) const;
+    static void UpdatePatchIndices(Mesh& mesh, int i, int j, int level, int edgeMask);
 
     // After loading: the physics height field and the colliders come with the terrain collider; nothing
     // to do without them.

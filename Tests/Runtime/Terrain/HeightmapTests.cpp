@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <deque>
 
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -258,8 +259,7 @@ TEST_F(HeightmapTest, NeighbourReadsCrossToTheTerrainsBeside)
 {
     // A 3 x 3 block of terrains; each sample of terrain t holds t + x / 64 (its heights tell them apart).
     TerrainData* data[9];
-    std::vector<TerrainRenderer> renderers;
-    renderers.reserve(9);
+    std::deque<TerrainRenderer> renderers;
     for (int t = 0; t < 9; ++t)
     {
         data[t] = &Make<TerrainData>();
@@ -271,7 +271,7 @@ TEST_F(HeightmapTest, NeighbourReadsCrossToTheTerrainsBeside)
             for (int x = 0; x < 33; ++x)
                 values[size_t(z) * 33 + size_t(x)] = float(t * 100 + x) / 32766.0F;
         heightmap.SetHeights(0, 0, 33, 33, values.data(), false);
-        renderers.emplace_back(data[t]);
+        renderers.emplace_back(0, PPtr<TerrainData>(data[t]), Vector3f(0, 0, 0), -1);
     }
     // Terrain (col, row) is t = row * 3 + col; left is -X, bottom is -Z.
     auto at = [&](int col, int row) { return col < 0 || col > 2 || row < 0 || row > 2 ? nullptr : &renderers[size_t(row * 3 + col)]; };

@@ -1,0 +1,1198 @@
+// Terrain drawing: the 16 patch strips against shapely (cover, no overlap, winding, no odd border vertex
+// on stitched sides), patch vertices against numpy, normals across terrain borders, the level-of-detail
+// factor and the node decision, level transitions walked by numpy inside one terrain and across a 2 x 2
+// block, mesh keeping and release, the base map against a numpy fixed-point model, the alphamaps, the
+// splat materials, and frames rendered on llvmpipe and read back: a height field drawn in grey against
+// numpy's two triangles per cell, and no background inside the footprint at coarse levels.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "External/tintcraft/Library/FastPropertyName.h"
+#include "External/tintcraft/Library/TintcraftSetup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightsModule.h"
+#include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
+#include "Runtime/Camera/RenderLoops/RenderSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneRenderer.h"
+#include "Runtime/Filters/RenderersModule.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshModule.h"
+#include "Runtime/Mesh/TriStripper.h"
+#include "Runtime/Player/PlayerModule.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainIndexGenerator.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturesModule.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/GLDevice/GLTestDevice.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
+
+namespace
+{
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
+    {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kLightsModule, &kRenderersModule,
+     &kRenderLoopsModule, &kTerrainModule},
+    EngineTestEnvironment::kWithMessageHandlers));
+
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+std::vector<uint8_t> Reference(const std::string& arguments, const std::vector<uint8_t>& input = {})
+{
+    return RunPythonScript(NERIN_TERRAIN_DRAWING_REFERENCE, arguments, input);
+}
+
+std::vector<std::vector<std::string>> Lines(const std::vector<uint8_t>& output)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(std::string(output.begin(), output.end()));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        std::string word;
+        while (words >> word)
+            row.push_back(word);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+template<class T>
+void Append(std::vector<uint8_t>& out, const T& value)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+std::vector<uint8_t> SampleInput(const Heightmap& heightmap)
+{
+    std::vector<uint8_t> out;
+    for (int16_t s : heightmap.GetRawHeights())
+        Append(out, s);
+    return out;
+}
+
+// A grey shader: the fragment is the vertex height over _Height; no culling, depth test on.
+const char kGreyShader[] = R"(Shader "Test/TerrainGrey" {
+  Properties { _Height ("Height", Float) = 1 }
+  SubShader {
+    Pass {
+      Cull Off ZTest LEqual ZWrite On Lighting Off
+      Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex "!!GLSL
+varying float xlv_H;
+#ifdef VERTEX
+uniform float _Height;
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_H = gl_Vertex.y / _Height; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(xlv_H, xlv_H, xlv_H, 1.0); }
+#endif
+" } }
+    }
+  }
+}
+)";
+
+const char kFirstPassShader[] = R"(Shader "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass" {
+  Properties { _Control ("Control", 2D) = "red" {} _Splat0 ("L0", 2D) = "white" {} _Splat1 ("L1", 2D) = "white" {}
+               _Splat2 ("L2", 2D) = "white" {} _Splat3 ("L3", 2D) = "white" {} _MainTex ("Base", 2D) = "white" {} }
+  SubShader { Tags { "SplatCount" = "4" "Queue" = "Geometry-100" } Pass { Lighting Off SetTexture [_Control] { combine texture } } }
+  Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"
+}
+)";
+
+const char kAddPassShader[] = R"(Shader "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass" {
+  Properties { _Control ("Control", 2D) = "black" {} _Splat0 ("L0", 2D) = "white" {} _Splat1 ("L1", 2D) = "white" {}
+               _Splat2 ("L2", 2D) = "white" {} _Splat3 ("L3", 2D) = "white" {} }
+  SubShader { Tags { "SplatCount" = "4" "Queue" = "Geometry-99" } Pass { Lighting Off Blend One One SetTexture [_Control] { combine texture } } }
+}
+)";
+
+const char kDiffuseShader[] = R"(Shader "Diffuse" {
+  Properties { _MainTex ("Base", 2D) = "white" {} }
+  SubShader { Pass { Lighting Off SetTexture [_MainTex] { combine texture } } }
+}
+)";
+
+class TerrainDrawingTest : public GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Tintcraft::InitTintcraft();
+        if (GetRenderBufferManagerPtr() == nullptr)
+            RenderBufferManager::InitRenderBufferManager();
+        LightManager::CleanupClass();
+        LightManager::InitializeClass();
+        Nerin::Scene::CleanupClass();
+        RenderManager::CleanupClass();
+        InitializeCameraGraphics();
+        GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
+        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
+        m_Quality->Reset();
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
+        QualitySettings::QualitySetting& quality = m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())];
+        quality.shadows = 0;
+        quality.antiAliasing = 0;
+        m_RenderSettings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
+        m_RenderSettings->Reset();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_RenderSettings);
+        m_ScriptMapper = static_cast<ScriptMapper*>(Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
+    }
+
+    void TearDown() override
+    {
+        ClearFrameIntermediateRenderers();
+        m_Renderers.clear();
+        RenderTexture::SetActive(nullptr);
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->SetCurrentCamera(nullptr);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object* object = Object::IDToPointerNoThreadCheck(*it))
+            {
+                if (dynamic_cast<Nerin::GameObject*>(object) != nullptr)
+                    DestroyObjectHighLevel(object, true);
+                else
+                    DestroySingleObject(object);
+            }
+        m_Objects.clear();
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        DestroySingleObject(m_ScriptMapper);
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+        DestroySingleObject(m_RenderSettings);
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+        DestroySingleObject(m_Quality);
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->Cleanup();
+        Nerin::Scene::CleanupClass();
+        RenderManager::CleanupClass();
+        LightManager::CleanupClass();
+        GLDeviceTest::TearDown();
+    }
+
+    template<class T> T& Keep(T& object)
+    {
+        m_Objects.push_back(object.GetInstanceID());
+        return object;
+    }
+
+    Shader& MakeShader(const char* text)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        shader->Reset();
+        shader->SetScriptDontDirty(text);
+        shader->AwakeFromLoad(kDidLoadFromDisk);
+        Keep(*shader);
+        m_ScriptMapper->AddShader(*shader);
+        return *shader;
+    }
+
+    void MakeSplatShaders()
+    {
+        MakeShader(kDiffuseShader);
+        MakeShader(kAddPassShader);
+        MakeShader(kFirstPassShader);
+    }
+
+    // A terrain data of the resolution and size; heights from the function of (x, z) giving 0..1.
+    template<class F>
+    TerrainData& MakeTerrain(int resolution, const Vector3f& size, F height)
+    {
+        TerrainData& data = Keep(*CreateObjectFromCode<TerrainData>());
+        Heightmap& heightmap = data.GetHeightmap();
+        heightmap.SetResolution(resolution);
+        heightmap.SetSize(size);
+        const int side = heightmap.GetWidth();
+        std::vector<float> values(size_t(side) * size_t(side));
+        for (int z = 0; z < side; ++z)
+            for (int x = 0; x < side; ++x)
+                values[size_t(z) * size_t(side) + size_t(x)] = height(x, z);
+        heightmap.SetHeights(0, 0, side, side, values.data(), false);
+        return data;
+    }
+
+    TerrainRenderer& MakeRenderer(TerrainData& data, const Vector3f& position)
+    {
+        m_Renderers.push_back(std::make_unique<TerrainRenderer>(0, PPtr<TerrainData>(&data), position, -1));
+        return *m_Renderers.back();
+    }
+
+    RenderTexture& MakeTarget(int size)
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kObjectCreateDefault));
+        texture->Reset();
+        texture->SetWidth(size);
+        texture->SetHeight(size);
+        texture->SetColorFormat(kRTFormatARGB32);
+        texture->SetDepthFormat(kDepthFormat24);
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return Keep(*texture);
+    }
+
+    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation, int targetSize)
+    {
+        Nerin::GameObject* go = CreateGameObjectWithHideFlags("Camera", true, 0, "Transform", nullptr);
+        Keep(*go);
+        go->QueryTransform()->SetPosition(position);
+        go->QueryTransform()->SetRotation(rotation);
+        Camera& camera = *static_cast<Camera*>(AddComponent(*go, ClassID(Camera), nullptr, nullptr));
+        camera.SetNear(0.5F);
+        camera.SetFar(1000.0F);
+        camera.SetFov(60.0F);
+        camera.SetClearFlags(Camera::kSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        if (targetSize > 0)
+            camera.SetTargetTexture(&MakeTarget(targetSize));
+        return camera;
+    }
+
+    // Steps 1 to 3 over every renderer, in the required order.
+    void RenderTerrains(Camera& camera, int maxLod, float pixelError, float basemapDistance, Nerin::Material* templateMaterial)
+    {
+        for (auto& r : m_Renderers)
+            r->RenderStep1(&camera, maxLod, pixelError, basemapDistance);
+        for (auto& r : m_Renderers)
+            r->RenderStep2();
+        for (auto& r : m_Renderers)
+            r->RenderStep3(&camera, 0, false, templateMaterial);
+    }
+
+    static std::vector<uint8_t> ReadTarget(Camera& camera, int size)
+    {
+        RenderTexture::SetActive(static_cast<RenderTexture*>(camera.GetTargetTexture()));
+        std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    static void Draw(Camera& camera)
+    {
+        SceneRenderer::UpdateAllRenderersInternal();
+        camera.Cull();
+        camera.Render(kCameraRenderBindTarget);
+    }
+
+    QualitySettings* m_Quality = nullptr;
+    RenderSettings* m_RenderSettings = nullptr;
+    ScriptMapper* m_ScriptMapper = nullptr;
+    std::vector<int> m_Objects;
+    std::vector<std::unique_ptr<TerrainRenderer>> m_Renderers;
+};
+
+float Bumps(int x, int z)
+{
+    return 0.5F + 0.3F * std::sin(float(x) * 0.21F) * std::cos(float(z) * 0.17F) + 0.1F * std::sin(float(x + 2 * z) * 0.9F);
+}
+
+std::vector<const QuadTreeNode*> DrawnNodes(const TerrainRenderer& renderer)
+{
+    std::vector<const QuadTreeNode*> drawn;
+    for (const QuadTreeNode& node : renderer.GetQuadtree())
+        if (node.visibility == QuadTreeNode::kDrawn)
+            drawn.push_back(&node);
+    return drawn;
+}
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Strips.
+
+TEST(TerrainIndexStrips, EveryMaskCoversThePatchOnceFacingUpWithoutOddBorderVertices)
+{
+    std::vector<uint8_t> input;
+    for (int mask = 0; mask < 16; ++mask)
+    {
+        unsigned count = 0;
+        const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(mask, count);
+        ASSERT_GT(count, 0u) << mask;
+        Append(input, uint32_t(count));
+        for (unsigned i = 0; i < count; ++i)
+            Append(input, strip[i]);
+    }
+    const auto rows = Lines(Reference("strips", input));
+    ASSERT_EQ(16u, rows.size());
+    for (int mask = 0; mask < 16; ++mask)
+    {
+        SCOPED_TRACE(mask);
+        int stitched = 0;
+        for (int side = 0; side < 4; ++side)
+            stitched += (mask & (1 << side)) == 0 ? 1 : 0;
+        ASSERT_EQ(5u, rows[size_t(mask)].size());
+        EXPECT_EQ(512 - 8 * stitched, std::stoi(rows[size_t(mask)][0]));
+        EXPECT_NEAR(256.0, std::stod(rows[size_t(mask)][1]), 1e-6);  // the union: the whole square
+        EXPECT_NEAR(256.0, std::stod(rows[size_t(mask)][2]), 1e-6);  // the sum: no overlap
+        EXPECT_EQ("0", rows[size_t(mask)][3]);                         // none facing down
+        EXPECT_EQ("0", rows[size_t(mask)][4]);                         // no odd vertex on a stitched side
+    }
+}
+
+TEST(TerrainIndexStrips, TheFullMaskIsTheGridSplitAlongItsDiagonalAndHighBitsAreIgnored)
+{
+    unsigned count = 0;
+    std::unique_ptr<uint32_t[]> list(TerrainIndexGenerator::GetIndexBuffer(15, count, 0));
+    ASSERT_EQ(512u * 3u, count);
+    std::set<std::vector<uint32_t>> triangles;
+    auto key = [](uint32_t a, uint32_t b, uint32_t c) {
+        std::vector<uint32_t> t = {a, b, c};
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        return t;
+    };
+    for (unsigned i = 0; i < count; i += 3)
+        triangles.insert(key(list[i], list[i + 1], list[i + 2]));
+    for (uint32_t a = 0; a < 16; ++a)
+        for (uint32_t b = 0; b < 16; ++b)
+        {
+            const uint32_t v = 17 * a + b;
+            EXPECT_EQ(1u, triangles.count(key(v, v + 1, v + 18))) << a << " " << b;
+            EXPECT_EQ(1u, triangles.count(key(v, v + 18, v + 17))) << a << " " << b;
+        }
+
+    unsigned low = 0, high = 0;
+    EXPECT_EQ(TerrainIndexGenerator::GetOptimizedIndexStrip(5, low), TerrainIndexGenerator::GetOptimizedIndexStrip(5 + 16 * 3, high));
+    EXPECT_EQ(low, high);
+}
+
+TEST(TerrainIndexStrips, AStitchedMinusXSideUsesTheThreeCornerTriangles)
+{
+    unsigned count = 0;
+    std::unique_ptr<uint32_t[]> list(TerrainIndexGenerator::GetIndexBuffer(14, count, 0));
+    ASSERT_EQ(504u * 3u, count);
+    auto at = [](int a, int b) { return uint32_t(17 * a + b); };
+    std::set<std::set<uint32_t>> triangles;
+    std::set<uint32_t> used;
+    for (unsigned i = 0; i < count; i += 3)
+    {
+        triangles.insert({list[i], list[i + 1], list[i + 2]});
+        used.insert({list[i], list[i + 1], list[i + 2]});
+    }
+    for (int k = 1; k < 16; k += 2)
+        EXPECT_EQ(0u, used.count(at(0, k))) << k;
+    EXPECT_EQ(1u, triangles.count({at(1, 2), at(1, 1), at(0, 2)}));
+    EXPECT_EQ(1u, triangles.count({at(1, 1), at(0, 0), at(0, 2)}));
+    EXPECT_EQ(1u, triangles.count({at(0, 0), at(1, 1), at(1, 0)}));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Patch meshes.
+
+TEST_F(TerrainDrawingTest, PatchVerticesMatchNumpyOnEveryLevel)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(0.0F, 1.0F);
+    TerrainData& data = MakeTerrain(65, Vector3f(96.0F, 40.0F, 80.0F), [&](int, int) { return value(random); });
+    const Heightmap& heightmap = data.GetHeightmap();
+    const struct
+    {
+        int i, j, level;
+    } patches[] = {{0, 0, 0}, {3, 1, 0}, {1, 0, 1}, {0, 0, 2}};
+    for (const auto& p : patches)
+    {
+        SCOPED_TRACE(std::to_string(p.i) + " " + std::to_string(p.j) + " " + std::to_string(p.level));
+        Mesh& mesh = Keep(*CreateObjectFromCode<Mesh>());
+        heightmap.UpdatePatchMesh(mesh, p.i, p.j, p.level, 15, nullptr);
+        Heightmap::UpdatePatchIndices(mesh, p.i, p.j, p.level, 15);
+        ASSERT_EQ(289, mesh.GetVertexCount());
+        std::vector<Vector3f> positions(289), normals(289);
+        std::vector<Vector2f> uvs(289);
+        mesh.ExtractVertexArray(positions.data());
+        mesh.ExtractNormalArray(normals.data());
+        mesh.ExtractUvArray(0, uvs.data());
+        std::ostringstream arguments;
+        arguments << "patch 65 " << heightmap.GetScale().x << " " << heightmap.GetScale().y << " " << heightmap.GetScale().z << " " << p.i
+                  << " " << p.j << " " << p.level;
+        const auto rows = Lines(Reference(arguments.str(), SampleInput(heightmap)));
+        ASSERT_EQ(289u, rows.size());
+        for (size_t v = 0; v < 289; ++v)
+        {
+            const float expected[8] = {std::stof(rows[v][0]), std::stof(rows[v][1]), std::stof(rows[v][2]), std::stof(rows[v][3]),
+                                       std::stof(rows[v][4]), std::stof(rows[v][5]), std::stof(rows[v][6]), std::stof(rows[v][7])};
+            const float actual[8] = {positions[v].x, positions[v].y, positions[v].z, normals[v].x, normals[v].y, normals[v].z, uvs[v].x, uvs[v].y};
+            for (int c = 0; c < 8; ++c)
+                ASSERT_NEAR(expected[c], actual[c], 1e-5F * std::max(1.0F, std::fabs(expected[c]))) << "vertex " << v << " component " << c;
+        }
+        const AABB bounds = heightmap.GetBounds(p.i, p.j, p.level);
+        EXPECT_EQ(bounds.m_Center, mesh.GetBounds().m_Center);
+        EXPECT_EQ(bounds.m_Extent, mesh.GetBounds().m_Extent);
+        ASSERT_EQ(1, mesh.GetSubMeshCount());
+        unsigned count = 0;
+        TerrainIndexGenerator::GetOptimizedIndexStrip(15, count);
+        EXPECT_EQ(1, mesh.GetSubMeshFast(0).topology);
+        EXPECT_EQ(count, mesh.GetSubMeshFast(0).indexCount);
+    }
+}
+
+TEST_F(TerrainDrawingTest, TerrainsSideBySideShareTheirBorderNormals)
+{
+    // One continuous surface cut in two: the right terrain starts where the left one ends.
+    auto surface = [](int x, int z) { return 0.5F + 0.4F * std::sin(float(x) * 0.3F + float(z) * 0.2F); };
+    TerrainData& left = MakeTerrain(33, Vector3f(32, 20, 32), surface);
+    TerrainData& right = MakeTerrain(33, Vector3f(32, 20, 32), [&](int x, int z) { return surface(x + 32, z); });
+    TerrainRenderer& l = MakeRenderer(left, Vector3f(0, 0, 0));
+    TerrainRenderer& r = MakeRenderer(right, Vector3f(32, 0, 0));
+    l.SetNeighbors(nullptr, nullptr, &r, nullptr);
+    r.SetNeighbors(&l, nullptr, nullptr, nullptr);
+    Mesh& a = Keep(*CreateObjectFromCode<Mesh>());
+    Mesh& b = Keep(*CreateObjectFromCode<Mesh>());
+    left.GetHeightmap().UpdatePatchMesh(a, 1, 0, 0, 15, &l);
+    right.GetHeightmap().UpdatePatchMesh(b, 0, 0, 0, 15, &r);
+    std::vector<Vector3f> na(289), nb(289);
+    a.ExtractNormalArray(na.data());
+    b.ExtractNormalArray(nb.data());
+    for (int k = 0; k < 17; ++k)
+    {
+        EXPECT_EQ(na[size_t(16 * 17 + k)], nb[size_t(k)]) << k;
+        EXPECT_GT(std::fabs(na[size_t(16 * 17 + k)].x), 0.01F) << k;  // a slope, not a clamped flat border
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Level of detail.
+
+TEST_F(TerrainDrawingTest, TheDistanceFactorFollowsTheCameraAndThePixelError)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 10, 32), [](int, int) { return 0.0F; });
+    TerrainRenderer& renderer = MakeRenderer(data, Vector3f(0, 0, 0));
+    Camera& camera = MakeCamera(Vector3f(0, 50, 0), Quaternionf::identity, 48);
+    const float fovs[] = {60.0F, 30.0F, 90.0F};
+    const float errors[] = {1.0F, 5.0F, 0.25F};
+    for (float fov : fovs)
+        for (float error : errors)
+        {
+            camera.SetFov(fov);
+            renderer.RenderStep1(&camera, 0, error, 100.0F);
+            const double expected = 48.0 / (2.0 * error * std::tan(double(fov) * 0.5 * M_PI / 180.0));
+            EXPECT_NEAR(expected, renderer.GetDistanceFactor(), expected * 1e-5) << fov << " " << error;
+        }
+}
+
+TEST_F(TerrainDrawingTest, TheNodeDecisionSplitsByTheProjectedErrorAndClampsTheLevel)
+{
+    // 65 x 65: levels 0..2. Odd samples are raised, so that every coarse patch has an error of 2 and a
+    // flat box at the height of the even samples.
+    TerrainData& data = MakeTerrain(65, Vector3f(64, 10, 64), [](int x, int z) { return (x + z) % 2 ? 0.6F : 0.4F; });
+    TerrainRenderer& renderer = MakeRenderer(data, Vector3f(0, 0, 0));
+    const QuadTreeNode& root = renderer.GetQuadtree().back();
+    const float ground = root.bounds.m_Center.y;
+    Camera& camera = MakeCamera(Vector3f(10, ground, 10), Quaternionf::identity, 64);
+    ASSERT_EQ(0.0F, CalculateSqrDistance(camera.GetPosition(), root.bounds));
+
+    // Inside the boxes: split whatever the error, down to the level allowed.
+    for (int maxLod : {-3, 0, 1, 2, 7})
+    {
+        renderer.RenderStep1(&camera, maxLod, 1e9F, 0.0F);
+        const int clamped = std::clamp(maxLod, 0, 2);
+        EXPECT_EQ(clamped, renderer.GetMaxLodLevel());
+        EXPECT_EQ(clamped == 2 ? QuadTreeNode::kDrawn : QuadTreeNode::kSplit, root.visibility) << maxLod;
+        const QuadTreeNode& under = renderer.GetQuadtree()[size_t(data.GetHeightmap().GetPatchIndex(0, 0, clamped))];
+        EXPECT_EQ(QuadTreeNode::kDrawn, under.visibility) << maxLod;
+    }
+
+    // Equality splits. From (20, ground + 5, 48) the root and patch (0, 1) of level 1 are 5 away, patch
+    // (1, 1) of level 1 is 13 away; choose the pixel error that makes C x error 13.
+    const Vector3f eye(20.0F, ground + 5.0F, 48.0F);
+    Camera& far = MakeCamera(eye, Quaternionf::identity, 64);
+    const Heightmap& heightmap = data.GetHeightmap();
+    const QuadTreeNode& node = renderer.GetQuadtree()[size_t(heightmap.GetPatchIndex(1, 1, 1))];
+    ASSERT_GT(node.maxHeightError, 0.0F);
+    const float d2 = CalculateSqrDistance(eye, node.bounds);
+    ASSERT_NEAR(169.0F, d2, 0.01F);
+    renderer.RenderStep1(&far, 0, 1.0F, 0.0F);
+    const float k = renderer.GetDistanceFactor() * node.maxHeightError / std::sqrt(d2);
+    // Search the pixel error near k for which (C x error)^2 equals d^2 exactly in float.
+    float pixelError = k;
+    bool exact = false;
+    for (int step = 0; step < 2000 && !exact; ++step)
+    {
+        renderer.RenderStep1(&far, 0, pixelError, 0.0F);
+        const float projected = renderer.GetDistanceFactor() * node.maxHeightError;
+        if (projected * projected == d2)
+            exact = true;
+        else
+            pixelError = std::nextafter(pixelError, projected * projected > d2 ? kInfinity : 0.0F);
+    }
+    if (exact)
+        EXPECT_EQ(QuadTreeNode::kSplit, node.visibility);
+    renderer.RenderStep1(&far, 0, k * 1.01F, 0.0F);
+    EXPECT_EQ(QuadTreeNode::kDrawn, node.visibility);
+    renderer.RenderStep1(&far, 0, k * 0.99F, 0.0F);
+    EXPECT_EQ(QuadTreeNode::kSplit, node.visibility);
+
+    // A flat terrain has no error: only the root is drawn, except where it contains the camera.
+    TerrainData& flat = MakeTerrain(65, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    TerrainRenderer& flatRenderer = MakeRenderer(flat, Vector3f(0, 0, 0));
+    flatRenderer.RenderStep1(&far, 0, 5.0F, 0.0F);
+    EXPECT_EQ(QuadTreeNode::kDrawn, flatRenderer.GetQuadtree().back().visibility);
+
+    // +infinity splits to the finest level allowed.
+    std::vector<float> one = {0.5F};
+    flat.GetHeightmap().SetHeights(40, 40, 1, 1, one.data(), true);
+    flatRenderer.ReloadPrecomputedError();
+    flatRenderer.ReloadBounds();
+    flatRenderer.RenderStep1(&far, 0, 5.0F, 0.0F);
+    EXPECT_EQ(QuadTreeNode::kDrawn, flatRenderer.GetQuadtree()[size_t(flat.GetHeightmap().GetPatchIndex(2, 2, 0))].visibility);
+}
+
+namespace
+{
+// The drawn nodes of each renderer as the numpy walk reads them: "t x0 z0 levels x,y,l ...".
+std::string NodeStates(const std::vector<std::unique_ptr<TerrainRenderer>>& renderers, const std::vector<std::pair<int, int>>& origins)
+{
+    std::ostringstream out;
+    for (size_t t = 0; t < renderers.size(); ++t)
+    {
+        out << t << " " << origins[t].first << " " << origins[t].second << " " << renderers[t]->GetLevels();
+        for (const QuadTreeNode* node : DrawnNodes(*renderers[t]))
+            out << " " << node->x << "," << node->y << "," << node->level;
+        out << "\n";
+    }
+    return out.str();
+}
+}
+
+TEST_F(TerrainDrawingTest, AfterStepTwoDrawnNeighboursDifferByOneLevelAtMost)
+{
+    // A sharp ridge drawn finely next to flat ground drawn coarsely.
+    auto ridge = [](int x, int z) { return x > 100 && x < 104 && z > 20 ? 1.0F : 0.1F * float(z % 3); };
+    const struct
+    {
+        const char* what;
+        int blocks;
+        Vector3f camera;
+        float pixelError;
+    } cases[] = {
+        {"one terrain", 1, Vector3f(102, 30, 60), 40.0F},
+        {"a 2 x 2 block", 2, Vector3f(102, 6, 252), 40.0F},
+        {"a 2 x 2 block, camera at a corner", 2, Vector3f(2, 8, 2), 20.0F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClearFrameIntermediateRenderers();
+        m_Renderers.clear();
+        std::vector<std::pair<int, int>> origins;
+        for (int bz = 0; bz < c.blocks; ++bz)
+            for (int bx = 0; bx < c.blocks; ++bx)
+            {
+                TerrainData& data = MakeTerrain(257, Vector3f(256, 60, 256), [&](int x, int z) { return ridge(x + 256 * bx, z + 256 * bz); });
+                MakeRenderer(data, Vector3f(256.0F * float(bx), 0, 256.0F * float(bz)));
+                origins.push_back({bx, bz});
+            }
+        auto at = [&](int bx, int bz) -> TerrainRenderer* {
+            return bx < 0 || bz < 0 || bx >= c.blocks || bz >= c.blocks ? nullptr : m_Renderers[size_t(bz * c.blocks + bx)].get();
+        };
+        for (int bz = 0; bz < c.blocks; ++bz)
+            for (int bx = 0; bx < c.blocks; ++bx)
+                at(bx, bz)->SetNeighbors(at(bx - 1, bz), at(bx, bz + 1), at(bx + 1, bz), at(bx, bz - 1));
+        Camera& camera = MakeCamera(c.camera, Quaternionf::identity, 64);
+
+        for (auto& r : m_Renderers)
+            r->RenderStep1(&camera, 0, c.pixelError, 100.0F);
+        const auto before = Lines(Reference("lod", [&] {
+            const std::string s = NodeStates(m_Renderers, origins);
+            return std::vector<uint8_t>(s.begin(), s.end());
+        }()));
+        ASSERT_EQ(2u, before.size());
+        EXPECT_EQ("1", before[0][1]);
+        EXPECT_GT(std::stoi(before[1][1]), 1) << "the case needs a jump for step 2 to mend";
+
+        for (auto& r : m_Renderers)
+            r->RenderStep2();
+        const std::string states = NodeStates(m_Renderers, origins);
+        const auto after = Lines(Reference("lod", std::vector<uint8_t>(states.begin(), states.end())));
+        ASSERT_EQ(2u, after.size());
+        EXPECT_EQ("1", after[0][1]) << states;
+        EXPECT_EQ("1", after[1][1]) << states;
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Meshes.
+
+TEST_F(TerrainDrawingTest, MeshesStayWhileDrawnAndGoWhenSplitOrHidden)
+{
+    MakeSplatShaders();
+    TerrainData& data = MakeTerrain(129, Vector3f(128, 30, 128), Bumps);
+    TerrainRenderer& renderer = MakeRenderer(data, Vector3f(0, 0, 0));
+    Camera& camera = MakeCamera(Vector3f(10, 10, 10), Quaternionf::identity, 64);
+
+    auto meshes = [&] {
+        std::vector<std::pair<const QuadTreeNode*, Mesh*>> out;
+        int owners = 0;
+        for (const QuadTreeNode& node : renderer.GetQuadtree())
+            if (node.mesh != nullptr)
+            {
+                out.push_back({&node, node.mesh});
+                ++owners;
+                EXPECT_EQ(QuadTreeNode::kDrawn, node.visibility);
+                EXPECT_EQ(4, node.mesh->GetHideFlags());
+            }
+        EXPECT_EQ(DrawnNodes(renderer).size(), size_t(owners));
+        return out;
+    };
+    RenderTerrains(camera, 0, 3.0F, 1000.0F, nullptr);
+    const auto first = meshes();
+    ASSERT_GT(first.size(), 4u);
+    ClearFrameIntermediateRenderers();
+    RenderTerrains(camera, 0, 3.0F, 1000.0F, nullptr);
+    EXPECT_EQ(first, meshes());  // the same nodes keep the same meshes
+
+    // Coarser: everything merges into the root, which gets a new mesh; the old ones are gone.
+    std::vector<int> oldIDs;
+    for (const auto& entry : first)
+        oldIDs.push_back(entry.second->GetInstanceID());
+    ClearFrameIntermediateRenderers();
+    RenderTerrains(camera, 2, 3.0F, 1000.0F, nullptr);
+    RenderTerrains(camera, data.GetHeightmap().GetMipLevels(), 3.0F, 1000.0F, nullptr);
+    const auto root = meshes();
+    ASSERT_EQ(1u, root.size());
+    EXPECT_EQ(&renderer.GetQuadtree().back(), root[0].first);
+    for (int id : oldIDs)
+        EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
+
+    // A postponed error refills the drawn node's vertices every frame; a finite one leaves them alone.
+    ClearFrameIntermediateRenderers();
+    std::vector<float> top(129 * 129, 1.0F);
+    data.GetHeightmap().SetHeights(0, 0, 129, 129, top.data(), true);
+    RenderTerrains(camera, data.GetHeightmap().GetMipLevels(), 3.0F, 1000.0F, nullptr);
+    Vector3f position[289];
+    root[0].second->ExtractVertexArray(position);
+    EXPECT_NEAR(Bumps(0, 0) * 30.0F, position[0].y, 0.01F);  // not refilled: the error is not reloaded yet
+    renderer.ReloadPrecomputedError();
+    RenderTerrains(camera, data.GetHeightmap().GetMipLevels(), 3.0F, 1000.0F, nullptr);
+    ASSERT_EQ(root[0].second, renderer.GetQuadtree().back().mesh);
+    root[0].second->ExtractVertexArray(position);
+    EXPECT_FLOAT_EQ(30.0F, position[0].y);
+
+    renderer.Cleanup();
+    for (const QuadTreeNode& node : renderer.GetQuadtree())
+        EXPECT_EQ(nullptr, node.mesh);
+}
+
+TEST_F(TerrainDrawingTest, TheBaseMapDistanceChoosesBetweenSplatPassesAndTheBaseMap)
+{
+    MakeSplatShaders();
+    TerrainData& data = MakeTerrain(65, Vector3f(64, 20, 64), Bumps);
+    std::vector<SplatPrototype> layers(5);
+    data.GetSplatDatabase().SetSplatPrototypes(layers);
+    TerrainRenderer& renderer = MakeRenderer(data, Vector3f(0, 0, 0));
+    Camera& camera = MakeCamera(Vector3f(32, 40, 32), Quaternionf::identity, 64);
+    for (float distance : {0.0F, 1e6F})
+    {
+        SCOPED_TRACE(distance);
+        ClearFrameIntermediateRenderers();
+        RenderTerrains(camera, 0, 4.0F, distance, nullptr);
+        const size_t drawn = DrawnNodes(renderer).size();
+        const auto& queued = camera.GetFrameIntermediateRenderers();
+        EXPECT_EQ(distance == 0.0F ? drawn : 2 * drawn, queued.size());
+        SplatMaterials& materials = renderer.GetSplatMaterials();
+        int count = 0;
+        Nerin::Material** passes = materials.GetMaterials(nullptr, count);
+        const int base = materials.GetSplatBaseMaterial(nullptr)->GetInstanceID();
+        for (size_t i = 0; i < queued.size(); ++i)
+        {
+            const int material = queued[i]->GetMaterial(0).GetInstanceID();
+            if (distance == 0.0F)
+                EXPECT_EQ(base, material);
+            else
+                EXPECT_EQ(passes[i % 2]->GetInstanceID(), material);
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Splat materials.
+
+TEST_F(TerrainDrawingTest, FiveLayersGiveTwoPassesWithTheirTexturesTilingAndQueues)
+{
+    MakeSplatShaders();
+    TerrainData& data = MakeTerrain(33, Vector3f(1000, 600, 1000), [](int, int) { return 0.0F; });
+    std::vector<Texture2D*> textures;
+    std::vector<SplatPrototype> layers(5);
+    for (int i = 0; i < 5; ++i)
+    {
+        Texture2D& texture = Keep(*CreateObjectFromCode<Texture2D>());
+        texture.InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+        textures.push_back(&texture);
+        layers[size_t(i)].texture = PPtr<Texture2D>(&texture);
+        layers[size_t(i)].tileSize = Vector2f(15.0F + float(i), 15.0F);
+        layers[size_t(i)].tileOffset = Vector2f(float(i), 2.0F);
+    }
+    data.GetSplatDatabase().SetSplatPrototypes(layers);
+    SplatMaterials materials{PPtr<TerrainData>(&data)};
+    int count = 0;
+    Nerin::Material** passes = materials.GetMaterials(nullptr, count);
+    ASSERT_EQ(2, count);
+    const Shader* first = m_ScriptMapper->FindShader(NerinStr("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"));
+    const Shader* add = m_ScriptMapper->FindShader(NerinStr("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"));
+    EXPECT_EQ(first, passes[0]->GetShader());
+    EXPECT_EQ(add, passes[1]->GetShader());
+    EXPECT_EQ(13, passes[0]->GetHideFlags());
+    // Each pass material's queue is set explicitly: its shader's queue plus the pass number.
+    Nerin::Material& firstPlain = Keep(*Nerin::Material::CreateMaterial(const_cast<Shader*>(first), 0));
+    Nerin::Material& addPlain = Keep(*Nerin::Material::CreateMaterial(const_cast<Shader*>(add), 0));
+    EXPECT_EQ(firstPlain.GetRenderQueue(), passes[0]->GetRenderQueue());
+    EXPECT_EQ(addPlain.GetRenderQueue() + 1, passes[1]->GetRenderQueue());
+    EXPECT_NE(0u, passes[1]->GetRawRenderQueue() & Nerin::Material::kCustomRenderQueueBit);
+    const Tintcraft::FastPropertyName control("_Control");
+    EXPECT_EQ(data.GetSplatDatabase().GetAlphaTexture(0), passes[0]->GetTexture(control));
+    EXPECT_EQ(data.GetSplatDatabase().GetAlphaTexture(1), passes[1]->GetTexture(control));
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        Nerin::Material& material = *passes[i / 4];
+        const Tintcraft::FastPropertyName slot(("_Splat" + std::to_string(i % 4)).c_str());
+        if (i >= 5)
+        {
+            EXPECT_EQ(nullptr, material.GetTexture(slot));
+            continue;
+        }
+        EXPECT_EQ(textures[size_t(i)], material.GetTexture(slot));
+        const Vector2f scale(1000.0F / (15.0F + float(i)), 1000.0F / 15.0F);
+        EXPECT_FLOAT_EQ(scale.x, material.GetTextureScale(slot).x);
+        EXPECT_FLOAT_EQ(scale.y, material.GetTextureScale(slot).y);
+        EXPECT_FLOAT_EQ(float(i) / 1000.0F * scale.x, material.GetTextureOffset(slot).x);
+        EXPECT_FLOAT_EQ(2.0F / 1000.0F * scale.y, material.GetTextureOffset(slot).y);
+    }
+
+    // The same template keeps the materials; another one makes new ones.
+    const int before = passes[0]->GetInstanceID();
+    materials.GetMaterials(nullptr, count);
+    EXPECT_EQ(before, passes[0]->GetInstanceID());
+    Nerin::Material& other = Keep(*Nerin::Material::CreateMaterial(m_ScriptMapper->FindShader(NerinStr("Diffuse")), 0));
+    materials.GetMaterials(&other, count);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(before));
+}
+
+TEST_F(TerrainDrawingTest, APassShaderWithoutTheSplatCountTagEndsThePasses)
+{
+    MakeSplatShaders();
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 10, 32), [](int, int) { return 0.0F; });
+    data.GetSplatDatabase().SetSplatPrototypes(std::vector<SplatPrototype>(9));
+    Nerin::Material& grey = Keep(*Nerin::Material::CreateMaterial(&MakeShader(kGreyShader), 0));
+    grey.SetFloat(Tintcraft::FastPropertyName("_Height"), 7.0F);
+    SplatMaterials materials{PPtr<TerrainData>(&data)};
+    int count = 0;
+    Nerin::Material** passes = materials.GetMaterials(&grey, count);
+    EXPECT_EQ(1, count);
+    EXPECT_FLOAT_EQ(7.0F, passes[0]->GetFloat(Tintcraft::FastPropertyName("_Height")));
+}
+
+TEST_F(TerrainDrawingTest, MissingPassShadersFallBackToDiffuseWithOneMessage)
+{
+    MakeShader(kDiffuseShader);
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 10, 32), [](int, int) { return 0.0F; });
+    SplatMaterials materials{PPtr<TerrainData>(&data)};
+    LogCapture log;
+    int count = 0;
+    Nerin::Material** passes = materials.GetMaterials(nullptr, count);
+    materials.GetMaterials(nullptr, count);
+    materials.GetSplatBaseMaterial(nullptr);
+    EXPECT_EQ(1, log.Count("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings."));
+    EXPECT_EQ(1, count);  // no layers still draw one pass
+    EXPECT_EQ(m_ScriptMapper->FindShader(NerinStr("Diffuse")), passes[0]->GetShader());
+}
+
+// ------------------------------------------------------------------------------------------------
+// Splat maps and base map.
+
+namespace
+{
+Texture2D& UniformTexture(int size, ColorRGBA32 color)
+{
+    Texture2D& texture = *CreateObjectFromCode<Texture2D>();
+    texture.InitTexture(size, size, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1);
+    std::vector<ColorRGBA32> pixels(size_t(size) * size_t(size), color);
+    texture.SetPixels32(0, pixels.data(), int(pixels.size()));
+    texture.Apply(true, false);
+    return texture;
+}
+}
+
+TEST_F(TerrainDrawingTest, TheBaseMapMatchesTheFixedPointModelAndSaturates)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetStoredAlphamapResolution(16);
+    splats.SetStoredBaseMapResolution(16);
+
+    // A checker texture so that tiling and offsets show; two bright uniform layers that overflow.
+    Texture2D& checker = Keep(*CreateObjectFromCode<Texture2D>());
+    checker.InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1);
+    std::vector<ColorRGBA32> pixels(64);
+    for (int i = 0; i < 64; ++i)
+        pixels[size_t(i)] = ColorRGBA32(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t((i % 8) * 30), 255);
+    checker.SetPixels32(0, pixels.data(), 64);
+    checker.Apply(true, false);
+    Texture2D& red = Keep(UniformTexture(4, ColorRGBA32(250, 200, 10, 255)));
+    Texture2D& white = Keep(UniformTexture(4, ColorRGBA32(240, 250, 255, 255)));
+    // Layer 0 tiles twice along X and four times along Z (mip 0); layer 3 eight times both ways with
+    // offsets, which makes its 8 x 8 texels per 2 x 2 pixels read mip 2.
+    std::vector<SplatPrototype> layers(4);
+    layers[0].texture = PPtr<Texture2D>(&checker);
+    layers[0].tileSize = Vector2f(32, 16);
+    layers[0].tileOffset = Vector2f(0, 0);
+    layers[1].texture = PPtr<Texture2D>(&red);
+    layers[2].texture = PPtr<Texture2D>(&white);
+    layers[3].texture = PPtr<Texture2D>(&checker);
+    layers[3].tileSize = Vector2f(8, 8);
+    layers[3].tileOffset = Vector2f(11, -5);
+    splats.SetSplatPrototypes(layers);
+    EXPECT_EQ(std::string("SplatAlpha 0"), splats.GetAlphaTexture(0)->GetName());
+
+    std::vector<float> weights(16 * 16 * 4);
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+        {
+            float* w = &weights[size_t(row * 16 + column) * 4];
+            w[0] = float(column) / 15.0F;
+            w[1] = row > 8 ? 1.0F : 0.2F;  // with layer 2 the sums pass 255
+            w[2] = 0.9F;
+            w[3] = float(row) / 30.0F;
+        }
+    splats.SetAlphamaps(0, 0, 16, 16, weights.data());
+    EXPECT_TRUE(splats.IsBasemapDirty());
+    ASSERT_TRUE(splats.RecalculateBasemapIfDirty());
+    EXPECT_FALSE(splats.RecalculateBasemapIfDirty());
+
+    std::vector<uint8_t> input;
+    auto addLayer = [&](Texture2D& texture, const SplatPrototype& layer) {
+        // Every mip level: the model picks the one it reads.
+        std::ostringstream header;
+        header << texture.GetDataWidth() << " " << texture.GetDataHeight() << " " << layer.tileSize.x << " " << layer.tileSize.y << " "
+               << layer.tileOffset.x << " " << layer.tileOffset.y << " " << texture.CountMipmaps() << "\n";
+        const std::string h = header.str();
+        input.insert(input.end(), h.begin(), h.end());
+        for (int mip = 0; mip < texture.CountMipmaps(); ++mip)
+        {
+            std::vector<ColorRGBA32> texels(size_t(std::max(texture.GetDataWidth() >> mip, 1)) * size_t(std::max(texture.GetDataHeight() >> mip, 1)));
+            texture.GetPixels32(mip, texels.data());
+            for (const ColorRGBA32& t : texels)
+                input.insert(input.end(), {t.r, t.g, t.b, t.a});
+        }
+    };
+    for (int i = 0; i < 4; ++i)
+        addLayer(*static_cast<Texture2D*>(layers[size_t(i)].texture), layers[size_t(i)]);
+    dynamic_array<uint8_t> bytes(kMemTerrainTemp);
+    splats.GetAlphamaps(bytes);
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    const auto rows = Lines(Reference("basemap 16 16 4 64 64", input));
+    ASSERT_EQ(16u, rows.size());
+    const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
+    for (int y = 0; y < 16; ++y)
+    {
+        std::string actual;
+        char hex[3];
+        for (int i = 0; i < 16 * 4; ++i)
+        {
+            std::snprintf(hex, sizeof(hex), "%02x", basemap[y * 64 + i]);
+            actual += hex;
+        }
+        EXPECT_EQ(rows[size_t(y)][0], actual) << "row " << y;
+    }
+    EXPECT_EQ(255, basemap[15 * 64 + 15 * 4]);  // saturated, not carried into green
+    EXPECT_EQ(13, splats.GetBasemap()->GetHideFlags());
+}
+
+TEST_F(TerrainDrawingTest, WithoutLayersTheBaseMapIsWhiteAndResolutionsClamp)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetBaseMapResolution(10);
+    EXPECT_EQ(16, splats.GetBaseMapResolution());
+    const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
+    for (int i = 0; i < 16 * 16 * 4; ++i)
+        ASSERT_EQ(255, basemap[i]) << i;
+    splats.SetBaseMapResolution(5000);
+    EXPECT_EQ(2048, splats.GetBaseMapResolution());
+    splats.SetBaseMapResolution(32);
+
+    splats.SetSplatPrototypes(std::vector<SplatPrototype>(5));
+    ASSERT_EQ(2u, splats.GetAlphaTextures().size());
+    EXPECT_EQ(std::string("SplatAlpha 1"), splats.GetAlphaTexture(1)->GetName());
+    splats.SetAlphamapResolution(5000);
+    EXPECT_EQ(2048, splats.GetAlphamapResolution());
+    splats.SetAlphamapResolution(10);
+    EXPECT_EQ(16, splats.GetAlphamapResolution());
+    EXPECT_EQ(16, splats.GetAlphaTexture(1)->GetDataWidth());
+    std::vector<float> all(16 * 16 * 5);
+    splats.GetAlphamaps(0, 0, 16, 16, all.data());
+    for (size_t t = 0; t < 16 * 16; ++t)
+        ASSERT_EQ((std::vector<float>{1, 0, 0, 0, 0}), std::vector<float>(all.begin() + long(t * 5), all.begin() + long(t * 5 + 5))) << t;
+    const int second = splats.GetAlphaTexture(1)->GetInstanceID();
+    splats.SetSplatPrototypes(std::vector<SplatPrototype>(4));
+    EXPECT_EQ(1u, splats.GetAlphaTextures().size());
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(second));
+}
+
+TEST_F(TerrainDrawingTest, AlphamapRectanglesAreClippedToTheMaps)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetAlphamapResolution(16);
+    splats.SetSplatPrototypes(std::vector<SplatPrototype>(2));
+    // A 4 x 4 block hanging over the top-right corner: only its lower-left 2 x 2 lands.
+    std::vector<float> block(4 * 4 * 2);
+    for (size_t i = 0; i < block.size(); i += 2)
+    {
+        block[i] = 0.0F;
+        block[i + 1] = 1.0F;
+    }
+    splats.SetAlphamaps(14, 14, 4, 4, block.data());
+    std::vector<float> back(4 * 4 * 2, -1.0F);
+    splats.GetAlphamaps(14, 14, 4, 4, back.data());
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const float* w = &back[size_t(row * 4 + column) * 2];
+            if (row < 2 && column < 2)
+                EXPECT_EQ((std::vector<float>{0, 1}), std::vector<float>(w, w + 2)) << row << " " << column;
+            else
+                EXPECT_EQ((std::vector<float>{-1, -1}), std::vector<float>(w, w + 2)) << row << " " << column;  // untouched
+        }
+    splats.SetAlphamaps(-100, 3, 5, 5, block.data());  // entirely outside: nothing
+    std::vector<float> corner(2);
+    splats.GetAlphamaps(0, 3, 1, 1, corner.data());
+    EXPECT_EQ((std::vector<float>{1, 0}), corner);
+}
+
+TEST_F(TerrainDrawingTest, BaseMapMessages)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetStoredBaseMapResolution(16);
+    splats.SetStoredAlphamapResolution(16);
+    {
+        // A layer without texture paints white where its weight is.
+        LogCapture log;
+        splats.SetSplatPrototypes(std::vector<SplatPrototype>(1));
+        EXPECT_EQ(1, log.Count("Terrain splat 0 is null."));
+        const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
+        EXPECT_EQ((std::vector<uint8_t>{254, 254, 254, 0}), std::vector<uint8_t>(basemap, basemap + 4));
+    }
+    {
+        // A texture whose pixels are gone paints black.
+        Texture2D& gone = Keep(UniformTexture(4, ColorRGBA32(200, 200, 200, 255)));
+        gone.Apply(false, true);
+        std::vector<SplatPrototype> layers(1);
+        layers[0].texture = PPtr<Texture2D>(&gone);
+        LogCapture log;
+        splats.SetSplatPrototypes(layers);
+        EXPECT_EQ(1, log.Count("Failed to get pixels of splat texture"));
+        const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), std::vector<uint8_t>(basemap, basemap + 4));
+    }
+    {
+        // Alphamap 0 of another width: a warning, and the resolution follows it.
+        splats.GetAlphaTexture(0)->ResizeWithFormat(32, 32, kTexFormatARGB32, true);
+        LogCapture log;
+        splats.RecalculateBasemap(true);
+        EXPECT_EQ(1, log.Count("splatdatabase alphamap 0 texture size doesn't match alphamap resolution setting: please resave the terrain asset."));
+        EXPECT_EQ(32, splats.GetAlphamapResolution());
+    }
+    {
+        // A second alphamap of another width reads as zeros; a missing one too.
+        splats.SetSplatPrototypes(std::vector<SplatPrototype>(6));
+        splats.GetAlphaTexture(1)->ResizeWithFormat(8, 8, kTexFormatARGB32, true);
+        LogCapture log;
+        splats.RecalculateBasemap(true);
+        EXPECT_EQ(1, log.Count("splatdatabase alphamap 1 texture size doesn't match to other alphamap textures."));
+        EXPECT_EQ(1, log.Count("splatdatabase alphamap 1 is invalid"));
+        DestroySingleObject(splats.GetAlphaTexture(1));
+        log.Clear();
+        std::vector<float> values(6, 0.5F);
+        splats.SetAlphamaps(0, 0, 1, 1, values.data());
+        EXPECT_EQ(1, log.Count("splatdatabase alphamap 1 is null"));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Frames.
+
+TEST_F(TerrainDrawingTest, ATerrainDrawnFromAboveMatchesNumpysHeightField)
+{
+    const int kPixels = 64;
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 16, 32), [](int x, int z) { return 0.1F + 0.8F * Bumps(x * 3, z * 2) * 0.9F; });
+    MakeRenderer(data, Vector3f(0, 0, 0));
+    Nerin::Material& grey = Keep(*Nerin::Material::CreateMaterial(&MakeShader(kGreyShader), 0));
+    grey.SetFloat(Tintcraft::FastPropertyName("_Height"), 16.0F);
+    // Straight down over the centre: screen right is +X, screen up is +Z.
+    Camera& camera = MakeCamera(Vector3f(16, 100, 16), AxisAngleToQuaternion(Vector3f(1, 0, 0), float(M_PI) / 2.0F), kPixels);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(16.0F);
+    RenderTerrains(camera, 0, 1.0F, 1e6F, &grey);
+    for (const QuadTreeNode* node : DrawnNodes(*m_Renderers[0]))
+        ASSERT_EQ(0, node->level);
+    Draw(camera);
+    const std::vector<uint8_t> frame = ReadTarget(camera, kPixels);
+    const std::vector<uint8_t> expected = Reference("grey 33 64", SampleInput(data.GetHeightmap()));
+    ASSERT_EQ(size_t(kPixels * kPixels), expected.size());
+    int worst = 0;
+    for (int i = 0; i < kPixels * kPixels; ++i)
+        worst = std::max(worst, std::abs(int(frame[size_t(i) * 4]) - int(expected[size_t(i)])));
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(TerrainDrawingTest, APerspectiveViewMatchesARayCastOfTheTriangles)
+{
+    const int kPixels = 64;
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 12, 32), [](int x, int z) { return 0.15F + 0.7F * Bumps(x * 2, z * 3) * 0.9F; });
+    MakeRenderer(data, Vector3f(0, 0, 0));
+    Nerin::Material& grey = Keep(*Nerin::Material::CreateMaterial(&MakeShader(kGreyShader), 0));
+    grey.SetFloat(Tintcraft::FastPropertyName("_Height"), 12.0F);
+    // From in front of the -Z edge, above it, looking down into the terrain at 35 degrees.
+    Camera& camera = MakeCamera(Vector3f(16, 22, -14), AxisAngleToQuaternion(Vector3f(1, 0, 0), 35.0F * float(M_PI) / 180.0F), kPixels);
+    camera.SetFov(60.0F);
+    RenderTerrains(camera, 0, 1.0F, 1e6F, &grey);
+    for (const QuadTreeNode* node : DrawnNodes(*m_Renderers[0]))
+        ASSERT_EQ(0, node->level);
+    Draw(camera);
+    const std::vector<uint8_t> frame = ReadTarget(camera, kPixels);
+    const Matrix4x4f& clip = camera.GetWorldToClipMatrix();
+    std::ostringstream arguments;
+    arguments << "raycast 33 1 12 1 " << kPixels;
+    arguments.precision(9);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            arguments << " " << clip.Get(r, c);
+    const auto rows = Lines(Reference(arguments.str(), SampleInput(data.GetHeightmap())));
+    ASSERT_EQ(size_t(kPixels * kPixels), rows.size());
+    int compared = 0, background = 0, worst = 0;
+    for (int i = 0; i < kPixels * kPixels; ++i)
+    {
+        const uint8_t* p = &frame[size_t(i) * 4];
+        const bool isBackground = p[0] == 0 && p[1] == 0 && p[2] == 255;
+        if (rows[size_t(i)][0] == "-")
+        {
+            EXPECT_TRUE(isBackground) << "pixel " << i % kPixels << " " << i / kPixels;
+            ++background;
+            continue;
+        }
+        if (rows[size_t(i)][1] == "1")
+            continue;  // a silhouette pixel
+        ASSERT_FALSE(isBackground) << "pixel " << i % kPixels << " " << i / kPixels;
+        worst = std::max(worst, std::abs(int(p[0]) - int(std::lround(std::stod(rows[size_t(i)][0]) * 255.0))));
+        ++compared;
+    }
+    EXPECT_GT(compared, kPixels * kPixels / 5);
+    EXPECT_GT(background, 0);
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(TerrainDrawingTest, CoarseLevelsAndNeighbouringTerrainsLeaveNoCracks)
+{
+    const int kPixels = 128;
+    MakeSplatShaders();
+    // Four terrains of one continuous surface, each 64 units wide.
+    auto surface = [](int x, int z) { return 0.5F + 0.45F * std::sin(float(x) * 0.05F) * std::sin(float(z) * 0.07F) + 0.04F * float((x * 7 + z * 3) % 5) / 5.0F; };
+    for (int bz = 0; bz < 2; ++bz)
+        for (int bx = 0; bx < 2; ++bx)
+        {
+            TerrainData& data = MakeTerrain(65, Vector3f(64, 40, 64), [&](int x, int z) { return surface(x + 64 * bx, z + 64 * bz); });
+            MakeRenderer(data, Vector3f(64.0F * float(bx), 0, 64.0F * float(bz)));
+        }
+    auto at = [&](int bx, int bz) -> TerrainRenderer* { return bx < 0 || bz < 0 || bx > 1 || bz > 1 ? nullptr : m_Renderers[size_t(bz * 2 + bx)].get(); };
+    for (int bz = 0; bz < 2; ++bz)
+        for (int bx = 0; bx < 2; ++bx)
+            at(bx, bz)->SetNeighbors(at(bx - 1, bz), at(bx, bz + 1), at(bx + 1, bz), at(bx, bz - 1));
+    Nerin::Material& grey = Keep(*Nerin::Material::CreateMaterial(&MakeShader(kGreyShader), 0));
+    grey.SetFloat(Tintcraft::FastPropertyName("_Height"), 40.0F);
+    // A perspective view from low over one corner, so that levels mix; and the same from straight above.
+    const struct
+    {
+        const char* what;
+        Vector3f position;
+        Quaternionf rotation;
+        bool ortho;
+        float pixelError;
+    } cases[] = {
+        {"from above, coarse", Vector3f(64, 200, 64), AxisAngleToQuaternion(Vector3f(1, 0, 0), float(M_PI) / 2.0F), true, 8.0F},
+        {"from above, mixed", Vector3f(64, 200, 64), AxisAngleToQuaternion(Vector3f(1, 0, 0), float(M_PI) / 2.0F), true, 4.0F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClearFrameIntermediateRenderers();
+        Camera& camera = MakeCamera(c.position, c.rotation, kPixels);
+        camera.SetOrthographic(c.ortho);
+        camera.SetOrthographicSize(64.0F);
+        // The first case from high up; the mixed one from a camera near the corner for the choice, then
+        // drawn from above.
+        Camera& chooser = c.pixelError < 5.0F ? MakeCamera(Vector3f(5, 45, 5), Quaternionf::identity, 128) : camera;
+        for (auto& r : m_Renderers)
+            r->RenderStep1(&chooser, 0, c.pixelError, 1e6F);
+        for (auto& r : m_Renderers)
+            r->RenderStep2();
+        for (auto& r : m_Renderers)
+            r->RenderStep3(&camera, 0, false, &grey);
+        std::set<int> levels;
+        for (auto& r : m_Renderers)
+            for (const QuadTreeNode* node : DrawnNodes(*r))
+                levels.insert(node->level);
+        if (c.pixelError < 5.0F)
+            EXPECT_GE(levels.size(), 2u);
+        else
+            EXPECT_GE(*levels.begin(), 1);
+        Draw(camera);
+        const std::vector<uint8_t> frame = ReadTarget(camera, kPixels);
+        int background = 0;
+        for (int i = 0; i < kPixels * kPixels; ++i)
+            if (frame[size_t(i) * 4] == 0 && frame[size_t(i) * 4 + 1] == 0 && frame[size_t(i) * 4 + 2] == 255)
+                ++background;
+        EXPECT_EQ(0, background);
+    }
+}
+
+// Stored resolutions are not checked when read; a damaged one is clamped, with an error, before it
+// sizes a texture or divides a step.
+TEST_F(TerrainDrawingTest, DamagedStoredResolutionsAreClampedBeforeUse)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetStoredBaseMapResolution(0);
+    splats.SetStoredAlphamapResolution(-7);
+    LogCapture log;
+    splats.RecalculateBasemap(true);
+    EXPECT_EQ(1, log.Count("the stored base map resolution 0 is outside 16 to 2048; 16 is used"));
+    EXPECT_EQ(1, log.Count("the stored alphamap resolution -7 is outside 16 to 2048; 16 is used"));
+    EXPECT_EQ(16, splats.GetBaseMapResolution());
+    EXPECT_EQ(16, splats.GetBasemap()->GetDataWidth());
+    EXPECT_EQ(16, splats.GetAlphamapResolution());
+}
