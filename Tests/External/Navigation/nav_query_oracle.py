@@ -13,7 +13,7 @@ Polygons are named "x,y,layer:index" (off-mesh connection k of a tile is index g
   straight sx sz ex ez | refs... | x z x z ...                    corners of a ground corridor
   ray MASK sx sz ex ez | t hx hz                                  from the polygon under the start
   edge MASK cx cz | dist                                          nearest boundary distance
-  nearest MASK cx cy cz | ref px py pz                            ref "0" when none
+  nearest MASK cx cy cz ex ey ez | ref px py pz                           ref "0" when none
   closest REF px py pz | cx cy cz
   height REF px pz | h                                            h "fail" when not over the polygon
 """
@@ -317,7 +317,7 @@ def check(mesh, line):
             if lo <= reach + 1e-7:
                 reach = max(reach, hi)
         if reach >= 1 - 1e-6:
-            return "ok" if t == FLT_MAX else "FAIL t %g, the end lies on the mesh" % t
+            return "ok" if t > 3.4e38 else "FAIL t %g, the end lies on the mesh" % t
         if abs(t - reach) > 1e-4:
             return "FAIL t %g, the ray leaves the mesh at %g" % (t, reach)
         hit = s + (e - s) * reach
@@ -352,16 +352,20 @@ def check(mesh, line):
     if kind == "nearest":
         mask = int(parts[0][1])
         c = np.array(list(map(float, parts[0][2:5])))
+        ext = np.array(list(map(float, parts[0][5:8])))
         ref = parts[1][0]
         cands = []
         for n, p in mesh.polys.items():
             if p["offmesh"] or not mesh.admitted(n, mask):
                 continue
             q = closest_on_poly(p, c)
-            cands.append((float(np.sum((q - c) ** 2)), n, q))
+            if np.all(np.abs(q - c) <= ext + 1e-4):
+                cands.append((float(np.sum((q - c) ** 2)), n, q, bool(np.all(np.abs(q - c) < ext - 0.05))))
         cands.sort(key=lambda x: x[0])
         if ref == "0":
-            return "FAIL nothing found" if cands else "ok"
+            return "FAIL nothing found, %s is in the box" % cands[0][1] if any(x[3] for x in cands) else "ok"
+        if not cands:
+            return "FAIL %s found, nothing in the box" % ref
         q = np.array(list(map(float, parts[1][1:4])))
         if abs(np.sum((q - c) ** 2) - cands[0][0]) > 1e-4:
             return "FAIL distance %g, nearest %g (%s)" % (np.sum((q - c) ** 2), cands[0][0], cands[0][1])
