@@ -73,6 +73,14 @@ void RandomPointIn(const dtNavMesh& mesh, dtPolyRef ref, std::mt19937& rng, floa
             pos[a] += tile->verts[poly->verts[i] * 3 + a] * w[i] / sum;
 }
 
+std::string NavNum(float v)
+{
+    std::ostringstream s;
+    s.precision(9);
+    s << v;
+    return s.str();
+}
+
 int CheckWithOracle(const std::string& description, const std::vector<std::string>& answers)
 {
     PythonScriptRun run;

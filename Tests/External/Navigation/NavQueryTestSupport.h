@@ -38,6 +38,9 @@ std::vector<dtPolyRef> AllPolys(const dtNavMesh& mesh, bool groundOnly);
 // A random point inside a ground polygon (its y the polygon's first corner's).
 void RandomPointIn(const dtNavMesh& mesh, dtPolyRef ref, std::mt19937& rng, float* pos);
 
+// `v` with 9 significant digits.
+std::string NavNum(float v);
+
 // Runs the oracle over answer lines; every line must be answered "ok" or "skip"; returns the ok count.
 int CheckWithOracle(const std::string& description, const std::vector<std::string>& answers);
 

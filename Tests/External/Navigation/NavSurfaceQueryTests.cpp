@@ -157,13 +157,6 @@ TEST(NavStraightPath, OffMeshCornerCarriesFlag4)
     EXPECT_EQ(c.flags[c.count - 1], DT_STRAIGHTPATH_END);
 }
 
-std::string Num(float v)
-{
-    std::ostringstream s;
-    s.precision(9);
-    s << v;
-    return s.str();
-}
 
 TEST(NavRaycast, RaysLeaveWhereTheAdmittedMeshEnds)
 {
@@ -197,8 +190,8 @@ TEST(NavRaycast, RaysLeaveWhereTheAdmittedMeshEnds)
             ++hits;
             EXPECT_NEAR(normal[0] * normal[0] + normal[2] * normal[2], 1.0f, 1e-4);
         }
-        answers.push_back("ray 1 " + Num(s[0]) + " " + Num(s[2]) + " " + Num(e[0]) + " " + Num(e[2]) + " | " + Num(t) + " " +
-                          Num(hit[0]) + " " + Num(hit[2]));
+        answers.push_back("ray 1 " + NavNum(s[0]) + " " + NavNum(s[2]) + " " + NavNum(e[0]) + " " + NavNum(e[2]) + " | " + NavNum(t) + " " +
+                          NavNum(hit[0]) + " " + NavNum(hit[2]));
     }
     EXPECT_GT(hits, 20);
     EXPECT_GT(through, 5);
@@ -241,7 +234,7 @@ TEST(NavRaycast, PartialBorderLinks)
     // The normal of the edge from (10, 10) to (10, 0) points back into the polygon.
     EXPECT_NEAR(normal[0], -1.0f, 1e-5);
     EXPECT_EQ(n, 1);
-    std::vector<std::string> answers = {"ray 1 6 2 14 10 | " + Num(t) + " " + Num(hit[0]) + " " + Num(hit[2])};
+    std::vector<std::string> answers = {"ray 1 6 2 14 10 | " + NavNum(t) + " " + NavNum(hit[0]) + " " + NavNum(hit[2])};
     EXPECT_EQ(CheckWithOracle(d, answers), 1);
 }
 
@@ -357,8 +350,8 @@ TEST(NavFindEdge, NearestBoundaryAndBlockingFlags)
         EXPECT_TRUE(blocking == 0 || blocking == 2) << blocking;
         (blocking ? holes : walls)++;
         EXPECT_NEAR(normal[0] * normal[0] + normal[2] * normal[2], 1.0f, 1e-4);
-        answers.push_back("edge 1 " + Num(c[0]) + " " + Num(c[2]) + " " + PolyName(*f.mesh, start) + " | " +
-                          Num(std::hypot(hit[0] - c[0], hit[2] - c[2])));
+        answers.push_back("edge 1 " + NavNum(c[0]) + " " + NavNum(c[2]) + " " + PolyName(*f.mesh, start) + " | " +
+                          NavNum(std::hypot(hit[0] - c[0], hit[2] - c[2])));
     }
     EXPECT_GT(holes, 10);
     EXPECT_GT(walls, 10);
@@ -397,8 +390,8 @@ TEST(NavNearestPoly, BruteForceOverEveryPolygon)
             dtPolyRef ref = 0;
             float pt[3] = {0, 0, 0};
             ASSERT_EQ(f.query->findNearestPoly(c, ext, &filter, &ref, pt), DT_SUCCESS);
-            answers.push_back("nearest 1 " + Num(c[0]) + " " + Num(c[1]) + " " + Num(c[2]) + " 3 3 3 | " + (ref ? PolyName(*f.mesh, ref) : "0") +
-                              " " + Num(pt[0]) + " " + Num(pt[1]) + " " + Num(pt[2]));
+            answers.push_back("nearest 1 " + NavNum(c[0]) + " " + NavNum(c[1]) + " " + NavNum(c[2]) + " 3 3 3 | " + (ref ? PolyName(*f.mesh, ref) : "0") +
+                              " " + NavNum(pt[0]) + " " + NavNum(pt[1]) + " " + NavNum(pt[2]));
         }
         EXPECT_EQ(CheckWithOracle(description, answers), 150);
     }
