@@ -1551,6 +1551,8 @@ dtStatus dtNavMeshQuery::getPolyWallSegments(dtPolyRef ref, const dtQueryFilter*
             }
             continue;
         }
+        // An internal edge is a portal for callers that take portals (they filter them), else a wall
+        // unless the filter admits the neighbour; a solid edge is a wall.
         dtPolyRef neiRef = 0;
         if (poly->neis[j])
         {
@@ -1559,10 +1561,7 @@ dtStatus dtNavMeshQuery::getPolyWallSegments(dtPolyRef ref, const dtQueryFilter*
             if (!storePortals && filter->passFilter(&tile->polys[idx]))
                 continue;
         }
-        if (neiRef && !storePortals)
-            output(vj, vi, 0.0f, 1.0f, 0);
-        else
-            output(vj, vi, 0.0f, 1.0f, storePortals ? neiRef : 0);
+        output(vj, vi, 0.0f, 1.0f, storePortals ? neiRef : 0);
     }
     *segmentCount = n;
     return status;
