@@ -16,6 +16,7 @@ Polygons are named "x,y,layer:index" (off-mesh connection k of a tile is index g
   nearest MASK cx cy cz ex ey ez | ref px py pz                           ref "0" when none
   closest REF px py pz | cx cy cz
   height REF px pz | h                                            h "fail" when not over the polygon
+  chain px pz | refs...                                           a corridor: linked neighbours, the point on the first
 """
 import json
 import os
@@ -386,6 +387,15 @@ def check(mesh, line):
             return "ok" if h is None else "FAIL no height, expected %g" % h
         if h is None or abs(h - float(parts[1][0])) > 1e-4:
             return "FAIL height %s, expected %s" % (parts[1][0], h)
+        return "ok"
+    if kind == "chain":
+        p = np.array([float(parts[0][1]), 0, float(parts[0][2])])
+        refs = parts[1]
+        for a, b in zip(refs, refs[1:]):
+            if (a, b) not in mesh.links and (b, a) not in mesh.links:
+                return "FAIL %s and %s are not neighbours" % (a, b)
+        if not inside2d(p, mesh.polys[refs[0]]["verts"], 1e-3 * 10):
+            return "FAIL the position is not on the first polygon %s" % refs[0]
         return "ok"
     return "FAIL unknown answer " + kind
 
