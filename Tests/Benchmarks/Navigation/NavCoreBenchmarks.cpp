@@ -6,7 +6,12 @@
 // corridor search (one update of 65,535 iterations into 256 polygons) and its corners, between 10,000
 // fixed random pairs on an 8 x 8 set of 12 x 12 squares (9,216 polygons); items are queries (one query is
 // the three calls). The target is 10,000 queries a second on one core.
+//
+// One obstacle avoidance query as the crowd makes it per agent: 8 neighbours and 8 walls, the default
+// parameter set (adaptive sampling, 3 passes of 22 candidates); items are agents. The target is under
+// 20 us an agent.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "External/Navigation/Crowd/ObstacleAvoidance.h"
 #include "External/Navigation/NavMesh.h"
 #include "External/Navigation/NavMeshQuery.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
@@ -94,6 +100,7 @@ void BM_PathQueries(benchmark::State& state)
     unsigned char flags[258];
     dtPolyRef refs[258];
     int i = 0;
+    double totalIters = 0, totalPath = 0;
     for (auto _ : state)
     {
         const float* s = &points[i * 6];
@@ -105,17 +112,64 @@ void BM_PathQueries(benchmark::State& state)
         query->findNearestPoly(e, extents, &filter, &endRef, endPos);
         int count = 0, cornerCount = 0;
         query->initSlicedFindPath(startRef, endRef, startPos, endPos, &filter);
-        query->updateSlicedFindPath(65535, nullptr);
+        int iters = 0;
+        query->updateSlicedFindPath(65535, &iters);
+        totalIters += iters;
         query->finalizeSlicedFindPath(path, &count, 256);
+        totalPath += count;
         if (count > 0)
             query->findStraightPath(startPos, endPos, path, count, corners, flags, refs, &cornerCount, count + 2);
         benchmark::DoNotOptimize(cornerCount);
     }
     state.SetItemsProcessed(state.iterations());
+    // Search iterations and corridor polygons per query.
+    state.counters["iters"] = totalIters / double(state.iterations());
+    state.counters["polys"] = totalPath / double(state.iterations());
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
 }
 BENCHMARK(BM_PathQueries)->Unit(benchmark::kMicrosecond);
+
+void BM_ObstacleAvoidance(benchmark::State& state)
+{
+    dtObstacleAvoidanceQuery query;
+    if (!query.init(8, 8))
+    {
+        state.SkipWithError("the query did not initialise");
+        return;
+    }
+    dtObstacleAvoidanceParams params;
+    params.velBias = 0.7f;
+    params.weightDesVel = 0.2f;
+    params.weightCurVel = 0.1f;
+    params.weightSide = 0.8f;
+    params.weightToi = 1.0f;
+    params.weightTarget = 0.0f;
+    params.horizTime = 2.0f;
+    params.gridSize = 0;
+    params.adaptiveDivs = 7;
+    params.adaptiveRings = 3;
+    params.adaptiveDepth = 3;
+    const float pos[3] = {0, 0, 0}, vel[3] = {1, 0, 0.2f}, dvel[3] = {1.5f, 0, 0}, target[3] = {10, 0, 0};
+    for (auto _ : state)
+    {
+        query.reset();
+        for (int i = 0; i < 8; ++i)
+        {
+            const float angle = 0.785f * i;
+            const float p[3] = {2.0f * std::cos(angle), 0, 2.0f * std::sin(angle)};
+            const float v[3] = {-0.5f * std::cos(angle), 0, 0.3f};
+            query.addCircle(p, 0.5f, 0.5f, v, v);
+            const float a[3] = {-4.0f + i, 0, 3.0f}, b[3] = {-3.0f + i, 0, 3.5f};
+            query.addSegment(a, b);
+        }
+        float nvel[3];
+        benchmark::DoNotOptimize(query.sampleVelocityAdaptive(pos, 0.5f, 3.5f, vel, dvel, target, nvel, &params));
+        benchmark::DoNotOptimize(nvel[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ObstacleAvoidance)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 NERIN_BENCHMARK_MAIN();

@@ -201,7 +201,7 @@ TEST(NavObstacleAvoidance, ChosenVelocitiesKeepClear)
     const dtObstacleAvoidanceParams params = DefaultParams();
     std::ostringstream in;
     in.precision(9);
-    const int scenes = 2000;
+    const int scenes = 10000;
     for (int i = 0; i < scenes; ++i)
     {
         dtObstacleAvoidanceQuery q;
