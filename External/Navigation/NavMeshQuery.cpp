@@ -1114,8 +1114,10 @@ public:
             {
                 const float lo = QClamp(m_bmin[a], header->bmin[a], header->bmax[a]) - header->bmin[a];
                 const float hi = QClamp(m_bmax[a], header->bmin[a], header->bmax[a]) - header->bmin[a];
-                qmin[a] = (unsigned short)((unsigned int)(lo * factor) & 0xfffe);
-                qmax[a] = (unsigned short)((unsigned int)(hi * factor + 1) | 1);
+                // Quantised coordinates are 16 bits wide; a factor beyond them saturates instead of
+                // overflowing the conversion.
+                qmin[a] = (unsigned short)((unsigned int)QClamp(lo * factor, 0.0f, 65535.0f) & 0xfffe);
+                qmax[a] = (unsigned short)((unsigned int)QClamp(hi * factor + 1, 0.0f, 65535.0f) | 1);
             }
             const dtBVNode* node = tile->bvTree;
             const dtBVNode* end = tile->bvTree + header->bvNodeCount;

@@ -435,3 +435,25 @@ TEST(NavNearestPoly, LayersTiesAndEmptyBoxes)
     EXPECT_EQ(ref, 0u);
 }
 } // namespace
+
+namespace
+{
+// A tile whose tree quantisation factor is far beyond 16 bits (cell size 1e-30): the query box
+// saturates instead of overflowing the conversion, and the polygon is still found.
+TEST(NavNearestPoly, HugeQuantisationFactorSaturates)
+{
+    const std::string d =
+        "{\"params\": {\"orig\": [0, 0, 0], \"tileWidth\": 10, \"tileHeight\": 10, \"maxTiles\": 1, \"maxPolys\": 1}, \"tiles\": ["
+        "{\"x\": 0, \"y\": 0, \"cellSize\": 1e-30, \"verts\": [[1, 0, 1], [1, 0, 9], [9, 0, 9], [9, 0, 1]],"
+        " \"polys\": [{\"v\": [0, 1, 2, 3]}]}]}";
+    NavQueryFixture f = MakeQueryFixture(d);
+    ASSERT_TRUE(f.query);
+    const dtQueryFilter filter;
+    const float c[3] = {5, 0.5f, 5}, ext[3] = {1, 1, 1};
+    dtPolyRef ref = 0;
+    float pt[3];
+    EXPECT_EQ(f.query->findNearestPoly(c, ext, &filter, &ref, pt), DT_SUCCESS);
+    EXPECT_NE(ref, 0u);
+    EXPECT_EQ(pt[1], 0.0f);
+}
+} // namespace
