@@ -275,7 +275,7 @@ TEST(NavPathSearch, ExactlyMaxPathCarriesBufferTooSmall)
     EXPECT_EQ(std::vector<dtPolyRef>(out, out + n), std::vector<dtPolyRef>(path.begin(), path.begin() + 3));
 }
 
-// A long detour on the ground against a link across: with the override 0 the link is taken, with a
+// A long way round on the ground against a link across: with the override 0 the link is taken, with a
 // deactivated link it is never entered, and a high cost pushes the search onto the ground.
 TEST(NavPathSearch, OffMeshCostsAndDeactivation)
 {
