@@ -6,6 +6,7 @@ A description (JSON) holds the set parameters and the tiles:
   {"params": {"orig": [x, y, z], "tileWidth": w, "tileHeight": h, "maxTiles": n, "maxPolys": n},
    "tiles": [{"x": 0, "y": 0, "layer": 0, "agent": [height, radius, climb], "cellSize": 0.1,
               "verts": [[x, y, z], ...], "polys": [{"v": [i, ...], "area": 0, "flags": 1}, ...],
+              (a polygon may bring "detail": {"verts": [[x, y, z], ...], "tris": [[a, b, c], ...]})
               "offmesh": [{"start": [x, y, z], "end": [x, y, z], "rad": r, "bidir": 1, "type": 0}, ...]}]}
 Ground polygons are convex, of 3 to 6 corners. Edges shared inside a tile become neighbour codes, edges
 on the tile's x-z bounds portal codes. Each polygon gets a fan of detail triangles over its own corners,
@@ -129,9 +130,16 @@ def bake_tile(params, tile, order):
                              (c.get("area", 0) & 0x3F) | 0x40))
         cons.append((c["start"] + c["end"], c["rad"], ground + k, 1 if c.get("bidir", 1) else 0, side))
 
-    details, tris = [], []
+    details, tris, dverts = [], [], []
     for pi, p in enumerate(polys):
         nv = len(p["v"])
+        if "detail" in p:
+            # Own detail triangles: indices below nv name the polygon's corners, others its detail vertices.
+            dv = p["detail"].get("verts", [])
+            details.append((len(dverts), len(tris), len(dv), len(p["detail"]["tris"])))
+            dverts += [list(map(float, v)) for v in dv]
+            tris += [(a, b, c, 0) for a, b, c in p["detail"]["tris"]]
+            continue
         details.append((0, len(tris), 0, nv - 2))
         for i in range(1, nv - 1):
             fl = (1 if i == 1 else 0) | (1 << 2) | ((1 << 4) if i + 1 == nv - 1 else 0)
@@ -151,7 +159,7 @@ def bake_tile(params, tile, order):
 
     out = bytearray()
     out += struct.pack(order + "16i3f3f3ff", TILE_MAGIC, 13, tile["x"], tile["y"], tile.get("layer", 0),
-                       tile.get("userId", 0), len(poly_records), len(verts), links, len(details), 0, len(tris),
+                       tile.get("userId", 0), len(poly_records), len(verts), links, len(details), len(dverts), len(tris),
                        node_count, len(cons), ground, tile.get("tileFlags", 0), height, radius, climb,
                        *bmin, *bmax, qfac)
     for v in verts:
@@ -161,6 +169,8 @@ def bake_tile(params, tile, order):
     out += bytes(12 * links)
     for d in details:
         out += struct.pack(order + "IIHH", *d)
+    for v in dverts:
+        out += struct.pack(order + "3f", *v)
     for t in tris:
         out += struct.pack(order + "4H", *t)
     for lo, hi, i in tree:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "External/Navigation/NavMesh.h"
+#include "External/Navigation/NavMeshQuery.h"
 #include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,7 +13,8 @@ IMPLEMENT_OBJECT_SERIALIZE(NavMesh)
 INSTANTIATE_TEMPLATE_TRANSFER(NavMesh)
 
 NavMesh::NavMesh(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_QueryExtents(1.0F, 1.0F, 1.0F), m_MeshData(kMemNavigation), m_Heightmaps(kMemNavigation), m_NavMesh(nullptr)
+    : Super(label, mode), m_QueryExtents(1.0F, 1.0F, 1.0F), m_MeshData(kMemNavigation), m_Heightmaps(kMemNavigation), m_NavMesh(nullptr),
+      m_NavMeshQuery(nullptr)
 {
 }
 
@@ -30,6 +32,8 @@ void NavMesh::Cleanup()
 {
     if (INavMeshManager* manager = GetINavMeshManager())
         manager->CleanupMeshDependencies(m_NavMesh);
+    dtFreeNavMeshQuery(m_NavMeshQuery);
+    m_NavMeshQuery = nullptr;
     dtFreeNavMesh(m_NavMesh);
     m_NavMesh = nullptr;
 }
@@ -56,13 +60,16 @@ void NavMesh::Create()
             mesh = nullptr;
         }
     }
-    if (mesh == nullptr)
+    dtNavMeshQuery* query = mesh != nullptr ? dtAllocNavMeshQuery(mesh, 2048) : nullptr;
+    if (query == nullptr)
     {
+        dtFreeNavMesh(mesh);
         ErrorString("Creating NavMesh failed");
         m_QueryExtents = Vector3f(1.0F, 1.0F, 1.0F);
         return;
     }
     m_NavMesh = mesh;
+    m_NavMeshQuery = query;
     const dtMeshTile* first = mesh->getMaxTiles() > 0 ? mesh->getTile(0) : nullptr;
     if (first != nullptr && first->header != nullptr)
         m_QueryExtents = Vector3f(first->header->walkableRadius, first->header->walkableHeight, first->header->walkableRadius);

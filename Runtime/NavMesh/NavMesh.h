@@ -2,9 +2,9 @@
 // NavMesh (class 194): the asset holding a level's baked tile set (m_MeshData) and the terrains whose
 // heights refine agent positions (m_Heightmaps). Every awake rebuilds the run-time dtNavMesh from the
 // bytes: the whole set is validated first, and any failure logs "Creating NavMesh failed" once and
-// leaves the asset without a mesh. Data of the other byte order is converted into the machine's order
-// as it is read. The path query object comes with the queries; until then the asset holds its mesh only.
-// Main thread only.
+// leaves the asset without a mesh or query. With the mesh the asset owns a query object of 2048 search
+// nodes for the script queries. Data of the other byte order is converted into the machine's order as it
+// is read. Main thread only.
 
 #include <cstdint>
 
@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class dtNavMesh;
+class dtNavMeshQuery;
 
 // A terrain placed in the level: its world position and its terrain data.
 struct HeightmapData
@@ -44,6 +45,8 @@ public:
 
     // Null when there is no run-time mesh.
     dtNavMesh* GetInternalNavMesh() const { return m_NavMesh; }
+    // Null exactly when there is no run-time mesh.
+    dtNavMeshQuery* GetInternalNavMeshQuery() const { return m_NavMeshQuery; }
     // Half-extents for snapping points onto the mesh: (radius, height, radius) of tile slot 0, else 1s.
     const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
     const dynamic_array<uint8_t>& GetMeshData() const { return m_MeshData; }
@@ -60,6 +63,7 @@ private:
     dynamic_array<uint8_t> m_MeshData;
     dynamic_array<HeightmapData> m_Heightmaps;
     dtNavMesh* m_NavMesh;
+    dtNavMeshQuery* m_NavMeshQuery;
 };
 
 void RegisterClass_NavMesh();

@@ -1,7 +1,17 @@
 // Loading a baked tile set as the navigation asset does: the whole set validated, then every tile added
 // and linked (inside, across borders and through off-mesh connections). A 32 x 32 set of 10 x 10 tiles
 // of 7 x 7 squares (49 polygons a tile) written by Tools/NavTileBaker.py; items are tiles.
+//
+// Path queries as the script-facing path request makes them: the nearest polygons of both ends, the
+// corridor search (one update of 65,535 iterations into 256 polygons) and its corners, between 10,000
+// fixed random pairs on an 8 x 8 set of 12 x 12 squares (9,216 polygons); items are queries (one query is
+// the three calls). The target is 10,000 queries a second on one core.
+//
+// One obstacle avoidance query as the crowd makes it per agent: 8 neighbours and 8 walls, the default
+// parameter set (adaptive sampling, 3 passes of 22 candidates); items are agents. The target is under
+// 20 us an agent.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,7 +21,9 @@
 
 #include <unistd.h>
 
+#include "External/Navigation/Crowd/ObstacleAvoidance.h"
 #include "External/Navigation/NavMesh.h"
+#include "External/Navigation/NavMeshQuery.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
@@ -58,6 +70,106 @@ void BM_LoadTileSet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 32 * 32);
 }
 BENCHMARK(BM_LoadTileSet)->Unit(benchmark::kMillisecond);
+
+void BM_PathQueries(benchmark::State& state)
+{
+    static const std::vector<uint8_t> set = BakeGrid(8, 8, 12);
+    dtNavMesh* mesh = nullptr;
+    if (set.empty() || dtStatusFailed(dtValidateTileSet(set.data(), int(set.size()))) || (mesh = dtAllocNavMesh()) == nullptr ||
+        dtStatusFailed(mesh->initTiles(set.data(), int(set.size()))))
+    {
+        dtFreeNavMesh(mesh);
+        state.SkipWithError("the fixture did not load");
+        return;
+    }
+    dtNavMeshQuery* query = dtAllocNavMeshQuery(mesh, 2048);
+    const int kPairs = 10000;
+    std::vector<float> points(kPairs * 6);
+    unsigned int seed = 12345;
+    for (float& p : points)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        p = float(seed >> 8) / float(1 << 24) * 79.8f + 0.1f;
+    }
+    for (int i = 0; i < kPairs; ++i)
+        points[i * 6 + 1] = points[i * 6 + 4] = 0.0f;
+    const dtQueryFilter filter;
+    const float extents[3] = {0.5f, 2.0f, 0.5f};
+    dtPolyRef path[256];
+    float corners[258 * 3];
+    unsigned char flags[258];
+    dtPolyRef refs[258];
+    int i = 0;
+    double totalIters = 0, totalPath = 0;
+    for (auto _ : state)
+    {
+        const float* s = &points[i * 6];
+        const float* e = s + 3;
+        i = (i + 1) % kPairs;
+        dtPolyRef startRef, endRef;
+        float startPos[3], endPos[3];
+        query->findNearestPoly(s, extents, &filter, &startRef, startPos);
+        query->findNearestPoly(e, extents, &filter, &endRef, endPos);
+        int count = 0, cornerCount = 0;
+        query->initSlicedFindPath(startRef, endRef, startPos, endPos, &filter);
+        int iters = 0;
+        query->updateSlicedFindPath(65535, &iters);
+        totalIters += iters;
+        query->finalizeSlicedFindPath(path, &count, 256);
+        totalPath += count;
+        if (count > 0)
+            query->findStraightPath(startPos, endPos, path, count, corners, flags, refs, &cornerCount, count + 2);
+        benchmark::DoNotOptimize(cornerCount);
+    }
+    state.SetItemsProcessed(state.iterations());
+    // Search iterations and corridor polygons per query.
+    state.counters["iters"] = totalIters / double(state.iterations());
+    state.counters["polys"] = totalPath / double(state.iterations());
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
+BENCHMARK(BM_PathQueries)->Unit(benchmark::kMicrosecond);
+
+void BM_ObstacleAvoidance(benchmark::State& state)
+{
+    dtObstacleAvoidanceQuery query;
+    if (!query.init(8, 8))
+    {
+        state.SkipWithError("the query did not initialise");
+        return;
+    }
+    dtObstacleAvoidanceParams params;
+    params.velBias = 0.7f;
+    params.weightDesVel = 0.2f;
+    params.weightCurVel = 0.1f;
+    params.weightSide = 0.8f;
+    params.weightToi = 1.0f;
+    params.weightTarget = 0.0f;
+    params.horizTime = 2.0f;
+    params.gridSize = 0;
+    params.adaptiveDivs = 7;
+    params.adaptiveRings = 3;
+    params.adaptiveDepth = 3;
+    const float pos[3] = {0, 0, 0}, vel[3] = {1, 0, 0.2f}, dvel[3] = {1.5f, 0, 0}, target[3] = {10, 0, 0};
+    for (auto _ : state)
+    {
+        query.reset();
+        for (int i = 0; i < 8; ++i)
+        {
+            const float angle = 0.785f * i;
+            const float p[3] = {2.0f * std::cos(angle), 0, 2.0f * std::sin(angle)};
+            const float v[3] = {-0.5f * std::cos(angle), 0, 0.3f};
+            query.addCircle(p, 0.5f, 0.5f, v, v);
+            const float a[3] = {-4.0f + i, 0, 3.0f}, b[3] = {-3.0f + i, 0, 3.5f};
+            query.addSegment(a, b);
+        }
+        float nvel[3];
+        benchmark::DoNotOptimize(query.sampleVelocityAdaptive(pos, 0.5f, 3.5f, vel, dvel, target, nvel, &params));
+        benchmark::DoNotOptimize(nvel[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ObstacleAvoidance)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 NERIN_BENCHMARK_MAIN();

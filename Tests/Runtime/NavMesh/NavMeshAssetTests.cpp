@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "External/Navigation/NavMesh.h"
+#include "External/Navigation/NavMeshQuery.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
@@ -112,6 +113,7 @@ TEST_F(NavMeshAssetTest, BuildsTheRunTimeMeshOrRefusesWithOneError)
         NavMesh& wrongMagic = Asset(set);
         wrongMagic.AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(wrongMagic.GetInternalNavMesh(), nullptr);
+        EXPECT_EQ(wrongMagic.GetInternalNavMeshQuery(), nullptr);
         EXPECT_EQ(log.Count(kFailed), 1);
         EXPECT_EQ(log.Messages().size(), 1U);
     }
@@ -138,6 +140,10 @@ TEST_F(NavMeshAssetTest, BuildsTheRunTimeMeshOrRefusesWithOneError)
     grid.AwakeFromLoad(kDidLoadFromDisk);
     dtNavMesh* first = grid.GetInternalNavMesh();
     ASSERT_NE(first, nullptr);
+    // The asset's query object: 2048 search nodes over its own mesh.
+    ASSERT_NE(grid.GetInternalNavMeshQuery(), nullptr);
+    EXPECT_EQ(grid.GetInternalNavMeshQuery()->getAttachedNavMesh(), first);
+    EXPECT_EQ(grid.GetInternalNavMeshQuery()->getNodePool()->getMaxNodes(), 2048);
     EXPECT_EQ(grid.GetQueryExtents(), Vector3f(0.5F, 2.0F, 0.5F));
     // Every awake rebuilds, dropping the manager's hold on the old mesh first.
     grid.AwakeFromLoad(kDidLoadFromDisk);

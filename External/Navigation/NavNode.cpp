@@ -1,0 +1,199 @@
+#include "External/Navigation/NavNode.h"
+
+#include <new>
+
+#include "External/Navigation/NavAlloc.h"
+#include "External/Navigation/NavGeometry.h"
+#include "External/Navigation/NavMesh.h"
+
+dtQueryFilter::dtQueryFilter() : m_includeFlags(0xffffffffu)
+{
+    for (int i = 0; i < DT_MAX_AREAS; ++i)
+        m_areaCost[i] = 1.0f;
+}
+
+dtQueryFilter dtQueryFilter::createFilterForIncludeFlags(unsigned int flags)
+{
+    dtQueryFilter filter;
+    filter.m_includeFlags = flags;
+    return filter;
+}
+
+float dtQueryFilter::getCostFactor(const dtMeshTile* tile, const dtPoly* poly) const
+{
+    if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION && (poly->verts[4] & DT_OFFMESH_COST_OVERRIDE) != 0)
+    {
+        const int index = (int)(poly - tile->polys) - tile->header->offMeshBase;
+        if (index >= 0 && index < tile->header->offMeshConCount)
+            return tile->offMeshCons[index].costOverride;
+    }
+    return m_areaCost[poly->getArea() & 0x1f];
+}
+
+unsigned int dtHashRef(dtPolyRef ref, int hashSize)
+{
+    unsigned int a = ref;
+    a = (~(a << 15)) + a;
+    a = a ^ (a >> 10);
+    a = a * 9;
+    a = a ^ (a >> 6);
+    a = (~(a << 11)) + a;
+    a = a ^ (a >> 16);
+    return a & (unsigned int)(hashSize - 1);
+}
+
+dtNodePool::dtNodePool(int maxNodes, int hashSize)
+    : m_nodes(nullptr), m_first(nullptr), m_next(nullptr), m_maxNodes(maxNodes), m_hashSize(0), m_nodeCount(0)
+{
+    if (maxNodes < 0 || maxNodes > 0xfffe + 1)
+        m_maxNodes = maxNodes = 0;
+    unsigned int buckets = hashSize > 0 ? dtNextPow2((unsigned int)hashSize) : 1;
+    if (buckets == 0 || buckets > 0x40000000u)
+        buckets = 0x40000000u;
+    m_hashSize = (int)buckets;
+    m_nodes = (dtNode*)dtAlloc((int)sizeof(dtNode) * (maxNodes > 0 ? maxNodes : 1), DT_ALLOC_PERM);
+    m_next = (dtNodeIndex*)dtAlloc((int)sizeof(dtNodeIndex) * (maxNodes > 0 ? maxNodes : 1), DT_ALLOC_PERM);
+    m_first = (dtNodeIndex*)dtAlloc((int)sizeof(dtNodeIndex) * m_hashSize, DT_ALLOC_PERM);
+    if (!isValid())
+        return;
+    for (int i = 0; i < m_hashSize; ++i)
+        m_first[i] = DT_NULL_IDX;
+    for (int i = 0; i < maxNodes; ++i)
+    {
+        m_next[i] = DT_NULL_IDX;
+        m_nodes[i] = dtNode();
+    }
+}
+
+dtNodePool::~dtNodePool()
+{
+    dtFree(m_nodes);
+    dtFree(m_next);
+    dtFree(m_first);
+}
+
+void dtNodePool::clear()
+{
+    for (int i = 0; i < m_hashSize; ++i)
+        m_first[i] = DT_NULL_IDX;
+    m_nodeCount = 0;
+}
+
+dtNode* dtNodePool::findNode(dtPolyRef id) const
+{
+    for (dtNodeIndex i = m_first[dtHashRef(id, m_hashSize)]; i != DT_NULL_IDX; i = m_next[i])
+    {
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    }
+    return nullptr;
+}
+
+dtNode* dtNodePool::getNode(dtPolyRef id)
+{
+    const unsigned int bucket = dtHashRef(id, m_hashSize);
+    for (dtNodeIndex i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
+    {
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    }
+    if (m_nodeCount >= m_maxNodes)
+        return nullptr;
+    const dtNodeIndex i = (dtNodeIndex)m_nodeCount;
+    m_nodeCount++;
+    dtNode* node = &m_nodes[i];
+    node->pidx = 0;
+    node->cost = 0;
+    node->total = 0;
+    node->id = id;
+    node->flags = 0;
+    m_next[i] = m_first[bucket];
+    m_first[bucket] = i;
+    return node;
+}
+
+dtNodeQueue::dtNodeQueue(int capacity) : m_heap(nullptr), m_capacity(capacity < 0 ? 0 : capacity), m_size(0)
+{
+    m_heap = (dtNode**)dtAlloc((int)sizeof(dtNode*) * (m_capacity + 1), DT_ALLOC_PERM);
+}
+
+dtNodeQueue::~dtNodeQueue() { dtFree(m_heap); }
+
+void dtNodeQueue::bubbleUp(int i, dtNode* node)
+{
+    int parent = (i - 1) / 2;
+    while (i > 0 && m_heap[parent]->total > node->total)
+    {
+        m_heap[i] = m_heap[parent];
+        i = parent;
+        parent = (i - 1) / 2;
+    }
+    m_heap[i] = node;
+}
+
+void dtNodeQueue::trickleDown(int i, dtNode* node)
+{
+    int child = i * 2 + 1;
+    while (child < m_size)
+    {
+        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
+            child++;
+        m_heap[i] = m_heap[child];
+        i = child;
+        child = i * 2 + 1;
+    }
+    bubbleUp(i, node);
+}
+
+dtNode* dtNodeQueue::pop()
+{
+    dtNode* result = m_heap[0];
+    m_size--;
+    trickleDown(0, m_heap[m_size]);
+    return result;
+}
+
+void dtNodeQueue::push(dtNode* node)
+{
+    // The pool never holds more nodes than the heap has room for, and every node is pushed once while
+    // open; the guard keeps a misuse from writing past the array.
+    if (m_size >= m_capacity + 1)
+        return;
+    m_size++;
+    bubbleUp(m_size - 1, node);
+}
+
+void dtNodeQueue::modify(dtNode* node)
+{
+    for (int i = 0; i < m_size; ++i)
+    {
+        if (m_heap[i] == node)
+        {
+            bubbleUp(i, node);
+            return;
+        }
+    }
+}
+
+void PolyQueue::UpdateCost(dtPolyRef ref, float cost, dtNode* parent, int edge)
+{
+    dtNode* node = pool->findNode(ref);
+    if (node != nullptr)
+    {
+        if ((node->flags & DT_NODE_CLOSED) != 0 || cost >= node->total)
+            return;
+        node->total = cost;
+        node->pidx = pool->getNodeIdx(parent);
+        node->pos[0] = (float)edge;
+        queue->modify(node);
+        return;
+    }
+    node = pool->getNode(ref);
+    if (node == nullptr)
+        return;
+    node->total = cost;
+    node->pos[0] = (float)edge;
+    node->pidx = pool->getNodeIdx(parent);
+    node->flags = DT_NODE_OPEN;
+    queue->push(node);
+}

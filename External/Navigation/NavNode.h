@@ -1,0 +1,131 @@
+#pragma once
+// The query filter every navigation query consults, and the bookkeeping of the polygon graph searches:
+// search nodes drawn from a fixed pool found again by a power-of-two hash with 16-bit chains, and the
+// open list, a binary min-heap of node pointers on the node's total. All of it is allocated once, with
+// the query object that owns it; nothing here allocates afterwards. Main thread only.
+
+#include "External/Navigation/NavMeshData.h"
+
+struct dtMeshTile;
+
+static const int DT_MAX_AREAS = 32;
+
+// Admission and costs of polygons; copied by value.
+class dtQueryFilter
+{
+public:
+    dtQueryFilter();
+    // All 32 costs 1 and the include mask `flags`.
+    static dtQueryFilter createFilterForIncludeFlags(unsigned int flags);
+
+    float getAreaCost(int area) const { return m_areaCost[area]; }
+    void setAreaCost(int area, float cost) { m_areaCost[area] = cost; }
+    unsigned int getIncludeFlags() const { return m_includeFlags; }
+    void setIncludeFlags(unsigned int flags) { m_includeFlags = flags; }
+
+    // The admission rule: layer flags meet the include mask, and an off-mesh polygon must be active.
+    bool passFilter(const dtPoly* poly) const
+    {
+        if ((m_includeFlags & poly->flags) == 0)
+            return false;
+        return poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION || (poly->verts[4] & DT_OFFMESH_ACTIVE) != 0;
+    }
+    // The cost per unit walked on the polygon: an off-mesh cost override in force, else the layer cost.
+    float getCostFactor(const dtMeshTile* tile, const dtPoly* poly) const;
+
+private:
+    float m_areaCost[DT_MAX_AREAS];
+    unsigned int m_includeFlags;
+};
+
+typedef unsigned short dtNodeIndex;
+static const dtNodeIndex DT_NULL_IDX = 0xffff;
+
+enum dtNodeFlags
+{
+    DT_NODE_OPEN = 0x01,
+    DT_NODE_CLOSED = 0x02
+};
+
+struct dtNode
+{
+    float pos[3];
+    float cost;
+    float total;
+    unsigned int pidx : 30;
+    unsigned int flags : 2;
+    dtPolyRef id;
+};
+
+class dtNodePool
+{
+public:
+    // `hashSize` is a power of two (others are rounded up, 0 becomes 1); isValid is false when the
+    // arrays could not be allocated.
+    dtNodePool(int maxNodes, int hashSize);
+    ~dtNodePool();
+    dtNodePool(const dtNodePool&) = delete;
+    dtNodePool& operator=(const dtNodePool&) = delete;
+
+    bool isValid() const { return m_nodes != nullptr && m_first != nullptr && m_next != nullptr; }
+    void clear();
+    // The node of `id`, made when absent; null when absent and the pool is full.
+    dtNode* getNode(dtPolyRef id);
+    dtNode* findNode(dtPolyRef id) const;
+
+    // Index i + 1 of node i; 0 for none.
+    unsigned int getNodeIdx(const dtNode* node) const { return node ? (unsigned int)(node - m_nodes) + 1 : 0; }
+    dtNode* getNodeAtIdx(unsigned int idx) const { return idx ? &m_nodes[idx - 1] : nullptr; }
+    int getMaxNodes() const { return m_maxNodes; }
+    int getHashSize() const { return m_hashSize; }
+    int getNodeCount() const { return m_nodeCount; }
+
+private:
+    dtNode* m_nodes;
+    dtNodeIndex* m_first;
+    dtNodeIndex* m_next;
+    int m_maxNodes;
+    int m_hashSize;
+    int m_nodeCount;
+};
+
+// The bucket of a polygon reference in a table of `hashSize` (a power of two) buckets.
+unsigned int dtHashRef(dtPolyRef ref, int hashSize);
+
+class dtNodeQueue
+{
+public:
+    explicit dtNodeQueue(int capacity);
+    ~dtNodeQueue();
+    dtNodeQueue(const dtNodeQueue&) = delete;
+    dtNodeQueue& operator=(const dtNodeQueue&) = delete;
+
+    bool isValid() const { return m_heap != nullptr; }
+    void clear() { m_size = 0; }
+    bool empty() const { return m_size == 0; }
+    int size() const { return m_size; }
+    dtNode* top() const { return m_heap[0]; }
+    dtNode* at(int i) const { return m_heap[i]; }
+    dtNode* pop();
+    void push(dtNode* node);
+    // Moves a node whose total decreased up to its place; nothing when it is not in the heap.
+    void modify(dtNode* node);
+
+    void bubbleUp(int i, dtNode* node);
+    void trickleDown(int i, dtNode* node);
+
+private:
+    dtNode** m_heap;
+    int m_capacity;
+    int m_size;
+};
+
+// A borrowed pool and open list searched by distance (the nearest-edge search).
+struct PolyQueue
+{
+    dtNodePool* pool;
+    dtNodeQueue* queue;
+    // Opens or improves the node of `ref` with total `cost`, parent and edge index (kept as a float in
+    // the position's first component); closed nodes, no improvement and a full pool change nothing.
+    void UpdateCost(dtPolyRef ref, float cost, dtNode* parent, int edge);
+};
