@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -17,6 +18,7 @@ void AddAnimationClassesToRegistry()
     AddImplementedClass(ClassID(Avatar), &Avatar::RegisterClass, &RegisterClass_Avatar);
     AddImplementedClass(ClassID(RuntimeAnimatorController), &RuntimeAnimatorController::RegisterClass, &RegisterClass_RuntimeAnimatorController);
     AddImplementedClass(ClassID(AnimatorController), &AnimatorController::RegisterClass, &RegisterClass_AnimatorController);
+    AddImplementedClass(ClassID(Animator), &Animator::RegisterClass, &RegisterClass_Animator);
 }
 
 namespace
