@@ -2,6 +2,9 @@
 
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
@@ -11,14 +14,26 @@ IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_CullingMode(kCullingBasedOnRenderers), m_ApplyRootMotion(true), m_AnimatePhysics(false), m_Speed(1.0F),
-      m_LogWarnings(true), m_AvatarPlayback(label), m_RecorderMode(kRecorderNormal), m_PlaybackDeltaTime(0.0F), m_PlaybackTime(0.0F)
+      m_LogWarnings(true), m_AvatarPlayback(label), m_RecorderMode(kRecorderNormal), m_PlaybackDeltaTime(0.0F), m_PlaybackTime(0.0F),
+      m_Allocator(label), m_AvatarConstant(nullptr), m_AvatarInput(nullptr), m_AvatarMemory(nullptr), m_AvatarWorkspace(nullptr),
+      m_AvatarOutput(nullptr), m_BoundTransformIDs(MemLabelId(kMemDynamicArrayId)), m_BoundNodes(MemLabelId(kMemDynamicArrayId)),
+      m_AvatarUser(this), m_ControllerUser(this)
 {
 }
 
-Animator::~Animator() {}
+Animator::~Animator() { ClearObject(); }
+
+namespace
+{
+void AnimatorClearObject(void* receiver, int, MessageData&) { static_cast<Animator*>(static_cast<Object*>(receiver))->ClearObject(); }
+void AnimatorTransformChanged(void* receiver, int, MessageData& data) { static_cast<Animator*>(static_cast<Object*>(receiver))->TransformChanged(data.data.intValue); }
+}
 
 void Animator::InitializeClass()
 {
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kTransformChanged, &AnimatorTransformChanged, kMessageParamInt);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &AnimatorClearObject, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAvatar, &AnimatorClearObject, kMessageParamNone);
     // Name hashes share the core library's CRC-32 table.
     gaitrix::crc32::Initialize();
 }
@@ -31,7 +46,12 @@ void Animator::Reset()
     m_AnimatePhysics = false;
 }
 
-void Animator::AwakeFromLoad(AwakeFromLoadMode mode) { Super::AwakeFromLoad(mode); }
+void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (GetGameObjectPtr() != nullptr && IsActive())
+        CreateObject();
+}
 
 bool Animator::IsValid() const { return m_Controller.GetInstanceID() != 0 && m_Avatar.GetInstanceID() != 0; }
 
@@ -39,8 +59,10 @@ Avatar* Animator::GetAvatar() const { return m_Avatar; }
 
 void Animator::SetAvatar(Avatar* avatar)
 {
-    if (m_Avatar != PPtr<Avatar>(avatar))
-        m_Avatar = avatar;
+    if (m_Avatar == PPtr<Avatar>(avatar))
+        return;
+    m_Avatar = avatar;
+    CreateObject();
 }
 
 AnimatorController* Animator::GetAnimatorController() const { return m_Controller; }
@@ -49,8 +71,10 @@ RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { retu
 
 void Animator::SetAnimatorController(AnimatorController* controller)
 {
-    if (m_Controller != PPtr<AnimatorController>(controller))
-        m_Controller = controller;
+    if (m_Controller == PPtr<AnimatorController>(controller))
+        return;
+    m_Controller = controller;
+    CreateObject();
 }
 
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
@@ -62,7 +86,6 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
 
 void Animator::SetAnimatePhysics(bool animatePhysics) { m_AnimatePhysics = animatePhysics; }
 
-void Animator::TransformChanged(int) {}
 
 void Animator::WarningStringIfLoggingActive(const std::string& text) const
 {

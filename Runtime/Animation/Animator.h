@@ -12,7 +12,21 @@
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/UserList.h"
+#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/gaitrix/generic/Memory.h"
 
+namespace gaitrix
+{
+namespace animation
+{
+    struct AvatarConstant;
+    struct AvatarInput;
+    struct AvatarMemory;
+    struct AvatarOutput;
+    struct AvatarWorkspace;
+}
+}
 class Avatar;
 class AnimatorController;
 class RuntimeAnimatorController;
@@ -49,8 +63,19 @@ public:
     // Both references are set (non-zero instance IDs).
     bool IsValid() const;
     // The avatar memory exists; and the controller memory with it.
-    bool IsAvatarInitialize() const { return false; }
+    bool IsAvatarInitialize() const { return m_AvatarMemory != nullptr; }
     bool IsInitialize() const { return false; }
+
+    // Releases, then binds as far as the references and their data allow.
+    void CreateObject();
+    // The bound transforms of the avatar's skeleton nodes; false (arrays empty) when the avatar has no
+    // constant or its table of strings lacks a node's name.
+    bool BindSkeleton();
+    // Releases everything bound; the bound transforms and the recorder stay.
+    void ClearObject();
+    // CreateObject when not bound; whether the animator is bound.
+    bool Prepare();
+    const gaitrix::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
 
     Avatar* GetAvatar() const;
     void SetAvatar(Avatar* avatar);
@@ -66,13 +91,15 @@ public:
     bool GetAnimatePhysics() const { return m_AnimatePhysics; }
     void SetAnimatePhysics(bool animatePhysics);
 
-    // Bound transforms; none while unbound.
-    int GetBoneCount() const { return 0; }
-    Transform* GetBone(int index) const { return nullptr; }
-    bool IsControlled(const Transform&) const { return false; }
+    // Bound transforms: entry 0 is the animator's own transform for node 0.
+    int GetBoneCount() const { return int(m_BoundTransformIDs.size()); }
+    Transform* GetBone(int index) const;
+    // The skeleton node a bound transform stands for.
+    int GetBoneNode(int index) const { return m_BoundNodes[size_t(index)]; }
+    bool IsControlled(const Transform& transform) const;
     // The bound avatar's human; false and 1.0 while unbound.
-    bool IsHuman() const { return false; }
-    float GetHumanScale() const { return 1.0F; }
+    bool IsHuman() const;
+    float GetHumanScale() const;
     // Position (bit 1) and rotation (bit 2) changes reach the bound avatar memory's root.
     void TransformChanged(int changeMask);
 
@@ -98,6 +125,17 @@ private:
     int m_RecorderMode;
     float m_PlaybackDeltaTime;
     float m_PlaybackTime;
+
+    gaitrix::memory::GaitrixAllocator m_Allocator;
+    const gaitrix::animation::AvatarConstant* m_AvatarConstant;
+    gaitrix::animation::AvatarInput* m_AvatarInput;
+    gaitrix::animation::AvatarMemory* m_AvatarMemory;
+    gaitrix::animation::AvatarWorkspace* m_AvatarWorkspace;
+    gaitrix::animation::AvatarOutput* m_AvatarOutput;
+    dynamic_array<int> m_BoundTransformIDs;
+    dynamic_array<int> m_BoundNodes;
+    UserListNode m_AvatarUser;
+    UserListNode m_ControllerUser;
 };
 
 template<class TransferFunction>

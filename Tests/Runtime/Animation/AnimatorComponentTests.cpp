@@ -9,6 +9,10 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/gaitrix/animation/Avatar.h"
+#include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -146,4 +150,122 @@ TEST(AnimatorComponent, WarningsFollowTheLogWarningsFlag)
     EXPECT_EQ(1, log.Count("first warning"));
     EXPECT_EQ(0, log.Count("second warning"));
     EXPECT_EQ(scene.animator.GetInstanceID(), log.Find("first warning").instanceID);
+}
+
+namespace
+{
+// "Root" with the animator, "A" below it, "B" below A and "C" beside A.
+struct Rig
+{
+    Nerin::GameObject* root = CreateGameObject("Root", "Transform", "Animator", nullptr);
+    Nerin::GameObject* a = CreateGameObject("A", "Transform", nullptr);
+    Nerin::GameObject* b = CreateGameObject("B", "Transform", nullptr);
+    Nerin::GameObject* c = CreateGameObject("C", "Transform", nullptr);
+    Animator& animator = *root->QueryComponent<Animator>();
+    Rig()
+    {
+        a->QueryTransform()->SetParent(root->QueryTransform());
+        b->QueryTransform()->SetParent(a->QueryTransform());
+        c->QueryTransform()->SetParent(root->QueryTransform());
+    }
+    ~Rig() { DestroyObjectHighLevel(root, true); }
+};
+
+// A generic avatar over a hierarchy of the given names (its own objects are gone afterwards).
+Avatar* AvatarOver(const char* a, const char* b, const char* c)
+{
+    Nerin::GameObject* root = CreateGameObject("Model", "Transform", nullptr);
+    for (const char* name : {a, c})
+        CreateGameObject(name, "Transform", nullptr)->QueryTransform()->SetParent(root->QueryTransform());
+    Nerin::GameObject* below = CreateGameObject(b, "Transform", nullptr);
+    below->QueryTransform()->SetParent(root->QueryTransform()->GetChild(0));
+    Avatar* avatar = AvatarBuilder::BuildGenericAvatar(*root, "");
+    DestroyObjectHighLevel(root, true);
+    return avatar;
+}
+}
+
+// Each skeleton node finds its transform by name below the animator; a renamed one is logged once per
+// binding and left out, the others still bind.
+TEST(AnimatorBinding, SkeletonNodesFindTheirTransformsByName)
+{
+    Rig rig;
+    Avatar* avatar = AvatarOver("A", "B", "C");
+    ASSERT_TRUE(avatar->IsValid());
+    rig.animator.SetAvatar(avatar);
+    EXPECT_TRUE(rig.animator.IsAvatarInitialize());
+    EXPECT_FALSE(rig.animator.IsInitialize());
+    ASSERT_EQ(4, rig.animator.GetBoneCount());
+    EXPECT_EQ(rig.root->QueryTransform(), rig.animator.GetBone(0));
+    EXPECT_EQ(rig.a->QueryTransform(), rig.animator.GetBone(1));
+    EXPECT_EQ(rig.b->QueryTransform(), rig.animator.GetBone(2));
+    EXPECT_EQ(rig.c->QueryTransform(), rig.animator.GetBone(3));
+    EXPECT_TRUE(rig.animator.IsControlled(*rig.b->QueryTransform()));
+    EXPECT_FALSE(rig.animator.IsHuman());
+
+    rig.b->SetName("Renamed");
+    LogCapture log(LogCapture::kConsoleEntries);
+    rig.animator.CreateObject();
+    EXPECT_EQ(1, log.Count("[gaitrix]: BindSkeleton: cannot find Transform 'B'"));
+    EXPECT_EQ(0, log.Find("[gaitrix]: BindSkeleton: cannot find Transform 'B'").instanceID);
+    ASSERT_EQ(3, rig.animator.GetBoneCount());
+    EXPECT_EQ(3, rig.animator.GetBoneNode(2));
+    EXPECT_FALSE(rig.animator.IsControlled(*rig.b->QueryTransform()));
+    EXPECT_TRUE(rig.animator.IsAvatarInitialize());
+    rig.animator.SetAvatar(nullptr);
+    DestroySingleObject(avatar);
+}
+
+// A node whose ID the table of strings lacks fails the whole skeleton binding, with only the error.
+TEST(AnimatorBinding, NodeMissingFromTheTableOfStringsFailsTheBinding)
+{
+    Rig rig;
+    Avatar* source = AvatarOver("A", "B", "C");
+    TOSVector partial = source->GetTOS();
+    partial.erase(gaitrix::processCRC32("B"));
+    Avatar* damaged = CreateObjectFromCode<Avatar>();
+    damaged->SetAsset(source->GetAsset(), partial);
+    LogCapture log(LogCapture::kConsoleEntries);
+    rig.animator.SetAvatar(damaged);
+    EXPECT_EQ(1, log.Count("Binding Skeleton to Avatar failed"));
+    EXPECT_EQ(rig.animator.GetInstanceID(), log.Find("Binding Skeleton to Avatar failed").instanceID);
+    EXPECT_EQ(0, log.Count("cannot find Transform"));
+    EXPECT_EQ(0, rig.animator.GetBoneCount());
+    EXPECT_FALSE(rig.animator.IsAvatarInitialize());
+    rig.animator.SetAvatar(nullptr);
+    DestroySingleObject(damaged);
+    DestroySingleObject(source);
+}
+
+// The avatar's change message releases the animator; binding again sees the new constant. The root's
+// rotation change reaches the avatar memory, a scale change does not.
+TEST(AnimatorBinding, AvatarChangeReleasesAndTransformChangesReachTheRoot)
+{
+    Rig rig;
+    Avatar* avatar = AvatarOver("A", "B", "C");
+    rig.animator.SetAvatar(avatar);
+    ASSERT_TRUE(rig.animator.IsAvatarInitialize());
+    Transform& root = *rig.root->QueryTransform();
+    // Through the transform's own message.
+    root.SetRotation(Quaternionf(0.0F, 0.6F, 0.0F, 0.8F));
+    EXPECT_FLOAT_EQ(0.6F, rig.animator.GetAvatarMemory()->m_AvatarX.q.y);
+    // The fields changed behind the messages' back: each mask bit copies its part only.
+    *root.GetLocalRotationField() = Quaternionf(0.0F, 0.0F, 0.6F, 0.8F);
+    *root.GetLocalPositionField() = Vector3f(5, 0, 0);
+    rig.animator.TransformChanged(8);
+    EXPECT_FLOAT_EQ(0.6F, rig.animator.GetAvatarMemory()->m_AvatarX.q.y);
+    EXPECT_FLOAT_EQ(0.0F, rig.animator.GetAvatarMemory()->m_AvatarX.t.x);
+    rig.animator.TransformChanged(2);
+    EXPECT_FLOAT_EQ(0.6F, rig.animator.GetAvatarMemory()->m_AvatarX.q.z);
+    EXPECT_FLOAT_EQ(0.0F, rig.animator.GetAvatarMemory()->m_AvatarX.t.x);
+    rig.animator.TransformChanged(1);
+    EXPECT_FLOAT_EQ(5.0F, rig.animator.GetAvatarMemory()->m_AvatarX.t.x);
+
+    avatar->SetAsset(avatar->GetAsset(), avatar->GetTOS());
+    EXPECT_FALSE(rig.animator.IsAvatarInitialize());
+    EXPECT_FALSE(rig.animator.Prepare());
+    EXPECT_TRUE(rig.animator.IsAvatarInitialize());
+    // Destroying the avatar releases the animator too.
+    DestroySingleObject(avatar);
+    EXPECT_FALSE(rig.animator.IsAvatarInitialize());
 }
