@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -18,6 +19,12 @@
 
 namespace gaitrix
 {
+namespace skeleton
+{
+    struct Skeleton;
+    struct SkeletonMask;
+    struct SkeletonMaskElement;
+}
 namespace animation
 {
     struct AvatarConstant;
@@ -148,5 +155,12 @@ void Animator::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
     transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
 }
+
+// A controller layer's skeleton mask (path IDs with weights) for one avatar skeleton: (node, weight)
+// pairs. A first element with path ID 0 stands for the root, node 0; every other element is looked up
+// by ID and dropped when it names no node or node 0. A mask that keeps one entry per node, each of
+// weight 1 or more, changes nothing: the result is then empty, as it is when nothing is kept.
+void BuildLayerSkeletonMask(const gaitrix::skeleton::SkeletonMask& mask, const gaitrix::skeleton::Skeleton& skeleton,
+                            std::vector<gaitrix::skeleton::SkeletonMaskElement>& kept);
 
 void RegisterClass_Animator();

@@ -159,3 +159,33 @@ void Animator::TransformChanged(int changeMask)
         m_AvatarMemory->m_AvatarX.q = math::float4(q.x, q.y, q.z, q.w);
     }
 }
+
+void BuildLayerSkeletonMask(const gaitrix::skeleton::SkeletonMask& mask, const gaitrix::skeleton::Skeleton& skeleton,
+                            std::vector<gaitrix::skeleton::SkeletonMaskElement>& kept)
+{
+    kept.clear();
+    uint32_t first = 0;
+    if (mask.m_Count > 0 && mask.m_Data[0].m_Index == 0)
+    {
+        gaitrix::skeleton::SkeletonMaskElement root;
+        root.m_Index = 0;
+        root.m_Weight = mask.m_Data[0].m_Weight;
+        kept.push_back(root);
+        first = 1;
+    }
+    for (uint32_t i = first; i < mask.m_Count; ++i)
+    {
+        const int32_t node = gaitrix::skeleton::SkeletonFindNode(&skeleton, mask.m_Data[i].m_Index);
+        if (node <= 0)
+            continue;
+        gaitrix::skeleton::SkeletonMaskElement element;
+        element.m_Index = uint32_t(node);
+        element.m_Weight = mask.m_Data[i].m_Weight;
+        kept.push_back(element);
+    }
+    bool changesNothing = kept.size() == skeleton.m_Count;
+    for (size_t i = 0; changesNothing && i < kept.size(); ++i)
+        changesNothing = kept[i].m_Weight >= 1.0F;
+    if (changesNothing)
+        kept.clear();
+}

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/gaitrix/animation/Avatar.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
+#include "Runtime/gaitrix/skeleton/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -268,4 +269,52 @@ TEST(AnimatorBinding, AvatarChangeReleasesAndTransformChangesReachTheRoot)
     // Destroying the avatar releases the animator too.
     DestroySingleObject(avatar);
     EXPECT_FALSE(rig.animator.IsAvatarInitialize());
+}
+
+// A layer's mask for one skeleton: the root by path ID 0 only in first place, other elements by their
+// node, dropped for no node or node 0; a mask covering every node at full weight is no mask.
+TEST(AnimatorBinding, LayerMasksForTheAvatarSkeleton)
+{
+    Avatar* avatar = AvatarOver("A", "B", "C");
+    const gaitrix::skeleton::Skeleton& skeleton = *avatar->GetAsset()->m_Skeleton;
+    const uint32_t a = gaitrix::processCRC32("A"), b = gaitrix::processCRC32("B"), c = gaitrix::processCRC32("C");
+    const uint32_t root = skeleton.m_ID[0];
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, float>> elements;
+        std::vector<std::pair<uint32_t, float>> expected;
+    } kCases[] = {
+        {"root by path 0, then nodes", {{0, 0.5F}, {b, 0.25F}, {a, 1.0F}}, {{0, 0.5F}, {2, 0.25F}, {1, 1.0F}}},
+        {"path 0 later names no node", {{a, 1.0F}, {0, 1.0F}}, {{1, 1.0F}}},
+        {"the root's own ID is dropped", {{root, 1.0F}, {c, 0.5F}}, {{3, 0.5F}}},
+        {"an unknown path is dropped", {{gaitrix::processCRC32("Ghost"), 1.0F}, {c, 1.0F}}, {{3, 1.0F}}},
+        {"every node at full weight is no mask", {{0, 1.0F}, {a, 1.0F}, {b, 2.0F}, {c, 1.0F}}, {}},
+        {"every node, one below full weight", {{0, 1.0F}, {a, 1.0F}, {b, 0.5F}, {c, 1.0F}}, {{0, 1.0F}, {1, 1.0F}, {2, 0.5F}, {3, 1.0F}}},
+        {"nothing kept", {{gaitrix::processCRC32("Ghost"), 1.0F}}, {}},
+        {"empty", {}, {}},
+    };
+    for (const Case& k : kCases)
+    {
+        std::vector<gaitrix::skeleton::SkeletonMaskElement> elements;
+        for (const auto& [id, weight] : k.elements)
+        {
+            gaitrix::skeleton::SkeletonMaskElement e;
+            e.m_Index = id;
+            e.m_Weight = weight;
+            elements.push_back(e);
+        }
+        gaitrix::skeleton::SkeletonMask mask;
+        mask.m_Count = uint32_t(elements.size());
+        mask.m_Data = elements.empty() ? nullptr : elements.data();
+        std::vector<gaitrix::skeleton::SkeletonMaskElement> kept(3);
+        BuildLayerSkeletonMask(mask, skeleton, kept);
+        ASSERT_EQ(k.expected.size(), kept.size()) << k.what;
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            EXPECT_EQ(k.expected[i].first, kept[i].m_Index) << k.what;
+            EXPECT_EQ(k.expected[i].second, kept[i].m_Weight) << k.what;
+        }
+    }
+    DestroySingleObject(avatar);
 }
