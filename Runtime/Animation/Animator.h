@@ -27,6 +27,13 @@ namespace skeleton
 }
 namespace animation
 {
+    struct AnimationSet;
+    struct AnimationSetMemory;
+    struct ClipMuscleConstant;
+    struct ClipMuscleMemory;
+    struct ClipMuscleOutput;
+    struct ControllerConstant;
+    struct ControllerMemory;
     struct AvatarConstant;
     struct AvatarInput;
     struct AvatarMemory;
@@ -34,6 +41,7 @@ namespace animation
     struct AvatarWorkspace;
 }
 }
+class AnimationClip;
 class Avatar;
 class AnimatorController;
 class RuntimeAnimatorController;
@@ -71,7 +79,7 @@ public:
     bool IsValid() const;
     // The avatar memory exists; and the controller memory with it.
     bool IsAvatarInitialize() const { return m_AvatarMemory != nullptr; }
-    bool IsInitialize() const { return false; }
+    bool IsInitialize() const { return m_AvatarMemory != nullptr && m_ControllerMemory != nullptr; }
 
     // Releases, then binds as far as the references and their data allow.
     void CreateObject();
@@ -82,7 +90,19 @@ public:
     void ClearObject();
     // CreateObject when not bound; whether the animator is bound.
     bool Prepare();
+    // Recreates the animation set, the controller memory and the layer masks, then binds the clips.
+    void ResetControllerMemory();
+    void BindAnimationClips();
+    void ClearAnimationSet();
+    void ClearSkeletonMask();
+    // The compact avatar memory (its controller memory inside the same block) and its byte size.
     const gaitrix::animation::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
+    uint32_t GetAvatarMemorySize() const { return m_AvatarMemorySize; }
+    // The controller memory binding made, which holds the layer masks and the parameters' curve flags.
+    const gaitrix::animation::ControllerMemory* GetControllerMemory() const { return m_ControllerMemory; }
+    const gaitrix::animation::AnimationSet* GetAnimationSet() const { return m_AnimationSet; }
+    // The clip slots bound in a layer.
+    uint32_t GetLayerClipCount(uint32_t layer) const { return layer < m_ClipCountLayers ? m_ClipCounts[layer] : 0; }
 
     Avatar* GetAvatar() const;
     void SetAvatar(Avatar* avatar);
@@ -120,6 +140,9 @@ public:
     const AvatarPlayback& GetRecorder() const { return m_AvatarPlayback; }
 
 private:
+    void BindClipCurves(AnimationClip& clip, gaitrix::animation::ClipMuscleConstant& muscle, gaitrix::animation::ClipMuscleOutput& output,
+                        gaitrix::animation::ClipMuscleMemory& memory, bool additive);
+
     PPtr<Avatar> m_Avatar;
     PPtr<AnimatorController> m_Controller;
     int32_t m_CullingMode;
@@ -139,6 +162,13 @@ private:
     gaitrix::animation::AvatarMemory* m_AvatarMemory;
     gaitrix::animation::AvatarWorkspace* m_AvatarWorkspace;
     gaitrix::animation::AvatarOutput* m_AvatarOutput;
+    const gaitrix::animation::ControllerConstant* m_ControllerConstant;
+    gaitrix::animation::ControllerMemory* m_ControllerMemory;
+    gaitrix::animation::AnimationSet* m_AnimationSet;
+    gaitrix::animation::AnimationSetMemory* m_AnimationSetMemory;
+    uint32_t* m_ClipCounts;
+    uint32_t m_ClipCountLayers;
+    uint32_t m_AvatarMemorySize;
     dynamic_array<int> m_BoundTransformIDs;
     dynamic_array<int> m_BoundNodes;
     UserListNode m_AvatarUser;

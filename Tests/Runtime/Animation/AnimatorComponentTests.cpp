@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -18,6 +19,9 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/gaitrix/generic/ValueArray.h"
+#include "Tests/Runtime/Animation/AvatarTestSupport.h"
 #include "Tests/Support/Engine/ByteTable.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -316,5 +320,77 @@ TEST(AnimatorBinding, LayerMasksForTheAvatarSkeleton)
             EXPECT_EQ(k.expected[i].second, kept[i].m_Weight) << k.what;
         }
     }
+    DestroySingleObject(avatar);
+}
+
+// Bound to the stored controller of avatar_layout_bytes.py (one layer masked to "Hips", defaults int 3 and
+// float 0.5, one clip reference that cannot be loaded): the layer mask for this avatar, the parameters'
+// defaults and the controller memory inside the one compact block; the controller's change message
+// releases the animator, which binds again with fresh values.
+TEST(AnimatorBinding, ControllerBindingAndRebindingWithFreshParameters)
+{
+    Rig rig;
+    rig.a->SetName("Hips");
+    Avatar* avatar = AvatarBuilder::BuildGenericAvatar(*rig.root, "");
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    ASSERT_TRUE(ReadAllObjectBytes(*controller, avatartest::Fixture("controller"), false));
+    controller->AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_NE(nullptr, controller->GetAsset());
+
+    LogCapture log;
+    rig.animator.SetAvatar(avatar);
+    rig.animator.SetAnimatorController(controller);
+    ASSERT_TRUE(rig.animator.IsInitialize());
+    EXPECT_EQ(0, log.Count("Animatorcontroller failed to load AnimationClip")) << "an unloadable reference passes silently";
+
+    const gaitrix::animation::ControllerMemory& kept = *rig.animator.GetControllerMemory();
+    ASSERT_EQ(1u, kept.m_HumanLayerCount);
+    const gaitrix::skeleton::SkeletonMask* mask = kept.m_LayerSkeletonMask[0].Get();
+    ASSERT_NE(nullptr, mask);
+    ASSERT_EQ(1u, mask->m_Count);
+    EXPECT_EQ(1u, mask->m_Data[0].m_Index);
+    EXPECT_EQ(1.0F, mask->m_Data[0].m_Weight);
+    EXPECT_EQ(1u, rig.animator.GetLayerClipCount(0)) << "the walk stops at the end of the clip list";
+    EXPECT_EQ(nullptr, rig.animator.GetAnimationSet()->m_ClipConstant[0][0].m_Clip);
+
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(rig.animator.GetAvatarMemory());
+    const uint32_t size = rig.animator.GetAvatarMemorySize();
+    ASSERT_GT(size, 0u);
+    const gaitrix::animation::ControllerMemory* inside = rig.animator.GetAvatarMemory()->m_ControllerMemory.Get();
+    EXPECT_NE(&kept, inside);
+    EXPECT_TRUE(reinterpret_cast<const uint8_t*>(inside) > block && reinterpret_cast<const uint8_t*>(inside) < block + size);
+    gaitrix::ValueArray& values = *const_cast<gaitrix::animation::ControllerMemory*>(inside)->m_Values;
+    EXPECT_TRUE(reinterpret_cast<const uint8_t*>(&values) > block && reinterpret_cast<const uint8_t*>(&values) < block + size);
+    ASSERT_EQ(1u, values.m_IntCount);
+    EXPECT_EQ(3, values.m_IntValues[0]);
+    EXPECT_EQ(0.5F, values.m_FloatValues[0]);
+    values.m_IntValues[0] = 7;
+
+    controller->GetObjectUsers().SendMessage(kDidModifyAnimatorController);
+    EXPECT_FALSE(rig.animator.IsAvatarInitialize());
+    EXPECT_TRUE(rig.animator.Prepare());
+    EXPECT_EQ(3, rig.animator.GetAvatarMemory()->m_ControllerMemory->m_Values->m_IntValues[0]);
+
+    // A clip without a runtime asset is named once per binding through the log-warnings flag; its slot
+    // stays empty.
+    AnimationClip* walk = CreateObjectFromCode<AnimationClip>();
+    walk->SetName("Walk");
+    controller->GetAnimationClips()[0] = walk;
+    LogCapture entries(LogCapture::kConsoleEntries);
+    rig.animator.CreateObject();
+    EXPECT_EQ(1, entries.Count("Animatorcontroller failed to load AnimationClip Walk"));
+    EXPECT_EQ(rig.animator.GetInstanceID(), entries.Find("Animatorcontroller failed to load AnimationClip Walk").instanceID);
+    EXPECT_EQ(nullptr, rig.animator.GetAnimationSet()->m_ClipConstant[0][0].m_Clip);
+    EXPECT_TRUE(rig.animator.IsInitialize());
+    rig.animator.SetLogWarnings(false);
+    rig.animator.CreateObject();
+    EXPECT_EQ(1, entries.Count("Animatorcontroller failed to load AnimationClip Walk"));
+
+    rig.animator.SetAnimatorController(nullptr);
+    EXPECT_TRUE(rig.animator.IsAvatarInitialize());
+    EXPECT_FALSE(rig.animator.IsInitialize());
+    DestroySingleObject(controller);
+    DestroySingleObject(walk);
+    rig.animator.SetAvatar(nullptr);
     DestroySingleObject(avatar);
 }
