@@ -14,7 +14,7 @@ IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_CullingMode(kCullingBasedOnRenderers), m_ApplyRootMotion(true), m_AnimatePhysics(false), m_Speed(1.0F),
-      m_LogWarnings(true), m_AvatarPlayback(label), m_RecorderMode(kRecorderNormal), m_PlaybackDeltaTime(0.0F), m_PlaybackTime(0.0F),
+      m_ForceStateTime(false), m_ForcedStateTime(0.0F), m_LogWarnings(true), m_AvatarPlayback(label), m_RecorderMode(kRecorderNormal), m_PlaybackDeltaTime(0.0F), m_PlaybackTime(0.0F),
       m_Allocator(label), m_AvatarConstant(nullptr), m_AvatarInput(nullptr), m_AvatarMemory(nullptr), m_AvatarWorkspace(nullptr),
       m_AvatarOutput(nullptr), m_ControllerConstant(nullptr), m_ControllerMemory(nullptr), m_AnimationSet(nullptr),
       m_AnimationSetMemory(nullptr), m_ClipCounts(nullptr), m_ClipCountLayers(0), m_AvatarMemorySize(0), m_BoundTransformIDs(MemLabelId(kMemDynamicArrayId)), m_BoundNodes(MemLabelId(kMemDynamicArrayId)),

@@ -14,11 +14,14 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/UserList.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/gaitrix/generic/Memory.h"
 
 namespace gaitrix
 {
+namespace statemachine { struct StateMachineMemory; }
 namespace skeleton
 {
     struct Skeleton;
@@ -130,6 +133,64 @@ public:
     // Position (bit 1) and rotation (bit 2) changes reach the bound avatar memory's root.
     void TransformChanged(int changeMask);
 
+    // Parameters by ID (the CRC-32 of the name). Results: 0 done, 1 another type, 2 no such parameter,
+    // 3 not bound, 4 driven by a clip curve, 5 refused while playing a recording back.
+    enum GetSetValueResult
+    {
+        kParameterMatchesType = 0,
+        kParameterMismatchFailure = 1,
+        kParameterDoesNotExist = 2,
+        kAnimatorNotInitialized = 3,
+        kParameterIsControlledByCurve = 4,
+        kAnimatorInPlaybackMode = 5
+    };
+    GetSetValueResult SetFloat(uint32_t id, float value);
+    GetSetValueResult SetInteger(uint32_t id, int value);
+    GetSetValueResult SetBool(uint32_t id, bool value);
+    GetSetValueResult SetVector(uint32_t id, const Vector3f& value);
+    GetSetValueResult SetQuaternion(uint32_t id, const Quaternionf& value);
+    GetSetValueResult GetFloat(uint32_t id, float& value) const;
+    GetSetValueResult GetInteger(uint32_t id, int& value) const;
+    GetSetValueResult GetBool(uint32_t id, bool& value) const;
+    GetSetValueResult GetVector(uint32_t id, Vector3f& value) const;
+    GetSetValueResult GetQuaternion(uint32_t id, Quaternionf& value) const;
+    // Moves the float towards the target: v + |step| × (target − v) / (damp + |step|); the target itself
+    // for a damp time of 0 or less.
+    GetSetValueResult SetFloatDamp(uint32_t id, float target, float dampTime, float deltaTime);
+    bool HasParameter(uint32_t id) const;
+    GetSetValueResult ParameterControlledByCurve(uint32_t id) const;
+    // The result's warning (none for 0 and 5), naming the parameter, or "Hash %d" for an ID.
+    void ValidateParameterString(GetSetValueResult result, const std::string& name) const;
+    void ValidateParameterID(GetSetValueResult result, uint32_t id) const;
+
+    // Layers of the bound controller; invalid indices log "Invalid Layer Index" when bound.
+    int GetHumanLayerCount() const;
+    bool ValidateLayerIndex(int layer) const;
+    std::string GetHumanLayerName(int layer) const;
+    void SetHumanLayerWeight(int layer, float weight);
+    // 1.0 for layer 0 and 0.0 for the others when it cannot be read.
+    float GetHumanLayerWeight(int layer) const;
+    void SetLayersAffectMassCenter(bool affect);
+    bool GetLayersAffectMassCenter() const;
+    // Where the layer's clips start in the controller's clip list.
+    int GetLayerClipOffset(int layer) const;
+    // The current state, or the next one while in a transition.
+    struct StateInfo
+    {
+        uint32_t nameHash = 0;
+        float normalizedTime = 0.0F;
+        float length = 0.0F;
+        uint32_t tagHash = 0;
+        bool loop = false;
+    };
+    bool GetAnimatorStateInfo(int layer, bool current, StateInfo& info) const;
+    std::string GetAnimatorStateName(int layer, bool current) const;
+    bool IsInTransition(int layer) const;
+
+    void SetSpeed(float speed) { m_Speed = speed; }
+    // Requests the time for the next evaluation's first state machine.
+    void ForceStateNormalizedTime(float normalizedTime);
+    bool IsStateTimeForced() const { return m_ForceStateTime; }
     float GetSpeed() const { return m_Speed; }
     bool GetLogWarnings() const { return m_LogWarnings; }
     void SetLogWarnings(bool logWarnings) { m_LogWarnings = logWarnings; }
@@ -149,7 +210,15 @@ private:
     bool m_ApplyRootMotion;
     bool m_AnimatePhysics;
 
+    template<class T>
+    GetSetValueResult SetValue(uint32_t id, const T& value);
+    template<class T>
+    GetSetValueResult GetValue(uint32_t id, T& value) const;
+    const gaitrix::statemachine::StateMachineMemory* LayerStateMachineMemory(int layer) const;
+
     float m_Speed;
+    bool m_ForceStateTime;
+    float m_ForcedStateTime;
     bool m_LogWarnings;
     AvatarPlayback m_AvatarPlayback;
     int m_RecorderMode;

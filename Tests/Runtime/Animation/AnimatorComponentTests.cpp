@@ -394,3 +394,185 @@ TEST(AnimatorBinding, ControllerBindingAndRebindingWithFreshParameters)
     rig.animator.SetAvatar(nullptr);
     DestroySingleObject(avatar);
 }
+
+namespace
+{
+// An animator bound to the stored controller (parameters "Speed" float, "Count" int 3, "Jump" bool; one
+// layer "Base Layer" over "Locomotion" and "Idle").
+struct BoundRig
+{
+    Rig rig;
+    Avatar* avatar = nullptr;
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    Animator& animator = rig.animator;
+    bool ok = false;
+    BoundRig()
+    {
+        avatar = AvatarBuilder::BuildGenericAvatar(*rig.root, "");
+        if (!ReadAllObjectBytes(*controller, avatartest::Fixture("controller"), false))
+            return;
+        controller->AwakeFromLoad(kDidLoadFromDisk);
+        animator.SetAvatar(avatar);
+        animator.SetAnimatorController(controller);
+        ok = animator.IsInitialize();
+    }
+    ~BoundRig()
+    {
+        animator.SetAnimatorController(nullptr);
+        animator.SetAvatar(nullptr);
+        DestroySingleObject(controller);
+        DestroySingleObject(avatar);
+    }
+};
+
+uint32_t Id(const char* name) { return gaitrix::processCRC32(name); }
+}
+
+// Results 0 to 3 of sets and gets by type, with what each leaves; unbound answers 3 and neutral values.
+TEST(AnimatorParameters, SetAndGetByTypeWithTheirResults)
+{
+    Rig unbound;
+    float f = 7.0F;
+    EXPECT_EQ(Animator::kAnimatorNotInitialized, unbound.animator.SetFloat(Id("Speed"), 1.0F));
+    EXPECT_EQ(Animator::kAnimatorNotInitialized, unbound.animator.GetFloat(Id("Speed"), f));
+    EXPECT_EQ(0.0F, f);
+    EXPECT_FALSE(unbound.animator.HasParameter(Id("Speed")));
+
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    Animator& a = b.animator;
+    EXPECT_TRUE(a.HasParameter(Id("Count")));
+    int count = 0;
+    EXPECT_EQ(Animator::kParameterMatchesType, a.GetInteger(Id("Count"), count));
+    EXPECT_EQ(3, count) << "the controller's default";
+    EXPECT_EQ(Animator::kParameterMismatchFailure, a.SetFloat(Id("Count"), 9.0F));
+    EXPECT_EQ(Animator::kParameterMatchesType, a.GetInteger(Id("Count"), count));
+    EXPECT_EQ(3, count) << "a set of another type changes nothing";
+    EXPECT_EQ(Animator::kParameterMismatchFailure, a.GetFloat(Id("Count"), f));
+    EXPECT_EQ(0.0F, f);
+    EXPECT_EQ(Animator::kParameterMatchesType, a.SetInteger(Id("Count"), -4));
+    EXPECT_EQ(Animator::kParameterMatchesType, a.GetInteger(Id("Count"), count));
+    EXPECT_EQ(-4, count);
+    EXPECT_EQ(Animator::kParameterDoesNotExist, a.SetBool(Id("Nope"), true));
+    bool jump = true;
+    EXPECT_EQ(Animator::kParameterMatchesType, a.GetBool(Id("Jump"), jump));
+    EXPECT_FALSE(jump);
+    EXPECT_EQ(Animator::kParameterMatchesType, a.SetBool(Id("Jump"), true));
+    EXPECT_EQ(Animator::kParameterMatchesType, a.GetBool(Id("Jump"), jump));
+    EXPECT_TRUE(jump);
+    EXPECT_EQ(Animator::kParameterMismatchFailure, a.SetVector(Id("Speed"), Vector3f(1, 2, 3)));
+    Quaternionf q(1, 2, 3, 4);
+    EXPECT_EQ(Animator::kParameterMismatchFailure, a.GetQuaternion(Id("Speed"), q));
+    EXPECT_EQ(1.0F, q.w);
+    EXPECT_EQ(0.0F, q.x);
+    Vector3f v(1, 2, 3);
+    EXPECT_EQ(Animator::kParameterDoesNotExist, a.GetVector(Id("Nope"), v));
+    EXPECT_EQ(0.0F, v.y);
+
+    // The values live in the compact block's controller memory.
+    EXPECT_EQ(Animator::kParameterMatchesType, a.SetFloat(Id("Speed"), 0.0F));
+    EXPECT_EQ(Animator::kParameterMatchesType, a.SetFloatDamp(Id("Speed"), 1.0F, 0.5F, 0.5F));
+    EXPECT_EQ(Animator::kParameterMatchesType, a.GetFloat(Id("Speed"), f));
+    EXPECT_EQ(0.5F, f);
+    EXPECT_EQ(0.5F, a.GetAvatarMemory()->m_ControllerMemory->m_Values->m_FloatValues[0]);
+    EXPECT_EQ(Animator::kParameterMatchesType, a.SetFloatDamp(Id("Speed"), 1.0F, 0.0F, 0.5F));
+    EXPECT_EQ(Animator::kParameterMatchesType, a.GetFloat(Id("Speed"), f));
+    EXPECT_EQ(1.0F, f);
+    EXPECT_EQ(Animator::kParameterMismatchFailure, a.SetFloatDamp(Id("Jump"), 1.0F, 0.5F, 0.5F));
+}
+
+// A parameter driven by a clip's curve refuses sets (4) and can still be read.
+TEST(AnimatorParameters, CurveDrivenParametersRefuseSets)
+{
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    const_cast<gaitrix::animation::ControllerMemory*>(b.animator.GetControllerMemory())->m_IsAdditionalArray[0] = true;
+    EXPECT_EQ(Animator::kParameterIsControlledByCurve, b.animator.SetFloat(Id("Speed"), 2.0F));
+    EXPECT_EQ(Animator::kParameterIsControlledByCurve, b.animator.ParameterControlledByCurve(Id("Speed")));
+    EXPECT_EQ(Animator::kParameterMatchesType, b.animator.ParameterControlledByCurve(Id("Count")));
+    EXPECT_EQ(Animator::kParameterDoesNotExist, b.animator.ParameterControlledByCurve(Id("Nope")));
+    float f = 3.0F;
+    EXPECT_EQ(Animator::kParameterMatchesType, b.animator.GetFloat(Id("Speed"), f));
+    EXPECT_EQ(0.5F, f);
+}
+
+// Each result's warning, exact, against the animator; "Hash %d" for an ID; nothing for 0 and 5, and
+// nothing at all with log warnings off.
+TEST(AnimatorParameters, ResultWarnings)
+{
+    Scene scene;
+    LogCapture log(LogCapture::kConsoleEntries);
+    const struct
+    {
+        Animator::GetSetValueResult result;
+        const char* expected;
+    } kCases[] = {
+        {Animator::kParameterMismatchFailure, "Parameter type 'Speed' does not match."},
+        {Animator::kParameterDoesNotExist, "Parameter 'Speed' does not exist."},
+        {Animator::kAnimatorNotInitialized, "Animator has not been initialized."},
+        {Animator::kParameterIsControlledByCurve, "Parameter 'Speed' is controlled by a curve."},
+    };
+    for (const auto& c : kCases)
+    {
+        log.Clear();
+        scene.animator.ValidateParameterString(c.result, "Speed");
+        ASSERT_EQ(1u, log.Messages().size()) << c.expected;
+        EXPECT_EQ(c.expected, log.Messages()[0]);
+        EXPECT_EQ(scene.animator.GetInstanceID(), log.Entries()[0].instanceID);
+    }
+    log.Clear();
+    scene.animator.ValidateParameterID(Animator::kParameterDoesNotExist, uint32_t(-5));
+    scene.animator.ValidateParameterID(Animator::kParameterDoesNotExist, 7u);
+    EXPECT_EQ((std::vector<std::string>{"Parameter 'Hash -5' does not exist.", "Parameter 'Hash 7' does not exist."}), log.Messages());
+    log.Clear();
+    scene.animator.ValidateParameterString(Animator::kParameterMatchesType, "Speed");
+    scene.animator.ValidateParameterString(Animator::kAnimatorInPlaybackMode, "Speed");
+    scene.animator.SetLogWarnings(false);
+    scene.animator.ValidateParameterString(Animator::kParameterDoesNotExist, "Speed");
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+// Layers: count, name, weights, invalid indices (the error only when bound), the unbound weights.
+TEST(AnimatorParameters, LayersAndStates)
+{
+    Rig unbound;
+    LogCapture log(LogCapture::kConsoleEntries);
+    EXPECT_EQ(1.0F, unbound.animator.GetHumanLayerWeight(0));
+    EXPECT_EQ(0.0F, unbound.animator.GetHumanLayerWeight(1));
+    EXPECT_EQ(0, unbound.animator.GetHumanLayerCount());
+    EXPECT_EQ(0, log.Count("Invalid Layer Index"));
+
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    Animator& a = b.animator;
+    EXPECT_EQ(1, a.GetHumanLayerCount());
+    EXPECT_EQ("Base Layer", a.GetHumanLayerName(0));
+    EXPECT_EQ(1.0F, a.GetHumanLayerWeight(0));
+    a.SetHumanLayerWeight(0, 0.25F);
+    EXPECT_EQ(0.25F, a.GetHumanLayerWeight(0));
+    log.Clear();
+    EXPECT_EQ("", a.GetHumanLayerName(1));
+    EXPECT_EQ(0.0F, a.GetHumanLayerWeight(1));
+    EXPECT_FALSE(a.ValidateLayerIndex(-1));
+    a.SetHumanLayerWeight(1, 0.5F);
+    EXPECT_EQ(4, log.Count("Invalid Layer Index"));
+    EXPECT_EQ(0, log.Find("Invalid Layer Index").instanceID);
+
+    Animator::StateInfo info;
+    ASSERT_TRUE(a.GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(Id("Locomotion"), info.nameHash);
+    EXPECT_TRUE(info.loop);
+    EXPECT_EQ("Locomotion", a.GetAnimatorStateName(0, true));
+    EXPECT_FALSE(a.GetAnimatorStateInfo(0, false, info)) << "no next state outside a transition";
+    EXPECT_EQ("", a.GetAnimatorStateName(0, false));
+    EXPECT_FALSE(a.IsInTransition(0));
+    EXPECT_EQ(0, a.GetLayerClipOffset(0));
+
+    EXPECT_FALSE(a.GetLayersAffectMassCenter());
+    a.SetLayersAffectMassCenter(true);
+    EXPECT_TRUE(a.GetLayersAffectMassCenter());
+    a.ForceStateNormalizedTime(0.5F);
+    EXPECT_TRUE(a.IsStateTimeForced());
+    a.SetSpeed(-2.0F);
+    EXPECT_EQ(-2.0F, a.GetSpeed());
+}
