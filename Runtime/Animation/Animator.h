@@ -25,6 +25,7 @@ namespace statemachine { struct StateMachineMemory; }
 namespace skeleton
 {
     struct Skeleton;
+    struct SkeletonPose;
     struct SkeletonMask;
     struct SkeletonMaskElement;
 }
@@ -93,6 +94,13 @@ public:
     void ClearObject();
     // CreateObject when not bound; whether the animator is bound.
     bool Prepare();
+    // Direct pose writes: every bound transform's local position, rotation (normalised) and scale from
+    // its node's entry, then one position, rotation and scale change (mask 11) from the animator's own
+    // transform; the default pose of the bound avatar; and the reverse read.
+    void WriteSkeletonPose(const gaitrix::skeleton::SkeletonPose& pose);
+    void WriteDefaultPose();
+    void ReadSkeletonPose(gaitrix::skeleton::SkeletonPose& pose) const;
+
     // Recreates the animation set, the controller memory and the layer masks, then binds the clips.
     void ResetControllerMemory();
     void BindAnimationClips();

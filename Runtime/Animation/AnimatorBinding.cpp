@@ -445,3 +445,44 @@ void BuildLayerSkeletonMask(const gaitrix::skeleton::SkeletonMask& mask, const g
     if (changesNothing)
         kept.clear();
 }
+
+void Animator::WriteSkeletonPose(const gaitrix::skeleton::SkeletonPose& pose)
+{
+    for (size_t i = 0; i < m_BoundTransformIDs.size(); ++i)
+    {
+        Transform* transform = GetBone(int(i));
+        const int node = m_BoundNodes[i];
+        if (transform == nullptr || node < 0 || uint32_t(node) >= pose.m_Count)
+            continue;
+        const math::xform& x = pose.m_X[node];
+        const math::float4 q = math::normalise(x.q);
+        *transform->GetLocalPositionField() = Vector3f(x.t.x, x.t.y, x.t.z);
+        *transform->GetLocalRotationField() = Quaternionf(q.x, q.y, q.z, q.w);
+        *transform->GetLocalScaleField() = Vector3f(x.s.x, x.s.y, x.s.z);
+        transform->RecalculateTransformType();
+    }
+    Transform* own = GetGameObjectPtr() != nullptr ? GetGameObject().QueryTransform() : nullptr;
+    if (own != nullptr)
+        own->SendTransformChanged(11);
+}
+
+void Animator::WriteDefaultPose()
+{
+    if (m_AvatarConstant != nullptr && !m_AvatarConstant->m_SkeletonPose.IsNull())
+        WriteSkeletonPose(*m_AvatarConstant->m_SkeletonPose);
+}
+
+void Animator::ReadSkeletonPose(gaitrix::skeleton::SkeletonPose& pose) const
+{
+    for (size_t i = 0; i < m_BoundTransformIDs.size(); ++i)
+    {
+        const Transform* transform = GetBone(int(i));
+        const int node = m_BoundNodes[i];
+        if (transform == nullptr || node < 0 || uint32_t(node) >= pose.m_Count)
+            continue;
+        const Vector3f t = transform->GetLocalPosition();
+        const Quaternionf q = transform->GetLocalRotation();
+        const Vector3f s = transform->GetLocalScale();
+        pose.m_X[node] = math::xform(math::float4(t.x, t.y, t.z, 0.0F), math::float4(q.x, q.y, q.z, q.w), math::float4(s.x, s.y, s.z, 1.0F));
+    }
+}

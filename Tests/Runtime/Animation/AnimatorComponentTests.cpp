@@ -576,3 +576,47 @@ TEST(AnimatorParameters, LayersAndStates)
     a.SetSpeed(-2.0F);
     EXPECT_EQ(-2.0F, a.GetSpeed());
 }
+
+// The default pose written to the bound transforms (the children's world positions follow) and read
+// back; a node without transform keeps the pose's entry.
+TEST(AnimatorBinding, DefaultPoseWrittenAndReadBack)
+{
+    Rig rig;
+    rig.a->QueryTransform()->SetLocalPosition(Vector3f(1, 0, 0));
+    rig.b->QueryTransform()->SetLocalPosition(Vector3f(0, 2, 0));
+    rig.c->QueryTransform()->SetLocalScale(Vector3f(3, 3, 3));
+    HumanDescription description;
+    AvatarBuilder::Options options;
+    options.avatarType = kGeneric;
+    options.includeAllTransforms = true;
+    options.readLocalTransforms = true;
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    ASSERT_EQ("", AvatarBuilder::BuildAvatar(*avatar, *rig.root, description, options));
+    rig.animator.SetAvatar(avatar);
+    ASSERT_TRUE(rig.animator.IsAvatarInitialize());
+
+    rig.a->QueryTransform()->SetLocalPosition(Vector3f(9, 9, 9));
+    rig.b->QueryTransform()->SetLocalRotation(Quaternionf(0, 0.6F, 0, 0.8F));
+    rig.c->QueryTransform()->SetLocalScale(Vector3f(1, 1, 1));
+    const Vector3f movedB = rig.b->QueryTransform()->GetPosition();
+    EXPECT_FLOAT_EQ(9.0F, movedB.x);
+    rig.animator.WriteDefaultPose();
+    EXPECT_FLOAT_EQ(1.0F, rig.a->QueryTransform()->GetLocalPosition().x);
+    EXPECT_FLOAT_EQ(1.0F, rig.b->QueryTransform()->GetLocalRotation().w);
+    EXPECT_FLOAT_EQ(3.0F, rig.c->QueryTransform()->GetLocalScale().y);
+    const Vector3f b = rig.b->QueryTransform()->GetPosition();
+    EXPECT_FLOAT_EQ(1.0F, b.x);
+    EXPECT_FLOAT_EQ(2.0F, b.y);
+
+    gaitrix::memory::GaitrixAllocator allocator(kMemAnimation);
+    gaitrix::skeleton::SkeletonPose* pose = gaitrix::skeleton::CreateSkeletonPose(avatar->GetAsset()->m_Skeleton.Get(), allocator);
+    rig.b->QueryTransform()->SetLocalPosition(Vector3f(0, 5, 0));
+    rig.animator.ReadSkeletonPose(*pose);
+    EXPECT_FLOAT_EQ(1.0F, pose->m_X[1].t.x);
+    EXPECT_FLOAT_EQ(5.0F, pose->m_X[2].t.y);
+    EXPECT_FLOAT_EQ(3.0F, pose->m_X[3].s.z);
+    EXPECT_FLOAT_EQ(1.0F, pose->m_X[3].s.w);
+    gaitrix::skeleton::DestroySkeletonPose(pose, allocator);
+    rig.animator.SetAvatar(nullptr);
+    DestroySingleObject(avatar);
+}
