@@ -94,6 +94,22 @@ public:
     void ClearObject();
     // CreateObject when not bound; whether the animator is bound.
     bool Prepare();
+    // The batch update of the frame or the fixed step: pass 1 (state machines, clips and root motion on
+    // workers, then each game object moved on the main thread) and pass 2 (retarget, IK layer by layer
+    // with "OnAnimatorIK" between, and the write of the animated channels on workers, then one change
+    // notification per direct child). deltaTime is before the animators' speeds. Unbound animators are
+    // bound first and left out when that fails. Main thread; jobs run on the job scheduler when there is
+    // one, else in order on this thread.
+    static void UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove, bool doRetargetIKWrite);
+    // Both passes on this animator alone.
+    void Update(float deltaTime);
+    Vector3f GetDeltaPosition() const { return m_DeltaPosition; }
+    Quaternionf GetDeltaRotation() const { return m_DeltaRotation; }
+    float GetGravityWeight() const;
+    // The built-in root motion alone ("OnAnimatorMoveBuiltin", then the transform when no component
+    // applied it), whatever the apply-root-motion flag says.
+    void ApplyBuiltinRootMotion();
+
     // Direct pose writes: every bound transform's local position, rotation (normalised) and scale from
     // its node's entry, then one position, rotation and scale change (mask 11) from the animator's own
     // transform; the default pose of the bound avatar; and the reverse read.
@@ -218,12 +234,32 @@ private:
     bool m_ApplyRootMotion;
     bool m_AnimatePhysics;
 
+    void InitStep(float deltaTime);
+    void FKStep();
+    void RetargetStep();
+    void AvatarIKAndEndStep();
+    void AvatarWriteStep();
+    void ApplyOnAnimatorMove();
+    void ApplyOnAnimatorIK(int layer);
+    void ApplySkeletonPose();
+    void Record(float deltaTime);
+    bool SupportsOnAnimatorMove() const;
+    static void* FKStepStatic(void* animator);
+    static void* RetargetStepStatic(void* animator);
+    static void* AvatarIKAndEndStepStatic(void* animator);
+    static void* AvatarWriteStepStatic(void* animator);
+
     template<class T>
     GetSetValueResult SetValue(uint32_t id, const T& value);
     template<class T>
     GetSetValueResult GetValue(uint32_t id, T& value) const;
     const gaitrix::statemachine::StateMachineMemory* LayerStateMachineMemory(int layer) const;
 
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    Vector3f m_PivotPosition;
+    Vector3f m_TargetPosition;
+    Quaternionf m_TargetRotation;
     float m_Speed;
     bool m_ForceStateTime;
     float m_ForcedStateTime;

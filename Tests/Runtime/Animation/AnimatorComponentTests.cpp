@@ -620,3 +620,41 @@ TEST(AnimatorBinding, DefaultPoseWrittenAndReadBack)
     rig.animator.SetAvatar(nullptr);
     DestroySingleObject(avatar);
 }
+
+// The frame update on the stored controller: a zero step keeps the first-evaluation flag, a real one
+// clears it; the state machine takes the transition its parameter opens; with built-in root motion and
+// no clip the object stays where it was put.
+TEST(AnimatorUpdate, PassesAdvanceTheStateMachineAndKeepTheRoot)
+{
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    Animator& a = b.animator;
+    Transform& root = *b.rig.root->QueryTransform();
+    root.SetPosition(Vector3f(5, 0, 0));
+    // The first evaluation of a generic avatar without root-motion node puts its root at the default
+    // pose's root (identity for an avatar built from script).
+    a.Update(0.0F);
+    EXPECT_TRUE(a.GetAvatarMemory()->m_FirstEval);
+    EXPECT_FLOAT_EQ(0.0F, root.GetPosition().x);
+    a.Update(0.1F);
+    EXPECT_FALSE(a.GetAvatarMemory()->m_FirstEval);
+    EXPECT_FALSE(a.IsInTransition(0));
+    // Afterwards the object stays where it is put.
+    root.SetPosition(Vector3f(5, 0, 0));
+    a.Update(0.1F);
+    EXPECT_FLOAT_EQ(5.0F, root.GetPosition().x);
+    EXPECT_FLOAT_EQ(5.0F, a.GetAvatarMemory()->m_AvatarX.t.x);
+
+    ASSERT_EQ(Animator::kParameterMatchesType, a.SetFloat(Id("Speed"), 1.0F));
+    a.Update(0.1F);
+    EXPECT_TRUE(a.IsInTransition(0));
+    EXPECT_EQ("Idle", a.GetAnimatorStateName(0, false));
+    EXPECT_EQ("Locomotion", a.GetAnimatorStateName(0, true));
+    EXPECT_FLOAT_EQ(5.0F, root.GetPosition().x);
+    EXPECT_EQ(Vector3f(0, 0, 0), a.GetDeltaPosition());
+
+    // Speed 0 still evaluates, with a zero step.
+    a.SetSpeed(0.0F);
+    a.Update(0.1F);
+    EXPECT_TRUE(a.IsInTransition(0));
+}
