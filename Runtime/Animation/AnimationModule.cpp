@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -35,7 +36,35 @@ void AnimationUpdate()
         manager->Update(false);
 }
 
+void AnimatorFixedUpdateFKMove()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->FixedUpdateFKMove();
+}
+
+void AnimatorFixedUpdateRetargetIKWrite()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->FixedUpdateRetargetIKWrite();
+}
+
+void AnimatorUpdateFKMove()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->UpdateFKMove();
+}
+
+void AnimatorUpdateRetargetIKWrite()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->UpdateRetargetIKWrite();
+}
+
 const PlayerLoopStepBinding kLoopSteps[] = {
+    {PlayerLoopAction::AnimatorFixedUpdateFKMove, &AnimatorFixedUpdateFKMove},
+    {PlayerLoopAction::AnimatorFixedUpdateRetargetIKWrite, &AnimatorFixedUpdateRetargetIKWrite},
+    {PlayerLoopAction::AnimatorUpdateFKMove, &AnimatorUpdateFKMove},
+    {PlayerLoopAction::AnimatorUpdateRetargetIKWrite, &AnimatorUpdateRetargetIKWrite},
     {PlayerLoopAction::AnimationFixedUpdate, &AnimationFixedUpdate},
     {PlayerLoopAction::AnimationUpdate, &AnimationUpdate},
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -15,7 +16,7 @@ IMPLEMENT_OBJECT_SERIALIZE(Animator)
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_CullingMode(kCullingBasedOnRenderers), m_ApplyRootMotion(true), m_AnimatePhysics(false), m_DeltaPosition(0.0F, 0.0F, 0.0F),
       m_DeltaRotation(0.0F, 0.0F, 0.0F, 1.0F), m_PivotPosition(0.0F, 0.0F, 0.0F), m_TargetPosition(0.0F, 0.0F, 0.0F),
-      m_TargetRotation(0.0F, 0.0F, 0.0F, 1.0F), m_Speed(1.0F),
+      m_TargetRotation(0.0F, 0.0F, 0.0F, 1.0F), m_ManagerIndex{-1, -1}, m_Speed(1.0F),
       m_ForceStateTime(false), m_ForcedStateTime(0.0F), m_LogWarnings(true), m_AvatarPlayback(label), m_RecorderMode(kRecorderNormal), m_PlaybackDeltaTime(0.0F), m_PlaybackTime(0.0F),
       m_Allocator(label), m_AvatarConstant(nullptr), m_AvatarInput(nullptr), m_AvatarMemory(nullptr), m_AvatarWorkspace(nullptr),
       m_AvatarOutput(nullptr), m_ControllerConstant(nullptr), m_ControllerMemory(nullptr), m_AnimationSet(nullptr),
@@ -24,7 +25,11 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Animator::~Animator() { ClearObject(); }
+Animator::~Animator()
+{
+    RemoveFromManager();
+    ClearObject();
+}
 
 namespace
 {
@@ -37,8 +42,32 @@ void Animator::InitializeClass()
     Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kTransformChanged, &AnimatorTransformChanged, kMessageParamInt);
     Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &AnimatorClearObject, kMessageParamNone);
     Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAvatar, &AnimatorClearObject, kMessageParamNone);
+    AnimatorManager::InitializeClass();
     // Name hashes share the core library's CRC-32 table.
     gaitrix::crc32::Initialize();
+}
+
+void Animator::CleanupClass() { AnimatorManager::CleanupClass(); }
+
+void Animator::AddToManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->AddAnimator(*this);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->RemoveAnimator(*this);
+}
+
+void Animator::UpdateInManager()
+{
+    const bool wanted = IsValid() && IsAddedToManager();
+    if (wanted && !IsInManagerList())
+        AddToManager();
+    else if (!wanted && IsInManagerList())
+        RemoveFromManager();
 }
 
 void Animator::Reset()
@@ -54,6 +83,7 @@ void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (GetGameObjectPtr() != nullptr && IsActive())
         CreateObject();
+    UpdateInManager();
 }
 
 bool Animator::IsValid() const { return m_Controller.GetInstanceID() != 0 && m_Avatar.GetInstanceID() != 0; }
@@ -65,6 +95,7 @@ void Animator::SetAvatar(Avatar* avatar)
     if (m_Avatar == PPtr<Avatar>(avatar))
         return;
     m_Avatar = avatar;
+    UpdateInManager();
     CreateObject();
 }
 
@@ -77,6 +108,7 @@ void Animator::SetAnimatorController(AnimatorController* controller)
     if (m_Controller == PPtr<AnimatorController>(controller))
         return;
     m_Controller = controller;
+    UpdateInManager();
     CreateObject();
 }
 
@@ -87,7 +119,18 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     SetAnimatorController(static_cast<AnimatorController*>(controller));
 }
 
-void Animator::SetAnimatePhysics(bool animatePhysics) { m_AnimatePhysics = animatePhysics; }
+void Animator::SetAnimatePhysics(bool animatePhysics)
+{
+    if (m_AnimatePhysics == animatePhysics)
+        return;
+    m_AnimatePhysics = animatePhysics;
+    // Out of one list and into the other.
+    if (IsInManagerList())
+    {
+        RemoveFromManager();
+        AddToManager();
+    }
+}
 
 
 void Animator::WarningStringIfLoggingActive(const std::string& text) const

@@ -72,12 +72,18 @@ public:
     ~Animator() override;
 
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    // In the frame list or the fixed-step list of the manager.
+    bool IsInManagerList() const { return m_ManagerIndex[0] != -1 || m_ManagerIndex[1] != -1; }
+    int GetManagerIndex(bool fixedStep) const { return m_ManagerIndex[fixedStep ? 1 : 0]; }
+    void SetManagerIndex(bool fixedStep, int index) { m_ManagerIndex[fixedStep ? 1 : 0] = index; }
+    // Listed exactly while both references are set and the behaviour is enabled on an active object.
+    void UpdateInManager();
 
     // Both references are set (non-zero instance IDs).
     bool IsValid() const;
@@ -260,6 +266,7 @@ private:
     Vector3f m_PivotPosition;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
+    int m_ManagerIndex[2];
     float m_Speed;
     bool m_ForceStateTime;
     float m_ForcedStateTime;

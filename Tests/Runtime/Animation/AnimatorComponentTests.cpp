@@ -9,6 +9,8 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -657,4 +659,50 @@ TEST(AnimatorUpdate, PassesAdvanceTheStateMachineAndKeepTheRoot)
     a.SetSpeed(0.0F);
     a.Update(0.1F);
     EXPECT_TRUE(a.IsInTransition(0));
+}
+
+// The manager's lists: only enabled animators with both references; removal moves the last entry into
+// the gap; the physics flag moves a listed animator to the other list and only stores itself on a
+// disabled one; destruction leaves the list.
+TEST(AnimatorManagerLists, MembershipAndSwapRemoval)
+{
+    AnimatorManager& manager = GetAnimatorManager();
+    ASSERT_TRUE(manager.GetFrameList().empty());
+    BoundRig first, second, third;
+    ASSERT_TRUE(first.ok && second.ok && third.ok);
+    ASSERT_EQ(3u, manager.GetFrameList().size());
+    EXPECT_EQ(&first.animator, manager.GetFrameList()[0]);
+    Rig lone;
+    EXPECT_FALSE(lone.animator.IsInManagerList()) << "no avatar, no controller";
+
+    first.animator.SetEnabled(false);
+    ASSERT_EQ(2u, manager.GetFrameList().size());
+    EXPECT_EQ(&third.animator, manager.GetFrameList()[0]);
+    EXPECT_EQ(0, third.animator.GetManagerIndex(false));
+    EXPECT_EQ(&second.animator, manager.GetFrameList()[1]);
+    EXPECT_EQ(-1, first.animator.GetManagerIndex(false));
+
+    second.animator.SetAnimatePhysics(true);
+    EXPECT_EQ(1u, manager.GetFrameList().size());
+    ASSERT_EQ(1u, manager.GetFixedList().size());
+    EXPECT_EQ(0, second.animator.GetManagerIndex(true));
+    EXPECT_EQ(-1, second.animator.GetManagerIndex(false));
+    first.animator.SetAnimatePhysics(true);
+    EXPECT_FALSE(first.animator.IsInManagerList());
+    first.animator.SetEnabled(true);
+    EXPECT_EQ(2u, manager.GetFixedList().size());
+
+    third.animator.SetAnimatorController(nullptr);
+    EXPECT_TRUE(manager.GetFrameList().empty());
+}
+
+// No time passing (here: no time manager) runs no pass: the first-evaluation flag stays.
+TEST(AnimatorManagerLists, ZeroDeltaTimeRunsNothing)
+{
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(nullptr, GetTimeManagerPtr());
+    GetAnimatorManager().UpdateFKMove();
+    GetAnimatorManager().UpdateRetargetIKWrite();
+    EXPECT_TRUE(b.animator.GetAvatarMemory()->m_FirstEval);
 }
