@@ -18,6 +18,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
       m_DeltaRotation(0.0F, 0.0F, 0.0F, 1.0F), m_PivotPosition(0.0F, 0.0F, 0.0F), m_TargetPosition(0.0F, 0.0F, 0.0F),
       m_TargetRotation(0.0F, 0.0F, 0.0F, 1.0F), m_ManagerIndex{-1, -1}, m_Speed(1.0F),
       m_ForceStateTime(false), m_ForcedStateTime(0.0F), m_LogWarnings(true), m_AvatarPlayback(label), m_RecorderMode(kRecorderNormal), m_PlaybackDeltaTime(0.0F), m_PlaybackTime(0.0F),
+      m_RecordedAvatar(nullptr), m_RecordedController(nullptr), m_RecordedSize(0),
       m_Allocator(label), m_AvatarConstant(nullptr), m_AvatarInput(nullptr), m_AvatarMemory(nullptr), m_AvatarWorkspace(nullptr),
       m_AvatarOutput(nullptr), m_ControllerConstant(nullptr), m_ControllerMemory(nullptr), m_AnimationSet(nullptr),
       m_AnimationSetMemory(nullptr), m_ClipCounts(nullptr), m_ClipCountLayers(0), m_AvatarMemorySize(0), m_BoundTransformIDs(MemLabelId(kMemDynamicArrayId)), m_BoundNodes(MemLabelId(kMemDynamicArrayId)),

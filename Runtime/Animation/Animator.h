@@ -227,6 +227,21 @@ public:
     // A warning against this animator, only while the log-warnings flag is set.
     void WarningStringIfLoggingActive(const std::string& text) const;
 
+    // Recording and playback of the evaluation state; calls in the wrong mode warn and change nothing.
+    void StartRecording(int frameCount);
+    void StopRecording() { m_RecorderMode = kRecorderNormal; }
+    void StartPlayback();
+    void StopPlayback() { m_RecorderMode = kRecorderNormal; }
+    float GetPlaybackTime() const;
+    void SetPlaybackTime(float time);
+    // Copies the recorded frame at the time into the avatar memory block in place. A frame recorded for
+    // another binding (avatar, controller or block size) is treated as no recorded data.
+    void SetPlaybackTimeInternal(float time);
+    float GetRecorderStartTime() const { return m_AvatarPlayback.StartTime(); }
+    float GetRecorderStopTime() const { return m_AvatarPlayback.StopTime(); }
+    bool IsPlayingBack() const { return m_RecorderMode == kRecorderPlayback; }
+    bool IsAutoPlayingBack() const { return m_RecorderMode == kRecorderRecord && m_Speed < 0.0F; }
+    float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
     int GetRecorderMode() const { return m_RecorderMode; }
     const AvatarPlayback& GetRecorder() const { return m_AvatarPlayback; }
 
@@ -275,6 +290,10 @@ private:
     int m_RecorderMode;
     float m_PlaybackDeltaTime;
     float m_PlaybackTime;
+    // The binding the recording was made under.
+    const gaitrix::animation::AvatarConstant* m_RecordedAvatar;
+    const gaitrix::animation::ControllerConstant* m_RecordedController;
+    uint32_t m_RecordedSize;
 
     gaitrix::memory::GaitrixAllocator m_Allocator;
     const gaitrix::animation::AvatarConstant* m_AvatarConstant;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/gaitrix/animation/Avatar.h"
 #include "Runtime/gaitrix/animation/AvatarEvaluation.h"
@@ -71,7 +72,15 @@ void* Animator::AvatarWriteStepStatic(void* animator)
 
 void Animator::InitStep(float deltaTime)
 {
-    m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
+    if (IsAutoPlayingBack())
+        SetPlaybackTimeInternal(m_AvatarPlayback.CursorTime() + m_Speed * deltaTime);
+    else
+        m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
+    if (m_RecorderMode == kRecorderPlayback || IsAutoPlayingBack())
+    {
+        m_AvatarInput->m_DeltaTime = m_PlaybackDeltaTime;
+        m_PlaybackDeltaTime = 0.0F;
+    }
     m_AvatarInput->m_ForceStateTime = m_ForceStateTime;
     m_AvatarInput->m_StateTime = m_ForcedStateTime;
     m_ForceStateTime = false;
@@ -168,6 +177,11 @@ void Animator::ApplyOnAnimatorMove()
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().QueryTransform() : nullptr;
     if (transform == nullptr)
         return;
+    if (m_RecorderMode == kRecorderPlayback || IsAutoPlayingBack())
+    {
+        transform->SetPositionAndRotation(ToVector(m_AvatarMemory->m_AvatarX.t), ToQuaternion(math::normalise(m_AvatarMemory->m_AvatarX.q)));
+        return;
+    }
     if (SupportsOnAnimatorMove())
     {
         MessageData none;
@@ -286,4 +300,74 @@ void Animator::Update(float deltaTime)
 {
     Animator* self = this;
     UpdateAvatars(&self, 1, deltaTime, true, true);
+}
+
+void Animator::StartRecording(int frameCount)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+    {
+        WarningStringIfLoggingActive("Can't call StartRecording while in playback mode. You must call StopPlayback.");
+        return;
+    }
+    m_AvatarPlayback.Init(frameCount);
+    m_RecordedAvatar = m_AvatarConstant;
+    m_RecordedController = m_ControllerConstant;
+    m_RecordedSize = m_AvatarMemorySize;
+    m_RecorderMode = kRecorderRecord;
+}
+
+void Animator::StartPlayback()
+{
+    if (m_RecorderMode == kRecorderRecord)
+    {
+        WarningStringIfLoggingActive("Can't call StartPlayback while in record mode. You must call StopRecording.");
+        return;
+    }
+    m_RecorderMode = kRecorderPlayback;
+}
+
+float Animator::GetPlaybackTime() const
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        return m_PlaybackTime;
+    WarningStringIfLoggingActive("Can't call GetPlaybackTime while not in playback mode. You must call StartPlayback before.");
+    return -1.0F;
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        SetPlaybackTimeInternal(time);
+    else
+        WarningStringIfLoggingActive("Can't call SetPlaybackTime while not in playback mode. You must call StartPlayback before.");
+}
+
+void Animator::SetPlaybackTimeInternal(float time)
+{
+    // Frames of another binding would not fit the block's layout; they count as nothing recorded.
+    const bool sameBinding = m_AvatarMemory != nullptr && m_AvatarConstant == m_RecordedAvatar && m_ControllerConstant == m_RecordedController &&
+                             m_AvatarMemorySize == m_RecordedSize && m_AvatarMemorySize != 0;
+    float frameTime = 0.0F;
+    uint32_t frameSize = 0;
+    const gaitrix::animation::AvatarMemory* frame = sameBinding ? m_AvatarPlayback.PlayFrame(time, frameTime, frameSize) : nullptr;
+    if (frame == nullptr || frameSize != m_AvatarMemorySize)
+    {
+        WarningStringIfLoggingActive("Can't playback from recorder, no recorded data found");
+        m_PlaybackDeltaTime = 0.0F;
+        m_PlaybackTime = 0.0F;
+        return;
+    }
+    gaitrix::memory::InPlaceAllocator inPlace(m_AvatarMemory, m_AvatarMemorySize);
+    size_t size = 0;
+    gaitrix::animation::AvatarMemory* copy = CopyBlob(const_cast<gaitrix::animation::AvatarMemory&>(*frame), inPlace, size);
+    if (copy == nullptr)
+    {
+        WarningStringIfLoggingActive("Can't playback from recorder, no recorded data found");
+        m_PlaybackDeltaTime = 0.0F;
+        m_PlaybackTime = 0.0F;
+        return;
+    }
+    m_AvatarMemory = copy;
+    m_PlaybackTime = time;
+    m_PlaybackDeltaTime = time - frameTime;
 }

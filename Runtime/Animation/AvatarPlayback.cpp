@@ -95,9 +95,16 @@ void AvatarPlayback::RecordFrame(float deltaTime, const gaitrix::animation::Avat
     gaitrix::animation::DestroyAvatarMemory(slot.m_Memory, m_Allocator);
     slot.m_Memory = copy;
     slot.m_Time = time;
+    slot.m_Size = uint32_t(size);
 }
 
 const gaitrix::animation::AvatarMemory* AvatarPlayback::PlayFrame(float time, float& outTime)
+{
+    uint32_t size = 0;
+    return PlayFrame(time, outTime, size);
+}
+
+const gaitrix::animation::AvatarMemory* AvatarPlayback::PlayFrame(float time, float& outTime, uint32_t& outSize)
 {
     if (m_StartIndex == -1)
         return nullptr;
@@ -116,5 +123,6 @@ const gaitrix::animation::AvatarMemory* AvatarPlayback::PlayFrame(float time, fl
     }
     m_CursorIndex = found;
     outTime = m_Frames[size_t(found)].m_Time;
+    outSize = m_Frames[size_t(found)].m_Size;
     return m_Frames[size_t(found)].m_Memory;
 }

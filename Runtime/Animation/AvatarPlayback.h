@@ -7,6 +7,7 @@
 // from the cursor and cuts what followed it. Clear frees every frame and returns the recorder to its
 // uninitialised state: it records again only after Init. Main thread only.
 
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Allocator/AllocatorLabels.h"
@@ -18,6 +19,8 @@ struct AvatarFrame
 {
     gaitrix::animation::AvatarMemory* m_Memory = nullptr;
     float m_Time = 0.0F;
+    // The copy's byte size: a frame goes back only into a block of the same size.
+    uint32_t m_Size = 0;
 };
 
 class AvatarPlayback
@@ -35,6 +38,8 @@ public:
     // The last frame recorded at or before time (the first when all are later), its time in outTime;
     // null, nothing changed, when nothing is recorded.
     const gaitrix::animation::AvatarMemory* PlayFrame(float time, float& outTime);
+    // As above, with the found frame's byte size.
+    const gaitrix::animation::AvatarMemory* PlayFrame(float time, float& outTime, uint32_t& outSize);
     // -1.0 while nothing is recorded.
     float StartTime() const { return TimeAt(m_StartIndex); }
     float StopTime() const { return TimeAt(m_StopIndex); }

@@ -706,3 +706,74 @@ TEST(AnimatorManagerLists, ZeroDeltaTimeRunsNothing)
     GetAnimatorManager().UpdateRetargetIKWrite();
     EXPECT_TRUE(b.animator.GetAvatarMemory()->m_FirstEval);
 }
+
+// Recording during updates and playing back in place: mode warnings, the frame at a time restoring its
+// parameters, refused sets during playback, speed -1 playing back while recording, and a frame of
+// another binding refused as no recorded data.
+TEST(AnimatorRecorder, RecordAndPlayBack)
+{
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    Animator& a = b.animator;
+    LogCapture log(LogCapture::kConsoleEntries);
+    a.StartPlayback();
+    a.StartRecording(0);
+    EXPECT_EQ(1, log.Count("Can't call StartRecording while in playback mode. You must call StopPlayback."));
+    EXPECT_TRUE(a.IsPlayingBack());
+    a.StopPlayback();
+
+    a.StartRecording(0);
+    for (float speed : {0.1F, 0.2F, 0.3F})
+    {
+        ASSERT_EQ(Animator::kParameterMatchesType, a.SetFloat(Id("Speed"), speed));
+        a.Update(0.1F);
+    }
+    EXPECT_EQ(0.0F, a.GetRecorderStartTime());
+    EXPECT_FLOAT_EQ(0.2F, a.GetRecorderStopTime());
+    EXPECT_EQ(-1.0F, a.GetPlaybackTime());
+    EXPECT_EQ(1, log.Count("Can't call GetPlaybackTime while not in playback mode. You must call StartPlayback before."));
+    a.StartPlayback();
+    EXPECT_EQ(1, log.Count("Can't call StartPlayback while in record mode. You must call StopRecording."));
+
+    // Speed -1 while recording runs back through the recording and records nothing.
+    a.SetSpeed(-1.0F);
+    EXPECT_TRUE(a.IsAutoPlayingBack());
+    a.Update(0.1F);
+    float value = 0.0F;
+    ASSERT_EQ(Animator::kParameterMatchesType, a.GetFloat(Id("Speed"), value));
+    EXPECT_FLOAT_EQ(0.2F, value);
+    EXPECT_FLOAT_EQ(0.2F, a.GetRecorderStopTime());
+    a.SetSpeed(1.0F);
+
+    a.StopRecording();
+    a.StartPlayback();
+    log.Clear();
+    EXPECT_EQ(Animator::kAnimatorInPlaybackMode, a.SetFloat(Id("Speed"), 9.0F));
+    EXPECT_TRUE(log.Messages().empty());
+    a.SetPlaybackTime(0.05F);
+    ASSERT_EQ(Animator::kParameterMatchesType, a.GetFloat(Id("Speed"), value));
+    EXPECT_FLOAT_EQ(0.1F, value);
+    EXPECT_FLOAT_EQ(0.05F, a.GetPlaybackTime());
+    EXPECT_FLOAT_EQ(0.05F, a.GetPlaybackDeltaTime());
+    a.SetPlaybackTime(99.0F);
+    ASSERT_EQ(Animator::kParameterMatchesType, a.GetFloat(Id("Speed"), value));
+    EXPECT_FLOAT_EQ(0.3F, value);
+
+    // Bound to another controller since: the frames do not belong to this block.
+    AnimatorController* other = CreateObjectFromCode<AnimatorController>();
+    ASSERT_TRUE(ReadAllObjectBytes(*other, avatartest::Fixture("controller"), false));
+    other->AwakeFromLoad(kDidLoadFromDisk);
+    a.SetAnimatorController(other);
+    ASSERT_TRUE(a.IsInitialize());
+    ASSERT_EQ(Animator::kParameterMatchesType, a.GetFloat(Id("Speed"), value));
+    const float before = value;
+    log.Clear();
+    a.SetPlaybackTime(0.1F);
+    EXPECT_EQ(1, log.Count("Can't playback from recorder, no recorded data found"));
+    ASSERT_EQ(Animator::kParameterMatchesType, a.GetFloat(Id("Speed"), value));
+    EXPECT_EQ(before, value);
+    EXPECT_EQ(0.0F, a.GetPlaybackDeltaTime());
+    a.StopPlayback();
+    a.SetAnimatorController(nullptr);
+    DestroySingleObject(other);
+}
