@@ -33,6 +33,8 @@ namespace animation
 {
     struct AnimationSet;
     struct AnimationSetMemory;
+    struct BlendTreeNodeConstant;
+    struct BlendTreeWorkspace;
     struct ClipMuscleConstant;
     struct ClipMuscleMemory;
     struct ClipMuscleOutput;
@@ -216,6 +218,26 @@ public:
     bool GetAnimatorStateInfo(int layer, bool current, StateInfo& info) const;
     std::string GetAnimatorStateName(int layer, bool current) const;
     bool IsInTransition(int layer) const;
+    struct TransitionInfo
+    {
+        uint32_t nameHash = 0;
+        uint32_t userNameHash = 0;
+        float normalizedTime = 0.0F;
+    };
+    // The running transition of the layer; false outside one.
+    bool GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const;
+    struct AnimationInfo
+    {
+        PPtr<AnimationClip> clip;
+        float weight = 0.0F;
+    };
+    // The clips blended in the current state (weights × (1 − blend factor)) or, in a transition, in the
+    // next one (× blend factor). A leaf slot past the controller's clip list names no clip.
+    bool GetAnimationClipState(int layer, bool current, std::vector<AnimationInfo>& clips) const;
+    // The root node of the last state with the ID's blend tree at the layer's motion set, and its
+    // workspace; outputs untouched when there is none.
+    void GetRootBlendTreeConstantAndWorkspace(int layer, uint32_t stateID, const gaitrix::animation::BlendTreeNodeConstant*& node,
+                                             gaitrix::animation::BlendTreeWorkspace*& workspace) const;
 
     void SetSpeed(float speed) { m_Speed = speed; }
     // Requests the time for the next evaluation's first state machine.

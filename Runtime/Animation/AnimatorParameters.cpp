@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/gaitrix/animation/Avatar.h"
+#include "Runtime/gaitrix/animation/BlendTree.h"
 #include "Runtime/gaitrix/animation/Damp.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
@@ -249,4 +250,104 @@ void Animator::ForceStateNormalizedTime(float normalizedTime)
 {
     m_ForceStateTime = true;
     m_ForcedStateTime = normalizedTime;
+}
+
+bool Animator::GetAnimatorTransitionInfo(int layer, TransitionInfo& info) const
+{
+    const gaitrix::statemachine::StateMachineMemory* memory = LayerStateMachineMemory(layer);
+    if (memory == nullptr || !memory->m_InTransition)
+        return false;
+    const gaitrix::statemachine::StateMachineConstant& machine =
+        *m_ControllerConstant->m_StateMachineArray[m_ControllerConstant->m_HumanLayerArray[layer]->m_StateMachineIndex];
+    const uint32_t number = memory->m_TransitionId;
+    const gaitrix::statemachine::TransitionConstant* transition = nullptr;
+    // Numbers from 20000 on are transitions of the any-state list.
+    if (number >= 20000)
+    {
+        if (number - 20000 < machine.m_AnyStateTransitionConstantCount)
+            transition = machine.m_AnyStateTransitionConstantArray[number - 20000].Get();
+    }
+    else if (memory->m_CurrentStateIndex < machine.m_StateConstantCount)
+    {
+        const gaitrix::statemachine::StateConstant& state = *machine.m_StateConstantArray[memory->m_CurrentStateIndex];
+        if (number < state.m_TransitionConstantCount)
+            transition = state.m_TransitionConstantArray[number].Get();
+    }
+    if (transition == nullptr)
+        return false;
+    info.nameHash = transition->m_ID;
+    info.userNameHash = transition->m_UserID;
+    info.normalizedTime = memory->m_TransitionTime;
+    return true;
+}
+
+bool Animator::GetAnimationClipState(int layer, bool current, std::vector<AnimationInfo>& clips) const
+{
+    const gaitrix::statemachine::StateMachineMemory* memory = LayerStateMachineMemory(layer);
+    if (memory == nullptr)
+        return false;
+    const gaitrix::animation::HumanLayerConstant& layerConstant = *m_ControllerConstant->m_HumanLayerArray[layer];
+    const gaitrix::animation::ControllerWorkspace& workspace = *m_AvatarWorkspace->m_ControllerWorkspace;
+    const gaitrix::statemachine::StateMachineOutput& output = *workspace.m_StateMachineOutput[layerConstant.m_StateMachineIndex];
+    const gaitrix::statemachine::BlendNode* node = nullptr;
+    float factor = 0.0F;
+    if (current)
+    {
+        node = &output.m_CurrentBlendNode;
+        factor = 1.0F - output.m_BlendFactor;
+    }
+    else if (memory->m_InTransition)
+    {
+        node = &output.m_NextBlendNode;
+        factor = output.m_BlendFactor;
+    }
+    clips.clear();
+    if (node == nullptr || node->m_BlendNodeLayer == nullptr || layerConstant.m_StateMachineMotionSetIndex >= output.m_MotionSetCount)
+        return true;
+    const gaitrix::statemachine::BlendNodeLayer& leaves = node->m_BlendNodeLayer[layerConstant.m_StateMachineMotionSetIndex];
+    AnimatorController* controller = m_Controller;
+    const size_t clipCount = controller != nullptr ? controller->GetAnimationClips().size() : 0;
+    const size_t offset = size_t(GetLayerClipOffset(layer));
+    clips.resize(leaves.m_OutputCount);
+    for (uint32_t i = 0; i < leaves.m_OutputCount; ++i)
+    {
+        const size_t slot = offset + leaves.m_OutputIndexArray[i];
+        // A slot past the list's end names no clip.
+        if (slot < clipCount)
+            clips[i].clip = controller->GetAnimationClips()[slot];
+        clips[i].weight = leaves.m_OutputBlendArray[i] * factor;
+    }
+    return true;
+}
+
+void Animator::GetRootBlendTreeConstantAndWorkspace(int layer, uint32_t stateID, const gaitrix::animation::BlendTreeNodeConstant*& node,
+                                                    gaitrix::animation::BlendTreeWorkspace*& workspace) const
+{
+    if (!ValidateLayerIndex(layer))
+        return;
+    const gaitrix::animation::HumanLayerConstant& layerConstant = *m_ControllerConstant->m_HumanLayerArray[layer];
+    const uint32_t machineIndex = layerConstant.m_StateMachineIndex;
+    const uint32_t motionSet = layerConstant.m_StateMachineMotionSetIndex;
+    const gaitrix::statemachine::StateMachineConstant& machine = *m_ControllerConstant->m_StateMachineArray[machineIndex];
+    const gaitrix::statemachine::StateMachineWorkspace* machineWorkspace = m_AvatarWorkspace->m_ControllerWorkspace->m_StateMachineWorkspace[machineIndex];
+    for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+    {
+        const gaitrix::statemachine::StateConstant& state = *machine.m_StateConstantArray[s];
+        if (state.m_ID != stateID || motionSet >= state.m_MotionSetCount)
+            continue;
+        // The motion set's tree through the index array: an earlier motion set without a tree has no
+        // entry in the tree array.
+        const int32_t tree = state.m_BlendTreeConstantIndexArray[motionSet];
+        if (tree < 0 || uint32_t(tree) >= state.m_BlendTreeCount)
+        {
+            node = nullptr;
+            workspace = nullptr;
+            continue;
+        }
+        const gaitrix::animation::BlendTreeConstant& constant = *state.m_BlendTreeConstantArray[tree];
+        node = constant.m_NodeCount > 0 ? constant.m_NodeArray[0].Get() : nullptr;
+        workspace = machineWorkspace != nullptr && s < machineWorkspace->m_StateWorkspaceCount
+                        ? machineWorkspace->m_StateWorkspaceArray[s]->m_BlendTreeWorkspaceArray[motionSet]
+                        : nullptr;
+    }
 }

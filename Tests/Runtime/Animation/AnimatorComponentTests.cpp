@@ -15,6 +15,7 @@
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/gaitrix/animation/Avatar.h"
+#include "Runtime/gaitrix/animation/BlendTree.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -776,4 +777,47 @@ TEST(AnimatorRecorder, RecordAndPlayBack)
     a.StopPlayback();
     a.SetAnimatorController(nullptr);
     DestroySingleObject(other);
+}
+
+// After an update: the clips of the current state by the blend tree's weights (the second leaf's slot
+// lies past the one-entry clip list and names no clip), the running transition, and each state's root
+// blend tree (none for a motion set whose index is -1).
+TEST(AnimatorParameters, ClipsTransitionsAndBlendTrees)
+{
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    Animator& a = b.animator;
+    ASSERT_EQ(Animator::kParameterMatchesType, a.SetFloat(Id("Speed"), 0.5F));
+    a.Update(0.1F);
+    ASSERT_FALSE(a.IsInTransition(0));
+    std::vector<Animator::AnimationInfo> clips;
+    ASSERT_TRUE(a.GetAnimationClipState(0, true, clips));
+    ASSERT_EQ(2u, clips.size());
+    EXPECT_EQ(1234, clips[0].clip.GetInstanceID());
+    EXPECT_EQ(0, clips[1].clip.GetInstanceID());
+    EXPECT_FLOAT_EQ(0.5F, clips[0].weight);
+    EXPECT_FLOAT_EQ(0.5F, clips[1].weight);
+    ASSERT_TRUE(a.GetAnimationClipState(0, false, clips));
+    EXPECT_TRUE(clips.empty()) << "no next state outside a transition";
+    Animator::TransitionInfo transition;
+    EXPECT_FALSE(a.GetAnimatorTransitionInfo(0, transition));
+
+    ASSERT_EQ(Animator::kParameterMatchesType, a.SetFloat(Id("Speed"), 1.0F));
+    a.Update(0.1F);
+    ASSERT_TRUE(a.GetAnimatorTransitionInfo(0, transition));
+    EXPECT_EQ(Id("Move"), transition.nameHash);
+    EXPECT_EQ(7u, transition.userNameHash);
+
+    const gaitrix::animation::BlendTreeNodeConstant* node = nullptr;
+    gaitrix::animation::BlendTreeWorkspace* workspace = nullptr;
+    a.GetRootBlendTreeConstantAndWorkspace(0, Id("Locomotion"), node, workspace);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(Id("Speed"), node->m_BlendEventID);
+    EXPECT_NE(nullptr, workspace);
+    a.GetRootBlendTreeConstantAndWorkspace(0, Id("Idle"), node, workspace);
+    EXPECT_EQ(nullptr, node);
+    EXPECT_EQ(nullptr, workspace);
+    node = reinterpret_cast<const gaitrix::animation::BlendTreeNodeConstant*>(&a);
+    a.GetRootBlendTreeConstantAndWorkspace(0, Id("Nowhere"), node, workspace);
+    EXPECT_EQ(reinterpret_cast<const gaitrix::animation::BlendTreeNodeConstant*>(&a), node) << "no match leaves the outputs";
 }
