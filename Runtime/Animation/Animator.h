@@ -1,10 +1,16 @@
 #pragma once
 // Animator (class 95): the component that plays an animator controller on its game object's hierarchy
-// through an avatar. This file holds the component itself: its stored fields (avatar and controller
-// references, culling mode, root-motion and physics flags), its defaults, its simple accessors and its
-// recorder. Binding to the assets, the frame update and the manager's lists are not part of the build
-// yet: an animator stays unbound (no avatar memory), so every query answers its neutral value and every
-// setter of animation state does nothing. Main thread only.
+// through an avatar. Animator.cpp holds the stored fields (avatar and controller references, culling
+// mode, root-motion and physics flags), defaults and accessors; AnimatorBinding.cpp the binding to the
+// assets (bound transforms found by name below the animator, the per-instance data of the animation
+// core library from the animator's own allocator, layer masks, clips, and the avatar memory as one
+// compact block, released by the assets' change messages); AnimatorParameters.cpp the parameters,
+// layer and state queries; AnimatorUpdate.cpp the two update passes (jobs on the job scheduler, the
+// main thread's messages and moves between them) and recording with in-place playback. Queries on an
+// animator that is not bound answer neutral values. Visibility culling, IK goals and target matching
+// are not part of the build: every bound animator is written, and the IK passes solve what the clips
+// and the controller ask. Main thread only, except the update's jobs (one per animator, each touching
+// only its animator's own data and bound transforms).
 
 #include <cstdint>
 #include <string>
