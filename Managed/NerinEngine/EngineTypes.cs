@@ -20,8 +20,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public struct AnimatorStateInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct AnimatorTransitionInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct AnimationInfo {}
-    [StructLayout(LayoutKind.Sequential)] public struct SkeletonBone {}
-    [StructLayout(LayoutKind.Sequential)] public struct HumanBone {}
     [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice {}
 
 

@@ -3,6 +3,8 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -17,6 +19,7 @@ void AddAnimationClassesToRegistry()
     AddImplementedClass(ClassID(Avatar), &Avatar::RegisterClass, &RegisterClass_Avatar);
     AddImplementedClass(ClassID(RuntimeAnimatorController), &RuntimeAnimatorController::RegisterClass, &RegisterClass_RuntimeAnimatorController);
     AddImplementedClass(ClassID(AnimatorController), &AnimatorController::RegisterClass, &RegisterClass_AnimatorController);
+    AddImplementedClass(ClassID(Animator), &Animator::RegisterClass, &RegisterClass_Animator);
 }
 
 namespace
@@ -33,7 +36,35 @@ void AnimationUpdate()
         manager->Update(false);
 }
 
+void AnimatorFixedUpdateFKMove()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->FixedUpdateFKMove();
+}
+
+void AnimatorFixedUpdateRetargetIKWrite()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->FixedUpdateRetargetIKWrite();
+}
+
+void AnimatorUpdateFKMove()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->UpdateFKMove();
+}
+
+void AnimatorUpdateRetargetIKWrite()
+{
+    if (AnimatorManager* manager = GetAnimatorManagerPtr())
+        manager->UpdateRetargetIKWrite();
+}
+
 const PlayerLoopStepBinding kLoopSteps[] = {
+    {PlayerLoopAction::AnimatorFixedUpdateFKMove, &AnimatorFixedUpdateFKMove},
+    {PlayerLoopAction::AnimatorFixedUpdateRetargetIKWrite, &AnimatorFixedUpdateRetargetIKWrite},
+    {PlayerLoopAction::AnimatorUpdateFKMove, &AnimatorUpdateFKMove},
+    {PlayerLoopAction::AnimatorUpdateRetargetIKWrite, &AnimatorUpdateRetargetIKWrite},
     {PlayerLoopAction::AnimationFixedUpdate, &AnimationFixedUpdate},
     {PlayerLoopAction::AnimationUpdate, &AnimationUpdate},
 };

@@ -3,8 +3,6 @@
 // runtime animator controller files, which have no internal calls on this platform.
 
 void ExportAnimatorBindings() {}
-void ExportAvatar() {}
-void ExportAvatarBuilderBindings() {}
 void ExportParticleSystemBindings() {}
 void ExportNerinEngineComputeShader() {}
 void ExportNerinEngineWebCamTexture() {}

@@ -129,4 +129,10 @@ TEST(SampleGameLid, TheLoggedRotationsFollowTheLevelsKeysAtTheFrameTimes)
             EXPECT_LT(opened, size_t(it->position())) << log;
             break;
         }
+
+    // The mannequin's script built a generic avatar over its three transforms as the level started.
+    const std::string avatarLine = "AvatarWatcher: the mannequin's avatar is valid: True, human: False\n";
+    const size_t built = log.find(avatarLine);
+    EXPECT_NE(built, std::string::npos) << log;
+    EXPECT_EQ(log.find(avatarLine, built + 1), std::string::npos) << log;
 }

@@ -115,3 +115,20 @@ TEST(ScriptSuite, AnimationSuitePassesInThePlayer)
     ExpectSuitePassed("AnimationSuite", run, log);
     EXPECT_TRUE(Contains(log, "AnimationSuite: clip length")) << log;
 }
+
+// Scripts/AvatarSuite.cs: avatars built from hierarchies the suite makes, and the human trait tables.
+TEST(ScriptSuite, AvatarSuitePassesInThePlayer)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteSuiteFolder(sandbox, "AvatarSuite"));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    const std::string log = ReadTextFile(logFile);
+    ExpectSuitePassed("AvatarSuite", run, log);
+    EXPECT_TRUE(Contains(log, "AvatarSuite: human trait")) << log;
+    // The build from null arrays logs the first missing bone, once; so does the missing root-motion
+    // transform.
+    EXPECT_EQ(Count(log, "AvatarBuilder 'Lone': Required human bone 'Hips' not found"), 1u) << log;
+    EXPECT_EQ(Count(log, "AvatarBuilder 'Top': Cannot find root motion transform 'Nowhere'"), 1u) << log;
+    EXPECT_EQ(Count(log, "AvatarBuilder 'Rig'"), 0u) << log;
+}

@@ -226,6 +226,21 @@ namespace animation
         math::float4 m_Pivot = math::float4(0.0F, 0.0F, 0.0F, 0.0F);
         float m_PivotWeight = 0.5F;
         bool m_FirstEval = true;
+
+        // The memory is only ever copied as a blob (CopyBlob): the recorder's frames.
+        static const char* GetTypeString() { return "AvatarMemory"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_ControllerMemory, "m_ControllerMemory");
+            transfer.Transfer(m_AvatarX, "m_AvatarX");
+            transfer.Transfer(m_LeftFootX, "m_LeftFootX");
+            transfer.Transfer(m_RightFootX, "m_RightFootX");
+            transfer.Transfer(m_Pivot, "m_Pivot");
+            transfer.Transfer(m_PivotWeight, "m_PivotWeight");
+            transfer.Transfer(m_FirstEval, "m_FirstEval");
+        }
     };
 
     template<bool kIsWorkspace>
@@ -249,6 +264,30 @@ namespace animation
         OffsetPtr<ValueArrayConstant> m_AdditionalValueConstant;
         OffsetPtr<ValueArray> m_AdditionalValue;
         OffsetPtr<int32_t> m_AdditionalValueIndexArray;
+
+        static const char* GetTypeString() { return "BlendingState"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_Pose, "m_Pose");
+            transfer.Transfer(m_SkeletonPose, "m_SkeletonPose");
+            transfer.Transfer(m_SkeletonPoseMaskCount, "m_SkeletonPoseMaskCount");
+            OffsetPtrArrayTransfer<uint32_t> mask(m_SkeletonPoseMask, m_SkeletonPoseMaskCount);
+            transfer.Transfer(mask, "m_SkeletonPoseMask");
+            transfer.Transfer(m_DX, "m_DX");
+            transfer.Transfer(m_TargetX, "m_TargetX");
+            transfer.Transfer(m_PrevLeftFootX, "m_PrevLeftFootX");
+            transfer.Transfer(m_PrevRightFootX, "m_PrevRightFootX");
+            transfer.Transfer(m_GravityWeight, "m_GravityWeight");
+            transfer.Transfer(m_BlendFactor, "m_BlendFactor");
+            transfer.Transfer(m_AdditionalValueCount, "m_AdditionalValueCount");
+            transfer.Transfer(m_AdditionalValueConstant, "m_AdditionalValueConstant");
+            transfer.Transfer(m_AdditionalValue, "m_AdditionalValue");
+            uint32_t indexCount = m_AdditionalValueCount;
+            OffsetPtrArrayTransfer<int32_t> indices(m_AdditionalValueIndexArray, indexCount);
+            transfer.Transfer(indices, "m_AdditionalValueIndexArray");
+        }
     };
 
     // The blend workspace: one entry per blended motion in every array.
@@ -283,6 +322,29 @@ namespace animation
         uint32_t m_AdditionalCount = 0;
         OffsetPtr<bool> m_IsAdditionalArray;
         OffsetPtr<ValueArray> m_Values;
+
+        static const char* GetTypeString() { return "ControllerMemory"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_StateMachineCount, "m_StateMachineCount");
+            OffsetPtrArrayTransfer<OffsetPtr<statemachine::StateMachineMemory>> machines(m_StateMachineMemory, m_StateMachineCount);
+            transfer.Transfer(machines, "m_StateMachineMemory");
+            transfer.Transfer(m_HumanLayerCount, "m_HumanLayerCount");
+            OffsetPtrArrayTransfer<BlendingState<false>> snapshots(m_InteruptedTransitionsBlendingStateArray, m_HumanLayerCount);
+            transfer.Transfer(snapshots, "m_InteruptedTransitionsBlendingStateArray");
+            uint32_t weightCount = m_HumanLayerCount;
+            OffsetPtrArrayTransfer<float> weights(m_LayerWeights, weightCount);
+            transfer.Transfer(weights, "m_LayerWeights");
+            uint32_t maskCount = m_HumanLayerCount;
+            OffsetPtrArrayTransfer<OffsetPtr<skeleton::SkeletonMask>> masks(m_LayerSkeletonMask, maskCount);
+            transfer.Transfer(masks, "m_LayerSkeletonMask");
+            transfer.Transfer(m_AdditionalCount, "m_AdditionalCount");
+            OffsetPtrArrayTransfer<bool> additional(m_IsAdditionalArray, m_AdditionalCount);
+            transfer.Transfer(additional, "m_IsAdditionalArray");
+            transfer.Transfer(m_Values, "m_Values");
+        }
     };
 
     struct ControllerWorkspace

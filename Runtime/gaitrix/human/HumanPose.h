@@ -48,8 +48,7 @@ namespace hand
         void Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(m_GrabX, "m_GrabX");
-            auto dofs = MakeStaticArrayTransfer(m_DoFArray);
-            transfer.Transfer(dofs, "m_DoFArray");
+            TransferFixedArray(transfer, m_DoFArray, "m_DoFArray");
             transfer.Transfer(m_Override, "m_Override");
             transfer.Transfer(m_CloseOpen, "m_CloseOpen");
             transfer.Transfer(m_InOut, "m_InOut");
@@ -107,12 +106,10 @@ namespace human
             transfer.Transfer(m_RootX, "m_RootX");
             transfer.Transfer(m_LookAtPosition, "m_LookAtPosition");
             transfer.Transfer(m_LookAtWeight, "m_LookAtWeight");
-            auto goals = MakeStaticArrayTransfer(m_GoalArray);
-            transfer.Transfer(goals, "m_GoalArray");
+            TransferFixedArray(transfer, m_GoalArray, "m_GoalArray");
             transfer.Transfer(m_LeftHandPose, "m_LeftHandPose");
             transfer.Transfer(m_RightHandPose, "m_RightHandPose");
-            auto dofs = MakeStaticArrayTransfer(m_DoFArray);
-            transfer.Transfer(dofs, "m_DoFArray");
+            TransferFixedArray(transfer, m_DoFArray, "m_DoFArray");
         }
     };
 

@@ -216,6 +216,15 @@ namespace statemachine
     {
         float m_PreviousTime = 0.0F;
         float m_Duration = 0.0F;
+
+        static const char* GetTypeString() { return "StateMemory"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_PreviousTime, "m_PreviousTime");
+            transfer.Transfer(m_Duration, "m_Duration");
+        }
     };
 
     struct StateMachineMemory
@@ -232,6 +241,28 @@ namespace statemachine
         float m_TransitionOffset = 0.0F;
         bool m_InInterruptedTransition = false;
         bool m_InTransition = false;
+
+        // The blob copy of an animator's memory (the recorder's frames).
+        static const char* GetTypeString() { return "StateMachineMemory"; }
+        static bool MightContainPPtr() { return false; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_MotionSetCount, "m_MotionSetCount");
+            OffsetPtrArrayTransfer<float> weights(m_MotionSetAutoWeightArray, m_MotionSetCount);
+            transfer.Transfer(weights, "m_MotionSetAutoWeightArray");
+            transfer.Transfer(m_StateMemoryCount, "m_StateMemoryCount");
+            OffsetPtrArrayTransfer<OffsetPtr<StateMemory>> states(m_StateMemoryArray, m_StateMemoryCount);
+            transfer.Transfer(states, "m_StateMemoryArray");
+            transfer.Transfer(m_CurrentStateIndex, "m_CurrentStateIndex");
+            transfer.Transfer(m_NextStateIndex, "m_NextStateIndex");
+            transfer.Transfer(m_TransitionId, "m_TransitionId");
+            transfer.Transfer(m_TransitionTime, "m_TransitionTime");
+            transfer.Transfer(m_TransitionDuration, "m_TransitionDuration");
+            transfer.Transfer(m_TransitionOffset, "m_TransitionOffset");
+            transfer.Transfer(m_InInterruptedTransition, "m_InInterruptedTransition");
+            transfer.Transfer(m_InTransition, "m_InTransition");
+        }
     };
 
     struct BlendNodeLayer

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "Runtime/ExportGenerated/AssetBundleBindings.bindings.h"
+#include "Runtime/ExportGenerated/Avatar.bindings.h"
+#include "Runtime/ExportGenerated/AvatarBuilderBindings.bindings.h"
 #include "Runtime/ExportGenerated/BaseClass.bindings.h"
 #include "Runtime/ExportGenerated/CrashReporter.bindings.h"
 #include "Runtime/ExportGenerated/EventBindings.bindings.h"
@@ -249,6 +251,25 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.Gradient::get_alphaKeys",
     "NerinEngine.Gradient::set_alphaKeys",
     "NerinEngine.Gradient::SetKeys",
+    // Avatar (7th): the avatar's calls, then the human trait's
+    "NerinEngine.Avatar::get_isValid",
+    "NerinEngine.Avatar::get_isHuman",
+    "NerinEngine.Avatar::SetMuscleMinMax",
+    "NerinEngine.Avatar::SetParameter",
+    "NerinEngine.HumanTrait::get_MuscleCount",
+    "NerinEngine.HumanTrait::get_MuscleName",
+    "NerinEngine.HumanTrait::get_BoneCount",
+    "NerinEngine.HumanTrait::get_BoneName",
+    "NerinEngine.HumanTrait::MuscleFromBone",
+    "NerinEngine.HumanTrait::BoneFromMuscle",
+    "NerinEngine.HumanTrait::RequiredBone",
+    "NerinEngine.HumanTrait::get_RequiredBoneCount",
+    "NerinEngine.HumanTrait::HasCollider",
+    "NerinEngine.HumanTrait::GetMuscleDefaultMin",
+    "NerinEngine.HumanTrait::GetMuscleDefaultMax",
+    // AvatarBuilderBindings (8th)
+    "NerinEngine.AvatarBuilder::BuildHumanAvatar",
+    "NerinEngine.AvatarBuilder::BuildGenericAvatar",
     // Graphics (9th)
     "NerinEngine.OcclusionArea::INTERNAL_get_center",
     "NerinEngine.OcclusionArea::INTERNAL_set_center",
@@ -1568,6 +1589,8 @@ TEST(InternalCallRegistration, EachBindingFileHasItsNumberOfCalls)
         { "BaseClass", kBaseClassBindingCount, 75 },
         { "Animations", kAnimationsBindingCount, 107 },
         { "GradientBindings", kGradientBindingsBindingCount, 8 },
+        { "Avatar", kAvatarBindingCount, 15 },
+        { "AvatarBuilderBindings", kAvatarBuilderBindingsBindingCount, 2 },
         { "GizmoBindings", kGizmoBindingsBindingCount, 12 },
         { "LODBindings", kLODBindingsBindingCount, 10 },
         { "NerinEngineInput", kNerinEngineInputBindingCount, 64 },
