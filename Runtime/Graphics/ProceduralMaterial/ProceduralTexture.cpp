@@ -193,7 +193,8 @@ void ProceduralTexture::UploadSubstanceTexture(SubstanceTexture_& result)
         m_UploadState = kUploadNothing;
     }
 
-    const int size = CalculateMipMapOffset(width, height, m_TextureFormat, mipCount + 1);
+    // Every level of the chain: the offset of the level after the last (one more would read past the pixels).
+    const int size = CalculateMipMapOffset(width, height, m_TextureFormat, mipCount);
     GfxDevice* device = GetGfxDeviceIfAny();
     if (device != nullptr)
     {
