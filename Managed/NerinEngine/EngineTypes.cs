@@ -22,7 +22,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public struct AnimationInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct SkeletonBone {}
     [StructLayout(LayoutKind.Sequential)] public struct HumanBone {}
-    [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice {}
 
 
     public partial class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
@@ -33,6 +32,5 @@ namespace NerinEngine
 
     public partial class AudioClip : Object {}
     public sealed class Flare : Object {}
-    public sealed class ComputeBuffer { IntPtr m_Ptr; }
 }
 

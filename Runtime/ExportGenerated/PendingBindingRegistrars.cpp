@@ -6,10 +6,7 @@ void ExportAnimatorBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
 void ExportParticleSystemBindings() {}
-void ExportNerinEngineComputeShader() {}
-void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
 void ExportNewDynamics() {}
-void ExportSubstanceUtility() {}
