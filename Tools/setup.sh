@@ -41,6 +41,8 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates openssl tinyproxy
   # network peer library: the reliable and unreliable UDP channels under our own peer
   libenet-dev
+  # procedural materials: the XML checker of the preset tests
+  libxml2-utils
 )
 
 missing=()

@@ -20,8 +20,6 @@ namespace NerinEngine
     [StructLayout(LayoutKind.Sequential)] public struct AnimatorStateInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct AnimatorTransitionInfo {}
     [StructLayout(LayoutKind.Sequential)] public struct AnimationInfo {}
-    [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice {}
-
 
     public partial class AsyncOperation : YieldInstruction { IntPtr m_Ptr; }
 
@@ -31,6 +29,5 @@ namespace NerinEngine
 
     public partial class AudioClip : Object {}
     public sealed class Flare : Object {}
-    public sealed class ComputeBuffer { IntPtr m_Ptr; }
 }
 

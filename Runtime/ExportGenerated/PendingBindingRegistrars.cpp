@@ -4,10 +4,7 @@
 
 void ExportAnimatorBindings() {}
 void ExportParticleSystemBindings() {}
-void ExportNerinEngineComputeShader() {}
-void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
 void ExportNewDynamics() {}
-void ExportSubstanceUtility() {}

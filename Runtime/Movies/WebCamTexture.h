@@ -5,15 +5,21 @@
 // video textures never calls its Update. The requested size, frame rate and device name are plain storage
 // for the script accessors; nothing acts on them. Its stored form is the texture's own (the name).
 
+#include <cstddef>
 #include <string>
 
 #include "Runtime/Movies/BaseVideoTexture.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-// The record of one camera handed to scripts; the managed device record holds no fields yet, and no
-// camera is ever listed here.
+class ColorRGBAf;
+struct MonoString;
+
+// The record of one camera handed to scripts, as the managed WebCamDevice lays it out: the name, then
+// the platform's flags. No camera is ever listed here.
 struct MonoWebCamDevice
 {
+    MonoString* name = nullptr;
+    int flags = 0;
 };
 
 class WebCamTexture : public BaseVideoTexture
@@ -38,9 +44,17 @@ public:
     void SetRequestedHeight(int height) { m_RequestedHeight = height; }
     float GetRequestedFPS() const { return m_RequestedFPS; }
     void SetRequestedFPS(float fps) { m_RequestedFPS = fps; }
-    const std::string& GetDevice() const { return m_DeviceName; }
+    // The stored name; else the first camera's; "no camera available." when there is none.
+    std::string GetDevice() const;
+    const std::string& GetStoredDevice() const { return m_DeviceName; }
     void SetDevice(const std::string& name) { m_DeviceName = name; }
     bool IsRunning() const { return m_IsRunning; }
+    // The pixel at (x, y) with the texture's wrap mode, as 0..1 channels; zeros with an error when the
+    // camera is not running or not readable.
+    ColorRGBAf GetPixel(int x, int y) const;
+    // The picture converted into `destination` (`size` bytes) in the format; false with an error when it
+    // does not fit.
+    bool GetPixels(TextureFormat format, void* destination, size_t size) const;
     // Camera state of a back end; always null here.
     void* GetPlatformData() const { return m_PlatformData; }
 

@@ -454,8 +454,7 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object* owner, b
                           "You most likely want to use renderer.sharedMaterial instead.",
                           ownerID);
 
-    // Procedural materials would clone themselves here; none exist in this build.
-    Material* instance = MakeEmptyMaterial();
+    Material* instance = material->MakeEmptyInstance();
     instance->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     instance->m_Shader = material->m_Shader;
     instance->m_Owner = ownerID;
@@ -478,6 +477,11 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object* owner, b
     if (Shader* shader = instance->ResolveOwnShader())
         shader->AddMaterialUser(instance->m_ShaderUserNode);
     return instance;
+}
+
+Material* Material::MakeEmptyInstance()
+{
+    return MakeEmptyMaterial();
 }
 
 Material* Material::GetDefault()

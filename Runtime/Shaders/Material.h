@@ -159,6 +159,11 @@ public:
 
     static void CleanupClass();
 
+protected:
+    // The new object an instance copy starts from, before the shader, values and keywords are copied in:
+    // an empty material here; procedural materials start from a clone of themselves.
+    virtual Material* MakeEmptyInstance();
+
 private:
     // The shader m_Shader names, without the default-shader fallback; null when none or not a shader.
     Shader* ResolveOwnShader() const;

@@ -253,6 +253,11 @@ void Texture::SetGlobalAnisoLimits(int forcedMinimum, int maximum)
     ApplyAnisoSetting(gAnisoSetting, true);
 }
 
+namespace
+{
+    Texture::ProceduralTexturesReloadFunction s_ProceduralTexturesReload = nullptr;
+}
+
 void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
 {
     std::vector<int> ids;
@@ -267,6 +272,13 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
+    if (s_ProceduralTexturesReload != nullptr)
+        s_ProceduralTexturesReload(unload, load);
+}
+
+void Texture::SetProceduralTexturesReloadFunction(ProceduralTexturesReloadFunction function)
+{
+    s_ProceduralTexturesReload = function;
 }
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)

@@ -4,6 +4,9 @@
 #include <map>
 #include <sstream>
 
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
@@ -28,6 +31,69 @@ bool ReadText(const std::string& path, std::string& out)
     text << input.rdbuf();
     out = text.str();
     return !input.bad();
+}
+// The package (bytes in a format no kit here reads) and one output per texture property, baked from
+// that texture's pixels as raw, readable RGBA32, owned by the material.
+bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescription& description,
+                        std::map<std::string, Texture2D*>& textures, SerializedFileBuilder& file, std::vector<Object*>& made,
+                        std::map<std::string, Texture*>& outputs, std::string& error)
+{
+    SubstanceArchive* package = Produce<SubstanceArchive>();
+    if (package == nullptr)
+    {
+        error = "procedural packages cannot be produced in this build";
+        return false;
+    }
+    made.push_back(package);
+    package->Reset();
+    package->SetName((description.name + " package").c_str());
+    static const char kPackageBytes[] = "procedural package of another kit";
+    package->GetPackageData().assign(reinterpret_cast<const uint8_t*>(kPackageBytes),
+                                     reinterpret_cast<const uint8_t*>(kPackageBytes) + sizeof(kPackageBytes) - 1);
+    if (file.AddObject(*package) == 0)
+    {
+        error = "could not add the package of \"" + description.name + "\" to " + file.GetPathName();
+        return false;
+    }
+    material.SetSubstancePackage(package);
+    material.SetLoadingBehavior(ProceduralMaterial::kLoadingGenerate);
+    material.EnableFlag(ProceduralMaterial::Flag_Readable);
+    material.EnableFlag(ProceduralMaterial::Flag_Broken, false);
+    material.SetPrototypeName(description.name);
+    uint32_t uid = 1;
+    for (const SceneMaterialTexture& value : description.textures)
+    {
+        Texture2D* source = textures[value.texture];
+        ProceduralTexture* output = Produce<ProceduralTexture>();
+        if (output == nullptr || source == nullptr)
+        {
+            error = "procedural textures cannot be produced in this build";
+            return false;
+        }
+        made.push_back(output);
+        output->Reset();
+        output->SetName((description.name + value.property).c_str());
+        output->SetFormat(1);
+        output->SetSubstanceTextureUID64((uint64_t(uid) << 32) | uid);
+        ++uid;
+        const int width = source->GetDataWidth(), height = source->GetDataHeight();
+        output->GetBakedData().assign(source->GetRawImageData(), source->GetRawImageData() + size_t(width) * height * 4);
+        TextureParameters& baked = output->GetBakedParameters();
+        baked.width = width;
+        baked.height = height;
+        baked.mipLevels = 1;
+        baked.textureFormat = int32_t(kTexFormatRGBA32);
+        output->SetStoredColorSpaceNoDirtyNoApply(source->GetStoredColorSpace());
+        output->SetSubstanceMaterialPPtr(PPtr<ProceduralMaterial>(material.GetInstanceID()));
+        if (file.AddObject(*output) == 0)
+        {
+            error = "could not add an output of \"" + description.name + "\" to " + file.GetPathName();
+            return false;
+        }
+        material.GetTexturePPtrs().push_back(PPtr<ProceduralTexture>(output->GetInstanceID()));
+        outputs[value.property] = output;
+    }
+    return true;
 }
 }  // namespace
 
@@ -98,7 +164,7 @@ bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::strin
             }
         }
 
-        Nerin::Material* material = Produce<Nerin::Material>();
+        Nerin::Material* material = description.procedural ? Produce<ProceduralMaterial>() : Produce<Nerin::Material>();
         if (material == nullptr)
         {
             error = "materials cannot be produced in this build";
@@ -119,10 +185,13 @@ bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::strin
             saved.m_Floats[Tintcraft::FastPropertyName(value.first.c_str())] = value.second;
         for (const auto& value : description.colors)
             saved.m_Colors[Tintcraft::FastPropertyName(value.first.c_str())] = value.second;
+        std::map<std::string, Texture*> outputs;
+        if (description.procedural && !AddProceduralParts(static_cast<ProceduralMaterial&>(*material), description, textures, file, made, outputs, error))
+            return false;
         for (const SceneMaterialTexture& value : description.textures)
         {
             NerinPropertySheet::NerinTexEnv entry;
-            entry.m_Texture = textures[value.texture];
+            entry.m_Texture = description.procedural ? outputs[value.property] : static_cast<Texture*>(textures[value.texture]);
             entry.m_Scale = value.scale;
             entry.m_Offset = value.offset;
             saved.m_TexEnvs[Tintcraft::FastPropertyName(value.property.c_str())] = entry;

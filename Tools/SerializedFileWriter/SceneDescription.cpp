@@ -339,6 +339,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("keyword needs one name");
                 material.keywords.push_back(name);
             }
+            else if (keyword == "procedural")
+            {
+                if (!rest.empty())
+                    return fail("procedural takes no values");
+                material.procedural = true;
+            }
             else if (keyword == "float")
             {
                 float value = 0;

@@ -70,7 +70,9 @@
 //   material: shader <file> (shader text, a path relative to the description's folder; required),
 //            keyword <name>, float <property> <value>, color <property> <r> <g> <b> <a> (gamma space),
 //            texture <property> <texture> [<scale x> <scale y> <offset x> <offset y>], naming a
-//            texture of the description
+//            texture of the description, procedural (a procedural material: its package holds bytes
+//            no procedural kit here can read, and each of its textures becomes an output whose
+//            pixels are baked from that texture, raw and readable)
 // A material saves exactly the values it lists; the shader supplies the others when it is loaded.
 // A "textasset <name>" line with one indented "file <path>" (relative to the description's folder)
 // makes a text asset holding that file's bytes as they are, zero bytes included.
@@ -243,6 +245,7 @@ struct SceneMaterialDescription
     std::vector<std::pair<std::string, float>> floats;
     std::vector<std::pair<std::string, ColorRGBAf>> colors;
     std::vector<SceneMaterialTexture> textures;
+    bool procedural = false;
 };
 
 struct SceneTextAssetDescription

@@ -53,7 +53,7 @@ TEST(WebCamTexture, StartsIdleAndKeepsWhatScriptsRequest)
     EXPECT_EQ(0, texture->GetRequestedWidth());
     EXPECT_EQ(0, texture->GetRequestedHeight());
     EXPECT_EQ(0.0F, texture->GetRequestedFPS());
-    EXPECT_EQ("", texture->GetDevice());
+    EXPECT_EQ("no camera available.", texture->GetDevice());
     EXPECT_FALSE(texture->IsRunning());
     EXPECT_EQ(nullptr, texture->GetPlatformData());
     EXPECT_EQ(0, texture->GetVideoRotationAngle());

@@ -337,7 +337,7 @@ public static class DrawingScripts
                 case "procedural": Graphics.DrawProcedural(MeshTopology.Lines, 12, 1); break;
                 case "random-write texture": Graphics.SetRandomWriteTarget(2, texture); break;
                 case "random-write null texture": Graphics.SetRandomWriteTarget(3, (RenderTexture)null); break;
-                case "random-write buffer without record": Graphics.SetRandomWriteTarget(1, new ComputeBuffer()); break;
+                case "random-write buffer without record": { ComputeBuffer released = new ComputeBuffer(1, 4); released.Release(); Graphics.SetRandomWriteTarget(1, released); } break;
                 case "random-write null buffer": Graphics.SetRandomWriteTarget(1, (ComputeBuffer)null); break;
                 case "clear random-write targets": Graphics.ClearRandomWriteTargets(); break;
                 case "draw texture without texture": Graphics.DrawTexture(new Rect(0F, 0F, 8F, 8F), null); break;

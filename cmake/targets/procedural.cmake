@@ -1,0 +1,7 @@
+# Procedural materials (Runtime/Graphics/ProceduralMaterial): packages, procedural materials with their
+# typed inputs and presets, and their output textures with baked pixels. Generation is not part of it.
+nerin_add_library(nerin_procedural
+  DIRS Runtime/Graphics/ProceduralMaterial
+  MODULE kProceduralMaterialsModule
+  DEPS nerin_images nerin_player
+  PUBLIC_DEPS nerin_shaders nerin_textures nerin_modules nerin_objects nerin_transfer nerin_core)
