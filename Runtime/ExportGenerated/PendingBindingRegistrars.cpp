@@ -11,5 +11,4 @@ void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
-void ExportNewDynamics() {}
 void ExportSubstanceUtility() {}
