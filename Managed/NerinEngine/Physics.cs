@@ -15,7 +15,7 @@ namespace NerinEngine
 
     // One hit of a query, in the engine's own layout (48 bytes, the collider at 40).
     [StructLayout(LayoutKind.Sequential)]
-    public struct RaycastHit
+    public partial struct RaycastHit
     {
         internal Vector3 m_Point;
         internal Vector3 m_Normal;
