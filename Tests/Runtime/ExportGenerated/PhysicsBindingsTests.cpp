@@ -12,6 +12,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastHit.h"
@@ -184,4 +189,81 @@ TEST_F(PhysicsBindings, NativeHitsArriveInOneBlockWithWrappers)
     MonoArray* empty = ConvertNativeRaycastHitsToManaged(nullptr, 0);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(mono_array_length(empty), 0u);
+}
+
+TEST_F(PhysicsBindings, MaterialIsCopiedOnFirstReadAndSharedMaterialFollows)
+{
+    ExpectChecks(CallScriptString("PhysicsScripts", "Materials", {ObjectToScriptingObjectImpl(m_Wall)}),
+                 {{"sharedBefore", "null"}, {"first", "Default (Instance)"}, {"again", "True"}, {"sharedAfter", "True"},
+                  {"ice", "Ice 0.125 0.25 0.5 0.375 0.625 0.000 0.000 1.000 Minimum Maximum"}, {"sharedIce", "True"},
+                  {"iceCopy", "Ice (Instance) False 0.125 True"}, {"cleared", "null"}});
+    EXPECT_EQ(m_Wall->GetMaterial().GetInstanceID(), 0);
+}
+
+TEST_F(PhysicsBindings, ColliderMembersReachTheirCollider)
+{
+    ExpectChecks(CallScriptString("PhysicsScripts", "Colliders", {ObjectToScriptingObjectImpl(m_Wall)}),
+                 {{"ownRay", "True True 9.000"},
+                  {"ownRayMiss", "False 0"},
+                  {"texCoordNull", "0 0"},
+                  {"texCoordBox", "0 0"},
+                  {"bounds", "0.000 0.000 10.000 1.000 1.000 1.000"},
+                  {"closest", "0.000 1.000 10.000"},
+                  {"attached", "0"},
+                  {"isTrigger", "True"},
+                  {"enabled", "False"},
+                  {"rayDisabled", "False"},
+                  {"boxCenter", "0.000 0.000 0.500"},
+                  {"boxSize", "4.000 4.000 4.000"},
+                  {"rayMoved", "True " + WallID() + " 8.500 0.000 0.000 8.500 0.000 0.000 -1.000"}});
+    EXPECT_EQ(m_Wall->GetSize(), Vector3f(4.0F, 4.0F, 4.0F));
+}
+
+TEST_F(PhysicsBindings, ShapeSettingsRoundTrip)
+{
+    std::string error;
+    m_BodyObject = CreateGameObject("Shapes", "Transform", nullptr);
+    Object* sphere = AddComponent(*m_BodyObject, ClassID(SphereCollider), nullptr, &error);
+    Nerin::GameObject* other = CreateGameObject("Capsule", "Transform", nullptr);
+    Object* capsule = AddComponent(*other, ClassID(CapsuleCollider), nullptr, &error);
+    Nerin::GameObject* third = CreateGameObject("Segment", "Transform", nullptr);
+    Object* segment = AddComponent(*third, ClassID(RaycastCollider), nullptr, &error);
+    Nerin::GameObject* fourth = CreateGameObject("Mesh", "Transform", nullptr);
+    Object* mesh = AddComponent(*fourth, ClassID(MeshCollider), nullptr, &error);
+    ASSERT_TRUE(sphere != nullptr && capsule != nullptr && segment != nullptr && mesh != nullptr) << error;
+    ExpectChecks(CallScriptString("PhysicsScripts", "Shapes",
+                                  {ObjectToScriptingObjectImpl(sphere), ObjectToScriptingObjectImpl(capsule), ObjectToScriptingObjectImpl(segment),
+                                   ObjectToScriptingObjectImpl(mesh)}),
+                 {{"sphere", "1.000 2.000 3.000 1.5"}, {"capsule", "0.000 1.000 0.000 0.25 3 2"}, {"segment", "0.000 0.500 0.000 2.5"},
+                  {"meshNone", "null"}, {"mesh", "True True"}});
+    EXPECT_EQ(static_cast<CapsuleCollider*>(capsule)->GetDirection(), 2);
+    DestroyObjectHighLevel(other);
+    DestroyObjectHighLevel(third);
+    DestroyObjectHighLevel(fourth);
+}
+
+TEST_F(PhysicsBindings, ControllerSettingsAndMove)
+{
+    std::string error;
+    m_BodyObject = CreateGameObject("Walker", "Transform", nullptr);
+    Object* controller = AddComponent(*m_BodyObject, ClassID(CharacterController), nullptr, &error);
+    ASSERT_NE(controller, nullptr) << error;
+    ExpectChecks(CallScriptString("PhysicsScripts", "Controller", {ObjectToScriptingObjectImpl(controller)}),
+                 {{"settings", "0.4 1.8 0.000 0.900 0.000 30 0.2 False"}, {"move", "0 0 False"}});
+}
+
+TEST_F(PhysicsBindings, ConstantForceIsOnlyStoredUntilTheNextFixedStep)
+{
+    Rigidbody& body = Body();
+    body.SetUseGravity(false);
+    std::string error;
+    ConstantForce* force = static_cast<ConstantForce*>(AddComponent(*m_BodyObject, ClassID(ConstantForce), nullptr, &error));
+    ASSERT_NE(force, nullptr) << error;
+    EXPECT_EQ(CallScriptString("PhysicsScripts", "SetForce", {ObjectToScriptingObjectImpl(force)}),
+              "0.000 0.000 10.000 1.000 0.000 0.000 0.000 2.000 0.000 0.000 0.000 3.000");
+    EXPECT_EQ(force->m_Force, Vector3f(0.0F, 0.0F, 10.0F));
+    EXPECT_EQ(body.GetVelocity(), Vector3f(0.0F, 0.0F, 0.0F));
+    force->FixedUpdate();
+    m_Manager->PhysicsFixedUpdate();
+    EXPECT_GT(body.GetVelocity().z, 0.0F);
 }

@@ -193,4 +193,94 @@ public static class PhysicsScripts
                        hits[i].barycentricCoordinate.y.ToString("F3") + " " + Id(hits[i].collider));
         return checks.ToString();
     }
+
+    static string Name(NerinEngine.Object o) { return o != null ? o.name : "null"; }
+
+    // The wall's material read as a private copy, then the shared reference set and cleared.
+    public static string Materials(BoxCollider wall)
+    {
+        Checks checks = new Checks();
+        checks.Add("sharedBefore", Name(wall.sharedMaterial));
+        PhysicMaterial first = wall.material;
+        checks.Add("first", Name(first));
+        checks.Add("again", ReferenceEquals(first, wall.material));
+        checks.Add("sharedAfter", ReferenceEquals(first, wall.sharedMaterial));
+        PhysicMaterial ice = new PhysicMaterial("Ice");
+        ice.dynamicFriction = 0.125F; ice.staticFriction = 0.25F; ice.bounciness = 0.5F;
+        ice.dynamicFriction2 = 0.375F; ice.staticFriction2 = 0.625F;
+        ice.frictionDirection2 = new Vector3(0, 0, 1);
+        ice.frictionCombine = PhysicMaterialCombine.Minimum; ice.bounceCombine = PhysicMaterialCombine.Maximum;
+        checks.Add("ice", ice.name + " " + ice.dynamicFriction + " " + ice.staticFriction + " " + ice.bounciness + " " + ice.dynamicFriction2 +
+                   " " + ice.staticFriction2 + " " + Text(ice.frictionDirection2) + " " + ice.frictionCombine + " " + ice.bounceCombine);
+        wall.sharedMaterial = ice;
+        checks.Add("sharedIce", ReferenceEquals(ice, wall.sharedMaterial));
+        PhysicMaterial copy = wall.material;
+        checks.Add("iceCopy", Name(copy) + " " + ReferenceEquals(copy, ice) + " " + copy.dynamicFriction + " " + ReferenceEquals(copy, wall.sharedMaterial));
+        wall.material = null;
+        checks.Add("cleared", Name(wall.sharedMaterial));
+        return checks.ToString();
+    }
+
+    // The wall's own members: its ray names the very object called, the shape settings round trip.
+    public static string Colliders(BoxCollider wall)
+    {
+        Checks checks = new Checks();
+        RaycastHit hit;
+        bool found = wall.Raycast(new Ray(Vector3.zero, Vector3.forward), out hit, 100.0F);
+        checks.Add("ownRay", found + " " + ReferenceEquals(hit.collider, wall) + " " + hit.distance.ToString("F3"));
+        checks.Add("ownRayMiss", wall.Raycast(new Ray(Vector3.zero, Vector3.back), out hit, 100.0F) + " " + Id(hit.collider));
+        checks.Add("texCoordNull", hit.textureCoord.x + " " + hit.textureCoord.y);
+        found = Physics.Raycast(Vector3.zero, Vector3.forward, out hit);
+        checks.Add("texCoordBox", hit.textureCoord.x + " " + hit.textureCoord.y);
+        Bounds bounds = wall.bounds;
+        checks.Add("bounds", Text(bounds.center) + " " + Text(bounds.extents));
+        checks.Add("closest", Text(wall.ClosestPointOnBounds(new Vector3(0, 5, 10))));
+        checks.Add("attached", Id(wall.attachedRigidbody));
+        wall.isTrigger = true; checks.Add("isTrigger", wall.isTrigger);
+        wall.isTrigger = false;
+        wall.enabled = false; checks.Add("enabled", wall.enabled);
+        checks.Add("rayDisabled", Physics.Raycast(Vector3.zero, Vector3.forward, 100.0F));
+        wall.enabled = true;
+        wall.center = new Vector3(0, 0, 0.5F); checks.Add("boxCenter", Text(wall.center));
+        wall.size = new Vector3(4, 4, 4); checks.Add("boxSize", Text(wall.size));
+        checks.Add("rayMoved", Hit(Physics.Raycast(Vector3.zero, Vector3.forward, out hit), hit));
+        return checks.ToString();
+    }
+
+    public static string Shapes(SphereCollider sphere, CapsuleCollider capsule, RaycastCollider segment, MeshCollider mesh)
+    {
+        Checks checks = new Checks();
+        sphere.center = new Vector3(1, 2, 3); sphere.radius = 1.5F;
+        checks.Add("sphere", Text(sphere.center) + " " + sphere.radius);
+        capsule.center = new Vector3(0, 1, 0); capsule.radius = 0.25F; capsule.height = 3.0F; capsule.direction = 2;
+        checks.Add("capsule", Text(capsule.center) + " " + capsule.radius + " " + capsule.height + " " + capsule.direction);
+        segment.center = new Vector3(0, 0.5F, 0); segment.length = 2.5F;
+        checks.Add("segment", Text(segment.center) + " " + segment.length);
+        checks.Add("meshNone", Name(mesh.sharedMesh));
+        mesh.convex = true; mesh.smoothSphereCollisions = true;
+        checks.Add("mesh", mesh.convex + " " + mesh.smoothSphereCollisions);
+        return checks.ToString();
+    }
+
+    public static string Controller(CharacterController controller)
+    {
+        Checks checks = new Checks();
+        controller.radius = 0.4F; controller.height = 1.8F; controller.center = new Vector3(0, 0.9F, 0);
+        controller.slopeLimit = 30.0F; controller.stepOffset = 0.2F; controller.detectCollisions = false;
+        checks.Add("settings", controller.radius + " " + controller.height + " " + Text(controller.center) + " " + controller.slopeLimit + " " +
+                   controller.stepOffset + " " + controller.detectCollisions);
+        controller.detectCollisions = true;
+        CollisionFlags flags = controller.Move(new Vector3(0, 0, 1));
+        checks.Add("move", (int)flags + " " + (int)controller.collisionFlags + " " + controller.isGrounded);
+        return checks.ToString();
+    }
+
+    public static string SetForce(ConstantForce force)
+    {
+        force.force = new Vector3(0, 0, 10); force.relativeForce = new Vector3(1, 0, 0);
+        force.torque = new Vector3(0, 2, 0); force.relativeTorque = new Vector3(0, 0, 3);
+        string text = Text(force.force) + " " + Text(force.relativeForce) + " " + Text(force.torque) + " " + Text(force.relativeTorque);
+        force.relativeForce = Vector3.zero; force.torque = Vector3.zero; force.relativeTorque = Vector3.zero;
+        return text;
+    }
 }
