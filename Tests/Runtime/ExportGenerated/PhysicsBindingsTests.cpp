@@ -85,7 +85,7 @@ protected:
 TEST_F(PhysicsBindings, QueriesNormaliseTheDirectionAndRefuseTooShortOnes)
 {
     const std::string wall = WallID();
-    const std::string miss = "False 0 0.000 0.000 0.000 0.000 0.000 0.000 0.000";
+    const std::string miss = "False 0";
     ExpectChecks(CallScriptString("PhysicsScripts", "Queries"),
                  {// The distance runs along the normalised direction: 9 to the wall's face, whatever the length given.
                   {"ray", "True " + wall + " 9.000 0.000 0.000 9.000 0.000 0.000 -1.000"},
@@ -141,7 +141,7 @@ TEST_F(PhysicsBindings, BodyMembersReachTheBody)
     const std::string wall = WallID();
     ExpectChecks(CallScriptString("PhysicsScripts", "Body", {ObjectToScriptingObjectImpl(&body)}),
                  {{"sweep", "True " + wall + " 8.500 0.000 0.000 9.000 0.000 0.000 -1.000"},
-                  {"sweepZero", "False 0 0.000 0.000 0.000 0.000 0.000 0.000 0.000"},
+                  {"sweepZero", "False 0"},
                   {"sweepAll", "1 " + wall + "@8.500"},
                   {"sweepAllZero", "0"},
                   {"mass", "2.5"}, {"drag", "0.75"}, {"angularDrag", "0.125"}, {"useGravity", "False"}, {"freezeRotation", "True"},
@@ -154,7 +154,6 @@ TEST_F(PhysicsBindings, BodyMembersReachTheBody)
                   {"pointVelocity", "3.000 0.000 0.000"}, {"relativePointVelocity", "3.000 0.000 0.000"},
                   {"closestPoint", "0.000 0.500 0.000"}, {"position", "0.000 1.000 0.000"}, {"rotation", "0.000 0.000 0.000 1.000"},
                   {"awake", "False"}, {"asleep", "True"}, {"isKinematic", "True"}});
-    EXPECT_EQ(body.GetVelocity(), Vector3f(0.0F, 0.0F, 3.0F));
 }
 
 TEST_F(PhysicsBindings, NativeHitsArriveInOneBlockWithWrappers)

@@ -8,8 +8,11 @@ public static class PhysicsScripts
     static int Id(NerinEngine.Object o) { return o != null ? o.GetInstanceID() : 0; }
     static string Text(Vector3 v) { return v.x.ToString("F3") + " " + v.y.ToString("F3") + " " + v.z.ToString("F3"); }
     static string Text(Quaternion q) { return q.x.ToString("F3") + " " + q.y.ToString("F3") + " " + q.z.ToString("F3") + " " + q.w.ToString("F3"); }
+    // A miss reports only its null collider: the binding clears that field and leaves the others alone.
     static string Hit(bool found, RaycastHit hit)
     {
+        if (!found)
+            return "False " + Id(hit.collider);
         return found + " " + Id(hit.collider) + " " + hit.distance.ToString("F3") + " " + Text(hit.point) + " " + Text(hit.normal);
     }
     static string Hits(RaycastHit[] hits)
