@@ -1,7 +1,12 @@
-// The script-side form of a contact record: the managed Collision and its ContactPoint array.
+// The script-side form of a contact record (the managed Collision and its ContactPoint array) and of
+// query hits (RaycastHit arrays).
+
+#include <cstring>
+#include <vector>
 
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -100,4 +105,27 @@ MonoObject* Collider::ConvertContactToMono(const Collision& collision)
     ManagedFieldWriter result(common.collision);
     result.Value(&view.relativeVelocity).Reference(Wrapper(view.rigidbody)).Reference(Wrapper(view.collider)).Reference(contacts);
     return result.Object();
+}
+
+MonoArray* ConvertNativeRaycastHitsToManaged(const RaycastHit* hits, size_t count)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().raycastHit : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    // The records may sit in a shared buffer that making a wrapper could refill: work from a copy.
+    const std::vector<RaycastHit> records(hits, hits + count);
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, count);
+    if (array == nullptr || count == 0)
+        return array;
+    char* first = mono_array_addr_with_size(array, int(sizeof(RaycastHit)), 0);
+    std::memcpy(first, records.data(), count * sizeof(RaycastHit));
+    for (size_t i = 0; i < count; ++i)
+    {
+        void** field = reinterpret_cast<void**>(first + i * sizeof(RaycastHit) + offsetof(RaycastHit, collider));
+        *field = nullptr;
+        if (records[i].collider != nullptr)
+            mono_gc_wbarrier_generic_store(field, Wrapper(records[i].collider));
+    }
+    return array;
 }

@@ -7,4 +7,3 @@ void ExportParticleSystemBindings() {}
 void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}
-void ExportNewDynamics() {}
