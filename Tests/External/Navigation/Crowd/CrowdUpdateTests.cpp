@@ -349,3 +349,100 @@ TEST(NavCrowdMoveRequest, SetAgentPathTrimsPolygonsBehindAndFallsBackToIdle)
     EXPECT_FALSE(ag->corridor.IsPathValid());
 }
 } // namespace
+
+namespace
+{
+// A crowd whose own update runs no search iterations: the test drives the path queue itself, so the
+// corridor can change while a search is in flight.
+struct DrivenFixture
+{
+    NavQueryFixture f;
+    dtCrowd crowd;
+    bool initialized = false;
+    explicit DrivenFixture(const std::string& description) : f(MakeQueryFixture(description))
+    {
+        if (f.mesh)
+            initialized = crowd.init(4, 0.5f, f.mesh.get(), 0);
+    }
+    dtPolyRef PolyAt(float x, float z) const
+    {
+        const float p[3] = {x, 0, z};
+        const float ext[3] = {0.01f, 1.0f, 0.01f};
+        const dtQueryFilter filter = dtQueryFilter::createFilterForIncludeFlags(1);
+        dtPolyRef ref = 0;
+        float nearest[3];
+        f.query->findNearestPoly(p, ext, &filter, &ref, nearest);
+        return ref;
+    }
+    // One visit finishes the search; a finished result is dropped when left unread for three visits.
+    void RunSearches() { crowd.getPathQueue()->update(100000); }
+};
+
+TEST(NavCrowdMoveRequest, ASpliceKeepsTheWalkedPolygonsAndCutsTheResultAt256)
+{
+    // 10 tiles of 10 x 10 one-metre squares: a straight row of 100 squares along z = 0.5.
+    DrivenFixture c(HoledGridDescription(10, 1, 10, 1, 0.0f, 0));
+    ASSERT_TRUE(c.initialized);
+    const float from[3] = {0.5f, 0, 0.5f}, target[3] = {99.5f, 0, 0.5f};
+    const int idx = c.crowd.addAgent(from, &WalkerParamsRef());
+    ASSERT_TRUE(c.crowd.requestMoveTarget(idx, c.PolyAt(99.5f, 0.5f), target));
+    c.crowd.updateMoveRequest(0);
+    dtCrowdAgent* ag = c.crowd.getAgent(idx);
+    ASSERT_EQ(ag->corridor.getPathCount(), 1);
+    const dtPolyRef stood = ag->corridor.getFirstPoly();
+    c.RunSearches();
+    // Meanwhile 199 polygons were crossed before the one the agent stood on.
+    std::vector<dtPolyRef> walked;
+    for (int i = 0; i < 199; ++i)
+        walked.push_back(c.PolyAt(0.5f + (i % 50), 5.5f));
+    walked.push_back(stood);
+    ag->corridor.setCorridor(from, walked.data(), (int)walked.size(), false);
+    c.crowd.updateMoveRequest(0);
+    EXPECT_EQ(ag->requestPending, 0);
+    ASSERT_EQ(ag->corridor.getPathCount(), 256);
+    for (int i = 0; i < 199; ++i)
+        ASSERT_EQ(ag->corridor.getPath()[i], walked[i]) << i;
+    // Then the first 57 of the 100 found: squares 0 .. 56 of the row.
+    for (int i = 0; i < 57; ++i)
+        ASSERT_EQ(ag->corridor.getPath()[199 + i], c.PolyAt(0.5f + i, 0.5f)) << i;
+    // The end was cut: the target is the nearest point of the last kept square.
+    EXPECT_FLOAT_EQ(ag->corridor.getTarget()[0], 57.0f);
+}
+
+TEST(NavCrowdMoveRequest, AResultNotJoiningTheCorridorIsDropped)
+{
+    DrivenFixture c(HoledGridDescription(2, 1, 5, 1, 0.0f, 0));
+    ASSERT_TRUE(c.initialized);
+    const float from[3] = {1, 0, 1}, target[3] = {19, 0, 9};
+    const int idx = c.crowd.addAgent(from, &WalkerParamsRef());
+    ASSERT_TRUE(c.crowd.requestMoveTarget(idx, c.PolyAt(19, 9), target));
+    c.crowd.updateMoveRequest(0);
+    c.RunSearches();
+    dtCrowdAgent* ag = c.crowd.getAgent(idx);
+    const dtPolyRef elsewhere = c.PolyAt(7, 7);
+    ag->corridor.setCorridor(from, &elsewhere, 1, false);
+    c.crowd.updateMoveRequest(0);
+    EXPECT_EQ(ag->requestPending, 0);
+    EXPECT_EQ(ag->corridor.getPathCount(), 1);
+    EXPECT_EQ(ag->corridor.getFirstPoly(), elsewhere);
+}
+
+TEST(NavCrowdMoveRequest, AnAdjustmentDuringTheSearchReachesTheDeliveredPath)
+{
+    DrivenFixture c(HoledGridDescription(2, 1, 5, 1, 0.0f, 0));
+    ASSERT_TRUE(c.initialized);
+    const float from[3] = {1, 0, 5}, target[3] = {15, 0, 5}, adjusted[3] = {17.5f, 0, 5.5f};
+    const int idx = c.crowd.addAgent(from, &WalkerParamsRef());
+    ASSERT_TRUE(c.crowd.requestMoveTarget(idx, c.PolyAt(15, 5), target));
+    c.crowd.updateMoveRequest(0);
+    ASSERT_TRUE(c.crowd.adjustMoveTarget(idx, c.PolyAt(17.5f, 5.5f), adjusted));
+    c.crowd.updateMoveRequest(0);
+    c.RunSearches();
+    c.crowd.updateMoveRequest(0);
+    const dtCrowdAgent* ag = c.crowd.getAgent(idx);
+    EXPECT_EQ(ag->requestPending, 0);
+    EXPECT_EQ(ag->corridor.getLastPoly(), c.PolyAt(17.5f, 5.5f));
+    EXPECT_FLOAT_EQ(ag->corridor.getTarget()[0], 17.5f);
+    EXPECT_FLOAT_EQ(ag->corridor.getTarget()[2], 5.5f);
+}
+} // namespace
