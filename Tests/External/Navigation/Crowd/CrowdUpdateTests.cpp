@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include "External/Navigation/Crowd/Crowd.h"
@@ -444,5 +446,136 @@ TEST(NavCrowdMoveRequest, AnAdjustmentDuringTheSearchReachesTheDeliveredPath)
     EXPECT_EQ(ag->corridor.getLastPoly(), c.PolyAt(17.5f, 5.5f));
     EXPECT_FLOAT_EQ(ag->corridor.getTarget()[0], 17.5f);
     EXPECT_FLOAT_EQ(ag->corridor.getTarget()[2], 5.5f);
+}
+} // namespace
+
+namespace
+{
+// One tile of 2 m squares with one off-mesh link along z = 5 from `start` to `end`.
+std::string LinkFixture(float sx, float ex, float ey)
+{
+    std::string d = HoledGridDescription(1, 1, 5, 1, 0.0f, 0);
+    std::ostringstream link;
+    link << "\"offmesh\": [{\"start\": [" << sx << ", 0, 5], \"end\": [" << ex << ", " << ey << ", 5], \"rad\": 0.5, \"bidir\": 1}]";
+    const std::string anchor = "\"offmesh\": []", polys = "\"maxPolys\": 25";
+    const size_t at = d.find(anchor);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        d.replace(at, anchor.size(), link.str());
+    const size_t max = d.find(polys);
+    EXPECT_NE(max, std::string::npos);
+    if (max != std::string::npos)
+        d.replace(max, polys.size(), "\"maxPolys\": 32");
+    return d;
+}
+
+dtPolyRef TheLink(const dtNavMesh& mesh)
+{
+    const std::vector<dtPolyRef> ground = AllPolys(mesh, true);
+    for (dtPolyRef ref : AllPolys(mesh, false))
+        if (std::find(ground.begin(), ground.end(), ref) == ground.end())
+            return ref;
+    return 0;
+}
+
+struct LinkWalk
+{
+    UpdateFixture c;
+    dtPolyRef link = 0;
+    int idx = -1;
+    LinkWalk(float sx, float ex, float ey) : c(LinkFixture(sx, ex, ey))
+    {
+        if (!c.initialized)
+            return;
+        link = TheLink(*c.f.mesh);
+        const dtCrowdAgentParams params = WalkerParams(DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK);
+        const float from[3] = {1, 0, 5};
+        idx = c.crowd.addAgent(from, &params);
+        const float p1[3] = {sx, 0, 5}, p2[3] = {ex, 0, 5};
+        const dtPolyRef path[4] = {c.PolyAt(from), c.PolyAt(p1), link, c.PolyAt(p2)};
+        const float end[3] = {ex, 0, 5};
+        c.crowd.setAgentPath(idx, from, end, path, 4, false);
+    }
+};
+
+TEST(NavCrowdLinks, TraversalRunsAtTwiceTheSpeedAfterABlendedEntry)
+{
+    LinkWalk w(3, 9, 0);
+    ASSERT_TRUE(w.c.initialized);
+    ASSERT_NE(w.link, 0u);
+    ASSERT_EQ(w.c.crowd.getAgent(w.idx)->state, DT_CROWDAGENT_STATE_WALKING);
+    const float dt = 1.0f / 60.0f;
+    const dtCrowdAgent* ag = w.c.crowd.getAgent(w.idx);
+    const dtCrowdLinkTraversal* anim = w.c.crowd.getAgentAnimation(w.idx);
+    int step = 0;
+    while (ag->state != DT_CROWDAGENT_STATE_OFFMESH && step++ < 300)
+        w.c.crowd.update(dt, nullptr, nullptr);
+    ASSERT_EQ(ag->state, DT_CROWDAGENT_STATE_OFFMESH);
+    EXPECT_LT(std::hypot(anim->initPos[0] - 3.0f, anim->initPos[2] - 5.0f), 2.25f * 0.5f);
+    EXPECT_NEAR(anim->tmax, 6.0f, 1e-4f);
+    const float speed = 2 * 3.5f, ta = std::min(2.25f * 0.5f, 0.15f * 6.0f);
+    const float init[3] = {anim->initPos[0], anim->initPos[1], anim->initPos[2]};
+    // The entering update already made the first step along the link.
+    int k = 1;
+    while (ag->state == DT_CROWDAGENT_STATE_OFFMESH && k < 100)
+    {
+        const float before = ag->npos[0];
+        w.c.crowd.update(dt, nullptr, nullptr);
+        ++k;
+        if (ag->state != DT_CROWDAGENT_STATE_OFFMESH)
+            break;
+        const float t = k * speed * dt;
+        const float x = t < ta ? init[0] + (3.0f - init[0]) * t / ta : 3.0f + 6.0f * (t - ta) / (6.0f - ta);
+        EXPECT_NEAR(ag->npos[0], x, 1e-3f) << k;
+        EXPECT_NEAR(ag->avel[0], (ag->npos[0] - before) / dt, 1e-2f);
+    }
+    // Completed in the step whose progress first passes the length.
+    EXPECT_EQ(k, (int)std::floor(6.0f / (speed * dt)) + 1);
+    EXPECT_EQ(ag->state, DT_CROWDAGENT_STATE_WALKING);
+    EXPECT_TRUE(w.c.f.mesh->canOccupyOffMeshLink(w.link));
+    EXPECT_LE(ag->npos[0], 10.0f);
+}
+
+TEST(NavCrowdLinks, AnOccupiedLinkMakesTheAgentWaitNearItsStart)
+{
+    LinkWalk w(3, 9, 0);
+    ASSERT_TRUE(w.c.initialized);
+    ASSERT_NE(w.link, 0u);
+    w.c.f.mesh->occupyOffMeshLink(w.link, true);
+    const dtCrowdAgent* ag = w.c.crowd.getAgent(w.idx);
+    for (int step = 0; step < 300; ++step)
+        w.c.crowd.update(1.0f / 60.0f, nullptr, nullptr);
+    EXPECT_EQ(ag->state, DT_CROWDAGENT_STATE_WAITING_OFFMESH);
+    EXPECT_EQ(ag->desiredSpeed, 0.0f);
+    EXPECT_LT(std::hypot(ag->npos[0] - 3.0f, ag->npos[2] - 5.0f), 2.25f * 0.5f);
+    w.c.f.mesh->occupyOffMeshLink(w.link, false);
+    w.c.crowd.update(1.0f / 60.0f, nullptr, nullptr);
+    EXPECT_EQ(ag->state, DT_CROWDAGENT_STATE_OFFMESH);
+    EXPECT_FALSE(w.c.f.mesh->canOccupyOffMeshLink(w.link));
+}
+
+// A link without horizontal length (straight up to a ledge) puts the agent at its end point instead of
+// dividing by zero.
+TEST(NavCrowdLinks, ALinkOfNoHorizontalLengthEndsAtItsEndPoint)
+{
+    LinkWalk w(3, 3, 0.3f);
+    ASSERT_TRUE(w.c.initialized);
+    ASSERT_NE(w.link, 0u);
+    const dtCrowdAgent* ag = w.c.crowd.getAgent(w.idx);
+    bool traversed = false;
+    for (int step = 0; step < 300; ++step)
+    {
+        w.c.crowd.update(1.0f / 60.0f, nullptr, nullptr);
+        // Entered and completed within one update: the link leaves the corridor.
+        const dtPolyRef* path = ag->corridor.getPath();
+        traversed = traversed || std::find(path, path + ag->corridor.getPathCount(), w.link) == path + ag->corridor.getPathCount();
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_TRUE(std::isfinite(ag->npos[k])) << step;
+            ASSERT_TRUE(std::isfinite(ag->avel[k])) << step;
+        }
+    }
+    EXPECT_TRUE(traversed);
+    EXPECT_NE(ag->state, DT_CROWDAGENT_STATE_OFFMESH);
 }
 } // namespace
