@@ -579,3 +579,57 @@ TEST(NavCrowdLinks, ALinkOfNoHorizontalLengthEndsAtItsEndPoint)
     EXPECT_NE(ag->state, DT_CROWDAGENT_STATE_OFFMESH);
 }
 } // namespace
+
+namespace
+{
+struct RecordingContext : dtContext
+{
+    std::vector<int> events; // +label on start, -label on stop
+    void doStartTimer(dtTimerLabel label) override { events.push_back((int)label); }
+    void doStopTimer(dtTimerLabel label) override { events.push_back(-(int)label); }
+};
+
+TEST(NavCrowdUpdate, PhasesAreTimedInOrderAndEachAgentsSamplingSeparately)
+{
+    UpdateFixture c(HoledGridDescription(1, 1, 5, 1, 0.0f, 0));
+    ASSERT_TRUE(c.initialized);
+    const float a[3] = {1, 0, 1}, b[3] = {9, 0, 9};
+    c.Walker(a, b, WalkerParams(DT_CROWD_OBSTACLE_AVOIDANCE));
+    c.Walker(b, a, WalkerParams(DT_CROWD_OBSTACLE_AVOIDANCE));
+    RecordingContext ctx;
+    c.crowd.update(0.1f, nullptr, &ctx);
+    const std::vector<int> expected = {6, -6, 3, 4, -4, 5, -5, -3, 7, -7, 1, 2, -2, 2, -2, -1, 8, -8, 7, -7};
+    EXPECT_EQ(ctx.events, expected);
+    // A context with its timer switch off is not called.
+    RecordingContext off;
+    off.enableTimer(false);
+    c.crowd.update(0.1f, nullptr, &off);
+    EXPECT_TRUE(off.events.empty());
+}
+
+TEST(NavCrowdUpdate, OneTopologyOptimisationPerUpdateForTheOldestTimer)
+{
+    UpdateFixture c(HoledGridDescription(3, 1, 5, 1, 0.0f, 0));
+    ASSERT_TRUE(c.initialized);
+    std::vector<dtPolyRef> row;
+    for (int i = 0; i < 15; ++i)
+    {
+        const float p[3] = {1.0f + 2 * i, 0, 5};
+        row.push_back(c.PolyAt(p));
+    }
+    const dtCrowdAgentParams params = WalkerParams(DT_CROWD_OPTIMIZE_TOPO);
+    const float p0[3] = {1, 0, 5}, p1[3] = {1, 0, 5}, end[3] = {29, 0, 5};
+    const int i0 = c.crowd.addAgent(p0, &params);
+    const int i1 = c.crowd.addAgent(p1, &params);
+    c.crowd.setAgentPath(i0, p0, end, row.data(), (int)row.size(), false);
+    c.crowd.setAgentPath(i1, p1, end, row.data(), (int)row.size(), false);
+    c.crowd.getAgent(i0)->topologyOptTime = 0.3f;
+    c.crowd.getAgent(i1)->topologyOptTime = 0.4f;
+    c.crowd.update(0.2f, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(c.crowd.getAgent(i0)->topologyOptTime, 0.5f);
+    EXPECT_FLOAT_EQ(c.crowd.getAgent(i1)->topologyOptTime, 0.0f);
+    c.crowd.update(0.2f, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(c.crowd.getAgent(i0)->topologyOptTime, 0.0f);
+    EXPECT_FLOAT_EQ(c.crowd.getAgent(i1)->topologyOptTime, 0.2f);
+}
+} // namespace
