@@ -633,3 +633,38 @@ TEST(NavCrowdUpdate, OneTopologyOptimisationPerUpdateForTheOldestTimer)
     EXPECT_FLOAT_EQ(c.crowd.getAgent(i1)->topologyOptTime, 0.2f);
 }
 } // namespace
+
+namespace
+{
+// One tile of 5 x 5 squares of 2 m whose middle column (x 4 to 6) is of layer flags 2.
+std::string WalledFixture()
+{
+    std::string d = HoledGridDescription(1, 1, 5, 1, 0.0f, 0);
+    const std::string flag = "\"flags\": 1";
+    size_t at = 0;
+    for (int i = 0; (at = d.find(flag, at)) != std::string::npos; ++i, at += flag.size())
+        if (i % 5 == 2)
+            d[at + flag.size() - 1] = '2';
+    return d;
+}
+
+TEST(NavCrowdMoveRequest, APartialResultEndsAtTheNearestPointOfItsLastPolygon)
+{
+    UpdateFixture c(WalledFixture());
+    ASSERT_TRUE(c.initialized);
+    dtCrowdAgentParams params = WalkerParams(0);
+    params.walkableMask = 1;
+    const float from[3] = {1, 0, 5}, target[3] = {9, 0, 5};
+    const int idx = c.crowd.addAgent(from, &params);
+    ASSERT_GE(idx, 0);
+    ASSERT_TRUE(c.crowd.requestMoveTarget(idx, c.PolyAt(target), target));
+    c.crowd.update(0.05f, nullptr, nullptr);
+    const dtCrowdAgent* ag = c.crowd.getAgent(idx);
+    EXPECT_EQ(ag->requestPending, 0);
+    EXPECT_TRUE(ag->corridor.IsPathValid());
+    EXPECT_TRUE(ag->corridor.IsPathPartial());
+    EXPECT_NE(ag->corridor.getLastPoly(), c.PolyAt(target));
+    EXPECT_FLOAT_EQ(ag->corridor.getTarget()[0], 4.0f);
+    EXPECT_FLOAT_EQ(ag->corridor.getTarget()[2], 5.0f);
+}
+} // namespace
