@@ -142,6 +142,9 @@ TEST(NavCrowdUpdate, HeadOnAgentsKeepTheirSeparationAndPriorityDecidesWhoStepsAs
             const dtCrowdAgent* g0 = c.crowd.getAgent(i0);
             const dtCrowdAgent* g1 = c.crowd.getAgent(i1);
             minGap = std::min(minGap, Dist2D(g0->npos, g1->npos));
+            // A less important agent is never among a more important one's neighbours.
+            if (!equal)
+                ASSERT_EQ(g0->nneis, 0) << step;
             dev0 = std::max(dev0, std::fabs(g0->npos[2] - 5.0f));
             dev1 = std::max(dev1, std::fabs(g1->npos[2] - 5.0f));
         }
@@ -666,5 +669,40 @@ TEST(NavCrowdMoveRequest, APartialResultEndsAtTheNearestPointOfItsLastPolygon)
     EXPECT_NE(ag->corridor.getLastPoly(), c.PolyAt(target));
     EXPECT_FLOAT_EQ(ag->corridor.getTarget()[0], 4.0f);
     EXPECT_FLOAT_EQ(ag->corridor.getTarget()[2], 5.0f);
+}
+} // namespace
+
+namespace
+{
+// The obstacle lives in slot 2 with slots 0 and 1 free again: an overlapping agent is pushed out of it
+// and a walker goes round it.
+TEST(NavCrowdUpdate, AnObstacleInALaterSlotIsAvoidedAndPushedOutOf)
+{
+    UpdateFixture c(HoledGridDescription(1, 1, 5, 1, 0.0f, 0));
+    ASSERT_TRUE(c.initialized);
+    const int o0 = c.crowd.AddObstacle(), o1 = c.crowd.AddObstacle(), o2 = c.crowd.AddObstacle();
+    ASSERT_EQ(o2, 2);
+    c.crowd.RemoveObstacle(o0);
+    c.crowd.RemoveObstacle(o1);
+    const float centre[3] = {5, 0, 5}, size[2] = {0.5f, 2.0f};
+    c.crowd.SetObstaclePosition(o2, centre);
+    c.crowd.SetObstacleDimensions(o2, size);
+    const dtCrowdAgentParams params = WalkerParams(DT_CROWD_OBSTACLE_AVOIDANCE);
+    const float inside[3] = {5.2f, 0, 5};
+    const int pushed = c.crowd.addAgent(inside, &params);
+    const float from[3] = {1, 0, 5.1f}, to[3] = {9, 0, 5.1f};
+    c.crowd.update(0.05f, nullptr, nullptr);
+    EXPECT_GE(Dist2D(c.crowd.getAgent(pushed)->npos, centre), 1.0f - 0.01f);
+    c.crowd.removeAgent(pushed);
+
+    const int walker = c.Walker(from, to, WalkerParams(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_AUTO_BRAKING));
+    float closest = 1e9f;
+    for (int step = 0; step < 300; ++step)
+    {
+        c.crowd.update(1.0f / 30.0f, nullptr, nullptr);
+        closest = std::min(closest, Dist2D(c.crowd.getAgent(walker)->npos, centre));
+    }
+    EXPECT_GE(closest, 1.0f - 0.01f);
+    EXPECT_LT(Dist2D(c.crowd.getAgent(walker)->npos, to), 0.3f);
 }
 } // namespace
