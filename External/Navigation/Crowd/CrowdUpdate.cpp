@@ -25,13 +25,34 @@ void StepVset(float* d, float x, float y, float z)
     d[1] = y;
     d[2] = z;
 }
-void StepVsub(float* d, const float* a, const float* b) { StepVset(d, a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
-void StepVadd(float* d, const float* a, const float* b) { StepVset(d, a[0] + b[0], a[1] + b[1], a[2] + b[2]); }
-void StepVmad(float* d, const float* a, const float* b, float s) { StepVset(d, a[0] + b[0] * s, a[1] + b[1] * s, a[2] + b[2] * s); }
-void StepVscale(float* d, const float* a, float s) { StepVset(d, a[0] * s, a[1] * s, a[2] * s); }
-void StepVlerp(float* d, const float* a, const float* b, float t) { StepVset(d, a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t); }
-float StepVlenSqr(const float* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
-float StepVlen(const float* v) { return std::sqrt(StepVlenSqr(v)); }
+void StepVsub(float* d, const float* a, const float* b)
+{
+    StepVset(d, a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+void StepVadd(float* d, const float* a, const float* b)
+{
+    StepVset(d, a[0] + b[0], a[1] + b[1], a[2] + b[2]);
+}
+void StepVmad(float* d, const float* a, const float* b, float s)
+{
+    StepVset(d, a[0] + b[0] * s, a[1] + b[1] * s, a[2] + b[2] * s);
+}
+void StepVscale(float* d, const float* a, float s)
+{
+    StepVset(d, a[0] * s, a[1] * s, a[2] * s);
+}
+void StepVlerp(float* d, const float* a, const float* b, float t)
+{
+    StepVset(d, a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t);
+}
+float StepVlenSqr(const float* v)
+{
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+}
+float StepVlen(const float* v)
+{
+    return std::sqrt(StepVlenSqr(v));
+}
 float StepVdist2D(const float* a, const float* b)
 {
     const float dx = b[0] - a[0], dz = b[2] - a[2];
@@ -42,15 +63,24 @@ float StepVdist2DSqr(const float* a, const float* b)
     const float dx = b[0] - a[0], dz = b[2] - a[2];
     return dx * dx + dz * dz;
 }
-float StepVdot2D(const float* a, const float* b) { return a[0] * b[0] + a[2] * b[2]; }
+float StepVdot2D(const float* a, const float* b)
+{
+    return a[0] * b[0] + a[2] * b[2];
+}
 void StepVnormalize(float* v)
 {
     const float l = StepVlen(v);
     if (l > 0)
         StepVscale(v, v, 1.0f / l);
 }
-float StepMin(float a, float b) { return a < b ? a : b; }
-float StepMax(float a, float b) { return a > b ? a : b; }
+float StepMin(float a, float b)
+{
+    return a < b ? a : b;
+}
+float StepMax(float a, float b)
+{
+    return a > b ? a : b;
+}
 
 // The neighbour's weight against this agent: equal priorities share, a more important neighbour makes
 // this agent yield `higher`, a less important one `lower`.
@@ -193,7 +223,8 @@ void dtCrowd::resetAgentPath(int idx)
     StepVset(ag->dvel, 0, 0, 0);
 }
 
-void dtCrowd::setAgentPath(int idx, const float* startPos, const float* endPos, const dtPolyRef* path, int npath, bool partial)
+void dtCrowd::setAgentPath(int idx, const float* startPos, const float* endPos, const dtPolyRef* path, int npath,
+                           bool partial)
 {
     if (!validAgent(idx))
         return;
@@ -225,7 +256,8 @@ void dtCrowd::setAgentPath(int idx, const float* startPos, const float* endPos, 
     if (ok && start < npath)
     {
         ag->corridor.setCorridor(endPos, path + start, npath - start, partial);
-        ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys, DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
+        ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
         ag->state = DT_CROWDAGENT_STATE_WALKING;
         return;
     }
@@ -236,7 +268,8 @@ void dtCrowd::setAgentPath(int idx, const float* startPos, const float* endPos, 
         ag->corridor.movePosition(position, m_navquery, filter);
         if (ag->corridor.getFirstPoly() == current)
         {
-            ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys, DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
+            ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                    DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
             ag->state = DT_CROWDAGENT_STATE_WALKING;
             return;
         }
@@ -335,8 +368,10 @@ void dtCrowd::updateMoveRequest(float /*dt*/)
                 float reached[3];
                 dtPolyRef visited[16];
                 int nvisited = 0;
-                m_navquery->moveAlongSurface(req->temp[req->ntemp - 1], req->pos, req->apos, filter, reached, visited, &nvisited, 16);
-                req->ntemp = dtMergeCorridorEndMoved(req->temp, req->ntemp, dtCrowdMoveRequest::MAX_TEMP_PATH, visited, nvisited);
+                m_navquery->moveAlongSurface(req->temp[req->ntemp - 1], req->pos, req->apos, filter, reached, visited,
+                                             &nvisited, 16);
+                req->ntemp = dtMergeCorridorEndMoved(req->temp, req->ntemp, dtCrowdMoveRequest::MAX_TEMP_PATH, visited,
+                                                     nvisited);
                 StepVcopy(req->pos, reached);
                 req->aref = 0;
                 StepVset(req->apos, 0, 0, 0);
@@ -379,7 +414,8 @@ void dtCrowd::updateMoveRequest(float /*dt*/)
             ag->requestPending = 0;
             m_moveRequestCount--;
             if (i != m_moveRequestCount)
-                std::memmove((void*)&m_moveRequests[i], (const void*)&m_moveRequests[i + 1], sizeof(dtCrowdMoveRequest) * (m_moveRequestCount - i));
+                std::memmove((void*)&m_moveRequests[i], (const void*)&m_moveRequests[i + 1],
+                             sizeof(dtCrowdMoveRequest) * (m_moveRequestCount - i));
             continue;
         }
         ++i;
@@ -411,8 +447,9 @@ void dtCrowd::collectNeighbours(dtCrowdAgent* ag, int nagents)
     const float* v = ag->vel;
     const float r = ag->params.radius;
     unsigned short ids[64];
-    const int nids = m_grid->queryItems(StepMin(p[0], p[0] + 2 * v[0]) - r, StepMin(p[2], p[2] + 2 * v[2]) - r, StepMax(p[0], p[0] + 2 * v[0]) + r,
-                                        StepMax(p[2], p[2] + 2 * v[2]) + r, ids, 64);
+    const int nids =
+        m_grid->queryItems(StepMin(p[0], p[0] + 2 * v[0]) - r, StepMin(p[2], p[2] + 2 * v[2]) - r,
+                           StepMax(p[0], p[0] + 2 * v[0]) + r, StepMax(p[2], p[2] + 2 * v[2]) + r, ids, 64);
     int n = 0;
     for (int i = 0; i < nids; ++i)
     {
@@ -509,9 +546,11 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
         {
             StepTimerScope gridTimer(ctx, DT_TIMER_CROWD_GRID);
             m_grid->resetCellSize(cx, cz);
-            auto add = [this](int id, const float* p, const float* v, float r) {
-                m_grid->addItem((unsigned short)id, StepMin(p[0], p[0] + 2 * v[0]) - r, StepMin(p[2], p[2] + 2 * v[2]) - r,
-                                StepMax(p[0], p[0] + 2 * v[0]) + r, StepMax(p[2], p[2] + 2 * v[2]) + r);
+            auto add = [this](int id, const float* p, const float* v, float r)
+            {
+                m_grid->addItem((unsigned short)id, StepMin(p[0], p[0] + 2 * v[0]) - r,
+                                StepMin(p[2], p[2] + 2 * v[2]) - r, StepMax(p[0], p[0] + 2 * v[0]) + r,
+                                StepMax(p[2], p[2] + 2 * v[2]) + r);
             };
             for (int i = 0; i < ngrid; ++i)
                 add(i, agents[i]->npos, agents[i]->vel, agents[i]->params.radius);
@@ -534,7 +573,8 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
             if (ag->state == DT_CROWDAGENT_STATE_OFFMESH || (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0)
                 continue;
             const dtPathCorridor& c = ag->corridor;
-            const bool atEnd = ag->ncorners > 0 && (ag->cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION)) != 0;
+            const bool atEnd = ag->ncorners > 0 &&
+                               (ag->cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION)) != 0;
             if (c.getPathCount() == 0 || c.getFirstPoly() == c.getLastPoly() || atEnd)
             {
                 ag->boundary.reset();
@@ -554,14 +594,15 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
             if (ag->state != DT_CROWDAGENT_STATE_WALKING)
                 continue;
             const dtQueryFilter* filter = &m_agentFilters[agentIndex(ag)];
-            ag->ncorners =
-                ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys, DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
+            ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                    DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
             if (ag->ncorners == 0 || (ag->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) == 0)
                 continue;
             const float* pos = ag->corridor.getPos();
             if (ag->ncorners == 1)
             {
-                ag->corridor.optimizePathVisibility(ag->cornerVerts, StepVdist2D(pos, ag->cornerVerts), m_navquery, filter);
+                ag->corridor.optimizePathVisibility(ag->cornerVerts, StepVdist2D(pos, ag->cornerVerts), m_navquery,
+                                                    filter);
                 continue;
             }
             const float* c0 = &ag->cornerVerts[0];
@@ -595,7 +636,8 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
                 const int idx = agentIndex(ag);
                 dtCrowdLinkTraversal& anim = m_agentAnims[idx];
                 const dtPolyRef link = ag->cornerPolys[last];
-                if (nav->canOccupyOffMeshLink(link) && ag->corridor.moveOverOffmeshConnection(link, anim.startPos, anim.endPos, m_navquery))
+                if (nav->canOccupyOffMeshLink(link) &&
+                    ag->corridor.moveOverOffmeshConnection(link, anim.startPos, anim.endPos, m_navquery))
                 {
                     nav->occupyOffMeshLink(link, true);
                     StepVcopy(anim.initPos, ag->npos);
@@ -647,7 +689,8 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
                     StepVnormalize(d);
                 }
             }
-            ag->desiredSpeed = (ag->stopped || ag->state == DT_CROWDAGENT_STATE_WAITING_OFFMESH) ? 0.0f : ag->params.maxSpeed;
+            ag->desiredSpeed =
+                (ag->stopped || ag->state == DT_CROWDAGENT_STATE_WAITING_OFFMESH) ? 0.0f : ag->params.maxSpeed;
 
             if (ag->params.updateFlags & DT_CROWD_AUTO_BRAKING)
             {
@@ -750,14 +793,16 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
                     m_obstacleQuery->addSegment(p, q);
             }
             const float* target = ag->ncorners > 0 ? ag->cornerVerts : ag->corridor.getTarget();
-            const dtObstacleAvoidanceParams* params = &m_obstacleQueryParams[ag->params.obstacleAvoidanceType % DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS];
+            const dtObstacleAvoidanceParams* params =
+                &m_obstacleQueryParams[ag->params.obstacleAvoidanceType % DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS];
             dtObstacleAvoidanceDebugData* vod = (debug && i == debugIdx) ? debug->vod : nullptr;
             StepTimerScope sampling(ctx, DT_TIMER_CROWD_VELOCITY_SAMPLING);
             if (params->gridSize != 0)
-                m_obstacleQuery->sampleVelocityGrid(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel, target, ag->nvel, params, vod);
+                m_obstacleQuery->sampleVelocityGrid(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel,
+                                                    target, ag->nvel, params, vod);
             else
-                m_obstacleQuery->sampleVelocityAdaptive(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel, target, ag->nvel, params,
-                                                        vod);
+                m_obstacleQuery->sampleVelocityAdaptive(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel,
+                                                        ag->dvel, target, ag->nvel, params, vod);
         }
     }
 
@@ -771,7 +816,8 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
                 continue;
             StepVmad(ag->npos, ag->npos, ag->vel, dt);
             const float maxDelta = ag->params.maxAcceleration * dt;
-            auto limited = [maxDelta](float* out, const float* from, const float* to) {
+            auto limited = [maxDelta](float* out, const float* from, const float* to)
+            {
                 float dv[3];
                 StepVsub(dv, to, from);
                 const float l = StepVlen(dv);
@@ -882,8 +928,8 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
             const dtQueryFilter* filter = &m_agentFilters[agentIndex(ag)];
             ag->corridor.movePosition(ag->npos, m_navquery, filter);
             StepVcopy(ag->npos, ag->corridor.getPos());
-            ag->ncorners =
-                ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys, DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
+            ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                    DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
         }
         for (int i = 0; i < nagents; ++i)
         {

@@ -68,7 +68,10 @@ const dtCrowdAgentParams& WalkerParamsRef()
     return params;
 }
 
-float Dist2D(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[2] - b[2]); }
+float Dist2D(const float* a, const float* b)
+{
+    return std::hypot(a[0] - b[0], a[2] - b[2]);
+}
 
 // A lone agent from rest reaches a point d away at d / v + v / (2a). Each step moves with the velocity
 // from before the step, which lags the continuous motion by half a step; the arrival is seen at the end of
@@ -128,7 +131,8 @@ TEST(NavCrowdUpdate, HeadOnAgentsKeepTheirSeparationAndPriorityDecidesWhoStepsAs
         SCOPED_TRACE(equal ? "equal priorities" : "agent 0 more important");
         UpdateFixture c(HoledGridDescription(2, 1, 5, 1, 0.0f, 0));
         ASSERT_TRUE(c.initialized);
-        const unsigned char flags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_AUTO_BRAKING;
+        const unsigned char flags =
+            DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_AUTO_BRAKING;
         dtCrowdAgentParams a = WalkerParams(flags), b = WalkerParams(flags);
         if (!equal)
             a.priority = 80;
@@ -218,8 +222,9 @@ TEST(NavCrowdUpdate, AgentsStayOnTheMeshOverManyRandomSteps)
     UpdateFixture c(HoledGridDescription(2, 2, 5, 7, 0.25f, 0), 8);
     ASSERT_TRUE(c.initialized);
     std::mt19937 rng(11);
-    dtCrowdAgentParams params = WalkerParams(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS |
-                                             DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_AUTO_BRAKING);
+    dtCrowdAgentParams params =
+        WalkerParams(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS |
+                     DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_AUTO_BRAKING);
     params.walkableMask = 1;
     std::vector<dtPolyRef> walkable;
     for (dtPolyRef ref : AllPolys(*c.f.mesh, true))
@@ -231,7 +236,8 @@ TEST(NavCrowdUpdate, AgentsStayOnTheMeshOverManyRandomSteps)
             walkable.push_back(ref);
     }
     ASSERT_GT(walkable.size(), 10u);
-    auto randomPoint = [&](float* p) {
+    auto randomPoint = [&](float* p)
+    {
         const dtPolyRef ref = walkable[rng() % walkable.size()];
         RandomPointIn(*c.f.mesh, ref, rng, p);
         return ref;
@@ -459,7 +465,8 @@ std::string LinkFixture(float sx, float ex, float ey)
 {
     std::string d = HoledGridDescription(1, 1, 5, 1, 0.0f, 0);
     std::ostringstream link;
-    link << "\"offmesh\": [{\"start\": [" << sx << ", 0, 5], \"end\": [" << ex << ", " << ey << ", 5], \"rad\": 0.5, \"bidir\": 1}]";
+    link << "\"offmesh\": [{\"start\": [" << sx << ", 0, 5], \"end\": [" << ex << ", " << ey
+         << ", 5], \"rad\": 0.5, \"bidir\": 1}]";
     const std::string anchor = "\"offmesh\": []", polys = "\"maxPolys\": 25";
     const size_t at = d.find(anchor);
     EXPECT_NE(at, std::string::npos);
@@ -571,7 +578,8 @@ TEST(NavCrowdLinks, ALinkOfNoHorizontalLengthEndsAtItsEndPoint)
         w.c.crowd.update(1.0f / 60.0f, nullptr, nullptr);
         // Entered and completed within one update: the link leaves the corridor.
         const dtPolyRef* path = ag->corridor.getPath();
-        traversed = traversed || std::find(path, path + ag->corridor.getPathCount(), w.link) == path + ag->corridor.getPathCount();
+        traversed = traversed ||
+                    std::find(path, path + ag->corridor.getPathCount(), w.link) == path + ag->corridor.getPathCount();
         for (int k = 0; k < 3; ++k)
         {
             ASSERT_TRUE(std::isfinite(ag->npos[k])) << step;
