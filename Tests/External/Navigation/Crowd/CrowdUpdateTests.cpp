@@ -714,3 +714,26 @@ TEST(NavCrowdUpdate, AnObstacleInALaterSlotIsAvoidedAndPushedOutOf)
     EXPECT_LT(Dist2D(c.crowd.getAgent(walker)->npos, to), 0.3f);
 }
 } // namespace
+
+namespace
+{
+TEST(NavCrowdLinks, ADeactivatedLinkIsRefusedByHandedInPathsAndInvalidatesCorridors)
+{
+    LinkWalk w(3, 9, 0);
+    ASSERT_TRUE(w.c.initialized);
+    ASSERT_NE(w.link, 0u);
+    const dtCrowdAgent* ag = w.c.crowd.getAgent(w.idx);
+    ASSERT_EQ(ag->state, DT_CROWDAGENT_STATE_WALKING);
+    // Deactivated ahead of the agent: the corridor's valid bit goes within one update.
+    ASSERT_TRUE(dtStatusSucceed(w.c.f.mesh->activateOffMeshLink(w.link, false)));
+    w.c.crowd.update(1.0f / 60.0f, nullptr, nullptr);
+    EXPECT_FALSE(ag->corridor.IsPathValid());
+    // The same path handed in again is refused.
+    const float from[3] = {1, 0, 5}, p1[3] = {3, 0, 5}, p2[3] = {9, 0, 5};
+    const dtPolyRef path[4] = {w.c.PolyAt(from), w.c.PolyAt(p1), w.link, w.c.PolyAt(p2)};
+    w.c.crowd.setAgentPath(w.idx, from, p2, path, 4, false);
+    EXPECT_EQ(ag->state, DT_CROWDAGENT_STATE_IDLE);
+    EXPECT_FALSE(ag->corridor.IsPathValid());
+    EXPECT_EQ(ag->corridor.getPathCount(), 1);
+}
+} // namespace
