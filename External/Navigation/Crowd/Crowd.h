@@ -11,6 +11,7 @@
 #include "External/Navigation/Crowd/PathCorridor.h"
 #include "External/Navigation/Crowd/PathQueue.h"
 
+class dtContext;
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtProximityGrid;
@@ -124,6 +125,13 @@ struct dtCrowdMoveRequest
     int ntemp;
 };
 
+// Which agent (its position in the update's active list) has its avoidance samples recorded, and where.
+struct dtCrowdAgentDebugInfo
+{
+    int idx;
+    dtObstacleAvoidanceDebugData* vod;
+};
+
 class dtCrowd
 {
 public:
@@ -164,6 +172,21 @@ public:
     // The length still to walk along the corners, +infinity when it is unknown or on a link.
     float CalculateRemainingPath(int idx);
 
+    // Move requests: the search runs on the shared queue during the next updates and is spliced into the
+    // corridor; an adjustment slides the end of the corridor (or of the pending search). False for an
+    // invalid handle, a polygon of 0 or a full request list.
+    bool requestMoveTarget(int idx, dtPolyRef ref, const float* pos);
+    bool adjustMoveTarget(int idx, dtPolyRef ref, const float* pos);
+    // A path computed elsewhere; trimmed to start on the agent's polygon. Any failure leaves the agent
+    // idle on its polygon with a corridor marked not valid.
+    void setAgentPath(int idx, const float* startPos, const float* endPos, const dtPolyRef* path, int npath, bool partial);
+    void resetAgentPath(int idx);
+
+    // One step of the whole crowd; nothing happens for dt <= 0 or without active agents.
+    void update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx);
+    void updateMoveRequest(float dt);
+    void validateLocalPath(dtCrowdAgent* ag);
+
     int AddObstacle();
     void RemoveObstacle(int handle);
     void SetObstaclePosition(int handle, const float* pos);
@@ -182,6 +205,12 @@ private:
     bool validAgent(int idx) const { return idx >= 0 && idx < m_maxAgents; }
     bool validObstacle(int handle) const { return handle >= 0 && handle < m_obstacleCapacity && m_obstacleInUse[handle]; }
     void rebuildGrid();
+    int agentIndex(const dtCrowdAgent* ag) const { return (int)(ag - m_agents); }
+    dtCrowdMoveRequest* findRequest(int idx);
+    dtCrowdMoveRequest* appendRequest(int idx);
+    bool spliceResult(dtCrowdAgent* ag, dtCrowdMoveRequest* req, dtStatus searchStatus);
+    void updateTopologyOptimization(dtCrowdAgent** agents, int nagents, float dt);
+    void collectNeighbours(dtCrowdAgent* ag, int nagents);
 
     int m_maxAgents;
     int m_pathQueueIterations;

@@ -29,6 +29,12 @@ public:
     // At most getMaxPath() references are taken.
     void setCorridor(const float* target, const dtPolyRef* polys, int npath, bool partial);
     void setToEnd();
+    void SetPos(const float* pos)
+    {
+        m_pos[0] = pos[0];
+        m_pos[1] = pos[1];
+        m_pos[2] = pos[2];
+    }
     void SetPathValid(bool valid);
     void SetPathStale(bool stale);
 
@@ -51,6 +57,7 @@ public:
     bool IsPathValid() const { return (m_stateFlags & DT_CORRIDOR_VALID) != 0; }
     bool IsPathPartial() const { return (m_stateFlags & DT_CORRIDOR_PARTIAL) != 0; }
     unsigned int getMeshStamp() const { return m_meshStamp; }
+    void SetMeshStamp(unsigned int stamp) { m_meshStamp = stamp; }
     // Stale when the stamp is 0 or not the mesh's current one.
     bool IsPathStale() const;
 

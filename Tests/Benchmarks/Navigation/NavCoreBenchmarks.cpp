@@ -10,6 +10,10 @@
 // One obstacle avoidance query as the crowd makes it per agent: 8 neighbours and 8 walls, the default
 // parameter set (adaptive sampling, 3 passes of 22 candidates); items are agents. The target is under
 // 20 us an agent.
+//
+// One crowd update with 1,000 agents walking to random destinations on an 8 x 8 set of 10 x 10 tiles
+// (6 x 6 squares a tile), every feature of the update on; a new destination for an agent that arrives.
+// Items are agents; the target is 250 agents a millisecond (under 4 ms an update).
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "External/Navigation/Crowd/Crowd.h"
 #include "External/Navigation/Crowd/ObstacleAvoidance.h"
 #include "External/Navigation/NavMesh.h"
 #include "External/Navigation/NavMeshQuery.h"
@@ -171,5 +176,87 @@ void BM_ObstacleAvoidance(benchmark::State& state)
 }
 BENCHMARK(BM_ObstacleAvoidance)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+void BM_CrowdUpdate(benchmark::State& state)
+{
+    static const std::vector<uint8_t> set = BakeGrid(8, 8, 6);
+    dtNavMesh* mesh = nullptr;
+    if (set.empty() || dtStatusFailed(dtValidateTileSet(set.data(), int(set.size()))) || (mesh = dtAllocNavMesh()) == nullptr ||
+        dtStatusFailed(mesh->initTiles(set.data(), int(set.size()))))
+    {
+        dtFreeNavMesh(mesh);
+        state.SkipWithError("the fixture did not load");
+        return;
+    }
+    const int kAgents = 1000;
+    dtCrowd* crowd = new dtCrowd();
+    if (!crowd->init(4, 0.5f, mesh, 100))
+    {
+        delete crowd;
+        dtFreeNavMesh(mesh);
+        state.SkipWithError("the crowd did not initialise");
+        return;
+    }
+    dtNavMeshQuery* query = dtAllocNavMeshQuery(mesh, 2048);
+    const dtQueryFilter filter;
+    const float extents[3] = {1.0f, 2.0f, 1.0f};
+    unsigned int seed = 777;
+    auto randomPoint = [&](float* p, dtPolyRef* ref) {
+        float want[3];
+        for (int k = 0; k < 3; k += 2)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            want[k] = float(seed >> 8) / float(1 << 24) * 79.0f + 0.5f;
+        }
+        want[1] = 0;
+        query->findNearestPoly(want, extents, &filter, ref, p);
+    };
+    dtCrowdAgentParams params = {};
+    params.radius = 0.5f;
+    params.height = 2;
+    params.maxAcceleration = 8;
+    params.maxSpeed = 3.5f;
+    params.priority = 50;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS |
+                         DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_AUTO_BRAKING;
+    params.walkableMask = 0xffffffffu;
+    std::vector<int> agents;
+    for (int i = 0; i < kAgents; ++i)
+    {
+        float p[3];
+        dtPolyRef ref = 0;
+        randomPoint(p, &ref);
+        const int idx = crowd->addAgent(p, &params);
+        if (idx < 0)
+            continue;
+        agents.push_back(idx);
+        randomPoint(p, &ref);
+        crowd->requestMoveTarget(idx, ref, p);
+    }
+    for (int i = 0; i < 30; ++i)
+        crowd->update(1.0f / 30.0f, nullptr, nullptr);
+    for (auto _ : state)
+    {
+        crowd->update(1.0f / 30.0f, nullptr, nullptr);
+        state.PauseTiming();
+        for (int idx : agents)
+        {
+            const dtCrowdAgent* ag = crowd->getAgent(idx);
+            if (ag->state == DT_CROWDAGENT_STATE_WALKING && ag->ncorners == 0 && !ag->requestPending)
+            {
+                float p[3];
+                dtPolyRef ref = 0;
+                randomPoint(p, &ref);
+                crowd->requestMoveTarget(idx, ref, p);
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(agents.size()));
+    delete crowd;
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
+BENCHMARK(BM_CrowdUpdate)->Unit(benchmark::kMillisecond);
 
 NERIN_BENCHMARK_MAIN();
