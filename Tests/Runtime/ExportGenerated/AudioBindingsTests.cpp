@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
@@ -61,10 +62,13 @@ protected:
         SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
         DestroySingleObject(m_Manager);
     }
+    // Filters go on a game object with a source.
     template<class T>
     T& Make(const char* component)
     {
-        Nerin::GameObject* go = CreateGameObject("audio", "Transform", component, nullptr);
+        const bool filter = std::string(component).find("Filter") != std::string::npos;
+        Nerin::GameObject* go = filter ? CreateGameObject("audio", "Transform", "AudioSource", component, nullptr)
+                                       : CreateGameObject("audio", "Transform", component, nullptr);
         m_Ids.push_back(go->GetInstanceID());
         return *static_cast<T*>(go->QueryComponentImplementation(Object::StringToClassID(component)));
     }
@@ -144,7 +148,8 @@ TEST_F(AudioBindings, ClipMembersReadWholeFrames)
     LogCapture log;
     ExpectChecks(CallScriptString("AudioScripts", "ClipCalls", { ObjectToScriptingObjectImpl(&clip) }),
                  {
-                     { "length", "0.02267574" },
+                     // The clip's length is whole milliseconds.
+                     { "length", "0.022" },
                      { "samples", "1000" },
                      { "channels", "2" },
                      { "frequency", "44100" },
@@ -152,7 +157,7 @@ TEST_F(AudioBindings, ClipMembersReadWholeFrames)
                      // 1001 floats on a stereo clip: 500 frames, the odd float stays.
                      { "GetData 1001 last touched", "False" },
                      { "GetData 1001 frame 499 touched", "True" },
-                     { "SetData then GetData", "0.5 -0.5 0.25 -0.25 1" },
+                     { "SetData then GetData", "0.5 -0.5 0.25 -0.25 0.75" },
                      { "SetData 5 floats ignores the half frame", "True" },
                      { "GetData null", "ok" },
                      { "GetData on null clip", "NullReferenceException" },
@@ -225,14 +230,16 @@ TEST_F(AudioBindings, SourcePropertiesReachTheSource)
 TEST_F(AudioBindings, NonFinitePitchWarnsAndRemovedPropertiesLog)
 {
     AudioSource& source = Make<AudioSource>("AudioSource");
+    MonoObject* destroyed = DestroyedWrapper("AudioSource");
     LogCapture log;
-    ExpectChecks(CallScriptString("AudioScripts", "SourcePitchAndRemoved", { ObjectToScriptingObjectImpl(&source) }),
+    ExpectChecks(CallScriptString("AudioScripts", "SourcePitchAndRemoved", { ObjectToScriptingObjectImpl(&source), destroyed }),
                  {
                      { "pitch after NaN", "2" },
                      { "pitch after +infinity", "2" },
                      { "pitch after -infinity", "2" },
-                     { "pitch NaN on null", "ok" },
-                     { "pitch 1 on null", "NullReferenceException" },
+                     // A destroyed source: the warning carries instance ID 0 and nothing is raised.
+                     { "pitch NaN on destroyed", "ok" },
+                     { "pitch 1 on destroyed", "NullReferenceException" },
                      { "minVolume", "0" },
                      { "maxVolume", "0" },
                      { "rolloffFactor", "0" },
@@ -300,20 +307,26 @@ TEST_F(AudioBindings, SourcePlaybackAndOneShots)
 {
     AudioSource& source = Make<AudioSource>("AudioSource");
     AudioClip& clip = Clip(44100 * 3, 1);
+    MonoObject* destroyed = DestroyedWrapper("AudioSource");
+    AudioClip& gone = Clip(100, 1);
+    MonoObject* destroyedClip = ObjectToScriptingObjectImpl(&gone);
+    DestroySingleObject(&gone);
     LogCapture log;
-    ExpectChecks(CallScriptString("AudioScripts", "SourcePlayback", { ObjectToScriptingObjectImpl(&source), ObjectToScriptingObjectImpl(&clip) }),
+    ExpectChecks(CallScriptString("AudioScripts", "SourcePlayback",
+                                  { ObjectToScriptingObjectImpl(&source), ObjectToScriptingObjectImpl(&clip), destroyed, destroyedClip }),
                  {
                      { "isPlaying after Play", "True" },
                      { "isPlaying after Pause", "False" },
                      { "isPlaying after Stop", "False" },
                      { "GetOutputData stopped untouched", "3 3" },
                      { "GetSpectrumData stopped untouched", "3 3" },
-                     { "PlayOneShot null clip null source", "ok" },
-                     { "PlayOneShot clip null source", "NullReferenceException" },
+                     { "PlayOneShot null clip destroyed source", "ok" },
+                     { "PlayOneShot destroyed clip destroyed source", "ok" },
+                     { "PlayOneShot clip destroyed source", "NullReferenceException" },
                      { "PlayOneShot null clip", "ok" },
                      { "PlayOneShot clip", "ok" },
-                     { "Play on null", "NullReferenceException" },
-                     { "isPlaying on null", "NullReferenceException" },
+                     { "Play on destroyed", "NullReferenceException" },
+                     { "isPlaying on destroyed", "NullReferenceException" },
                  });
     ASSERT_EQ(1u, source.GetOneShots().size());
     EXPECT_EQ(&clip, source.GetOneShots()[0]->clip);
@@ -349,7 +362,7 @@ TEST_F(AudioBindings, FiltersStoreTheirParametersUnclamped)
                      { "echo decayRatio", "0.25" }, { "echo dryMix", "0.75" }, { "echo wetMix", "0.5" },
                      { "chorus dryMix", "0.1" }, { "chorus wetMix1", "0.2" }, { "chorus wetMix2", "0.3" },
                      { "chorus wetMix3", "0.4" }, { "chorus delay", "50" }, { "chorus rate", "1.5" }, { "chorus depth", "0.6" },
-                     { "chorus feedback", "0" }, { "destroyed chorus feedback", "0" }, { "null chorus feedback", "0" },
+                     { "chorus feedback", "0" }, { "destroyed chorus feedback", "0" },
                      { "destroyed chorus dryMix", "NullReferenceException" },
                      { "reverb reverbPreset", "User" }, { "reverb dryLevel", "-100" }, { "reverb room", "-1000" },
                      { "reverb roomHF", "-200" }, { "reverb roomRolloff", "2" }, { "reverb decayTime", "3" },

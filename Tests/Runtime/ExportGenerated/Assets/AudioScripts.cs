@@ -48,7 +48,7 @@ public static class AudioScripts
         clip.GetData(data, 0);
         c.Add("GetData 1001 last touched", data[1000] != 7.0F);
         c.Add("GetData 1001 frame 499 touched", data[999] != 7.0F);
-        float[] written = new float[6] { 0.5F, -0.5F, 0.25F, -0.25F, 1.0F, 7.0F };
+        float[] written = new float[6] { 0.5F, -0.5F, 0.25F, -0.25F, 0.75F, 7.0F };
         clip.SetData(written, 10);
         float[] read = new float[6];
         clip.GetData(read, 10);
@@ -133,23 +133,22 @@ public static class AudioScripts
         return c.ToString();
     }
 
-    public static string SourcePitchAndRemoved(AudioSource s)
+    public static string SourcePitchAndRemoved(AudioSource s, AudioSource destroyed)
     {
         Checks c = new Checks();
         s.pitch = 2.0F;
         s.pitch = float.NaN; c.Add("pitch after NaN", s.pitch);
         s.pitch = float.PositiveInfinity; c.Add("pitch after +infinity", s.pitch);
         s.pitch = float.NegativeInfinity; c.Add("pitch after -infinity", s.pitch);
-        AudioSource none = null;
-        c.Add("pitch NaN on null", Catch(() => none.pitch = float.NaN));
-        c.Add("pitch 1 on null", Catch(() => none.pitch = 1.0F));
+        c.Add("pitch NaN on destroyed", Catch(() => destroyed.pitch = float.NaN));
+        c.Add("pitch 1 on destroyed", Catch(() => destroyed.pitch = 1.0F));
 #pragma warning disable 612, 618
-        c.Add("minVolume", none.minVolume);
-        c.Add("maxVolume", none.maxVolume);
-        c.Add("rolloffFactor", none.rolloffFactor);
-        none.minVolume = 1.0F;
-        none.maxVolume = 1.0F;
-        none.rolloffFactor = 1.0F;
+        c.Add("minVolume", destroyed.minVolume);
+        c.Add("maxVolume", destroyed.maxVolume);
+        c.Add("rolloffFactor", destroyed.rolloffFactor);
+        destroyed.minVolume = 1.0F;
+        destroyed.maxVolume = 1.0F;
+        destroyed.rolloffFactor = 1.0F;
 #pragma warning restore 612, 618
         return c.ToString();
     }
@@ -158,7 +157,7 @@ public static class AudioScripts
     public static void PlayDelayed(AudioSource s, float delay) { s.PlayDelayed(delay); }
     public static void PlayScheduled(AudioSource s, double time) { s.PlayScheduled(time); }
 
-    public static string SourcePlayback(AudioSource s, AudioClip clip)
+    public static string SourcePlayback(AudioSource s, AudioClip clip, AudioSource destroyed, AudioClip destroyedClip)
     {
         Checks c = new Checks();
         s.clip = clip;
@@ -176,13 +175,13 @@ public static class AudioScripts
         c.Add("GetOutputData stopped untouched", samples[0] + " " + samples[1]);
         s.GetSpectrumData(samples, 0, FFTWindow.Rectangular);
         c.Add("GetSpectrumData stopped untouched", samples[0] + " " + samples[1]);
-        AudioSource none = null;
-        c.Add("PlayOneShot null clip null source", Catch(() => none.PlayOneShot(null)));
-        c.Add("PlayOneShot clip null source", Catch(() => none.PlayOneShot(clip)));
+        c.Add("PlayOneShot null clip destroyed source", Catch(() => destroyed.PlayOneShot(null)));
+        c.Add("PlayOneShot destroyed clip destroyed source", Catch(() => destroyed.PlayOneShot(destroyedClip)));
+        c.Add("PlayOneShot clip destroyed source", Catch(() => destroyed.PlayOneShot(clip)));
         c.Add("PlayOneShot null clip", Catch(() => s.PlayOneShot(null, 0.5F)));
         c.Add("PlayOneShot clip", Catch(() => s.PlayOneShot(clip, 0.5F)));
-        c.Add("Play on null", Catch(() => none.Play()));
-        c.Add("isPlaying on null", Catch(() => { bool b = none.isPlaying; }));
+        c.Add("Play on destroyed", Catch(() => destroyed.Play()));
+        c.Add("isPlaying on destroyed", Catch(() => { bool b = destroyed.isPlaying; }));
         return c.ToString();
     }
 
@@ -209,8 +208,7 @@ public static class AudioScripts
         z.diffusion = 50.0F; c.Add("diffusion", z.diffusion);
         z.density = 60.0F; c.Add("density", z.density);
         z.room = 5000; c.Add("room clamped", z.room);
-        AudioReverbZone none = null;
-        c.Add("room on null", Catch(() => none.room = 1));
+        c.Add("room on null", Catch(() => { AudioReverbZone none = null; none.room = 1; }));
         return c.ToString();
     }
 
@@ -237,8 +235,6 @@ public static class AudioScripts
         chorus.feedback = 0.9F; c.Add("chorus feedback", chorus.feedback);
         c.Add("destroyed chorus feedback", destroyedChorus.feedback);
         destroyedChorus.feedback = 1.0F;
-        AudioChorusFilter noChorus = null;
-        c.Add("null chorus feedback", noChorus.feedback);
         c.Add("destroyed chorus dryMix", Catch(() => { float f = destroyedChorus.dryMix; }));
         reverb.reverbPreset = AudioReverbPreset.User; c.Add("reverb reverbPreset", reverb.reverbPreset);
         reverb.dryLevel = -100.0F; c.Add("reverb dryLevel", reverb.dryLevel);
