@@ -231,7 +231,7 @@ TEST_F(AudioBindings, NonFinitePitchWarnsAndRemovedPropertiesLog)
 {
     AudioSource& source = Make<AudioSource>("AudioSource");
     MonoObject* destroyed = DestroyedWrapper("AudioSource");
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleEntries);
     ExpectChecks(CallScriptString("AudioScripts", "SourcePitchAndRemoved", { ObjectToScriptingObjectImpl(&source), destroyed }),
                  {
                      { "pitch after NaN", "2" },
@@ -288,7 +288,7 @@ TEST_F(AudioBindings, PlayFormsAndTheirDelays)
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.argument));
         source.Stop(true);
         source.SetScheduledTime(99.0);
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleEntries);
         int64_t samples = int64_t(c.argument);
         float seconds = float(c.argument);
         double time = c.argument;
@@ -297,6 +297,7 @@ TEST_F(AudioBindings, PlayFormsAndTheirDelays)
         CallScript("AudioScripts", c.method, { wrapper, argument });
         EXPECT_DOUBLE_EQ(c.scheduled, source.GetScheduledTime());
         EXPECT_EQ(c.deprecationWarnings, log.Count("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"));
+        ASSERT_EQ(size_t(c.deprecationWarnings), log.Entries().size());
         for (const CapturedLogEntry& entry : log.Entries())
             EXPECT_EQ(source.GetInstanceID(), entry.instanceID);
         EXPECT_TRUE(source.IsPlaying());
