@@ -27,7 +27,6 @@ namespace NerinEngine
     [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
     [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
 
-    public partial class AudioClip : Object {}
     public sealed class Flare : Object {}
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Player/UserAuthorizationManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -509,3 +510,167 @@ AudioManager* GetAudioManagerPtr() { return static_cast<AudioManager*>(GetManage
 
 NERIN_IMPLEMENT_CLASS(AudioManager, nullptr, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioManager)
+
+std::vector<std::string> MakeRecordDeviceNamesUnique(const std::vector<std::string>& reported, std::map<std::string, int>& nameToID)
+{
+    nameToID.clear();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < reported.size(); ++i)
+    {
+        std::string candidate = reported[i];
+        for (int n = 1; nameToID.count(candidate) != 0; ++n)
+            candidate = reported[i] + " " + std::to_string(n);
+        nameToID[candidate] = int(i);
+        names.push_back(candidate);
+    }
+    return names;
+}
+
+namespace
+{
+void LogRecordFailure(const char* what, int result)
+{
+    ErrorString(Format("%s. result=%d (%s)", what, result, AudioKitErrorString(result)));
+}
+} // namespace
+
+bool AudioManager::HasMicrophoneAuthorization() const
+{
+    return GetUserAuthorizationManager().HasUserAuthorization(UserAuthorizationManager::kMicrophone);
+}
+
+std::vector<std::string> AudioManager::GetRecordDevices()
+{
+    m_MicrophoneNameToID.clear();
+    int count = 0;
+    if (m_System == nullptr || !HasMicrophoneAuthorization() || m_System->GetRecordNumDrivers(&count) != kAudioKitOk || count <= 0)
+        return std::vector<std::string>();
+    std::vector<std::string> reported;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[255] = {};
+        m_System->GetRecordDriverInfo(i, name, int(sizeof(name)));
+        reported.push_back(name);
+    }
+    return MakeRecordDeviceNamesUnique(reported, m_MicrophoneNameToID);
+}
+
+int AudioManager::GetMicrophoneDeviceIDFromName(const std::string& name)
+{
+    if (m_MicrophoneNameToID.empty())
+        GetRecordDevices();
+    std::map<std::string, int>::const_iterator it = m_MicrophoneNameToID.find(name);
+    return it != m_MicrophoneNameToID.end() ? it->second : 0;
+}
+
+void AudioManager::CapsToSoundFormat(uint32_t caps, int* format, int* bytesPerSample)
+{
+    static const struct
+    {
+        uint32_t caps;
+        int format;
+        int bytes;
+    } kFormats[] = {
+        { kAudioKitCapsOutputFormatPcm16, kAudioKitFormatPcm16, 2 },
+        { kAudioKitCapsOutputFormatPcm8, kAudioKitFormatPcm8, 1 },
+        { kAudioKitCapsOutputFormatPcm24, kAudioKitFormatPcm24, 3 },
+        { kAudioKitCapsOutputFormatPcm32, kAudioKitFormatPcm32, 4 },
+        { kAudioKitCapsOutputFormatPcmFloat, kAudioKitFormatPcmFloat, 4 },
+    };
+    *format = kAudioKitFormatPcm16;
+    *bytesPerSample = 2;
+    for (const auto& entry : kFormats)
+    {
+        if ((caps & entry.caps) != 0)
+        {
+            *format = entry.format;
+            *bytesPerSample = entry.bytes;
+            return;
+        }
+    }
+}
+
+AudioKitSound AudioManager::CreateSound(int deviceID, int lengthSec, int frequency)
+{
+    uint32_t caps = 0;
+    int result = m_System->GetRecordDriverCaps(deviceID, &caps, nullptr, nullptr);
+    if (result != kAudioKitOk)
+    {
+        LogRecordFailure("Failed to get record driver caps", result);
+        return AudioKitSound();
+    }
+    int format = 0, bytes = 0;
+    CapsToSoundFormat(caps, &format, &bytes);
+    AudioKitCreateInfo info;
+    info.length = uint32_t(uint64_t(lengthSec) * uint64_t(frequency) * uint64_t(bytes));
+    info.numChannels = 1;
+    info.defaultFrequency = frequency;
+    info.format = format;
+    AudioKitSound sound;
+    result = m_System->CreateSound(nullptr, kAudioKit2D | kAudioKitSoftware | kAudioKitOpenUser, &info, &sound);
+    if (result != kAudioKitOk)
+    {
+        LogRecordFailure("Failed to create sound clip for recording", result);
+        return AudioKitSound();
+    }
+    return sound;
+}
+
+PPtr<AudioClip> AudioManager::StartRecord(int deviceID, bool loop, int lengthSec, int frequency)
+{
+    if (m_System == nullptr || !HasMicrophoneAuthorization())
+        return PPtr<AudioClip>();
+    if (lengthSec <= 0)
+    {
+        ErrorString("Length of the recording must be greater than zero (0)");
+        return PPtr<AudioClip>();
+    }
+    if (frequency <= 0)
+    {
+        ErrorString("Frequency must be greater than zero (0)");
+        return PPtr<AudioClip>();
+    }
+    AudioKitSound sound = CreateSound(deviceID, lengthSec, frequency);
+    if (!sound)
+        return PPtr<AudioClip>();
+    const int result = m_System->RecordStart(deviceID, sound, loop);
+    if (result != kAudioKitOk)
+    {
+        LogRecordFailure("Starting Microphone failed", result);
+        m_System->SoundRelease(sound);
+        return PPtr<AudioClip>();
+    }
+    // Clips cannot hold a recording buffer yet; the kit refuses to record before this is reached.
+    m_System->RecordStop(deviceID);
+    m_System->SoundRelease(sound);
+    return PPtr<AudioClip>();
+}
+
+void AudioManager::EndRecord(int deviceID)
+{
+    if (m_System != nullptr)
+        m_System->RecordStop(deviceID);
+}
+
+bool AudioManager::IsRecording(int deviceID)
+{
+    bool recording = false;
+    if (m_System != nullptr)
+        m_System->IsRecording(deviceID, &recording);
+    return recording;
+}
+
+unsigned AudioManager::GetRecordPosition(int deviceID)
+{
+    unsigned position = 0;
+    if (m_System != nullptr)
+        m_System->GetRecordPosition(deviceID, &position);
+    return position;
+}
+
+void AudioManager::GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency)
+{
+    const int result = m_System != nullptr ? m_System->GetRecordDriverCaps(deviceID, nullptr, minFrequency, maxFrequency) : kAudioKitErrInitialization;
+    if (result != kAudioKitOk)
+        LogRecordFailure("Failed to get record driver caps", result);
+}

@@ -10,13 +10,17 @@
 // text and ends the start; sound and channel failures are only recorded as the last error. Main thread.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Runtime/AudioKit/AudioKitHandles.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
+class AudioClip;
 class AudioKitSystem;
 class AudioListener;
 class AudioReverbZone;
@@ -109,6 +113,26 @@ public:
     // The kit's DSP clock now; 0 without a kit system.
     uint64_t GetDSPClock();
 
+    // Recording from the machine's input devices. Scripts name devices, the kit numbers them; every
+    // listing rebuilds the map between the two. Without the microphone permission no device is listed
+    // and no recording starts; the other operations still address devices by index.
+    std::vector<std::string> GetRecordDevices();
+    // The device for a name (listing the devices first when the map is empty); 0 for a name not listed.
+    int GetMicrophoneDeviceIDFromName(const std::string& name);
+    // A clip named "Microphone" that the device fills; null on failure (logged, except without the kit
+    // or the permission).
+    PPtr<AudioClip> StartRecord(int deviceID, bool loop, int lengthSec, int frequency);
+    void EndRecord(int deviceID);
+    bool IsRecording(int deviceID);
+    // Samples recorded into the buffer so far.
+    unsigned GetRecordPosition(int deviceID);
+    void GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency);
+    // The recording buffer: mono, `frequency`, lengthSec × frequency samples in the device's format.
+    AudioKitSound CreateSound(int deviceID, int lengthSec, int frequency);
+    bool HasMicrophoneAuthorization() const;
+    // The first format the capability bits offer (PCM16, 8, 24, 32, float), else PCM16.
+    static void CapsToSoundFormat(uint32_t caps, int* format, int* bytesPerSample);
+
     // The kit system, null before the first start.
     AudioKitSystem* GetKitSystem() const { return m_System; }
     AudioKitChannelGroup GetChannelGroup(ChannelGroupSlot slot) const { return m_Groups[slot]; }
@@ -147,7 +171,12 @@ private:
     int m_DriverSpeakerMode;
     std::string m_LastErrorString;
     int m_LastKitResult;
+    std::map<std::string, int> m_MicrophoneNameToID;
 };
+
+// The names of the recording devices as the kit reports them, made unique in order: a name already
+// taken gets " 1", " 2", ... Fills the map from name to index (cleared first).
+std::vector<std::string> MakeRecordDeviceNamesUnique(const std::vector<std::string>& reported, std::map<std::string, int>& nameToID);
 
 template<class TransferFunction>
 void AudioManager::Transfer(TransferFunction& transfer)

@@ -147,6 +147,7 @@ public:
     bool GetBypassReverbZones() const { return m_BypassReverbZones; }
     bool GetIgnoreListenerPause() const { return m_IgnoreListenerPause; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
+    bool GetIgnoreListenerVolume() const { return m_IgnoreListenerVolume; }
 
     // Scheduling on the audio clock (seconds of audio time); nothing without a main channel.
     void SetScheduledStartTime(double time);

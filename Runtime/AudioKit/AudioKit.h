@@ -145,7 +145,10 @@ enum : uint32_t
 {
     kAudioKitCapsNone = 0,
     kAudioKitCapsOutputMultichannel = 0x2,
+    kAudioKitCapsOutputFormatPcm8 = 0x4,
     kAudioKitCapsOutputFormatPcm16 = 0x8,
+    kAudioKitCapsOutputFormatPcm24 = 0x10,
+    kAudioKitCapsOutputFormatPcm32 = 0x20,
     kAudioKitCapsOutputFormatPcmFloat = 0x40,
 };
 
@@ -309,6 +312,17 @@ public:
     virtual int GetDriver(int* driver) = 0;
     virtual int SetDriver(int driver) = 0;
     virtual int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) = 0;
+    // Recording devices: SDL's capture devices (whatever the output). SDL converts to any rate, so the caps
+    // name PCM16 and a frequency range of 0 to 0 (any). Recording needs a user sound, which this kit does
+    // not make yet: RecordStart answers kAudioKitErrUnsupported and no device ever records.
+    virtual int GetRecordNumDrivers(int* count) = 0;
+    // The name, cut to nameLength - 1 bytes and terminated.
+    virtual int GetRecordDriverInfo(int id, char* name, int nameLength) = 0;
+    virtual int GetRecordDriverCaps(int id, uint32_t* caps, int* minFrequency, int* maxFrequency) = 0;
+    virtual int RecordStart(int id, AudioKitSound sound, bool loop) = 0;
+    virtual int RecordStop(int id) = 0;
+    virtual int IsRecording(int id, bool* recording) = 0;
+    virtual int GetRecordPosition(int id, unsigned* position) = 0;
     virtual int SetSpeakerMode(int speakerMode) = 0;
     virtual int GetSpeakerMode(int* speakerMode) = 0;
     virtual int SetSoftwareFormat(int sampleRate) = 0;

@@ -202,6 +202,22 @@ int CountSdlOutputDevices()
     return count > 0 ? count : 0;
 }
 
+int CountSdlCaptureDevices()
+{
+    if (!StartSdlAudio())
+        return 0;
+    const int count = SDL_GetNumAudioDevices(1);
+    return count > 0 ? count : 0;
+}
+
+std::string GetSdlCaptureDeviceName(int device)
+{
+    if (!StartSdlAudio())
+        return std::string();
+    const char* name = SDL_GetAudioDeviceName(device, 1);
+    return name != nullptr ? std::string(name) : std::string();
+}
+
 int GetSdlOutputDeviceChannels(int driver)
 {
     if (!StartSdlAudio())

@@ -35,5 +35,8 @@ bool WriteWavOutputBlocks(KitOutput& output, int blocks);
 
 // SDL's output devices; 0 when its audio part cannot start.
 int CountSdlOutputDevices();
+// SDL's capture devices (0 when its audio part cannot start) and their names ("" for an unknown index).
+int CountSdlCaptureDevices();
+std::string GetSdlCaptureDeviceName(int device);
 // The device's channel count, 0 when unknown.
 int GetSdlOutputDeviceChannels(int driver);

@@ -317,6 +317,51 @@ namespace
             }
             return kAudioKitOk;
         }
+        int GetRecordNumDrivers(int* count) override
+        {
+            if (count == nullptr)
+                return kAudioKitErrInvalidParam;
+            *count = CountSdlCaptureDevices();
+            return kAudioKitOk;
+        }
+        int GetRecordDriverInfo(int id, char* name, int nameLength) override
+        {
+            if (id < 0 || id >= CountSdlCaptureDevices() || name == nullptr || nameLength <= 0)
+                return Fail(kAudioKitErrInvalidParam, "GetRecordDriverInfo");
+            const std::string text = GetSdlCaptureDeviceName(id);
+            const size_t length = std::min(text.size(), size_t(nameLength - 1));
+            std::memcpy(name, text.data(), length);
+            name[length] = '\0';
+            return kAudioKitOk;
+        }
+        int GetRecordDriverCaps(int id, uint32_t* caps, int* minFrequency, int* maxFrequency) override
+        {
+            if (id < 0 || id >= CountSdlCaptureDevices())
+                return Fail(kAudioKitErrInvalidParam, "GetRecordDriverCaps");
+            if (caps != nullptr)
+                *caps = kAudioKitCapsOutputFormatPcm16;
+            if (minFrequency != nullptr)
+                *minFrequency = 0;
+            if (maxFrequency != nullptr)
+                *maxFrequency = 0;
+            return kAudioKitOk;
+        }
+        int RecordStart(int, AudioKitSound, bool) override { return Fail(kAudioKitErrUnsupported, "RecordStart"); }
+        int RecordStop(int) override { return kAudioKitOk; }
+        int IsRecording(int, bool* recording) override
+        {
+            if (recording == nullptr)
+                return kAudioKitErrInvalidParam;
+            *recording = false;
+            return kAudioKitOk;
+        }
+        int GetRecordPosition(int, unsigned* position) override
+        {
+            if (position == nullptr)
+                return kAudioKitErrInvalidParam;
+            *position = 0;
+            return kAudioKitOk;
+        }
         int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) override
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
