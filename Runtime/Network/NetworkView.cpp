@@ -1,12 +1,163 @@
 #include "Runtime/Network/NetworkView.h"
 
+#include "External/NetPeer/BitStream.h"
+#include "External/NetPeer/PeerTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Network/BitstreamPacker.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessageInfo.h"
+#include "Runtime/Network/StateSerializers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 NERIN_IMPLEMENT_CLASS(NetworkView, nullptr, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 INSTANTIATE_TEMPLATE_TRANSFER(NetworkView)
 
+namespace
+{
+constexpr int kReliableDeltaCompressed = 1;
+constexpr unsigned kGroupCount = 32;
+
+// Errors are written even without a manager; information and traces follow the manager's debug level.
+void ViewError(Object* context, const std::string& text)
+{
+    if (const NetworkManager* manager = GetNetworkManagerPtr())
+        manager->NetworkError(context, "%s", text.c_str());
+    else
+        DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kError, context ? context->GetInstanceID() : 0);
+}
+
+void ViewInfo(Object* context, const std::string& text)
+{
+    if (const NetworkManager* manager = GetNetworkManagerPtr())
+        manager->NetworkInfo(context, "%s", text.c_str());
+}
+
+void ViewLog(Object* context, const std::string& text)
+{
+    if (const NetworkManager* manager = GetNetworkManagerPtr())
+        manager->NetworkLog(context, "%s", text.c_str());
+}
+
+void SetBit(std::vector<bool>& bits, size_t index, bool value)
+{
+    if (index >= bits.size())
+        bits.resize(index + 1, false);
+    bits[index] = value;
+}
+}
+
 NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
 NetworkView::~NetworkView() {}
+
+void NetworkView::SetGroup(unsigned group)
+{
+    if (group >= kGroupCount)
+    {
+        ViewError(this, "Groups must be between 0 and 31.");
+        return;
+    }
+    m_SyncGroup = group;
+}
+
+bool NetworkView::GetInitStateStatus(int initIndex) const
+{
+    return initIndex >= 0 && size_t(initIndex) < m_InitialStateSent.size() && m_InitialStateSent[size_t(initIndex)];
+}
+
+void NetworkView::SetInitState(int initIndex, bool sent)
+{
+    if (initIndex < 0)
+        return;
+    if (size_t(initIndex) < m_InitialStateSent.size())
+    {
+        m_InitialStateSent[size_t(initIndex)] = sent;
+        ViewInfo(this, Format("Initial state being sent to index %d", initIndex));
+    }
+    else if (sent)
+        SetBit(m_InitialStateSent, size_t(initIndex), true);
+}
+
+void NetworkView::SetScope(unsigned initIndex, bool inScope)
+{
+    const bool grew = initIndex >= m_InScope.size();
+    if (grew)
+        m_InScope.resize(size_t(initIndex) + 1, true);
+    m_InScope[initIndex] = inScope;
+    ViewInfo(this, Format(grew ? "New scope index %d is now %s scope for %s" : "Scope index %d is now %s scope for %s",
+                          int(initIndex), inScope ? "in" : "out of", m_ViewID.ToString().c_str()));
+}
+
+bool NetworkView::CheckScope(int initIndex)
+{
+    if (initIndex < 0)
+        return false;
+    if (size_t(initIndex) >= m_InScope.size())
+        SetScope(unsigned(initIndex), true);
+    return m_InScope[size_t(initIndex)];
+}
+
+bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* refData, int& refSize,
+                       int messageID)
+{
+    Nerin::Component* observed = m_Observed;
+    const NetworkManager* manager = GetNetworkManagerPtr();
+    stream.Reset();
+    if (manager && manager->GetUseProxy() && manager->IsClient())
+        stream.Write(uint8_t(kNetMsgToServerViaProxy));
+    stream.Write(uint8_t(kIDTimestamp));
+    stream.Write(uint64_t(manager ? manager->GetTimestamp() : PeerGetTime()));
+    stream.Write(uint8_t(messageID));
+    m_ViewID.Write(stream);
+
+    // Without a new-state vector the packer works without state buffers.
+    BitstreamPacker packer(stream, newState, refData, refSize, false);
+    if (observed && observed->IsDerivedFrom(ClassID(Transform)))
+        return PackTransform(*static_cast<Transform*>(observed), packer);
+    if (observed)
+        ViewError(this, Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+                               observed->GetClassName().c_str()));
+    return false;
+}
+
+void NetworkView::Unpack(BitStream& stream, NetworkMessageInfo& info, int messageID)
+{
+    (void)info;
+    if (messageID == kNetMsgInitialState)
+    {
+        m_InitialStateReceived = true;
+        m_ReceivedStateBuffer.clear();
+    }
+    else if (m_StateSynchronization == kReliableDeltaCompressed && !m_InitialStateReceived)
+    {
+        ViewError(this, Format("Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
+                               m_ViewID.ToString().c_str()));
+        return;
+    }
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    std::vector<uint8_t> scratch;
+    BitstreamPacker packer = delta ? BitstreamPacker(stream, &scratch, m_ReceivedStateBuffer.data(),
+                                                     int(m_ReceivedStateBuffer.size()), true)
+                                   : BitstreamPacker(stream, true);
+
+    Nerin::Component* observed = m_Observed;
+    if (!observed)
+    {
+        DebugStringToFile("Receiving state for an object whose network view exists but the observed object no longer exists",
+                          0, __FILE__, __LINE__, kLog, GetInstanceID());
+        return;
+    }
+    if (!observed->IsDerivedFrom(ClassID(Transform)))
+    {
+        ViewError(this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
+        return;
+    }
+    UnpackTransform(*static_cast<Transform*>(observed), packer);
+    ViewLog(this, Format("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
+    if (delta)
+        m_ReceivedStateBuffer.swap(scratch);
+}

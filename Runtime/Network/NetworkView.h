@@ -1,16 +1,23 @@
 #pragma once
 // NetworkView (class 148): the component that names its game object on every peer by a view ID and says
 // how the observed component's state is synchronised (0 off, 1 reliable delta-compressed, 2
-// unreliable). This is its stored form, so that scenes holding views load; views do not yet register
-// with the network manager, send state or carry remote calls. Main thread only.
+// unreliable). It builds the state messages of its observed component (127 update, 128 initial state),
+// delta-coded against the last state sent when reliable, and applies received ones; it keeps per init
+// index whether that player is in scope and has had the initial state. Observed transforms are packed;
+// other classes are logged as unsupported. Views do not yet register with the network manager, so the
+// manager neither sends their state nor hands them received state, and they carry no remote calls.
+// Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Network/NetworkViewID.h"
 
 namespace Nerin { class Component; }
+class BitStream;
+struct NetworkMessageInfo;
 
 class NetworkView : public Behaviour
 {
@@ -31,10 +38,39 @@ public:
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     void SetViewID(const NetworkViewID& id) { m_ViewID = id; }
 
+    // Groups 0 to 31; others are refused with an error and leave the group.
+    void SetGroup(unsigned group);
+    unsigned GetGroup() const { return m_SyncGroup; }
+
+    // Per init index: whether the initial state went out (0 beyond what is known), whether the player
+    // is in scope (an unknown index is put in scope first).
+    bool GetInitStateStatus(int initIndex) const;
+    void SetInitState(int initIndex, bool sent);
+    void SetScope(unsigned initIndex, bool inScope);
+    bool CheckScope(int initIndex);
+
+    // Resets the stream and writes a state message (127 or 128) of the observed component, against the
+    // reference bytes (null for none) into newState (null: without state buffers). Returns whether the
+    // state differs from the reference; false, with an error, for an observed class with no serializer.
+    bool Pack(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* refData, int& refSize, int messageID);
+    // Applies a received state message whose header (up to and with the view ID) was read already.
+    void Unpack(BitStream& stream, NetworkMessageInfo& info, int messageID);
+
+    // The last state sent and received (the references of the next messages), for the manager's sends.
+    std::vector<uint8_t>& GetSentStateBuffer() { return m_SentStateBuffer; }
+    const std::vector<uint8_t>& GetReceivedStateBuffer() const { return m_ReceivedStateBuffer; }
+    bool HasReceivedInitialState() const { return m_InitialStateReceived; }
+
 private:
     int32_t m_StateSynchronization = 1;
     PPtr<Nerin::Component> m_Observed;
     NetworkViewID m_ViewID;
+    unsigned m_SyncGroup = 0;
+    std::vector<bool> m_InitialStateSent;
+    std::vector<bool> m_InScope;
+    std::vector<uint8_t> m_SentStateBuffer;
+    std::vector<uint8_t> m_ReceivedStateBuffer;
+    bool m_InitialStateReceived = false;
 };
 
 template<class TransferFunction>
