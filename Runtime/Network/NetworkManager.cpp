@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Utility/NetworkUtility.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -732,8 +733,51 @@ NetworkViewID NetworkManager::AllocateViewID()
     return id;
 }
 
+namespace
+{
+void AddOnce(std::vector<NetworkView*>& list, NetworkView* view)
+{
+    if (std::find(list.begin(), list.end(), view) == list.end())
+        list.push_back(view);
+}
+
+void Remove(std::vector<NetworkView*>& list, NetworkView* view)
+{
+    list.erase(std::remove(list.begin(), list.end(), view), list.end());
+}
+}
+
+void NetworkManager::AddAllNetworkView(NetworkView* view) { AddOnce(m_AllViews, view); }
+
+void NetworkManager::AddNetworkView(NetworkView* view)
+{
+    Remove(m_NonSyncedViews, view);
+    AddOnce(m_SyncedViews, view);
+}
+
+void NetworkManager::AddNonSyncNetworkView(NetworkView* view)
+{
+    Remove(m_SyncedViews, view);
+    AddOnce(m_NonSyncedViews, view);
+}
+
+void NetworkManager::RemoveFromSyncLists(NetworkView* view)
+{
+    Remove(m_SyncedViews, view);
+    Remove(m_NonSyncedViews, view);
+}
+
+void NetworkManager::RemoveNetworkView(NetworkView* view)
+{
+    RemoveFromSyncLists(view);
+    Remove(m_AllViews, view);
+}
+
 NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)
 {
+    for (NetworkView* view : m_AllViews)
+        if (view->GetViewID() == id)
+            return view;
     ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", id.ToString().c_str()));
     return nullptr;
 }

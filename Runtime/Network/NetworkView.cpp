@@ -52,7 +52,35 @@ void SetBit(std::vector<bool>& bits, size_t index, bool value)
 
 NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-NetworkView::~NetworkView() {}
+NetworkView::~NetworkView()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RemoveNetworkView(this);
+}
+
+void NetworkView::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->AddAllNetworkView(this);
+}
+
+void NetworkView::AddToManager()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    if (m_StateSynchronization != 0)
+        manager->AddNetworkView(this);
+    else
+        manager->AddNonSyncNetworkView(this);
+}
+
+void NetworkView::RemoveFromManager()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RemoveFromSyncLists(this);
+}
 
 void NetworkView::SetGroup(unsigned group)
 {

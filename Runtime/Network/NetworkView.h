@@ -4,9 +4,8 @@
 // unreliable). It builds the state messages of its observed component (127 update, 128 initial state),
 // delta-coded against the last state sent when reliable, and applies received ones; it keeps per init
 // index whether that player is in scope and has had the initial state. Observed transforms are packed;
-// other classes are logged as unsupported. Views do not yet register with the network manager, so the
-// manager neither sends their state nor hands them received state, and they carry no remote calls.
-// Main thread only.
+// other classes are logged as unsupported. The manager hands each received state message to its view;
+// it does not yet send views' state at the send rate, and views carry no remote calls. Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -27,9 +26,11 @@ public:
     NetworkView(MemLabelId label, ObjectCreationMode mode);
     ~NetworkView() override;
 
-    // The network manager keeps no list of views yet: there is nothing to join or leave.
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
+    // Awoken views join the manager's list of all views (which finds them by ID); enabled ones also its
+    // list of synchronised or non-synchronised views, by the mode they have when enabled.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
 
     int GetStateSynchronization() const { return m_StateSynchronization; }
     void SetStateSynchronization(int mode) { m_StateSynchronization = mode; }
