@@ -394,8 +394,21 @@ void NetworkManager::NetworkUpdate()
         // A send rate of 0 makes the interval infinite: nothing is ever sent.
         if (now > 1.0f / m_Sendrate + m_LastSendTime && !m_Players.empty())
         {
-            // State is sent by the synchronised network views, none of which is registered with this
-            // manager.
+            // A view may leave the list while it sends (a script destroying it), so walk a copy.
+            const std::vector<NetworkView*> views = m_SyncedViews;
+            for (NetworkView* view : views)
+            {
+                if (std::find(m_SyncedViews.begin(), m_SyncedViews.end(), view) == m_SyncedViews.end() ||
+                    !MaySend(int(view->GetGroup())))
+                    continue;
+                if (IsClient())
+                {
+                    if (view->GetOwnerAddress() == m_Peer->GetInternalID())
+                        view->Send(m_ServerAddress, false);
+                }
+                else if (IsServer())
+                    view->SendToAllButOwner();
+            }
             m_LastSendTime = now;
         }
     }

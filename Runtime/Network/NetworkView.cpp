@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 
 #include "External/NetPeer/BitStream.h"
+#include "External/NetPeer/PeerInterface.h"
 #include "External/NetPeer/PeerTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -188,4 +189,106 @@ void NetworkView::Unpack(BitStream& stream, NetworkMessageInfo& info, int messag
     ViewLog(this, Format("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
     if (delta)
         m_ReceivedStateBuffer.swap(scratch);
+}
+
+void NetworkView::SetViewID(const NetworkViewID& id)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+    {
+        m_ViewID = id;
+        return;
+    }
+    manager->NetworkLog(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),
+                        id.ToString().c_str());
+    m_OwnerPeer = SystemAddress();
+    if (manager->WasViewIdAllocatedByMe(id))
+        m_OwnerPeer = manager->GetPeer()->GetInternalID();
+    else if (manager->IsServer())
+    {
+        if (const PlayerTable* owner = manager->GetPlayerEntry(manager->GetNetworkViewIDOwner(id)))
+            m_OwnerPeer = owner->playerAddress;
+    }
+    m_ViewID = id;
+}
+
+namespace
+{
+void SendState(NetworkManager& manager, const BitStream& message, const std::vector<PlayerTable>& players,
+               PacketReliability reliability, bool initial, bool broadcast, const NetworkViewID& viewID)
+{
+    PeerInterface& peer = *manager.GetPeer();
+    for (const PlayerTable& player : players)
+    {
+        if (!player.relayed)
+        {
+            if (!peer.Send(&message, HIGH_PRIORITY, reliability, 0, player.playerAddress, false))
+                manager.NetworkError(nullptr, initial ? "Failed to send initial update" : "Failed to send state update");
+            continue;
+        }
+        BitStream relayed;
+        relayed.Write(uint8_t(kNetMsgToClientViaProxy));
+        relayed.Write(player.playerAddress);
+        relayed.WriteStream(message);
+        if (!peer.Send(&relayed, HIGH_PRIORITY, reliability, 0, manager.GetProxyAddress(), false))
+            manager.NetworkError(nullptr, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+        manager.NetworkLog(nullptr, initial ? "Sending initial state relay message through proxy, destination is %s"
+                                            : "Sending state update relay message through proxy, destination is %s",
+                           player.playerAddress.ToString().c_str());
+    }
+    manager.NetworkLog(nullptr, initial ? "Sending generic initial state update, broadcast %s, view ID '%s'\n"
+                                        : "Sending generic state update, broadcast %s, view ID '%s'\n",
+                       broadcast ? "on" : "off", viewID.ToString().c_str());
+}
+}
+
+void NetworkView::Send(const SystemAddress& target, bool broadcast)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager || !manager->GetPeer())
+        return;
+    const std::vector<PlayerTable> players = manager->GetPlayerAddresses();
+    std::vector<PlayerTable> updates, initials;
+    for (const PlayerTable& player : players)
+    {
+        const bool selected = manager->IsClient() ||
+            (((broadcast && player.playerAddress != target) || (!broadcast && player.playerAddress == target)) &&
+             manager->MaySendToPlayer(player.playerAddress, int(m_SyncGroup)));
+        if (!selected || player.initIndex < 0)
+            continue;
+        const size_t index = size_t(player.initIndex);
+        if (index >= m_InScope.size())
+            SetScope(unsigned(index), true);
+        else if (!m_InScope[index])
+            continue;
+        if (GetInitStateStatus(player.initIndex))
+            updates.push_back(player);
+        else
+        {
+            initials.push_back(player);
+            SetInitState(player.initIndex, true);
+        }
+    }
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    const PacketReliability reliability = delta ? RELIABLE_ORDERED : UNRELIABLE_SEQUENCED;
+    BitStream message;
+    if (!updates.empty())
+    {
+        std::vector<uint8_t> scratch;
+        scratch.reserve(m_SentStateBuffer.capacity());
+        int refSize = int(m_SentStateBuffer.size());
+        if (Pack(message, delta ? &scratch : nullptr, m_SentStateBuffer.data(), refSize, kNetMsgStateUpdate))
+        {
+            SendState(*manager, message, updates, reliability, false, broadcast, m_ViewID);
+            m_SentStateBuffer.swap(scratch);
+        }
+    }
+    if (!initials.empty())
+    {
+        std::vector<uint8_t> scratch;
+        int refSize = 0;
+        (void)Pack(message, delta ? &scratch : nullptr, nullptr, refSize, kNetMsgInitialState);
+        SendState(*manager, message, initials, RELIABLE_ORDERED, true, broadcast, m_ViewID);
+        m_SentStateBuffer.swap(scratch);
+    }
 }

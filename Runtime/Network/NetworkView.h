@@ -4,12 +4,14 @@
 // unreliable). It builds the state messages of its observed component (127 update, 128 initial state),
 // delta-coded against the last state sent when reliable, and applies received ones; it keeps per init
 // index whether that player is in scope and has had the initial state. Observed transforms are packed;
-// other classes are logged as unsupported. The manager hands each received state message to its view;
-// it does not yet send views' state at the send rate, and views carry no remote calls. Main thread only.
+// other classes are logged as unsupported. The manager's update sends the views' state at its send
+// rate and hands each received state message to its view; views carry no remote calls yet. Main thread
+// only.
 
 #include <cstdint>
 #include <vector>
 
+#include "External/NetPeer/PeerTypes.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Network/NetworkViewID.h"
@@ -37,7 +39,10 @@ public:
     PPtr<Nerin::Component> GetObserved() const { return m_Observed; }
     void SetObserved(PPtr<Nerin::Component> observed) { m_Observed = observed; }
     const NetworkViewID& GetViewID() const { return m_ViewID; }
-    void SetViewID(const NetworkViewID& id) { m_ViewID = id; }
+    // Stores the ID and its owner: this peer when it allocated the ID, on a server the player holding the
+    // ID's batch, else nobody.
+    void SetViewID(const NetworkViewID& id);
+    const SystemAddress& GetOwnerAddress() const { return m_OwnerPeer; }
 
     // Groups 0 to 31; others are refused with an error and leave the group.
     void SetGroup(unsigned group);
@@ -49,6 +54,12 @@ public:
     void SetInitState(int initIndex, bool sent);
     void SetScope(unsigned initIndex, bool inScope);
     bool CheckScope(int initIndex);
+
+    // Sends this view's state to the selected players: with broadcast everyone but target, else target
+    // (a client sends to the server). Players in scope get the initial state (128) the first time, then
+    // updates (127) only when the state changed; reliable views delta-code against the last state sent.
+    void Send(const SystemAddress& target, bool broadcast);
+    void SendToAllButOwner() { Send(m_OwnerPeer, true); }
 
     // Resets the stream and writes a state message (127 or 128) of the observed component, against the
     // reference bytes (null for none) into newState (null: without state buffers). Returns whether the
@@ -72,6 +83,7 @@ private:
     std::vector<uint8_t> m_SentStateBuffer;
     std::vector<uint8_t> m_ReceivedStateBuffer;
     bool m_InitialStateReceived = false;
+    SystemAddress m_OwnerPeer;
 };
 
 template<class TransferFunction>
