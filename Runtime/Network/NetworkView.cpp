@@ -130,6 +130,24 @@ bool NetworkView::CheckScope(int initIndex)
     return m_InScope[size_t(initIndex)];
 }
 
+bool NetworkView::SetPlayerScope(int playerIndex, bool inScope)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+    {
+        for (const PlayerTable& player : manager->GetPlayerAddresses())
+        {
+            if (player.playerIndex == playerIndex && player.initIndex != -1)
+            {
+                SetScope(unsigned(player.initIndex), inScope);
+                return true;
+            }
+        }
+    }
+    ViewError(this, Format("Player index %d not found when setting scope in network view %s", playerIndex,
+                           m_ViewID.ToString().c_str()));
+    return false;
+}
+
 bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* refData, int& refSize,
                        int messageID)
 {

@@ -54,6 +54,8 @@ public:
     void SetInitState(int initIndex, bool sent);
     void SetScope(unsigned initIndex, bool inScope);
     bool CheckScope(int initIndex);
+    // Scope by player index; false, with an error, for a player not connected.
+    bool SetPlayerScope(int playerIndex, bool inScope);
 
     // Sends this view's state to the selected players: with broadcast everyone but target, else target
     // (a client sends to the server). Players in scope get the initial state (128) the first time, then

@@ -556,6 +556,28 @@ TEST_F(NetworkManagerTest, StateMessagesReachTheirViewFromConnectedPlayersOnly)
         EXPECT_EQ(Vector3f(0, 0, 0), receiver->QueryTransform()->GetLocalPosition());
         EXPECT_FALSE(view->HasReceivedInitialState());
     }
+    {
+        // The player's group 0 is disabled here: ignored with an info line.
+        m_Manager->SetDebugLevel(1);
+        m_Manager->SetReceivingGroupEnabled(1, 0, false);
+        LogCapture log;
+        Receive(relayed("10.1.2.3 4567"));
+        EXPECT_TRUE(log.Contains("Received state update for view 'AllocatedID: 300' and ignored it because the channel 0 is disabled."));
+        EXPECT_FALSE(view->HasReceivedInitialState());
+        m_Manager->SetReceivingGroupEnabled(1, 0, true);
+        m_Manager->SetDebugLevel(0);
+    }
+    {
+        // Scope by player index: player 1 is connected, player 7 is not.
+        LogCapture log;
+        EXPECT_TRUE(view->SetPlayerScope(1, false));
+        const int initIndex = m_Manager->GetPlayerAddresses()[0].initIndex;
+        EXPECT_FALSE(view->CheckScope(initIndex));
+        EXPECT_TRUE(view->SetPlayerScope(1, true));
+        EXPECT_TRUE(view->CheckScope(initIndex));
+        EXPECT_FALSE(view->SetPlayerScope(7, true));
+        EXPECT_TRUE(log.Contains("Player index 7 not found when setting scope in network view AllocatedID: 300"));
+    }
     Receive(relayed("10.1.2.3 4567"));
     EXPECT_TRUE(view->HasReceivedInitialState());
     EXPECT_EQ(Vector3f(3, 2, 1), receiver->QueryTransform()->GetLocalPosition());
