@@ -258,3 +258,37 @@ TEST_F(NetworkProcessTest, TransformViewsReachTheClientInEachSyncMode)
         ASSERT_EQ(0, m_Server->InitializeServer(4, 0, false));
     }
 }
+
+TEST_F(NetworkProcessTest, ALateJoinerGetsTheInitialStateAndScopeIsPerPlayer)
+{
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Server);
+    Nerin::GameObject* object = MakeSceneView(1);
+    NetworkView* view = object->QueryComponent<NetworkView>();
+    ChildClient first(uint16_t(m_Server->GetPort()), "ChildViewClient", "NETWORK_CHILD_VIEW=1");
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("connected") && m_Server->GetConnectionCount() == 1; }, 10000));
+    object->QueryTransform()->SetLocalPosition(Vector3f(1, 1, 1));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("1 1 1"); }, 10000));
+
+    // The second client joins while the state stands still: a reliable view ignores updates until its
+    // initial state, so it shows the position only because the initial state reached it.
+    ChildClient late(uint16_t(m_Server->GetPort()), "ChildViewClient", "NETWORK_CHILD_VIEW=1");
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return late.HasLine("connected") && m_Server->GetConnectionCount() == 2; }, 10000));
+    EXPECT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return late.HasLine("1 1 1"); }, 10000));
+
+    // Player 2 out of scope: only the first client follows; back in scope, the late one catches up.
+    EXPECT_TRUE(view->SetPlayerScope(2, false));
+    object->QueryTransform()->SetLocalPosition(Vector3f(2, 2, 2));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("2 2 2"); }, 10000));
+    object->QueryTransform()->SetLocalPosition(Vector3f(3, 3, 3));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("3 3 3"); }, 10000));
+    EXPECT_FALSE(late.HasLine("2 2 2"));
+    EXPECT_FALSE(late.HasLine("3 3 3"));
+    EXPECT_TRUE(view->SetPlayerScope(2, true));
+    object->QueryTransform()->SetLocalPosition(Vector3f(4, 4, 4));
+    EXPECT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return late.HasLine("4 4 4") && first.HasLine("4 4 4"); }, 10000));
+
+    m_Server->Disconnect(200);
+    EXPECT_TRUE(PumpUntil({}, [&] { return first.HasLine("done") && late.HasLine("done"); }, 10000));
+    DestroyObjectHighLevel(object);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+}
