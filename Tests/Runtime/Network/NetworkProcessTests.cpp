@@ -162,11 +162,12 @@ TEST(NetworkProcess, ChildViewClient)
     SetManagerPtrInContext(ManagerContext::kNetworkManager, client);
     Nerin::GameObject* object = MakeSceneView(std::atoi(mode));
     LogCapture log;
+    // Taken before connecting: the initial state may arrive in the same update as the handshake.
+    Vector3f last = object->QueryTransform()->GetLocalPosition();
     ASSERT_EQ(0, client->Connect("127.0.0.1", std::atoi(port), 0, ""));
     ASSERT_TRUE(PumpUntil({ { client, "client" } }, [&] { return client->IsClient(); }));
     std::printf("connected\n");
     std::fflush(stdout);
-    Vector3f last = object->QueryTransform()->GetLocalPosition();
     PumpUntil({ { client, "client" } }, [&] {
         const Vector3f now = object->QueryTransform()->GetLocalPosition();
         if (now != last)
