@@ -316,6 +316,8 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
     m_LastSendTime = -1.0f;
     m_PingingNatTargets = false;
     m_UsedInitIndices.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ClearInitStateAndOwner();
 }
 
 void NetworkManager::CloseConnection(int player, bool sendDisconnectionNotification)
@@ -698,14 +700,21 @@ bool NetworkManager::MayReceiveFromPlayer(const SystemAddress& address, int grou
 
 int NetworkManager::GetValidInitIndex()
 {
-    // Network views keep per-index initial-state and scope bits; none is registered with this manager,
-    // so taking the index is all there is to do.
+    // A reused index belonged to a player who left: every view sends the new player its initial state
+    // and starts with it in scope.
     auto clear = std::find(m_UsedInitIndices.begin(), m_UsedInitIndices.end(), false);
     const int index = int(clear - m_UsedInitIndices.begin());
-    if (clear == m_UsedInitIndices.end())
-        m_UsedInitIndices.push_back(true);
-    else
+    const bool reused = clear != m_UsedInitIndices.end();
+    if (reused)
         *clear = true;
+    else
+        m_UsedInitIndices.push_back(true);
+    for (NetworkView* view : m_AllViews)
+    {
+        if (reused)
+            view->SetInitState(index, false);
+        view->SetScope(unsigned(index), true);
+    }
     return index;
 }
 

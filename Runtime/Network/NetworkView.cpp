@@ -130,6 +130,12 @@ bool NetworkView::CheckScope(int initIndex)
     return m_InScope[size_t(initIndex)];
 }
 
+void NetworkView::ClearInitStateAndOwner()
+{
+    m_InitialStateSent.clear();
+    m_OwnerPeer = SystemAddress();
+}
+
 bool NetworkView::SetPlayerScope(int playerIndex, bool inScope)
 {
     if (NetworkManager* manager = GetNetworkManagerPtr())

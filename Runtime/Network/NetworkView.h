@@ -54,6 +54,8 @@ public:
     void SetInitState(int initIndex, bool sent);
     void SetScope(unsigned initIndex, bool inScope);
     bool CheckScope(int initIndex);
+    // Forgets which players had the initial state and the owner (a disconnect).
+    void ClearInitStateAndOwner();
     // Scope by player index; false, with an error, for a player not connected.
     bool SetPlayerScope(int playerIndex, bool inScope);
 

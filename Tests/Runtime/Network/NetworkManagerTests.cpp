@@ -595,6 +595,25 @@ TEST_F(NetworkManagerTest, StateMessagesReachTheirViewFromConnectedPlayersOnly)
         EXPECT_TRUE(log.Contains("Received state update for view id' AllocatedID: 301' but the NetworkView doesn't exist"));
     }
 
+    {
+        // The player leaves and another takes its init index: it is owed the initial state, in scope.
+        const int initIndex = m_Manager->GetPlayerAddresses()[0].initIndex;
+        view->SetInitState(initIndex, true);
+        view->SetScope(unsigned(initIndex), false);
+        LogCapture quiet;
+        Receive(BuildBits("u8 135\naddr 10.1.2.3 4567\nu8 19"));
+        ASSERT_EQ(0, m_Manager->GetConnectionCount());
+        Receive(BuildBits("u8 135\naddr 10.1.2.4 4567\nu8 131\nu32 3\nu32 1"));
+        ASSERT_EQ(1, m_Manager->GetConnectionCount());
+        ASSERT_EQ(initIndex, m_Manager->GetPlayerAddresses()[0].initIndex);
+        EXPECT_FALSE(view->GetInitStateStatus(initIndex));
+        EXPECT_TRUE(view->CheckScope(initIndex));
+        // A disconnect forgets every initial state sent.
+        view->SetInitState(initIndex, true);
+        m_Manager->Disconnect(0);
+        EXPECT_FALSE(view->GetInitStateStatus(initIndex));
+    }
+
     DestroyObjectHighLevel(receiver);
     EXPECT_TRUE(m_Manager->GetAllNetworkViews().empty());
     SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
