@@ -63,7 +63,19 @@ void NetworkView::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     if (NetworkManager* manager = GetNetworkManagerPtr())
+    {
         manager->AddAllNetworkView(this);
+        if ((mode & kDidLoadFromDisk) != 0 && m_ViewID.IsSceneID())
+            m_ViewID.ReplaceLevelPrefix(manager->GetLevelPrefix());
+    }
+}
+
+void NetworkView::Reset()
+{
+    Super::Reset();
+    if (!static_cast<Nerin::Component*>(m_Observed))
+        if (Nerin::GameObject* object = GetGameObjectPtr())
+            m_Observed = PPtr<Nerin::Component>(object->QueryTransform());
 }
 
 void NetworkView::AddToManager()

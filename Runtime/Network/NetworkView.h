@@ -30,7 +30,10 @@ public:
 
     // Awoken views join the manager's list of all views (which finds them by ID); enabled ones also its
     // list of synchronised or non-synchronised views, by the mode they have when enabled.
+    // A scene ID loaded from a file takes the manager's current level prefix.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Observes the game object's transform when the observed object is gone.
+    void Reset() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 

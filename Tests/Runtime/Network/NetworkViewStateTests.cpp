@@ -186,3 +186,11 @@ TEST(NetworkViewState, UnsupportedOrMissingObservedObjectsAreLogged)
     EXPECT_TRUE(log.Contains("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type"));
     EXPECT_TRUE(log.Contains("Receiving state for an object whose network view exists but the observed object no longer exists"));
 }
+
+TEST(NetworkViewState, ResetObservesTheTransformWhenTheObservedObjectIsGone)
+{
+    ViewObject v(1);
+    v.view->SetObserved(PPtr<Nerin::Component>());
+    v.view->Reset();
+    EXPECT_EQ(static_cast<Nerin::Component*>(v.transform), static_cast<Nerin::Component*>(v.view->GetObserved()));
+}
