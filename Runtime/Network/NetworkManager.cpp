@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Utility/NetworkUtility.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -315,6 +316,8 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
     m_LastSendTime = -1.0f;
     m_PingingNatTargets = false;
     m_UsedInitIndices.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ClearInitStateAndOwner();
 }
 
 void NetworkManager::CloseConnection(int player, bool sendDisconnectionNotification)
@@ -393,8 +396,21 @@ void NetworkManager::NetworkUpdate()
         // A send rate of 0 makes the interval infinite: nothing is ever sent.
         if (now > 1.0f / m_Sendrate + m_LastSendTime && !m_Players.empty())
         {
-            // State is sent by the synchronised network views, none of which is registered with this
-            // manager.
+            // A view may leave the list while it sends (a script destroying it), so walk a copy.
+            const std::vector<NetworkView*> views = m_SyncedViews;
+            for (NetworkView* view : views)
+            {
+                if (std::find(m_SyncedViews.begin(), m_SyncedViews.end(), view) == m_SyncedViews.end() ||
+                    !MaySend(int(view->GetGroup())))
+                    continue;
+                if (IsClient())
+                {
+                    if (view->GetOwnerAddress() == m_Peer->GetInternalID())
+                        view->Send(m_ServerAddress, false);
+                }
+                else if (IsServer())
+                    view->SendToAllButOwner();
+            }
             m_LastSendTime = now;
         }
     }
@@ -684,14 +700,21 @@ bool NetworkManager::MayReceiveFromPlayer(const SystemAddress& address, int grou
 
 int NetworkManager::GetValidInitIndex()
 {
-    // Network views keep per-index initial-state and scope bits; none is registered with this manager,
-    // so taking the index is all there is to do.
+    // A reused index belonged to a player who left: every view sends the new player its initial state
+    // and starts with it in scope.
     auto clear = std::find(m_UsedInitIndices.begin(), m_UsedInitIndices.end(), false);
     const int index = int(clear - m_UsedInitIndices.begin());
-    if (clear == m_UsedInitIndices.end())
-        m_UsedInitIndices.push_back(true);
-    else
+    const bool reused = clear != m_UsedInitIndices.end();
+    if (reused)
         *clear = true;
+    else
+        m_UsedInitIndices.push_back(true);
+    for (NetworkView* view : m_AllViews)
+    {
+        if (reused)
+            view->SetInitState(index, false);
+        view->SetScope(unsigned(index), true);
+    }
     return index;
 }
 
@@ -732,8 +755,51 @@ NetworkViewID NetworkManager::AllocateViewID()
     return id;
 }
 
+namespace
+{
+void AddOnce(std::vector<NetworkView*>& list, NetworkView* view)
+{
+    if (std::find(list.begin(), list.end(), view) == list.end())
+        list.push_back(view);
+}
+
+void Remove(std::vector<NetworkView*>& list, NetworkView* view)
+{
+    list.erase(std::remove(list.begin(), list.end(), view), list.end());
+}
+}
+
+void NetworkManager::AddAllNetworkView(NetworkView* view) { AddOnce(m_AllViews, view); }
+
+void NetworkManager::AddNetworkView(NetworkView* view)
+{
+    Remove(m_NonSyncedViews, view);
+    AddOnce(m_SyncedViews, view);
+}
+
+void NetworkManager::AddNonSyncNetworkView(NetworkView* view)
+{
+    Remove(m_SyncedViews, view);
+    AddOnce(m_NonSyncedViews, view);
+}
+
+void NetworkManager::RemoveFromSyncLists(NetworkView* view)
+{
+    Remove(m_SyncedViews, view);
+    Remove(m_NonSyncedViews, view);
+}
+
+void NetworkManager::RemoveNetworkView(NetworkView* view)
+{
+    RemoveFromSyncLists(view);
+    Remove(m_AllViews, view);
+}
+
 NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)
 {
+    for (NetworkView* view : m_AllViews)
+        if (view->GetViewID() == id)
+            return view;
     ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", id.ToString().c_str()));
     return nullptr;
 }

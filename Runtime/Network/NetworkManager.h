@@ -240,8 +240,17 @@ public:
     NetworkViewID AllocateViewID();
     int GetNetworkViewIDOwner(const NetworkViewID& id) const { return m_NetworkViewIDAllocator.FindOwner(id); }
     bool WasViewIdAllocatedByMe(const NetworkViewID& id) const { return GetNetworkViewIDOwner(id) == m_PlayerID; }
-    // No network view is registered with this manager: logs the lookup error and answers null.
+    // The view of that ID among every awoken view; null, with an error, when none has it.
     NetworkView* ViewIDToNetworkView(const NetworkViewID& id);
+
+    // Views: every awoken view, and the enabled ones with state synchronisation on or off. Adding a view
+    // to a list it is in does nothing; removing takes it out of every list.
+    void AddAllNetworkView(NetworkView* view);
+    void AddNetworkView(NetworkView* view);
+    void AddNonSyncNetworkView(NetworkView* view);
+    void RemoveFromSyncLists(NetworkView* view);
+    void RemoveNetworkView(NetworkView* view);
+    const std::vector<NetworkView*>& GetAllNetworkViews() const { return m_AllViews; }
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_NetworkViewIDAllocator; }
 
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
@@ -310,6 +319,9 @@ private:
     std::string m_ServerPassword;
     std::vector<BufferedRPC> m_RPCBuffer;
     std::vector<PlayerTable> m_Players;
+    std::vector<NetworkView*> m_AllViews;
+    std::vector<NetworkView*> m_SyncedViews;
+    std::vector<NetworkView*> m_NonSyncedViews;
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingEnabled = 0;
     bool m_UseNat = false;

@@ -6,6 +6,8 @@
 #include "External/NetPeer/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessageInfo.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -431,15 +433,43 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& sender)
             return;
         timestamp = double(time) / 1000.0;
     }
-    (void)timestamp;
-    NetworkViewID viewID;
-    (void)viewID.Read(m_BitStream);
-    if (!ViewIDToNetworkView(viewID))
+    if (id != kNetMsgStateUpdate && id != kNetMsgInitialState)
+        return;
+    NetworkMessageInfo info;
+    info.timestamp = timestamp;
+    if (!info.viewID.Read(m_BitStream))
+        return;
+    const PlayerTable* player = GetPlayerEntry(sender);
+    info.sender = player ? player->playerIndex : -1;
+    NetworkView* view = ViewIDToNetworkView(info.viewID);
+    if (!view)
     {
-        NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+        NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str());
         return;
     }
-    (void)sender;
+    if (!MayReceiveFromPlayer(sender, int(view->GetGroup())))
+    {
+        NetworkInfo(nullptr, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                    info.viewID.ToString().c_str(), int(view->GetGroup()));
+        return;
+    }
+    if (IsClient())
+    {
+        // A view this client allocated is the one whose owner address is set: its state goes out, never in.
+        if (WasViewIdAllocatedByMe(info.viewID))
+        {
+            NetworkError(nullptr, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const SystemAddress& expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+        if (m_Packet && m_Packet->systemAddress != expected)
+        {
+            NetworkError(nullptr, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                         m_Packet->systemAddress.ToString().c_str());
+            return;
+        }
+    }
+    view->Unpack(m_BitStream, info, id);
 }
 
 void NetworkManager::MsgRemoveRPCs()

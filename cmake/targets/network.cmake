@@ -1,6 +1,8 @@
 # The networking module (Runtime/Network): the network manager with its player table, per-frame dispatch
 # of the message protocol, the connection handshake, the relay proxy's messages, the remote-call buffer
-# and the view-ID batches; the stored forms of the network view and the master server interface. The
+# and the view-ID batches; the state packer (delta-coded against the last state) and the transform
+# serializer; network views' state messages, scope and initial state per player, sent at the send rate;
+# the stored form of the master server interface. The
 # player loop reaches it through manager slots 14 and 15. Runtime/Network/Utility holds its small
 # services: the ICMP ping request and its thread body, host-name resolution into peer addresses, this
 # machine's IPv4 addresses, the local and public address tests.

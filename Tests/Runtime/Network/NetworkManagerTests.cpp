@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "External/NetPeer/BitStream.h"
 #include "External/NetPeer/PeerInterface.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -505,4 +510,112 @@ TEST_F(NetworkManagerTest, HostListsAndRefusedConnects)
     EXPECT_EQ(0, m_Manager->Connect(std::vector<std::string>{ "127.0.0.1" }, 1, 0, ""));
     EXPECT_EQ(0, m_Manager->GetPeerType());
     m_Manager->Disconnect(0);
+}
+
+TEST_F(NetworkManagerTest, StateMessagesReachTheirViewFromConnectedPlayersOnly)
+{
+    StartProxiedServer();
+    {
+        LogCapture quiet;
+        Receive(BuildBits("u8 135\naddr 10.1.2.3 4567\nu8 131\nu32 3\nu32 1"));
+    }
+    ASSERT_EQ(1, m_Manager->GetConnectionCount());
+
+    // The sender's view packs before the manager is installed, so only the receiver is registered.
+    auto makeView = [](const char* name) {
+        Nerin::GameObject* object = CreateGameObject(name, "Transform", "NetworkView", nullptr);
+        NetworkView* view = object->QueryComponent<NetworkView>();
+        view->SetObserved(PPtr<Nerin::Component>(object->QueryTransform()));
+        NetworkViewID id;
+        id.SetAllocatedID(300);
+        view->SetViewID(id);
+        return object;
+    };
+    Nerin::GameObject* sender = makeView("Sender");
+    sender->QueryTransform()->SetLocalPosition(Vector3f(3, 2, 1));
+    BitStream initial;
+    std::vector<uint8_t> state;
+    int refSize = 0;
+    sender->QueryComponent<NetworkView>()->Pack(initial, &state, nullptr, refSize, 128);
+    const std::vector<uint8_t> message(initial.GetData(), initial.GetData() + initial.GetNumberOfBytesUsed());
+
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Manager);
+    Nerin::GameObject* receiver = makeView("Receiver");
+    NetworkView* view = receiver->QueryComponent<NetworkView>();
+    EXPECT_EQ(view, m_Manager->ViewIDToNetworkView(view->GetViewID()));
+
+    auto relayed = [&](const char* source) {
+        std::vector<uint8_t> bytes = BuildBits(std::string("u8 135\naddr ") + source);
+        bytes.insert(bytes.end(), message.begin(), message.end());
+        return bytes;
+    };
+    {
+        // Not a player of this server: ignored.
+        LogCapture log;
+        Receive(relayed("10.9.9.9 1"));
+        EXPECT_EQ(Vector3f(0, 0, 0), receiver->QueryTransform()->GetLocalPosition());
+        EXPECT_FALSE(view->HasReceivedInitialState());
+    }
+    {
+        // The player's group 0 is disabled here: ignored with an info line.
+        m_Manager->SetDebugLevel(1);
+        m_Manager->SetReceivingGroupEnabled(1, 0, false);
+        LogCapture log;
+        Receive(relayed("10.1.2.3 4567"));
+        EXPECT_TRUE(log.Contains("Received state update for view 'AllocatedID: 300' and ignored it because the channel 0 is disabled."));
+        EXPECT_FALSE(view->HasReceivedInitialState());
+        m_Manager->SetReceivingGroupEnabled(1, 0, true);
+        m_Manager->SetDebugLevel(0);
+    }
+    {
+        // Scope by player index: player 1 is connected, player 7 is not.
+        LogCapture log;
+        EXPECT_TRUE(view->SetPlayerScope(1, false));
+        const int initIndex = m_Manager->GetPlayerAddresses()[0].initIndex;
+        EXPECT_FALSE(view->CheckScope(initIndex));
+        EXPECT_TRUE(view->SetPlayerScope(1, true));
+        EXPECT_TRUE(view->CheckScope(initIndex));
+        EXPECT_FALSE(view->SetPlayerScope(7, true));
+        EXPECT_TRUE(log.Contains("Player index 7 not found when setting scope in network view AllocatedID: 300"));
+    }
+    Receive(relayed("10.1.2.3 4567"));
+    EXPECT_TRUE(view->HasReceivedInitialState());
+    EXPECT_EQ(Vector3f(3, 2, 1), receiver->QueryTransform()->GetLocalPosition());
+    EXPECT_EQ(state, view->GetReceivedStateBuffer());
+    {
+        // A view ID no view has.
+        LogCapture log;
+        NetworkViewID other;
+        other.SetAllocatedID(301);
+        sender->QueryComponent<NetworkView>()->SetViewID(other);
+        sender->QueryComponent<NetworkView>()->Pack(initial, &state, nullptr, refSize, 128);
+        std::vector<uint8_t> bytes = BuildBits("u8 135\naddr 10.1.2.3 4567");
+        bytes.insert(bytes.end(), initial.GetData(), initial.GetData() + initial.GetNumberOfBytesUsed());
+        Receive(bytes);
+        EXPECT_TRUE(log.Contains("Received state update for view id' AllocatedID: 301' but the NetworkView doesn't exist"));
+    }
+
+    {
+        // The player leaves and another takes its init index: it is owed the initial state, in scope.
+        const int initIndex = m_Manager->GetPlayerAddresses()[0].initIndex;
+        view->SetInitState(initIndex, true);
+        view->SetScope(unsigned(initIndex), false);
+        LogCapture quiet;
+        Receive(BuildBits("u8 135\naddr 10.1.2.3 4567\nu8 19"));
+        ASSERT_EQ(0, m_Manager->GetConnectionCount());
+        Receive(BuildBits("u8 135\naddr 10.1.2.4 4567\nu8 131\nu32 3\nu32 1"));
+        ASSERT_EQ(1, m_Manager->GetConnectionCount());
+        ASSERT_EQ(initIndex, m_Manager->GetPlayerAddresses()[0].initIndex);
+        EXPECT_FALSE(view->GetInitStateStatus(initIndex));
+        EXPECT_TRUE(view->CheckScope(initIndex));
+        // A disconnect forgets every initial state sent.
+        view->SetInitState(initIndex, true);
+        m_Manager->Disconnect(0);
+        EXPECT_FALSE(view->GetInitStateStatus(initIndex));
+    }
+
+    DestroyObjectHighLevel(receiver);
+    EXPECT_TRUE(m_Manager->GetAllNetworkViews().empty());
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+    DestroyObjectHighLevel(sender);
 }

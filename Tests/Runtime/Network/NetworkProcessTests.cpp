@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "External/NetPeer/PeerInterface.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -27,7 +32,7 @@ namespace
 class ChildClient
 {
 public:
-    ChildClient(uint16_t port)
+    explicit ChildClient(uint16_t port, const char* test = "ChildClient", const std::string& extra = "")
     {
         int out[2];
         if (pipe(out) != 0)
@@ -36,9 +41,11 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string self = "/proc/self/exe", filter = "--gtest_filter=NetworkProcess.ChildClient";
+        std::string self = "/proc/self/exe", filter = std::string("--gtest_filter=NetworkProcess.") + test;
         char* argv[] = { self.data(), filter.data(), nullptr };
         std::vector<std::string> environment = { "NETWORK_CHILD_CONNECT=" + std::to_string(port) };
+        if (!extra.empty())
+            environment.push_back(extra);
         for (char** e = environ; *e; ++e)
             environment.push_back(*e);
         std::vector<char*> envp;
@@ -126,6 +133,59 @@ TEST(NetworkProcess, ChildClient)
     DestroyListener();
 }
 
+namespace
+{
+// A game object with a transform and a view of scene ID 5 observing it, in the given mode.
+Nerin::GameObject* MakeSceneView(int mode)
+{
+    Nerin::GameObject* object = CreateGameObject("Synced", "Transform", "NetworkView", nullptr);
+    NetworkView* view = object->QueryComponent<NetworkView>();
+    view->SetObserved(PPtr<Nerin::Component>(object->QueryTransform()));
+    view->SetStateSynchronization(mode);
+    NetworkViewID id;
+    id.SetSceneID(5);
+    view->SetViewID(id);
+    return object;
+}
+}
+
+// Run in a copy of this program: a client with the scene view of NETWORK_CHILD_VIEW's mode, printing
+// its transform's position each time it changes ("x y z"), until the server leaves or 30 s pass.
+TEST(NetworkProcess, ChildViewClient)
+{
+    const char* port = std::getenv("NETWORK_CHILD_CONNECT");
+    const char* mode = std::getenv("NETWORK_CHILD_VIEW");
+    if (!port || !mode)
+        GTEST_SKIP() << "started only by the tests of two processes";
+    CreateListener();
+    NetworkManager* client = MakeManager();
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, client);
+    Nerin::GameObject* object = MakeSceneView(std::atoi(mode));
+    LogCapture log;
+    // Taken before connecting: the initial state may arrive in the same update as the handshake.
+    Vector3f last = object->QueryTransform()->GetLocalPosition();
+    ASSERT_EQ(0, client->Connect("127.0.0.1", std::atoi(port), 0, ""));
+    ASSERT_TRUE(PumpUntil({ { client, "client" } }, [&] { return client->IsClient(); }));
+    std::printf("connected\n");
+    std::fflush(stdout);
+    PumpUntil({ { client, "client" } }, [&] {
+        const Vector3f now = object->QueryTransform()->GetLocalPosition();
+        if (now != last)
+        {
+            std::printf("%g %g %g\n", now.x, now.y, now.z);
+            std::fflush(stdout);
+            last = now;
+        }
+        return !client->IsClient();
+    }, 30000);
+    std::printf("done\n");
+    std::fflush(stdout);
+    DestroyObjectHighLevel(object);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+    DestroyManager(client);
+    DestroyListener();
+}
+
 class NetworkProcessTest : public ::testing::Test
 {
 protected:
@@ -174,4 +234,62 @@ TEST_F(NetworkProcessTest, AKilledClientIsLost)
     ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return m_Server->GetConnectionCount() == 0; }, 10000));
     EXPECT_EQ(1, CountNetworkEvents("server:OnPlayerDisconnected:1"));
     EXPECT_TRUE(log.Contains("A client has disconnected from this server. Player ID 1, IP 127.0.0.1|"));
+}
+
+TEST_F(NetworkProcessTest, TransformViewsReachTheClientInEachSyncMode)
+{
+    for (int mode : { 1, 2 })
+    {
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Server);
+        Nerin::GameObject* object = MakeSceneView(mode);
+        ChildClient child(uint16_t(m_Server->GetPort()), "ChildViewClient", "NETWORK_CHILD_VIEW=" + std::to_string(mode));
+        ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return child.HasLine("connected") && m_Server->GetConnectionCount() == 1; }, 10000));
+        // Each position is held until the client shows it; a reliable view sends the initial state first.
+        for (int step = 1; step <= 3; ++step)
+        {
+            object->QueryTransform()->SetLocalPosition(Vector3f(float(step), 2, 0.5f));
+            const std::string line = std::to_string(step) + " 2 0.5";
+            EXPECT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return child.HasLine(line); }, 10000)) << mode << " " << line;
+        }
+        m_Server->Disconnect(200);
+        EXPECT_TRUE(PumpUntil({}, [&] { return child.HasLine("done"); }, 10000));
+        DestroyObjectHighLevel(object);
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+        LogCapture quiet;
+        ASSERT_EQ(0, m_Server->InitializeServer(4, 0, false));
+    }
+}
+
+TEST_F(NetworkProcessTest, ALateJoinerGetsTheInitialStateAndScopeIsPerPlayer)
+{
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Server);
+    Nerin::GameObject* object = MakeSceneView(1);
+    NetworkView* view = object->QueryComponent<NetworkView>();
+    ChildClient first(uint16_t(m_Server->GetPort()), "ChildViewClient", "NETWORK_CHILD_VIEW=1");
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("connected") && m_Server->GetConnectionCount() == 1; }, 10000));
+    object->QueryTransform()->SetLocalPosition(Vector3f(1, 1, 1));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("1 1 1"); }, 10000));
+
+    // The second client joins while the state stands still: a reliable view ignores updates until its
+    // initial state, so it shows the position only because the initial state reached it.
+    ChildClient late(uint16_t(m_Server->GetPort()), "ChildViewClient", "NETWORK_CHILD_VIEW=1");
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return late.HasLine("connected") && m_Server->GetConnectionCount() == 2; }, 10000));
+    EXPECT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return late.HasLine("1 1 1"); }, 10000));
+
+    // Player 2 out of scope: only the first client follows; back in scope, the late one catches up.
+    EXPECT_TRUE(view->SetPlayerScope(2, false));
+    object->QueryTransform()->SetLocalPosition(Vector3f(2, 2, 2));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("2 2 2"); }, 10000));
+    object->QueryTransform()->SetLocalPosition(Vector3f(3, 3, 3));
+    ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return first.HasLine("3 3 3"); }, 10000));
+    EXPECT_FALSE(late.HasLine("2 2 2"));
+    EXPECT_FALSE(late.HasLine("3 3 3"));
+    EXPECT_TRUE(view->SetPlayerScope(2, true));
+    object->QueryTransform()->SetLocalPosition(Vector3f(4, 4, 4));
+    EXPECT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] { return late.HasLine("4 4 4") && first.HasLine("4 4 4"); }, 10000));
+
+    m_Server->Disconnect(200);
+    EXPECT_TRUE(PumpUntil({}, [&] { return first.HasLine("done") && late.HasLine("done"); }, 10000));
+    DestroyObjectHighLevel(object);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
 }
