@@ -49,7 +49,7 @@ namespace
 constexpr float kLargest = 3.4028235e38F;
 constexpr float kPi = 3.14159265358979F;
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5F)
+void ExpectJointVectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5F)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -200,8 +200,8 @@ TEST_F(JointTest, WithoutAKitJointTheSettersOnlyStoreAndTheAnglesAreZero)
     ASSERT_TRUE(hinge.GetKitJoint());
     const RevoluteJointDesc desc = Desc<RevoluteJointDesc>(hinge);
     EXPECT_EQ(desc.flags, 1u);
-    ExpectNear(desc.localAnchor[0], Vector3f(0.0F, 2.0F, 0.0F));
-    ExpectNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, 1.0F));
+    ExpectJointVectorNear(desc.localAnchor[0], Vector3f(0.0F, 2.0F, 0.0F));
+    ExpectJointVectorNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, 1.0F));
 }
 
 TEST_F(JointTest, SpringJointDistancesReachTheKitOrdered)
@@ -314,7 +314,7 @@ TEST_F(JointTest, ConfigurableJointAfterResetAndKeptConfigurationSpace)
     EXPECT_EQ(desc.flags, 0u);
     EXPECT_EQ(desc.twistLimit.low.value, 0.0F);
     EXPECT_EQ(desc.driveOrientation, Quaternionf::identity);
-    ExpectNear(desc.drivePosition, Vector3f(0.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(desc.drivePosition, Vector3f(0.0F, 0.0F, 0.0F));
 
     // A setting keeps the live joint's frames and bodies.
     const D6JointDesc before = desc;
@@ -330,7 +330,7 @@ TEST_F(JointTest, ConfigurableJointAfterResetAndKeptConfigurationSpace)
     EXPECT_FLOAT_EQ(desc.twistLimit.low.restitution, 0.2F);
     EXPECT_FLOAT_EQ(desc.twistLimit.high.value, 0.52359879F);
     EXPECT_FLOAT_EQ(desc.twistLimit.high.damping, 2.0F);
-    ExpectNear(desc.localAnchor[1], before.localAnchor[1]);
+    ExpectJointVectorNear(desc.localAnchor[1], before.localAnchor[1]);
     EXPECT_EQ(desc.actor[0], before.actor[0]);
     // A target rotation of length 2 reaches the kit as it is.
     joint.SetTargetRotation(Quaternionf(0.0F, 0.0F, 0.0F, 2.0F));
@@ -357,9 +357,9 @@ TEST_F(JointTest, JointsMadeInCodeStartFromTheirResetValues)
     EXPECT_EQ(d6.GetProjectionAngle(), 5.0F);
     EXPECT_EQ(d6.GetTargetRotation(), Quaternionf::identity);
     // Construction leaves the secondary axis zero; Reset makes it y.
-    ExpectNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 0.0F, 0.0F));
     d6.Reset();
-    ExpectNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 1.0F, 0.0F));
+    ExpectJointVectorNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 1.0F, 0.0F));
     HingeJoint& hinge = Make<HingeJoint>();
     EXPECT_EQ(hinge.GetBreakForce(), std::numeric_limits<float>::infinity());
     EXPECT_FALSE(hinge.GetUseLimits());
@@ -406,8 +406,8 @@ TEST_F(JointTest, HingeSpaceNormalsAndTheirFallbacks)
         hinge.SetAnchor(c.anchor);
         Vector3f anchor, axis, normal;
         hinge.CalculateGlobalHingeSpace(anchor, axis, normal);
-        ExpectNear(normal, c.normal);
-        ExpectNear(anchor, c.anchor);
+        ExpectJointVectorNear(normal, c.normal);
+        ExpectJointVectorNear(anchor, c.anchor);
     }
 }
 
@@ -421,13 +421,13 @@ TEST_F(JointTest, ResetPutsTheAnchorOnTopOfTheLocalBounds)
     Nerin::GameObject& go = Node("G");
     Add<MeshFilter>(go).SetSharedMesh(PPtr<Mesh>(&mesh));
     HingeJoint& hinge = Add<HingeJoint>(go);
-    ExpectNear(hinge.GetAnchor(), Vector3f(0.0F, 3.0F, 0.0F));
-    ExpectNear(hinge.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(hinge.GetAnchor(), Vector3f(0.0F, 3.0F, 0.0F));
+    ExpectJointVectorNear(hinge.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
     hinge.SetAxis(Vector3f(0.0F, 1.0F, 0.0F));
     hinge.Reset();
-    ExpectNear(hinge.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(hinge.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
     // Without bounds the anchor is the origin.
-    ExpectNear(Add<FixedJoint>(Node("E")).GetAnchor(), Vector3f(0.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(Add<FixedJoint>(Node("E")).GetAnchor(), Vector3f(0.0F, 0.0F, 0.0F));
 }
 
 TEST_F(JointTest, FramesOfTheOwnAndTheConnectedBody)
@@ -443,22 +443,22 @@ TEST_F(JointTest, FramesOfTheOwnAndTheConnectedBody)
     EXPECT_EQ(desc.actor[0], own.GetActor());
     EXPECT_EQ(desc.actor[1], other.GetActor());
     // The world anchor (1, 2.5, 3) in each body's rotation-only space.
-    ExpectNear(desc.localAnchor[0], Vector3f(0.5F, 0.0F, 0.0F));
-    ExpectNear(desc.localAnchor[1], Vector3f(2.0F, 2.5F, 3.0F));
-    ExpectNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, 1.0F));
-    ExpectNear(desc.localAxis[1], Vector3f(0.0F, 0.0F, 1.0F));
+    ExpectJointVectorNear(desc.localAnchor[0], Vector3f(0.5F, 0.0F, 0.0F));
+    ExpectJointVectorNear(desc.localAnchor[1], Vector3f(2.0F, 2.5F, 3.0F));
+    ExpectJointVectorNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, 1.0F));
+    ExpectJointVectorNear(desc.localAxis[1], Vector3f(0.0F, 0.0F, 1.0F));
 
     // The same body again: the live joint keeps its frames although the body moved.
     other.GetTransform().SetPosition(Vector3f(-5.0F, 0.0F, 0.0F));
     hinge.SetConnectedBody(&other);
-    ExpectNear(Desc<RevoluteJointDesc>(hinge).localAnchor[1], Vector3f(2.0F, 2.5F, 3.0F));
+    ExpectJointVectorNear(Desc<RevoluteJointDesc>(hinge).localAnchor[1], Vector3f(2.0F, 2.5F, 3.0F));
 
     // A connected body on an inactive game object: the world, with the world frame.
     other.GetGameObject().Deactivate();
     hinge.SetConnectedBody(&other);
     desc = Desc<RevoluteJointDesc>(hinge);
     EXPECT_FALSE(desc.actor[1]);
-    ExpectNear(desc.localAnchor[1], Vector3f(1.0F, 2.5F, 3.0F));
+    ExpectJointVectorNear(desc.localAnchor[1], Vector3f(1.0F, 2.5F, 3.0F));
 }
 
 TEST_F(JointTest, ConfigurableJointFramesInWorldSpaceAndWithSwappedBodies)
@@ -470,30 +470,30 @@ TEST_F(JointTest, ConfigurableJointFramesInWorldSpaceAndWithSwappedBodies)
     joint.SetConfiguredInWorldSpace(true);
     D6JointDesc desc = Desc<D6JointDesc>(joint);
     // World x stays world x; the anchor follows the game object (local x is world -z).
-    ExpectNear(desc.localAxis[1], Vector3f(1.0F, 0.0F, 0.0F));
-    ExpectNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, 1.0F));
-    ExpectNear(desc.localAnchor[1], Vector3f(0.0F, 1.0F, -1.0F));
+    ExpectJointVectorNear(desc.localAxis[1], Vector3f(1.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, 1.0F));
+    ExpectJointVectorNear(desc.localAnchor[1], Vector3f(0.0F, 1.0F, -1.0F));
 
     joint.SetConfiguredInWorldSpace(false);
     joint.SetSwapBodies(true);
     desc = Desc<D6JointDesc>(joint);
     EXPECT_FALSE(desc.actor[0]);
     EXPECT_EQ(desc.actor[1], body.GetActor());
-    ExpectNear(desc.localAnchor[0], Vector3f(0.0F, 1.0F, -1.0F));
-    ExpectNear(desc.localAnchor[1], Vector3f(1.0F, 0.0F, 0.0F));
-    ExpectNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, -1.0F));
-    ExpectNear(desc.localAxis[1], Vector3f(1.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(desc.localAnchor[0], Vector3f(0.0F, 1.0F, -1.0F));
+    ExpectJointVectorNear(desc.localAnchor[1], Vector3f(1.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(desc.localAxis[0], Vector3f(0.0F, 0.0F, -1.0F));
+    ExpectJointVectorNear(desc.localAxis[1], Vector3f(1.0F, 0.0F, 0.0F));
 
     // A creation on the live joint and the anchor setter keep each frame with its body.
     joint.Create();
     D6JointDesc again = Desc<D6JointDesc>(joint);
-    ExpectNear(again.localAnchor[0], desc.localAnchor[0]);
-    ExpectNear(again.localAnchor[1], desc.localAnchor[1]);
-    ExpectNear(again.localAxis[0], desc.localAxis[0]);
+    ExpectJointVectorNear(again.localAnchor[0], desc.localAnchor[0]);
+    ExpectJointVectorNear(again.localAnchor[1], desc.localAnchor[1]);
+    ExpectJointVectorNear(again.localAxis[0], desc.localAxis[0]);
     joint.SetAnchor(Vector3f(2.0F, 0.0F, 0.0F));
     again = Desc<D6JointDesc>(joint);
-    ExpectNear(again.localAnchor[0], Vector3f(0.0F, 1.0F, -2.0F));
-    ExpectNear(again.localAnchor[1], Vector3f(2.0F, 0.0F, 0.0F));
+    ExpectJointVectorNear(again.localAnchor[0], Vector3f(0.0F, 1.0F, -2.0F));
+    ExpectJointVectorNear(again.localAnchor[1], Vector3f(2.0F, 0.0F, 0.0F));
 }
 
 TEST_F(JointTest, CharacterDriveOrientationIsScipys)
@@ -701,7 +701,7 @@ TEST_F(JointTest, AFixedJointHoldsThePose)
     FixedJoint& joint = Add<FixedJoint>(held.GetGameObject());
     joint.SetConnectedBody(&base);
     Step(100);
-    ExpectNear(held.GetTransform().GetPosition(), Vector3f(1.0F, 0.5F, 0.0F), 5e-3F);
+    ExpectJointVectorNear(held.GetTransform().GetPosition(), Vector3f(1.0F, 0.5F, 0.0F), 5e-3F);
     EXPECT_NEAR(std::fabs(Dot(held.GetTransform().GetRotation(), rotation)), 1.0F, 1e-4F);
 }
 
@@ -826,8 +826,8 @@ TEST_F(JointTest, StoredLayoutsMatchPython)
         {
             FixedJoint& fixed = Make<FixedJoint>();
             ASSERT_TRUE(ReadAllObjectBytes(fixed, bytes, swap));
-            ExpectNear(fixed.GetAnchor(), Vector3f(0.0F, 0.0F, 0.0F));
-            ExpectNear(fixed.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
+            ExpectJointVectorNear(fixed.GetAnchor(), Vector3f(0.0F, 0.0F, 0.0F));
+            ExpectJointVectorNear(fixed.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
             joint = &fixed;
         }
         else if (kind == "spring")
@@ -838,14 +838,14 @@ TEST_F(JointTest, StoredLayoutsMatchPython)
             EXPECT_EQ(spring.GetDamper(), 0.75F);
             EXPECT_EQ(spring.GetMinDistance(), 0.25F);
             EXPECT_EQ(spring.GetMaxDistance(), 1.25F);
-            ExpectNear(spring.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
+            ExpectJointVectorNear(spring.GetAxis(), Vector3f(1.0F, 0.0F, 0.0F));
             joint = &spring;
         }
         else if (kind == "character")
         {
             CharacterJoint& character = Make<CharacterJoint>();
             ASSERT_TRUE(ReadAllObjectBytes(character, bytes, swap));
-            ExpectNear(character.GetSwingAxis(), Vector3f(0.0F, 0.0F, 1.0F));
+            ExpectJointVectorNear(character.GetSwingAxis(), Vector3f(0.0F, 0.0F, 1.0F));
             EXPECT_EQ(character.GetLowTwistLimit().limit, -15.0F);
             EXPECT_EQ(character.GetLowTwistLimit().damper, 2.0F);
             EXPECT_EQ(character.GetHighTwistLimit().bounciness, 0.2F);
@@ -858,7 +858,7 @@ TEST_F(JointTest, StoredLayoutsMatchPython)
         {
             ConfigurableJoint& d6 = Make<ConfigurableJoint>();
             ASSERT_TRUE(ReadAllObjectBytes(d6, bytes, swap));
-            ExpectNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 1.0F, 0.0F));
+            ExpectJointVectorNear(d6.GetSecondaryAxis(), Vector3f(0.0F, 1.0F, 0.0F));
             EXPECT_EQ(d6.GetXMotion(), 0);
             EXPECT_EQ(d6.GetYMotion(), 1);
             EXPECT_EQ(d6.GetZMotion(), 2);
@@ -870,13 +870,13 @@ TEST_F(JointTest, StoredLayoutsMatchPython)
             EXPECT_EQ(d6.GetHighAngularXLimit().damper, 6.0F);
             EXPECT_EQ(d6.GetAngularYLimit().spring, 7.0F);
             EXPECT_EQ(d6.GetAngularZLimit().bounciness, 0.5F);
-            ExpectNear(d6.GetTargetPosition(), Vector3f(1.0F, 2.0F, 3.0F));
-            ExpectNear(d6.GetTargetVelocity(), Vector3f(4.0F, 5.0F, 6.0F));
+            ExpectJointVectorNear(d6.GetTargetPosition(), Vector3f(1.0F, 2.0F, 3.0F));
+            ExpectJointVectorNear(d6.GetTargetVelocity(), Vector3f(4.0F, 5.0F, 6.0F));
             EXPECT_EQ(d6.GetXDrive().mode, 1);
             EXPECT_EQ(d6.GetYDrive().positionDamper, 15.0F);
             EXPECT_EQ(d6.GetZDrive().maximumForce, 19.0F);
             EXPECT_EQ(d6.GetTargetRotation(), Quaternionf(0.0F, 0.0F, 0.6F, 0.8F));
-            ExpectNear(d6.GetTargetAngularVelocity(), Vector3f(7.0F, 8.0F, 9.0F));
+            ExpectJointVectorNear(d6.GetTargetAngularVelocity(), Vector3f(7.0F, 8.0F, 9.0F));
             EXPECT_EQ(d6.GetRotationDriveMode(), 1);
             EXPECT_EQ(d6.GetAngularXDrive().mode, 2);
             EXPECT_EQ(d6.GetAngularYZDrive().positionSpring, 24.0F);
@@ -890,9 +890,9 @@ TEST_F(JointTest, StoredLayoutsMatchPython)
         }
         EXPECT_EQ(joint->GetConnectedBodyPPtr().GetInstanceID(), 0);
         if (kind != "fixed")
-            ExpectNear(joint->GetAnchor(), Vector3f(0.5F, 1.5F, -2.0F));
+            ExpectJointVectorNear(joint->GetAnchor(), Vector3f(0.5F, 1.5F, -2.0F));
         if (kind != "fixed" && kind != "spring")
-            ExpectNear(joint->GetAxis(), Vector3f(0.0F, 0.0F, 1.0F));
+            ExpectJointVectorNear(joint->GetAxis(), Vector3f(0.0F, 0.0F, 1.0F));
         EXPECT_EQ(joint->GetBreakForce(), 250.0F);
         EXPECT_EQ(joint->GetBreakTorque(), 125.0F);
         if (!swap)
