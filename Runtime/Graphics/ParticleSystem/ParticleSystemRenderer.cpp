@@ -59,6 +59,3 @@ void ParticleSystemRenderer::UpdateTransformInfo()
     TransformAABB(m_LocalSpaceAABB, info.worldMatrix, info.worldAABB);
 }
 
-void ParticleSystemRenderer::Render(int, const ChannelAssigns&)
-{
-}

@@ -1,7 +1,9 @@
 #pragma once
 // ParticleSystemRenderer (class 199, base Renderer, renderer type 8): the draw settings of a particle
 // system on the same game object, stored after the renderer's fields. A new renderer is not visible until
-// a particle system hands it bounds. It holds its settings and bounds; it draws nothing yet.
+// a particle system hands it bounds. It draws its system's particles together with those of descendant
+// systems that have no renderer of their own, as camera-space billboard quads written into the device's
+// dynamic vertex buffer in chunks; the batch renderer's groups share one chunk. Main thread.
 
 #include <cstdint>
 
@@ -10,6 +12,11 @@
 #include "Runtime/Geometry/AABB.h"
 
 class Mesh;
+class ParticleSystem;
+struct ParticleSystemParticles;
+struct ParticleSystemParticlesTempData;
+struct ParticleSystemVertex;
+struct BatchInstanceData;
 
 enum ParticleSystemRenderMode
 {
@@ -65,6 +72,19 @@ public:
     void Update(const AABB& localBounds);
     const AABB& GetLocalSpaceAABB() const { return m_LocalSpaceAABB; }
     bool GetVisible() const { return m_Visible; }
+
+    // Drawing. RenderInternal with vertices writes 4 x particleCount vertices there and draws nothing;
+    // without, it draws in chunks of at most kParticleSystemMaxParticlesPerChunk particles.
+    static void RenderMultiple(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels);
+    static void RenderBatch(const BatchInstanceData* instances, size_t count, size_t particleCount, const ChannelAssigns& channels);
+    static void RenderInternal(ParticleSystem& system, const ParticleSystemRenderer& renderer, const ChannelAssigns& channels,
+                               ParticleSystemVertex* vertices, unsigned particleCount);
+    // The walk over the systems a renderer draws: its own and, below it, children with a particle system
+    // but no renderer of their own.
+    static void CalculateTotalParticleCount(unsigned& count, ParticleSystem& system, bool first);
+    static void SetUsesAxisOfRotationRec(ParticleSystem& system, bool first);
+    static void CombineParticleBuffersRec(int& offset, ParticleSystemParticles& combined, ParticleSystemParticlesTempData& temp,
+                                          ParticleSystem& system, bool first, bool usesAxisOfRotation);
 
     ParticleSystemRendererData& GetData() { return m_Data; }
     const ParticleSystemRendererData& GetData() const { return m_Data; }
