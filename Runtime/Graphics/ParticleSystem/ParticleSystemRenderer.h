@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class Mesh;
 class ParticleSystem;
@@ -62,6 +63,8 @@ public:
     ~ParticleSystemRenderer() override;
 
     void Reset() override;
+    // The renderer's wake-up, then the mesh cache.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // The renderer's checks, then maxParticleSize at least 0 (a NaN becomes 0) and normalDirection into
     // [0, 1].
     void CheckConsistency() override;
@@ -89,10 +92,17 @@ public:
     ParticleSystemRendererData& GetData() { return m_Data; }
     const ParticleSystemRendererData& GetData() const { return m_Data; }
     PPtr<Mesh>& GetMeshSlot(int index) { return m_Mesh[index]; }
+    // Rebuilds the cache from the four slots: the meshes with exactly one submesh packed to the front in
+    // slot order, each with its triangle list (a strip unrolled; another topology gives an empty list).
+    void UpdateCachedMesh();
+    Mesh* GetCachedMesh(int index) const { return m_CachedMesh[index]; }
+    const dynamic_array<uint16_t>& GetCachedIndexBuffer(int index) const { return m_CachedIndexBuffer[index]; }
 
 private:
     ParticleSystemRendererData m_Data;
     PPtr<Mesh> m_Mesh[kMaxMeshes];
+    Mesh* m_CachedMesh[kMaxMeshes] = {};
+    dynamic_array<uint16_t> m_CachedIndexBuffer[kMaxMeshes];
     AABB m_LocalSpaceAABB;
 };
 

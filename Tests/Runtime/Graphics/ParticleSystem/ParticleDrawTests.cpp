@@ -3,6 +3,7 @@
 // renderer, refused chunks, render modes without billboards, sorting of the live particles, and the
 // vertex stream against the geometry of the same particles written directly.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -276,4 +278,159 @@ TEST_F(ParticleDrawTest, SortingReordersTheLiveParticles)
     const ParticleSystemParticles& p = ps.GetParticles();
     for (size_t i = 1; i < p.array_size(); ++i)
         EXPECT_LE(p.position[i - 1].z, p.position[i].z) << i; // the farthest first
+}
+
+// ---- Mesh particles ----
+
+namespace
+{
+// A box of 24 vertices (four per face) and 36 indices, every vertex coloured `color`.
+Mesh& MakeBox(std::vector<Nerin::GameObject*>& owned, std::vector<Mesh*>& meshes, ColorRGBA32 color, int submeshes = 1)
+{
+    (void)owned;
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    meshes.push_back(mesh);
+    std::vector<Vector3f> positions;
+    std::vector<uint16_t> triangles;
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint16_t base = uint16_t(positions.size());
+        for (int c = 0; c < 4; ++c)
+            positions.push_back(Vector3f(0.5F + float(face), float(c), 0.25F));
+        const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)};
+        triangles.insert(triangles.end(), quad, quad + 6);
+    }
+    mesh->SetVertices(positions.data(), int(positions.size()));
+    std::vector<ColorRGBA32> colors(positions.size(), color);
+    mesh->SetColors(colors.data(), int(colors.size()));
+    mesh->SetSubMeshCount(submeshes);
+    for (int s = 0; s < submeshes; ++s)
+        mesh->SetIndices(triangles.data(), int(triangles.size()), s, 0);
+    return *mesh;
+}
+
+struct MeshVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+static_assert(sizeof(MeshVertex) == 24, "mesh particle vertices without normals are 24 bytes");
+} // namespace
+
+class ParticleMeshDrawTest : public ParticleDrawTest
+{
+protected:
+    void TearDown() override
+    {
+        ParticleDrawTest::TearDown();
+        for (Mesh* mesh : meshes)
+            DestroySingleObject(mesh);
+    }
+    ParticleSystem& MeshSystem(size_t n, std::initializer_list<Mesh*> slots)
+    {
+        ParticleSystem& ps = NewSystem(n);
+        ParticleSystemRenderer& r = RendererOf(ps);
+        r.GetData().renderMode = kParticleSystemRenderMesh;
+        int i = 0;
+        for (Mesh* mesh : slots)
+            r.GetMeshSlot(i++) = PPtr<Mesh>(mesh);
+        r.UpdateCachedMesh();
+        return ps;
+    }
+    std::vector<Mesh*> meshes;
+};
+
+TEST_F(ParticleMeshDrawTest, CacheKeepsTheUsableMeshesPackedInSlotOrder)
+{
+    Mesh& a = MakeBox(m_Objects, meshes, ColorRGBA32(255, 255, 255, 255));
+    Mesh& b = MakeBox(m_Objects, meshes, ColorRGBA32(255, 255, 255, 255));
+    Mesh& two = MakeBox(m_Objects, meshes, ColorRGBA32(255, 255, 255, 255), 2);
+    ParticleSystem& ps = MeshSystem(1, {nullptr, &a, &two, &b});
+    const ParticleSystemRenderer& r = RendererOf(ps);
+    EXPECT_EQ(r.GetCachedMesh(0), &a);
+    EXPECT_EQ(r.GetCachedMesh(1), &b);
+    EXPECT_EQ(r.GetCachedMesh(2), nullptr);
+    EXPECT_EQ(r.GetCachedMesh(3), nullptr);
+    ASSERT_EQ(r.GetCachedIndexBuffer(0).size(), 36U);
+    EXPECT_EQ(r.GetCachedIndexBuffer(0)[5], 3);
+    EXPECT_EQ(r.GetCachedIndexBuffer(1).size(), 36U);
+}
+
+TEST_F(ParticleMeshDrawTest, NoMeshDrawsNothing)
+{
+    ParticleSystem& ps = MeshSystem(10, {});
+    device.ClearCalls();
+    RendererOf(ps).Render(0, channels);
+    EXPECT_TRUE(DrawCalls().empty());
+}
+
+TEST_F(ParticleMeshDrawTest, ChunksEndAtTheIndexLimit)
+{
+    Mesh& box = MakeBox(m_Objects, meshes, ColorRGBA32(255, 255, 255, 255));
+    ParticleSystem& ps = MeshSystem(890, {&box});
+    device.ClearCalls();
+    RendererOf(ps).Render(0, channels);
+    const std::vector<std::string> expected = {
+        "DynamicVBO::GetChunk 13 21336 32004 0", "DynamicVBO::ReleaseChunk 21336 32004", "DynamicVBO::DrawChunk",
+        "DynamicVBO::GetChunk 13 24 36 0",       "DynamicVBO::ReleaseChunk 24 36",       "DynamicVBO::DrawChunk"};
+    EXPECT_EQ(DrawCalls(), expected);
+    // The last particle's indices are offset by the vertices before it in its chunk (none).
+    EXPECT_EQ(device.GetRecordingDynamicVBO().indexArena[5], 3);
+}
+
+TEST_F(ParticleMeshDrawTest, CopiesAreTintedTurnedAndScaled)
+{
+    Mesh& grey = MakeBox(m_Objects, meshes, ColorRGBA32(128, 128, 128, 255));
+    ParticleSystem& ps = MeshSystem(2, {&grey});
+    ParticleSystemParticles& p = ps.GetParticles();
+    p.color[0] = ColorRGBA32(255, 255, 255, 255);
+    p.position[1] = Vector3f(1.0F, 2.0F, 3.0F);
+    p.rotation[1] = 1.5707964F; // a quarter turn about the axis (0, 0, 0), which means y
+    p.SetUsesAxisOfRotation(); // as mesh drawing turns it on
+    p.axisOfRotation[1] = Vector3f(0.0F, 0.0F, 0.0F);
+    p.size[1] = 2.0F;
+    RendererOf(ps).Render(0, channels);
+    const std::vector<uint8_t>& arena = device.GetRecordingDynamicVBO().vertexArena;
+    ASSERT_EQ(arena.size(), 48U * sizeof(MeshVertex));
+    MeshVertex first, moved;
+    std::memcpy(&first, arena.data(), sizeof(first));
+    std::memcpy(&moved, arena.data() + 24 * sizeof(MeshVertex), sizeof(moved));
+    EXPECT_EQ(first.color.r, 128); // 255 x 129 >> 8
+    EXPECT_EQ(first.color.a, 255); // 255 x 256 >> 8
+    // The mesh's vertex (0.5, 0, 0.25) doubled and turned a quarter about y, (x, z) -> (z, -x), then moved.
+    EXPECT_NEAR(moved.position.x, 1.0F + 0.5F, 1e-5);
+    EXPECT_NEAR(moved.position.y, 2.0F, 1e-5);
+    EXPECT_NEAR(moved.position.z, 3.0F - 1.0F, 1e-5);
+}
+
+TEST_F(ParticleMeshDrawTest, SeedsSplitTheParticlesBetweenTheMeshes)
+{
+    Mesh& a = MakeBox(m_Objects, meshes, ColorRGBA32(255, 255, 255, 255));
+    // B: a single triangle of 3 vertices, so the chunk's vertex total tells how many copies each has.
+    Mesh* b = CreateObjectFromCode<Mesh>();
+    meshes.push_back(b);
+    const Vector3f tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const uint16_t triIndices[3] = {0, 1, 2};
+    b->SetVertices(tri, 3);
+    b->SetIndices(triIndices, 3, 0, 0);
+    ParticleSystem& ps = MeshSystem(400, {&a, b});
+    ParticleSystemParticles& p = ps.GetParticles();
+    for (size_t i = 0; i < p.array_size(); ++i)
+        p.randomSeed[i] = uint32_t(i * 2);
+    device.ClearCalls();
+    RendererOf(ps).Render(0, channels);
+    const std::vector<std::string> calls = DrawCalls();
+    ASSERT_GE(calls.size(), 1U);
+    unsigned mask = 0, vertices = 0, indices = 0, mode = 0;
+    ASSERT_EQ(std::sscanf(calls[0].c_str(), "DynamicVBO::GetChunk %u %u %u %u", &mask, &vertices, &indices, &mode), 4);
+    // 24 nA + 3 nB vertices with nA + nB = 400.
+    const unsigned withA = (vertices - 3U * 400U) / 21U;
+    EXPECT_EQ(24U * withA + 3U * (400U - withA), vertices);
+    EXPECT_GT(withA, 150U);
+    EXPECT_LT(withA, 250U);
+    // The choice depends on the seed alone: a second draw is the same.
+    device.ClearCalls();
+    RendererOf(ps).Render(0, channels);
+    EXPECT_EQ(DrawCalls()[0], calls[0]);
 }
