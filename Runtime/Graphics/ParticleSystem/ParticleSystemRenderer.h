@@ -70,6 +70,11 @@ public:
     void CheckConsistency() override;
     void UpdateTransformInfo() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    // Culling's verdicts, passed on to the particle system on the same game object, which culls or
+    // resumes its simulation.
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
+    float GetSortingFudge() const override { return m_Data.sortingFudge; }
 
     // The particles' bounds in the renderer's local space; makes the renderer visible.
     void Update(const AABB& localBounds);

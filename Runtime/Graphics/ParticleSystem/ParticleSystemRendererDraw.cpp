@@ -274,6 +274,20 @@ void ParticleSystemRenderer::CombineParticleBuffersRec(int& offset, ParticleSyst
     });
 }
 
+void ParticleSystemRenderer::RendererBecameVisible()
+{
+    Super::RendererBecameVisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameVisible();
+}
+
+void ParticleSystemRenderer::RendererBecameInvisible()
+{
+    Super::RendererBecameInvisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameInvisible();
+}
+
 void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
 {
     ParticleSystem::SyncJobs();

@@ -434,3 +434,26 @@ TEST_F(ParticleMeshDrawTest, SeedsSplitTheParticlesBetweenTheMeshes)
     RendererOf(ps).Render(0, channels);
     EXPECT_EQ(DrawCalls()[0], calls[0]);
 }
+
+TEST_F(ParticleDrawTest, CullingVerdictsReachTheParticleSystem)
+{
+    ParticleSystem& ps = NewSystem(0);
+    ps.SetEmissionRate(10.0F);
+    ps.GetState().supportsProcedural = ParticleSystem::DetermineSupportsProcedural(ps);
+    ps.Play();
+    ParticleSystem::Update(ps, 0.5F);
+    ASSERT_GT(ps.GetParticleCount(), 0U);
+    SetIsWorldPlaying(true);
+    RendererOf(ps).RendererBecameInvisible();
+    EXPECT_TRUE(ps.GetState().culled);
+    EXPECT_EQ(ps.GetParticleCount(), 0U);
+    RendererOf(ps).RendererBecameVisible();
+    EXPECT_FALSE(ps.GetState().culled);
+    EXPECT_GT(ps.GetParticleCount(), 0U);
+    SetIsWorldPlaying(false);
+    // A renderer without a particle system hears them and nothing happens.
+    Nerin::GameObject* lone = CreateGameObject("lone", "Transform", "ParticleSystemRenderer", nullptr);
+    m_Objects.push_back(lone);
+    lone->QueryComponent<ParticleSystemRenderer>()->RendererBecameInvisible();
+    EXPECT_EQ(RendererOf(ps).GetSortingFudge(), 0.0F);
+}
