@@ -5,7 +5,6 @@
 void ExportAnimatorBindings() {}
 void ExportAvatar() {}
 void ExportAvatarBuilderBindings() {}
-void ExportParticleSystemBindings() {}
 void ExportNerinEngineComputeShader() {}
 void ExportNerinEngineWebCamTexture() {}
 void ExportSpritesBindings() {}
