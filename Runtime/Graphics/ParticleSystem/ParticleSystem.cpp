@@ -525,16 +525,12 @@ void ParticleSystem::Update2(ParticleSystem& system)
     state.ClearSubEmitterCommandBuffer();
     ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
-    // The renderer gets the bounds in its own (the transform's) space; sub-emitters' bounds are not
-    // combined into it.
+    // The renderer gets the bounds of everything it draws in its own (the transform's) space.
     if (ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
     {
-        const MinMaxAABB& box = state.minMaxAABB;
-        const AABB simulation((box.m_Min + box.m_Max) * 0.5F, (box.m_Max - box.m_Min) * 0.5F);
-        AABB local = simulation;
-        if (!system.m_ReadOnlyState->useLocalSpace)
-            TransformAABB(simulation, state.worldToLocal, local);
-        renderer->Update(local);
+        MinMaxAABB combined;
+        ParticleSystemRenderer::CombineBoundsRec(system, combined, true, state.worldToLocal);
+        renderer->Update(AABB(combined.GetCenter(), combined.GetExtent()));
     }
 }
 

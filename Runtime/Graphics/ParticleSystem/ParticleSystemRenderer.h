@@ -91,6 +91,10 @@ public:
     // but no renderer of their own.
     static void CalculateTotalParticleCount(unsigned& count, ParticleSystem& system, bool first);
     static void SetUsesAxisOfRotationRec(ParticleSystem& system, bool first);
+    // The bounds of everything the renderer draws, in its space: boxes of systems simulating in world
+    // space are brought there with worldToLocal, the renderer's own (unscaled) inverse placement, for
+    // descendants too, which have no renderer of their own; local-space boxes are merged as they are.
+    static void CombineBoundsRec(ParticleSystem& system, MinMaxAABB& bounds, bool first, const Matrix4x4f& worldToLocal);
     static void CombineParticleBuffersRec(int& offset, ParticleSystemParticles& combined, ParticleSystemParticlesTempData& temp,
                                           ParticleSystem& system, bool first, bool usesAxisOfRotation);
 

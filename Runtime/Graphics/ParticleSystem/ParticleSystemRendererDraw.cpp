@@ -249,6 +249,28 @@ void ParticleSystemRenderer::SetUsesAxisOfRotationRec(ParticleSystem& system, bo
     WalkDrawnSystems(system, first, [](ParticleSystem& s) { s.GetParticles().SetUsesAxisOfRotation(); });
 }
 
+void ParticleSystemRenderer::CombineBoundsRec(ParticleSystem& system, MinMaxAABB& bounds, bool first, const Matrix4x4f& worldToLocal)
+{
+    bool firstBox = first;
+    WalkDrawnSystems(system, first, [&](ParticleSystem& s) {
+        const MinMaxAABB& box = s.GetState().minMaxAABB;
+        const AABB simulation((box.m_Min + box.m_Max) * 0.5F, (box.m_Max - box.m_Min) * 0.5F);
+        AABB local = simulation;
+        if (!s.GetReadOnlyState().useLocalSpace)
+            TransformAABB(simulation, worldToLocal, local);
+        if (firstBox)
+        {
+            bounds = MinMaxAABB(local.GetMin(), local.GetMax());
+            firstBox = false;
+        }
+        else
+        {
+            bounds.Encapsulate(local.GetMin());
+            bounds.Encapsulate(local.GetMax());
+        }
+    });
+}
+
 void ParticleSystemRenderer::CombineParticleBuffersRec(int& offset, ParticleSystemParticles& combined, ParticleSystemParticlesTempData& temp,
                                                        ParticleSystem& system, bool first, bool usesAxisOfRotation)
 {

@@ -457,3 +457,27 @@ TEST_F(ParticleDrawTest, CullingVerdictsReachTheParticleSystem)
     lone->QueryComponent<ParticleSystemRenderer>()->RendererBecameInvisible();
     EXPECT_EQ(RendererOf(ps).GetSortingFudge(), 0.0F);
 }
+
+TEST_F(ParticleDrawTest, BoundsCombineTheDrawnDescendantsInTheRenderersSpace)
+{
+    ParticleSystem& root = NewSystem(0);
+    Transform* rootTransform = root.QueryComponent<Transform>();
+    rootTransform->SetPosition(Vector3f(10.0F, 0.0F, 0.0F));
+    ParticleSystem& worldChild = NewSystem(0, false, rootTransform);
+    ParticleSystem& localChild = NewSystem(0, false, rootTransform);
+    ParticleSystem& ownRenderer = NewSystem(0, true, rootTransform);
+    root.GetReadOnlyState().useLocalSpace = false;
+    worldChild.GetReadOnlyState().useLocalSpace = false;
+    localChild.GetReadOnlyState().useLocalSpace = true;
+    root.GetState().minMaxAABB = MinMaxAABB(Vector3f(9, -1, -1), Vector3f(11, 1, 1));        // world
+    worldChild.GetState().minMaxAABB = MinMaxAABB(Vector3f(19, -1, -1), Vector3f(21, 1, 1)); // world
+    localChild.GetState().minMaxAABB = MinMaxAABB(Vector3f(0, 4, 0), Vector3f(0, 5, 0));     // already local
+    ownRenderer.GetState().minMaxAABB = MinMaxAABB(Vector3f(-100, -100, -100), Vector3f(100, 100, 100));
+    Matrix4x4f worldToLocal;
+    worldToLocal.SetTranslate(Vector3f(-10.0F, 0.0F, 0.0F));
+    MinMaxAABB bounds;
+    ParticleSystemRenderer::CombineBoundsRec(root, bounds, true, worldToLocal);
+    // The world-space child is brought in with the updated renderer's placement: (9..11) around 10.
+    EXPECT_EQ(bounds.GetMin(), Vector3f(-1, -1, -1));
+    EXPECT_EQ(bounds.GetMax(), Vector3f(11, 5, 1));
+}
