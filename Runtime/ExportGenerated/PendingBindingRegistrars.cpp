@@ -3,7 +3,6 @@
 // runtime animator controller files, which have no internal calls on this platform.
 
 void ExportAnimatorBindings() {}
-void ExportParticleSystemBindings() {}
 void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}

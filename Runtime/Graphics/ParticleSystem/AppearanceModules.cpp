@@ -1,5 +1,6 @@
-// Colour, size and rotation over lifetime and by speed. The colour and size modules multiply the
-// renderer's per-draw copies; the rotation modules add to the rotational speed in every step.
+// Colour, size and rotation over lifetime and by speed, and texture sheet animation. The colour and size
+// modules multiply the renderer's per-draw copies and the sheet module writes its per-draw positions; the
+// rotation modules add to the rotational speed in every step.
 
 #include <algorithm>
 #include <cmath>
@@ -217,4 +218,35 @@ void ColorModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* color, 
 void ColorBySpeedModule::Update(const ParticleSystemParticles& ps, ColorRGBA32* color, size_t first, size_t end) const
 {
     ColorUpdate(gradient, ps, color, first, end, true, CalculateInverseLerpOffsetScale(range), kParticleSystemColorBySpeedRandomOffset);
+}
+
+void UVModule::Update(const ParticleSystemParticles& ps, float* sheet, size_t first, size_t end) const
+{
+    const float oneRow = float(tilesX) * (1.0F / float(tilesX * tilesY));
+    // The fixed row's base, computed in single precision as the sheet counts it.
+    const float fixedRow = std::floor(float(tilesY) * (float(rowIndex) * oneRow));
+    for (size_t i = first; i < end; ++i)
+    {
+        const float t = AppearanceNormalizedAge(ps, i);
+        Rand random(GetParticleRandomSeed(ps.randomSeed[i], kParticleSystemUVCurveRandomOffset));
+        const float x = Evaluate(frameOverTime, t, random.GetFloat()) * cycles;
+        const float f = x - std::floor(x);
+        if (animationType == 0)
+            sheet[i] = f;
+        else if (animationType == 1)
+        {
+            if (randomRow)
+            {
+                Rand rowRandom(GetParticleRandomSeed(ps.randomSeed[i], kParticleSystemUVRowSelectionRandomOffset));
+                const float row = std::floor(rowRandom.GetFloat() * float(tilesY));
+                const float base = row * oneRow;
+                sheet[i] = (1.0F - f) * base + (base + oneRow) * f;
+            }
+            else
+            {
+                const float base = fixedRow * oneRow;
+                sheet[i] = base * (1.0F - f) + (oneRow + base) * f;
+            }
+        }
+    }
 }

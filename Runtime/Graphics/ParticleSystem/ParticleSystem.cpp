@@ -525,16 +525,12 @@ void ParticleSystem::Update2(ParticleSystem& system)
     state.ClearSubEmitterCommandBuffer();
     ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
-    // The renderer gets the bounds in its own (the transform's) space; sub-emitters' bounds are not
-    // combined into it.
+    // The renderer gets the bounds of everything it draws in its own (the transform's) space.
     if (ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
     {
-        const MinMaxAABB& box = state.minMaxAABB;
-        const AABB simulation((box.m_Min + box.m_Max) * 0.5F, (box.m_Max - box.m_Min) * 0.5F);
-        AABB local = simulation;
-        if (!system.m_ReadOnlyState->useLocalSpace)
-            TransformAABB(simulation, state.worldToLocal, local);
-        renderer->Update(local);
+        MinMaxAABB combined;
+        ParticleSystemRenderer::CombineBoundsRec(system, combined, true, state.worldToLocal);
+        renderer->Update(AABB(combined.GetCenter(), combined.GetExtent()));
     }
 }
 
@@ -705,6 +701,28 @@ void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, c
         system.m_SizeModule->Update(ps, tempData.size, first, last);
     if (system.m_SizeBySpeedModule->GetEnabled())
         system.m_SizeBySpeedModule->Update(ps, tempData.size, first, last);
+    if (system.m_UVModule->GetEnabled())
+    {
+        // Made on first use for everything the renderer draws; the particles before first (other systems
+        // drawn by the same renderer) show the first frame. The renderer frees it.
+        if (tempData.sheetIndex == nullptr)
+        {
+            const size_t count = std::max(tempData.particleCount, last);
+            tempData.sheetIndex = static_cast<float*>(NERIN_MALLOC_ALIGNED(kMemParticlesTemp, count * sizeof(float), 16));
+            std::fill(tempData.sheetIndex, tempData.sheetIndex + first, 0.0F);
+        }
+        system.m_UVModule->Update(ps, tempData.sheetIndex, first, last);
+    }
+    else if (tempData.sheetIndex != nullptr)
+        std::fill(tempData.sheetIndex + first, tempData.sheetIndex + last, 0.0F);
+}
+
+void ParticleSystem::GetNumTiles(int& tilesAcross, int& tilesDown) const
+{
+    tilesAcross = 1;
+    tilesDown = 1;
+    if (m_UVModule->GetEnabled())
+        m_UVModule->GetNumTiles(tilesAcross, tilesDown);
 }
 
 void ParticleSystem::UpdateModulesPostSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)

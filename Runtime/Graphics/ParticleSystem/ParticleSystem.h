@@ -190,6 +190,8 @@ public:
     // the enabled colour and size modules.
     static void UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& ps,
                                             ParticleSystemParticlesTempData& tempData, size_t first, size_t last);
+    // The texture sheet's tiles when its module is enabled, else 1 and 1.
+    void GetNumTiles(int& tilesAcross, int& tilesDown) const;
 
     // Sub-emitters.
     // Copies this frame's sub-emitter settings into the state and marks the sub-emitters; the total count.

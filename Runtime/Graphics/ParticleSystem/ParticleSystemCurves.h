@@ -51,7 +51,9 @@ enum ParticleSystemRandomOffset : uint32_t
     kParticleSystemRotationOverLifetimeRandomOffset = 0x6AED452EU,
     kParticleSystemRotationBySpeedRandomOffset = 0xDEC4AEA1U,
     kParticleSystemColorOverLifetimeRandomOffset = 0x591BC05CU,
-    kParticleSystemColorBySpeedRandomOffset = 0x40EB95E4U
+    kParticleSystemColorBySpeedRandomOffset = 0x40EB95E4U,
+    kParticleSystemUVCurveRandomOffset = 0x13740583U,
+    kParticleSystemUVRowSelectionRandomOffset = 0xAF502044U
 };
 
 // The seed of one use's generator for a particle.

@@ -201,6 +201,14 @@ public:
     // animationType into [0, 1]; tiles at least 1; cycles a whole number of at least 1; rowIndex into
     // [0, tilesY - 1]; frameOverTime's scalar into [0, 1] with its forms rebuilt.
     void CheckConsistency();
+    // The sheet positions in [0, 1) of particles first..end-1 from their age: the whole sheet, or one
+    // row (random per particle, or rowIndex).
+    void Update(const ParticleSystemParticles& ps, float* sheet, size_t first, size_t end) const;
+    void GetNumTiles(int& tilesAcross, int& tilesDown) const
+    {
+        tilesAcross = tilesX;
+        tilesDown = tilesY;
+    }
 
     MinMaxCurve frameOverTime;
     int32_t tilesX;

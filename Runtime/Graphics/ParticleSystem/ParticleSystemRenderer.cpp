@@ -28,6 +28,45 @@ void ParticleSystemRenderer::Reset()
     m_LocalSpaceAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }
 
+void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    UpdateCachedMesh();
+}
+
+void ParticleSystemRenderer::UpdateCachedMesh()
+{
+    int k = 0;
+    for (int i = 0; i < kMaxMeshes; ++i)
+    {
+        m_CachedMesh[i] = nullptr;
+        Mesh* mesh = m_Mesh[i];
+        if (mesh == nullptr)
+            continue;
+        if (mesh->GetSubMeshCount() != 1)
+        {
+            m_CachedIndexBuffer[i].resize_uninitialized(0);
+            continue;
+        }
+        m_CachedMesh[k] = mesh;
+        dynamic_array<uint16_t>& out = m_CachedIndexBuffer[k];
+        out.resize_uninitialized(0);
+        const int topology = mesh->GetSubMeshFast(0).topology;
+        if (topology == 0 || topology == 1)
+        {
+            MeshIndexList indices;
+            if (topology == 0)
+                mesh->GetIndices(indices, 0);
+            else
+                mesh->GetTriangles(indices, 0);
+            out.resize_uninitialized(indices.size());
+            for (size_t j = 0; j < indices.size(); ++j)
+                out[j] = uint16_t(indices[j]);
+        }
+        ++k;
+    }
+}
+
 void ParticleSystemRenderer::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -59,6 +98,3 @@ void ParticleSystemRenderer::UpdateTransformInfo()
     TransformAABB(m_LocalSpaceAABB, info.worldMatrix, info.worldAABB);
 }
 
-void ParticleSystemRenderer::Render(int, const ChannelAssigns&)
-{
-}

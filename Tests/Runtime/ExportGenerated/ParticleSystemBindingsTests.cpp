@@ -1,0 +1,90 @@
+// The particle system and its renderer from C#: particle arrays in and out with their lifetime rules,
+// emitting, the record sizes, refused game objects, unclamped renderer settings, and the wait for
+// particle jobs in flight before a member touches the system.
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+
+namespace
+{
+const bool s_TerrainModule = AddBindingsTestModule(&kTerrainModule);
+const bool s_ParticleModule = AddBindingsTestModule(&kParticleSystemsModule);
+
+class ParticleSystemBindings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Object = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+        system = m_Object->QueryComponent<ParticleSystem>();
+        renderer = m_Object->QueryComponent<ParticleSystemRenderer>();
+    }
+    void TearDown() override { DestroyObjectHighLevel(m_Object); }
+    void* Wrapper(Object& object) { return ObjectToScriptingObjectImpl(&object); }
+    std::string Call(const char* method) { return CallScriptString("ParticleSystemScripts", method, {Wrapper(*system)}); }
+
+    Nerin::GameObject* m_Object = nullptr;
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer* renderer = nullptr;
+};
+} // namespace
+
+TEST_F(ParticleSystemBindings, RecordsAre84And40Bytes)
+{
+    EXPECT_EQ(CallScriptString("ParticleSystemScripts", "Sizes"), "84 40");
+}
+
+TEST_F(ParticleSystemBindings, SetParticlesSizesAndLifetimes)
+{
+    struct Case
+    {
+        int size;
+        const char* expected;
+    } cases[] = {
+        {-1, "count=2 got=2 lowered=2 untouched=7 first=1"}, // the whole array, the negative lifetime dropped
+        {10, "count=2 got=2 lowered=2 untouched=7 first=1"}, // larger than the array: the whole array
+        {1, "count=1 got=1 lowered=2 untouched=7 first=1"},
+        {0, "count=0 got=0 lowered=5 untouched=7 first=-"},  // removes all, touches no record
+    };
+    for (const Case& c : cases)
+    {
+        int size = c.size;
+        EXPECT_EQ(CallScriptString("ParticleSystemScripts", "SetParticles", {Wrapper(*system), &size}), c.expected) << c.size;
+    }
+}
+
+TEST_F(ParticleSystemBindings, EmitOfLifetimeZeroAddsNothing)
+{
+    EXPECT_EQ(Call("EmitLifetimes"), "zero=0 one=1 lifetime=3");
+}
+
+TEST_F(ParticleSystemBindings, CollisionEventsOfANullGameObjectRaise)
+{
+    EXPECT_EQ(Call("NullGameObject"), "NullReferenceException");
+    EXPECT_EQ(CallScriptString("ParticleSystemScripts", "NoCollider"), "null");
+}
+
+TEST_F(ParticleSystemBindings, RendererSettingsAreUnclampedAndANullMeshClearsSlotZero)
+{
+    renderer->GetMeshSlot(0).SetInstanceID(12345);
+    EXPECT_EQ(CallScriptString("ParticleSystemScripts", "Renderer", {Wrapper(*renderer)}), "max=-1 mode=7 length=3 mesh=null");
+    EXPECT_EQ(renderer->GetMeshSlot(0).GetInstanceID(), 0);
+    EXPECT_EQ(renderer->GetData().maxParticleSize, -1.0F);
+}
+
+TEST_F(ParticleSystemBindings, PropertiesReachTheSystem)
+{
+    EXPECT_FLOAT_EQ(CallScriptFloat("ParticleSystemScripts", "Properties", {Wrapper(*system)}), 2.5F + 77.0F);
+    EXPECT_FLOAT_EQ(system->GetStartSize(), 2.5F);
+    EXPECT_FALSE(system->GetLoop());
+    EXPECT_EQ(system->GetRandomSeed(), 77U);
+}
