@@ -385,6 +385,8 @@ TEST_F(DetailTest, InstancesStandOnTheHeightmapAndRebuildsAreIdentical)
 {
     DetailDatabase& details = Details(32, 8, 1);
     Heightmap& heightmap = m_Data->GetHeightmap();
+    heightmap.SetResolution(33);
+    heightmap.SetSize(Vector3f(300.0F, 40.0F, 200.0F));
     const int side = heightmap.GetWidth();
     std::vector<float> heights(size_t(side * side));
     for (size_t i = 0; i < heights.size(); ++i)
@@ -414,6 +416,7 @@ TEST_F(DetailTest, InstancesStandOnTheHeightmapAndRebuildsAreIdentical)
     {
         const Vector2f n = first.uv1[v];
         EXPECT_EQ(first.positions[v].y, heightmap.GetInterpolatedHeight(n.x, n.y)) << v;
+        EXPECT_GT(first.positions[v].y, 0.0F) << v;
         EXPECT_EQ(first.positions[v].x, n.x * size.x);
         EXPECT_GE(n.x, 8.0F / 32.0F);
         EXPECT_LE(n.x, 16.0F / 32.0F);

@@ -9,6 +9,9 @@
                <dry r g b a> <healthy r g b a>
                                        standard input: S*S count bytes of one grass layer; prints each
                                        instance: nx nz halfWidth height r g b a (the tint bytes)
+    treebox <sx sy sz> <tx ty tz> <cx cy cz> <ex ey ez>
+                                       standard input: one tree a line (x y z width height), normalised;
+                                       prints the lowest and highest corner of all their world boxes
 
 Every computation is in float32, in the order the rules give.
 """
@@ -145,6 +148,16 @@ def main():
                 print("%r" % float(noise(x, y)))
     elif mode == "billboards":
         billboards(sys.argv[2:], list(sys.stdin.buffer.read()))
+    elif mode == "treebox":
+        a = np.array([float(v) for v in sys.argv[2:14]], dtype=np.float32).reshape(4, 3)
+        size, offset, c, e = a
+        trees = np.loadtxt(sys.stdin, dtype=np.float32, ndmin=2)
+        world = trees[:, 0:3] * size + offset
+        scale = np.stack([trees[:, 3], trees[:, 4], trees[:, 3]], axis=1)
+        lo = world + (c - e) * scale
+        hi = world + (c + e) * scale
+        both = np.concatenate([lo, hi])
+        print(" ".join("%r" % float(v) for v in np.concatenate([both.min(axis=0), both.max(axis=0)])))
     else:
         raise SystemExit("unknown mode " + mode)
 
