@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -388,4 +393,52 @@ done:
     if (billboard)
         data.tangents.resize(size_t(written));
     data.indices.resize(size_t(indexWritten));
+}
+
+void DetailDatabase::GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& size, DetailRenderMode mode, float density, int vertexCount,
+                                  int indexCount)
+{
+    DetailMeshData data;
+    GenerateMeshData(px, py, size, mode, density, vertexCount, indexCount, data);
+    const bool billboard = mode == kDetailGrassBillboard;
+    const int vertices = int(data.positions.size());
+    uint32_t channels = (1U << kShaderChannelVertex) | (1U << kShaderChannelNormal) | (1U << kShaderChannelColor) |
+                        (1U << kShaderChannelTexCoord0) | (1U << kShaderChannelTexCoord1);
+    if (billboard)
+        channels |= 1U << kShaderChannelTangent;
+    mesh.Clear(true);
+    mesh.ResizeVertices(uint32_t(vertices), channels);
+    mesh.SetVertices(data.positions.data(), vertices);
+    mesh.SetColors(data.colors.data(), vertices);
+    mesh.SetNormals(data.normals.data(), vertices);
+    mesh.SetUv(0, data.uv0.data(), vertices);
+    mesh.SetUv(1, data.uv1.data(), vertices);
+    if (billboard)
+        mesh.SetTangents(data.tangents.data(), vertices);
+    mesh.SetIndicesComplex(data.indices.data(), int(data.indices.size()), 0, kPrimitiveTriangles, Mesh::k16BitIndices);
+    mesh.SetChannelsDirty(channels, true);
+    mesh.RecalculateBounds();
+    if (billboard)
+    {
+        const AABB bounds = mesh.GetBounds();
+        const float widen = std::max(data.maxHeight, data.maxHalfWidth);
+        const Vector3f& c = bounds.GetCenter();
+        const Vector3f& e = bounds.GetExtent();
+        mesh.SetBounds(AABB(Vector3f(c.x, c.y + 0.5F * data.maxHeight, c.z), Vector3f(e.x + widen, e.y + 0.5F * data.maxHeight, e.z + widen)));
+    }
+}
+
+Mesh* DetailDatabase::BuildMesh(int px, int py, const Vector3f& size, DetailRenderMode mode, float density)
+{
+    if (px < 0 || py < 0 || px >= m_PatchCount || py >= m_PatchCount)
+        return nullptr;
+    int vertexCount = 0;
+    int indexCount = 0;
+    ComputeVertexAndTriangleCount(m_Patches[size_t(py) * size_t(m_PatchCount) + size_t(px)], mode, density, &vertexCount, &indexCount);
+    if (vertexCount == 0 || indexCount == 0)
+        return nullptr;
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    mesh->SetHideFlags(13);
+    GenerateMesh(*mesh, px, py, size, mode, density, vertexCount, indexCount);
+    return mesh;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Terrain/XorShiftRandom.h"
 
+class Mesh;
 class Texture2D;
 class TerrainData;
 
@@ -163,6 +164,11 @@ public:
     // Fills data for the patch in column px and row py; size is the terrain's size.
     void GenerateMeshData(int px, int py, const Vector3f& size, DetailRenderMode mode, float density, int vertexCount, int indexCount,
                           DetailMeshData& data);
+    // Fills the mesh with the patch's instances of the mode (billboard bounds widened for the quads'
+    // corner offsets); the counts size its scratch arrays.
+    void GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& size, DetailRenderMode mode, float density, int vertexCount, int indexCount);
+    // A new mesh (hide flags 13, owned by the caller) or null when the patch has no instances of the mode.
+    Mesh* BuildMesh(int px, int py, const Vector3f& size, DetailRenderMode mode, float density);
     // The number of instances of a sample with count n at density d, at local (lx, ly).
     static int InstanceCount(int lx, int ly, int n, float density);
 

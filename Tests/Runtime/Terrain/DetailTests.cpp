@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -479,4 +481,38 @@ TEST_F(DetailTest, ABillboardPatchEqualsTheNumpyModel)
         maxHalf = std::max(maxHalf, float(row[2]));
     }
     EXPECT_NEAR(data.maxHalfWidth, maxHalf, 1e-6);
+}
+
+TEST_F(DetailTest, BuiltMeshesHoldTheGeneratedChannelsAndBillboardBoundsReachPastTheQuads)
+{
+    DetailDatabase& details = Details(32, 8, 1);
+    DetailPrototype& p = details.GetDetailPrototypes()[0];
+    p.minHeight = 3.0F;
+    p.maxHeight = 4.0F;
+    std::vector<int> counts = Filled(64, 2);
+    details.SetLayer(0, 0, 8, 8, 0, counts.data());
+    const Vector3f size(64.0F, 10.0F, 64.0F);
+    EXPECT_EQ(details.BuildMesh(1, 0, size, kDetailGrassBillboard, 1.0F), nullptr) << "a patch without instances gives no mesh";
+    EXPECT_EQ(details.BuildMesh(0, 0, size, kDetailGrassMesh, 1.0F), nullptr) << "no prototype of that mode";
+    Mesh* mesh = details.BuildMesh(0, 0, size, kDetailGrassBillboard, 1.0F);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetHideFlags(), 13U);
+    EXPECT_EQ(mesh->GetVertexCount(), 512);
+    DetailMeshData data;
+    details.GenerateMeshData(0, 0, size, kDetailGrassBillboard, 1.0F, 512, 768, data);
+    Vector3f lo = data.positions[0];
+    Vector3f hi = data.positions[0];
+    for (const Vector3f& v : data.positions)
+    {
+        lo = Vector3f(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+        hi = Vector3f(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+    }
+    const float widen = std::max(data.maxHeight, data.maxHalfWidth);
+    EXPECT_GE(data.maxHeight, 3.0F);
+    const AABB& bounds = mesh->GetBounds();
+    EXPECT_NEAR(bounds.GetCenter().x - bounds.GetExtent().x, lo.x - widen, 1e-4);
+    EXPECT_NEAR(bounds.GetCenter().z + bounds.GetExtent().z, hi.z + widen, 1e-4);
+    EXPECT_NEAR(bounds.GetCenter().y - bounds.GetExtent().y, lo.y, 1e-4) << "the bottom stays where the vertices are";
+    EXPECT_NEAR(bounds.GetCenter().y + bounds.GetExtent().y, hi.y + data.maxHeight, 1e-4);
+    DestroySingleObject(mesh);
 }
