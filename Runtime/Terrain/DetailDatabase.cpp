@@ -83,6 +83,20 @@ void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
     m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
 }
 
+void DetailDatabase::CheckStoredPatches()
+{
+    const bool samplesValid = m_PatchSamples >= 8 && m_PatchSamples <= 1000;
+    const bool countValid = m_PatchCount >= 0 && m_PatchCount <= 10000 &&
+                            m_Patches.size() == size_t(m_PatchCount) * size_t(m_PatchCount);
+    if (samplesValid && countValid)
+        return;
+    ErrorString("The stored detail patches do not match the detail resolution; the detail map is cleared");
+    m_Patches.clear();
+    m_PatchCount = 0;
+    if (!samplesValid)
+        m_PatchSamples = 8;
+}
+
 bool DetailDatabase::IsPatchDirty(int px, int py) const
 {
     if (px < 0 || py < 0 || px >= m_PatchCount || py >= m_PatchCount)

@@ -143,6 +143,9 @@ public:
     // per-patch value of 0 or less logs an error and changes nothing.
     void SetDetailResolution(int resolution, int resolutionPerPatch);
     int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+    // After reading: a patch array that is not C x C, or samples outside 8..1000, is logged and the map
+    // emptied (no patches), so no operation indexes past the stored patches.
+    void CheckStoredPatches();
     bool IsPatchDirty(int px, int py) const;
     bool IsPatchEmpty(int px, int py) const;
     void ResetDirtyDetails();
@@ -195,6 +198,8 @@ public:
         transfer.Transfer(m_TreeDatabase.GetInstances(), "m_TreeInstances");
         transfer.Transfer(m_TreeDatabase.GetTreePrototypes(), "m_TreePrototypes");
         transfer.Transfer(m_PreloadTextureAtlasData, "m_PreloadTextureAtlasData");
+        if (transfer.IsReading())
+            CheckStoredPatches();
     }
 
 private:

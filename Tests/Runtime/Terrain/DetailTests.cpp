@@ -516,3 +516,44 @@ TEST_F(DetailTest, BuiltMeshesHoldTheGeneratedChannelsAndBillboardBoundsReachPas
     EXPECT_NEAR(bounds.GetCenter().y + bounds.GetExtent().y, hi.y + data.maxHeight, 1e-4);
     DestroySingleObject(mesh);
 }
+
+TEST_F(DetailTest, DamagedPatchesAreClearedOrSkippedWithoutReadingPastThem)
+{
+    // A patch array that does not match the resolution empties the map with an error.
+    DetailDatabase& details = Details(32, 8, 1);
+    details.GetPatches().resize(3);
+    {
+        LogCapture log;
+        details.CheckStoredPatches();
+        EXPECT_EQ(log.Count("The stored detail patches do not match the detail resolution"), 1);
+    }
+    EXPECT_EQ(details.GetPatchCount(), 0);
+    EXPECT_TRUE(details.GetPatches().empty());
+    DetailDatabase& fine = Details(32, 8, 1);
+    {
+        LogCapture log;
+        fine.CheckStoredPatches();
+        EXPECT_TRUE(log.Messages().empty());
+    }
+
+    // Patches naming more layers than their counts hold: counts and meshes use only the counted layers,
+    // and writing a layer whose counts are missing fills them in first.
+    DetailPatch& patch = fine.GetPatches()[0];
+    patch.layerIndices.bytes = {0, 0, 0};
+    patch.numberOfObjects.bytes.assign(64 + 10, 1);
+    int vertices = -1;
+    int indices = -1;
+    fine.ComputeVertexAndTriangleCount(patch, kDetailGrassBillboard, 1.0F, &vertices, &indices);
+    EXPECT_EQ(vertices, 64 * 4);
+    DetailMeshData data;
+    fine.GenerateMeshData(0, 0, Vector3f(10.0F, 10.0F, 10.0F), kDetailGrassBillboard, 1.0F, vertices, indices, data);
+    EXPECT_EQ(data.positions.size(), size_t(vertices));
+    DetailPatch& other = fine.GetPatches()[1];
+    other.layerIndices.bytes = {0};
+    std::vector<int> twos = Filled(64, 2);
+    fine.SetLayer(8, 0, 8, 8, 0, twos.data());
+    EXPECT_EQ(other.numberOfObjects.bytes, std::vector<uint8_t>(64, 2));
+    std::vector<int> back = Filled(64, 0);
+    fine.GetLayer(8, 0, 8, 8, 0, back.data());
+    EXPECT_EQ(back, twos);
+}
