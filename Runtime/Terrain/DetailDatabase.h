@@ -1,8 +1,11 @@
 #pragma once
 // The grass and detail meshes of a terrain data: the detail patches with their layers and counts, the
 // detail prototypes, the waving-grass settings, and (as fields of the same record) the tree database's
-// instances and prototypes. Here it holds the records; the atlas and the patch meshes belong to the
-// detail drawing, so its load steps do nothing yet. Main thread only.
+// instances and prototypes. The detail map is C x C patches of S x S samples; each patch keeps one byte
+// per sample for each layer occurring in it. Rectangles reaching outside the map are cut to it. The patch
+// meshes scatter each sample's instances with a generator seeded from the sample alone, so rebuilding a
+// patch reproduces it byte for byte. The atlas belongs to the detail drawing, so its load steps do
+// nothing yet. Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -10,10 +13,14 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/XorShiftRandom.h"
 
+class Mesh;
 class Texture2D;
 class TerrainData;
 
@@ -45,6 +52,8 @@ struct DetailPatch
     AABB bounds;
     AlignedByteArray layerIndices;
     AlignedByteArray numberOfObjects;
+    // Run-time only: a count changed since the last SetLayer notification or ResetDirtyDetails.
+    bool dirty = false;
 
     static const char* GetTypeString() { return "DetailPatch"; }
     static bool MightContainPPtr() { return false; }
@@ -74,10 +83,41 @@ struct DetailPrototype
     int32_t renderMode = 2;
     int32_t usePrototypeMesh = 0;
 
+    // Run-time geometry, not stored: empty vertices contribute nothing to patch meshes.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
+
     static const char* GetTypeString() { return "DetailPrototype"; }
     static bool MightContainPPtr() { return true; }
     static bool AllowTransferOptimization() { return false; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+enum DetailRenderMode
+{
+    kDetailGrassBillboard = 0,
+    kDetailVertexLitMesh = 1,
+    kDetailGrassMesh = 2
+};
+
+// At most this many vertices in one patch mesh (16-bit indices).
+const int kDetailMaxVertices = 50000;
+
+// One patch mesh's channels before they go into a mesh; tangents only in the billboard mode.
+struct DetailMeshData
+{
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<ColorRGBA32> colors;
+    std::vector<Vector2f> uv0;
+    std::vector<Vector2f> uv1;
+    std::vector<Vector4f> tangents;
+    std::vector<uint16_t> indices;
+    float maxHalfWidth = 0.0F;
+    float maxHeight = 0.0F;
 };
 
 class DetailDatabase
@@ -97,6 +137,43 @@ public:
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+
+    // Detail map. C = 0 (a new database) means no patches.
+    // C = clamp(resolution / perPatch, 0, 10000), S = clamp(perPatch, 8, 1000); every count is lost. A
+    // per-patch value of 0 or less logs an error and changes nothing.
+    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+    // After reading: a patch array that is not C x C, or samples outside 8..1000, is logged and the map
+    // emptied (no patches), so no operation indexes past the stored patches.
+    void CheckStoredPatches();
+    bool IsPatchDirty(int px, int py) const;
+    bool IsPatchEmpty(int px, int py) const;
+    void ResetDirtyDetails();
+    // The buffers hold height rows of width ints. GetLayer leaves elements of samples where the layer does
+    // not occur untouched; SetLayer clamps values to 0..255, drops layers whose counts all fall to 0,
+    // then notifies the users with kChangedDetails (dirty flags readable there) and clears the flags.
+    void GetLayer(int xBase, int yBase, int width, int height, int layer, int* buffer) const;
+    void SetLayer(int xBase, int yBase, int width, int height, int layer, const int* buffer);
+    // The prototype indices (below the prototype count) named by the visited patches, ascending into
+    // buffer when given; returns their number.
+    int GetSupportedLayers(int xBase, int yBase, int width, int height, int* buffer) const;
+    int AddLayerIndex(int layer, DetailPatch& patch);
+    void RemoveDetailPrototype(int index);
+
+    // Patch meshes. The counts follow the generation's own per-sample budget rule, so the generation
+    // fills exactly the counted vertices and indices. Layers naming no prototype, billboard prototypes of
+    // more than four vertices and vertex-lit prototypes without normals add nothing.
+    void ComputeVertexAndTriangleCount(const DetailPatch& patch, DetailRenderMode mode, float density, int* vertexCount, int* indexCount) const;
+    // Fills data for the patch in column px and row py; size is the terrain's size.
+    void GenerateMeshData(int px, int py, const Vector3f& size, DetailRenderMode mode, float density, int vertexCount, int indexCount,
+                          DetailMeshData& data);
+    // Fills the mesh with the patch's instances of the mode (billboard bounds widened for the quads'
+    // corner offsets); the counts size its scratch arrays.
+    void GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& size, DetailRenderMode mode, float density, int vertexCount, int indexCount);
+    // A new mesh (hide flags 13, owned by the caller) or null when the patch has no instances of the mode.
+    Mesh* BuildMesh(int px, int py, const Vector3f& size, DetailRenderMode mode, float density);
+    // The number of instances of a sample with count n at density d, at local (lx, ly).
+    static int InstanceCount(int lx, int ly, int n, float density);
 
     // The detail drawing's load steps; nothing to prepare yet.
     void SetDetailPrototypesDirty() {}
@@ -121,11 +198,18 @@ public:
         transfer.Transfer(m_TreeDatabase.GetInstances(), "m_TreeInstances");
         transfer.Transfer(m_TreeDatabase.GetTreePrototypes(), "m_TreePrototypes");
         transfer.Transfer(m_PreloadTextureAtlasData, "m_PreloadTextureAtlasData");
+        if (transfer.IsReading())
+            CheckStoredPatches();
     }
 
 private:
+    // The patches a rectangle visits, cut to the detail map; f(px, py, lx0, lx1, ly0, ly1).
+    template<class Visit> void ForEachPatch(int xBase, int yBase, int width, int height, Visit visit) const;
+    const DetailPrototype* UsablePrototype(int layer, DetailRenderMode mode) const;
+
     TerrainData& m_Owner;
     TreeDatabase& m_TreeDatabase;
+    XorShiftRandom m_PlacementRandom;
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;
     int32_t m_PatchCount = 0;

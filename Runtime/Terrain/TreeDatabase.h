@@ -1,13 +1,17 @@
 #pragma once
 // The trees of a terrain data: the prototypes (prefabs with their bend factor) and the placed instances.
-// Its two stored fields travel inside the detail database's record. Here it holds the records; the
-// prototype refresh belongs to the tree drawing and does nothing yet. Main thread only.
+// Its two stored fields travel inside the detail database's record. Positions are normalised to the
+// terrain (0..1 on every axis) and indices name a prototype after every edit; each edit tells the terrain
+// data's users. The prototype refresh builds the tree drawing's render records, which do not exist yet,
+// so it does nothing. Main thread only.
 
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 namespace Nerin { class GameObject; }
@@ -29,7 +33,8 @@ struct TreePrototype
     }
 };
 
-// 32 bytes in files; the last float is the tree renderer's own.
+// 32 bytes in files, 36 in memory (scripts copy the records raw); the last float is the tree renderer's
+// own squared camera distance.
 struct TreeInstance
 {
     Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
@@ -65,12 +70,47 @@ public:
     std::vector<TreePrototype>& GetTreePrototypes() { return m_Prototypes; }
     const std::vector<TreePrototype>& GetTreePrototypes() const { return m_Prototypes; }
 
-    // The prototype refresh of the tree drawing; nothing to refresh yet.
+    // The size figures of one prototype's mesh that the tree renderer and its partition work from.
+    struct Prototype
+    {
+        int prefab = 0;
+        int mesh = 0;
+        float meshHeight = 1.0F;
+        float meshTop = 1.0F;
+        float billboardWidth = 1.0F;
+        float billboardAspect = 1.0F;
+        AABB meshBounds = AABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
+        float bendFactor = 0.0F;
+        // meshHeight, meshTop, billboardWidth and billboardAspect from the mesh's local bounds.
+        void SetMeshBounds(const AABB& bounds);
+    };
+
+    bool IsEmpty() const { return m_Instances.empty(); }
+    const std::vector<Prototype>& GetPrototypes() const { return m_RenderPrototypes; }
+    std::vector<Prototype>& GetPrototypes() { return m_RenderPrototypes; }
+
+    // Copies the prototypes, clamps the instances without notifying, then refreshes.
+    void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);
+    // The prototype refresh of the tree drawing; its render records are not built yet.
     void RefreshPrototypes() {}
-    void RecalculateTreePositions() {}
+    // Positions to [0, 1], indices to [0, prototype count - 1] (with no prototypes: -1 for 0 and above,
+    // 0 below), then kChangedTreeInstances.
+    void UpdateTreeInstances();
+    // Appends the tree standing on the ground whatever its y, then UpdateTreeInstances.
+    void AddTree(const TreeInstance& tree);
+    // Removes the trees within radius (normalised, squared: its sign does not matter) of the normalised
+    // (x, z), of the prototype or of every prototype for -1; notifies only when some went. Returns how many.
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
+    // Every tree back on the ground, then UpdateTreeInstances.
+    void RecalculateTreePositions();
+    void RemoveTreePrototype(int index);
 
 private:
+    void ClampInstances();
+    float GroundHeight(const Vector3f& position) const;
+
     TerrainData& m_Owner;
     std::vector<TreeInstance> m_Instances;
     std::vector<TreePrototype> m_Prototypes;
+    std::vector<Prototype> m_RenderPrototypes;
 };
