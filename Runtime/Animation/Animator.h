@@ -6,10 +6,11 @@
 // core library from the animator's own allocator, layer masks, clips, and the avatar memory as one
 // compact block, released by the assets' change messages); AnimatorParameters.cpp the parameters,
 // layer and state queries; AnimatorUpdate.cpp the two update passes (jobs on the job scheduler, the
-// main thread's messages and moves between them) and recording with in-place playback. Queries on an
-// animator that is not bound answer neutral values. Visibility culling, IK goals and target matching
-// are not part of the build: every bound animator is written, and the IK passes solve what the clips
-// and the controller ask. Main thread only, except the update's jobs (one per animator, each touching
+// main thread's messages and moves between them) and recording with in-place playback; AnimatorIK.cpp
+// the IK goals, look-at, body and root set by scripts and the target-matching requests. Queries on an
+// animator that is not bound answer neutral values. Visibility culling and the matching step are not
+// part of the build: every bound animator is written, and a requested match is stored and reported but
+// does not steer the root. Main thread only, except the update's jobs (one per animator, each touching
 // only its animator's own data and bound transforms).
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "Runtime/GameCode/UserList.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/gaitrix/generic/Memory.h"
 
@@ -212,6 +214,67 @@ public:
     bool GetLayersAffectMassCenter() const;
     // Where the layer's clips start in the controller's clip list.
     int GetLayerClipOffset(int layer) const;
+    // Inverse kinematics goals (0 to 3: left foot, right foot, left hand, right hand) and the look-at, in
+    // the output human pose; set inside "OnAnimatorIK", read by the IK-and-end step. Without an avatar
+    // memory they do nothing and report zero, identity or 0.
+    static bool ValidateGoalIndex(int goal);
+    static bool ValidateTargetIndex(int target);
+    Vector3f GetGoalPosition(int goal) const;
+    void SetGoalPosition(int goal, const Vector3f& position);
+    Quaternionf GetGoalRotation(int goal) const;
+    void SetGoalRotation(int goal, const Quaternionf& rotation);
+    float GetGoalWeightPosition(int goal) const;
+    void SetGoalWeightPosition(int goal, float weight);
+    float GetGoalWeightRotation(int goal) const;
+    void SetGoalWeightRotation(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtClampWeight(float weight);
+    void SetLookAtBodyWeight(float weight);
+    void SetLookAtHeadWeight(float weight);
+    void SetLookAtEyesWeight(float weight);
+    Vector3f GetLookAtPosition() const;
+    // Clamp, body, head and eyes weights.
+    Vector4f GetLookAtWeights() const;
+
+    Vector3f GetBodyPosition() const;
+    Quaternionf GetBodyRotation() const;
+    void SetBodyPosition(const Vector3f& position);
+    void SetBodyRotation(const Quaternionf& rotation);
+    Vector3f GetAvatarPosition() const;
+    void SetAvatarPosition(const Vector3f& position);
+    Quaternionf GetAvatarRotation() const;
+    void SetAvatarRotation(const Quaternionf& rotation);
+    Vector3f GetPivotPosition() const { return m_PivotPosition; }
+    float GetPivotWeight() const;
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float weight);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+    Transform* GetBoneTransform(int humanBone) const;
+    void SetCullingMode(CullingMode mode) { m_CullingMode = mode; }
+
+    // Target matching: moves a body part (0 root, 1 body, 2 to 5 the goals) onto a point over a window of
+    // layer 0's current state; the matching itself runs in the FK step.
+    struct MatchTargetWeightMask
+    {
+        Vector3f positionXYZWeight;
+        float rotationWeight = 0.0F;
+    };
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target, const MatchTargetWeightMask& mask, float startNormalizedTime,
+                     float targetNormalizedTime);
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0F; }
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+    float GetMatchEndTime() const;
+    const MatchTargetWeightMask& GetMatchTargetMask() const { return m_MatchTargetMask; }
+    bool IsCompletingMatch() const { return m_MustCompleteMatch; }
+    void SetTarget(int target, float targetNormalizedTime);
+    int GetTargetIndex() const;
+    Vector3f GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
+
     // The current state, or the next one while in a transition.
     struct StateInfo
     {
@@ -309,6 +372,11 @@ private:
     Vector3f m_PivotPosition;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
+    MatchTargetWeightMask m_MatchTargetMask;
+    float m_MatchStartTime;
+    Vector3f m_MatchPosition;
+    Quaternionf m_MatchRotation;
+    bool m_MustCompleteMatch;
     int m_ManagerIndex[2];
     float m_Speed;
     bool m_ForceStateTime;

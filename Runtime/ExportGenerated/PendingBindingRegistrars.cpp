@@ -2,7 +2,6 @@
 // yet (a family's binding file replaces its line here when its bindings are built), and the sprite and
 // runtime animator controller files, which have no internal calls on this platform.
 
-void ExportAnimatorBindings() {}
 void ExportSpritesBindings() {}
 void ExportRuntimeAnimatorControllerBindings() {}
 void ExportNetworking() {}

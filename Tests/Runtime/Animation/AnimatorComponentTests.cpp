@@ -821,3 +821,169 @@ TEST(AnimatorParameters, ClipsTransitionsAndBlendTrees)
     a.GetRootBlendTreeConstantAndWorkspace(0, Id("Nowhere"), node, workspace);
     EXPECT_EQ(reinterpret_cast<const gaitrix::animation::BlendTreeNodeConstant*>(&a), node) << "no match leaves the outputs";
 }
+
+namespace
+{
+// Puts layer 0's current state at the normalized time and answers the time the state reports.
+float AtStateTime(Animator& animator, float time)
+{
+    animator.ForceStateNormalizedTime(time);
+    animator.Update(0.01F);
+    Animator::StateInfo info;
+    animator.GetAnimatorStateInfo(0, true, info);
+    return info.normalizedTime;
+}
+
+bool Near(const Quaternionf& a, const Quaternionf& b)
+{
+    return std::abs(a.x - b.x) < 1e-5F && std::abs(a.y - b.y) < 1e-5F && std::abs(a.z - b.z) < 1e-5F && std::abs(a.w - b.w) < 1e-5F;
+}
+}
+
+// Goals, look-at and root: rotations round trip through the goals' orientation offsets, goal indices
+// outside 0..3 log and answer zero, the look-at weights land clamp, body, head, eyes; an unbound
+// animator does nothing and answers zero and identity.
+TEST(AnimatorIK, GoalsLookAtAndRoot)
+{
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    Animator& a = b.animator;
+    LogCapture log(LogCapture::kConsoleEntries);
+    const Quaternionf given(0.1F, 0.7F, -0.2F, 0.5F);
+    const float n = std::sqrt(0.01F + 0.49F + 0.04F + 0.25F);
+    const Quaternionf unit(0.1F / n, 0.7F / n, -0.2F / n, 0.5F / n);
+    for (int goal = 0; goal < 4; ++goal)
+    {
+        a.SetGoalRotation(goal, given);
+        EXPECT_TRUE(Near(unit, a.GetGoalRotation(goal)) || Near(Quaternionf(-unit.x, -unit.y, -unit.z, -unit.w), a.GetGoalRotation(goal))) << goal;
+        a.SetGoalPosition(goal, Vector3f(float(goal), 2.0F, 3.0F));
+        EXPECT_EQ(Vector3f(float(goal), 2.0F, 3.0F), a.GetGoalPosition(goal));
+        a.SetGoalWeightPosition(goal, 0.25F * float(goal));
+        a.SetGoalWeightRotation(goal, 0.5F);
+        EXPECT_EQ(0.25F * float(goal), a.GetGoalWeightPosition(goal));
+        EXPECT_EQ(0.5F, a.GetGoalWeightRotation(goal));
+    }
+    EXPECT_EQ(0, log.Count("Invalid Goal Index"));
+    for (int goal : {4, -1})
+    {
+        EXPECT_EQ(Vector3f(0.0F, 0.0F, 0.0F), a.GetGoalPosition(goal));
+        EXPECT_EQ(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), a.GetGoalRotation(goal));
+        a.SetGoalWeightPosition(goal, 1.0F);
+    }
+    EXPECT_EQ(6, log.Count("Invalid Goal Index"));
+    EXPECT_EQ(0, log.Find("Invalid Goal Index").instanceID);
+
+    a.SetLookAtClampWeight(0.1F);
+    a.SetLookAtBodyWeight(0.2F);
+    a.SetLookAtHeadWeight(0.3F);
+    a.SetLookAtEyesWeight(0.4F);
+    a.SetLookAtPosition(Vector3f(1.0F, 2.0F, 3.0F));
+    EXPECT_EQ(Vector4f(0.1F, 0.2F, 0.3F, 0.4F), a.GetLookAtWeights());
+    EXPECT_EQ(Vector3f(1.0F, 2.0F, 3.0F), a.GetLookAtPosition());
+
+    a.SetAvatarPosition(Vector3f(4.0F, 5.0F, 6.0F));
+    EXPECT_EQ(Vector3f(4.0F, 5.0F, 6.0F), a.GetAvatarPosition());
+    a.SetAvatarRotation(Quaternionf(0.0F, 0.0F, 0.0F, 2.0F));
+    EXPECT_EQ(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), a.GetAvatarRotation()) << "read normalised";
+    EXPECT_EQ(0.5F, a.GetPivotWeight());
+    EXPECT_EQ(1.0F, a.GetFeetPivotActive());
+    EXPECT_FALSE(a.GetStabilizeFeet());
+    a.SetStabilizeFeet(true);
+    EXPECT_TRUE(a.GetStabilizeFeet());
+    EXPECT_EQ(0.0F, a.GetLeftFeetBottomHeight()) << "generic";
+    EXPECT_EQ(nullptr, a.GetBoneTransform(0)) << "generic";
+
+    Rig unbound;
+    log.Clear();
+    unbound.animator.SetGoalPosition(0, Vector3f(1.0F, 1.0F, 1.0F));
+    EXPECT_EQ(Vector3f(0.0F, 0.0F, 0.0F), unbound.animator.GetGoalPosition(0));
+    EXPECT_EQ(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), unbound.animator.GetGoalRotation(1));
+    EXPECT_EQ(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), unbound.animator.GetBodyRotation());
+    EXPECT_EQ(Vector3f(0.0F, 0.0F, 0.0F), unbound.animator.GetBodyPosition());
+    EXPECT_EQ(0.0F, unbound.animator.GetPivotWeight());
+    EXPECT_EQ(0.0F, unbound.animator.GetFeetPivotActive());
+    EXPECT_EQ(nullptr, unbound.animator.GetBoneTransform(0));
+    EXPECT_EQ(0, log.Count(""));
+}
+
+// Match windows over layer 0's looping state: asked at 1.3 for 0.2 to 0.5 it runs 1.3 to 1.5, at 1.6 it
+// runs 1.6 to 2.5; a request while one runs is ignored; SetTarget during a match logs and changes
+// nothing; InterruptMatchTarget(false) drops the match, (true) asks the next step to complete it.
+TEST(AnimatorIK, MatchTargetWindows)
+{
+    BoundRig b;
+    ASSERT_TRUE(b.ok);
+    Animator& a = b.animator;
+    LogCapture log(LogCapture::kConsoleEntries);
+    Animator::MatchTargetWeightMask mask;
+    mask.positionXYZWeight = Vector3f(1.0F, 0.0F, 1.0F);
+    struct Case
+    {
+        float at, begin, end;
+    };
+    for (const Case& c : {Case{1.3F, 1.3F, 1.5F}, Case{1.6F, 1.6F, 2.5F}})
+    {
+        const float t = AtStateTime(a, c.at);
+        ASSERT_NEAR(c.at, t, 1e-4F);
+        a.MatchTarget(Vector3f(1.0F, 2.0F, 3.0F), Quaternionf(0.0F, 0.0F, 0.0F, 0.0F), 2, mask, 0.2F, 0.5F);
+        ASSERT_TRUE(a.IsMatchingTarget()) << c.at;
+        EXPECT_NEAR(c.begin, a.GetMatchStartTime(), 1e-4F) << c.at;
+        EXPECT_NEAR(c.end, a.GetMatchEndTime(), 1e-4F) << c.at;
+        EXPECT_EQ(2, a.GetTargetIndex());
+        EXPECT_EQ(Vector3f(1.0F, 0.0F, 1.0F), a.GetMatchTargetMask().positionXYZWeight);
+
+        a.MatchTarget(Vector3f(0.0F, 0.0F, 0.0F), Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), 4, mask, 0.0F, 0.9F);
+        EXPECT_EQ(2, a.GetTargetIndex()) << "ignored while matching";
+        log.Clear();
+        a.SetTarget(3, 0.7F);
+        EXPECT_EQ(1, log.Count("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+        EXPECT_EQ(2, a.GetTargetIndex());
+        EXPECT_NEAR(c.end, a.GetMatchEndTime(), 1e-4F);
+
+        a.InterruptMatchTarget(true);
+        EXPECT_TRUE(a.IsCompletingMatch());
+        EXPECT_TRUE(a.IsMatchingTarget());
+        a.InterruptMatchTarget(false);
+        EXPECT_FALSE(a.IsMatchingTarget());
+    }
+    log.Clear();
+    a.SetTarget(3, 0.7F);
+    EXPECT_EQ(3, a.GetTargetIndex());
+    EXPECT_EQ(0.7F, a.GetMatchEndTime());
+    for (int target : {6, -1})
+    {
+        a.MatchTarget(Vector3f(0.0F, 0.0F, 0.0F), Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), target, mask, 0.0F, 1.0F);
+        a.SetTarget(target, 0.5F);
+    }
+    EXPECT_EQ(4, log.Count("Invalid Target Index"));
+    EXPECT_FALSE(a.IsMatchingTarget());
+    EXPECT_EQ(3, a.GetTargetIndex());
+}
+
+// A non-looping state whose window has passed drops the request.
+TEST(AnimatorIK, NonLoopingStatePastTheWindowDropsTheMatch)
+{
+    Rig rig;
+    Avatar* avatar = AvatarBuilder::BuildGenericAvatar(*rig.root, "");
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    ASSERT_TRUE(ReadAllObjectBytes(*controller, avatartest::Fixture("controller_idle_default"), false));
+    controller->AwakeFromLoad(kDidLoadFromDisk);
+    rig.animator.SetAvatar(avatar);
+    rig.animator.SetAnimatorController(controller);
+    ASSERT_TRUE(rig.animator.IsInitialize());
+    Animator::StateInfo info;
+    ASSERT_TRUE(rig.animator.GetAnimatorStateInfo(0, true, info));
+    ASSERT_FALSE(info.loop);
+    const float t = AtStateTime(rig.animator, 0.6F);
+    EXPECT_NEAR(0.6F, t, 1e-4F);
+    Animator::MatchTargetWeightMask mask;
+    rig.animator.MatchTarget(Vector3f(0.0F, 0.0F, 0.0F), Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), 1, mask, 0.2F, 0.5F);
+    EXPECT_FALSE(rig.animator.IsMatchingTarget());
+    rig.animator.MatchTarget(Vector3f(0.0F, 0.0F, 0.0F), Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), 1, mask, 0.2F, 0.8F);
+    EXPECT_TRUE(rig.animator.IsMatchingTarget());
+    EXPECT_NEAR(0.6F, rig.animator.GetMatchStartTime(), 1e-4F);
+    rig.animator.SetAnimatorController(nullptr);
+    rig.animator.SetAvatar(nullptr);
+    DestroySingleObject(controller);
+    DestroySingleObject(avatar);
+}

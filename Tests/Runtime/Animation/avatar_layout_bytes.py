@@ -268,6 +268,8 @@ def main():
         out = avatar_object("avatar", size=0xFFFFFFF0)
     elif what == "controller":
         out = controller_object(controller_constant())
+    elif what == "controller_idle_default":
+        out = controller_object(controller_constant(default=1))
     elif what == "controller_stripped":
         out = controller_object(controller_constant())
     elif what == "controller_runtime":
