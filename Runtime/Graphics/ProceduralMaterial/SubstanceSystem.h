@@ -39,6 +39,11 @@ public:
     // ProceduralProcessorUsage: 0 and 3 every processor, 1 only the first, 2 half of them.
     virtual int GetProcessorUsage() const = 0;
     virtual void SetProcessorUsage(int usage) = 0;
+    // The main-thread step of every frame and of the waits: wakes the generator, drops input values no
+    // rebuild claimed, animates, uploads finished outputs; with clearProcessingQueue also drops pending work.
+    virtual void Update(bool clearProcessingQueue) = 0;
+    // False while work of a material made during the current level load is queued anywhere.
+    virtual bool AreIntegratingQueuesEmpty() = 0;
     // Level loads counted so far; a material made during a load belongs to it.
     virtual int GetLevelLoadCount() const = 0;
 };

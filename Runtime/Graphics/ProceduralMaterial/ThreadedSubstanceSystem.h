@@ -103,8 +103,8 @@ public:
     void SetProcessorUsage(int usage) override;
 
     // The main-thread step: wakes the generator, drops unclaimed inputs, animates, uploads.
-    void Update(bool clearProcessingQueue = false);
-    bool AreIntegratingQueuesEmpty();
+    void Update(bool clearProcessingQueue = false) override;
+    bool AreIntegratingQueuesEmpty() override;
     // Level loading counts its loads; materials made during one belong to it.
     void IncrementLevelLoadCount() { m_LevelLoadCount.fetch_add(1); }
     int GetLevelLoadCount() const override { return m_LevelLoadCount.load(); }

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
 #include "Runtime/Graphics/ProceduralMaterial/ThreadedSubstanceSystem.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Modules/PlayerLoopAction.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
@@ -479,4 +481,23 @@ TEST_F(SubstanceSystemTest, ScriptsSettingInputsEveryFrameWhileTheGeneratorRuns)
     material->RebuildTextures();
     system->WaitFinished(material);
     EXPECT_EQ(199.0F, material->GetSubstanceFloat("x"));
+}
+
+TEST_F(SubstanceSystemTest, ThePlayerLoopStepAndBackgroundLoadingRunTheUpdate)
+{
+    ProceduralMaterial* material = Make(true);
+    PlayerLoopStepFunction step = GetModuleLoopStep(PlayerLoopAction::SubstanceUpdate);
+    ASSERT_NE(nullptr, step);
+    material->SetSubstanceFloat("x", 1);
+    step();
+    EXPECT_EQ(0u, system->GetQueueSizes().input);
+    // Background loading moves on only the current load's work.
+    material->SetSubstanceFloat("x", 1);
+    system->IncrementLevelLoadCount();
+    SendEngineEvent(EngineEvent::IntegrateProceduralMaterials, false);
+    EXPECT_EQ(1u, system->GetQueueSizes().input);
+    ProceduralMaterial* loading = Make(true);
+    loading->SetSubstanceFloat("x", 1);
+    SendEngineEvent(EngineEvent::IntegrateProceduralMaterials, false);
+    EXPECT_EQ(0u, system->GetQueueSizes().input);
 }
