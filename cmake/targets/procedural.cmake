@@ -1,5 +1,6 @@
 # Procedural materials (Runtime/Graphics/ProceduralMaterial): packages, procedural materials with their
-# typed inputs and presets, and their output textures with baked pixels. Generation is not part of it.
+# typed inputs and presets, their output textures with baked pixels, and the procedural system (its generator
+# thread and queues). The kit and the linker are not part of it.
 nerin_add_library(nerin_procedural
   DIRS Runtime/Graphics/ProceduralMaterial
   MODULE kProceduralMaterialsModule

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -14,7 +15,7 @@
 
 namespace
 {
-    SubstanceSystem* s_SubstanceSystem = nullptr;
+    std::atomic<SubstanceSystem*> s_SubstanceSystem{nullptr};
 
     // On the loading thread only objects already in memory are taken; on the main thread they are loaded.
     template <class T> T* ResolveDependency(PPtr<T>& reference, bool threaded)
@@ -113,6 +114,8 @@ ProceduralMaterial::ProceduralMaterial(MemLabelId label, ObjectCreationMode mode
     , m_AnimationTime(0)
     , m_CreationLoadCount(0)
 {
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        m_CreationLoadCount = system->GetLevelLoadCount();
 }
 
 ProceduralMaterial::~ProceduralMaterial()

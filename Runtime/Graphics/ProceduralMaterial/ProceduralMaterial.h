@@ -156,6 +156,8 @@ public:
     const std::vector<ProceduralTexture*>& GetResolvedTextures() const { return m_ResolvedTextures; }
     std::vector<TextureInput>& GetTextureInputs() { return m_TextureInputs; }
     SubstanceData* GetSubstanceData() const { return m_SubstanceData; }
+    // The link's result (generator thread, while the system's packing lock is held); Clean releases it.
+    void SetSubstanceData(SubstanceData* data) { m_SubstanceData = data; }
     int GetCreationLoadCount() const { return m_CreationLoadCount; }
 
     // Resolves the package, the image inputs' textures and the outputs; marks the material broken when

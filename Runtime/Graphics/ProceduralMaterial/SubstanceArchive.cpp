@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
+#include "Runtime/Graphics/ProceduralMaterial/ThreadedSubstanceSystem.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -48,6 +49,19 @@ bool SubstanceArchive::SaveLinkedBinaryData(const NerinStr& prototypeName, const
     std::memcpy(block, data, size_t(size));
     m_LinkedBinaryData[prototypeName] = static_cast<uint8_t*>(block);
     return true;
+}
+
+void SubstanceArchive::PostInitializeClass()
+{
+    if (GetSubstanceSystemPtr() == nullptr)
+        SetSubstanceSystemPtr(new ThreadedSubstanceSystem());
+}
+
+void SubstanceArchive::CleanupClass()
+{
+    SubstanceSystem* system = GetSubstanceSystemPtr();
+    SetSubstanceSystemPtr(nullptr);
+    delete system;
 }
 
 NERIN_IMPLEMENT_CLASS(SubstanceArchive, &SubstanceArchive::InitializeClass, &SubstanceArchive::PostInitializeClass,

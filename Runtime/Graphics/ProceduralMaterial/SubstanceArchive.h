@@ -35,9 +35,9 @@ public:
     void SetPushed(bool pushed) { m_IsPushed = pushed; }
 
     static void InitializeClass() {}
-    // The procedural system is made and destroyed by whoever provides it; nothing to do without one.
-    static void PostInitializeClass() {}
-    static void CleanupClass() {}
+    // Make and destroy the procedural system.
+    static void PostInitializeClass();
+    static void CleanupClass();
 
 private:
     dynamic_array<uint8_t> m_PackageData;

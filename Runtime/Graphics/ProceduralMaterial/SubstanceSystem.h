@@ -1,9 +1,10 @@
 #pragma once
 // The procedural system as the materials, textures and packages call it: the queues through which input
 // changes, links and generations reach the generator thread, and the notices of objects coming and
-// going. The system is made when the package class is initialised; until one exists GetSubstanceSystemPtr
-// answers null and the callers do without it: input changes are stored on the material at once, rebuilds
-// do nothing, nothing is ever processing and textures keep the pixels they have.
+// going. The system (ThreadedSubstanceSystem) is made when the package class is initialised and destroyed
+// at its clean-up; while none exists GetSubstanceSystemPtr answers null and the callers do without it:
+// input changes are stored on the material at once, rebuilds do nothing, nothing is ever processing and
+// textures keep the pixels they have.
 
 #include <string>
 
@@ -38,6 +39,13 @@ public:
     // ProceduralProcessorUsage: 0 and 3 every processor, 1 only the first, 2 half of them.
     virtual int GetProcessorUsage() const = 0;
     virtual void SetProcessorUsage(int usage) = 0;
+    // The main-thread step of every frame and of the waits: wakes the generator, drops input values no
+    // rebuild claimed, animates, uploads finished outputs; with clearProcessingQueue also drops pending work.
+    virtual void Update(bool clearProcessingQueue) = 0;
+    // False while work of a material made during the current level load is queued anywhere.
+    virtual bool AreIntegratingQueuesEmpty() = 0;
+    // Level loads counted so far; a material made during a load belongs to it.
+    virtual int GetLevelLoadCount() const = 0;
 };
 
 // The system, or null while none exists.
