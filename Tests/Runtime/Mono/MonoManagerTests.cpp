@@ -33,7 +33,7 @@ TEST(MonoManager, LoadsEngineAndGameAssemblies)
     EXPECT_NE(manager.GetCommonClasses().gcScoreData, nullptr);
     EXPECT_NE(manager.GetCommonClasses().hideInInspector, nullptr);
     EXPECT_EQ(manager.GetCommonClasses().floatSingleArray, mono_array_class_get(mono_get_single_class(), 1));
-    EXPECT_EQ(manager.GetCommonClasses().raycastHit, nullptr);
+    EXPECT_NE(manager.GetCommonClasses().raycastHit, nullptr);
 }
 
 TEST(MonoManager, MaskSkipsAbsentGameAssembliesAndNeverAsksForTheReservedOne)
