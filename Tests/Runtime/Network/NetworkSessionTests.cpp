@@ -473,7 +473,10 @@ TEST_F(NetworkSessionTest, TwoPingsRunInOrder)
     Ping* second = new Ping("127.0.0.1");
     m_Server->PingWrapper(first);
     m_Server->PingWrapper(second);
-    EXPECT_EQ(1u, m_Server->GetPendingPingCount()) << "the second waits for the first";
+    // The second waits for the first, unless the first already answered (a loaded machine may stop this
+    // thread between the two calls for longer than a loopback ping takes).
+    const size_t pending = m_Server->GetPendingPingCount();
+    EXPECT_TRUE(pending == 1u || first->GetIsDone()) << "the second did not wait for the first";
     bool inOrder = true;
     ASSERT_TRUE(PumpUntil({ { m_Server, "server" } }, [&] {
         if (second->GetIsDone() && !first->GetIsDone())
