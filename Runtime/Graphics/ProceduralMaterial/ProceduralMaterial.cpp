@@ -404,8 +404,6 @@ void ProceduralMaterial::ClearCache()
         system->QueryClearCache(this);
 }
 
-void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& value);
-
 void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, const SubstanceValue& value)
 {
     Mutex::AutoLock lock(GetInputMutex());

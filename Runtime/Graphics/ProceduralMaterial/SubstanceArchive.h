@@ -18,8 +18,6 @@ public:
     SubstanceArchive(MemLabelId label, ObjectCreationMode mode);
     ~SubstanceArchive() override;
 
-    void AwakeFromLoad(AwakeFromLoadMode mode) override { Super::AwakeFromLoad(mode); }
-
     const uint8_t* GetBufferData() const { return m_PackageData.data(); }
     size_t GetBufferSize() const { return m_PackageData.size(); }
     dynamic_array<uint8_t>& GetPackageData() { return m_PackageData; }
