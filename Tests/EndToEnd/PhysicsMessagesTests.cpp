@@ -25,6 +25,29 @@ namespace
     }
     return ::testing::AssertionSuccess();
 }
+
+// Writes a data folder of the sample game's managers and the scene, plays it in batch mode and gives the
+// log; empty, with a failure recorded, when the folder cannot be written or the player fails.
+std::string PlayPhysicsLevel(PlayerSandbox& sandbox, const std::string& scene)
+{
+    std::string output;
+    if (!sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
+                                 &output))
+    {
+        ADD_FAILURE() << output;
+        return std::string();
+    }
+    if (!AddAssemblies(sandbox))
+    {
+        ADD_FAILURE() << "the assemblies could not be added";
+        return std::string();
+    }
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    return run.hung || run.exitStatus != 0 ? std::string() : ReadTextFile(log);
+}
 } // namespace
 
 TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrder)
@@ -43,17 +66,8 @@ TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrde
                          "  rigidbody\n"
                          "  boxcollider\n"
                          "  script EndToEndScripts.dll PhysicsMessageLog\n");
-    std::string output;
-    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
-                                                 "sharedassets0.assets="},
-                                        &output))
-        << output;
-    ASSERT_TRUE(AddAssemblies(sandbox));
-    const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
-    EXPECT_FALSE(run.hung);
-    ASSERT_EQ(0, run.exitStatus) << run.output;
-    const std::string written = ReadTextFile(log);
+    const std::string written = PlayPhysicsLevel(sandbox, scene);
+    ASSERT_FALSE(written.empty());
     EXPECT_TRUE(InOrder(written, {"Zone: OnTriggerEnter Crate\n", "Crate: OnTriggerEnter Zone\n", "Zone: OnTriggerExit Crate\n",
                                   "Crate: OnTriggerExit Zone\n", "Crate: OnCollisionEnter Floor relative velocity y "}));
     // The four corners of the crate's face on the floor.
@@ -100,17 +114,8 @@ TEST(PhysicsMessages, ALevelScriptQueriesPushesDrivesAndHearsContactsAndControll
                          "  boxcollider size 2 2 1\n"
                          "gameobject Director\n"
                          "  script EndToEndScripts.dll PhysicsLevelSuite\n");
-    std::string output;
-    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
-                                                 "sharedassets0.assets="},
-                                        &output))
-        << output;
-    ASSERT_TRUE(AddAssemblies(sandbox));
-    const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
-    EXPECT_FALSE(run.hung);
-    ASSERT_EQ(0, run.exitStatus) << run.output;
-    const std::string written = ReadTextFile(log);
+    const std::string written = PlayPhysicsLevel(sandbox, scene);
+    ASSERT_FALSE(written.empty());
     // The crate's top is 4 below the ray's origin; the ray along z meets the post, the walker, the crate
     // and the wall in that order; the sphere passes over the crate; the crate's face is 5 from the wall.
     EXPECT_TRUE(InOrder(written, {"ray Crate 3.95\n", "rayAll 4 Post Walker Crate Wall\n", "sphereCast Wall 11.25\n",

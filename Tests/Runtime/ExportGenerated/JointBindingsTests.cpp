@@ -30,40 +30,13 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tests/Runtime/ExportGenerated/PhysicsBindingsFixture.h"
 
 namespace
 {
-const bool s_JointPhysicsModule = AddBindingsTestModule(&kDynamicsModule);
-
-class JointBindings : public ::testing::Test
+class JointBindings : public PhysicsBindingsFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_JointPhysicsModule);
-        m_Time = Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kObjectCreateDefault);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kObjectCreateDefault));
-        m_Manager->Reset();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    void TearDown() override
-    {
-        for (Nerin::GameObject* go : m_Objects)
-            DestroyObjectHighLevel(go);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Manager);
-        DestroySingleObject(m_Time);
-    }
-    Nerin::GameObject& Node(const char* name, const Vector3f& position)
-    {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
-        go->GetComponent<Transform>().SetPosition(position);
-        m_Objects.push_back(go);
-        return *go;
-    }
     template<class T> T& Add(Nerin::GameObject& go)
     {
         std::string error;
@@ -84,10 +57,6 @@ protected:
         for (int i = 0; i < count; ++i)
             m_Manager->PhysicsFixedUpdate();
     }
-
-    Object* m_Time = nullptr;
-    PhysicsManager* m_Manager = nullptr;
-    std::vector<Nerin::GameObject*> m_Objects;
 };
 
 void* Wrap(Object& object) { return ObjectToScriptingObjectImpl(&object); }
