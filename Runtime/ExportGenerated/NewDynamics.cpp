@@ -1,8 +1,11 @@
-// Physics, Rigidbody, collider, physic material, character controller and constant force binding file. Queries with a direction refuse one not longer than
+// Physics, Rigidbody, joint, collider, physic material, character controller and constant force binding file
+// (the joints' members are in NewDynamicsJoints.cpp). Queries with a direction refuse one not longer than
 // Vector3f::epsilon before anything else (no hit, or a new empty array) and otherwise run along the
 // normalised direction, the distance unchanged. Hit records cross in the engine's own 48-byte layout;
 // their collider pointers become wrappers before a script sees them.
 
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -18,10 +21,12 @@
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NewDynamics.bindings.h"
+#include "Runtime/ExportGenerated/NewDynamicsJoints.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
@@ -410,6 +415,68 @@ static void RaycastCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, 
 static void RaycastCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f& value) { SegmentOf(self).SetCenter(value); }
 static float RaycastCollider_Get_Custom_PropLength(ScriptingObjectPtr self) { return SegmentOf(self).GetLength(); }
 static void RaycastCollider_Set_Custom_PropLength(ScriptingObjectPtr self, float value) { SegmentOf(self).SetLength(value); }
+
+// WheelCollider: the motor, brake and steer inputs, the rpm and the ground contact live in the kit's wheel
+// shape and read 0 (or no contact) without one.
+
+static_assert(sizeof(WheelHit) == 72 && offsetof(WheelHit, collider) == 64);
+static_assert(sizeof(WheelFrictionCurve) == 20);
+
+static WheelCollider& WheelOf(ScriptingObjectPtr self) { return ResolveBindingObjectOrRaise<WheelCollider>(self); }
+static void WheelCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f& value) { value = WheelOf(self).GetCenter(); }
+static void WheelCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f& value) { WheelOf(self).SetCenter(value); }
+static float WheelCollider_Get_Custom_PropRadius(ScriptingObjectPtr self) { return WheelOf(self).GetRadius(); }
+static void WheelCollider_Set_Custom_PropRadius(ScriptingObjectPtr self, float value) { WheelOf(self).SetRadius(value); }
+static float WheelCollider_Get_Custom_PropSuspensionDistance(ScriptingObjectPtr self) { return WheelOf(self).GetSuspensionDistance(); }
+static void WheelCollider_Set_Custom_PropSuspensionDistance(ScriptingObjectPtr self, float value) { WheelOf(self).SetSuspensionDistance(value); }
+static void WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring(ScriptingObjectPtr self, JointSpring& value)
+{
+    value = WheelOf(self).GetSuspensionSpring();
+}
+static void WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring(ScriptingObjectPtr self, const JointSpring& value)
+{
+    WheelOf(self).SetSuspensionSpring(value);
+}
+static float WheelCollider_Get_Custom_PropMass(ScriptingObjectPtr self) { return WheelOf(self).GetMass(); }
+static void WheelCollider_Set_Custom_PropMass(ScriptingObjectPtr self, float value) { WheelOf(self).SetMass(value); }
+static void WheelCollider_CUSTOM_INTERNAL_get_forwardFriction(ScriptingObjectPtr self, WheelFrictionCurve& value)
+{
+    value = WheelOf(self).GetForwardFriction();
+}
+static void WheelCollider_CUSTOM_INTERNAL_set_forwardFriction(ScriptingObjectPtr self, const WheelFrictionCurve& value)
+{
+    WheelOf(self).SetForwardFriction(value);
+}
+static void WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction(ScriptingObjectPtr self, WheelFrictionCurve& value)
+{
+    value = WheelOf(self).GetSidewaysFriction();
+}
+static void WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction(ScriptingObjectPtr self, const WheelFrictionCurve& value)
+{
+    WheelOf(self).SetSidewaysFriction(value);
+}
+static float WheelCollider_Get_Custom_PropMotorTorque(ScriptingObjectPtr self) { return WheelOf(self).GetMotorTorque(); }
+static void WheelCollider_Set_Custom_PropMotorTorque(ScriptingObjectPtr self, float value) { WheelOf(self).SetMotorTorque(value); }
+static float WheelCollider_Get_Custom_PropBrakeTorque(ScriptingObjectPtr self) { return WheelOf(self).GetBrakeTorque(); }
+static void WheelCollider_Set_Custom_PropBrakeTorque(ScriptingObjectPtr self, float value) { WheelOf(self).SetBrakeTorque(value); }
+static float WheelCollider_Get_Custom_PropSteerAngle(ScriptingObjectPtr self) { return WheelOf(self).GetSteerAngle(); }
+static void WheelCollider_Set_Custom_PropSteerAngle(ScriptingObjectPtr self, float value) { WheelOf(self).SetSteerAngle(value); }
+static bool WheelCollider_Get_Custom_PropIsGrounded(ScriptingObjectPtr self) { return WheelOf(self).IsGrounded(); }
+
+// The engine's contact copied up to its collider, which becomes the ground's wrapper; off the ground the
+// script's record is not touched.
+static bool WheelCollider_CUSTOM_GetGroundHit(ScriptingObjectPtr self, WheelHit& result)
+{
+    WheelHit hit;
+    if (!WheelOf(self).GetGroundHit(hit))
+        return false;
+    std::memcpy(static_cast<void*>(&result), &hit, offsetof(WheelHit, collider));
+    result.collider = nullptr;
+    if (hit.collider != nullptr)
+        mono_gc_wbarrier_generic_store(reinterpret_cast<void*>(&result.collider), ObjectToScriptingObjectImpl(hit.collider));
+    return true;
+}
+static float WheelCollider_Get_Custom_PropRpm(ScriptingObjectPtr self) { return WheelOf(self).GetRpm(); }
 
 // The texture coordinate of a hit; a missing collider is no error and gives (0, 0).
 static Vector2f RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(ScriptingObjectPtr collider, const Vector2f& barycentric,

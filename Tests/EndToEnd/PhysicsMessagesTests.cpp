@@ -1,7 +1,8 @@
 // A level written by the data-folder writer, played by the player program: a body falls through a trigger
 // onto a static floor, and the scripts on the trigger and on the body hear the trigger messages (the
 // trigger first, then the body) and the body hears its collision with the floor, carrying the floor and
-// the contact points.
+// the contact points. A second level's script casts rays and sweeps, pushes a crate into a wall, drives a
+// hinge motor and a cart's wheels, and walks a character controller into a post.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,29 @@ namespace
     }
     return ::testing::AssertionSuccess();
 }
+
+// Writes a data folder of the sample game's managers and the scene, plays it in batch mode and gives the
+// log; empty, with a failure recorded, when the folder cannot be written or the player fails.
+std::string PlayPhysicsLevel(PlayerSandbox& sandbox, const std::string& scene)
+{
+    std::string output;
+    if (!sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
+                                 &output))
+    {
+        ADD_FAILURE() << output;
+        return std::string();
+    }
+    if (!AddAssemblies(sandbox))
+    {
+        ADD_FAILURE() << "the assemblies could not be added";
+        return std::string();
+    }
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    return run.hung || run.exitStatus != 0 ? std::string() : ReadTextFile(log);
+}
 } // namespace
 
 TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrder)
@@ -42,17 +66,8 @@ TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrde
                          "  rigidbody\n"
                          "  boxcollider\n"
                          "  script EndToEndScripts.dll PhysicsMessageLog\n");
-    std::string output;
-    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
-                                                 "sharedassets0.assets="},
-                                        &output))
-        << output;
-    ASSERT_TRUE(AddAssemblies(sandbox));
-    const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
-    EXPECT_FALSE(run.hung);
-    ASSERT_EQ(0, run.exitStatus) << run.output;
-    const std::string written = ReadTextFile(log);
+    const std::string written = PlayPhysicsLevel(sandbox, scene);
+    ASSERT_FALSE(written.empty());
     EXPECT_TRUE(InOrder(written, {"Zone: OnTriggerEnter Crate\n", "Crate: OnTriggerEnter Zone\n", "Zone: OnTriggerExit Crate\n",
                                   "Crate: OnTriggerExit Zone\n", "Crate: OnCollisionEnter Floor relative velocity y "}));
     // The four corners of the crate's face on the floor.
@@ -60,4 +75,53 @@ TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrde
     // Landed once, and the floor has no script to hear it.
     EXPECT_EQ(written.find("Crate: OnCollisionEnter"), written.rfind("Crate: OnCollisionEnter")) << written;
     EXPECT_EQ(written.find("Floor:"), std::string::npos) << written;
+}
+
+TEST(PhysicsMessages, ALevelScriptQueriesPushesDrivesAndHearsContactsAndControllerHits)
+{
+    PlayerSandbox sandbox;
+    const std::string scene = sandbox.Root() + "/physicslevel.scene";
+    WriteTextFile(scene, "gameobject Floor\n"
+                         "  position 0 -0.5 0\n"
+                         "  boxcollider size 60 1 60\n"
+                         "gameobject Wall\n"
+                         "  position 0 1 12\n"
+                         "  boxcollider size 10 2 1\n"
+                         "gameobject Crate\n"
+                         "  position 0 0.55 6\n"
+                         "  rigidbody\n"
+                         "  boxcollider\n"
+                         "  script EndToEndScripts.dll PhysicsLevelSuite\n"
+                         "gameobject Door\n"
+                         "  position -10 1.5 0\n"
+                         "  rigidbody nogravity\n"
+                         "  boxcollider size 0.2 2 1\n"
+                         "  hingejoint axis 0 1 0\n"
+                         "gameobject Cart\n"
+                         "  position 10 0.6 0\n"
+                         "  rigidbody mass 1000\n"
+                         "  boxcollider size 1 0.2 1\n"
+                         "  wheelcollider center -0.4 -0.25 0.4 radius 0.4 suspension 0.3 spring 35000 4500\n"
+                         "  wheelcollider center 0.4 -0.25 0.4 radius 0.4 suspension 0.3 spring 35000 4500\n"
+                         "  wheelcollider center -0.4 -0.25 -0.4 radius 0.4 suspension 0.3 spring 35000 4500\n"
+                         "  wheelcollider center 0.4 -0.25 -0.4 radius 0.4 suspension 0.3 spring 35000 4500\n"
+                         "gameobject Walker\n"
+                         "  position 0 1.2 -5\n"
+                         "  charactercontroller\n"
+                         "  script EndToEndScripts.dll PhysicsLevelSuite\n"
+                         "gameobject Post\n"
+                         "  position 0 1 -9\n"
+                         "  boxcollider size 2 2 1\n"
+                         "gameobject Director\n"
+                         "  script EndToEndScripts.dll PhysicsLevelSuite\n");
+    const std::string written = PlayPhysicsLevel(sandbox, scene);
+    ASSERT_FALSE(written.empty());
+    // The crate's top is 4 below the ray's origin; the ray along z meets the post, the walker, the crate
+    // and the wall in that order; the sphere passes over the crate; the crate's face is 5 from the wall.
+    EXPECT_TRUE(InOrder(written, {"ray Crate 3.95\n", "rayAll 4 Post Walker Crate Wall\n", "sphereCast Wall 11.25\n",
+                                  "zero direction False 0\n", "sweep Wall 5.00\n"}));
+    for (const char* line : {"Crate: OnCollisionEnter Wall contacts ", "Walker: OnControllerColliderHit Floor controller Walker\n",
+                             "Walker: OnControllerColliderHit Post controller Walker\n", " motor reached True\n",
+                             "wheels on Floor Floor Floor Floor turning True\n", "cart moved True\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << " missing in:\n" << written;
 }

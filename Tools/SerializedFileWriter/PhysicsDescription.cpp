@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -172,6 +173,30 @@ PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istr
         out.hinges.push_back(hinge);
         return PhysicsPropertyResult::Parsed;
     }
+    if (keyword == "wheelcollider")
+    {
+        if (!out.hasRigidbody)
+        {
+            reason = "the wheel of \"" + objectName + "\" needs a rigidbody line before it";
+            return PhysicsPropertyResult::Refused;
+        }
+        SceneWheelDescription wheel;
+        for (std::string setting; words >> setting;)
+        {
+            const bool ok = setting == "radius" ? ReadNumber(words, wheel.radius) && wheel.radius > 0.0F
+                          : setting == "suspension" ? ReadNumber(words, wheel.suspensionDistance) && wheel.suspensionDistance >= 0.0F
+                          : setting == "spring" ? ReadNumber(words, wheel.spring) && ReadNumber(words, wheel.damper)
+                          : setting == "center" ? ReadVector(words, wheel.center)
+                                                : false;
+            if (!ok)
+            {
+                reason = "wheelcollider setting \"" + setting + "\" is unknown or has a malformed value";
+                return PhysicsPropertyResult::Refused;
+            }
+        }
+        out.wheels.push_back(wheel);
+        return PhysicsPropertyResult::Parsed;
+    }
     SceneColliderDescription::Kind kind;
     if (keyword == "boxcollider")
         kind = SceneColliderDescription::Box;
@@ -321,6 +346,18 @@ bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, cons
         collider->SetIsTrigger(settings.trigger);
         collider->SetMaterial(material);
         if (!store(*collider, "collider"))
+            return false;
+    }
+    for (const SceneWheelDescription& settings : description.wheels)
+    {
+        WheelCollider* wheel = static_cast<WheelCollider*>(add(ClassID(WheelCollider)));
+        if (wheel == nullptr)
+            return false;
+        wheel->SetCenter(settings.center);
+        wheel->SetRadius(settings.radius);
+        wheel->SetSuspensionDistance(settings.suspensionDistance);
+        wheel->SetSuspensionSpring(JointSpring{settings.spring, settings.damper, 0.0F});
+        if (!store(*wheel, "wheel collider"))
             return false;
     }
     if (description.hasCharacterController)

@@ -20,6 +20,11 @@
 //                        a hinge joint (anchor 0 0 0, axis 1 0 0, to the world) with anchor <x> <y> <z>,
 //                        axis <x> <y> <z> and connected <name>: the rigid body of the game object of that
 //                        name written last before this one; a game object may have several hinges.
+//   wheelcollider [<setting> <values>]...
+//                        a wheel collider (radius 1, suspension distance 0.1, spring 1 and damper 0, centre
+//                        0 0 0) with radius <r>, suspension <distance>, spring <spring> <damper> and center
+//                        <x> <y> <z>; it needs a rigid body on its game object, and a game object may have
+//                        several wheels.
 // And as an asset, "physicmaterial <name>" with indented properties: dynamicfriction, staticfriction,
 // bounciness (each one number, defaults 0.4, 0.4 and 0), frictioncombine and bouncecombine (0 average,
 // 1 minimum, 2 multiply, 3 maximum).
@@ -64,6 +69,15 @@ struct SceneHingeDescription
     std::string connected; // empty: the world
 };
 
+struct SceneWheelDescription
+{
+    Vector3f center = Vector3f(0.0F, 0.0F, 0.0F);
+    float radius = 1.0F;
+    float suspensionDistance = 0.1F;
+    float spring = 1.0F;
+    float damper = 0.0F;
+};
+
 struct ScenePhysicsDescription
 {
     bool hasRigidbody = false;
@@ -76,6 +90,7 @@ struct ScenePhysicsDescription
     bool hasCharacterController = false;
     SceneCharacterControllerDescription characterController;
     std::vector<SceneHingeDescription> hinges;
+    std::vector<SceneWheelDescription> wheels;
 };
 
 struct ScenePhysicMaterialDescription
@@ -109,7 +124,7 @@ typedef std::map<std::string, int> ScenePhysicMaterialIDs;
 // Makes the physic materials, adds them to `file` and appends them to `made`, and their IDs to `ids`.
 bool AddPhysicMaterialsToFile(const std::vector<ScenePhysicMaterialDescription>& materials, SerializedFileBuilder& file,
                               std::vector<Object*>& made, ScenePhysicMaterialIDs& ids, std::string& error);
-// Gives the game object its rigid body, colliders and hinges and adds them to `file`. False, with the
+// Gives the game object its rigid body, colliders, wheels and hinges and adds them to `file`. False, with the
 // reason, when one cannot be made or added, a collider names a material that has not been made, or a
 // hinge a game object with a rigid body that has not been written.
 bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, const ScenePhysicsDescription& description,

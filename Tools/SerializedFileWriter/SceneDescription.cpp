@@ -734,7 +734,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (keyword != "rigidbody" && keyword != "charactercontroller" && !object.physics.colliders.back().material.empty())
                 physicMaterialChecks.emplace_back(lineNumber, object.physics.colliders.back().material);
         }
-        else if (keyword == "hingejoint")
+        else if (keyword == "hingejoint" || keyword == "wheelcollider")
         {
             std::string reason;
             if (ParsePhysicsProperty(keyword, words, object.name, object.physics, reason) != PhysicsPropertyResult::Parsed)

@@ -48,8 +48,8 @@
 //                        a GUI text showing the rest of the line, with the settings given: anchor (0 to
 //                        8), alignment (0 to 2), fontsize, offset <x> <y> (pixels), color <r> <g> <b> <a>
 //                        (bytes), viewport (no value: scaled with the transform instead of pixel-correct)
-//   rigidbody, boxcollider, spherecollider, capsulecollider, hingejoint
-//                        a rigid body, colliders and hinges with their settings (PhysicsDescription.h)
+//   rigidbody, boxcollider, spherecollider, capsulecollider, hingejoint, wheelcollider
+//                        a rigid body, colliders, hinges and wheels with their settings (PhysicsDescription.h)
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
 //   windzone             a wind zone with its settings (TerrainDescription.h)

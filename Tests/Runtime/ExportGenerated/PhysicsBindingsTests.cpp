@@ -28,54 +28,33 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tests/Runtime/ExportGenerated/PhysicsBindingsFixture.h"
 
 namespace
 {
-const bool s_PhysicsModule = AddBindingsTestModule(&kDynamicsModule);
-
-class PhysicsBindings : public ::testing::Test
+class PhysicsBindings : public PhysicsBindingsFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_PhysicsModule);
-        m_Time = Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kObjectCreateDefault);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kObjectCreateDefault));
-        m_Manager->Reset();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-
+        PhysicsBindingsFixture::SetUp();
         std::string error;
-        m_WallObject = CreateGameObject("Wall", "Transform", nullptr);
-        m_WallObject->GetComponent<Transform>().SetPosition(Vector3f(0.0F, 0.0F, 10.0F));
+        m_WallObject = &Node("Wall", Vector3f(0.0F, 0.0F, 10.0F));
         m_Wall = static_cast<BoxCollider*>(AddComponent(*m_WallObject, ClassID(BoxCollider), nullptr, &error));
         ASSERT_NE(m_Wall, nullptr) << error;
         m_Wall->SetSize(Vector3f(2.0F, 2.0F, 2.0F));
-    }
-    void TearDown() override
-    {
-        if (m_BodyObject != nullptr)
-            DestroyObjectHighLevel(m_BodyObject);
-        DestroyObjectHighLevel(m_WallObject);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Manager);
-        DestroySingleObject(m_Time);
     }
     // A body with a sphere of radius 0.5 at the origin.
     Rigidbody& Body()
     {
         std::string error;
-        m_BodyObject = CreateGameObject("Ball", "Transform", nullptr);
+        m_BodyObject = &Node("Ball", Vector3f(0.0F, 0.0F, 0.0F));
         Rigidbody* body = static_cast<Rigidbody*>(AddComponent(*m_BodyObject, ClassID(Rigidbody), nullptr, &error));
         EXPECT_NE(AddComponent(*m_BodyObject, ClassID(SphereCollider), nullptr, &error), nullptr) << error;
         return *body;
     }
     std::string WallID() const { return IntToString(m_Wall->GetInstanceID()); }
 
-    Object* m_Time = nullptr;
-    PhysicsManager* m_Manager = nullptr;
     Nerin::GameObject* m_WallObject = nullptr;
     Nerin::GameObject* m_BodyObject = nullptr;
     BoxCollider* m_Wall = nullptr;
@@ -221,7 +200,7 @@ TEST_F(PhysicsBindings, ColliderMembersReachTheirCollider)
 TEST_F(PhysicsBindings, ShapeSettingsRoundTrip)
 {
     std::string error;
-    m_BodyObject = CreateGameObject("Shapes", "Transform", nullptr);
+    m_BodyObject = &Node("Shapes", Vector3f(0.0F, 0.0F, 0.0F));
     Object* sphere = AddComponent(*m_BodyObject, ClassID(SphereCollider), nullptr, &error);
     Nerin::GameObject* other = CreateGameObject("Capsule", "Transform", nullptr);
     Object* capsule = AddComponent(*other, ClassID(CapsuleCollider), nullptr, &error);
@@ -244,7 +223,7 @@ TEST_F(PhysicsBindings, ShapeSettingsRoundTrip)
 TEST_F(PhysicsBindings, ControllerSettingsAndMove)
 {
     std::string error;
-    m_BodyObject = CreateGameObject("Walker", "Transform", nullptr);
+    m_BodyObject = &Node("Walker", Vector3f(0.0F, 0.0F, 0.0F));
     Object* controller = AddComponent(*m_BodyObject, ClassID(CharacterController), nullptr, &error);
     ASSERT_NE(controller, nullptr) << error;
     ExpectChecks(CallScriptString("PhysicsScripts", "Controller", {ObjectToScriptingObjectImpl(controller)}),

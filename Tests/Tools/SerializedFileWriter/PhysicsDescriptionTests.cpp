@@ -132,3 +132,41 @@ TEST(PhysicsDescription, ParsesCharacterControllers)
         EXPECT_EQ(0u, error.find(c.error)) << c.text << " gave: " << error;
     }
 }
+
+TEST(PhysicsDescription, ParsesWheelsOnABody)
+{
+    std::vector<SceneObjectDescription> scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("gameobject Cart\n  rigidbody\n  wheelcollider radius 0.4 suspension 0.3 spring 35000 4500 center 1 -0.25 2\n"
+                                      "  wheelcollider\n",
+                                      scene, error))
+        << error;
+    ASSERT_EQ(scene.size(), 1u);
+    const std::vector<SceneWheelDescription>& wheels = scene[0].physics.wheels;
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_FLOAT_EQ(wheels[0].radius, 0.4F);
+    EXPECT_FLOAT_EQ(wheels[0].suspensionDistance, 0.3F);
+    EXPECT_FLOAT_EQ(wheels[0].spring, 35000.0F);
+    EXPECT_FLOAT_EQ(wheels[0].damper, 4500.0F);
+    EXPECT_FLOAT_EQ(wheels[0].center.z, 2.0F);
+    EXPECT_FLOAT_EQ(wheels[1].radius, 1.0F);
+    EXPECT_FLOAT_EQ(wheels[1].suspensionDistance, 0.1F);
+    EXPECT_TRUE(scene[0].physics.colliders.empty());
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"gameobject A\n  wheelcollider\n", "line 2: the wheel of \"A\" needs a rigidbody line before it"},
+        {"gameobject A\n  rigidbody\n  wheelcollider radius 0\n", "line 3: wheelcollider setting \"radius\" is unknown or has a malformed value"},
+        {"gameobject A\n  rigidbody\n  wheelcollider spring 1\n", "line 3: wheelcollider setting \"spring\" is unknown or has a malformed value"},
+        {"gameobject A\n  rigidbody\n  wheelcollider suspension -1\n", "line 3: wheelcollider setting \"suspension\" is unknown or has a malformed value"},
+        {"gameobject A\n  rigidbody\n  wheelcollider trigger\n", "line 3: wheelcollider setting \"trigger\" is unknown or has a malformed value"},
+    };
+    for (const auto& c : cases)
+    {
+        scene.clear();
+        EXPECT_FALSE(ParseSceneDescription(c.text, scene, error)) << c.text;
+        EXPECT_EQ(0u, error.find(c.error)) << c.text << " gave: " << error;
+    }
+}
