@@ -53,8 +53,7 @@ namespace NerinEngine
     public partial class Behaviour : Component {}
     public partial class RiduRerereviz : Behaviour {}
     public class Collision2D {}
-    public class BitStream {}
-    public struct NetworkMessageInfo { double m_TimeStamp; int m_Sender; int m_ViewID; }
+    public sealed class BitStream { internal IntPtr m_Ptr; }
 
     [AttributeUsage(AttributeTargets.Method, AllowMultiple = false)]
     public sealed class RPC : Attribute {}

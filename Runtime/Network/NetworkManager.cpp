@@ -58,8 +58,10 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_DebugLevel = 0;
     m_Sendrate = 15.0f;
     m_MessageQueueRunning = true;
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &NetworkManager::RPCNetworkInstantiate);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy);
     m_Peer->SetOccasionalPing(true);
     m_UseNat = false;
     m_MinimumViewIDs = 100;
@@ -309,6 +311,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
     m_SendingEnabled = 0;
     m_LevelPrefix = 0;
     m_RPCBuffer.clear();
+    m_RPCBufferUsage.clear();
     m_ServerAddress = kUnassignedSystemAddress;
     m_ServerPassword.clear();
     m_HighestPlayerID = 0;
@@ -360,6 +363,7 @@ void NetworkManager::NetworkOnApplicationQuit()
 
 void NetworkManager::NetworkUpdate()
 {
+    RegisterScriptRPCs();
     m_Packet = nullptr;
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->ReceiveIgnoreRPC();
@@ -431,6 +435,14 @@ void NetworkManager::DispatchPacket(Packet& packet)
 void NetworkManager::RegisterRPC(const char* name, RPCFunction function)
 {
     m_Peer->RegisterAsRemoteProcedureCall(name, function);
+}
+
+void NetworkManager::RegisterScriptRPCs()
+{
+    const std::vector<std::string> names = NetworkView::GetRegisteredRPCNames(m_RegisteredScriptRPCs);
+    for (const std::string& name : names)
+        RegisterRPC(name.c_str(), &NetworkView::NetworkViewRPCCallScript);
+    m_RegisteredScriptRPCs += names.size();
 }
 
 // Pings

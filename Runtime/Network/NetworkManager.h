@@ -33,6 +33,8 @@
 
 class Ping;
 class NetworkView;
+class Vector3f;
+class Quaternionf;
 struct MessageIdentifier;
 namespace Nerin { class GameObject; }
 
@@ -228,6 +230,8 @@ public:
     bool MayReceiveFromPlayer(const SystemAddress& address, int group) const;
     uint32_t GetSendingGroups() const { return m_SendingEnabled; }
 
+    // The manager whose peer that is; null for none.
+    static NetworkManager* FromPeer(const PeerInterface* peer);
     // Registers a remote-call name with the peer; the function runs on the main thread inside
     // NetworkUpdate.
     void RegisterRPC(const char* name, RPCFunction function);
@@ -268,7 +272,39 @@ public:
     static void RPCRequestViewIDBatch(RPCParameters* parameters);
     static void RPCReceiveViewIDBatch(RPCParameters* parameters);
 
-    // Remote-call buffer (server only), in call order.
+    // Remote calls. Modes: bits 0-1 the target (0 server, 1 others, 2 all, 3 one player), bit 2 buffered.
+    // Sends a call this peer makes: a server to every player (buffering it when asked), a client to its
+    // server (through the proxy when it uses one).
+    void PerformRPC(const std::string& name, int mode, BitStream& payload, const NetworkViewID& viewID, uint32_t group);
+    // Sends to every connected player but `excluded` whose sending groups hold the group; a null
+    // timestamp sends none.
+    void BroadcastRPC(const std::string& name, const BitStream& payload, PacketPriority priority,
+                      const SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+    // Sends to one player (found by the entry's address) with a timestamp.
+    void PerformRPCSpecificTarget(const std::string& name, const PlayerTable& player, const BitStream& payload, uint32_t group);
+    // The server's relay of a received call to the others, and its buffering; nothing on other peers.
+    void PeformRPCRelayAll(const std::string& name, int mode, const NetworkViewID& viewID, uint32_t group,
+                           uint64_t timestamp, const SystemAddress& sender, const BitStream& payload);
+    // The server forwards a client's call to another client.
+    void PerformRPCRelaySpecific(const std::string& name, const BitStream& payload, int player);
+
+    // Network instantiation: creates a copy of a prefab (a game object, or a component of one) here and
+    // on every peer, with fresh view IDs for its views; null (logged) when it cannot.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
+    // Creates the object an instantiation payload describes; null (logged) when it cannot.
+    Object* NetworkInstantiateImpl(BitStream& payload, const SystemAddress& sender, uint64_t timestampMs);
+    // Destroys the view's game object here and on every peer.
+    void DestroyDelayed(const NetworkViewID& viewID);
+    // Destroys every networked object a player owns (a client only its own).
+    void DestroyPlayerObjects(int playerIndex);
+    static void RPCNetworkInstantiate(RPCParameters* parameters);
+    static void RPCNetworkDestroy(RPCParameters* parameters);
+
+    // Remote-call buffer (server only), in call order. Each player may hold at most kMaxBufferedRPCsPerPlayer
+    // calls and kMaxBufferedRPCBytesPerPlayer payload bytes; further calls are relayed but not kept, with
+    // one warning per player.
+    static constexpr int kMaxBufferedRPCsPerPlayer = 4096;
+    static constexpr size_t kMaxBufferedRPCBytesPerPlayer = 1u << 20;
     void AddRPC(const std::string& name, int player, const NetworkViewID& viewID, uint32_t group, const BitStream& payload);
     // Removes the entries of player (-1 any) and view (all-zero: any) whose group bit is set in the mask;
     // a client sends the request to its server instead.
@@ -297,7 +333,8 @@ private:
     void FailedToConnect(int error);
     void StartPingThread(Ping* ping);
     static void* PingThreadEntry(void* ping);
-    static NetworkManager* FromPeer(const PeerInterface* peer);
+    // Registers the script remote-call names reported since the last time with this manager's peer.
+    void RegisterScriptRPCs();
 
     // Stored.
     int m_DebugLevel = 0;
@@ -318,6 +355,13 @@ private:
     SystemAddress m_ServerAddress;
     std::string m_ServerPassword;
     std::vector<BufferedRPC> m_RPCBuffer;
+    struct BufferUsage
+    {
+        int calls = 0;
+        size_t bytes = 0;
+        bool warned = false;
+    };
+    std::map<int, BufferUsage> m_RPCBufferUsage;
     std::vector<PlayerTable> m_Players;
     std::vector<NetworkView*> m_AllViews;
     std::vector<NetworkView*> m_SyncedViews;
@@ -341,6 +385,7 @@ private:
     std::string m_ProxyPassword;
     uint16_t m_RelayPort = 0;
     PrefabToAsset m_PrefabToAsset;
+    size_t m_RegisteredScriptRPCs = 0;
 };
 
 template<class TransferFunction>

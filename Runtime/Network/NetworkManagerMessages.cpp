@@ -574,6 +574,19 @@ void NetworkManager::MsgProxyServerInit()
 void NetworkManager::AddRPC(const std::string& name, int player, const NetworkViewID& viewID, uint32_t group,
                             const BitStream& payload)
 {
+    // Any client can ask the server to keep calls for later players: each player's share is bounded.
+    const size_t bytes = payload.GetNumberOfBytesUsed();
+    BufferUsage& usage = m_RPCBufferUsage[player];
+    if (usage.calls >= kMaxBufferedRPCsPerPlayer || usage.bytes + bytes > kMaxBufferedRPCBytesPerPlayer)
+    {
+        if (!usage.warned)
+            NetworkWarning(nullptr, "The RPC buffer of player %d is full (%d calls, %zu bytes): further calls of this player are relayed but not buffered.",
+                           player, usage.calls, usage.bytes);
+        usage.warned = true;
+        return;
+    }
+    ++usage.calls;
+    usage.bytes += bytes;
     BufferedRPC entry;
     entry.name = name;
     entry.player = player;
@@ -612,6 +625,9 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
         }
         NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
                     it->viewID.ToString().c_str(), it->player, int(it->group));
+        BufferUsage& usage = m_RPCBufferUsage[it->player];
+        usage.calls -= 1;
+        usage.bytes -= it->payload.size();
         it = m_RPCBuffer.erase(it);
         ++removed;
     }

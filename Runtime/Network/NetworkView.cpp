@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 
+#include <mutex>
+#include <string>
 #include "External/NetPeer/BitStream.h"
 #include "External/NetPeer/PeerInterface.h"
 #include "External/NetPeer/PeerTypes.h"
@@ -8,12 +10,16 @@
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/RiduRerereviz.h"
+#include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/StateSerializers.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-NERIN_IMPLEMENT_CLASS(NetworkView, nullptr, nullptr, nullptr)
+NERIN_IMPLEMENT_CLASS(NetworkView, &NetworkView::InitializeClass, nullptr, &NetworkView::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 INSTANTIATE_TEMPLATE_TRANSFER(NetworkView)
 
@@ -181,17 +187,17 @@ bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const 
 
     // Without a new-state vector the packer works without state buffers.
     BitstreamPacker packer(stream, newState, refData, refSize, false);
-    if (observed && observed->IsDerivedFrom(ClassID(Transform)))
-        return PackTransform(*static_cast<Transform*>(observed), packer);
-    if (observed)
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    int result = observed ? SerializeObserved(*observed, packer, info) : -1;
+    if (result < 0 && observed)
         ViewError(this, Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                                observed->GetClassName().c_str()));
-    return false;
+    return result > 0;
 }
 
 void NetworkView::Unpack(BitStream& stream, NetworkMessageInfo& info, int messageID)
 {
-    (void)info;
     if (messageID == kNetMsgInitialState)
     {
         m_InitialStateReceived = true;
@@ -216,12 +222,11 @@ void NetworkView::Unpack(BitStream& stream, NetworkMessageInfo& info, int messag
                           0, __FILE__, __LINE__, kLog, GetInstanceID());
         return;
     }
-    if (!observed->IsDerivedFrom(ClassID(Transform)))
+    if (SerializeObserved(*observed, packer, info) < 0)
     {
         ViewError(this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
         return;
     }
-    UnpackTransform(*static_cast<Transform*>(observed), packer);
     ViewLog(this, Format("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
     if (delta)
         m_ReceivedStateBuffer.swap(scratch);
@@ -327,4 +332,177 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
         SendState(*manager, message, initials, RELIABLE_ORDERED, true, broadcast, m_ViewID);
         m_SentStateBuffer.swap(scratch);
     }
+}
+
+// Remote calls
+
+namespace
+{
+
+// Script remote-call names as the script runtime reports them (possibly on the loading thread); each
+// manager registers the new ones with its peer on the main thread.
+std::mutex s_RPCNamesMutex;
+std::vector<std::string> s_RPCNames;
+}
+
+void NetworkView::InitializeClass()
+{
+    RegisterMonoRPC(&NetworkView::RegisterRPC);
+}
+
+void NetworkView::CleanupClass() {}
+
+void NetworkView::RegisterRPC(const char* name)
+{
+    if (!name)
+        return;
+    std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
+    for (const std::string& known : s_RPCNames)
+        if (known == name)
+            return;
+    s_RPCNames.push_back(name);
+}
+
+std::vector<std::string> NetworkView::GetRegisteredRPCNames(size_t from)
+{
+    std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
+    if (from >= s_RPCNames.size())
+        return {};
+    return std::vector<std::string>(s_RPCNames.begin() + std::ptrdiff_t(from), s_RPCNames.end());
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager || manager->GetPeerType() == kDisconnected)
+    {
+        ViewError(this, "Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (!manager->MaySend(int(m_SyncGroup)))
+    {
+        ViewInfo(this, Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()));
+        return;
+    }
+    Nerin::GameObject* object = GetGameObjectPtr();
+    if (!object)
+        return;
+    BitStream stream;
+    m_ViewID.Write(stream);
+    stream.WriteBits(uint64_t(mode & 7), kRPCModeBits);
+    const size_t header = stream.GetNumberOfBitsUsed();
+    if (!PackRPCParameters(*object, name.c_str(), stream, arguments, this))
+        return;
+    if ((mode & 3) == kRPCTargetAll)
+    {
+        (void)stream.SetReadOffset(header);
+        UnpackAndInvokeRPCMethod(*object, name.c_str(), stream, manager->GetPeer()->GetInternalID(), m_ViewID,
+                                 manager->GetTimestamp(), this);
+    }
+    manager->PerformRPC(name, mode, stream, m_ViewID, m_SyncGroup);
+}
+
+void NetworkView::RPCCallSpecificTarget(const std::string& name, int player, ScriptingArrayPtr arguments)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager || manager->GetPeerType() == kDisconnected)
+    {
+        ViewError(this, "Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (!manager->MaySend(int(m_SyncGroup)))
+    {
+        ViewInfo(this, Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()));
+        return;
+    }
+    Nerin::GameObject* object = GetGameObjectPtr();
+    if (!object)
+        return;
+    BitStream stream;
+    m_ViewID.Write(stream);
+    stream.WriteBits(uint64_t(kRPCTargetSpecific), kRPCModeBits);
+    PlayerTable target;
+    if (const PlayerTable* entry = manager->GetPlayerEntry(player))
+    {
+        stream.Write(false);
+        target = *entry;
+    }
+    else if (manager->IsClient())
+    {
+        // Another client: the server relays the call.
+        stream.Write(true);
+        stream.Write(int32_t(player));
+        if (const PlayerTable* server = manager->GetPlayerEntry(0))
+            target = *server;
+        else
+            target.playerAddress = manager->GetServerAddress();
+    }
+    else
+    {
+        ViewError(this, "Can't send RPC function because the target is not connected to the server.");
+        return;
+    }
+    if (!PackRPCParameters(*object, name.c_str(), stream, arguments, this))
+        return;
+    manager->PerformRPCSpecificTarget(name, target, stream, m_SyncGroup);
+}
+
+void NetworkView::NetworkViewRPCCallScript(RPCParameters* parameters)
+{
+    NetworkManager* manager = NetworkManager::FromPeer(parameters->recipient);
+    if (!manager || !parameters->functionName)
+        return;
+    const std::string name = parameters->functionName;
+    BitStream stream(parameters->input, (size_t(parameters->numberOfBitsOfData) + 7) / 8);
+    stream.SetWriteOffset(parameters->numberOfBitsOfData);
+    NetworkViewID viewID;
+    uint64_t mode = 0;
+    if (!viewID.Read(stream) || !stream.ReadBits(mode, kRPCModeBits))
+    {
+        manager->NetworkError(nullptr, "Received RPC '%s' without its view ID and mode; the call was dropped.", name.c_str());
+        return;
+    }
+    manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name.c_str(), int(mode),
+                        parameters->sender.ToString().c_str());
+
+    if ((mode & 3) == kRPCTargetSpecific && stream.GetNumberOfUnreadBits() > 0)
+    {
+        bool relay = false;
+        (void)stream.ReadBit(relay);
+        if (relay)
+        {
+            int32_t target = 0;
+            if (!stream.Read(target))
+            {
+                manager->NetworkError(nullptr, "Received RPC '%s' to relay without its target; the call was dropped.", name.c_str());
+                return;
+            }
+            BitStream relayed;
+            viewID.Write(relayed);
+            relayed.WriteBits(mode, kRPCModeBits);
+            relayed.Write(false);
+            relayed.WriteUnread(stream);
+            manager->PerformRPCRelaySpecific(name, relayed, int(target));
+            return;
+        }
+    }
+
+    NetworkView* view = manager->ViewIDToNetworkView(viewID);
+    if (!view)
+    {
+        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                                name.c_str(), viewID.ToString().c_str());
+        return;
+    }
+    if (!manager->MayReceiveFromPlayer(parameters->sender, int(view->GetGroup())))
+    {
+        manager->NetworkInfo(nullptr, "RPC %s is ignored since the group of the network view is disabled.", name.c_str());
+        return;
+    }
+    BitStream received(parameters->input, (size_t(parameters->numberOfBitsOfData) + 7) / 8);
+    received.SetWriteOffset(parameters->numberOfBitsOfData);
+    manager->PeformRPCRelayAll(name, int(mode), viewID, view->GetGroup(), parameters->remoteTimestamp,
+                               parameters->sender, received);
+    if (Nerin::GameObject* object = view->GetGameObjectPtr())
+        UnpackAndInvokeRPCMethod(*object, name.c_str(), stream, parameters->sender, viewID, parameters->remoteTimestamp, view);
 }

@@ -5,20 +5,24 @@
 // delta-coded against the last state sent when reliable, and applies received ones; it keeps per init
 // index whether that player is in scope and has had the initial state. Observed transforms are packed;
 // other classes are logged as unsupported. The manager's update sends the views' state at its send
-// rate and hands each received state message to its view; views carry no remote calls yet. Main thread
-// only.
+// rate and hands each received state message to its view. Views also carry the scripts' remote calls
+// (NetworkRPC.h packs and invokes them): a call names a method of the scripts on the view's game
+// object. Main thread only.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "External/NetPeer/PeerTypes.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace Nerin { class Component; }
 class BitStream;
 struct NetworkMessageInfo;
+struct RPCParameters;
 
 class NetworkView : public Behaviour
 {
@@ -77,6 +81,21 @@ public:
 
     // The last state sent and received (the references of the next messages), for the manager's sends.
     std::vector<uint8_t>& GetSentStateBuffer() { return m_SentStateBuffer; }
+
+    // A script remote call of this view: mode bits 0-1 the target (0 server, 1 others, 2 all: this peer
+    // runs it first, 3 one player), bit 2 buffered by the server. `arguments` is the managed argument
+    // array (null: none).
+    void RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments);
+    void RPCCallSpecificTarget(const std::string& name, int player, ScriptingArrayPtr arguments);
+    // The script runtime's report of a method with the RPC attribute: the name is registered with every
+    // network manager, with NetworkViewRPCCallScript as its handler. Any thread.
+    static void RegisterRPC(const char* name);
+    // The script remote-call names reported so far, in report order; `from` skips the first ones.
+    static std::vector<std::string> GetRegisteredRPCNames(size_t from);
+    // The handler of every script remote call.
+    static void NetworkViewRPCCallScript(RPCParameters* parameters);
+    static void InitializeClass();
+    static void CleanupClass();
     const std::vector<uint8_t>& GetReceivedStateBuffer() const { return m_ReceivedStateBuffer; }
     bool HasReceivedInitialState() const { return m_InitialStateReceived; }
 

@@ -1,13 +1,19 @@
-// 64-byte messages from one peer to another on 127.0.0.1, each peer serviced on its own thread: our
-// peer (the sender's caller queues messages, its service thread sends; the receiver's caller takes them
-// from Receive) against two bare ENet hosts doing the same with the library's own calls. A round sends
-// kMessages and ends when all arrived, or when nothing arrived for 100 ms (unreliable) or 5 s (reliable,
-// which a resend after a full socket buffer may delay); the figure is messages received per second.
+// 64-byte messages from one peer to another on 127.0.0.1, the receiver in a second process (forked
+// before any peer exists): our peer (the sender's caller queues messages, its service thread sends; the
+// receiver's caller takes them from Receive) against two bare ENet hosts doing the same with the
+// library's own calls. The receiver tells its port through a pipe; each round the sender asks for
+// kMessages over the pipe, sends them, and the receiver answers how many arrived: all of them, or what
+// came before nothing arrived for 100 ms (unreliable) or 5 s (reliable, which a resend after a full
+// socket buffer may delay). The figure is messages received per second.
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <memory>
+#include <poll.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <enet/enet.h>
 
@@ -46,19 +52,121 @@ int Drain(int expected, uint64_t idleMs, Poll poll)
     return received;
 }
 
+// The receiving process: `serve` starts its host and returns its port, then `round` receives one
+// round and returns the count; between rounds `idle` keeps the host serviced. Commands come on `in` (a
+// round's expected count, 0 to end), answers go to `out`.
+template <typename Serve, typename Round, typename Idle>
+[[noreturn]] void RunReceiver(int in, int out, Serve serve, Round round, Idle idle)
+{
+    const uint16_t port = serve();
+    (void)!write(out, &port, sizeof port);
+    for (;;)
+    {
+        pollfd command = { in, POLLIN, 0 };
+        if (poll(&command, 1, 1) == 0)
+        {
+            idle();
+            continue;
+        }
+        int32_t expected = 0;
+        if (read(in, &expected, sizeof expected) != sizeof expected || expected <= 0)
+            break;
+        const int32_t received = round(expected);
+        (void)!write(out, &received, sizeof received);
+    }
+    _exit(0);
+}
+
+// A forked receiver with the pipes to it; killed and reaped when it goes.
+struct Receiver
+{
+    pid_t pid = -1;
+    int toChild = -1, fromChild = -1;
+    uint16_t port = 0;
+
+    template <typename Serve, typename Round, typename Idle>
+    bool Start(Serve serve, Round round, Idle idle)
+    {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0)
+        {
+            close(down[1]);
+            close(up[0]);
+            RunReceiver(down[0], up[1], serve, round, idle);
+        }
+        close(down[0]);
+        close(up[1]);
+        toChild = down[1];
+        fromChild = up[0];
+        return pid > 0 && read(fromChild, &port, sizeof port) == sizeof port && port != 0;
+    }
+    int32_t Round(int32_t expected)
+    {
+        int32_t received = 0;
+        if (write(toChild, &expected, sizeof expected) != sizeof expected ||
+            read(fromChild, &received, sizeof received) != sizeof received)
+            return 0;
+        return received;
+    }
+    ~Receiver()
+    {
+        if (toChild >= 0)
+        {
+            const int32_t end = 0;
+            (void)!write(toChild, &end, sizeof end);
+            close(toChild);
+        }
+        if (fromChild >= 0)
+            close(fromChild);
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 void BM_PeerMessages(benchmark::State& state)
 {
     const PacketReliability reliability = state.range(0) ? RELIABLE_ORDERED : UNRELIABLE_SEQUENCED;
+    const uint64_t idleMs = reliability == RELIABLE_ORDERED ? 5000 : 100;
     SocketDescriptor socket;
     socket.hostAddress = "127.0.0.1";
-    PeerInterface server, client;
-    server.Startup(2, 0, &socket, 1);
-    server.SetMaximumIncomingConnections(2);
+    std::unique_ptr<PeerInterface> server;
+    Receiver receiver;
+    const bool started = receiver.Start(
+        [&] {
+            server = std::make_unique<PeerInterface>();
+            server->Startup(2, 0, &socket, 1);
+            server->SetMaximumIncomingConnections(2);
+            return server->GetInternalID().port;
+        },
+        [&](int expected) {
+            return Drain(expected, idleMs, [&] {
+                int n = 0;
+                while (Packet* p = server->Receive())
+                {
+                    n += p->data[0] == kIDUserPacketEnum;
+                    server->DeallocatePacket(p);
+                }
+                return n;
+            });
+        },
+        [] {});
+    if (!started)
+    {
+        state.SkipWithError("no receiving process");
+        return;
+    }
+    PeerInterface client;
     client.Startup(1, 0, &socket, 1);
-    client.Connect("127.0.0.1", server.GetInternalID().port, nullptr, 0);
+    client.Connect("127.0.0.1", receiver.port, nullptr, 0);
     SystemAddress target;
     target.SetBinaryAddress("127.0.0.1");
-    target.port = server.GetInternalID().port;
+    target.port = receiver.port;
     for (int i = 0; i < 500 && !client.IsConnected(target); ++i)
         PeerSleep(10);
     if (!client.IsConnected(target))
@@ -74,15 +182,7 @@ void BM_PeerMessages(benchmark::State& state)
             for (int i = 0; i < kMessages; ++i)
                 client.Send(message, sizeof message, HIGH_PRIORITY, reliability, 0, target, false);
         });
-        received += Drain(kMessages, reliability == RELIABLE_ORDERED ? 5000 : 100, [&] {
-            int n = 0;
-            while (Packet* p = server.Receive())
-            {
-                n += p->data[0] == kIDUserPacketEnum;
-                server.DeallocatePacket(p);
-            }
-            return n;
-        });
+        received += receiver.Round(kMessages);
         sender.join();
     }
     state.counters["messages/s"] = benchmark::Counter(double(received), benchmark::Counter::kIsRate);
@@ -93,21 +193,52 @@ BENCHMARK(BM_PeerMessages)->Arg(0)->Arg(1)->ArgName("reliable")->Unit(benchmark:
 void BM_BareENetMessages(benchmark::State& state)
 {
     const bool reliable = state.range(0) != 0;
+    const uint64_t idleMs = reliable ? 5000 : 100;
+    ENetHost* serverHost = nullptr;
+    ENetEvent event;
+    Receiver receiver;
+    const bool started = receiver.Start(
+        [&] {
+            enet_initialize();
+            ENetAddress address;
+            enet_address_set_host_ip(&address, "127.0.0.1");
+            address.port = 0;
+            serverHost = enet_host_create(&address, 2, 3, 0, 0);
+            return serverHost ? serverHost->address.port : uint16_t(0);
+        },
+        [&](int expected) {
+            return Drain(expected, idleMs, [&] {
+                int n = 0;
+                while (enet_host_service(serverHost, &event, 0) > 0)
+                {
+                    if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    {
+                        ++n;
+                        enet_packet_destroy(event.packet);
+                    }
+                }
+                return n;
+            });
+        },
+        [&] {
+            while (enet_host_service(serverHost, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+        });
+    if (!started)
+    {
+        state.SkipWithError("no receiving process");
+        return;
+    }
     enet_initialize();
+    ENetHost* clientHost = enet_host_create(nullptr, 1, 3, 0, 0);
     ENetAddress address;
     enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = 0;
-    ENetHost* serverHost = enet_host_create(&address, 2, 3, 0, 0);
-    ENetHost* clientHost = enet_host_create(nullptr, 1, 3, 0, 0);
-    address.port = serverHost->address.port;
+    address.port = receiver.port;
     ENetPeer* peer = enet_host_connect(clientHost, &address, 3, 0);
-    ENetEvent event;
     bool connected = false;
     for (int i = 0; i < 500 && !connected; ++i)
-    {
-        enet_host_service(serverHost, &event, 1);
-        connected = enet_host_service(clientHost, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
-    }
+        connected = enet_host_service(clientHost, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
     if (!connected)
     {
         state.SkipWithError("no connection");
@@ -131,25 +262,13 @@ void BM_BareENetMessages(benchmark::State& state)
                 enet_host_service(clientHost, &event, 1);
             }
         });
-        received += Drain(kMessages, reliable ? 5000 : 100, [&] {
-            int n = 0;
-            while (enet_host_service(serverHost, &event, 0) > 0)
-            {
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                {
-                    ++n;
-                    enet_packet_destroy(event.packet);
-                }
-            }
-            return n;
-        });
+        received += receiver.Round(kMessages);
         done = true;
         sender.join();
     }
     state.counters["messages/s"] = benchmark::Counter(double(received), benchmark::Counter::kIsRate);
     state.counters["delivered"] = double(received) / double(state.iterations() * kMessages);
     enet_host_destroy(clientHost);
-    enet_host_destroy(serverHost);
     enet_deinitialize();
 }
 BENCHMARK(BM_BareENetMessages)->Arg(0)->Arg(1)->ArgName("reliable")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -5,14 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "External/NetPeer/PeerInterface.h"
@@ -25,78 +20,24 @@
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
-extern char** environ;
-
 namespace
 {
-class ChildClient
+class ChildClient : public ChildProcess
 {
 public:
     explicit ChildClient(uint16_t port, const char* test = "ChildClient", const std::string& extra = "")
+        : ChildProcess(std::string("NetworkProcess.") + test, Environment(port, extra))
     {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string self = "/proc/self/exe", filter = std::string("--gtest_filter=NetworkProcess.") + test;
-        char* argv[] = { self.data(), filter.data(), nullptr };
-        std::vector<std::string> environment = { "NETWORK_CHILD_CONNECT=" + std::to_string(port) };
-        if (!extra.empty())
-            environment.push_back(extra);
-        for (char** e = environ; *e; ++e)
-            environment.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_Fd = out[0];
-        fcntl(m_Fd, F_SETFL, O_NONBLOCK);
-    }
-    ~ChildClient()
-    {
-        Kill();
-        if (m_Fd >= 0)
-            close(m_Fd);
-    }
-    void Kill()
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, SIGKILL);
-        waitpid(m_Pid, nullptr, 0);
-        m_Pid = -1;
-    }
-    // The lines the child wrote so far ("event ...", "connected", "done").
-    const std::vector<std::string>& Lines()
-    {
-        char buffer[512];
-        ssize_t got;
-        while (m_Fd >= 0 && (got = read(m_Fd, buffer, sizeof buffer)) > 0)
-            m_Pending.append(buffer, size_t(got));
-        for (size_t end; (end = m_Pending.find('\n')) != std::string::npos; m_Pending.erase(0, end + 1))
-            m_Lines.push_back(m_Pending.substr(0, end));
-        return m_Lines;
-    }
-    bool HasLine(const std::string& line)
-    {
-        for (const std::string& l : Lines())
-            if (l == line)
-                return true;
-        return false;
     }
 
 private:
-    pid_t m_Pid = -1;
-    int m_Fd = -1;
-    std::string m_Pending;
-    std::vector<std::string> m_Lines;
+    static std::vector<std::string> Environment(uint16_t port, const std::string& extra)
+    {
+        std::vector<std::string> environment = { "NETWORK_CHILD_CONNECT=" + std::to_string(port) };
+        if (!extra.empty())
+            environment.push_back(extra);
+        return environment;
+    }
 };
 }
 

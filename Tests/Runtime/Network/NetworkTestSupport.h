@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "External/NetPeer/PeerTypes.h"
@@ -41,3 +42,32 @@ bool PumpUntil(std::initializer_list<Pumped> managers, const std::function<bool(
 std::vector<uint8_t> BuildBits(const std::string& lines);
 
 SystemAddress Loopback(uint16_t port);
+
+// A copy of this test program running one test (--gtest_filter) with extra environment variables: its
+// standard output is read line by line, lines can be written to its standard input, and it is killed
+// when the object goes.
+class ChildProcess
+{
+public:
+    ChildProcess(const std::string& testFilter, const std::vector<std::string>& environment);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    void Kill();
+    // The lines the child wrote so far.
+    const std::vector<std::string>& Lines();
+    bool HasLine(const std::string& line);
+    // Writes one line (a newline is added) to the child's standard input.
+    void Send(const std::string& line);
+
+private:
+    pid_t m_Pid = -1;
+    int m_Out = -1;
+    int m_In = -1;
+    std::string m_Pending;
+    std::vector<std::string> m_Lines;
+};
+
+// In a child: the next whole line on standard input, without waiting; false when none is there yet.
+bool ReadParentLine(std::string& line);
