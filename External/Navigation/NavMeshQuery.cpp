@@ -221,6 +221,7 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     startNode->pidx = 0;
     startNode->cost = 0;
     startNode->total = h;
+    startNode->heuristic = h;
     startNode->id = startRef;
     startNode->flags = DT_NODE_OPEN;
     m_openList->push(startNode);
@@ -315,6 +316,14 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 }
                 else
                     QCopy3(neighbourNode->pos, left);
+                // The heuristic depends only on the polygon and the end position: once per node.
+                neighbourNode->heuristic = 0.0f;
+                if (neighbourRef != m_query.endRef)
+                {
+                    float closest[3];
+                    closestPointOnPoly(neighbourRef, m_query.endPos, closest);
+                    neighbourNode->heuristic = QDist3(m_query.endPos, closest) * kHScale;
+                }
             }
 
             const float stepCost = bestNode->cost + QDist3(bestNode->pos, neighbourNode->pos) * bestFactor;
@@ -327,9 +336,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             else
             {
                 cost = stepCost;
-                float closest[3];
-                closestPointOnPoly(neighbourRef, m_query.endPos, closest);
-                heuristic = QDist3(m_query.endPos, closest) * kHScale;
+                heuristic = neighbourNode->heuristic;
             }
             if (heuristic < m_query.lastBestNodeCost)
             {

@@ -52,6 +52,8 @@ struct dtNode
     float pos[3];
     float cost;
     float total;
+    // The path search's heuristic of the node's polygon, computed once when the node is first reached.
+    float heuristic;
     unsigned int pidx : 30;
     unsigned int flags : 2;
     dtPolyRef id;
