@@ -35,6 +35,32 @@ bool ReadFinite(std::istringstream& words, float& value)
 
 const float kDegreesToRadians = 3.14159265F / 180.0F;
 
+// The bytes `write` transfers, with the allocator as the transfer's user data (the constants' links).
+template<class Write>
+SerializationByteArray StoredBytes(gaitrix::memory::Allocator& allocator, Write write)
+{
+    SerializationByteArray bytes;
+    MemoryCacheWriter writer(bytes);
+    StreamedBinaryWrite<false> out;
+    out.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    out.GetCachedWriter().InitWrite(writer);
+    out.SetUserData(&allocator);
+    write(out);
+    out.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+// The object read from the bytes by its own transfer, which must take them all.
+bool ReadBack(Object& object, const SerializationByteArray& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<false> in;
+    CachedReader& cache = in.Init(kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(in);
+    return !cache.IsOutOfBounds() && cache.End() == bytes.size();
+}
+
 // The controller stored as the loader reads it: name, blob size, constant, names, no clips, padding.
 bool LoadController(AnimatorController& controller, const std::string& name, gaitrix::animation::ControllerConstant& constant,
                     gaitrix::memory::Allocator& allocator, TOSVector& names)
@@ -42,30 +68,18 @@ bool LoadController(AnimatorController& controller, const std::string& name, gai
     BlobBuffer blob;
     BlobWrite sizer(blob, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
     sizer.Transfer(constant, "Base");
-    SerializationByteArray bytes;
-    MemoryCacheWriter writer(bytes);
-    StreamedBinaryWrite<false> out;
-    out.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    out.GetCachedWriter().InitWrite(writer);
-    out.SetUserData(&allocator);
-    std::string storedName = name;
-    uint32_t size = uint32_t(blob.size());
-    RuntimeAnimatorController::AnimationClipVector clips;
-    out.Transfer(storedName, "m_Name");
-    out.Transfer(size, "m_ControllerSize");
-    out.Transfer(constant, "m_Controller");
-    out.Transfer(names, "m_TOS");
-    out.Transfer(clips, "m_AnimationClips");
-    out.Align();
-    out.GetCachedWriter().CompleteWriting();
-
-    MemoryCacheReader cacher(bytes);
-    StreamedBinaryRead<false> in;
-    CachedReader& cache = in.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    controller.VirtualRedirectTransfer(in);
-    const bool ok = !cache.IsOutOfBounds() && cache.End() == bytes.size();
-    return ok && controller.GetAsset() != nullptr;
+    const SerializationByteArray bytes = StoredBytes(allocator, [&](StreamedBinaryWrite<false>& out) {
+        std::string storedName = name;
+        uint32_t size = uint32_t(blob.size());
+        RuntimeAnimatorController::AnimationClipVector clips;
+        out.Transfer(storedName, "m_Name");
+        out.Transfer(size, "m_ControllerSize");
+        out.Transfer(constant, "m_Controller");
+        out.Transfer(names, "m_TOS");
+        out.Transfer(clips, "m_AnimationClips");
+        out.Align();
+    });
+    return ReadBack(controller, bytes) && controller.GetAsset() != nullptr;
 }
 
 // Per game object one quaternion curve through its keys, linear between them, sampled at 30 Hz into a
@@ -135,52 +149,32 @@ AnimationClip* MakeAnimatorClip(const SceneAnimatorClipDescription& description,
 
     // The loader reserves the stored size before reading the muscle clip; its stored bytes are more than
     // it takes in memory.
-    SerializationByteArray muscleBytes;
-    {
-        MemoryCacheWriter writer(muscleBytes);
-        StreamedBinaryWrite<false> out;
-        out.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-        out.GetCachedWriter().InitWrite(writer);
-        out.SetUserData(&allocator);
+    const SerializationByteArray muscleBytes = StoredBytes(allocator, [&](StreamedBinaryWrite<false>& out) { out.Transfer(*constant, "m_MuscleClip"); });
+    const SerializationByteArray bytes = StoredBytes(allocator, [&](StreamedBinaryWrite<false>& out) {
+        std::string name = description.name;
+        int32_t genericType = 2;
+        bool compressed = false;
+        int32_t none = 0;
+        int32_t wrapMode = 0;
+        float rate = sampleRate;
+        AABB bounds;
+        uint32_t size = uint32_t(muscleBytes.size());
+        out.Transfer(name, "m_Name");
+        out.Transfer(genericType, "m_AnimationType");
+        out.Transfer(compressed, "m_Compressed");
+        out.Align();
+        for (const char* curves : {"m_RotationCurves", "m_CompressedRotationCurves", "m_PositionCurves", "m_ScaleCurves", "m_FloatCurves"})
+            out.Transfer(none, curves);
+        out.Transfer(rate, "m_SampleRate");
+        out.Transfer(wrapMode, "m_WrapMode");
+        out.Transfer(bounds, "m_Bounds");
+        out.Transfer(size, "m_MuscleClipSize");
         out.Transfer(*constant, "m_MuscleClip");
-        out.GetCachedWriter().CompleteWriting();
-    }
-    SerializationByteArray bytes;
-    MemoryCacheWriter writer(bytes);
-    StreamedBinaryWrite<false> out;
-    out.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    out.GetCachedWriter().InitWrite(writer);
-    out.SetUserData(&allocator);
-    std::string name = description.name;
-    int32_t genericType = 2;
-    bool compressed = false;
-    int32_t none = 0;
-    int32_t wrapMode = 0;
-    float rate = sampleRate;
-    AABB bounds;
-    uint32_t size = uint32_t(muscleBytes.size());
-    out.Transfer(name, "m_Name");
-    out.Transfer(genericType, "m_AnimationType");
-    out.Transfer(compressed, "m_Compressed");
-    out.Align();
-    for (const char* curves : {"m_RotationCurves", "m_CompressedRotationCurves", "m_PositionCurves", "m_ScaleCurves", "m_FloatCurves"})
-        out.Transfer(none, curves);
-    out.Transfer(rate, "m_SampleRate");
-    out.Transfer(wrapMode, "m_WrapMode");
-    out.Transfer(bounds, "m_Bounds");
-    out.Transfer(size, "m_MuscleClipSize");
-    out.Transfer(*constant, "m_MuscleClip");
-    out.Transfer(none, "m_Events");
-    out.GetCachedWriter().CompleteWriting();
-
+        out.Transfer(none, "m_Events");
+    });
     AnimationClip* object = CreateObjectFromCode<AnimationClip>(kDefaultAwakeFromLoad);
     made.push_back(object);
-    MemoryCacheReader cacher(bytes);
-    StreamedBinaryRead<false> in;
-    CachedReader& cache = in.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    object->VirtualRedirectTransfer(in);
-    if (cache.IsOutOfBounds() || cache.End() != bytes.size() || object->GetRuntimeAsset() == nullptr)
+    if (!ReadBack(*object, bytes) || object->GetRuntimeAsset() == nullptr)
     {
         error = "the animator clip \"" + description.name + "\" could not be stored";
         return nullptr;

@@ -250,15 +250,7 @@ struct HumanRig
 
     HumanRig()
     {
-        for (const avatartest::Node& node : avatartest::MinimalHumanoid())
-            objects[node.name] = node.parent == nullptr ? CreateGameObject(node.name, "Transform", "Animator", nullptr) : CreateGameObject(node.name, "Transform", nullptr);
-        for (const avatartest::Node& node : avatartest::MinimalHumanoid())
-        {
-            Transform& t = *objects[node.name]->QueryTransform();
-            if (node.parent != nullptr)
-                t.SetParent(objects[node.parent]->QueryTransform());
-            t.SetLocalPosition(Vector3f(node.x, node.y, node.z));
-        }
+        objects = avatartest::MakeMinimalHumanoid("Animator");
         AvatarBuilder::Options options;
         options.avatarType = kHumanoid;
         options.includeAllTransforms = true;

@@ -3,9 +3,14 @@
 // tests: the fifteen required bones under "Root", each transform named as its bone, two fingers of the
 // left hand and a prop, with the description that maps them.
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 
 namespace avatartest
 {
@@ -73,4 +78,21 @@ inline HumanDescription MinimalDescription()
     return d;
 }
 
+
+// The game objects of MinimalHumanoid placed as it lists them, by name; "Root" also has the component
+// named (or none for null). The caller destroys "Root" with its children.
+inline std::map<std::string, Nerin::GameObject*> MakeMinimalHumanoid(const char* rootComponent)
+{
+    std::map<std::string, Nerin::GameObject*> objects;
+    for (const Node& node : MinimalHumanoid())
+        objects[node.name] = CreateGameObject(node.name, "Transform", node.parent == nullptr ? rootComponent : nullptr, nullptr);
+    for (const Node& node : MinimalHumanoid())
+    {
+        Transform& t = *objects[node.name]->QueryTransform();
+        if (node.parent != nullptr)
+            t.SetParent(objects[node.parent]->QueryTransform());
+        t.SetLocalPosition(Vector3f(node.x, node.y, node.z));
+    }
+    return objects;
+}
 }  // namespace avatartest
