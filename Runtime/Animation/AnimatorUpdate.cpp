@@ -101,8 +101,9 @@ void Animator::FKStep()
     {
         m_AvatarOutput->m_TargetX.t = m_AvatarOutput->m_TargetX.t * scale;
         TargetMatch(m_MustCompleteMatch);
-        m_MustCompleteMatch = false;
     }
+    // The request is the next step's, matched or not.
+    m_MustCompleteMatch = false;
     m_DeltaPosition = ToVector(math::quatMulVec(rootRotation, m_AvatarOutput->m_DX.t * scale));
     m_DeltaRotation = ToQuaternion(math::normalise(m_AvatarOutput->m_DX.q));
     EvaluateAvatarX(*m_AvatarConstant, *m_AvatarInput, *m_AvatarOutput, *m_AvatarMemory, *m_AvatarWorkspace);
