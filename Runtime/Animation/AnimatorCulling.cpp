@@ -108,9 +108,11 @@ void Animator::SetVisibleRenderers(bool visible)
 
 // Seen again while playing: this animator alone is updated with the frame's delta time, so that it shows
 // its present pose in the frame that shows it. The FK pass runs only while it is still to evaluate first.
+// Only a bound animator catches up: binding here would collect the renderers afresh while one of them is
+// calling back.
 void Animator::CatchUpWhenSeen(bool wasVisible)
 {
-    if (wasVisible || !m_Visible || !IsWorldPlaying() || m_AvatarMemory == nullptr)
+    if (wasVisible || !m_Visible || !IsWorldPlaying() || !IsInitialize())
         return;
     const bool firstEvaluation = m_AvatarMemory->m_FirstEval;
     m_AvatarMemory->m_FirstEval = true;
