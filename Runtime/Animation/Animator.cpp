@@ -16,7 +16,7 @@ IMPLEMENT_OBJECT_SERIALIZE(Animator)
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_CullingMode(kCullingBasedOnRenderers), m_ApplyRootMotion(true), m_AnimatePhysics(false), m_DeltaPosition(0.0F, 0.0F, 0.0F),
       m_DeltaRotation(0.0F, 0.0F, 0.0F, 1.0F), m_PivotPosition(0.0F, 0.0F, 0.0F), m_TargetPosition(0.0F, 0.0F, 0.0F),
-      m_TargetRotation(0.0F, 0.0F, 0.0F, 1.0F), m_MatchStartTime(-1.0F), m_MatchPosition(0.0F, 0.0F, 0.0F), m_MatchRotation(0.0F, 0.0F, 0.0F, 1.0F), m_MustCompleteMatch(false), m_ManagerIndex{-1, -1}, m_Speed(1.0F),
+      m_TargetRotation(0.0F, 0.0F, 0.0F, 1.0F), m_MatchStartTime(-1.0F), m_MatchPosition(0.0F, 0.0F, 0.0F), m_MatchRotation(0.0F, 0.0F, 0.0F, 1.0F), m_MustCompleteMatch(false), m_ManagerIndex{-1, -1}, m_Visible(false), m_ContainedRenderers(MemLabelId(kMemDynamicArrayId)), m_Speed(1.0F),
       m_ForceStateTime(false), m_ForcedStateTime(0.0F), m_LogWarnings(true), m_AvatarPlayback(label), m_RecorderMode(kRecorderNormal), m_PlaybackDeltaTime(0.0F), m_PlaybackTime(0.0F),
       m_RecordedAvatar(nullptr), m_RecordedController(nullptr), m_RecordedSize(0),
       m_Allocator(label), m_AvatarConstant(nullptr), m_AvatarInput(nullptr), m_AvatarMemory(nullptr), m_AvatarWorkspace(nullptr),
@@ -36,6 +36,10 @@ namespace
 {
 void AnimatorClearObject(void* receiver, int, MessageData&) { static_cast<Animator*>(static_cast<Object*>(receiver))->ClearObject(); }
 void AnimatorTransformChanged(void* receiver, int, MessageData& data) { static_cast<Animator*>(static_cast<Object*>(receiver))->TransformChanged(data.data.intValue); }
+void AnimatorDidAddComponent(void* receiver, int, MessageData& data)
+{
+    static_cast<Animator*>(static_cast<Object*>(receiver))->OnAddComponent(static_cast<Nerin::Component*>(data.data.pointer));
+}
 }
 
 void Animator::InitializeClass()
@@ -43,6 +47,7 @@ void Animator::InitializeClass()
     Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kTransformChanged, &AnimatorTransformChanged, kMessageParamInt);
     Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &AnimatorClearObject, kMessageParamNone);
     Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAvatar, &AnimatorClearObject, kMessageParamNone);
+    Nerin::GameObject::RegisterMessageHandler(ClassID(Animator), kDidAddComponent, &AnimatorDidAddComponent, ClassID(Component));
     AnimatorManager::InitializeClass();
     // Name hashes share the core library's CRC-32 table.
     gaitrix::crc32::Initialize();

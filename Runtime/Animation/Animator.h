@@ -7,11 +7,11 @@
 // compact block, released by the assets' change messages); AnimatorParameters.cpp the parameters,
 // layer and state queries; AnimatorUpdate.cpp the two update passes (jobs on the job scheduler, the
 // main thread's messages and moves between them) and recording with in-place playback; AnimatorIK.cpp
-// the IK goals, look-at, body and root set by scripts and the target-matching requests. Queries on an
-// animator that is not bound answer neutral values. Visibility culling and the matching step are not
-// part of the build: every bound animator is written, and a requested match is stored and reported but
-// does not steer the root. Main thread only, except the update's jobs (one per animator, each touching
-// only its animator's own data and bound transforms).
+// the IK goals, look-at, body and root set by scripts, the target-matching requests and the matching
+// step that steers the root motion onto a match; AnimatorCulling.cpp the visibility culling by the
+// renderers below the animator. Queries on an animator that is not bound answer neutral values. Main
+// thread only, except the update's jobs (one per animator, each touching only its animator's own data and
+// bound transforms).
 
 #include <cstdint>
 #include <string>
@@ -59,7 +59,9 @@ class AnimationClip;
 class Avatar;
 class AnimatorController;
 class RuntimeAnimatorController;
+class Renderer;
 class Transform;
+namespace Nerin { class Component; }
 
 class Animator : public Behaviour
 {
@@ -156,6 +158,25 @@ public:
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
 
     int GetCullingMode() const { return m_CullingMode; }
+    // A changed mode is stored; on an active game object the renderers are collected afresh.
+    void SetCullingMode(CullingMode mode);
+
+    // Visibility culling: with culling mode 1 the animator watches the first renderer of each game object
+    // of its hierarchy and is retargeted, solved and written only while one of them is visible; becoming
+    // visible while the world plays catches up at once (an update of this animator alone). With mode 0
+    // it is always visible and watches nothing.
+    void InitializeVisibilityCulling();
+    static void AnimatorVisibilityCallback(void* animator, void* renderer, int kind);
+    void SetVisibleRenderers(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    void RecomputeContainedRenderersRecurse(Transform& transform);
+    void ClearContainedRenderers();
+    // Out of the list (the last entry moved into its place); its callback is left as it is.
+    void RemoveContainedRenderer(Renderer* renderer);
+    bool IsAnyRendererVisible() const;
+    const dynamic_array<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
+    // A renderer added to the animator's game object: the renderers are collected afresh.
+    void OnAddComponent(Nerin::Component* component);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetAnimatePhysics() const { return m_AnimatePhysics; }
@@ -253,7 +274,6 @@ public:
     float GetLeftFeetBottomHeight() const;
     float GetRightFeetBottomHeight() const;
     Transform* GetBoneTransform(int humanBone) const;
-    void SetCullingMode(CullingMode mode) { m_CullingMode = mode; }
 
     // Target matching: moves a body part (0 root, 1 body, 2 to 5 the goals) onto a point over a window of
     // layer 0's current state; the matching itself runs in the FK step.
@@ -355,6 +375,8 @@ private:
     void ApplyOnAnimatorIK(int layer);
     void ApplySkeletonPose();
     void Record(float deltaTime);
+    void TargetMatch(bool complete);
+    void CatchUpWhenSeen(bool wasVisible);
     bool SupportsOnAnimatorMove() const;
     static void* FKStepStatic(void* animator);
     static void* RetargetStepStatic(void* animator);
@@ -378,6 +400,8 @@ private:
     Quaternionf m_MatchRotation;
     bool m_MustCompleteMatch;
     int m_ManagerIndex[2];
+    bool m_Visible;
+    dynamic_array<Renderer*> m_ContainedRenderers;
     float m_Speed;
     bool m_ForceStateTime;
     float m_ForcedStateTime;

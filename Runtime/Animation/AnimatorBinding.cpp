@@ -140,6 +140,7 @@ void Animator::CreateObject()
         m_AvatarMemory->m_AvatarX.t = math::float4(p.x, p.y, p.z, 0.0F);
         m_AvatarMemory->m_AvatarX.q = math::float4(q.x, q.y, q.z, q.w);
     }
+    InitializeVisibilityCulling();
 }
 
 void Animator::ClearSkeletonMask()
@@ -367,6 +368,7 @@ void Animator::ClearObject()
     m_AvatarConstant = nullptr;
     m_ControllerConstant = nullptr;
     m_AvatarMemorySize = 0;
+    ClearContainedRenderers();
     m_AvatarUser.Clear();
     m_ControllerUser.Clear();
 }

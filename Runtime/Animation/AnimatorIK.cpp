@@ -1,11 +1,12 @@
 // What scripts do to a bound animator besides parameters: the IK goals and the look-at in the output
-// human pose, the body and root, feet and pivot, the transforms of human bones, and target matching
-// requests (the matching itself runs in the FK step).
+// human pose, the body and root, feet and pivot, the transforms of human bones, target matching requests
+// and the matching step that the FK step runs on a worker.
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorTargetMatch.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -14,6 +15,7 @@
 #include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/human/HumanPose.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
+#include "Runtime/gaitrix/statemachine/StateMachine.h"
 
 namespace
 {
@@ -316,4 +318,70 @@ Quaternionf Animator::GetTargetRotation() const
     if (target < 2 || target > 5)
         return m_TargetRotation;
     return QuaternionOf(math::normalise(math::quatMul(Float4Of(m_TargetRotation), GoalOrientationOffset(target - 2))));
+}
+
+void SteerRootMotionOntoMatch(const math::xform& root, math::xform& step, float humanScale, const math::xform& target, const math::float4& matchPosition,
+                              const math::float4& matchRotation, const math::float4& positionWeights, float rotationWeight)
+{
+    // Where the root will be after this step.
+    const math::float4 q = math::normalise(math::quatMul(root.q, step.q));
+    const math::float4 p = root.t + math::quatMulVec(root.q, step.t * humanScale * root.s);
+    const math::float4 inverse = math::quatConj(q);
+    const math::float4 stepRotation = step.q;
+
+    math::float4 c = (math::quatMulVec(inverse, matchPosition - p) - target.t) * (1.0F / humanScale);
+    c = math::xyz0(c * positionWeights * step.s);
+    step.t = step.t + math::quatMulVec(stepRotation, c);
+
+    math::float4 z = math::quatMul(math::normalise(math::quatMul(inverse, matchRotation)), math::quatConj(target.q));
+    if (z.w < 0.0F)
+        z = -z;
+    const math::float4 identity = math::quatIdentity();
+    const math::float4 blend = math::normalise(identity + (z - identity) * rotationWeight);
+    step.q = math::normalise(math::quatMul(stepRotation, blend));
+}
+
+void Animator::TargetMatch(bool complete)
+{
+    if (!IsInitialize() || !IsMatchingTarget() || !m_AvatarConstant->IsHuman())
+        return;
+    // Layer 0's current state, read without the layer check's log: this runs on a worker.
+    float time = 0.0F;
+    float duration = 1.0F;
+    if (m_ControllerConstant->m_LayerCount > 0)
+    {
+        const uint32_t machine = m_ControllerConstant->m_HumanLayerArray[0]->m_StateMachineIndex;
+        const gaitrix::animation::ControllerMemory& controller = *m_AvatarMemory->m_ControllerMemory;
+        const gaitrix::statemachine::StateMachineMemory* memory = machine < controller.m_StateMachineCount ? controller.m_StateMachineMemory[machine].Get() : nullptr;
+        if (memory != nullptr && memory->m_CurrentStateIndex < memory->m_StateMemoryCount)
+        {
+            const gaitrix::statemachine::StateMemory& state = *memory->m_StateMemoryArray[memory->m_CurrentStateIndex];
+            time = state.m_PreviousTime;
+            duration = state.m_Duration;
+        }
+    }
+    if (time < m_MatchStartTime)
+        return;
+    const float remaining = std::max(m_AvatarInput->m_TargetTime - time, 0.0F);
+    const float share = remaining != 0.0F ? m_AvatarInput->m_DeltaTime / duration / remaining : 1.0F;
+    const int target = m_AvatarInput->m_TargetIndex;
+    math::xform targetX = m_AvatarOutput->m_TargetX;
+    float weight = std::min(std::max(share, 0.0F), 1.0F);
+    if (complete)
+    {
+        weight = 1.0F;
+        if (target == 1)
+            targetX = m_AvatarOutput->m_HumanPose->m_RootX;
+        else if (target >= 2 && target <= 5)
+            targetX = m_AvatarOutput->m_HumanPose->m_GoalArray[target - 2].m_X;
+        else
+            targetX = math::xform();
+    }
+    if (target >= 2 && target <= 5)
+        targetX.q = math::normalise(math::quatMul(targetX.q, GoalOrientationOffset(target - 2)));
+    const Vector3f& weights = m_MatchTargetMask.positionXYZWeight;
+    SteerRootMotionOntoMatch(m_AvatarMemory->m_AvatarX, m_AvatarOutput->m_DX, m_AvatarConstant->m_Human->m_Scale, targetX, Float4Of(m_MatchPosition),
+                             Float4Of(m_MatchRotation), math::float4(weights.x, weights.y, weights.z, 0.0F) * weight, m_MatchTargetMask.rotationWeight * weight);
+    if (weight >= 1.0F)
+        m_MatchStartTime = -1.0F;
 }

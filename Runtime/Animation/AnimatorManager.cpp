@@ -7,18 +7,18 @@ namespace
 {
 AnimatorManager* s_Manager = nullptr;
 
-// Without a time manager no time passes.
-float FrameDeltaTime()
-{
-    TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetDeltaTime() : 0.0F;
-}
-
 float FixedDeltaTime()
 {
     TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetFixedDeltaTime() : 0.0F;
 }
+}
+
+// Without a time manager no time passes.
+float AnimatorFrameDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0F;
 }
 
 AnimatorManager::AnimatorManager() : m_Animators(MemLabelId(kMemDynamicArrayId)), m_FixedAnimators(MemLabelId(kMemDynamicArrayId)) {}
@@ -79,14 +79,14 @@ void AnimatorManager::FixedUpdateRetargetIKWrite()
 
 void AnimatorManager::UpdateFKMove()
 {
-    const float dt = FrameDeltaTime();
+    const float dt = AnimatorFrameDeltaTime();
     if (!m_Animators.empty() && dt != 0.0F)
         Animator::UpdateAvatars(m_Animators.data(), int(m_Animators.size()), dt, true, false);
 }
 
 void AnimatorManager::UpdateRetargetIKWrite()
 {
-    const float dt = FrameDeltaTime();
+    const float dt = AnimatorFrameDeltaTime();
     if (!m_Animators.empty() && dt != 0.0F)
         Animator::UpdateAvatars(m_Animators.data(), int(m_Animators.size()), dt, false, true);
 }

@@ -38,3 +38,5 @@ private:
 
 AnimatorManager& GetAnimatorManager();
 AnimatorManager* GetAnimatorManagerPtr();
+// The frame's delta time the animators run with; 0 without a time manager.
+float AnimatorFrameDeltaTime();

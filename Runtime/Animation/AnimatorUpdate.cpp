@@ -98,7 +98,12 @@ void Animator::FKStep()
     const bool human = m_AvatarConstant->IsHuman();
     const float scale = human ? m_AvatarConstant->m_Human->m_Scale : 1.0F;
     if (human)
+    {
         m_AvatarOutput->m_TargetX.t = m_AvatarOutput->m_TargetX.t * scale;
+        TargetMatch(m_MustCompleteMatch);
+    }
+    // The request is the next step's, matched or not.
+    m_MustCompleteMatch = false;
     m_DeltaPosition = ToVector(math::quatMulVec(rootRotation, m_AvatarOutput->m_DX.t * scale));
     m_DeltaRotation = ToQuaternion(math::normalise(m_AvatarOutput->m_DX.q));
     EvaluateAvatarX(*m_AvatarConstant, *m_AvatarInput, *m_AvatarOutput, *m_AvatarMemory, *m_AvatarWorkspace);
@@ -219,17 +224,17 @@ void Animator::Record(float deltaTime)
 
 void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove, bool doRetargetIKWrite)
 {
-    auto bound = [&]() {
+    auto bound = [&](bool visibleOnly) {
         std::vector<Animator*> list;
         list.reserve(size_t(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
-            if (animators[i] != nullptr && animators[i]->Prepare())
+            if (animators[i] != nullptr && animators[i]->Prepare() && (!visibleOnly || animators[i]->m_Visible))
                 list.push_back(animators[i]);
         return list;
     };
     if (doFKMove)
     {
-        const std::vector<Animator*> list = bound();
+        const std::vector<Animator*> list = bound(false);
         for (Animator* animator : list)
             animator->InitStep(deltaTime);
         RunJobs(list, &Animator::FKStepStatic);
@@ -238,8 +243,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     }
     if (!doRetargetIKWrite)
         return;
-    // Every bound animator is written: visibility culling is not part of the build.
-    const std::vector<Animator*> update = bound();
+    // Animators culled by their renderers move but are neither retargeted nor written.
+    const std::vector<Animator*> update = bound(true);
     std::vector<Animator*> human;
     int layers = 0;
     for (Animator* animator : update)

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <map>
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/ClipBuilders.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
@@ -11,6 +14,11 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/gaitrix/animation/Avatar.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
+#include "Runtime/gaitrix/animation/Clip.h"
+#include "Runtime/gaitrix/animation/MuscleClip.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/gaitrix/generic/ReservedKeywords.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
@@ -27,6 +35,32 @@ bool ReadFinite(std::istringstream& words, float& value)
 
 const float kDegreesToRadians = 3.14159265F / 180.0F;
 
+// The bytes `write` transfers, with the allocator as the transfer's user data (the constants' links).
+template<class Write>
+SerializationByteArray StoredBytes(gaitrix::memory::Allocator& allocator, Write write)
+{
+    SerializationByteArray bytes;
+    MemoryCacheWriter writer(bytes);
+    StreamedBinaryWrite<false> out;
+    out.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    out.GetCachedWriter().InitWrite(writer);
+    out.SetUserData(&allocator);
+    write(out);
+    out.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+// The object read from the bytes by its own transfer, which must take them all.
+bool ReadBack(Object& object, const SerializationByteArray& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<false> in;
+    CachedReader& cache = in.Init(kNoTransferInstructionFlags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(in);
+    return !cache.IsOutOfBounds() && cache.End() == bytes.size();
+}
+
 // The controller stored as the loader reads it: name, blob size, constant, names, no clips, padding.
 bool LoadController(AnimatorController& controller, const std::string& name, gaitrix::animation::ControllerConstant& constant,
                     gaitrix::memory::Allocator& allocator, TOSVector& names)
@@ -34,33 +68,122 @@ bool LoadController(AnimatorController& controller, const std::string& name, gai
     BlobBuffer blob;
     BlobWrite sizer(blob, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
     sizer.Transfer(constant, "Base");
-    SerializationByteArray bytes;
-    MemoryCacheWriter writer(bytes);
-    StreamedBinaryWrite<false> out;
-    out.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    out.GetCachedWriter().InitWrite(writer);
-    out.SetUserData(&allocator);
-    std::string storedName = name;
-    uint32_t size = uint32_t(blob.size());
-    RuntimeAnimatorController::AnimationClipVector clips;
-    out.Transfer(storedName, "m_Name");
-    out.Transfer(size, "m_ControllerSize");
-    out.Transfer(constant, "m_Controller");
-    out.Transfer(names, "m_TOS");
-    out.Transfer(clips, "m_AnimationClips");
-    out.Align();
-    out.GetCachedWriter().CompleteWriting();
-
-    MemoryCacheReader cacher(bytes);
-    StreamedBinaryRead<false> in;
-    CachedReader& cache = in.Init(kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, bytes.size());
-    controller.VirtualRedirectTransfer(in);
-    const bool ok = !cache.IsOutOfBounds() && cache.End() == bytes.size();
-    return ok && controller.GetAsset() != nullptr;
+    const SerializationByteArray bytes = StoredBytes(allocator, [&](StreamedBinaryWrite<false>& out) {
+        std::string storedName = name;
+        uint32_t size = uint32_t(blob.size());
+        RuntimeAnimatorController::AnimationClipVector clips;
+        out.Transfer(storedName, "m_Name");
+        out.Transfer(size, "m_ControllerSize");
+        out.Transfer(constant, "m_Controller");
+        out.Transfer(names, "m_TOS");
+        out.Transfer(clips, "m_AnimationClips");
+        out.Align();
+    });
+    return ReadBack(controller, bytes) && controller.GetAsset() != nullptr;
 }
 
-bool AddController(const SceneAnimatorControllerDescription& description, SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error)
+// Per game object one quaternion curve through its keys, linear between them, sampled at 30 Hz into a
+// dense clip bound to the object's name and the four rotation attributes; stored the way the loader
+// reads a clip: name, generic type, no legacy curves, sample rate, wrap mode, bounds, muscle clip.
+}  // namespace
+
+AnimationClip* MakeAnimatorClip(const SceneAnimatorClipDescription& description, std::vector<Object*>& made, std::string& error)
+{
+    using namespace gaitrix;
+    std::vector<std::string> objects;
+    for (const SceneAnimatorClipKey& key : description.rotationKeys)
+        if (std::find(objects.begin(), objects.end(), key.object) == objects.end())
+            objects.push_back(key.object);
+    if (objects.empty())
+    {
+        error = "the animator clip \"" + description.name + "\" has no rotation key";
+        return nullptr;
+    }
+    memory::ChainedAllocator allocator(4096);
+    const uint32_t curveCount = uint32_t(objects.size()) * 4;
+    animation::Clip* clip = animation::CreateClipSimple(curveCount, allocator);
+    const float sampleRate = 30.0F;
+    if (clip == nullptr || !CreateDenseClip(clip->m_DenseClip, curveCount, 0.0F, description.length, sampleRate, allocator))
+    {
+        error = "no memory for the animator clip \"" + description.name + "\"";
+        return nullptr;
+    }
+    for (size_t o = 0; o < objects.size(); ++o)
+    {
+        std::vector<KeyframeTpl<Quaternionf>> keys;
+        for (const SceneAnimatorClipKey& key : description.rotationKeys)
+            if (key.object == objects[o])
+                keys.emplace_back(key.time, EulerToQuaternion(Vector3f(key.euler[0], key.euler[1], key.euler[2]) * kDegreesToRadians));
+        for (size_t k = 1; k < keys.size(); ++k)
+            if (Dot(keys[k - 1].value, keys[k].value) < 0.0F)
+                keys[k].value = -keys[k].value;
+        AnimationCurveQuat curve;
+        for (size_t k = 0; k < keys.size(); ++k)
+        {
+            const size_t next = std::min(k + 1, keys.size() - 1);
+            const size_t previous = k == 0 ? 0 : k - 1;
+            auto slope = [&](size_t a, size_t b) {
+                return a == b ? Quaternionf(0.0F, 0.0F, 0.0F, 0.0F) : (keys[b].value - keys[a].value) * (1.0F / (keys[b].time - keys[a].time));
+            };
+            keys[k].inSlope = slope(previous, k);
+            keys[k].outSlope = slope(k, next);
+            curve.AddKey(keys[k]);
+        }
+        const uint32_t id = processCRC32(objects[o].c_str());
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            ValueConstant& value = clip->m_Binding->m_ValueArray[o * 4 + c];
+            value.m_ID = id;
+            value.m_TypeID = CRCKey(eString(eQuaternionX + c));
+        }
+        AddCurveToDenseClip(clip->m_DenseClip, int32_t(o * 4), curve);
+    }
+    animation::ClipMuscleConstant* constant = animation::CreateClipMuscleConstant(clip, allocator);
+    if (constant == nullptr)
+    {
+        error = "no memory for the animator clip \"" + description.name + "\"";
+        return nullptr;
+    }
+    constant->m_StopTime = description.length;
+    animation::InitClipMuscleDeltaPose(*constant, allocator);
+
+    // The loader reserves the stored size before reading the muscle clip; its stored bytes are more than
+    // it takes in memory.
+    const SerializationByteArray muscleBytes = StoredBytes(allocator, [&](StreamedBinaryWrite<false>& out) { out.Transfer(*constant, "m_MuscleClip"); });
+    const SerializationByteArray bytes = StoredBytes(allocator, [&](StreamedBinaryWrite<false>& out) {
+        std::string name = description.name;
+        int32_t genericType = 2;
+        bool compressed = false;
+        int32_t none = 0;
+        int32_t wrapMode = 0;
+        float rate = sampleRate;
+        AABB bounds;
+        uint32_t size = uint32_t(muscleBytes.size());
+        out.Transfer(name, "m_Name");
+        out.Transfer(genericType, "m_AnimationType");
+        out.Transfer(compressed, "m_Compressed");
+        out.Align();
+        for (const char* curves : {"m_RotationCurves", "m_CompressedRotationCurves", "m_PositionCurves", "m_ScaleCurves", "m_FloatCurves"})
+            out.Transfer(none, curves);
+        out.Transfer(rate, "m_SampleRate");
+        out.Transfer(wrapMode, "m_WrapMode");
+        out.Transfer(bounds, "m_Bounds");
+        out.Transfer(size, "m_MuscleClipSize");
+        out.Transfer(*constant, "m_MuscleClip");
+        out.Transfer(none, "m_Events");
+    });
+    AnimationClip* object = CreateObjectFromCode<AnimationClip>(kDefaultAwakeFromLoad);
+    made.push_back(object);
+    if (!ReadBack(*object, bytes) || object->GetRuntimeAsset() == nullptr)
+    {
+        error = "the animator clip \"" + description.name + "\" could not be stored";
+        return nullptr;
+    }
+    return object;
+}
+
+AnimatorController* MakeAnimatorController(const SceneAnimatorControllerDescription& description, const std::map<std::string, AnimationClip*>& clips,
+                                           std::vector<Object*>& made, std::string& error)
 {
     using namespace gaitrix;
     memory::ChainedAllocator allocator(4096);
@@ -73,7 +196,7 @@ bool AddController(const SceneAnimatorControllerDescription& description, Serial
     if (defaults == nullptr)
     {
         error = "no memory for the parameters of the animator controller \"" + description.name + "\"";
-        return false;
+        return nullptr;
     }
     for (size_t i = 0; i < description.parameters.size(); ++i)
     {
@@ -92,6 +215,7 @@ bool AddController(const SceneAnimatorControllerDescription& description, Serial
     for (size_t s = 0; s < description.states.size(); ++s)
         stateIndex[description.states[s].name] = uint32_t(s);
     std::vector<statemachine::StateConstant*> states;
+    std::vector<AnimationClip*> playing;
     for (const SceneAnimatorState& state : description.states)
     {
         std::vector<statemachine::TransitionConstant*> transitions;
@@ -103,31 +227,66 @@ bool AddController(const SceneAnimatorControllerDescription& description, Serial
             if (to == stateIndex.end() || !stateIndex.count(t.from))
             {
                 error = "the transition \"" + t.from + "\" -> \"" + t.to + "\" of \"" + description.name + "\" names a state it does not have";
-                return false;
+                return nullptr;
             }
-            statemachine::ConditionConstant* exit = statemachine::CreateConditionConstant(statemachine::kConditionModeExitTime, 0, 0.0F, t.exitTime, allocator);
+            std::vector<statemachine::ConditionConstant*> conditions;
+            for (const std::pair<std::string, bool>& condition : t.conditions)
+            {
+                const uint32_t parameter = gaitrix::processCRC32(condition.first.c_str());
+                const int32_t index = FindValueIndex(values, parameter);
+                if (index < 0 || values->m_ValueArray[index].m_Type != kBoolType)
+                {
+                    error = "the transition \"" + t.from + "\" -> \"" + t.to + "\" of \"" + description.name + "\" names \"" + condition.first +
+                            "\", which is not one of its bool parameters";
+                    return nullptr;
+                }
+                conditions.push_back(statemachine::CreateConditionConstant(condition.second ? statemachine::kConditionModeIf : statemachine::kConditionModeIfNot,
+                                                                           parameter, 0.0F, 0.0F, allocator));
+            }
+            if (t.hasExitTime)
+                conditions.push_back(statemachine::CreateConditionConstant(statemachine::kConditionModeExitTime, 0, 0.0F, t.exitTime, allocator));
+            const bool built = std::find(conditions.begin(), conditions.end(), nullptr) == conditions.end();
             const uint32_t id = ProccessString(names, BuildTransitionName(t.from, t.to));
-            transitions.push_back(exit != nullptr ? statemachine::CreateTransitionConstant(&exit, 1, to->second, t.duration, 0.0F, true, id, 0, allocator) : nullptr);
+            transitions.push_back(built ? statemachine::CreateTransitionConstant(conditions.data(), uint32_t(conditions.size()), to->second, t.duration, 0.0F,
+                                                                                true, id, 0, allocator)
+                                       : nullptr);
             if (transitions.back() == nullptr)
             {
                 error = "no memory for the transitions of \"" + description.name + "\"";
-                return false;
+                return nullptr;
             }
         }
-        animation::BlendTreeConstant* noTree = nullptr;
-        states.push_back(statemachine::CreateStateConstant(transitions.data(), uint32_t(transitions.size()), state.speed, true, false, 0.0F, &noTree, 1,
+        animation::BlendTreeConstant* tree = nullptr;
+        if (!state.clip.empty())
+        {
+            std::map<std::string, AnimationClip*>::const_iterator clip = clips.find(state.clip);
+            if (clip == clips.end())
+            {
+                error = "the state \"" + state.name + "\" of \"" + description.name + "\" plays \"" + state.clip + "\", which is not an animator clip of the description";
+                return nullptr;
+            }
+            // One leaf per state: its slot is the clip's place in the controller's clip list.
+            tree = animation::CreateBlendTreeConstant(uint32_t(playing.size()), clip->second->GetRuntimeAsset()->m_StopTime, allocator);
+            playing.push_back(clip->second);
+            if (tree == nullptr)
+            {
+                error = "no memory for the states of \"" + description.name + "\"";
+                return nullptr;
+            }
+        }
+        states.push_back(statemachine::CreateStateConstant(transitions.data(), uint32_t(transitions.size()), state.speed, true, false, 0.0F, &tree, 1,
                                                            ProccessString(names, state.name), 0, state.loop, allocator));
         if (states.back() == nullptr)
         {
             error = "no memory for the states of \"" + description.name + "\"";
-            return false;
+            return nullptr;
         }
     }
     for (const SceneAnimatorTransition& t : description.transitions)
         if (!stateIndex.count(t.from))
         {
             error = "the transition \"" + t.from + "\" -> \"" + t.to + "\" of \"" + description.name + "\" names a state it does not have";
-            return false;
+            return nullptr;
         }
     statemachine::StateMachineConstant* machine = statemachine::CreateStateMachineConstant(states.data(), uint32_t(states.size()), 0, nullptr, 0, 1, allocator);
     animation::HumanLayerConstant* layer = machine != nullptr ? animation::CreateHumanLayerConstant(0, 0, allocator) : nullptr;
@@ -136,7 +295,7 @@ bool AddController(const SceneAnimatorControllerDescription& description, Serial
     if (constant == nullptr)
     {
         error = "no memory for the animator controller \"" + description.name + "\"";
-        return false;
+        return nullptr;
     }
     layer->m_Binding = ProccessString(names, "Base Layer");
     layer->m_DefaultWeight = 1.0F;
@@ -146,14 +305,25 @@ bool AddController(const SceneAnimatorControllerDescription& description, Serial
     if (!LoadController(*controller, description.name, *constant, allocator, names))
     {
         error = "the animator controller \"" + description.name + "\" could not be stored";
-        return false;
+        return nullptr;
     }
-    if (file.AddObject(*controller) == 0)
-    {
-        error = "could not add the animator controller \"" + description.name + "\" to " + file.GetPathName();
+    for (AnimationClip* clip : playing)
+        controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
+    return controller;
+}
+
+namespace
+{
+// Made, then added to the file.
+template<class T>
+bool AddToFile(T* object, const std::string& what, SerializedFileBuilder& file, std::string& error)
+{
+    if (object == nullptr)
         return false;
-    }
-    return true;
+    if (file.AddObject(*object) != 0)
+        return true;
+    error = "could not add " + what + " to " + file.GetPathName();
+    return false;
 }
 
 bool AddAvatar(const SceneAvatarDescription& description, const std::map<std::string, const SceneObjectDescription*>& objects,
@@ -277,9 +447,11 @@ bool ParseAnimatorControllerProperty(const std::string& keyword, std::istringstr
         {
             if (word == "loop")
                 state.loop = true;
+            else if (word == "clip" && (words >> state.clip))
+                continue;
             else if (word != "speed" || !ReadFinite(words, state.speed))
             {
-                reason = "state takes speed <s> and loop";
+                reason = "state takes speed <s>, loop and clip <clip>";
                 return false;
             }
         }
@@ -297,13 +469,26 @@ bool ParseAnimatorControllerProperty(const std::string& keyword, std::istringstr
         std::string word;
         while (words >> word)
         {
+            if (word == "if" || word == "ifnot")
+            {
+                std::string parameter;
+                if (!(words >> parameter))
+                {
+                    reason = word + " needs the name of a bool parameter";
+                    return false;
+                }
+                transition.conditions.emplace_back(parameter, word == "if");
+                continue;
+            }
             float* value = word == "exittime" ? &transition.exitTime : word == "duration" ? &transition.duration : nullptr;
             if (value == nullptr || !ReadFinite(words, *value) || *value < 0.0F)
             {
-                reason = "transition takes exittime <t> and duration <d>, each at least 0";
+                reason = "transition takes exittime <t> and duration <d>, each at least 0, and if <bool> and ifnot <bool>";
                 return false;
             }
+            transition.hasExitTime = transition.hasExitTime || word == "exittime";
         }
+        transition.hasExitTime = transition.hasExitTime || transition.conditions.empty();
         out.transitions.push_back(transition);
         return true;
     }
@@ -311,9 +496,60 @@ bool ParseAnimatorControllerProperty(const std::string& keyword, std::istringstr
     return false;
 }
 
+bool ParseAnimatorClipProperty(const std::string& keyword, std::istringstream& words, SceneAnimatorClipDescription& out, std::string& reason)
+{
+    std::string extra;
+    if (keyword == "length")
+    {
+        if (!ReadFinite(words, out.length) || out.length <= 0.0F || (words >> extra))
+        {
+            reason = "length needs one positive number of seconds";
+            return false;
+        }
+        return true;
+    }
+    if (keyword == "rotation")
+    {
+        SceneAnimatorClipKey key;
+        if (!(words >> key.object) || !ReadFinite(words, key.time) || !ReadFinite(words, key.euler[0]) || !ReadFinite(words, key.euler[1]) ||
+            !ReadFinite(words, key.euler[2]) || (words >> extra) || key.time < 0.0F)
+        {
+            reason = "rotation needs a game object, a time of at least 0 and three Euler angles";
+            return false;
+        }
+        for (const SceneAnimatorClipKey& earlier : out.rotationKeys)
+            if (earlier.object == key.object && earlier.time >= key.time)
+            {
+                reason = "the rotation keys of \"" + key.object + "\" must follow each other in time";
+                return false;
+            }
+        out.rotationKeys.push_back(key);
+        return true;
+    }
+    reason = "unknown animator clip property \"" + keyword + "\"";
+    return false;
+}
+
+bool ParseAnimatorComponent(std::istringstream& words, SceneAnimatorDescription& out, std::string& reason)
+{
+    if (!(words >> out.avatar >> out.controller))
+    {
+        reason = "animator needs the names of an avatar and of an animator controller";
+        return false;
+    }
+    std::string word;
+    while (words >> word)
+        if (word != "culling" || !(words >> out.cullingMode) || (out.cullingMode != 0 && out.cullingMode != 1))
+        {
+            reason = "animator takes culling <0|1>";
+            return false;
+        }
+    return true;
+}
+
 bool AddAnimatorAssetsToFile(const std::vector<SceneAvatarDescription>& avatars, const std::vector<SceneAnimatorControllerDescription>& controllers,
                              const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
-                             std::string& error)
+                             std::string& error, const std::vector<SceneAnimatorClipDescription>& clips, const std::vector<Object*>& sceneObjects)
 {
     std::map<std::string, const SceneObjectDescription*> objects;
     for (const SceneObjectDescription& object : scene)
@@ -321,6 +557,14 @@ bool AddAnimatorAssetsToFile(const std::vector<SceneAvatarDescription>& avatars,
     for (const SceneAvatarDescription& avatar : avatars)
         if (!AddAvatar(avatar, objects, file, made, error))
             return false;
+    std::map<std::string, AnimationClip*> madeClips;
+    for (const SceneAnimatorClipDescription& clip : clips)
+    {
+        AnimationClip* object = MakeAnimatorClip(clip, made, error);
+        if (!AddToFile(object, "the animator clip \"" + clip.name + "\"", file, error))
+            return false;
+        madeClips[clip.name] = object;
+    }
     for (const SceneAnimatorControllerDescription& controller : controllers)
     {
         if (controller.states.empty())
@@ -328,8 +572,46 @@ bool AddAnimatorAssetsToFile(const std::vector<SceneAvatarDescription>& avatars,
             error = "the animator controller \"" + controller.name + "\" has no state";
             return false;
         }
-        if (!AddController(controller, file, made, error))
+        if (!AddToFile(MakeAnimatorController(controller, madeClips, made, error), "the animator controller \"" + controller.name + "\"", file, error))
             return false;
+    }
+    for (const SceneObjectDescription& object : scene)
+    {
+        const SceneAnimatorDescription& description = object.animator;
+        if (description.avatar.empty())
+            continue;
+        auto find = [&](const std::string& name, int classID) -> Object* {
+            for (Object* candidate : made)
+                if (candidate->IsDerivedFrom(classID) && name == candidate->GetName())
+                    return candidate;
+            return nullptr;
+        };
+        Avatar* avatar = static_cast<Avatar*>(find(description.avatar, ClassID(Avatar)));
+        AnimatorController* controller = static_cast<AnimatorController*>(find(description.controller, ClassID(AnimatorController)));
+        Nerin::GameObject* go = nullptr;
+        for (Object* candidate : sceneObjects)
+            if (go == nullptr && candidate->IsDerivedFrom(ClassID(GameObject)) && object.name == candidate->GetName())
+                go = static_cast<Nerin::GameObject*>(candidate);
+        if (avatar == nullptr || controller == nullptr || go == nullptr)
+        {
+            error = "the animator of \"" + object.name + "\" names an avatar or controller the description does not have";
+            return false;
+        }
+        std::string reason;
+        Animator* animator = static_cast<Animator*>(AddComponentUnchecked(*go, ClassID(Animator), nullptr, &reason));
+        if (animator == nullptr)
+        {
+            error = "could not give \"" + object.name + "\" an Animator: " + reason;
+            return false;
+        }
+        animator->SetCullingMode(Animator::CullingMode(description.cullingMode));
+        animator->SetAvatar(avatar);
+        animator->SetAnimatorController(controller);
+        if (file.AddObject(*animator) == 0)
+        {
+            error = "could not add the animator of \"" + object.name + "\" to " + file.GetPathName();
+            return false;
+        }
     }
     return true;
 }

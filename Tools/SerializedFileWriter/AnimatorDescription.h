@@ -7,15 +7,31 @@
 //                                one node per game object, named by it, posed as the description places it
 //   animatorcontroller <name>   one layer ("Base Layer") playing one state machine
 //     parameter <float|int|bool> <name> [<default>]
-//     state <name> [speed <s>] [loop]     the first state is the default one
-//     transition <from> <to> [exittime <t>] [duration <d>]
-//                                a transition of state <from> that fires when <from>'s normalized time
-//                                passes the exit time (default 1), cross-fading for the duration (default 0)
+//     state <name> [speed <s>] [loop] [clip <clip>]
+//                                the first state is the default one; a state with a clip plays that
+//                                animator clip of the description
+//     transition <from> <to> [exittime <t>] [duration <d>] [if <bool>] [ifnot <bool>]
+//                                a transition of state <from> that fires when its conditions hold: the bool
+//                                parameters named set (if) or clear (ifnot), and <from>'s normalized time
+//                                past the exit time (default 1; without an exit time a transition with a
+//                                bool condition has no time condition), cross-fading for the duration
+//                                (default 0)
+//   animatorclip <name>         a generic clip of transform rotations for animators
+//     length <seconds>           (default 1)
+//     rotation <gameobject> <time> <x> <y> <z>
+//                                a key of the rotation (Euler angles in degrees) of the game object of
+//                                that name below the animator, sampled linearly between keys
+// A game object's "animator <avatar> <controller> [culling <0|1>]" line gives it an Animator playing the
+// controller through the avatar, both of the description (culling mode 1, by renderers, by default).
 
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+class AnimationClip;
+class AnimatorController;
 class Object;
 class SerializedFileBuilder;
 struct SceneObjectDescription;
@@ -39,14 +55,40 @@ struct SceneAnimatorState
     std::string name;
     float speed = 1.0F;
     bool loop = false;
+    std::string clip;
 };
 
 struct SceneAnimatorTransition
 {
     std::string from;
     std::string to;
+    bool hasExitTime = false;
     float exitTime = 1.0F;
     float duration = 0.0F;
+    // The bool parameters that must be set (true) or clear (false).
+    std::vector<std::pair<std::string, bool>> conditions;
+};
+
+struct SceneAnimatorClipKey
+{
+    std::string object;
+    float time = 0.0F;
+    float euler[3] = {0.0F, 0.0F, 0.0F};
+};
+
+struct SceneAnimatorClipDescription
+{
+    std::string name;
+    float length = 1.0F;
+    std::vector<SceneAnimatorClipKey> rotationKeys;
+};
+
+// The Animator of a described game object (none while the avatar's name is empty).
+struct SceneAnimatorDescription
+{
+    std::string avatar;
+    std::string controller;
+    int cullingMode = 1;
 };
 
 struct SceneAnimatorControllerDescription
@@ -62,10 +104,21 @@ struct SceneAnimatorControllerDescription
 bool ParseAvatarProperty(const std::string& keyword, std::istringstream& words, SceneAvatarDescription& out, std::string& reason);
 bool ParseAnimatorControllerProperty(const std::string& keyword, std::istringstream& words, SceneAnimatorControllerDescription& out,
                                      std::string& reason);
+bool ParseAnimatorClipProperty(const std::string& keyword, std::istringstream& words, SceneAnimatorClipDescription& out, std::string& reason);
+// The rest of a game object's "animator" line.
+bool ParseAnimatorComponent(std::istringstream& words, SceneAnimatorDescription& out, std::string& reason);
 
-// Makes the avatars (over the described game objects of `scene`) and the controllers, adds them to
-// `file` and appends them to `made`; false, with the reason, when a name does not resolve or an object
-// cannot be made or added.
+// An animator clip, and a controller playing clips among `clips` (by name), made from code and appended
+// to `made`; null, with the reason, when a name does not resolve or the object cannot be made.
+AnimationClip* MakeAnimatorClip(const SceneAnimatorClipDescription& description, std::vector<Object*>& made, std::string& error);
+AnimatorController* MakeAnimatorController(const SceneAnimatorControllerDescription& description, const std::map<std::string, AnimationClip*>& clips,
+                                           std::vector<Object*>& made, std::string& error);
+
+// Makes the avatars (over the described game objects of `scene`), the animator clips and the
+// controllers, adds them to `file` and appends them to `made`; then gives the game objects among
+// `sceneObjects` whose description has an animator their Animator, added to `file` too. False, with the
+// reason, when a name does not resolve or an object cannot be made or added.
 bool AddAnimatorAssetsToFile(const std::vector<SceneAvatarDescription>& avatars, const std::vector<SceneAnimatorControllerDescription>& controllers,
                              const std::vector<SceneObjectDescription>& scene, SerializedFileBuilder& file, std::vector<Object*>& made,
-                             std::string& error);
+                             std::string& error, const std::vector<SceneAnimatorClipDescription>& clips = {},
+                             const std::vector<Object*>& sceneObjects = {});

@@ -88,11 +88,11 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset, TerrainData, Avatar, AnimatorController };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset, TerrainData, Avatar, AnimatorController, AnimatorClip };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames, terrainDataNames, avatarNames, controllerNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames, terrainDataNames, avatarNames, controllerNames, animatorClipNames;
     std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
@@ -195,6 +195,17 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 }
                 continue;
             }
+            if (keyword == "animatorclip")
+            {
+                if (rest.empty())
+                    return fail("an animatorclip needs a name");
+                if (!animatorClipNames.insert(rest).second)
+                    return fail("the animatorclip name \"" + rest + "\" is used twice");
+                parsedAssets.animatorClips.emplace_back();
+                parsedAssets.animatorClips.back().name = rest;
+                block = Block::AnimatorClip;
+                continue;
+            }
             if (keyword == "rendersettings")
             {
                 if (!rest.empty())
@@ -207,7 +218,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             if (keyword != "gameobject")
                 return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\", "
-                            "\"textasset <name>\", \"terraindata <name>\", \"avatar <name>\", \"animatorcontroller <name>\" or "
+                            "\"textasset <name>\", \"terraindata <name>\", \"avatar <name>\", \"animatorcontroller <name>\", \"animatorclip <name>\" or "
                             "\"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
@@ -277,6 +288,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         {
             std::string reason;
             if (!ParseTerrainDataProperty(keyword, words, parsedAssets.terrainData.back(), reason))
+                return fail(reason);
+            continue;
+        }
+        if (block == Block::AnimatorClip)
+        {
+            std::string reason;
+            if (!ParseAnimatorClipProperty(keyword, words, parsedAssets.animatorClips.back(), reason))
                 return fail(reason);
             continue;
         }
@@ -582,6 +600,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (object.bones.empty())
                 return fail("skinnedmeshrenderer needs at least one bone");
             skinnedLines.emplace_back(lineNumber, out.size() - 1);
+        }
+        else if (keyword == "animator")
+        {
+            std::string reason;
+            if (!object.animator.avatar.empty() || !ParseAnimatorComponent(words, object.animator, reason))
+                return fail(reason.empty() ? "a game object has one animator" : reason);
         }
         else if (keyword == "animation")
         {

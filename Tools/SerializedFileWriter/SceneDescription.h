@@ -77,7 +77,8 @@
 // A "textasset <name>" line with one indented "file <path>" (relative to the description's folder)
 // makes a text asset holding that file's bytes as they are, zero bytes included.
 //
-// "avatar <name>" and "animatorcontroller <name>" blocks describe avatars and animator controllers
+// "avatar <name>", "animatorcontroller <name>" and "animatorclip <name>" blocks describe avatars,
+// animator controllers and their clips, and a game object's "animator" line its Animator
 // (AnimatorDescription.h).
 //
 // One "rendersettings" line with indented properties gives the level's render settings (the level's
@@ -211,6 +212,7 @@ struct SceneObjectDescription
     int animationWrapMode = 0;
     std::vector<std::pair<float, Vector3f>> animationRotationKeys;
     std::vector<std::pair<float, std::string>> animationEvents;
+    SceneAnimatorDescription animator;
     bool hasGUILayer = false;
     bool hasGUIText = false;
     SceneGUITextDescription guiText;
@@ -264,6 +266,7 @@ struct SceneAssetsDescription
     std::vector<SceneTerrainDataDescription> terrainData;
     std::vector<SceneAvatarDescription> avatars;
     std::vector<SceneAnimatorControllerDescription> animatorControllers;
+    std::vector<SceneAnimatorClipDescription> animatorClips;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;
     SceneRenderSettingsDescription renderSettings;

@@ -279,8 +279,10 @@ int main(int argc, char** argv)
             ScenePhysicMaterialIDs physicMaterials;
             written = written && AddPhysicMaterialsToFile(assets.physicMaterials, *file, assetObjects, physicMaterials, error);
             written = written && AddTerrainDataToFile(assets.terrainData, *file, assetObjects, textures, error);
+            const size_t firstSceneObject = sceneObjects.size();
             if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
-                !AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, scene, *file, assetObjects, error) ||
+                !AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, scene, *file, assetObjects, error, assets.animatorClips,
+                                         std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end())) ||
                 (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());

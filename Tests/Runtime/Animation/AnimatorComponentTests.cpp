@@ -415,6 +415,8 @@ struct BoundRig
         if (!ReadAllObjectBytes(*controller, avatartest::Fixture("controller"), false))
             return;
         controller->AwakeFromLoad(kDidLoadFromDisk);
+        // No renderer below: culling by renderers would leave the animator unwritten.
+        animator.SetCullingMode(Animator::kCullingAlwaysAnimate);
         animator.SetAvatar(avatar);
         animator.SetAnimatorController(controller);
         ok = animator.IsInitialize();

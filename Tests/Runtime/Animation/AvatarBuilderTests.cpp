@@ -21,6 +21,7 @@
 #include "Runtime/gaitrix/generic/CRC32.h"
 #include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
+#include "Tests/Runtime/Animation/HumanoidTestRig.h"
 #include "Tests/Runtime/gaitrix/human/HumanoidRig.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -32,12 +33,9 @@ const ::testing::Environment* const s_Environment =
 
 uint32_t Crc(const char* text) { return gaitrix::processCRC32(text); }
 
-struct Node
-{
-    const char* name;
-    const char* parent;
-    float x, y, z;
-};
+using avatartest::MinimalDescription;
+using avatartest::MinimalHumanoid;
+using avatartest::Node;
 
 // A hierarchy of game objects; the scene roots are destroyed with their children at the end.
 struct Hierarchy
@@ -71,63 +69,6 @@ struct Hierarchy
     Nerin::GameObject& operator[](const std::string& name) { return *objects.at(name); }
     Transform& T(const std::string& name) { return *objects.at(name)->QueryTransform(); }
 };
-
-// The fifteen required bones under "Root", each transform named as its bone, with two fingers of the
-// left hand.
-std::vector<Node> MinimalHumanoid()
-{
-    return {
-        {"Root", nullptr, 0, 0, 0},
-        {"Hips", "Root", 0, 1, 0},
-        {"LeftUpperLeg", "Hips", -0.1F, -0.05F, 0},
-        {"LeftLowerLeg", "LeftUpperLeg", 0, -0.4F, 0},
-        {"LeftFoot", "LeftLowerLeg", 0, -0.41F, 0},
-        {"RightUpperLeg", "Hips", 0.1F, -0.05F, 0},
-        {"RightLowerLeg", "RightUpperLeg", 0, -0.45F, 0},
-        {"RightFoot", "RightLowerLeg", 0, -0.41F, 0},
-        {"Spine", "Hips", 0, 0.1F, 0},
-        {"Head", "Spine", 0, 0.5F, 0},
-        {"LeftUpperArm", "Spine", -0.2F, 0.35F, 0},
-        {"LeftLowerArm", "LeftUpperArm", -0.3F, 0, 0},
-        {"LeftHand", "LeftLowerArm", -0.25F, 0, 0},
-        {"LeftIndex1", "LeftHand", -0.08F, 0, 0},
-        {"LeftIndex2", "LeftIndex1", -0.03F, 0, 0},
-        {"RightUpperArm", "Spine", 0.2F, 0.35F, 0},
-        {"RightLowerArm", "RightUpperArm", 0.3F, 0, 0},
-        {"RightHand", "RightLowerArm", 0.25F, 0, 0},
-        {"Prop", "RightHand", 0.1F, 0, 0},
-    };
-}
-
-HumanDescription MinimalDescription()
-{
-    HumanDescription d;
-    const char* bones[] = {"Hips", "LeftUpperLeg", "LeftLowerLeg", "LeftFoot", "RightUpperLeg", "RightLowerLeg", "RightFoot", "Spine",
-                           "Head", "LeftUpperArm", "LeftLowerArm", "LeftHand", "RightUpperArm", "RightLowerArm", "RightHand"};
-    for (const char* bone : bones)
-    {
-        HumanBone h;
-        h.m_BoneName = bone;
-        h.m_HumanName = bone;
-        d.m_Human.push_back(h);
-    }
-    HumanBone index1;
-    index1.m_BoneName = "LeftIndex1";
-    index1.m_HumanName = "Left Index Proximal";
-    d.m_Human.push_back(index1);
-    HumanBone index2;
-    index2.m_BoneName = "LeftIndex2";
-    index2.m_HumanName = "Left Index Intermediate";
-    d.m_Human.push_back(index2);
-    for (const Node& node : MinimalHumanoid())
-    {
-        SkeletonBone s;
-        s.m_Name = node.name;
-        s.m_Position = Vector3f(node.x, node.y, node.z);
-        d.m_Skeleton.push_back(s);
-    }
-    return d;
-}
 
 HumanBone* Bone(HumanDescription& d, const std::string& humanName)
 {
