@@ -25,6 +25,7 @@
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/SpatialHash/PlaneColliderCache.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
@@ -402,4 +403,70 @@ TEST_F(ParticleCollisionTest, TheCacheEmptiesWhenFullAndAfterALevelLoad)
     c.AllocateAndCache(ps.GetReadOnlyState(), ps.GetState());
     EXPECT_EQ(c.GetPlaneCache().Size(), 0u);
     CollisionModule::FreeCache(ps.GetState());
+}
+
+// Systems colliding with the ground through the frame pipeline: world mode at quality 0 in the ray
+// group and planes mode in the main group, on 0, 1 and 4 workers; the events of each frame reach the
+// script array at its end.
+TEST_F(ParticleCollisionTest, ThePipelineCollidesAlikeOnAnyNumberOfWorkers)
+{
+    GroundRaycast ground;
+    SetRaycastInterface(&ground);
+    std::vector<uint8_t> results[3];
+    size_t events[3] = {};
+    const int workers[3] = {0, 1, 4};
+    for (int k = 0; k < 3; ++k)
+    {
+        CreateJobScheduler(workers[k]);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 8; ++i)
+        {
+            ParticleSystem& ps = NewSystem();
+            ps.GetShapeModule().SetEnabled(false);
+            ps.SetSimulationSpace(1);
+            ps.SetRandomSeed(uint32_t(7 + i));
+            ps.GetInitialModule().ResetSeed(ps.GetReadOnlyState());
+            ps.SetEmissionRate(40.0F + float(i));
+            ps.SetStartSpeed(3.0F + 0.25F * float(i));
+            ps.SetStartLifeTime(5.0F);
+            Transform* t = ps.QueryComponent<Transform>();
+            t->SetPosition(Vector3f(float(i), 1.0F, 0.0F));
+            t->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964F));
+            CollisionModule& c = ps.GetCollisionModule();
+            c.type = i % 2 == 0 ? 1 : 0;
+            c.planes[0] = PlaneAt(Vector3f(0, 0, 0));
+            c.collisionMessages = true;
+            c.bounce = 0.5F;
+            c.dampen = 0.1F;
+            ps.Play();
+            systems.push_back(&ps);
+        }
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll(0.03F);
+            ParticleSystem::EndUpdateAll();
+            for (ParticleSystem* ps : systems)
+                events[k] += ps->GetParticles().collisionEvents.GetCollisionEventCount();
+        }
+        for (ParticleSystem* ps : systems)
+        {
+            ParticleSystemParticles& p = ps->GetParticles();
+            const uint8_t* a = reinterpret_cast<const uint8_t*>(p.position.data());
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(p.velocity.data());
+            results[k].insert(results[k].end(), a, a + p.array_size() * sizeof(Vector3f));
+            results[k].insert(results[k].end(), b, b + p.array_size() * sizeof(Vector3f));
+            EXPECT_GT(p.array_size(), 0u);
+            for (size_t j = 0; j < p.array_size(); ++j)
+                EXPECT_GT(p.position[j].y, -0.01F) << "no particle falls through the ground";
+        }
+        for (Nerin::GameObject* go : m_Objects)
+            DestroyObjectHighLevel(go);
+        m_Objects.clear();
+        DestroyJobScheduler();
+    }
+    EXPECT_GT(events[0], 0u) << "world hits became script events";
+    EXPECT_EQ(events[0], events[1]);
+    EXPECT_EQ(events[0], events[2]);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
 }
