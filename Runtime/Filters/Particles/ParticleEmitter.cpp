@@ -68,6 +68,8 @@ void ParticleEmitter::RemoveFromActiveList()
     if (!m_InActiveList)
         return;
     s_ActiveEmitters.erase(std::find(s_ActiveEmitters.begin(), s_ActiveEmitters.end(), this));
+    // An emitter leaving during the frame update (destroyed by a collision message) is not visited.
+    std::replace(s_UpdateScratch.begin(), s_UpdateScratch.end(), this, static_cast<ParticleEmitter*>(nullptr));
     m_InActiveList = false;
 }
 
@@ -135,8 +137,8 @@ void ParticleEmitter::UpdateAllParticleSystems()
     if (dt < 0.0001F)
         return;
     s_UpdateScratch.assign(s_ActiveEmitters.begin(), s_ActiveEmitters.end());
-    for (ParticleEmitter* emitter : s_UpdateScratch)
-        if (emitter->m_InActiveList)
+    for (size_t i = 0; i < s_UpdateScratch.size(); ++i)
+        if (ParticleEmitter* emitter = s_UpdateScratch[i])
             emitter->UpdateParticleSystem(dt);
     s_UpdateScratch.clear();
 }

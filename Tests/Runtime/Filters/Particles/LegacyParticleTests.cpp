@@ -20,6 +20,7 @@
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/MeshParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -29,11 +30,14 @@
 #include "Runtime/Interfaces/IPhysicsRaycast.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshModule.h"
+#include "Runtime/PersistentManager/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Textures/TexturesModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -96,8 +100,8 @@ protected:
     {
         SetIPhysicsRaycast(nullptr);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object::IDToPointerNoThreadCheck(*it) != nullptr)
-                DestroyObjectHighLevel(static_cast<Nerin::GameObject*>(Object::IDToPointerNoThreadCheck(*it)), true);
+            if (Object* object = Object::IDToPointerNoThreadCheck(*it))
+                DestroyObjectHighLevel(object, true);
         m_Objects.clear();
         if (m_DelayedCalls != nullptr)
         {
@@ -567,4 +571,136 @@ TEST_F(LegacyParticleTest, TheWorldColliderTakesEnergyAndWorksWithoutPhysics)
     collider.m_CollisionEnergyLoss = 6.0F;
     collider.UpdateParticleCollider(particles, info, 0.02F);
     EXPECT_TRUE(particles.empty()) << "more energy lost than left";
+}
+
+// ---- Stored layouts ----
+
+namespace
+{
+std::vector<uint8_t> LayoutBytes(const std::string& arguments)
+{
+    PythonScriptRun run;
+    EXPECT_TRUE(run.Run(std::string(NERIN_LEGACY_PARTICLE_TEST_SCRIPTS) + "/legacy_particle_layout.py", arguments));
+    return run.Output();
+}
+
+bool HasAt(const std::vector<uint8_t>& bytes, size_t offset, const std::vector<uint8_t>& part)
+{
+    return offset + part.size() <= bytes.size() && std::equal(part.begin(), part.end(), bytes.begin() + std::ptrdiff_t(offset));
+}
+} // namespace
+
+TEST_F(LegacyParticleTest, StoredLayoutsMatchTheScriptInBothByteOrders)
+{
+    WorldParticleCollider* collider = CreateObjectFromCode<WorldParticleCollider>();
+    ParticleAnimator* animator = CreateObjectFromCode<ParticleAnimator>();
+    EllipsoidParticleEmitter* ellipsoid = CreateObjectFromCode<EllipsoidParticleEmitter>();
+    MeshParticleEmitter* mesh = CreateObjectFromCode<MeshParticleEmitter>();
+    for (Object* o : std::initializer_list<Object*>{collider, animator, ellipsoid, mesh})
+        m_Objects.push_back(o->GetInstanceID());
+    collider->m_BounceFactor = 0.75F;
+    collider->m_CollisionEnergyLoss = 1.5F;
+    collider->m_CollidesWith = 0x80000005U;
+    collider->m_SendCollisionMessage = true;
+    collider->m_MinKillVelocity = -2.0F;
+    const std::string colliderArgs = "collider 0.75 1.5 2147483653 1 -2";
+    const std::vector<uint8_t> colliderBytes = WriteObjectBytes(*collider);
+    const std::vector<uint8_t> colliderTail = LayoutBytes("le " + colliderArgs);
+    ASSERT_GE(colliderBytes.size(), colliderTail.size());
+    const size_t base = colliderBytes.size() - colliderTail.size();
+    EXPECT_TRUE(HasAt(colliderBytes, base, colliderTail));
+
+    const ColorRGBA32 keys[5] = {{1, 2, 3, 4}, {250, 0, 10, 255}, {9, 8, 7, 6}, {0, 0, 0, 0}, {255, 128, 64, 32}};
+    for (int i = 0; i < 5; ++i)
+        animator->m_ColorAnimation[i] = keys[i];
+    animator->m_DoesAnimateColor = false;
+    animator->m_WorldRotationAxis = Vector3f(1, 2, 3);
+    animator->m_LocalRotationAxis = Vector3f(-1, 0, 0.5F);
+    animator->m_SizeGrow = 0.25F;
+    animator->m_RndForce = Vector3f(4, 5, 6);
+    animator->m_Force = Vector3f(0, -9.5F, 0);
+    animator->m_Damping = 0.5F;
+    animator->m_StopSimulation = true;
+    animator->SetAutodestruct(true);
+    const std::string animatorArgs = "animator 0 1,2,3,4 250,0,10,255 9,8,7,6 0,0,0,0 255,128,64,32 1,2,3 -1,0,0.5 0.25 4,5,6 0,-9.5,0 0.5 1 1";
+    EXPECT_TRUE(HasAt(WriteObjectBytes(*animator), base, LayoutBytes("le " + animatorArgs)));
+
+    ellipsoid->m_MinSize = 0.5F;
+    ellipsoid->m_MaxEmission = 7.0F;
+    ellipsoid->m_WorldVelocity = Vector3f(1, 0, -1);
+    ellipsoid->m_TangentVelocity = Vector3f(0, 2, 0);
+    ellipsoid->m_RndAngularVelocity = 30.0F;
+    ellipsoid->m_OneShot = true;
+    ellipsoid->m_Ellipsoid = Vector3f(2, 3, 4);
+    ellipsoid->m_MinEmitterRange = 0.125F;
+    const std::string emitterArgs = "emitter 1 1 0.5 0.1 3 3 50 7 1,0,-1 0,0,0 0,0,0 0.05 0,2,0 0 30 0 1 1";
+    EXPECT_TRUE(HasAt(WriteObjectBytes(*ellipsoid), base, LayoutBytes("le " + emitterArgs + " ellipsoid 2,3,4 0.125")));
+    mesh->m_Systematic = true;
+    mesh->m_MaxNormalVelocity = 2.5F;
+    EXPECT_TRUE(HasAt(WriteObjectBytes(*mesh), base, LayoutBytes("le emitter 1 1 0.1 0.1 3 3 50 50 0,0,0 0,0,0 0,0,0 0.05 0,0,0 0 0 0 1 0 mesh 0 1 0 2.5")));
+
+    // Big-endian files: the base's bytes are zeros in both orders for objects on no game object.
+    const std::vector<uint8_t> zeros(base, 0);
+    ASSERT_TRUE(std::all_of(colliderBytes.begin(), colliderBytes.begin() + std::ptrdiff_t(base), [](uint8_t b) { return b == 0; }));
+    std::vector<uint8_t> swapped = zeros;
+    const std::vector<uint8_t> bigAnimator = LayoutBytes("be " + animatorArgs);
+    swapped.insert(swapped.end(), bigAnimator.begin(), bigAnimator.end());
+    ParticleAnimator* read = CreateObjectFromCode<ParticleAnimator>();
+    m_Objects.push_back(read->GetInstanceID());
+    ASSERT_TRUE(ReadAllObjectBytes(*read, swapped, true));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(read->m_ColorAnimation[i], keys[i]) << "key " << i;
+    EXPECT_EQ(read->m_Force, Vector3f(0, -9.5F, 0));
+    EXPECT_EQ(read->GetAutodestructMode(), 1);
+    EXPECT_TRUE(read->m_StopSimulation);
+
+    swapped = zeros;
+    const std::vector<uint8_t> bigEmitter = LayoutBytes("be " + emitterArgs + " ellipsoid 2,3,4 0.125");
+    swapped.insert(swapped.end(), bigEmitter.begin(), bigEmitter.end());
+    EllipsoidParticleEmitter* readEmitter = CreateObjectFromCode<EllipsoidParticleEmitter>();
+    m_Objects.push_back(readEmitter->GetInstanceID());
+    ASSERT_TRUE(ReadAllObjectBytes(*readEmitter, swapped, true));
+    EXPECT_EQ(readEmitter->m_MaxEmission, 7.0F);
+    EXPECT_EQ(readEmitter->m_Ellipsoid, Vector3f(2, 3, 4));
+    EXPECT_EQ(readEmitter->m_RndAngularVelocity, 30.0F);
+    EXPECT_TRUE(readEmitter->m_OneShot);
+    EXPECT_EQ(readEmitter->m_EmitterVelocityScale, 0.05F) << "the plain reader converts nothing";
+
+    ParticleRenderer* renderer = CreateObjectFromCode<ParticleRenderer>();
+    m_Objects.push_back(renderer->GetInstanceID());
+    renderer->m_CameraVelocityScale = 0.5F;
+    renderer->m_StretchParticles = kStretch3D;
+    renderer->m_LengthScale = 3.0F;
+    renderer->m_VelocityScale = -1.0F;
+    renderer->m_MaxParticleSize = 0.75F;
+    renderer->SetUVAnimationXTile(4);
+    renderer->SetUVAnimationYTile(2);
+    renderer->SetUVAnimationCycles(1.5F);
+    const std::vector<uint8_t> rendererBytes = WriteObjectBytes(*renderer);
+    const std::vector<uint8_t> rendererTail = LayoutBytes("le renderer 0.5 3 3 -1 0.75 4 2 1.5");
+    ASSERT_GE(rendererBytes.size(), rendererTail.size());
+    EXPECT_TRUE(HasAt(rendererBytes, rendererBytes.size() - rendererTail.size(), rendererTail)) << "after the renderer's fields";
+
+    // Damping is clamped by every transfer.
+    animator->m_Damping = 3.0F;
+    WriteObjectBytes(*animator);
+    EXPECT_EQ(animator->m_Damping, 1.0F);
+}
+
+TEST_F(LegacyParticleTest, VersionOneEmittersReadTheirVelocityScaleFortyTimesSmaller)
+{
+    EllipsoidParticleEmitter* stored = CreateObjectFromCode<EllipsoidParticleEmitter>();
+    m_Objects.push_back(stored->GetInstanceID());
+    stored->m_EmitterVelocityScale = 2.0F;
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*stored);
+    TypeTree tree;
+    GenerateTypeTree(*stored, tree, kNoTransferInstructionFlags);
+    ASSERT_EQ(tree.m_Version, 2);
+    EllipsoidParticleEmitter* read = CreateObjectFromCode<EllipsoidParticleEmitter>();
+    m_Objects.push_back(read->GetInstanceID());
+    ASSERT_TRUE(SafeReadObjectBytes(*read, tree, bytes));
+    EXPECT_EQ(read->m_EmitterVelocityScale, 2.0F);
+    tree.m_Version = 1;
+    ASSERT_TRUE(SafeReadObjectBytes(*read, tree, bytes));
+    EXPECT_EQ(read->m_EmitterVelocityScale, 0.05F);
 }
