@@ -6,22 +6,20 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Terrain/TerrainModule.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
-const bool s_TerrainModule = AddBindingsTestModule(&kTerrainModule);
-const bool s_ParticleModule = AddBindingsTestModule(&kParticleSystemsModule);
-
+// The particle module (with the terrain module it needs) is added by the particle system's binding tests.
+const bool s_LineRenderersModule = AddBindingsTestModule(&kLineRenderersModule);
 class LegacyParticleBindings : public ::testing::Test
 {
 protected:
