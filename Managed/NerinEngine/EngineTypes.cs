@@ -13,7 +13,6 @@ namespace NerinEngine
     }
     [StructLayout(LayoutKind.Sequential)] public partial struct Bounds { Vector3 m_Center; Vector3 m_Extents; }
     [StructLayout(LayoutKind.Sequential)] public partial struct Resolution { int m_Width; int m_Height; int m_RefreshRate; }
-    [StructLayout(LayoutKind.Sequential)] public struct Particle {}
     [StructLayout(LayoutKind.Sequential)] public partial struct Keyframe { float m_Time; float m_Value; float m_InTangent; float m_OutTangent; }
     [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; public GradientColorKey(Color col, float time) { color = col; this.time = time; } }
     [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha; public float time; public GradientAlphaKey(float alpha, float time) { this.alpha = alpha; this.time = time; } }

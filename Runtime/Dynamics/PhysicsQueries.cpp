@@ -96,6 +96,17 @@ namespace
             PhysicsManager* manager = GetPhysicsManagerPtr();
             return manager != nullptr && manager->RaycastTest(ray, distance, layerMask);
         }
+        bool PhysicsRaycast(const Ray& ray, float distance, uint32_t layerMask, PhysicsRaycastHit& out) override
+        {
+            PhysicsManager* manager = GetPhysicsManagerPtr();
+            RaycastHit hit;
+            if (manager == nullptr || !manager->Raycast(ray, distance, hit, layerMask))
+                return false;
+            out.point = hit.point;
+            out.normal = hit.normal;
+            out.collider = hit.collider;
+            return true;
+        }
     };
 } // namespace
 

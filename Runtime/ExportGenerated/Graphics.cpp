@@ -23,6 +23,7 @@
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
 #include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
 #include "Runtime/ExportGenerated/GraphicsGUIBindings.h"
+#include "Runtime/ExportGenerated/GraphicsLegacyParticleBindings.h"
 #include "Runtime/ExportGenerated/GraphicsMaterialBindings.h"
 #include "Runtime/ExportGenerated/GraphicsScreenBindings.h"
 #include "Runtime/ExportGenerated/ICallString.h"

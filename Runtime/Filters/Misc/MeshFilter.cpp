@@ -14,6 +14,8 @@ namespace
         return static_cast<MeshRenderer*>(go.QueryComponentExactTypeImplementation(ClassID(MeshRenderer)));
     }
 
+    MeshFilterMeshHook s_MeshHook = nullptr;
+
     void OnDidAddComponent(void* receiver, int, MessageData&)
     {
         static_cast<MeshFilter*>(static_cast<Object*>(receiver))->AssignMeshToRenderer();
@@ -37,10 +39,18 @@ void MeshFilter::AwakeFromLoad(AwakeFromLoadMode mode)
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;
-    // The legacy mesh particle emitter (class 87) would be told too; this build has none.
     if (Nerin::GameObject* go = GetGameObjectPtr())
+    {
         if (MeshRenderer* renderer = RendererOf(*go))
             renderer->SetSharedMesh(m_Mesh);
+        if (s_MeshHook != nullptr)
+            s_MeshHook(*go, m_Mesh);
+    }
+}
+
+void SetMeshFilterMeshHook(MeshFilterMeshHook hook)
+{
+    s_MeshHook = hook;
 }
 
 Mesh* MeshFilter::GetInstantiatedMesh()
@@ -65,6 +75,8 @@ void MeshFilter::AssignMeshToRenderer()
     if (MeshRenderer* renderer = RendererOf(*go))
         if (renderer->GetSharedMesh() != m_Mesh)
             renderer->SetSharedMesh(m_Mesh);
+    if (s_MeshHook != nullptr)
+        s_MeshHook(*go, m_Mesh);
 }
 
 void MeshFilter::InitializeClass()

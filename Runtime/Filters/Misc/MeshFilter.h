@@ -34,6 +34,11 @@ private:
     PPtr<Mesh> m_Mesh;
 };
 
+// Told of the filter's mesh whenever the filter gets a new one or hands it to the renderers (the legacy
+// mesh particle emitter follows it so); none installed, nobody is told.
+typedef void (*MeshFilterMeshHook)(Nerin::GameObject& go, PPtr<Mesh> mesh);
+void SetMeshFilterMeshHook(MeshFilterMeshHook hook);
+
 // The meta flag the stored mesh reference carries.
 constexpr TransferMetaFlags kMeshFilterMeshMetaFlag = TransferMetaFlags(1u << 11);
 

@@ -512,6 +512,8 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt)
     system.m_Gravity = GetParticlePhysicsGravity();
     if (system.m_ExternalForcesModule->GetEnabled())
         system.m_ExternalForcesModule->AllocateAndCache(*system.m_ReadOnlyState, state);
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->AllocateAndCache(*system.m_ReadOnlyState, state);
 }
 
 void ParticleSystem::Update2(ParticleSystem& system)
@@ -524,6 +526,7 @@ void ParticleSystem::Update2(ParticleSystem& system)
     }
     state.ClearSubEmitterCommandBuffer();
     ExternalForcesModule::FreeCache(state);
+    CollisionModule::FreeCache(state);
     AddStagingBuffer(system);
     // The renderer gets the bounds of everything it draws in its own (the transform's) space.
     if (ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
@@ -664,6 +667,8 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, ParticleSy
     UpdateModulesPreSimulation(system, ps, fromIndex, ps.array_size(), dt);
     SimulateParticles(system, ps, fromIndex, dt);
     UpdateModulesPostSimulation(system, ps, fromIndex, ps.array_size(), dt);
+    if (system.m_CollisionModule->GetEnabled())
+        system.m_CollisionModule->Update(system, ps, fromIndex, dt);
 }
 
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
@@ -1222,8 +1227,20 @@ void ParticleSystem::SyncJobs()
 
 void ParticleSystem::EndUpdateAll()
 {
+    const bool frameRan = ParticleSystemFrame::s_Pending && ParticleSystemFrame::s_DeltaTime >= 0.0001F;
     SyncJobs();
     dynamic_array<ParticleSystem*>& systems = ParticleSystemFrame::Systems();
+    // The collisions of the frame go to scripts: by index, since a message may register or stop systems.
+    if (frameRan)
+        for (size_t i = 0; i < systems.size(); ++i)
+        {
+            ParticleSystem* system = systems[i];
+            if (system->IsGameObjectActive() && system->m_CollisionModule->collisionMessages)
+            {
+                system->m_Particles.collisionEvents.SwapCollisionEventArrays();
+                system->m_Particles.collisionEvents.SendCollisionEvents(*system);
+            }
+        }
     for (size_t i = 0; i < systems.size();)
     {
         ParticleSystem* system = systems[i];

@@ -214,6 +214,7 @@ public:
 
 private:
     friend struct ParticleSystemFrame;
+    friend class CollisionModule;
     static void Update0(ParticleSystem& system, float dt);
     static void Update2(ParticleSystem& system);
     static void Update1(ParticleSystem& system, float dt, bool fixedTimeStep, bool useProcedural);

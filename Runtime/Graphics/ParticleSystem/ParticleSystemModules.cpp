@@ -75,11 +75,6 @@ void ColorBySpeedModule::CheckConsistency()
     range.x = std::min(range.x, range.y - 0.001F);
 }
 
-CollisionModule::CollisionModule()
-    : ParticleSystemModule(false), type(0), dampen(0.0F), bounce(1.0F), energyLossOnCollision(0.0F), minKillSpeed(0.0F),
-      particleRadius(0.01F), quality(0), voxelSize(0.5F), collisionMessages(false)
-{
-}
 
 void CollisionModule::CheckConsistency()
 {

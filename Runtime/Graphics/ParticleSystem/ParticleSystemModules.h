@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -19,6 +20,7 @@
 class Matrix4x4f;
 class Mesh;
 class MinMaxAABB;
+class PlaneColliderCache_dense_hashmap;
 class ParticleSystem;
 class Transform;
 struct ParticleSystemParticles;
@@ -408,9 +410,23 @@ class CollisionModule : public ParticleSystemModule
 public:
     NERIN_PARTICLE_MODULE_TYPE(CollisionModule)
     CollisionModule();
+    ~CollisionModule() override;
     // dampen into [0, 1], bounce into [0, 2], energyLossOnCollision into [0, 1], particleRadius at least
     // 0.01.
     void CheckConsistency();
+
+    // Main thread, before the system's job while the module is enabled: the planes of the six slots in
+    // the system's simulation space. Empties the plane cache after a level load.
+    void AllocateAndCache(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state);
+    // Main thread, after the job, always: releases the planes.
+    static void FreeCache(ParticleSystemState& state);
+    // In the system's job, once per simulation step after integration: detects collisions of particles
+    // fromIndex.. with the planes or the physics world and answers them (reflection, lifetime, kills,
+    // collision sub-emissions and events).
+    void Update(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
+    PlaneColliderCache_dense_hashmap& GetPlaneCache() { return *m_PlaneCache; }
+    // A level was loaded: every cache empties before its next use.
+    static void LevelWasLoaded();
 
     int32_t type;
     PPtr<Transform> planes[kParticleSystemCollisionPlanes];
@@ -424,6 +440,11 @@ public:
     float voxelSize;
     bool collisionMessages;
 
+private:
+    std::unique_ptr<PlaneColliderCache_dense_hashmap> m_PlaneCache;
+    uint32_t m_CacheGeneration;
+
+public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/ParticleSystem/EmissionModule.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class ParticleSystem;
 
@@ -131,6 +133,8 @@ struct ParticleSystemState
     std::vector<ParticleSystemWindZoneRecord> windZones;
     // The emissions recorded by a fast-forward in closed form.
     std::vector<ParticleSystemEmitReplay> emitReplay;
+    // The collision module's planes in simulation space, from its main-thread preparation to the finish.
+    dynamic_array<Plane, 16, kMemParticlesTempId> collisionPlanes;
 
     // t advances by h, recorded commands age, and the cycle wraps (once) or ends.
     void Tick(const ParticleSystemReadOnlyState& roState, float h);

@@ -1,7 +1,15 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/MeshParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Interfaces/IParticleSystemJobs.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -13,6 +21,12 @@ void AddClasses()
 {
     AddImplementedClass(ClassID(ParticleSystem), &ParticleSystem::RegisterClass, &RegisterClass_ParticleSystem);
     AddImplementedClass(ClassID(ParticleSystemRenderer), &ParticleSystemRenderer::RegisterClass, &RegisterClass_ParticleSystemRenderer);
+    AddImplementedClass(ClassID(ParticleEmitter), &ParticleEmitter::RegisterClass, &RegisterClass_ParticleEmitter);
+    AddImplementedClass(ClassID(ParticleAnimator), &ParticleAnimator::RegisterClass, &RegisterClass_ParticleAnimator);
+    AddImplementedClass(ClassID(EllipsoidParticleEmitter), &EllipsoidParticleEmitter::RegisterClass, &RegisterClass_EllipsoidParticleEmitter);
+    AddImplementedClass(ClassID(ParticleRenderer), &ParticleRenderer::RegisterClass, &RegisterClass_ParticleRenderer);
+    AddImplementedClass(ClassID(WorldParticleCollider), &WorldParticleCollider::RegisterClass, &RegisterClass_WorldParticleCollider);
+    AddImplementedClass(ClassID(MeshParticleEmitter), &MeshParticleEmitter::RegisterClass, &RegisterClass_MeshParticleEmitter);
 }
 
 float FrameDeltaTime()
@@ -31,11 +45,18 @@ void EndUpdateAll()
     ParticleSystem::EndUpdateAll();
 }
 
-// After a level load: the two stages back to back.
+void EmitterUpdateAll()
+{
+    ParticleEmitter::UpdateAllParticleSystems();
+}
+
+// After a level load: the plane caches empty, the two stages back to back, then the legacy emitters.
 void UpdateParticlesAndRenderers(const EngineEventArgs&)
 {
+    CollisionModule::LevelWasLoaded();
     ParticleSystem::BeginUpdateAll(FrameDeltaTime());
     ParticleSystem::EndUpdateAll();
+    ParticleEmitter::UpdateAllParticleSystems();
 }
 
 class ParticleSystemJobs : public IParticleSystemJobs
@@ -46,13 +67,27 @@ public:
 
 ParticleSystemJobs s_Jobs;
 
+// The mesh emitter on a mesh filter's game object follows the filter's mesh.
+void MeshFilterMeshChanged(Nerin::GameObject& go, PPtr<Mesh> mesh)
+{
+    if (MeshParticleEmitter* emitter = go.QueryComponent<MeshParticleEmitter>())
+        emitter->SetMesh(mesh);
+}
+
+void InstallServices(const EngineEventArgs&)
+{
+    SetIParticleSystemJobs(&s_Jobs);
+    SetMeshFilterMeshHook(&MeshFilterMeshChanged);
+}
+
 const EngineEventBinding kEvents[] = {
-    {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIParticleSystemJobs(&s_Jobs); }},
+    {EngineEvent::InstallServices, &InstallServices},
     {EngineEvent::UpdateParticlesAndRenderers, &UpdateParticlesAndRenderers},
 };
 
 const PlayerLoopStepBinding kLoopSteps[] = {
     {PlayerLoopAction::ParticleSystemBeginUpdateAll, &BeginUpdateAll},
+    {PlayerLoopAction::ParticleEmitterUpdateAll, &EmitterUpdateAll},
     {PlayerLoopAction::ParticleSystemEndUpdateAll, &EndUpdateAll},
 };
 }

@@ -1,0 +1,189 @@
+// The legacy particle renderer on the recording device with a current camera: the size limit at a
+// particle's depth, the tail of 3D-stretched quads and of the bounds, the frames of a texture sheet, the
+// back-to-front sort of mode 2, and visibility following the emitter.
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/NerinScene.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+struct DrawnVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+static_assert(sizeof(DrawnVertex) == 36, "the drawn vertex layout");
+
+class LegacyParticleRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetIsWorldPlaying(false);
+        SetGfxDevice(&device);
+        Nerin::Scene::CleanupClass();
+        RenderManager::CleanupClass();
+        InitializeCameraGraphics();
+        Nerin::GameObject* go = CreateGameObject("camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(go->GetInstanceID());
+        camera = go->QueryComponent<Camera>();
+        camera->SetFar(100.0F);
+        GetRenderManager().SetCurrentCamera(camera);
+        // Particle positions are camera-space positions.
+        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    }
+    void TearDown() override
+    {
+        GetRenderManager().SetCurrentCamera(nullptr);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object* o = Object::IDToPointerNoThreadCheck(*it))
+                DestroyObjectHighLevel(static_cast<Nerin::GameObject*>(o), true);
+        m_Objects.clear();
+        RenderManager::UpdateAllRenderers();
+        Nerin::Scene::CleanupClass();
+        RenderManager::CleanupClass();
+        SetGfxDevice(nullptr);
+    }
+    // An emitter with a renderer and the given particles (size, energy 1 of start energy 1, at rest).
+    ParticleRenderer& MakeRenderer(const std::vector<Vector3f>& positions, float size = 1.0F)
+    {
+        Nerin::GameObject* go = CreateGameObject("particles", "Transform", "EllipsoidParticleEmitter", "ParticleRenderer", nullptr);
+        m_Objects.push_back(go->GetInstanceID());
+        emitter = go->QueryComponent<EllipsoidParticleEmitter>();
+        for (const Vector3f& p : positions)
+            emitter->Emit(p, Vector3f(0, 0, 0), size, 1.0F, ColorRGBA32(255, 255, 255, 255), 0.0F, 0.0F);
+        return *go->QueryComponent<ParticleRenderer>();
+    }
+    std::vector<DrawnVertex> Draw(ParticleRenderer& renderer)
+    {
+        device.GetRecordingDynamicVBO().vertexArena.assign(device.GetRecordingDynamicVBO().vertexArena.size(), 0);
+        ChannelAssigns channels;
+        renderer.Render(0, channels);
+        const size_t count = 4 * size_t(emitter->GetParticleCount());
+        std::vector<DrawnVertex> out(count);
+        std::memcpy(out.data(), device.GetRecordingDynamicVBO().vertexArena.data(), count * sizeof(DrawnVertex));
+        return out;
+    }
+
+    RecordingGfxDevice device;
+    Camera* camera = nullptr;
+    EllipsoidParticleEmitter* emitter = nullptr;
+    std::vector<int> m_Objects;
+};
+} // namespace
+
+TEST_F(LegacyParticleRendererTest, DrawnSizeIsLimitedAtTheParticlesDepth)
+{
+    const float farWidth = camera->CalculateFarPlaneWorldSpaceLength();
+    ASSERT_GT(farWidth, 0.0F);
+    // The fraction that makes the limit 2 at depth 10 (a far plane 80 wide at 100 with 0.25), and 0.4.
+    const struct
+    {
+        float fraction;
+        float side;
+    } cases[] = {{0.25F, 1.0F}, {0.05F, 0.4F}};
+    for (const auto& c : cases)
+    {
+        ParticleRenderer& renderer = MakeRenderer({Vector3f(0, 0, -10)});
+        renderer.m_MaxParticleSize = c.fraction * 80.0F / farWidth;
+        const std::vector<DrawnVertex> v = Draw(renderer);
+        EXPECT_NEAR(v[1].position.x - v[0].position.x, c.side, 1e-4F);
+        EXPECT_NEAR(v[0].position.y - v[3].position.y, c.side, 1e-4F);
+        EXPECT_EQ(v[0].position.z, -10.0F);
+        EXPECT_EQ(v[0].normal, Vector3f(0, 0, 1));
+    }
+}
+
+TEST_F(LegacyParticleRendererTest, StretchedQuadsTrailBehindAndWidenTheBounds)
+{
+    ParticleRenderer& renderer = MakeRenderer({Vector3f(0, 0, -10)}, 0.5F);
+    renderer.m_StretchParticles = kStretch3D;
+    renderer.m_MaxParticleSize = 100.0F;
+    emitter->GetParticles()[0].velocity = Vector3f(3, 0, 0);
+    const std::vector<DrawnVertex> v = Draw(renderer);
+    EXPECT_NEAR(v[0].position.x - v[1].position.x, 1.0F, 1e-5F) << "length scale 2 x size 0.5, behind the particle";
+    EXPECT_NEAR(v[0].position.x, 0.0F, 1e-5F);
+    MinMaxAABB bounds(Vector3f(0, 0, -10), Vector3f(0, 0, -10));
+    renderer.AdjustBoundsForStretch(*emitter, bounds);
+    EXPECT_NEAR(bounds.m_Min.x, -1.0F, 1e-5F);
+
+    emitter->GetParticles()[0].velocity = Vector3f(0.001F, 0, 0);
+    const std::vector<DrawnVertex> still = Draw(renderer);
+    EXPECT_EQ(still[0].position.x, still[1].position.x) << "a slow particle draws a zero-length quad";
+}
+
+TEST_F(LegacyParticleRendererTest, TheSheetPlaysOverTheParticlesLife)
+{
+    ParticleRenderer& renderer = MakeRenderer({Vector3f(0, 0, -10), Vector3f(1, 0, -10)});
+    renderer.SetUVAnimationXTile(4);
+    renderer.SetUVAnimationYTile(2);
+    ASSERT_EQ(renderer.GetUVFrames().size(), 8u);
+    const Rectf& first = renderer.GetUVFrames()[0];
+    EXPECT_EQ(first.x, 0.0F);
+    EXPECT_EQ(first.y, 0.5F);
+    EXPECT_EQ(first.width, 0.25F);
+    EXPECT_EQ(first.height, 0.5F);
+    emitter->GetParticles()[1].energy = 0.5F;
+    const std::vector<DrawnVertex> v = Draw(renderer);
+    EXPECT_EQ(v[0].uv, Vector2f(0.0F, 1.0F)) << "a new particle shows frame 0";
+    EXPECT_EQ(v[4].uv, Vector2f(0.0F, 0.5F)) << "half life shows frame 4, (0, 0, 0.25, 0.5)";
+    EXPECT_EQ(v[6].uv, Vector2f(0.25F, 0.0F));
+
+    renderer.SetUVAnimationXTile(0);
+    renderer.SetUVAnimationYTile(1);
+    EXPECT_TRUE(renderer.GetUVFrames().empty()) << "one tile is the whole texture";
+    renderer.SetUVAnimationCycles(-1.0F);
+    EXPECT_EQ(renderer.GetUVAnimation().cycles, 0.0F);
+}
+
+TEST_F(LegacyParticleRendererTest, SortedBillboardsReorderTheEmittersParticles)
+{
+    ParticleRenderer& renderer = MakeRenderer({Vector3f(0, 0, -1), Vector3f(0, 0, -5), Vector3f(0, 0, -3)});
+    renderer.m_StretchParticles = kSortedBillboard;
+    Draw(renderer);
+    std::vector<float> zs;
+    for (const Particle& p : emitter->GetParticles())
+        zs.push_back(p.position.z);
+    EXPECT_EQ(zs, (std::vector<float>{-5, -3, -1}));
+}
+
+TEST_F(LegacyParticleRendererTest, RotationTurnsTheCorners)
+{
+    ParticleRenderer& renderer = MakeRenderer({Vector3f(0, 0, -10)});
+    renderer.m_MaxParticleSize = 100.0F;
+    emitter->GetParticles()[0].rotation = 1.5707964F;
+    const std::vector<DrawnVertex> v = Draw(renderer);
+    EXPECT_NEAR(v[0].position.x, 0.5F, 1e-5F) << "(-h, h) turns into (h, h)";
+    EXPECT_NEAR(v[0].position.y, 0.5F, 1e-5F);
+}
+
+TEST_F(LegacyParticleRendererTest, VisibilityFollowsTheEmitter)
+{
+    ParticleRenderer& renderer = MakeRenderer({});
+    renderer.UpdateRenderer();
+    EXPECT_FALSE(renderer.GetVisible());
+    emitter->Emit(Vector3f(0, 0, -2), Vector3f(0, 0, 0), 1.0F, 1.0F, ColorRGBA32(255, 255, 255, 255), 0.0F, 0.0F);
+    renderer.UpdateRenderer();
+    EXPECT_TRUE(renderer.GetVisible());
+    device.ClearCalls();
+    emitter->ClearParticles();
+    renderer.Render(0, ChannelAssigns());
+    EXPECT_TRUE(device.Calls().empty()) << "nothing is drawn without particles";
+}
