@@ -180,7 +180,10 @@ void ImposterRenderTexture::UpdateImposters(const Camera& camera)
     if (current != nullptr)
         current->StandaloneSetup();
     else
+    {
+        RenderTexture::SetActive(nullptr);
         manager.SetCurrentCamera(nullptr);
+    }
 }
 
 void ImposterRenderTexture::UpdateImposter(const Rectf& area, const TreeDatabase::Prototype& record)
