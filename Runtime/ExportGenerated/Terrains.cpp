@@ -1,5 +1,6 @@
 // Terrains binding file: TerrainData and WindZone, the terrain and tree renderers, Tree and TerrainCollider.
-// Block reads and writes of heights are clipped to the grid; a null or destroyed terrain data, wind zone,
+// Blocks of heights outside the grid raise "NerinException" (negative corners and sizes before the terrain
+// data is resolved); a null or destroyed terrain data, wind zone,
 // tree or terrain collider raises a null-reference exception. The managed renderers hold their native
 // renderer in their first field: members of a disposed renderer, and renderers made on a null terrain
 // data, touch nothing and return null, 0 or false.
@@ -85,15 +86,25 @@ static void TerrainData_CUSTOM_INTERNAL_CALL_GetInterpolatedNormal(ScriptingObje
 static float TerrainData_CUSTOM_GetSteepness(ScriptingObjectPtr self, float x, float y) { return HeightmapOf(self).GetSteepness(x, y); }
 static int TerrainData_CUSTOM_GetAdjustedSize(int size) { return Heightmap::GetAdjustedSize(size); }
 
-// float[height, width]: [b, a] is the sample (xBase + a, yBase + b) as 0..1; samples beyond the grid read 0.
+// The heightmap of a block inside the grid; raises otherwise, the negative cases before resolving.
+static Heightmap& CheckedHeightBlock(ScriptingObjectPtr self, int xBase, int yBase, int width, int height)
+{
+    static const char kOutOfBounds[] = "Trying to access out-of-bounds terrain height information.";
+    if (xBase < 0 || yBase < 0 || width < 0 || height < 0)
+        RaiseMonoException(kOutOfBounds);
+    Heightmap& heightmap = HeightmapOf(self);
+    if (int64_t(xBase) + width > heightmap.GetWidth() || int64_t(yBase) + height > heightmap.GetHeight())
+        RaiseMonoException(kOutOfBounds);
+    return heightmap;
+}
+
+// float[height, width]: [b, a] is the sample (xBase + a, yBase + b) as 0..1.
 static MonoArray* TerrainData_CUSTOM_GetHeights(ScriptingObjectPtr self, int xBase, int yBase, int width, int height)
 {
-    Heightmap& heightmap = HeightmapOf(self);
+    Heightmap& heightmap = CheckedHeightBlock(self, xBase, yBase, width, height);
     CommonScriptingClasses* common = BindingCommonClasses();
     if (common == nullptr)
         return nullptr;
-    if (width < 0 || height < 0)
-        RaiseArgumentException("The width and height of the block must not be negative");
     MonoArray* array = mono_array_new_2d(height, width, common->floatSingle);
     if (array != nullptr && width > 0 && height > 0)
         heightmap.GetHeights(xBase, yBase, width, height, BindingArrayData<float>(array));
@@ -105,10 +116,10 @@ static MonoArray* TerrainData_CUSTOM_GetHeights(ScriptingObjectPtr self, int xBa
 static void SetHeightsFromScripting(ScriptingObjectPtr self, int xBase, int yBase, int width, int height, MonoArray* heights,
                                     bool postponeLod)
 {
-    Heightmap& heightmap = HeightmapOf(self);
+    Heightmap& heightmap = CheckedHeightBlock(self, xBase, yBase, width, height);
     if (heights == nullptr)
         RaiseNullException("heights");
-    if (width < 0 || height < 0 || int64_t(width) * height > int64_t(mono_array_length(heights)))
+    if (int64_t(width) * height > int64_t(mono_array_length(heights)))
         RaiseArgumentException("The heights array holds fewer values than its block");
     heightmap.SetHeights(xBase, yBase, width, height, BindingArrayData<float>(heights), postponeLod);
     ResolveBindingObjectOrRaise<TerrainData>(self).GetTreeDatabase().RecalculateTreePositions();

@@ -2251,7 +2251,8 @@ TEST(InternalCallRegistration, EachBindingFileHasItsNumberOfCalls)
         // The joints, the wheel and the cloth classes are not built yet: 346 with them.
         { "NewDynamics", kNewDynamicsBindingCount, 170 },
         { "ScriptAssets", kScriptAssetsBindingCount, 2 },
-        { "Terrains", kTerrainsBindingCount, 32 },
+        // The detail renderer and the terrain data's detail, splat and tree members are not built yet: 112 with them.
+        { "Terrains", kTerrainsBindingCount, 60 },
         { "Utils", kUtilsBindingCount, 40 },
         { "SubstanceUtility", kSubstanceUtilityBindingCount, 41 },
         { "NerinEngineComputeShader", kNerinEngineComputeShaderBindingCount, 16 },

@@ -17,8 +17,8 @@
 
 namespace
 {
-const bool s_TerrainModule = AddBindingsTestModule(&kTerrainModule);
-const bool s_PhysicsModule = AddBindingsTestModule(&kDynamicsModule);
+const bool s_TerrainBindingsTerrainModule = AddBindingsTestModule(&kTerrainModule);
+const bool s_TerrainBindingsPhysicsModule = AddBindingsTestModule(&kDynamicsModule);
 
 class TerrainBindings : public ::testing::Test
 {
@@ -43,6 +43,7 @@ protected:
     TerrainData& Data()
     {
         TerrainData* data = CreateObjectFromCode<TerrainData>();
+        data->GetHeightmap().SetResolution(33);
         m_Ids.push_back(data->GetInstanceID());
         return *data;
     }
@@ -89,4 +90,22 @@ TEST_F(TerrainBindings, TreeDataReadsNullAndTheColliderKeepsItsTerrainData)
                                {"collider terrainData null", "null"},
                            });
     EXPECT_EQ(collider.GetTerrainData(), nullptr);
+}
+
+TEST_F(TerrainBindings, HeightBlocksOutsideTheGridRaise)
+{
+    TerrainData& data = Data();
+    TerrainData* gone = CreateObjectFromCode<TerrainData>();
+    MonoObject* destroyed = ObjectToScriptingObjectImpl(gone);
+    DestroySingleObject(gone);
+    const std::string reported = CallScriptString("TerrainScripts", "HeightCalls", {ObjectToScriptingObjectImpl(&data), destroyed});
+    ExpectChecks(reported, {
+                               {"GetHeights -1 on destroyed", "NerinException"},
+                               {"GetHeights on destroyed", "NullReferenceException"},
+                               {"GetHeights whole", "1089"},
+                               {"GetHeights one too wide", "NerinException"},
+                               {"GetHeights beyond the top", "NerinException"},
+                               {"SetHeights beyond", "NerinException"},
+                               {"SetHeights inside", "0.2500153"},
+                           });
 }

@@ -61,6 +61,19 @@ public static class TerrainScripts
         return checks.ToString();
     }
 
+    public static string HeightCalls(TerrainData data, TerrainData destroyed)
+    {
+        return new Checks()
+            .Add("GetHeights -1 on destroyed", Outcome(() => destroyed.GetHeights(-1, 0, 1, 1)))
+            .Add("GetHeights on destroyed", Outcome(() => destroyed.GetHeights(0, 0, 1, 1)))
+            .Add("GetHeights whole", Outcome(() => data.GetHeights(0, 0, 33, 33).Length))
+            .Add("GetHeights one too wide", Outcome(() => data.GetHeights(0, 0, 34, 33)))
+            .Add("GetHeights beyond the top", Outcome(() => data.GetHeights(0, 30, 1, 4)))
+            .Add("SetHeights beyond", Outcome(() => { data.SetHeights(32, 32, new float[1, 2]); return "done"; }))
+            .Add("SetHeights inside", Outcome(() => { data.SetHeights(32, 31, new float[2, 1] { { 0.5F }, { 0.25F } }); return data.GetHeights(32, 32, 1, 1)[0, 0]; }))
+            .ToString();
+    }
+
     public static string ComponentCalls(Tree tree, TerrainCollider collider, TerrainData data, Tree destroyed)
     {
         return new Checks()
