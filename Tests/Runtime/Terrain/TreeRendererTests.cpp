@@ -75,6 +75,12 @@ std::string Reference(const std::string& mode, const std::string& input)
     return std::string(out.begin(), out.end());
 }
 
+std::string Reference(const std::string& mode, const std::vector<uint8_t>& input)
+{
+    const std::vector<uint8_t> out = RunPythonScript(NERIN_TREE_REFERENCE, mode, input);
+    return std::string(out.begin(), out.end());
+}
+
 std::vector<float> Floats(const std::string& text)
 {
     std::istringstream in(text);
@@ -898,6 +904,51 @@ TEST_F(TreeDrawingTest, ReloadInjectAndImposterInvalidation)
     ClearFrameIntermediateRenderers();
     renderer.Render(camera, {}, 50, 200, 10, -1, 0);
     EXPECT_TRUE(Queued(camera).empty());
+}
+
+TEST_F(TreeDrawingTest, EachPrototypesImageLiesInItsArea)
+{
+    MakeTreeShaders();
+    // A slim box (aspect 1.9 / 4) in red and a wide one (aspect 5.7 / 2) in green: strips of 121.6 and 256.
+    Mesh& slim = MakeTreeMesh();
+    Mesh& wide = Keep(*CreateObjectFromCode<Mesh>());
+    std::vector<Vector3f> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back((i & 1) ? 3.0F : -3.0F, (i & 2) ? 2.0F : 0.0F, (i & 4) ? 3.0F : -3.0F);
+    wide.ResizeVertices(8, 1U << kShaderChannelVertex);
+    wide.SetVertices(corners.data(), 8);
+    MeshIndexList box;
+    slim.GetIndices(box, 0);
+    std::vector<uint16_t> indices(box.begin(), box.end());
+    wide.SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles);
+    wide.RecalculateBounds();
+    Nerin::Material& red = MakeMaterial(m_TreeShader);
+    red.SetColor(Tintcraft::FastPropertyName("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Nerin::Material& green = MakeMaterial(m_TreeShader);
+    green.SetColor(Tintcraft::FastPropertyName("_Color"), ColorRGBAf(0, 1, 0, 1));
+    TerrainData& data = MakeTerrain({&MakePrefab(&slim, {&red}), &MakePrefab(&wide, {&green})}, TreesAhead({20}));
+    TreeRenderer& renderer = MakeRenderer(data);
+    Camera& camera = MakeCamera(Vector3f(500, 10, 0), Quaternionf::identity);
+    renderer.Render(camera, {}, 50, 200, 10, -1, 0);
+
+    RenderTexture* texture = renderer.GetImposters()->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    const int width = texture->GetWidth();
+    const int height = texture->GetHeight();
+    // 380 texels of strips: 256 is nearer than 512.
+    ASSERT_EQ(width, 256);
+    RenderTexture::SetActive(texture);
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    RenderTexture::SetActive(nullptr);
+    const std::vector<Rectf>& areas = renderer.GetImposters()->GetAreas();
+    ASSERT_EQ(areas.size(), 2U);
+    std::ostringstream arguments;
+    arguments.precision(9);
+    arguments << "imposters " << width << ' ' << height << ' ' << areas[0].x << ' ' << areas[0].width << " 255 0 0 " << areas[1].x << ' '
+              << areas[1].width << " 0 255 0";
+    EXPECT_EQ(Reference(arguments.str(), pixels), "1 1\n");
 }
 
 // ------------------------------------------------------------------------------------------------

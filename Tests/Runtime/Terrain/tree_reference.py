@@ -8,6 +8,9 @@ Modes (input on stdin, one case per line, numbers separated by spaces):
   billboard  px py pz ws hs h g w ax aw r g b a lr lg lb la -> the 128 bytes of one tree's four billboard
              vertices (position, colour bytes, first and second texture coordinates) packed by struct.
   order      zone, then one line per tree with its normalised x y z -> the quads' order, back to front.
+  imposters  argv: width height, then per prototype its area's x and width (normalised) and its colour
+             r g b; stdin the texture's RGBA rows -> per prototype 1 when pixels of its colour exist and
+             all of them lie in its area's columns, else 0.
   casters    first line: caster plane count k; next k lines nx ny nz d; next 6 lines the view planes;
              then one box per line cx cy cz ex ey ez -> 1 when the box touches every caster plane and
              lies wholly outside some view plane, else 0.
@@ -98,6 +101,20 @@ def casters(cases):
     return result
 
 
+def imposters(args, pixels):
+    width, height = int(args[0]), int(args[1])
+    image = np.frombuffer(pixels, dtype=np.uint8).reshape(height, width, 4).astype(np.int64)
+    result = []
+    rest = [float(a) for a in args[2:]]
+    for k in range(0, len(rest), 5):
+        x, w, colour = rest[k], rest[k + 1], np.array(rest[k + 2:k + 5])
+        near = np.all(np.abs(image[:, :, :3] - colour) <= 8, axis=2)
+        columns = np.nonzero(near.any(axis=0))[0]
+        inside = columns.size > 0 and columns.min() >= math.floor(x * width) and columns.max() <= math.ceil((x + w) * width)
+        result.append(1 if inside else 0)
+    return result
+
+
 def main():
     mode = sys.argv[1]
     if mode == "bend":
@@ -108,6 +125,8 @@ def main():
         sys.stdout.buffer.write(out)
     elif mode == "order":
         print(" ".join(str(i) for i in order(list(rows()))))
+    elif mode == "imposters":
+        print(" ".join(str(v) for v in imposters(sys.argv[2:], sys.stdin.buffer.read())))
     elif mode == "casters":
         print(" ".join(str(v) for v in casters(list(rows()))))
     else:
