@@ -11,6 +11,7 @@
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
