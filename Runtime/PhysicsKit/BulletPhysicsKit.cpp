@@ -17,6 +17,7 @@
 #include "Runtime/PhysicsKit/PhysicsKit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <LinearMath/btAlignedAllocator.h>
@@ -85,6 +87,13 @@ namespace
             return m_Items[slot].get();
         }
         int Count() const { return int(m_Items.size() - m_Free.size()); }
+        template<class F>
+        void ForEach(F visit) const
+        {
+            for (uint32_t slot = 0; slot < uint32_t(m_Items.size()); ++slot)
+                if (m_Items[slot])
+                    visit((m_Generations[slot] << kIndexBits) | (slot + 1), *m_Items[slot]);
+        }
         void Remove(uint32_t handle)
         {
             if (Get(handle) == nullptr)
@@ -118,6 +127,15 @@ namespace
         std::unique_ptr<btTriangleIndexVertexArray> arrays;
         std::unique_ptr<btBvhTriangleMeshShape> bvh;
     };
+    // A height field's samples as given (x then z) and their heights in Bullet's order (z then x); shapes
+    // read the heights in place, so a block update changes them at once.
+    struct HeightFieldData
+    {
+        int rows = 0;
+        int columns = 0;
+        std::vector<uint32_t> samples;
+        std::vector<int16_t> heights;
+    };
     struct ConvexMeshData
     {
         CookedMesh cooked;
@@ -134,6 +152,10 @@ namespace
         uint32_t handle = 0;
         uint32_t actor = 0;
         ShapeDesc desc;
+        // Height fields: the field kept alive and Bullet's terrain shape, held inside `shape` at the
+        // offset that puts the first sample at the shape's origin.
+        std::shared_ptr<HeightFieldData> heightField;
+        std::unique_ptr<btHeightfieldTerrainShape> terrain;
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btGhostObject> ghost; // triggers only
         // Mesh shapes keep their mesh alive.
@@ -381,6 +403,9 @@ namespace
             case ShapeType::Capsule: return NonNegativeFinite(desc.radius) && NonNegativeFinite(desc.height);
             case ShapeType::TriangleMesh:
             case ShapeType::ConvexMesh: return true;
+            case ShapeType::HeightField:
+                return std::isfinite(desc.heightScale) && std::isfinite(desc.rowScale) && std::isfinite(desc.columnScale) &&
+                       desc.rowScale != 0.0F && desc.columnScale != 0.0F;
             case ShapeType::Wheel:
                 return NonNegativeFinite(desc.radius) && NonNegativeFinite(desc.wheel.suspensionTravel) &&
                        std::isfinite(desc.wheel.inverseWheelMass) && std::isfinite(desc.wheel.spring + desc.wheel.damper + desc.wheel.targetValue) &&
@@ -477,8 +502,16 @@ namespace
                 return uint32_t(object->getCollisionShape()->getUserIndex());
             const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
             if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
-                return 0;
+                return LoneHeightField(*compound);
             return uint32_t(compound->getChildShape(childIndex)->getUserIndex());
+        }
+        // A height field reports its cell instead of the compound's child; its actor holds it alone.
+        uint32_t LoneHeightField(const btCompoundShape& compound) const
+        {
+            if (compound.getNumChildShapes() != 1)
+                return 0;
+            const Shape* shape = m_Shapes.Get(uint32_t(compound.getChildShape(0)->getUserIndex()));
+            return shape != nullptr && shape->heightField ? shape->handle : 0;
         }
 
         static bool GroupsCollide(const Scene& scene, int a, int b)
@@ -2216,6 +2249,8 @@ namespace
                 return m_TriangleMeshes.Get(desc.triangleMesh.value) != nullptr;
             if (desc.type == ShapeType::ConvexMesh)
                 return m_ConvexMeshes.Get(desc.convexMesh.value) != nullptr;
+            if (desc.type == ShapeType::HeightField)
+                return m_HeightFields.Get(desc.heightField.value) != nullptr;
             return true;
         }
         ShapeHandle CreateShape(ActorHandle actorHandle, const ShapeDesc& desc) override
@@ -2264,8 +2299,29 @@ namespace
             record.desc = desc;
             record.triangleMesh.reset();
             record.convexMesh.reset();
+            record.shape.reset();
+            record.terrain.reset();
+            record.heightField.reset();
             switch (desc.type)
             {
+                case ShapeType::HeightField:
+                {
+                    record.heightField = m_HeightFields.Get(desc.heightField.value)->data;
+                    const HeightFieldData& field = *record.heightField;
+                    const float low = -32768.0F * desc.heightScale;
+                    const float high = 32767.0F * desc.heightScale;
+                    record.terrain = std::make_unique<btHeightfieldTerrainShape>(field.rows, field.columns, field.heights.data(), desc.heightScale,
+                                                                                 std::min(low, high), std::max(low, high), 1, true);
+                    record.terrain->setLocalScaling(btVector3(desc.rowScale, 1.0F, desc.columnScale));
+                    record.terrain->setUserIndex(int(record.handle));
+                    // Bullet centres the field on its box: move it back so that sample (0, 0) is at the origin.
+                    const btVector3 offset(0.5F * float(field.rows - 1) * desc.rowScale, 0.5F * (std::min(low, high) + std::max(low, high)),
+                                           0.5F * float(field.columns - 1) * desc.columnScale);
+                    auto holder = std::make_unique<btCompoundShape>(false, 1);
+                    holder->addChildShape(btTransform(btQuaternion::getIdentity(), offset), record.terrain.get());
+                    record.shape = std::move(holder);
+                    break;
+                }
                 case ShapeType::Box: record.shape = std::make_unique<btBoxShape>(ToBt(desc.halfExtents)); break;
                 case ShapeType::Sphere:
                 case ShapeType::Wheel: record.shape = std::make_unique<btSphereShape>(desc.radius); break;
@@ -2967,6 +3023,8 @@ namespace
             if (info == nullptr || info->m_shapePart < 0 || object->getUserIndex2() != kKindBody)
                 return HitShape(object, info ? info->m_triangleIndex : -1);
             const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+            if (const uint32_t field = LoneHeightField(*compound))
+                return field;
             uint32_t best = 0;
             float bestDistance = BT_LARGE_FLOAT;
             for (int i = 0; i < compound->getNumChildShapes(); ++i)
@@ -3022,6 +3080,86 @@ namespace
             holder->data = std::move(data);
             return ConvexMeshHandle{m_ConvexMeshes.Add(std::move(holder))};
         }
+        // Height fields.
+        static bool FillHeightField(HeightFieldData& data, const HeightFieldDesc& desc)
+        {
+            if (desc.samples == nullptr || desc.rows < 2 || desc.columns < 2)
+                return false;
+            data.rows = desc.rows;
+            data.columns = desc.columns;
+            const size_t count = size_t(desc.rows) * size_t(desc.columns);
+            data.samples.assign(desc.samples, desc.samples + count);
+            data.heights.assign(count, 0);
+            for (int x = 0; x < desc.rows; ++x)
+                for (int z = 0; z < desc.columns; ++z)
+                    data.heights[size_t(z) * size_t(desc.rows) + size_t(x)] =
+                        int16_t(uint16_t(data.samples[size_t(x) * size_t(desc.columns) + size_t(z)] & 0xFFFFU));
+            return true;
+        }
+        HeightFieldHandle CreateHeightField(const HeightFieldDesc& desc) override
+        {
+            KitLock lock(m_Lock);
+            auto data = std::make_shared<HeightFieldData>();
+            if (!FillHeightField(*data, desc))
+                return HeightFieldHandle{};
+            auto holder = std::make_unique<MeshHolder<HeightFieldData>>();
+            holder->data = std::move(data);
+            return HeightFieldHandle{m_HeightFields.Add(std::move(holder))};
+        }
+        bool LoadHeightFieldFromDesc(HeightFieldHandle handle, const HeightFieldDesc& desc) override
+        {
+            KitLock lock(m_Lock);
+            MeshHolder<HeightFieldData>* holder = m_HeightFields.Get(handle.value);
+            if (holder == nullptr)
+                return false;
+            auto data = std::make_shared<HeightFieldData>();
+            if (!FillHeightField(*data, desc))
+                return false;
+            holder->data = std::move(data);
+            // Shapes on the field are rebuilt on the new samples.
+            std::vector<uint32_t> users;
+            m_Shapes.ForEach([&](uint32_t shapeHandle, Shape& shape) {
+                if (shape.desc.type == ShapeType::HeightField && shape.desc.heightField.value == handle.value)
+                    users.push_back(shapeHandle);
+            });
+            for (uint32_t user : users)
+            {
+                Shape* shape = m_Shapes.Get(user);
+                Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
+                if (actor == nullptr)
+                    continue;
+                actor->compound->removeChildShape(shape->shape.get());
+                ApplyBodyShape(*actor);
+                const ShapeDesc desc2 = shape->desc;
+                BuildShape(*shape, *actor, desc2);
+            }
+            return true;
+        }
+        bool UpdateHeightFieldBlock(HeightFieldHandle handle, int x, int z, int countX, int countZ, int stride, const uint32_t* samples) override
+        {
+            KitLock lock(m_Lock);
+            MeshHolder<HeightFieldData>* holder = m_HeightFields.Get(handle.value);
+            if (holder == nullptr || samples == nullptr || x < 0 || z < 0 || countX < 0 || countZ < 0 || stride < countZ * 4)
+                return false;
+            HeightFieldData& data = *holder->data;
+            if (int64_t(x) + countX > data.rows || int64_t(z) + countZ > data.columns)
+                return false;
+            const uint8_t* rows = reinterpret_cast<const uint8_t*>(samples);
+            for (int i = 0; i < countX; ++i)
+                for (int j = 0; j < countZ; ++j)
+                {
+                    uint32_t sample;
+                    std::memcpy(&sample, rows + size_t(i) * size_t(stride) + size_t(j) * 4, 4);
+                    const size_t sx = size_t(x + i);
+                    const size_t sz = size_t(z + j);
+                    data.samples[sx * size_t(data.columns) + sz] = sample;
+                    data.heights[sz * size_t(data.rows) + sx] = int16_t(uint16_t(sample & 0xFFFFU));
+                }
+            return true;
+        }
+        void ReleaseHeightField(HeightFieldHandle handle) override { KitLock lock(m_Lock); m_HeightFields.Remove(handle.value); }
+        int GetHeightFieldCount() const override { KitLock lock(m_Lock); return m_HeightFields.Count(); }
+
         void ReleaseTriangleMesh(TriangleMeshHandle mesh) override { KitLock lock(m_Lock); m_TriangleMeshes.Remove(mesh.value); }
         void ReleaseConvexMesh(ConvexMeshHandle mesh) override { KitLock lock(m_Lock); m_ConvexMeshes.Remove(mesh.value); }
         int GetTriangleMeshCount() const override { KitLock lock(m_Lock); return m_TriangleMeshes.Count(); }
@@ -3211,6 +3349,7 @@ namespace
         SlotTable<Material> m_Materials;
         SlotTable<Joint> m_Joints;
         SlotTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;
+        SlotTable<MeshHolder<HeightFieldData>> m_HeightFields;
         SlotTable<MeshHolder<ConvexMeshData>> m_ConvexMeshes;
         std::vector<uint32_t> m_SceneHandles;
     };

@@ -39,12 +39,14 @@ struct ActorTag;
 struct ShapeTag;
 struct MaterialTag;
 struct TriangleMeshTag;
+struct HeightFieldTag;
 struct ConvexMeshTag;
 typedef Handle<SceneTag> SceneHandle;
 typedef Handle<ActorTag> ActorHandle;
 typedef Handle<ShapeTag> ShapeHandle;
 typedef Handle<MaterialTag> MaterialHandle;
 typedef Handle<TriangleMeshTag> TriangleMeshHandle;
+typedef Handle<HeightFieldTag> HeightFieldHandle;
 typedef Handle<ConvexMeshTag> ConvexMeshHandle;
 
 // The SDK-wide parameters, with the kit's defaults in brackets.
@@ -170,6 +172,9 @@ enum class ShapeType
     // A vehicle wheel: no collision shape of its own; each step it casts a ray of radius + suspension
     // travel down its local -y axis and pushes the body with its suspension and tire forces.
     Wheel,
+    // A height field (static actors only): its samples scaled by the shape's height, row and column
+    // scales, the first sample at the shape's origin; each cell cut along (x0, z0)-(x0 + 1, z0 + 1).
+    HeightField,
     Count
 };
 
@@ -262,6 +267,27 @@ struct ShapeDesc
     ConvexMeshHandle convexMesh;
     uint32_t meshFlags = 0;
     WheelDesc wheel;
+    // Height-field shapes: the field (the shape keeps it alive) and its scales; world height is sample ×
+    // heightScale, x is row × rowScale, z column × columnScale. The material's high bits and the hole
+    // material are recorded only.
+    HeightFieldHandle heightField;
+    float heightScale = 1.0F;
+    float rowScale = 1.0F;
+    float columnScale = 1.0F;
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+};
+
+// Samples of a height field, `rows` along x by `columns` along z, row x then column z: each 4 bytes,
+// a signed 16-bit height, then the material index of the cell's first triangle (low 7 bits, bit 7 the
+// tessellation flag) and of its second. Materials and holes are recorded, not simulated.
+struct HeightFieldDesc
+{
+    int rows = 0;
+    int columns = 0;
+    const uint32_t* samples = nullptr;
+    float convexEdgeThreshold = 4.0F;
+    uint32_t flags = 0;
 };
 
 struct Bounds
@@ -737,6 +763,16 @@ public:
     virtual int GetConvexMeshCount() const = 0;
     // The enclosed volume of a convex mesh, 0 for a stale handle.
     virtual float GetConvexMeshVolume(ConvexMeshHandle mesh) const = 0;
+
+    // Height fields; null for a desc without samples or with fewer than 2 rows or columns. Loading a new
+    // desc or updating a block changes every shape on the field; a block is countX × countZ samples from
+    // (x, z), x then z, `stride` bytes between rows. A field released while shapes use it lives on until
+    // the last of them goes.
+    virtual HeightFieldHandle CreateHeightField(const HeightFieldDesc&) { return HeightFieldHandle{}; }
+    virtual bool LoadHeightFieldFromDesc(HeightFieldHandle, const HeightFieldDesc&) { return false; }
+    virtual bool UpdateHeightFieldBlock(HeightFieldHandle, int, int, int, int, int, const uint32_t*) { return false; }
+    virtual void ReleaseHeightField(HeightFieldHandle) {}
+    virtual int GetHeightFieldCount() const { return 0; }
 
     // Wheels: the contact of the last step (false when touching nothing) and the axle's angular speed in
     // radians per second.

@@ -103,14 +103,12 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     {
         m_DetailDatabase.UpdateDetailPrototypesIfDirty();
         m_TreeDatabase.RefreshPrototypes();
-        UpdateUsers(kChangedPrototypes);
         m_Heightmap.AwakeFromLoad();
         m_SplatDatabase.UploadBasemap();
     }
     else
     {
         m_TreeDatabase.RefreshPrototypes();
-        UpdateUsers(kChangedPrototypes);
         m_Heightmap.AwakeFromLoad();
         m_SplatDatabase.RecalculateBasemapIfDirty();
     }

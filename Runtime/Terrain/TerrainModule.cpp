@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
 
 namespace
@@ -11,6 +13,8 @@ namespace
     {
         AddImplementedClass(ClassID(TerrainData), &TerrainData::RegisterClass, &RegisterClass_TerrainData);
         AddImplementedClass(ClassID(WindZone), &WindZone::RegisterClass, &RegisterClass_WindZone);
+        AddImplementedClass(ClassID(Tree), &Tree::RegisterClass, &RegisterClass_Tree);
+        AddImplementedClass(ClassID(TerrainCollider), &TerrainCollider::RegisterClass, &RegisterClass_TerrainCollider);
     }
 
     const EngineEventBinding kTerrainEvents[] = {

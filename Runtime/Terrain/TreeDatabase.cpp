@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/tintcraft/Library/FastPropertyName.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 static_assert(sizeof(TreeInstance) == 36, "scripts copy tree instances as raw 36-byte records");
 
@@ -19,6 +28,112 @@ void TreeDatabase::Prototype::SetMeshBounds(const AABB& bounds)
     const float widest = std::max(std::max(std::fabs(c.x + e.x), std::fabs(c.x - e.x)), std::max(std::fabs(c.z + e.z), std::fabs(c.z - e.z)));
     billboardWidth = 1.9F * widest;
     billboardAspect = billboardWidth / meshHeight;
+}
+
+namespace
+{
+const int kTreeMaterialHideFlags = 13;
+
+void DestroyMaterial(Nerin::Material*& material)
+{
+    if (material != nullptr)
+        DestroySingleObject(material);
+    material = nullptr;
+}
+} // namespace
+
+void TreeDatabase::Prototype::DestroyMaterials()
+{
+    for (Nerin::Material*& material : meshMaterials)
+        DestroyMaterial(material);
+    for (Nerin::Material*& material : imposterMaterials)
+        DestroyMaterial(material);
+}
+
+bool TreeDatabase::Prototype::SetMaterial(size_t i, Nerin::Material& material)
+{
+    if (i >= meshMaterials.size())
+        return true;
+    static const Tintcraft::FastPropertyName s_Color("_Color");
+    static const Tintcraft::FastPropertyName s_Cutoff("_Cutoff");
+    materialColors[i] = material.HasProperty(s_Color) ? material.GetColor(s_Color) : ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
+    halfOverCutoff[i] = 1.0F;
+    if (material.HasProperty(s_Cutoff))
+        halfOverCutoff[i] = 0.5F / material.GetFloat(s_Cutoff);
+    DestroyMaterial(meshMaterials[i]);
+    meshMaterials[i] = Nerin::Material::CreateMaterial(material, kTreeMaterialHideFlags);
+    DestroyMaterial(imposterMaterials[i]);
+    imposterMaterials[i] = Nerin::Material::CreateMaterial(material, kTreeMaterialHideFlags);
+    Shader* shader = imposterMaterials[i] != nullptr ? imposterMaterials[i]->GetShader() : nullptr;
+    Shader* billboard = shader != nullptr ? shader->GetDependency(NerinStr("BillboardShader")) : nullptr;
+    if (billboard == nullptr)
+        return false;
+    imposterMaterials[i]->SetShader(billboard);
+    return true;
+}
+
+void TreeDatabase::Prototype::Set(PPtr<Nerin::GameObject> prefabReference, float bend, TerrainData& terrainData)
+{
+    prefab = prefabReference.GetInstanceID();
+    Nerin::GameObject* go = prefabReference;
+    if (prefab == 0 || go == nullptr)
+    {
+        ErrorStringObject(Format("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the %s asset in a scene "
+                                 "and make it reference only tree prefabs that exist.",
+                                 terrainData.GetName()),
+                          &terrainData);
+        return;
+    }
+    MeshFilter* filter = static_cast<MeshFilter*>(go->QueryComponentImplementation(ClassID(MeshFilter)));
+    Renderer* renderer = static_cast<Renderer*>(go->QueryComponentImplementation(ClassID(Renderer)));
+    Mesh* sharedMesh = filter != nullptr ? static_cast<Mesh*>(filter->GetSharedMesh()) : nullptr;
+    if (sharedMesh == nullptr || renderer == nullptr)
+    {
+        WarningStringObject(std::string("The tree ") + go->GetName() + " couldn't be instanced because the prefab contains no valid mesh renderer", go);
+        return;
+    }
+    mesh = sharedMesh->GetInstanceID();
+    const int count = renderer->GetMaterialCount();
+    for (int i = 0; i < count; ++i)
+    {
+        Nerin::Material* material = renderer->GetMaterial(i);
+        if (material == nullptr)
+        {
+            WarningStringObject(std::string("The tree ") + go->GetName() + " couldn't be instanced because one of the materials is missing", go);
+            return;
+        }
+    }
+    halfOverCutoff.assign(size_t(count), 1.0F);
+    meshMaterials.assign(size_t(count), nullptr);
+    materialColors.assign(size_t(count), ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
+    imposterMaterials.assign(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        Nerin::Material* material = renderer->GetMaterial(i);
+        if (!SetMaterial(size_t(i), *material))
+            WarningStringObject(std::string("The tree ") + go->GetName() +
+                                    " must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not work correctly.",
+                                go);
+    }
+    SetMeshBounds(sharedMesh->GetBounds());
+    bendFactor = bend;
+}
+
+TreeDatabase::~TreeDatabase()
+{
+    for (Prototype& record : m_RenderPrototypes)
+        record.DestroyMaterials();
+}
+
+void TreeDatabase::RefreshPrototypes()
+{
+    for (Prototype& record : m_RenderPrototypes)
+        record.DestroyMaterials();
+    m_RenderPrototypes.clear();
+    m_RenderPrototypes.resize(m_Prototypes.size());
+    for (size_t i = 0; i < m_Prototypes.size(); ++i)
+        m_RenderPrototypes[i].Set(m_Prototypes[i].prefab, m_Prototypes[i].bendFactor, m_Owner);
+    m_Owner.UpdateUsers(TerrainData::kChangedPrototypes);
 }
 
 void TreeDatabase::SetTreePrototypes(const std::vector<TreePrototype>& prototypes)

@@ -2,8 +2,9 @@
 // The trees of a terrain data: the prototypes (prefabs with their bend factor) and the placed instances.
 // Its two stored fields travel inside the detail database's record. Positions are normalised to the
 // terrain (0..1 on every axis) and indices name a prototype after every edit; each edit tells the terrain
-// data's users. The prototype refresh builds the tree drawing's render records, which do not exist yet,
-// so it does nothing. Main thread only.
+// data's users. The prototype refresh builds one render record per prototype from its prefab: the mesh,
+// private copies of its renderer's materials for mesh trees and for the imposter images, and the size
+// figures of the mesh. The database owns the records' materials. Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
-namespace Nerin { class GameObject; }
+namespace Nerin { class GameObject; class Material; }
 class TerrainData;
 
 struct TreePrototype
@@ -64,17 +65,27 @@ class TreeDatabase
 {
 public:
     explicit TreeDatabase(TerrainData& owner) : m_Owner(owner) {}
+    ~TreeDatabase();
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
 
+    TerrainData& GetOwner() const { return m_Owner; }
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
     const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
     std::vector<TreePrototype>& GetTreePrototypes() { return m_Prototypes; }
     const std::vector<TreePrototype>& GetTreePrototypes() const { return m_Prototypes; }
 
-    // The size figures of one prototype's mesh that the tree renderer and its partition work from.
+    // The render record of one prototype: what the tree renderer and its partition work from. The four
+    // material arrays have one entry per material of the prefab's renderer. Copied only while fresh; the
+    // database destroys the materials (DestroyMaterials).
     struct Prototype
     {
         int prefab = 0;
         int mesh = 0;
+        std::vector<float> halfOverCutoff;
+        std::vector<Nerin::Material*> meshMaterials;
+        std::vector<ColorRGBAf> materialColors;
+        std::vector<Nerin::Material*> imposterMaterials;
         float meshHeight = 1.0F;
         float meshTop = 1.0F;
         float billboardWidth = 1.0F;
@@ -83,6 +94,11 @@ public:
         float bendFactor = 0.0F;
         // meshHeight, meshTop, billboardWidth and billboardAspect from the mesh's local bounds.
         void SetMeshBounds(const AABB& bounds);
+        // Fills the record from the prefab (mesh filter, renderer, materials), logging what is missing.
+        void Set(PPtr<Nerin::GameObject> prefabReference, float bend, TerrainData& terrainData);
+        // Colour, cutoff and the two copies of material i; false when its shader has no billboard shader.
+        bool SetMaterial(size_t i, Nerin::Material& material);
+        void DestroyMaterials();
     };
 
     bool IsEmpty() const { return m_Instances.empty(); }
@@ -91,8 +107,8 @@ public:
 
     // Copies the prototypes, clamps the instances without notifying, then refreshes.
     void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);
-    // The prototype refresh of the tree drawing; its render records are not built yet.
-    void RefreshPrototypes() {}
+    // Rebuilds every render record from the prototypes, then kChangedPrototypes.
+    void RefreshPrototypes();
     // Positions to [0, 1], indices to [0, prototype count - 1] (with no prototypes: -1 for 0 and above,
     // 0 below), then kChangedTreeInstances.
     void UpdateTreeInstances();

@@ -1,11 +1,12 @@
 # Terrain (Runtime/Terrain, Runtime/Graphics/Heightmap): terrain data with its stored splat, detail and
 # tree records, the heightmap with its level-of-detail errors and bounds, the terrain height service and
 # wind zones; the ground's drawing: patch meshes and their shared strips, the quad-tree renderer, the
-# splat maps with the base map and the splat materials.
+# splat maps with the base map and the splat materials; the trees' drawing: render records, the tree
+# renderer with its imposters, billboard batches and shadow casters, and the Tree component.
 nerin_add_library(nerin_terrain
   DIRS Runtime/Terrain Runtime/Graphics/Heightmap
   MODULE kTerrainModule
-  DEPS nerin_dynamics nerin_textures nerin_player nerin_renderers nerin_camera nerin_mesh nerin_shaders
+  DEPS nerin_dynamics nerin_renderloops nerin_lights nerin_textures nerin_player nerin_renderers nerin_camera nerin_mesh nerin_shaders
   PUBLIC_DEPS nerin_objects nerin_serialize nerin_modules nerin_core)
 # Every load of a terrain data computes its base map pixel by pixel: optimised in every configuration, so
 # that sanitizer builds load terrains in reasonable time too.

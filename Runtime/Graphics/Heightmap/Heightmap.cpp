@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
@@ -38,7 +42,79 @@ namespace
 
 Heightmap::Heightmap(TerrainData* owner) : m_Owner(owner) {}
 
-Heightmap::~Heightmap() = default;
+Heightmap::~Heightmap()
+{
+    if (m_NxHeightField != 0)
+        if (physkit::PhysicsKit* kit = GetDynamicsSDK())
+            kit->ReleaseHeightField(physkit::HeightFieldHandle{m_NxHeightField});
+    m_NxHeightField = 0;
+    m_TerrainColliders.clear();
+}
+
+int Heightmap::GetMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial;
+    return material != nullptr ? int(material->GetMaterialIndex()) : 0;
+}
+
+void Heightmap::BuildNxSamples(int x, int z, int countX, int countZ, std::vector<uint32_t>& out) const
+{
+    const uint32_t material = (uint32_t(GetMaterialIndex()) & 127U) * 257U + 128U;
+    out.resize(size_t(std::max(countX, 0)) * size_t(std::max(countZ, 0)));
+    for (int a = 0; a < countX; ++a)
+        for (int b = 0; b < countZ; ++b)
+            out[size_t(a) * size_t(countZ) + size_t(b)] = uint32_t(uint16_t(GetRawHeight(x + a, z + b))) | (material << 16);
+}
+
+bool Heightmap::CreateNx()
+{
+    physkit::PhysicsKit* kit = GetDynamicsSDK();
+    if (kit == nullptr)
+        return false;
+    if (m_NxHeightField != 0)
+    {
+        UpdateNx();
+        return true;
+    }
+    std::vector<uint32_t> samples;
+    BuildNxSamples(0, 0, m_Width, m_Height, samples);
+    physkit::HeightFieldDesc desc;
+    desc.rows = m_Width;
+    desc.columns = m_Height;
+    desc.samples = samples.data();
+    m_NxHeightField = kit->CreateHeightField(desc).value;
+    return m_NxHeightField != 0;
+}
+
+void Heightmap::UpdateNx()
+{
+    physkit::PhysicsKit* kit = GetDynamicsSDK();
+    if (kit == nullptr || m_NxHeightField == 0)
+        return;
+    std::vector<uint32_t> samples;
+    BuildNxSamples(0, 0, m_Width, m_Height, samples);
+    physkit::HeightFieldDesc desc;
+    desc.rows = m_Width;
+    desc.columns = m_Height;
+    desc.samples = samples.data();
+    kit->LoadHeightFieldFromDesc(physkit::HeightFieldHandle{m_NxHeightField}, desc);
+}
+
+void Heightmap::RefreshColliders()
+{
+    // Create moves the collider to the front: walk a copy of the list.
+    std::vector<TerrainCollider*> colliders;
+    for (ListNode<TerrainCollider>* node = m_TerrainColliders.begin(); node != m_TerrainColliders.end(); node = node->GetNext())
+        colliders.push_back(node->GetData());
+    for (TerrainCollider* collider : colliders)
+        collider->Create(nullptr);
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    CreateNx();
+    RefreshColliders();
+}
 
 int Heightmap::TotalPatchCount(int levels)
 {
@@ -66,6 +142,8 @@ void Heightmap::SetLevels(int levels)
 void Heightmap::SetResolution(int requested)
 {
     SetLevels(LevelsForRequest(requested));
+    UpdateNx();
+    RefreshColliders();
     NotifyUsers(TerrainData::kChangedHeightmap);
 }
 
@@ -104,6 +182,8 @@ void Heightmap::SetSize(const Vector3f& size)
     m_Scale.y = size.y;
     m_Scale.z = size.z / float(m_Height - 1);
     PrecomputeError(0, 0, m_Width, m_Height, false);
+    UpdateNx();
+    RefreshColliders();
     NotifyUsers(TerrainData::kChangedHeightmap);
 }
 
@@ -152,6 +232,15 @@ void Heightmap::SetHeights(int x, int z, int countX, int countZ, const float* va
             int sample = f >= float(kMaxHeight) ? int(kMaxHeight) : (f > 0.0F ? int(f) : 0);
             m_Heights[size_t(sx) * size_t(m_Height) + size_t(sz)] = int16_t(Clamp(sample, 0, kMaxHeight));
         }
+    physkit::PhysicsKit* kit = GetDynamicsSDK();
+    if (m_NxHeightField != 0 && kit != nullptr && endX > firstX && endZ > firstZ)
+    {
+        std::vector<uint32_t> samples;
+        BuildNxSamples(firstX, firstZ, endX - firstX, endZ - firstZ, samples);
+        kit->UpdateHeightFieldBlock(physkit::HeightFieldHandle{m_NxHeightField}, firstX, firstZ, endX - firstX, endZ - firstZ,
+                                    (endZ - firstZ) * 4, samples.data());
+        RefreshColliders();
+    }
     PrecomputeError(x, z, countX, countZ, postponeLod);
     NotifyUsers(postponeLod ? TerrainData::kChangedHeightmapDelayedLod : TerrainData::kChangedHeightmap);
 }

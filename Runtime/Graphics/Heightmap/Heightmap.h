@@ -7,11 +7,15 @@
 // Point queries clamp their indices; block operations (GetHeights, SetHeights, PrecomputeError) expect the
 // caller to keep the block inside the grid and clip it to the grid themselves. A stored grid is checked
 // when it is read (IsConsistent): one whose sizes do not agree is replaced by the smallest empty grid.
-// Changes notify the owning terrain data's users. Main thread only.
+// Changes notify the owning terrain data's users. The physics height field (4-byte samples: the height,
+// then the material bytes of the cell's two triangles) is made when first needed and follows every
+// change; the terrain colliders built on it are recreated after each one, the most recently created
+// first. Main thread only.
 
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
@@ -20,6 +24,7 @@ class TerrainData;
 class Mesh;
 class TerrainRenderer;
 class PhysicMaterial;
+class TerrainCollider;
 
 class Heightmap
 {
@@ -85,9 +90,19 @@ public:
     void UpdatePatchMesh(Mesh& mesh, int i, int j, int level, int edgeMask, const TerrainRenderer* renderer) const;
     static void UpdatePatchIndices(Mesh& mesh, int i, int j, int level, int edgeMask);
 
-    // After loading: the physics height field and the colliders come with the terrain collider; nothing
-    // to do without them.
-    void AwakeFromLoad() {}
+    // After loading: creates or updates the physics height field, then recreates the colliders.
+    void AwakeFromLoad();
+
+    // The physics height field: made from the samples (or updated when it exists), rebuilt from them;
+    // false / nothing without physics. Its handle's value, 0 for none.
+    bool CreateNx();
+    void UpdateNx();
+    uint32_t GetNxHeightField() const { return m_NxHeightField; }
+    // The 4-byte samples of the field, x then z.
+    void BuildNxSamples(int x, int z, int countX, int countZ, std::vector<uint32_t>& out) const;
+    // The physics material index of m_DefaultPhysicMaterial, 0 when there is none.
+    int GetMaterialIndex() const;
+    List<TerrainCollider>& GetTerrainColliders() { return m_TerrainColliders; }
 
     // Whether the sizes read from a file agree with each other (grid side from the levels, sample count,
     // error and bounds lengths).
@@ -99,6 +114,8 @@ public:
     const std::vector<float>& GetPrecomputedErrors() const { return m_PrecomputedError; }
     const std::vector<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
     PPtr<PhysicMaterial> GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+    // Stores the material only; the next height-field update carries its index.
+    void SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material) { m_DefaultPhysicMaterial = material; }
 
     static int TotalPatchCount(int levels);
 
@@ -111,6 +128,7 @@ private:
     float WorldHeight(int sample) const { return float(sample) * m_Scale.y / float(kMaxHeight); }
     void SetLevels(int levels);
     void NotifyUsers(int flags);
+    void RefreshColliders();
 
     TerrainData* m_Owner;
     std::vector<int16_t> m_Heights;
@@ -121,6 +139,9 @@ private:
     int32_t m_Height = 0;
     int32_t m_Levels = 0;
     Vector3f m_Scale = Vector3f(1.0F, 1.0F, 1.0F);
+    List<TerrainCollider> m_TerrainColliders;
+    // The physics kit's height field handle, 0 until first needed.
+    uint32_t m_NxHeightField = 0;
 };
 
 template<class TransferFunction>

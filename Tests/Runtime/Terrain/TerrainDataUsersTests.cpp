@@ -120,7 +120,7 @@ TEST_F(TerrainDataUsers, AwakeFromLoadTellsThePrototypesAndDestructionComesFirst
     Nerin::GameObject& user = MakeGameObject("User");
     data.AddUser(&user);
     data.AwakeFromLoad(kDidLoadFromDisk);
-    // The tree database's own prototype notice comes with the tree drawing; this one is the terrain data's.
+    // The tree database's prototype refresh tells the users once.
     EXPECT_EQ(Receivers(TerrainData::kChangedPrototypes), std::vector<int>{user.GetInstanceID()});
     ReceivedTerrainChanges().clear();
 

@@ -66,7 +66,9 @@ TEST_F(TreeDataTest, InstancesAreClampedWithAndWithoutPrototypesAndUsersAreTold)
     EXPECT_EQ(trees.GetInstances()[0].index, 1);
     EXPECT_EQ(trees.GetInstances()[1].index, 0);
     EXPECT_EQ(trees.GetInstances()[2].index, 1);
-    EXPECT_EQ(ReceivedTerrainChanges().size(), 1U) << "setting prototypes clamps without the instance notification";
+    // Setting prototypes clamps without the instance notification; the refreshed records tell their own.
+    ASSERT_EQ(ReceivedTerrainChanges().size(), 2U);
+    EXPECT_EQ(ReceivedTerrainChanges()[1].flags, int(TerrainData::kChangedPrototypes));
     EXPECT_EQ(sizeof(TreeInstance), 36U);
 }
 
@@ -99,6 +101,7 @@ TEST_F(TreeDataTest, RemoveTreesByRadiusAndPrototype)
     TerrainData& data = Data();
     TreeDatabase& trees = data.GetTreeDatabase();
     trees.SetTreePrototypes(std::vector<TreePrototype>(2));
+    ReceivedTerrainChanges().clear();
     // Distances from (0.5, 0.5): 0.25 (exactly the radius), 0.1, 0.1 of prototype 1, 0.4.
     trees.GetInstances() = {Tree(0.75F, 0.0F, 0.5F), Tree(0.5F, 0.9F, 0.6F), Tree(0.4F, 0.0F, 0.5F, 1), Tree(0.5F, 0.0F, 0.9F)};
     EXPECT_EQ(trees.RemoveTrees(Vector2f(0.1F, 0.1F), 0.05F, -1), 0);
