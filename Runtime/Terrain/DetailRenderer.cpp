@@ -168,8 +168,10 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
         return;
     density = std::min(std::max(density, 0.0F), 1.0F);
     DetailDatabase& details = data->GetDetailDatabase();
-    if (IsWorldPlaying())
-        m_WaveTime += GetTimeManager().GetDeltaTime() * details.GetWavingGrassStrength() * 0.05F;
+    // Without a time manager no time passes.
+    const TimeManager* time = GetTimeManagerPtr();
+    if (IsWorldPlaying() && time != nullptr)
+        m_WaveTime += time->GetDeltaTime() * details.GetWavingGrassStrength() * 0.05F;
     m_RenderCount += 1;
     m_TerrainSize = data->GetHeightmap().GetSize();
     const int count = details.GetPatchCount();

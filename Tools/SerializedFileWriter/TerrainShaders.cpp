@@ -22,7 +22,7 @@ std::string SplatShader(const char* name, bool addPass)
         (addPass ? "      Blend One One ZWrite Off ZTest LEqual\n" : "      ZWrite On ZTest LEqual\n") +
         "      Lighting Off\n"
         "      Fog { Mode Off }\n"
-        "      Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex Bind \"normal\" Normal Bind \"texcoord\" TexCoord0 \"!!GLSL\n"
+        "      Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n"
         "varying vec2 splatUV;\n"
         "varying vec4 splatUV01;\n"
         "varying vec4 splatUV23;\n"
@@ -70,13 +70,10 @@ std::string SplatShader(const char* name, bool addPass)
 // depth, the second blends the rest over them.
 std::string WavingPass(bool billboard, bool blended)
 {
-    std::string bind = "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0";
-    if (billboard)
-        bind += " Bind \"tangent\" TexCoord2";
     return std::string("    Pass {\n") +
         (blended ? "      Blend SrcAlpha OneMinusSrcAlpha ZWrite Off ZTest LEqual\n" : "      ZWrite On ZTest LEqual\n") +
         "      Cull Off Lighting Off\n"
-        "      Program \"vp\" { SubProgram \"opengl \" { " + bind + " \"!!GLSL\n"
+        "      Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n"
         "varying vec2 detailUV;\n"
         "varying vec4 detailColor;\n"
         "#ifdef VERTEX\n"
@@ -84,11 +81,12 @@ std::string WavingPass(bool billboard, bool blended)
         "uniform vec4 _CameraRight;\n"
         "uniform vec4 _CameraUp;\n"
         "uniform vec4 _WaveAndDistance;\n"
-        "uniform vec4 _WavingTint;\n"
+        "uniform vec4 _WavingTint;\n" +
+        (billboard ? "attribute vec4 TANGENT;\n" : "") +
         "void main()\n"
         "{\n"
         "    vec4 pos = gl_Vertex;\n" +
-        (billboard ? "    pos.xyz += gl_MultiTexCoord2.x * _CameraRight.xyz + gl_MultiTexCoord2.y * _CameraUp.xyz;\n" : "") +
+        (billboard ? "    pos.xyz += TANGENT.x * _CameraRight.xyz + TANGENT.y * _CameraUp.xyz;\n" : "") +
         "    float phase = _WaveAndDistance.x * _WaveAndDistance.y + dot(pos.xz, vec2(0.12, 0.07));\n"
         "    float sway = sin(phase) * _WaveAndDistance.z * 0.1 * gl_Color.a;\n"
         "    pos.xz += vec2(sway, sway * 0.5);\n"
@@ -158,8 +156,8 @@ std::string VertexLitText()
 }
 
 const TerrainShaderText kTerrainShaders[5] = {
-    {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", &FirstPassText},
     {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", &AddPassText},
+    {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", &FirstPassText},
     {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", &BillboardText},
     {"Hidden/TerrainEngine/Details/Vertexlit", &VertexLitText},
     {"Hidden/TerrainEngine/Details/WavingDoublePass", &WavingMeshText},
