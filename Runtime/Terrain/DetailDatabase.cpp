@@ -320,6 +320,7 @@ void DetailDatabase::GenerateMeshData(int px, int py, const Vector3f& size, Deta
     const size_t perLayer = size_t(samples) * size_t(samples);
     const float invRes = 1.0F / float(count * samples);
     const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    Heightmap::NormalCellCache normals;
     int written = 0;
     int indexWritten = 0;
     const size_t layers = std::min(patch.layerIndices.bytes.size(), patch.numberOfObjects.bytes.size() / perLayer);
@@ -373,7 +374,7 @@ void DetailDatabase::GenerateMeshData(int px, int py, const Vector3f& size, Deta
                         data.maxHeight = std::max(data.maxHeight, height);
                         const float cornerX[4] = {-halfWidth, -halfWidth, halfWidth, halfWidth};
                         const float cornerY[4] = {0.0F, height, height, 0.0F};
-                        const Vector3f normal = heightmap.GetInterpolatedNormal(nx, nz);
+                        const Vector3f normal = heightmap.GetInterpolatedNormal(nx, nz, normals);
                         for (int j = 0; j < pv; ++j)
                         {
                             const size_t v = size_t(written + j);
@@ -390,7 +391,7 @@ void DetailDatabase::GenerateMeshData(int px, int py, const Vector3f& size, Deta
                         const float h = p->minHeight * (1.0F - t) + p->maxHeight * t;
                         Matrix4x4f matrix;
                         matrix.SetTRS(pos, rotation, Vector3f(w, h, w));
-                        const Vector3f terrainNormal = mode == kDetailGrassMesh ? heightmap.GetInterpolatedNormal(nx, nz) : Vector3f(0.0F, 1.0F, 0.0F);
+                        const Vector3f terrainNormal = mode == kDetailGrassMesh ? heightmap.GetInterpolatedNormal(nx, nz, normals) : Vector3f(0.0F, 1.0F, 0.0F);
                         for (int j = 0; j < pv; ++j)
                         {
                             const size_t v = size_t(written + j);
