@@ -22,6 +22,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Terrain/TerrainFuzzRead.h"
 
 namespace
@@ -97,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     data->AwakeFromLoad(kDidLoadFromDisk);
     UseDetails(*data, bytes);
     UseTrees(*data, bytes);
+    // Alphamaps are assets of their own; the ones the awakening made go with the run.
+    for (const PPtr<Texture2D>& alphamap : data->GetSplatDatabase().GetAlphaTextures())
+        if (Texture2D* texture = alphamap)
+            DestroySingleObject(texture);
     DestroySingleObject(data);
     return 0;
 }

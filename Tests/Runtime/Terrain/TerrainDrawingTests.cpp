@@ -6,12 +6,13 @@
 // numpy's two triangles per cell, and no background inside the footprint at coarse levels. Then the
 // writer's terrain shaders, the detail atlas against shapely, the detail renderer's queue against a numpy
 // brute force of distance and frustum, its cache, and grass quads drawn from the side against numpy's
-// footprint.
+// footprint; and a 513 x 513 terrain of four layers drawn into a window under Xvfb, grabbed from the screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -61,6 +62,12 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturesModule.h"
+#include <SDL.h>
+
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Tests/Support/Display/XvfbServer.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
@@ -1547,4 +1554,131 @@ TEST_F(DetailDrawingTest, MissingDetailShadersFallBackToDiffuseWithOneMessagePer
         EXPECT_EQ(m_ScriptMapper->FindShader(NerinStr("Diffuse")), first->GetMaterial(mode)->GetShader());
         EXPECT_EQ(13, first->GetMaterial(mode)->GetHideFlags());
     }
+}
+
+// ------------------------------------------------------------------------------------------------
+// What a user sees: a 513 x 513 terrain with four splat layers drawn into a window on a virtual X
+// server, steps 1 to 3 driven as the terrain component will, and the screen grabbed from the server.
+// The window device is the process's device, so this suite needs a process of its own (as ctest runs
+// each suite); it skips when another suite made the headless device first or no server comes up.
+
+class TerrainWindowTest : public TerrainDrawingTest
+{
+protected:
+    static const int kWidth = 640;
+    static const int kHeight = 400;
+
+    void SetUp() override
+    {
+        if (gltest::Device() != nullptr)
+            GTEST_SKIP() << "the headless device of another suite holds this process";
+        std::string error;
+        if (!Server().Start(kWidth, kHeight, error))
+            GTEST_SKIP() << error;
+        SetGraphicsBatchMode(false);
+        GfxDeviceGL* made = CreateGLGfxDevice();
+        ASSERT_NE(nullptr, made) << GetPlatformContextError();
+        SetGfxDevice(made);
+        gltest::Device() = made;
+        int antiAlias = 0;
+        gltest::TargetContext() = MakeNewContext(kWidth, kHeight, 0, true, false, kDepthFormat24, &antiAlias, false);
+        ASSERT_TRUE(gltest::TargetContext().IsValid()) << GetPlatformContextError();
+        SetSyncToVBL(gltest::TargetContext(), 0);
+        // Windows start hidden until the player's screen manager shows them.
+        SDL_Window* window = GetPlatformContextWindow(GraphicsContextFromHandle(gltest::TargetContext())->context);
+        ASSERT_NE(nullptr, window);
+        SDL_SetWindowPosition(window, 0, 0);
+        SDL_ShowWindow(window);
+        SDL_PumpEvents();
+        SetMainGraphicsContext(gltest::TargetContext());
+        ActivateGraphicsContext(gltest::TargetContext(), false, 0);
+        made->SetViewport(0, 0, kWidth, kHeight);
+        TerrainDrawingTest::SetUp();
+        GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(kWidth), float(kHeight)));
+    }
+
+    // Kept to the end of the process with the device that draws into its window.
+    static XvfbServer& Server()
+    {
+        static XvfbServer s_Server;
+        return s_Server;
+    }
+};
+
+TEST_F(TerrainWindowTest, A513TerrainWithFourSplatLayersIsSeenOnTheScreen)
+{
+    MakeShader(kDiffuseShader);
+    for (const TerrainShaderText& entry : kTerrainShaders)
+        MakeShader(entry.text().c_str());
+    // Rolling hills with one high ridge; the layers follow height and slope.
+    auto hills = [](int x, int z) {
+        const float u = float(x) / 512.0F, v = float(z) / 512.0F;
+        const float ridge = std::exp(-std::pow((u - 0.7F) * 5.0F, 2.0F)) * 0.55F;
+        return 0.12F + 0.08F * std::sin(u * 17.0F) * std::cos(v * 13.0F) + ridge * (0.6F + 0.4F * std::sin(v * 7.0F));
+    };
+    TerrainData& data = MakeTerrain(513, Vector3f(1000, 200, 1000), hills);
+    SplatDatabase& splats = data.GetSplatDatabase();
+    const ColorRGBA32 colours[4] = {ColorRGBA32(205, 185, 120, 255), ColorRGBA32(70, 150, 45, 255), ColorRGBA32(125, 120, 115, 255),
+                                    ColorRGBA32(245, 245, 250, 255)};
+    std::vector<SplatPrototype> layers(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        layers[size_t(i)].texture = PPtr<Texture2D>(&Keep(UniformTexture(16, colours[i])));
+        layers[size_t(i)].tileSize = Vector2f(20.0F, 20.0F);
+    }
+    splats.SetSplatPrototypes(layers);
+    splats.SetAlphamapResolution(256);
+    const int r = splats.GetAlphamapResolution();
+    std::vector<float> weights(size_t(r) * size_t(r) * 4, 0.0F);
+    const Heightmap& heightmap = data.GetHeightmap();
+    for (int y = 0; y < r; ++y)
+        for (int x = 0; x < r; ++x)
+        {
+            const float u = (float(x) + 0.5F) / float(r), v = (float(y) + 0.5F) / float(r);
+            const float h = heightmap.GetInterpolatedHeight(u, v) / 200.0F;
+            const int layer = h > 0.5F ? 3 : heightmap.GetSteepness(u, v) > 25.0F ? 2 : h < 0.1F ? 0 : 1;
+            weights[(size_t(y) * size_t(r) + size_t(x)) * 4 + size_t(layer)] = 1.0F;
+        }
+    splats.SetAlphamaps(0, 0, r, r, weights.data());
+    splats.RecalculateBasemapIfDirty();
+
+    MakeRenderer(data, Vector3f(0, 0, 0));
+    const Quaternionf look = AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) / 4.0F) * AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.35F);
+    Camera& camera = MakeCamera(Vector3f(80, 260, 80), look, 0);
+    camera.SetFar(3000.0F);
+    camera.SetBackgroundColor(ColorRGBAf(0.45F, 0.65F, 0.95F, 1.0F));
+    RenderTerrains(camera, 0, 4.0F, 2000.0F, nullptr);
+    ASSERT_FALSE(camera.GetFrameIntermediateRenderers().empty());
+    Draw(camera);
+    gltest::Device()->PresentFrame();
+    ClearFrameIntermediateRenderers();
+
+    const char* keep = std::getenv("NERIN_TERRAIN_SCREENSHOT");
+    const std::string shot = keep != nullptr ? std::string(keep) : std::string(std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/tmp") + "/terrain.png";
+    int status = -1;
+    RunCommandOutput("import -window root -display " + Server().GetDisplay() + " '" + shot + "' 2>&1", &status);
+    ASSERT_EQ(0, status) << "the screen could not be grabbed";
+    const std::string rgb = RunCommandOutput("convert '" + shot + "' -depth 8 rgb:- 2>/dev/null", &status);
+    ASSERT_EQ(0, status);
+    ASSERT_EQ(size_t(kWidth * kHeight * 3), rgb.size());
+    // Sky above, and every layer's colour somewhere on the ground (shaded by the sun).
+    int sky = 0, counts[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < rgb.size(); i += 3)
+    {
+        const int R = uint8_t(rgb[i]), G = uint8_t(rgb[i + 1]), B = uint8_t(rgb[i + 2]);
+        if (B > R + 60 && B > G + 20)
+            ++sky;
+        else if (G > R + 25 && G > B + 40)
+            ++counts[1];
+        else if (R > B + 35 && G > B + 25)
+            ++counts[0];
+        else if (R > 200 && G > 200 && B > 200)
+            ++counts[3];
+        else if (std::abs(R - G) < 15 && std::abs(G - B) < 15)
+            ++counts[2];
+    }
+    const int all = kWidth * kHeight;
+    EXPECT_GT(sky, all / 50);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(counts[i], all / 200) << "layer " << i;
 }
