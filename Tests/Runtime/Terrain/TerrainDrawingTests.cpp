@@ -26,6 +26,7 @@
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
@@ -76,10 +77,25 @@
 
 namespace
 {
+// The detail renderer that drops its dirty patches while a terrain data tells its users of new details,
+// as the terrain component does.
+DetailRenderer* s_ReloadingRenderer = nullptr;
+
+void ReloadDirtyDetailsOnChange(void*, int, MessageData& data)
+{
+    if (s_ReloadingRenderer != nullptr && (data.data.intValue & TerrainData::kChangedDetails) != 0)
+        s_ReloadingRenderer->ReloadDirtyDetails();
+}
+
+void RegisterTerrainChangeReceiver()
+{
+    Nerin::RegisterMessageHandler(ClassID(Transform), kTerrainChanged, &ReloadDirtyDetailsOnChange, kTerrainChanged.parameterClassId);
+}
+
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
     {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kLightsModule, &kRenderersModule,
      &kRenderLoopsModule, &kTerrainModule},
-    EngineTestEnvironment::kWithMessageHandlers));
+    EngineTestEnvironment::kWithMessageHandlers, &RegisterTerrainChangeReceiver));
 
 const float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -1488,6 +1504,46 @@ TEST_F(DetailDrawingTest, TheCacheFollowsTheCameraAndKeepsMeshesWhileItStays)
     renderer->ReloadAllDetails();
     for (int mode = 0; mode < 3; ++mode)
         EXPECT_TRUE(renderer->GetPatchCache(mode).empty());
+}
+
+TEST_F(DetailDrawingTest, ANewLayerDropsOnlyTheChangedPatchesWhileTheUsersAreTold)
+{
+    MakeWriterShaders();
+    TerrainData& data = MakeGrassTerrain();
+    std::unique_ptr<DetailRenderer> renderer = MakeDetailRenderer(data);
+    Camera& camera = MakeCamera(Vector3f(40, 10, 40), Quaternionf::identity, 64);
+    ClearFrameIntermediateRenderers();
+    renderer->Render(&camera, 30.0F, 0, 1.0F);
+    // Every visited patch has an entry in each mode's cache (empty ones too).
+    auto entries = [&](uint32_t key) {
+        size_t n = 0;
+        for (int mode = 0; mode < 3; ++mode)
+            n += renderer->GetPatchCache(mode).count(key);
+        return n;
+    };
+    auto total = [&] {
+        size_t n = 0;
+        for (int mode = 0; mode < 3; ++mode)
+            n += renderer->GetPatchCache(mode).size();
+        return n;
+    };
+    const uint32_t changed = 2 * 16 + 3, kept = 2 * 16 + 4;  // patch (3, 2) gets new counts
+    ASSERT_EQ(3U, entries(changed));
+    ASSERT_EQ(3U, entries(kept));
+    const size_t before = total();
+
+    Nerin::GameObject& user = Keep(*CreateGameObjectWithHideFlags("Terrain", true, 0, "Transform", nullptr));
+    data.AddUser(&user);
+    s_ReloadingRenderer = renderer.get();
+    const std::vector<int> counts(64, 5);
+    data.GetDetailDatabase().SetLayer(3 * 8, 2 * 8, 8, 8, 0, counts.data());
+    s_ReloadingRenderer = nullptr;
+    EXPECT_EQ(0U, entries(changed));
+    EXPECT_EQ(3U, entries(kept));
+    EXPECT_EQ(before - 3, total());
+    // The flags were cleared after the notification: nothing more is dirty.
+    renderer->ReloadDirtyDetails();
+    EXPECT_EQ(before - 3, total());
 }
 
 TEST_F(DetailDrawingTest, GrassQuadsDrawnFromTheSideCoverNumpysFootprint)
