@@ -1298,6 +1298,25 @@ protected:
     {
         return std::make_unique<DetailRenderer>(PPtr<TerrainData>(&data), Vector3f(0, 0, 0), -1);
     }
+
+    struct GrassScene
+    {
+        TerrainData* data;
+        Camera* camera;
+        std::unique_ptr<DetailRenderer> renderer;
+    };
+
+    // The writer's shaders, the grass terrain and its renderer, rendered once for a camera at (40, 10,
+    // 40) looking along +z with a view distance of 30.
+    GrassScene RenderGrassOnce()
+    {
+        MakeWriterShaders();
+        TerrainData& data = MakeGrassTerrain();
+        GrassScene scene{&data, &MakeCamera(Vector3f(40, 10, 40), Quaternionf::identity, 64), MakeDetailRenderer(data)};
+        ClearFrameIntermediateRenderers();
+        scene.renderer->Render(scene.camera, 30.0F, 0, 1.0F);
+        return scene;
+    }
 };
 
 TEST_F(DetailDrawingTest, TheWritersTerrainShadersParseAndCarryTheirTagsAndQueues)
@@ -1464,12 +1483,9 @@ TEST_F(DetailDrawingTest, QueuedPatchesEqualABruteForceOfDistanceAndFrustum)
 
 TEST_F(DetailDrawingTest, TheCacheFollowsTheCameraAndKeepsMeshesWhileItStays)
 {
-    MakeWriterShaders();
-    TerrainData& data = MakeGrassTerrain();
-    std::unique_ptr<DetailRenderer> renderer = MakeDetailRenderer(data);
-    Camera& camera = MakeCamera(Vector3f(40, 10, 40), Quaternionf::identity, 64);
-    ClearFrameIntermediateRenderers();
-    renderer->Render(&camera, 30.0F, 0, 1.0F);
+    GrassScene scene = RenderGrassOnce();
+    Camera& camera = *scene.camera;
+    std::unique_ptr<DetailRenderer>& renderer = scene.renderer;
     std::map<int, int> first;  // mode * 1000 + key -> mesh instance ID
     for (int mode = 0; mode < 3; ++mode)
         for (const auto& item : renderer->GetPatchCache(mode))
@@ -1508,12 +1524,9 @@ TEST_F(DetailDrawingTest, TheCacheFollowsTheCameraAndKeepsMeshesWhileItStays)
 
 TEST_F(DetailDrawingTest, ANewLayerDropsOnlyTheChangedPatchesWhileTheUsersAreTold)
 {
-    MakeWriterShaders();
-    TerrainData& data = MakeGrassTerrain();
-    std::unique_ptr<DetailRenderer> renderer = MakeDetailRenderer(data);
-    Camera& camera = MakeCamera(Vector3f(40, 10, 40), Quaternionf::identity, 64);
-    ClearFrameIntermediateRenderers();
-    renderer->Render(&camera, 30.0F, 0, 1.0F);
+    GrassScene scene = RenderGrassOnce();
+    TerrainData& data = *scene.data;
+    std::unique_ptr<DetailRenderer>& renderer = scene.renderer;
     // Every visited patch has an entry in each mode's cache (empty ones too).
     auto entries = [&](uint32_t key) {
         size_t n = 0;
