@@ -187,11 +187,17 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
     const Transform& cameraTransform = camera->GetTransform();
     const Vector3f rel = cameraTransform.GetPosition() - m_Position;
     const Vector3f& size = m_TerrainSize;
+    // A terrain without extent has no patch to stand on.
+    if (!(size.x > 0.0F) || !(size.z > 0.0F))
+        return;
     const float c = float(count);
-    const int cx = int(std::floor(rel.x * c / size.x + 0.5F));
-    const int cz = int(std::floor(rel.z * c / size.z + 0.5F));
-    const int hx = int(std::ceil(c * viewDistance / size.x));
-    const int hz = int(std::ceil(c * viewDistance / size.z));
+    // Values beyond the grid by more than its size select the same window; bounding them keeps far
+    // cameras and huge distances within the int range (and NaN at the low end).
+    auto toPatches = [c](float v) { return v >= -2.0F * c ? int(std::min(v, 2.0F * c)) : int(-2.0F * c); };
+    const int cx = toPatches(std::floor(rel.x * c / size.x + 0.5F));
+    const int cz = toPatches(std::floor(rel.z * c / size.z + 0.5F));
+    const int hx = toPatches(std::ceil(c * viewDistance / size.x));
+    const int hz = toPatches(std::ceil(c * viewDistance / size.z));
     auto clampPatch = [count](int v) { return std::min(std::max(v, 0), count - 1); };
     const int x0 = clampPatch(cx - (hx + 1)), x1 = clampPatch(cx + hx + 1);
     const int z0 = clampPatch(cz - (hz + 1)), z1 = clampPatch(cz + hz + 1);

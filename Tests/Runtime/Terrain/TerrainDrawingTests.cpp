@@ -1504,8 +1504,10 @@ TEST_F(DetailDrawingTest, TheCacheFollowsTheCameraAndKeepsMeshesWhileItStays)
     ClearFrameIntermediateRenderers();
     renderer->Render(&camera, 30.0F, 0, 1.0F);
     for (const auto& entry : first)
+    {
         if (entry.second != 0)
             EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(entry.second));
+    }
     size_t entries = 0;
     for (int mode = 0; mode < 3; ++mode)
         for (const auto& item : renderer->GetPatchCache(mode))
@@ -1517,6 +1519,25 @@ TEST_F(DetailDrawingTest, TheCacheFollowsTheCameraAndKeepsMeshesWhileItStays)
             EXPECT_GE(item.second.y, 11);
         }
     EXPECT_GT(entries, 0U);
+
+    // Far outside the map the window still holds the nearest column, whose patches are built and then
+    // culled by distance.
+    for (float x : {-300.0F, -1e30F})
+    {
+        SCOPED_TRACE(x);
+        camera.GetGameObject().QueryTransform()->SetPosition(Vector3f(x, 10, 40));
+        ClearFrameIntermediateRenderers();
+        renderer->Render(&camera, 30.0F, 0, 1.0F);
+        EXPECT_TRUE(camera.GetFrameIntermediateRenderers().empty());
+        size_t column = 0;
+        for (int mode = 0; mode < 3; ++mode)
+            for (const auto& item : renderer->GetPatchCache(mode))
+            {
+                EXPECT_EQ(0, item.second.x);
+                ++column;
+            }
+        EXPECT_GT(column, 0U);
+    }
     renderer->ReloadAllDetails();
     for (int mode = 0; mode < 3; ++mode)
         EXPECT_TRUE(renderer->GetPatchCache(mode).empty());
