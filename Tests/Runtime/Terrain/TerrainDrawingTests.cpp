@@ -1504,10 +1504,7 @@ TEST_F(DetailDrawingTest, TheCacheFollowsTheCameraAndKeepsMeshesWhileItStays)
     ClearFrameIntermediateRenderers();
     renderer->Render(&camera, 30.0F, 0, 1.0F);
     for (const auto& entry : first)
-    {
-        if (entry.second != 0)
-            EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(entry.second));
-    }
+        EXPECT_TRUE(entry.second == 0 || Object::IDToPointerNoThreadCheck(entry.second) == nullptr);
     size_t entries = 0;
     for (int mode = 0; mode < 3; ++mode)
         for (const auto& item : renderer->GetPatchCache(mode))
