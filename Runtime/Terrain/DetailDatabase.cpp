@@ -5,6 +5,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -12,9 +15,13 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureAtlas.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "External/tintcraft/Library/FastPropertyName.h"
 
 namespace
 {
@@ -313,6 +320,7 @@ void DetailDatabase::GenerateMeshData(int px, int py, const Vector3f& size, Deta
     const size_t perLayer = size_t(samples) * size_t(samples);
     const float invRes = 1.0F / float(count * samples);
     const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    Heightmap::NormalCellCache normals;
     int written = 0;
     int indexWritten = 0;
     const size_t layers = std::min(patch.layerIndices.bytes.size(), patch.numberOfObjects.bytes.size() / perLayer);
@@ -366,7 +374,7 @@ void DetailDatabase::GenerateMeshData(int px, int py, const Vector3f& size, Deta
                         data.maxHeight = std::max(data.maxHeight, height);
                         const float cornerX[4] = {-halfWidth, -halfWidth, halfWidth, halfWidth};
                         const float cornerY[4] = {0.0F, height, height, 0.0F};
-                        const Vector3f normal = heightmap.GetInterpolatedNormal(nx, nz);
+                        const Vector3f normal = heightmap.GetInterpolatedNormal(nx, nz, normals);
                         for (int j = 0; j < pv; ++j)
                         {
                             const size_t v = size_t(written + j);
@@ -383,7 +391,7 @@ void DetailDatabase::GenerateMeshData(int px, int py, const Vector3f& size, Deta
                         const float h = p->minHeight * (1.0F - t) + p->maxHeight * t;
                         Matrix4x4f matrix;
                         matrix.SetTRS(pos, rotation, Vector3f(w, h, w));
-                        const Vector3f terrainNormal = mode == kDetailGrassMesh ? heightmap.GetInterpolatedNormal(nx, nz) : Vector3f(0.0F, 1.0F, 0.0F);
+                        const Vector3f terrainNormal = mode == kDetailGrassMesh ? heightmap.GetInterpolatedNormal(nx, nz, normals) : Vector3f(0.0F, 1.0F, 0.0F);
                         for (int j = 0; j < pv; ++j)
                         {
                             const size_t v = size_t(written + j);
@@ -455,4 +463,188 @@ Mesh* DetailDatabase::BuildMesh(int px, int py, const Vector3f& size, DetailRend
     mesh->SetHideFlags(13);
     GenerateMesh(*mesh, px, py, size, mode, density, vertexCount, indexCount);
     return mesh;
+}
+
+DetailDatabase::~DetailDatabase()
+{
+    if (m_DetailTextureAtlas == nullptr)
+        return;
+    if (m_AtlasHasInstanceID)
+        DestroySingleObject(m_DetailTextureAtlas);
+    else
+        delete_object_internal(m_DetailTextureAtlas);
+    m_DetailTextureAtlas = nullptr;
+}
+
+void DetailDatabase::SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes)
+{
+    m_DetailPrototypes = prototypes;
+    RefreshPrototypes();
+    m_Owner.UpdateUsers(TerrainData::kChangedPrototypes);
+}
+
+void DetailDatabase::UpdateDetailPrototypesIfDirty()
+{
+    if (m_DetailPrototypesDirty)
+        RefreshPrototypes();
+}
+
+namespace
+{
+const int kDetailAtlasHideFlags = 13;
+const int kDetailAtlasMaxSize = 2048;
+
+void EmptyGeometry(DetailPrototype& p)
+{
+    p.vertices.clear();
+    p.uvs.clear();
+    p.colors.clear();
+    p.triangles.clear();
+}
+
+// Copies a mesh prototype's geometry; false when the game object or its mesh cannot serve.
+bool TakeMeshGeometry(Nerin::GameObject& go, DetailPrototype& p, Texture2D*& texture)
+{
+    Renderer* renderer = go.QueryComponent<Renderer>();
+    MeshFilter* filter = go.QueryComponent<MeshFilter>();
+    if (renderer == nullptr || renderer->GetMaterialCount() != 1 || filter == nullptr)
+        return false;
+    Nerin::Material* material = renderer->GetMaterial(0);
+    Mesh* mesh = filter->GetSharedMesh();
+    if (material == nullptr || mesh == nullptr)
+        return false;
+    const int count = mesh->GetVertexCount();
+    if (count <= 0)
+        return false;
+    const uint32_t channels = mesh->GetAvailableChannels();
+    p.vertices.resize(size_t(count));
+    mesh->ExtractVertexArray(p.vertices.data());
+    if ((channels & (1U << kShaderChannelColor)) != 0)
+    {
+        p.colors.resize(size_t(count));
+        mesh->ExtractColorArray(p.colors.data());
+    }
+    else
+        p.colors.assign(size_t(count), ColorRGBA32(255, 255, 255, 255));
+    if ((channels & (1U << kShaderChannelNormal)) != 0)
+    {
+        p.normals.resize(size_t(count));
+        mesh->ExtractNormalArray(p.normals.data());
+    }
+    else
+        p.normals.assign(size_t(count), Vector3f(0.0F, 1.0F, 0.0F));
+    if ((channels & (1U << kShaderChannelTexCoord0)) == 0)
+        return false;
+    p.uvs.resize(size_t(count));
+    mesh->ExtractUvArray(0, p.uvs.data());
+    MeshIndexList triangles;
+    mesh->GetTriangles(triangles);
+    if (triangles.empty())
+        return false;
+    p.triangles.resize(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i)
+        p.triangles[i] = uint16_t(triangles[i]);
+    static const Tintcraft::FastPropertyName s_MainTex("_MainTex");
+    texture = dynamic_cast<Texture2D*>(material->GetTexture(s_MainTex));
+    return true;
+}
+
+void RemapIntoRect(DetailPrototype& p, const Rectf& r)
+{
+    for (Vector2f& uv : p.uvs)
+    {
+        uv.x = uv.x * r.width + r.x;
+        uv.y = uv.y * r.height + r.y;
+    }
+}
+}
+
+void DetailDatabase::RefreshPrototypesStep1(Texture2D** textures)
+{
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    {
+        textures[i] = nullptr;
+        DetailPrototype& p = m_DetailPrototypes[i];
+        bool made = false;
+        if (p.usePrototypeMesh != 0)
+        {
+            if (Nerin::GameObject* go = p.prototype)
+                made = TakeMeshGeometry(*go, p, textures[i]);
+        }
+        else if (Texture2D* texture = p.prototypeTexture)
+        {
+            p.vertices = {Vector3f(-0.5F, 0.0F, 0.0F), Vector3f(-0.5F, 1.0F, 0.0F), Vector3f(0.5F, 1.0F, 0.0F), Vector3f(0.5F, 0.0F, 0.0F)};
+            p.colors = {ColorRGBA32(160, 160, 160, 0), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255),
+                        ColorRGBA32(160, 160, 160, 0)};
+            p.uvs = {Vector2f(0.0F, 0.0F), Vector2f(0.0F, 1.0F), Vector2f(1.0F, 1.0F), Vector2f(1.0F, 0.0F)};
+            p.triangles = {0, 1, 2, 2, 3, 0};
+            textures[i] = texture;
+            made = true;
+        }
+        if (!made)
+        {
+            EmptyGeometry(p);
+            textures[i] = nullptr;
+        }
+    }
+}
+
+void DetailDatabase::RefreshPrototypes()
+{
+    const size_t count = m_DetailPrototypes.size();
+    std::vector<Texture2D*> textures(count, nullptr);
+    RefreshPrototypesStep1(textures.data());
+    if (m_DetailTextureAtlas != nullptr && !m_AtlasHasInstanceID)
+    {
+        // Packed on the loading thread: only the device and the coordinates are left.
+        Object::AllocateAndAssignInstanceID(m_DetailTextureAtlas);
+        m_AtlasHasInstanceID = true;
+        m_DetailTextureAtlas->SetHideFlags(kDetailAtlasHideFlags);
+        m_DetailTextureAtlas->SetWrapMode(kTexWrapClamp);
+        for (size_t i = 0; i < count && i < m_PreloadAtlasRects.size(); ++i)
+            RemapIntoRect(m_DetailPrototypes[i], m_PreloadAtlasRects[i]);
+        m_DetailTextureAtlas->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    else
+    {
+        if (m_DetailTextureAtlas == nullptr)
+        {
+            Texture2D* atlas = NERIN_NEW(Texture2D, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
+            Object::AllocateAndAssignInstanceID(atlas);
+            atlas->Reset();
+            atlas->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            atlas->SetHideFlags(kDetailAtlasHideFlags);
+            atlas->InitTexture(2, 2, kTexFormatARGB32, Texture2D::kInitMipMaps, 1);
+            atlas->SetWrapMode(kTexWrapClamp);
+            m_DetailTextureAtlas = atlas;
+            m_AtlasHasInstanceID = true;
+        }
+        std::vector<Rectf> rects(count);
+        if (count > 0)
+            PackTextureAtlasSimple(m_DetailTextureAtlas, kDetailAtlasMaxSize, int(count), textures.data(), rects.data(), 0, true, false);
+        for (size_t i = 0; i < count; ++i)
+            RemapIntoRect(m_DetailPrototypes[i], rects[i]);
+    }
+    m_DetailPrototypesDirty = false;
+}
+
+void DetailDatabase::GenerateTextureAtlasThreaded()
+{
+    if (m_PreloadTextureAtlasData.empty() || m_DetailTextureAtlas != nullptr)
+        return;
+    std::vector<Texture2D*> textures;
+    for (const PPtr<Texture2D>& reference : m_PreloadTextureAtlasData)
+    {
+        Texture2D* texture = dynamic_cast<Texture2D*>(InstanceIDToObjectThreadSafe(reference.GetInstanceID()));
+        if (texture == nullptr)
+            return;
+        textures.push_back(texture);
+    }
+    Texture2D* atlas = NERIN_NEW(Texture2D, kMemBaseObject)(kMemBaseObject, kObjectCreateFromLoadingThread);
+    atlas->Reset();
+    atlas->AwakeFromLoadThreaded();
+    m_PreloadAtlasRects.assign(textures.size(), Rectf());
+    PackTextureAtlasSimple(atlas, kDetailAtlasMaxSize, int(textures.size()), textures.data(), m_PreloadAtlasRects.data(), 0, false, false);
+    m_DetailTextureAtlas = atlas;
+    m_AtlasHasInstanceID = false;
 }

@@ -4,8 +4,10 @@
 // instances and prototypes. The detail map is C x C patches of S x S samples; each patch keeps one byte
 // per sample for each layer occurring in it. Rectangles reaching outside the map are cut to it. The patch
 // meshes scatter each sample's instances with a generator seeded from the sample alone, so rebuilding a
-// patch reproduces it byte for byte. The atlas belongs to the detail drawing, so its load steps do
-// nothing yet. Main thread only.
+// patch reproduces it byte for byte. The prototypes' run-time geometry and the detail atlas (every
+// prototype's texture packed into one texture, the prototypes' texture coordinates moved into their
+// rectangles) are rebuilt by RefreshPrototypes; a load may pack the atlas on the loading thread first.
+// Main thread only, but for GenerateTextureAtlasThreaded.
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -124,6 +127,10 @@ class DetailDatabase
 {
 public:
     DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_Owner(owner), m_TreeDatabase(trees) {}
+    // Destroys the atlas.
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
 
     std::vector<DetailPatch>& GetPatches() { return m_Patches; }
     const std::vector<DetailPatch>& GetPatches() const { return m_Patches; }
@@ -136,6 +143,11 @@ public:
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    // The waving settings are read by every detail render; setting them checks and notifies nothing.
+    void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
+    void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
+    void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
+    void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
 
     // Detail map. C = 0 (a new database) means no patches.
@@ -175,10 +187,22 @@ public:
     // The number of instances of a sample with count n at density d, at local (lx, ly).
     static int InstanceCount(int lx, int ly, int n, float density);
 
-    // The detail drawing's load steps; nothing to prepare yet.
-    void SetDetailPrototypesDirty() {}
-    void UpdateDetailPrototypesIfDirty() {}
-    void GenerateTextureAtlasThreaded() {}
+    // Prototypes and atlas. SetDetailPrototypes copies the list, refreshes and notifies the users with
+    // kChangedPrototypes. RefreshPrototypes rebuilds every prototype's geometry (a failing prototype has
+    // none and gives no texture, silently) and packs the atlas (at most 2048 per side), or finishes an
+    // atlas the loading thread packed, pairing prototype i with preloaded rectangle i (prototypes beyond
+    // the preloaded rectangles keep their own coordinates).
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    void SetDetailPrototypesDirty() { m_DetailPrototypesDirty = true; }
+    bool AreDetailPrototypesDirty() const { return m_DetailPrototypesDirty; }
+    void UpdateDetailPrototypesIfDirty();
+    void RefreshPrototypes();
+    // The geometry half: element i of textures gets what prototype i gives the atlas, or null.
+    void RefreshPrototypesStep1(Texture2D** textures);
+    // On the loading thread: packs the preloaded textures when every one of them resolves.
+    void GenerateTextureAtlasThreaded();
+    // Null until the first refresh (or a threaded load).
+    Texture2D* GetDetailTextureAtlas() const { return m_DetailTextureAtlas; }
 
     static const char* GetTypeString() { return "DetailDatabase"; }
     static bool MightContainPPtr() { return true; }
@@ -220,6 +244,10 @@ private:
     float m_WavingGrassAmount = 0.5F;
     float m_WavingGrassSpeed = 0.5F;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    bool m_DetailPrototypesDirty = true;
+    Texture2D* m_DetailTextureAtlas = nullptr;
+    bool m_AtlasHasInstanceID = false;
+    std::vector<Rectf> m_PreloadAtlasRects;
 };
 
 template<class TransferFunction>

@@ -2,71 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Terrain/TerrainPatchRenderer.h"
 
 namespace
 {
 const int kPatchMeshHideFlags = 4;
-const int kPatchRendererPoolBubbleBytes = 65536;
-MemoryPool* s_PatchRendererPool = nullptr;
-
-// A one-frame renderer of one patch mesh with one material; it forgets the mesh when the mesh is
-// destroyed before the frame ends. Its storage comes from its own pool.
-class TerrainPatchRenderer : public IntermediateRenderer, public MeshIntermediateUser
-{
-public:
-    TerrainPatchRenderer(const Matrix4x4f& matrix, Mesh& mesh, PPtr<Nerin::Material> material, int layer, bool castShadows)
-        : IntermediateRenderer(matrix, mesh.GetBounds(), material, layer, castShadows, true, 0), m_DrawnMesh(&mesh), m_MeshLink(this)
-    {
-        mesh.AddIntermediateUser(m_MeshLink);
-    }
-    ~TerrainPatchRenderer() override { m_MeshLink.RemoveFromList(); }
-
-    static void* operator new(size_t size)
-    {
-        if (s_PatchRendererPool == nullptr)
-            s_PatchRendererPool = NERIN_NEW(MemoryPool, kMemPoolAlloc)(true, "TerrainPatchRenderer", int(sizeof(TerrainPatchRenderer)),
-                                                                     kPatchRendererPoolBubbleBytes, kMemPoolAlloc);
-        void* memory = s_PatchRendererPool->Allocate(size);
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        return memory;
-    }
-    static void operator delete(void* memory)
-    {
-        if (memory != nullptr && s_PatchRendererPool != nullptr)
-            s_PatchRendererPool->Deallocate(memory);
-    }
-
-    int GetSubsetIndex(int) const override { return 0; }
-    void Render(int subsetIndex, const ChannelAssigns& channels) override
-    {
-        if (m_DrawnMesh != nullptr)
-            DrawUtil::DrawMeshRaw(channels, *m_DrawnMesh, subsetIndex);
-    }
-    void OnMeshDeleted() override
-    {
-        m_DrawnMesh = nullptr;
-        m_MeshLink.RemoveFromList();
-    }
-    void OnMeshBoundsChanged() override {}
-
-private:
-    Mesh* m_DrawnMesh;
-    MeshIntermediateUserNode m_MeshLink;
-};
 
 AABB Translated(AABB box, const Vector3f& offset)
 {

@@ -14,6 +14,8 @@
 // configuration dialog's mode of --resolution-dialog (0 never, 1 shown, 2 shown while Alt is held); the build
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
 // The physics manager (class 55) listed keeps the physics settings, with the gravity of --physics-gravity.
+// A shader registry (class 94) listed gets the terrain's shaders (TerrainShaders.h) by name, made in its
+// own file after everything else there.
 // The textures and materials a scene description holds, with the materials' shaders, go into the
 // scene's file before its game objects (whose mesh renderers name the materials). A mesh description (MeshDescription.h) adds its meshes to the
 // named file, whole or packed.
@@ -49,6 +51,7 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/SerializedFileWriter/AudioDescription.h"
@@ -57,6 +60,7 @@
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/TerrainShaders.h"
 
 namespace
 {
@@ -114,6 +118,31 @@ namespace
                 bundle.m_MainAsset = info;
             mainSet = true;
         }
+    }
+
+    // The registry's shaders follow the file's other objects, under local IDs above theirs.
+    bool AddTerrainShadersToRegistry(ScriptMapper& mapper, SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error)
+    {
+        for (const TerrainShaderText& entry : kTerrainShaders)
+        {
+            Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+            if (shader == nullptr)
+            {
+                error = "shaders cannot be produced in this build";
+                return false;
+            }
+            shader->Reset();
+            shader->SetScriptDontDirty(entry.text().c_str());
+            shader->SetName(entry.name);
+            made.push_back(shader);
+            if (file.AddObject(*shader) == 0)
+            {
+                error = std::string("the shader \"") + entry.name + "\" cannot be added to " + file.GetPathName();
+                return false;
+            }
+            mapper.AddBuiltinShader(NerinStr(entry.name), PPtr<Shader>(shader));
+        }
+        return true;
     }
 
     bool ParseInt(const std::string& text, int& out)
@@ -227,6 +256,7 @@ int main(int argc, char** argv)
     bool setLevels = false;
     std::vector<std::string> levels;
     std::vector<PendingBundle> bundles;
+    std::vector<std::pair<ScriptMapper*, SerializedFileBuilder*>> registries;
     const std::string output = argv[1];
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i)
@@ -461,6 +491,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "local ID %d is used twice in %s\n", localID, file.GetPathName().c_str());
                     status = 1;
                 }
+                if (object->IsDerivedFrom(ClassID(ScriptMapper)))
+                    registries.emplace_back(static_cast<ScriptMapper*>(object), &file);
             }
         }
     }
@@ -481,6 +513,12 @@ int main(int argc, char** argv)
             static_cast<BuildSettings*>(object)->levels = levels;
     }
     std::string error;
+    for (const auto& registry : registries)
+        if (status == 0 && !AddTerrainShadersToRegistry(*registry.first, *registry.second, made, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+        }
     if (status == 0 && !folder.Write(output, options, &error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());

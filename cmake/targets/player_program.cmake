@@ -43,10 +43,10 @@ add_custom_target(SampleGameAssembly DEPENDS ${NERIN_SAMPLE_GAME_DLL})
 # "StreamingAssets/sample.nerinbundle" (SampleGame/Bundle.scene), the engine's and the game's assemblies
 # in "Managed". The configuration dialog shows only while Alt is held at start. "mainData" lists the
 # managers this build can make; the others are made
-# with their defaults at start-up.
+# with their defaults at start-up. The shader registry holds the terrain's shaders.
 set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
 file(GLOB NERIN_SAMPLE_GAME_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Shaders/*.shader)
-set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,11@4,116@6,30@7,5@8,55@11,141@12,47@13")
+set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13")
 add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
   COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS} --player-names Nerin "Sample Game" --resolution-dialog 2

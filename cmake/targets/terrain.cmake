@@ -1,8 +1,9 @@
 # Terrain (Runtime/Terrain, Runtime/Graphics/Heightmap): terrain data with its stored splat, detail and
 # tree records, the heightmap with its level-of-detail errors and bounds, the terrain height service and
 # wind zones; the ground's drawing: patch meshes and their shared strips, the quad-tree renderer, the
-# splat maps with the base map and the splat materials; the trees' drawing: render records, the tree
-# renderer with its imposters, billboard batches and shadow casters, and the Tree component.
+# splat maps with the base map and the splat materials; grass: the detail prototypes with their atlas and
+# the detail renderer; the trees' drawing: render records, the tree renderer with its imposters,
+# billboard batches and shadow casters, and the Tree component.
 nerin_add_library(nerin_terrain
   DIRS Runtime/Terrain Runtime/Graphics/Heightmap
   MODULE kTerrainModule

@@ -285,14 +285,29 @@ Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int z, const 
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
+    NormalCellCache cache;
+    return GetInterpolatedNormal(u, v, cache);
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float u, float v, NormalCellCache& cache) const
+{
     const float fx = std::fmax(std::fmin(u * float(m_Width - 1), float(m_Width)), -1.0F);
     const float fz = std::fmax(std::fmin(v * float(m_Height - 1), float(m_Height)), -1.0F);
     const int x0 = int(fx), z0 = int(fz);
     const float tx = fx - float(x0), tz = fz - float(z0);
-    const Vector3f n00 = CalculateNormalSobel(x0, z0);
-    const Vector3f n10 = CalculateNormalSobel(x0 + 1, z0);
-    const Vector3f n01 = CalculateNormalSobel(x0, z0 + 1);
-    const Vector3f n11 = CalculateNormalSobel(x0 + 1, z0 + 1);
+    if (cache.x != x0 || cache.z != z0)
+    {
+        cache.x = x0;
+        cache.z = z0;
+        cache.corners[0] = CalculateNormalSobel(x0, z0);
+        cache.corners[1] = CalculateNormalSobel(x0 + 1, z0);
+        cache.corners[2] = CalculateNormalSobel(x0, z0 + 1);
+        cache.corners[3] = CalculateNormalSobel(x0 + 1, z0 + 1);
+    }
+    const Vector3f& n00 = cache.corners[0];
+    const Vector3f& n10 = cache.corners[1];
+    const Vector3f& n01 = cache.corners[2];
+    const Vector3f& n11 = cache.corners[3];
     const Vector3f bottom = n00 * (1.0F - tx) + n10 * tx;
     const Vector3f top = n01 * (1.0F - tx) + n11 * tx;
     Vector3f n = bottom * (1.0F - tz) + top * tz;

@@ -66,6 +66,14 @@ public:
     // (x0, z0)-(x0 + 1, z0 + 1) diagonal.
     float GetInterpolatedHeight(float u, float v) const;
     Vector3f GetInterpolatedNormal(float u, float v) const;
+    // The Sobel normals at the corners of the last cell read; many reads in one cell compute them once.
+    struct NormalCellCache
+    {
+        int x = -2, z = -2;
+        Vector3f corners[4];
+    };
+    // As above, remembering the cell's corner normals in cache (which belongs to this heightmap).
+    Vector3f GetInterpolatedNormal(float u, float v, NormalCellCache& cache) const;
     // Degrees between the interpolated normal and up.
     float GetSteepness(float u, float v) const;
     Vector3f CalculateNormalSobel(int x, int z) const;

@@ -15,13 +15,10 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
-#include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Player/PlayerModule.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Tests/Runtime/Terrain/TerrainFuzzRead.h"
 
 namespace
 {
@@ -33,29 +30,6 @@ bool Setup()
     StartObjectModel(kObjectModelClassesOnly);
     return true;
 }
-
-template<class Reader>
-void ReadWith(TerrainData& data, const uint8_t* bytes, size_t size, TransferInstructionFlags flags)
-{
-    MemoryCacheReader cacher(bytes, size);
-    Reader reader;
-    CachedReader& cache = reader.Init(flags);
-    cache.InitRead(cacher, 0, size);
-    data.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-
-void SafeRead(TerrainData& data, const uint8_t* bytes, size_t size)
-{
-    TypeTree tree;
-    GenerateTypeTree(data, tree, kNoTransferInstructionFlags);
-    MemoryCacheReader cacher(bytes, size);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree, 0, size, kNoTransferInstructionFlags);
-    cache.InitRead(cacher, 0, size);
-    data.VirtualRedirectTransfer(reader);
-    cache.End();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
@@ -65,12 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (size < 1)
         return 0;
     TerrainData* data = CreateObjectFromCode<TerrainData>(kDefaultAwakeFromLoad);
-    switch (bytes[0] % 3)
-    {
-        case 0: ReadWith<StreamedBinaryRead<false>>(*data, bytes + 1, size - 1, kNoTransferInstructionFlags); break;
-        case 1: ReadWith<StreamedBinaryRead<true>>(*data, bytes + 1, size - 1, kFlagSwapBytes); break;
-        default: SafeRead(*data, bytes + 1, size - 1); break;
-    }
+    ReadTerrain(*data, bytes[0], bytes + 1, size - 1);
     if ((bytes[0] / 3) & 1)
     {
         data->AwakeFromLoadThreaded();

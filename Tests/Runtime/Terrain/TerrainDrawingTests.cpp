@@ -3,14 +3,19 @@
 // factor and the node decision, level transitions walked by numpy inside one terrain and across a 2 x 2
 // block, mesh keeping and release, the base map against a numpy fixed-point model, the alphamaps, the
 // splat materials, and frames rendered on llvmpipe and read back: a height field drawn in grey against
-// numpy's two triangles per cell, and no background inside the footprint at coarse levels.
+// numpy's two triangles per cell, and no background inside the footprint at coarse levels. Then the
+// writer's terrain shaders, the detail atlas against shapely, the detail renderer's queue against a numpy
+// brute force of distance and frustum, its cache, and grass quads drawn from the side against numpy's
+// footprint; and a 513 x 513 terrain of four layers drawn into a window under Xvfb, grabbed from the screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -21,6 +26,7 @@
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
@@ -45,6 +51,9 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
@@ -54,17 +63,39 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturesModule.h"
+#include <SDL.h>
+
+#include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Tests/Support/Display/XvfbServer.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tools/SerializedFileWriter/TerrainShaders.h"
 
 namespace
 {
+// The detail renderer that drops its dirty patches while a terrain data tells its users of new details,
+// as the terrain component does.
+DetailRenderer* s_ReloadingRenderer = nullptr;
+
+void ReloadDirtyDetailsOnChange(void*, int, MessageData& data)
+{
+    if (s_ReloadingRenderer != nullptr && (data.data.intValue & TerrainData::kChangedDetails) != 0)
+        s_ReloadingRenderer->ReloadDirtyDetails();
+}
+
+void RegisterTerrainChangeReceiver()
+{
+    Nerin::RegisterMessageHandler(ClassID(Transform), kTerrainChanged, &ReloadDirtyDetailsOnChange, kTerrainChanged.parameterClassId);
+}
+
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
     {&kPlayerModule, &kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kLightsModule, &kRenderersModule,
      &kRenderLoopsModule, &kTerrainModule},
-    EngineTestEnvironment::kWithMessageHandlers));
+    EngineTestEnvironment::kWithMessageHandlers, &RegisterTerrainChangeReceiver));
 
 const float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -1195,4 +1226,546 @@ TEST_F(TerrainDrawingTest, DamagedStoredResolutionsAreClampedBeforeUse)
     EXPECT_EQ(16, splats.GetBaseMapResolution());
     EXPECT_EQ(16, splats.GetBasemap()->GetDataWidth());
     EXPECT_EQ(16, splats.GetAlphamapResolution());
+}
+
+// ------------------------------------------------------------------------------------------------
+// The terrain shaders of the data-folder writer, and the grass: prototypes and atlas, the detail
+// renderer's queue against a numpy brute force, its cache, and grass quads drawn on llvmpipe.
+
+namespace
+{
+std::vector<uint8_t> DetailReference(const std::string& arguments, const std::vector<uint8_t>& input = {})
+{
+    return RunPythonScript(NERIN_DETAIL_REFERENCE, arguments, input);
+}
+
+Texture2D& SolidTexture(int width, int height, ColorRGBA32 color)
+{
+    Texture2D& texture = *CreateObjectFromCode<Texture2D>();
+    texture.InitTexture(width, height, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1);
+    std::vector<ColorRGBA32> pixels(size_t(width) * size_t(height), color);
+    texture.SetPixels32(0, pixels.data(), int(pixels.size()));
+    texture.Apply(true, false);
+    return texture;
+}
+
+DetailPrototype GrassPrototype(Texture2D& texture, int renderMode)
+{
+    DetailPrototype p;
+    p.prototypeTexture = PPtr<Texture2D>(&texture);
+    p.renderMode = renderMode;
+    return p;
+}
+
+std::string Words(std::initializer_list<double> values)
+{
+    std::ostringstream out;
+    out.precision(9);
+    for (double v : values)
+        out << v << ' ';
+    return out.str();
+}
+}
+
+class DetailDrawingTest : public TerrainDrawingTest
+{
+protected:
+    void MakeWriterShaders()
+    {
+        MakeShader(kDiffuseShader);
+        for (const TerrainShaderText& entry : kTerrainShaders)
+            MakeShader(entry.text().c_str());
+    }
+
+    // 16 x 16 patches of 8 x 8 samples over 256 x 256 units; a billboard layer and a waving-mesh layer,
+    // each in about half of the patches, and a quarter of the patches empty.
+    TerrainData& MakeGrassTerrain()
+    {
+        TerrainData& data = MakeTerrain(129, Vector3f(256, 20, 256), Bumps);
+        DetailDatabase& details = data.GetDetailDatabase();
+        details.SetDetailResolution(128, 8);
+        Texture2D& texture = Keep(SolidTexture(8, 8, ColorRGBA32(255, 255, 255, 255)));
+        details.SetDetailPrototypes({GrassPrototype(texture, kDetailGrassBillboard), GrassPrototype(texture, kDetailGrassMesh)});
+        const std::vector<int> counts(64, 2);
+        for (int py = 0; py < 16; ++py)
+            for (int px = 0; px < 16; ++px)
+                if ((px * 7 + py * 3) % 4 != 0)
+                    details.SetLayer(px * 8, py * 8, 8, 8, (px + py) % 2, counts.data());
+        return data;
+    }
+
+    std::unique_ptr<DetailRenderer> MakeDetailRenderer(TerrainData& data)
+    {
+        return std::make_unique<DetailRenderer>(PPtr<TerrainData>(&data), Vector3f(0, 0, 0), -1);
+    }
+
+    struct GrassScene
+    {
+        TerrainData* data;
+        Camera* camera;
+        std::unique_ptr<DetailRenderer> renderer;
+    };
+
+    // The writer's shaders, the grass terrain and its renderer, rendered once for a camera at (40, 10,
+    // 40) looking along +z with a view distance of 30.
+    GrassScene RenderGrassOnce()
+    {
+        MakeWriterShaders();
+        TerrainData& data = MakeGrassTerrain();
+        GrassScene scene{&data, &MakeCamera(Vector3f(40, 10, 40), Quaternionf::identity, 64), MakeDetailRenderer(data)};
+        ClearFrameIntermediateRenderers();
+        scene.renderer->Render(scene.camera, 30.0F, 0, 1.0F);
+        return scene;
+    }
+};
+
+TEST_F(DetailDrawingTest, TheWritersTerrainShadersParseAndCarryTheirTagsAndQueues)
+{
+    MakeWriterShaders();
+    for (const TerrainShaderText& entry : kTerrainShaders)
+    {
+        SCOPED_TRACE(entry.name);
+        const Shader* shader = m_ScriptMapper->FindShader(NerinStr(entry.name));
+        ASSERT_NE(nullptr, shader);
+        EXPECT_TRUE(shader->IsSupported());
+    }
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 10, 32), [](int, int) { return 0.0F; });
+    data.GetSplatDatabase().SetSplatPrototypes(std::vector<SplatPrototype>(5));
+    SplatMaterials materials{PPtr<TerrainData>(&data)};
+    LogCapture log;
+    int count = 0;
+    Nerin::Material** passes = materials.GetMaterials(nullptr, count);
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(0, log.Count("Unable to find shaders"));
+    EXPECT_EQ(m_ScriptMapper->FindShader(NerinStr("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass")), passes[1]->GetShader());
+    EXPECT_EQ("4", passes[0]->GetTag("SplatCount", false, ""));
+    EXPECT_EQ("4", passes[1]->GetTag("SplatCount", false, ""));
+    EXPECT_EQ(passes[0]->GetRenderQueue() + 1, passes[1]->GetRenderQueue());
+    EXPECT_EQ(m_ScriptMapper->FindShader(NerinStr("Diffuse")), materials.GetSplatBaseMaterial(nullptr)->GetShader());
+}
+
+TEST_F(DetailDrawingTest, AtlasRectanglesDoNotOverlapAndEachPrototypeSamplesItsOwnTexture)
+{
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 10, 32), [](int, int) { return 0.0F; });
+    const ColorRGBA32 colours[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 255, 255)};
+    Texture2D& wide = Keep(SolidTexture(64, 32, colours[0]));
+    Texture2D& small = Keep(SolidTexture(16, 16, colours[1]));
+    Texture2D& tall = Keep(SolidTexture(32, 64, colours[2]));
+
+    // A mesh prototype: one triangle with coordinates, one material drawing the tall texture.
+    Mesh& triangle = Keep(*CreateObjectFromCode<Mesh>());
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 0, 0)};
+    const Vector2f uvs[3] = {Vector2f(0, 0), Vector2f(0.5F, 1), Vector2f(1, 0.25F)};
+    const uint16_t indices[3] = {0, 1, 2};
+    triangle.ResizeVertices(3, (1U << kShaderChannelVertex) | (1U << kShaderChannelTexCoord0));
+    triangle.SetVertices(positions, 3);
+    triangle.SetUv(0, uvs, 3);
+    triangle.SetIndicesComplex(indices, 3, 0, kPrimitiveTriangles, Mesh::k16BitIndices);
+    Nerin::Material& drawTall = Keep(*Nerin::Material::CreateMaterial(&MakeShader(kDiffuseShader), 0));
+    drawTall.SetTexture(Tintcraft::FastPropertyName("_MainTex"), &tall);
+    auto meshObject = [&](int materials) {
+        Nerin::GameObject& go = Keep(*CreateGameObjectWithHideFlags("Detail", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
+        go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&triangle));
+        Renderer& renderer = *go.QueryComponent<Renderer>();
+        renderer.SetMaterialCount(materials);
+        for (int i = 0; i < materials; ++i)
+            renderer.SetMaterial(PPtr<Nerin::Material>(&drawTall), i);
+        DetailPrototype p;
+        p.prototype = PPtr<Nerin::GameObject>(&go);
+        p.usePrototypeMesh = 1;
+        p.renderMode = kDetailVertexLitMesh;
+        return p;
+    };
+    DetailPrototype noTexture;
+    DetailDatabase& details = data.GetDetailDatabase();
+    LogCapture log;
+    details.SetDetailPrototypes({GrassPrototype(wide, 0), GrassPrototype(small, 0), meshObject(1), noTexture, meshObject(2)});
+    EXPECT_EQ(0, log.Count(""));
+    EXPECT_FALSE(details.AreDetailPrototypesDirty());
+    const std::vector<DetailPrototype>& prototypes = details.GetDetailPrototypes();
+    EXPECT_TRUE(prototypes[3].vertices.empty());
+    EXPECT_TRUE(prototypes[4].vertices.empty());  // two materials: nothing drawn, nothing said
+    ASSERT_EQ(3U, prototypes[2].vertices.size());
+    EXPECT_EQ(3U, prototypes[2].triangles.size());
+    EXPECT_EQ(Vector3f(0, 1, 0), prototypes[2].normals[0]);
+
+    Texture2D* atlas = details.GetDetailTextureAtlas();
+    ASSERT_NE(nullptr, atlas);
+    EXPECT_EQ(13, atlas->GetHideFlags());
+    // The quads' coordinates span their whole rectangle; the triangle's fall inside the tall one's.
+    std::string rects;
+    Rectf bounds[3];
+    for (int i = 0; i < 2; ++i)
+    {
+        float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+        for (const Vector2f& uv : prototypes[size_t(i)].uvs)
+        {
+            x0 = std::min(x0, uv.x), y0 = std::min(y0, uv.y), x1 = std::max(x1, uv.x), y1 = std::max(y1, uv.y);
+        }
+        bounds[i] = Rectf(x0, y0, x1 - x0, y1 - y0);
+        rects += Words({x0, y0, x1 - x0, y1 - y0}) + "\n";
+    }
+    for (const Vector2f& uv : prototypes[2].uvs)
+        rects += Words({uv.x, uv.y, 0, 0}) + "\n";
+    const std::vector<uint8_t> reply = DetailReference("atlas", std::vector<uint8_t>(rects.begin(), rects.end()));
+    const std::string verdict(reply.begin(), reply.end());
+    EXPECT_EQ(0U, verdict.find("ok")) << verdict;
+    for (int i = 0; i < 2; ++i)
+    {
+        const ColorRGBAf c = atlas->GetPixelBilinear(0, bounds[i].x + bounds[i].width * 0.5F, bounds[i].y + bounds[i].height * 0.5F);
+        EXPECT_EQ(colours[i], ColorRGBA32(c)) << i;
+    }
+    // Each corner moved a fifth of the way to the centroid, read at its texel.
+    const std::vector<Vector2f>& corners = prototypes[2].uvs;
+    const Vector2f centroid = (corners[0] + corners[1] + corners[2]) / 3.0F;
+    for (const Vector2f& uv : corners)
+    {
+        const Vector2f inside = uv * 0.8F + centroid * 0.2F;
+        const int x = int(inside.x * float(atlas->GetDataWidth())), y = int(inside.y * float(atlas->GetDataHeight()));
+        EXPECT_EQ(colours[2], ColorRGBA32(atlas->GetPixel(0, x, y))) << x << " " << y;
+    }
+}
+
+TEST_F(DetailDrawingTest, QueuedPatchesEqualABruteForceOfDistanceAndFrustum)
+{
+    MakeWriterShaders();
+    TerrainData& data = MakeGrassTerrain();
+    DetailDatabase& details = data.GetDetailDatabase();
+    std::unique_ptr<DetailRenderer> renderer = MakeDetailRenderer(data);
+    const Quaternionf look = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.6F) * AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.2F);
+    Camera& camera = MakeCamera(Vector3f(100, 15, 60), look, 64);
+    camera.SetFar(200.0F);
+    const float distance = 50.0F;
+    ClearFrameIntermediateRenderers();
+    renderer->Render(&camera, distance, 3, 1.0F);
+
+    // Every non-empty patch and mode of the whole map, with the bounds its mesh gets.
+    std::string patches;
+    for (int py = 0; py < 16; ++py)
+        for (int px = 0; px < 16; ++px)
+            for (int mode = 0; mode < 3; ++mode)
+                if (Mesh* mesh = details.BuildMesh(px, py, data.GetHeightmap().GetSize(), DetailRenderMode(mode), 1.0F))
+                {
+                    const AABB b = mesh->GetBounds();
+                    patches += std::to_string(mode * 1000 + py * 16 + px) + " " +
+                               Words({b.GetCenter().x, b.GetCenter().y, b.GetCenter().z, b.GetExtent().x, b.GetExtent().y, b.GetExtent().z}) + "\n";
+                    DestroySingleObject(mesh);
+                }
+    std::string arguments = "visible " + Words({100, 15, 60, distance, 0, 0, 0});
+    const Matrix4x4f& clip = camera.GetWorldToClipMatrix();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            arguments += Words({clip.Get(row, column)});
+    const std::vector<uint8_t> out = DetailReference(arguments, std::vector<uint8_t>(patches.begin(), patches.end()));
+    std::istringstream words(std::string(out.begin(), out.end()));
+    std::set<int> expected;
+    for (int key; words >> key;)
+        expected.insert(key);
+    ASSERT_GT(expected.size(), 4U);
+
+    std::set<int> queued;
+    for (int mode = 0; mode < 3; ++mode)
+        for (const auto& item : renderer->GetPatchCache(mode))
+            if (item.second.isVisible && item.second.lastUsed == renderer->GetRenderCount())
+                queued.insert(mode * 1000 + int(item.first));
+    EXPECT_EQ(expected, queued);
+    // In mode order, each with its mode's material, the layer and the lightmap index.
+    const auto& renderers = camera.GetFrameIntermediateRenderers();
+    ASSERT_EQ(expected.size(), renderers.size());
+    size_t i = 0;
+    for (int key : expected)
+    {
+        EXPECT_EQ(renderer->GetMaterial(key / 1000)->GetInstanceID(), renderers[i]->GetMaterial(0).GetInstanceID());
+        EXPECT_EQ(3, renderers[i]->GetLayer());
+        ++i;
+    }
+}
+
+TEST_F(DetailDrawingTest, TheCacheFollowsTheCameraAndKeepsMeshesWhileItStays)
+{
+    GrassScene scene = RenderGrassOnce();
+    Camera& camera = *scene.camera;
+    std::unique_ptr<DetailRenderer>& renderer = scene.renderer;
+    std::map<int, int> first;  // mode * 1000 + key -> mesh instance ID
+    for (int mode = 0; mode < 3; ++mode)
+        for (const auto& item : renderer->GetPatchCache(mode))
+            first[mode * 1000 + int(item.first)] = item.second.mesh != nullptr ? item.second.mesh->GetInstanceID() : 0;
+    ASSERT_FALSE(first.empty());
+
+    // Staying put, even with another density, keeps every mesh.
+    ClearFrameIntermediateRenderers();
+    renderer->Render(&camera, 30.0F, 0, 0.2F);
+    for (int mode = 0; mode < 3; ++mode)
+        for (const auto& item : renderer->GetPatchCache(mode))
+            EXPECT_EQ(first[mode * 1000 + int(item.first)], item.second.mesh != nullptr ? item.second.mesh->GetInstanceID() : 0);
+
+    // Far across the map: the old window's entries go with their meshes, the new window's come.
+    camera.GetGameObject().QueryTransform()->SetPosition(Vector3f(220, 10, 220));
+    ClearFrameIntermediateRenderers();
+    renderer->Render(&camera, 30.0F, 0, 1.0F);
+    for (const auto& entry : first)
+        EXPECT_TRUE(entry.second == 0 || Object::IDToPointerNoThreadCheck(entry.second) == nullptr);
+    size_t entries = 0;
+    for (int mode = 0; mode < 3; ++mode)
+        for (const auto& item : renderer->GetPatchCache(mode))
+        {
+            ++entries;
+            EXPECT_EQ(renderer->GetRenderCount(), item.second.lastUsed);
+            // Patch 16 units, centre patch floor(220 / 16 + 0.5) = 14, half width ceil(30 / 16) + 1 = 3.
+            EXPECT_GE(item.second.x, 11);
+            EXPECT_GE(item.second.y, 11);
+        }
+    EXPECT_GT(entries, 0U);
+
+    // Far outside the map the window still holds the nearest column, whose patches are built and then
+    // culled by distance.
+    for (float x : {-300.0F, -1e30F})
+    {
+        SCOPED_TRACE(x);
+        camera.GetGameObject().QueryTransform()->SetPosition(Vector3f(x, 10, 40));
+        ClearFrameIntermediateRenderers();
+        renderer->Render(&camera, 30.0F, 0, 1.0F);
+        EXPECT_TRUE(camera.GetFrameIntermediateRenderers().empty());
+        size_t column = 0;
+        for (int mode = 0; mode < 3; ++mode)
+            for (const auto& item : renderer->GetPatchCache(mode))
+            {
+                EXPECT_EQ(0, item.second.x);
+                ++column;
+            }
+        EXPECT_GT(column, 0U);
+    }
+    renderer->ReloadAllDetails();
+    for (int mode = 0; mode < 3; ++mode)
+        EXPECT_TRUE(renderer->GetPatchCache(mode).empty());
+}
+
+TEST_F(DetailDrawingTest, ANewLayerDropsOnlyTheChangedPatchesWhileTheUsersAreTold)
+{
+    GrassScene scene = RenderGrassOnce();
+    TerrainData& data = *scene.data;
+    std::unique_ptr<DetailRenderer>& renderer = scene.renderer;
+    // Every visited patch has an entry in each mode's cache (empty ones too).
+    auto entries = [&](uint32_t key) {
+        size_t n = 0;
+        for (int mode = 0; mode < 3; ++mode)
+            n += renderer->GetPatchCache(mode).count(key);
+        return n;
+    };
+    auto total = [&] {
+        size_t n = 0;
+        for (int mode = 0; mode < 3; ++mode)
+            n += renderer->GetPatchCache(mode).size();
+        return n;
+    };
+    const uint32_t changed = 2 * 16 + 3, kept = 2 * 16 + 4;  // patch (3, 2) gets new counts
+    ASSERT_EQ(3U, entries(changed));
+    ASSERT_EQ(3U, entries(kept));
+    const size_t before = total();
+
+    Nerin::GameObject& user = Keep(*CreateGameObjectWithHideFlags("Terrain", true, 0, "Transform", nullptr));
+    data.AddUser(&user);
+    s_ReloadingRenderer = renderer.get();
+    const std::vector<int> counts(64, 5);
+    data.GetDetailDatabase().SetLayer(3 * 8, 2 * 8, 8, 8, 0, counts.data());
+    s_ReloadingRenderer = nullptr;
+    EXPECT_EQ(0U, entries(changed));
+    EXPECT_EQ(3U, entries(kept));
+    EXPECT_EQ(before - 3, total());
+    // The flags were cleared after the notification: nothing more is dirty.
+    renderer->ReloadDirtyDetails();
+    EXPECT_EQ(before - 3, total());
+}
+
+TEST_F(DetailDrawingTest, GrassQuadsDrawnFromTheSideCoverNumpysFootprint)
+{
+    const int kPixels = 64;
+    MakeWriterShaders();
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 10, 32), [](int, int) { return 0.0F; });
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.SetDetailResolution(32, 8);  // 4 x 4 patches of 8 units
+    details.SetWavingGrassAmount(0.0F);
+    Texture2D& white = Keep(SolidTexture(8, 8, ColorRGBA32(255, 255, 255, 255)));
+    DetailPrototype grass = GrassPrototype(white, kDetailGrassBillboard);
+    grass.minWidth = 0.3F, grass.maxWidth = 0.9F, grass.minHeight = 0.5F, grass.maxHeight = 2.0F, grass.noiseSpread = 0.3F;
+    details.SetDetailPrototypes({grass});
+    std::vector<int> counts(64, 0);
+    for (int i = 0; i < 64; i += 7)
+        counts[size_t(i)] = 1 + i % 3;
+    details.SetLayer(8, 8, 8, 8, 0, counts.data());
+
+    std::unique_ptr<DetailRenderer> renderer = MakeDetailRenderer(data);
+    // From the side along +z: screen right is +x, screen up is +y; 10 x 10 units around (12, 4.5).
+    Camera& camera = MakeCamera(Vector3f(12, 4.5F, -20), Quaternionf::identity, kPixels);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(5.0F);
+    ClearFrameIntermediateRenderers();
+    renderer->Render(&camera, 1000.0F, 0, 1.0F);
+    ASSERT_EQ(1U, camera.GetFrameIntermediateRenderers().size());
+    Draw(camera);
+    const std::vector<uint8_t> frame = ReadTarget(camera, kPixels);
+
+    std::vector<uint8_t> countBytes(counts.begin(), counts.end());
+    const DetailPrototype& p = details.GetDetailPrototypes()[0];
+    const std::string arguments = "footprint 64 64 7 -0.5 " + Words({10.0 / kPixels}) + "4 8 1 1 1 32 32 " +
+                                  Words({p.noiseSpread, p.minWidth, p.maxWidth, p.minHeight, p.maxHeight, p.dryColor.r, p.dryColor.g, p.dryColor.b,
+                                         p.dryColor.a, p.healthyColor.r, p.healthyColor.g, p.healthyColor.b, p.healthyColor.a});
+    const std::vector<uint8_t> mask = DetailReference(arguments, countBytes);
+    ASSERT_EQ(size_t(kPixels * kPixels), mask.size());
+    int covered = 0, missed = 0, stray = 0;
+    for (int i = 0; i < kPixels * kPixels; ++i)
+    {
+        const uint8_t* px = &frame[size_t(i) * 4];
+        const bool background = px[0] == 0 && px[1] == 0 && px[2] == 255;
+        covered += mask[size_t(i)] == 1;
+        missed += mask[size_t(i)] == 1 && background;
+        stray += mask[size_t(i)] == 0 && !background;
+    }
+    EXPECT_GT(covered, 50);
+    EXPECT_EQ(0, missed);
+    EXPECT_EQ(0, stray);
+}
+
+TEST_F(DetailDrawingTest, MissingDetailShadersFallBackToDiffuseWithOneMessagePerRenderer)
+{
+    MakeShader(kDiffuseShader);
+    TerrainData& data = MakeTerrain(33, Vector3f(32, 10, 32), [](int, int) { return 0.0F; });
+    LogCapture log;
+    std::unique_ptr<DetailRenderer> first = MakeDetailRenderer(data);
+    EXPECT_EQ(1, log.Count("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings."));
+    std::unique_ptr<DetailRenderer> second = MakeDetailRenderer(data);
+    EXPECT_EQ(2, log.Count("Unable to find shaders used for the terrain engine."));
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        ASSERT_NE(nullptr, first->GetMaterial(mode));
+        EXPECT_EQ(m_ScriptMapper->FindShader(NerinStr("Diffuse")), first->GetMaterial(mode)->GetShader());
+        EXPECT_EQ(13, first->GetMaterial(mode)->GetHideFlags());
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// What a user sees: a 513 x 513 terrain with four splat layers drawn into a window on a virtual X
+// server, steps 1 to 3 driven as the terrain component will, and the screen grabbed from the server.
+// The window device is the process's device, so this suite needs a process of its own (as ctest runs
+// each suite); it skips when another suite made the headless device first or no server comes up.
+
+class TerrainWindowTest : public TerrainDrawingTest
+{
+protected:
+    static const int kWidth = 640;
+    static const int kHeight = 400;
+
+    void SetUp() override
+    {
+        if (gltest::Device() != nullptr)
+            GTEST_SKIP() << "the headless device of another suite holds this process";
+        std::string error;
+        if (!Server().Start(kWidth, kHeight, error))
+            GTEST_SKIP() << error;
+        SetGraphicsBatchMode(false);
+        GfxDeviceGL* made = CreateGLGfxDevice();
+        ASSERT_NE(nullptr, made) << GetPlatformContextError();
+        SetGfxDevice(made);
+        gltest::Device() = made;
+        int antiAlias = 0;
+        gltest::TargetContext() = MakeNewContext(kWidth, kHeight, 0, true, false, kDepthFormat24, &antiAlias, false);
+        ASSERT_TRUE(gltest::TargetContext().IsValid()) << GetPlatformContextError();
+        SetSyncToVBL(gltest::TargetContext(), 0);
+        // Windows start hidden until the player's screen manager shows them.
+        SDL_Window* window = GetPlatformContextWindow(GraphicsContextFromHandle(gltest::TargetContext())->context);
+        ASSERT_NE(nullptr, window);
+        SDL_SetWindowPosition(window, 0, 0);
+        SDL_ShowWindow(window);
+        SDL_PumpEvents();
+        SetMainGraphicsContext(gltest::TargetContext());
+        ActivateGraphicsContext(gltest::TargetContext(), false, 0);
+        made->SetViewport(0, 0, kWidth, kHeight);
+        TerrainDrawingTest::SetUp();
+        GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(kWidth), float(kHeight)));
+    }
+
+    // Kept to the end of the process with the device that draws into its window.
+    static XvfbServer& Server()
+    {
+        static XvfbServer s_Server;
+        return s_Server;
+    }
+};
+
+TEST_F(TerrainWindowTest, A513TerrainWithFourSplatLayersIsSeenOnTheScreen)
+{
+    MakeShader(kDiffuseShader);
+    for (const TerrainShaderText& entry : kTerrainShaders)
+        MakeShader(entry.text().c_str());
+    // Rolling hills with one high ridge; the layers follow height and slope.
+    auto hills = [](int x, int z) {
+        const float u = float(x) / 512.0F, v = float(z) / 512.0F;
+        const float ridge = std::exp(-std::pow((u - 0.7F) * 5.0F, 2.0F)) * 0.55F;
+        return 0.12F + 0.08F * std::sin(u * 17.0F) * std::cos(v * 13.0F) + ridge * (0.6F + 0.4F * std::sin(v * 7.0F));
+    };
+    TerrainData& data = MakeTerrain(513, Vector3f(1000, 200, 1000), hills);
+    SplatDatabase& splats = data.GetSplatDatabase();
+    const ColorRGBA32 colours[4] = {ColorRGBA32(205, 185, 120, 255), ColorRGBA32(70, 150, 45, 255), ColorRGBA32(125, 120, 115, 255),
+                                    ColorRGBA32(245, 245, 250, 255)};
+    std::vector<SplatPrototype> layers(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        layers[size_t(i)].texture = PPtr<Texture2D>(&Keep(UniformTexture(16, colours[i])));
+        layers[size_t(i)].tileSize = Vector2f(20.0F, 20.0F);
+    }
+    splats.SetSplatPrototypes(layers);
+    splats.SetAlphamapResolution(256);
+    const int r = splats.GetAlphamapResolution();
+    std::vector<float> weights(size_t(r) * size_t(r) * 4, 0.0F);
+    const Heightmap& heightmap = data.GetHeightmap();
+    for (int y = 0; y < r; ++y)
+        for (int x = 0; x < r; ++x)
+        {
+            const float u = (float(x) + 0.5F) / float(r), v = (float(y) + 0.5F) / float(r);
+            const float h = heightmap.GetInterpolatedHeight(u, v) / 200.0F;
+            const int layer = h > 0.5F ? 3 : heightmap.GetSteepness(u, v) > 25.0F ? 2 : h < 0.1F ? 0 : 1;
+            weights[(size_t(y) * size_t(r) + size_t(x)) * 4 + size_t(layer)] = 1.0F;
+        }
+    splats.SetAlphamaps(0, 0, r, r, weights.data());
+    splats.RecalculateBasemapIfDirty();
+
+    MakeRenderer(data, Vector3f(0, 0, 0));
+    const Quaternionf look = AxisAngleToQuaternion(Vector3f(0, 1, 0), float(M_PI) / 4.0F) * AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.35F);
+    Camera& camera = MakeCamera(Vector3f(80, 260, 80), look, 0);
+    camera.SetFar(3000.0F);
+    camera.SetBackgroundColor(ColorRGBAf(0.45F, 0.65F, 0.95F, 1.0F));
+    RenderTerrains(camera, 0, 4.0F, 2000.0F, nullptr);
+    ASSERT_FALSE(camera.GetFrameIntermediateRenderers().empty());
+    Draw(camera);
+    gltest::Device()->PresentFrame();
+    ClearFrameIntermediateRenderers();
+
+    const char* keep = std::getenv("NERIN_TERRAIN_SCREENSHOT");
+    const std::string shot = keep != nullptr ? std::string(keep) : std::string(std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/tmp") + "/terrain.png";
+    int status = -1;
+    RunCommandOutput("import -window root -display " + Server().GetDisplay() + " '" + shot + "' 2>&1", &status);
+    ASSERT_EQ(0, status) << "the screen could not be grabbed";
+    const std::string rgb = RunCommandOutput("convert '" + shot + "' -depth 8 rgb:- 2>/dev/null", &status);
+    ASSERT_EQ(0, status);
+    ASSERT_EQ(size_t(kWidth * kHeight * 3), rgb.size());
+    // Sky above, and every layer's colour somewhere on the ground (shaded by the sun).
+    int sky = 0, counts[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < rgb.size(); i += 3)
+    {
+        const int R = uint8_t(rgb[i]), G = uint8_t(rgb[i + 1]), B = uint8_t(rgb[i + 2]);
+        if (B > R + 60 && B > G + 20)
+            ++sky;
+        else if (G > R + 25 && G > B + 40)
+            ++counts[1];
+        else if (R > B + 35 && G > B + 25)
+            ++counts[0];
+        else if (R > 200 && G > 200 && B > 200)
+            ++counts[3];
+        else if (std::abs(R - G) < 15 && std::abs(G - B) < 15)
+            ++counts[2];
+    }
+    const int all = kWidth * kHeight;
+    EXPECT_GT(sky, all / 50);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(counts[i], all / 200) << "layer " << i;
 }

@@ -13,6 +13,20 @@
                                        standard input: one tree a line (x y z width height), normalised;
                                        prints the lowest and highest corner of all their world boxes
 
+    footprint <W> <H> <left> <bottom> <pixel> <billboards arguments>
+                                       standard input: as for billboards; prints W*H bytes (rows from the
+                                       bottom) for a flat terrain seen from the side along +z by an
+                                       orthographic camera whose lowest-left pixel corner is (left, bottom)
+                                       and whose pixels are `pixel` units wide: 1 where a pixel centre lies
+                                       inside a grass quad, 0 outside all, 2 within 0.05 pixel of an edge
+    visible <rel x y z> <distance> <pos x y z> <16 world-to-clip values, row by row>
+                                       standard input: one patch a line (key cx cy cz ex ey ez, terrain-local
+                                       bounds); prints the keys within the distance of rel whose world box
+                                       meets the six clip planes, a brute force over every patch
+    atlas                              standard input: one rectangle a line (x y w h; no size: a point);
+                                       prints "ok" when they lie in the unit square without overlapping
+                                       (shapely), else the first offender
+
 Every computation is in float32, in the order the rules give.
 """
 import struct
@@ -134,6 +148,76 @@ def billboards(args, counts):
                 vertices += 4
 
 
+def billboard_instances(args, counts):
+    import contextlib
+    import io
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out):
+        billboards(args, counts)
+    return [[float(v) for v in line.split()[:4]] for line in out.getvalue().splitlines()]
+
+
+def footprint(args, counts):
+    width, height = int(args[0]), int(args[1])
+    left, bottom, pixel = float(args[2]), float(args[3]), float(args[4])
+    rest = args[5:]
+    C, S = int(rest[0]), int(rest[1])
+    sx = float(rest[5])
+    quads = billboard_instances(rest, counts)
+    centres_x = left + (np.arange(width) + 0.5) * pixel
+    centres_y = bottom + (np.arange(height) + 0.5) * pixel
+    X, Y = np.meshgrid(centres_x, centres_y)
+    inside = np.zeros(X.shape, dtype=bool)
+    near = np.zeros(X.shape, dtype=bool)
+    band = 0.05 * pixel
+    for nx, nz, half, h in quads:
+        x = nx * sx
+        x0, x1, y0, y1 = x - half, x + half, 0.0, h
+        inside |= (X > x0 + band) & (X < x1 - band) & (Y > y0 + band) & (Y < y1 - band)
+        near |= (X > x0 - band) & (X < x1 + band) & (Y > y0 - band) & (Y < y1 + band)
+    mask = np.where(inside, 1, np.where(near, 2, 0)).astype(np.uint8)
+    sys.stdout.buffer.write(mask.tobytes())
+
+
+def visible(args, lines):
+    rel = np.array([float(v) for v in args[0:3]])
+    distance = float(args[3])
+    pos = np.array([float(v) for v in args[4:7]])
+    m = np.array([float(v) for v in args[7:23]]).reshape(4, 4)
+    # Clip-space planes of the rows: w + x, w - x, w + y, w - y, w + z, w - z.
+    planes = [m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]]
+    keys = []
+    for line in lines:
+        if not line.strip():
+            continue
+        values = [float(v) for v in line.split()]
+        key, c, e = int(values[0]), np.array(values[1:4]), np.array(values[4:7])
+        nearest = np.clip(rel, c - e, c + e)
+        if np.sum((rel - nearest) ** 2) > distance * distance:
+            continue
+        world = c + pos
+        if all(p[:3] @ world + np.abs(p[:3]) @ e + p[3] >= 0 for p in planes):
+            keys.append(key)
+    print(" ".join(str(k) for k in sorted(keys)))
+
+
+def atlas(lines):
+    from shapely.geometry import Point, box
+    rects = [[float(v) for v in line.split()] for line in lines if line.strip()]
+    unit = box(0, 0, 1, 1).buffer(1e-6)
+    # A rectangle without size is a point (a texture coordinate).
+    boxes = [box(x, y, x + w, y + h) if w > 0 and h > 0 else Point(x, y) for x, y, w, h in rects]
+    for i, a in enumerate(boxes):
+        if not unit.contains(a):
+            print("outside", i)
+            return
+        for j in range(i):
+            if a.intersection(boxes[j]).area > 1e-9:
+                print("overlap", j, i)
+                return
+    print("ok")
+
+
 def main():
     mode = sys.argv[1]
     if mode in ("xorshift", "seeded"):
@@ -148,6 +232,12 @@ def main():
                 print("%r" % float(noise(x, y)))
     elif mode == "billboards":
         billboards(sys.argv[2:], list(sys.stdin.buffer.read()))
+    elif mode == "footprint":
+        footprint(sys.argv[2:], list(sys.stdin.buffer.read()))
+    elif mode == "visible":
+        visible(sys.argv[2:], sys.stdin.read().split("\n"))
+    elif mode == "atlas":
+        atlas(sys.stdin.read().split("\n"))
     elif mode == "treebox":
         a = np.array([float(v) for v in sys.argv[2:14]], dtype=np.float32).reshape(4, 3)
         size, offset, c, e = a
