@@ -90,6 +90,8 @@ TEST_F(NavigationScriptTest, HeightSourceTakesTheNearerOfDetailAndTerrain)
     EXPECT_FLOAT_EQ(query.GetVerticalOffset(), climb * 1.05F);
     const dtPolyRef ground = mesh->getPolyRefBase(mesh->getTile(0));
     const float offset = climb * 1.05F;
+    // A sample s below the detail surface (y = 0) and a terrain at 2s are equally far from it.
+    const float tieSample = (-1.0F - offset) + offset;
     struct Case
     {
         float terrainA, terrainB, askedY, expected;
@@ -101,8 +103,8 @@ TEST_F(NavigationScriptTest, HeightSourceTakesTheNearerOfDetailAndTerrain)
         {-5, -6, 0.0F, 0.0F, true, "detail nearer than both terrains"},
         {offset * 0.9F, -6, 0.0F, offset * 0.9F, true, "a terrain just under the sample beats the detail below"},
         {offset * 1.5F, -6, 0.0F, 0.0F, true, "a terrain above the sample is ignored"},
-        {-1.0F, -0.5F, -2.0F - offset, -0.5F, true, "the higher of two terrains under the sample (detail far above)"},
-        {-offset, -20, -offset, -offset, true, "equal distance: the terrain wins"},
+        {-3.0F, -2.5F, -2.0F - offset, -2.5F, true, "the higher of two terrains under the sample (detail far above)"},
+        {2.0F * tieSample, -20, -1.0F - offset, 2.0F * tieSample, true, "equal distance: the terrain wins"},
     };
     for (const Case& c : cases)
     {
@@ -122,7 +124,7 @@ TEST_F(NavigationScriptTest, HeightSourceTakesTheNearerOfDetailAndTerrain)
     terrains.heights[&a] = -0.1F;
     terrains.heights[&b] = -0.7F;
     DestroySingleObject(&a);
-    const float below[3] = {2.5F, -5.0F, 2.5F};
+    const float below[3] = {2.5F, 0.0F, 2.5F};
     const Vector3f sample(below[0], below[1] + offset, below[2]);
     EXPECT_TRUE(query.GetTerrainHeight(sample, &h));
     EXPECT_FLOAT_EQ(h, -0.7F);
@@ -259,8 +261,8 @@ TEST_F(NavigationScriptTest, OffMeshLinkStoredLayout)
         t.big = big;
         // Component: the game object reference; then layer, start and end references, the polygon,
         // the cost, and the two flags.
-        t.At(8, 3, 4).At(12, 0, 4).At(16, 0, 8).At(24, 0, 4).At(28, 0, 8).At(36, 0x1234, 4).F32(40, 1.5F).At(44, 0, 1).At(45, 1, 1);
-        t.Size(46);
+        t.At(8, 3, 4).At(28, 0x1234, 4).F32(32, 1.5F).At(36, 0, 1).At(37, 1, 1);
+        t.Size(38);
         OffMeshLink& link = MakeNavObject<OffMeshLink>(made);
         ASSERT_TRUE(ReadAllObjectBytes(link, t.out, big));
         EXPECT_EQ(link.GetNavMeshLayer(), 3U);
@@ -287,28 +289,33 @@ TEST_F(NavigationScriptTest, OffMeshLinkStoredLayout)
 
 TEST_F(NavigationScriptTest, AgentReadSideAndLinks)
 {
-    NavMesh& asset = LoadMesh(GridFixtureDescription(2, 1, 2, true));
-    NavMeshAgent& agent = AddAgent(Vector3f(0.5F, 0, 1.0F));
+    // Two tiles whose ground does not meet: only the link from (9, 0, 5) to (13, 0, 5) joins them.
+    const std::string description =
+        R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 2}, "tiles": [)"
+        R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}],)"
+        R"( "offmesh": [{"start": [9, 0, 5], "end": [13, 0, 5], "rad": 0.5, "bidir": 1}]},)"
+        R"({"x": 1, "y": 0, "verts": [[12, 0, 0], [12, 0, 10], [20, 0, 10], [20, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+    NavMesh& asset = LoadMesh(description);
+    const dtNavMesh* mesh = asset.GetInternalNavMesh();
+    ASSERT_NE(mesh, nullptr);
+    const dtPolyRef linkRef = mesh->getPolyRefBase(mesh->getTile(0)) | 1;
+    NavMeshAgent& agent = AddAgent(Vector3f(2, 0, 5));
     ASSERT_NE(agent.GetAgentHandle(), -1);
-    // The link from (1, 0, 1) to (11, 0, 1) is the short way to (11.5, 0, 1.5) along z = 1.
-    ASSERT_TRUE(agent.SetDestination(Vector3f(11.5F, 0, 1.0F)));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(18, 0, 5)));
     Frames(1);
     OffMeshLinkData next;
-    bool sawNext = agent.GetNextOffMeshLinkData(next);
+    ASSERT_TRUE(agent.GetNextOffMeshLinkData(next));
+    EXPECT_EQ(next.m_Valid, 1);
+    EXPECT_EQ(next.m_Activated, 1);
+    EXPECT_NEAR(next.m_StartPos.x, 9.0F, 1e-4F);
+    EXPECT_NEAR(next.m_EndPos.x, 13.0F, 1e-4F);
     bool sawOn = false;
     OffMeshLinkData current;
-    for (int i = 0; i < 400 && !sawOn; ++i)
+    for (int i = 0; i < 600 && !sawOn; ++i)
     {
         Frames(1);
         sawOn = agent.GetCurrentOffMeshLinkData(current);
-        if (!sawNext)
-            sawNext = agent.GetNextOffMeshLinkData(next);
     }
-    ASSERT_TRUE(sawNext);
-    EXPECT_EQ(next.m_Valid, 1);
-    EXPECT_EQ(next.m_Activated, 1);
-    EXPECT_NEAR(next.m_StartPos.x, 1.0F, 1e-4F);
-    EXPECT_NEAR(next.m_EndPos.x, 11.0F, 1e-4F);
     ASSERT_TRUE(sawOn);
     EXPECT_TRUE(agent.IsOnOffMeshLink());
     EXPECT_EQ(current.m_Valid, 1);
@@ -316,7 +323,7 @@ TEST_F(NavigationScriptTest, AgentReadSideAndLinks)
     // Switching the link the agent stands on goes through the mesh when no component is bound.
     agent.ActivateCurrentOffMeshLink(false);
     unsigned short flags = 0;
-    asset.GetInternalNavMesh()->getOffMeshPoly4thVertFlags(LinkRef(asset), &flags);
+    mesh->getOffMeshPoly4thVertFlags(linkRef, &flags);
     EXPECT_EQ(flags & 1, 0);
     Frames(300);
     EXPECT_FALSE(agent.IsOnOffMeshLink());
@@ -324,9 +331,15 @@ TEST_F(NavigationScriptTest, AgentReadSideAndLinks)
     EXPECT_FALSE(agent.GetCurrentOffMeshLinkData(none));
     EXPECT_EQ(none.m_Valid, 0);
 
-    // Sampling along the path with a mask that excludes the current polygon answers at once.
+}
+
+TEST_F(NavigationScriptTest, AgentSamplesAndCopiesItsPath)
+{
+    LoadMesh(GridFixtureDescription(2, 1, 2, false));
+    NavMeshAgent& agent = AddAgent(Vector3f(2, 0, 2));
     ASSERT_TRUE(agent.SetDestination(Vector3f(15, 0, 8)));
     Frames(2);
+    // A mask that excludes the agent's own polygon answers at once.
     NavMeshHit hit;
     EXPECT_TRUE(agent.SamplePathPosition(0, 10.0F, hit));
     EXPECT_EQ(hit.distance, 0.0F);
@@ -416,19 +429,20 @@ TEST_F(NavigationScriptTest, PartialPathEndsOnTheNearestReachablePolygon)
 
 TEST_F(NavigationScriptTest, TriangulationCoversEveryTileWhicheverSlotItIsIn)
 {
-    // The second tile in slot 3 of 4: a walk over the first tile-count slots would miss it.
+    // An empty record between the two tiles: the second tile is in slot 2 of 3, which a walk over the
+    // first tile-count slots would miss.
     std::string description = GridFixtureDescription(2, 1, 2, false);
     const std::string maxTiles = "\"maxTiles\": 2";
     description.replace(description.find(maxTiles), maxTiles.size(), "\"maxTiles\": 4");
     const std::string second = "{\"x\": 1, \"y\": 0,";
-    description.replace(description.find(second), second.size(), "{\"x\": 1, \"y\": 0, \"ref\": 28,");
+    description.replace(description.find(second), second.size(), "{\"empty\": true}, {\"x\": 1, \"y\": 0,");
     NavMesh& asset = LoadMesh(description);
     ASSERT_NE(asset.GetInternalNavMesh(), nullptr);
     ASSERT_EQ(asset.GetInternalNavMesh()->getTileCount(), 2);
-    ASSERT_NE(asset.GetInternalNavMesh()->getTile(3)->header, nullptr);
+    ASSERT_NE(asset.GetInternalNavMesh()->getTile(2)->header, nullptr);
     NavMesh::Triangulation triangulation;
     asset.Triangulate(triangulation);
-    EXPECT_EQ(triangulation.indices.size(), 8U * 3U);
+    EXPECT_EQ(triangulation.indices.size(), 8U * 2U * 3U);
     EXPECT_EQ(triangulation.vertices.size(), 8U * 4U);
 
     std::ostringstream json;

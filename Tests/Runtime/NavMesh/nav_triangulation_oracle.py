@@ -17,6 +17,8 @@ def main():
     export = json.load(open(sys.argv[2]))
     ground = []
     for tile in description["tiles"]:
+        if tile.get("empty"):
+            continue
         verts = tile["verts"]
         for poly in tile["polys"]:
             ground.append(Polygon([(verts[i][0], verts[i][2]) for i in poly["v"]]))
