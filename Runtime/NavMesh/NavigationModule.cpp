@@ -11,7 +11,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 
-// The navigation binding files (Runtime/ExportGenerated), registered after the engine's own.
+// The navigation binding files (NavMesh*Bindings.cpp), registered after the engine's own.
 void ExportNavMeshBindings();
 void ExportNavMeshPathBindings();
 void ExportNavMeshAgentBindings();
