@@ -353,3 +353,29 @@ TEST_F(NavMeshAgentTest, AnAgentUnderAnotherAgentFollowsItsParent)
     EXPECT_NEAR(c.x - p.x, 0.0F, 0.3F);
     EXPECT_NEAR(c.z - p.z, 5.0F, 0.3F);
 }
+
+TEST_F(NavMeshAgentTest, APartialPathIsPlannedAgainOnlyWhenStaleAtItsEnd)
+{
+    // Two tiles with a gap between them: a destination on the second gives a partial path on the first.
+    const std::string description =
+        R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 1}, "tiles": [)"
+        R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]},)"
+        R"({"x": 2, "y": 0, "verts": [[20, 0, 0], [20, 0, 10], [30, 0, 10], [30, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+    NavMesh& asset = LoadMesh(description);
+    NavMeshAgent& agent = AddAgent(Vector3f(2, 0, 5));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 5)));
+    Frames(600);
+    EXPECT_EQ(agent.GetPathStatus(), 1);
+    EXPECT_FALSE(agent.PathPending());
+    // Fresh: no new search however long the agent stands at the end.
+    Frames(5);
+    EXPECT_FALSE(agent.PathPending());
+    // The mesh changes: the stale partial path is planned again once, from where the agent stands.
+    asset.GetInternalNavMesh()->advanceChangeStamp();
+    Frames(1);
+    EXPECT_TRUE(agent.PathPending());
+    Frames(2);
+    EXPECT_FALSE(agent.PathPending());
+    EXPECT_FALSE(agent.IsPathStale());
+    EXPECT_EQ(agent.GetPathStatus(), 1);
+}
