@@ -41,38 +41,48 @@ NavMeshManager& GetNavMeshManager()
     return *s_Manager;
 }
 
+namespace
+{
+// A component's manager handle is its index in the registry: it joins at the end, and the last one takes
+// the place of one that leaves, with its handle rewritten.
+template<class T>
+void RegisterIn(dynamic_array<T*>& registry, T& component, int& handle)
+{
+    handle = int(registry.size());
+    registry.push_back(&component);
+}
+
+template<class T>
+void UnregisterFrom(dynamic_array<T*>& registry, int& handle)
+{
+    if (handle < 0 || handle >= int(registry.size()))
+        return;
+    T* last = registry.back();
+    registry[handle] = last;
+    last->ManagerHandle() = handle;
+    registry.pop_back();
+    handle = -1;
+}
+} // namespace
+
 void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& handle)
 {
-    handle = int(m_Agents.size());
-    m_Agents.push_back(&agent);
+    RegisterIn(m_Agents, agent, handle);
 }
 
 void NavMeshManager::UnregisterAgent(int& handle)
 {
-    if (handle < 0 || handle >= int(m_Agents.size()))
-        return;
-    NavMeshAgent* last = m_Agents.back();
-    m_Agents[handle] = last;
-    last->ManagerHandle() = handle;
-    m_Agents.pop_back();
-    handle = -1;
+    UnregisterFrom(m_Agents, handle);
 }
 
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& handle)
 {
-    handle = int(m_Obstacles.size());
-    m_Obstacles.push_back(&obstacle);
+    RegisterIn(m_Obstacles, obstacle, handle);
 }
 
 void NavMeshManager::UnregisterObstacle(int& handle)
 {
-    if (handle < 0 || handle >= int(m_Obstacles.size()))
-        return;
-    NavMeshObstacle* last = m_Obstacles.back();
-    m_Obstacles[handle] = last;
-    last->ManagerHandle() = handle;
-    m_Obstacles.pop_back();
-    handle = -1;
+    UnregisterFrom(m_Obstacles, handle);
 }
 
 dtNavMeshQuery* NavMeshManager::GetInternalNavMeshQuery() const

@@ -8,12 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "External/Navigation/NavNode.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -36,6 +32,7 @@
 #include "Runtime/Player/SettingsClassRegistration.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Benchmarks/Navigation/NavBenchmarkFixtures.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -46,25 +43,6 @@ namespace
 {
 MonoClass* s_Bench = nullptr;
 NavMesh* s_NavMesh = nullptr;
-
-std::vector<uint8_t> BakeGrid(int w, int h, int k)
-{
-    char pattern[] = "/tmp/nerin-navbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return {};
-    const std::string folder = pattern;
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_NAV_BAKER + " --grid " + std::to_string(w) + " " +
-                                std::to_string(h) + " " + std::to_string(k) + " " + folder + "/grid.json && /usr/bin/python3 " +
-                                NERIN_NAV_BAKER + " " + folder + "/grid.json " + folder + "/grid.bin";
-    std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0)
-    {
-        std::ifstream in(folder + "/grid.bin", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::system(("rm -rf " + folder).c_str());
-    return bytes;
-}
 
 bool StartRuntime()
 {
@@ -79,7 +57,7 @@ bool StartRuntime()
     AddAllModuleClasses();
     StartObjectModel(kObjectModelWithMessageHandlers);
 
-    const std::vector<uint8_t> set = BakeGrid(8, 8, 6);
+    const std::vector<uint8_t> set = BakeBenchmarkGrid(8, 8, 6);
     if (set.empty())
         return false;
     s_NavMesh = static_cast<NavMesh*>(Object::Produce(ClassID(NavMesh), 0, kMemBaseObject, kObjectCreateDefault));

@@ -357,10 +357,7 @@ TEST_F(NavMeshAgentTest, AnAgentUnderAnotherAgentFollowsItsParent)
 TEST_F(NavMeshAgentTest, APartialPathIsPlannedAgainOnlyWhenStaleAtItsEnd)
 {
     // Two tiles with a gap between them: a destination on the second gives a partial path on the first.
-    const std::string description =
-        R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 1}, "tiles": [)"
-        R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]},)"
-        R"({"x": 2, "y": 0, "verts": [[20, 0, 0], [20, 0, 10], [30, 0, 10], [30, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+    const std::string description = GapFixtureDescription();
     NavMesh& asset = LoadMesh(description);
     NavMeshAgent& agent = AddAgent(Vector3f(2, 0, 5));
     ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 5)));

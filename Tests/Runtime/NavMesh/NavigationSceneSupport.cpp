@@ -13,6 +13,13 @@
 #include "Tests/External/Navigation/NavFixtures.h"
 #include "Tests/Runtime/NavMesh/NavigationTestSupport.h"
 
+std::string GapFixtureDescription()
+{
+    return R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 1}, "tiles": [)"
+           R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]},)"
+           R"({"x": 2, "y": 0, "verts": [[20, 0, 0], [20, 0, 10], [30, 0, 10], [30, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+}
+
 void NavigationSceneTest::SetUp()
 {
     SetIsWorldPlaying(true);

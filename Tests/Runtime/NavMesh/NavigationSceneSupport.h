@@ -19,6 +19,10 @@ namespace Nerin
 class GameObject;
 }
 
+// Two one-square tiles, (0, 0) to (10, 10) and (20, 0) to (30, 10), with a tile's gap between them: nothing
+// joins them.
+std::string GapFixtureDescription();
+
 class NavigationSceneTest : public ::testing::Test
 {
 protected:

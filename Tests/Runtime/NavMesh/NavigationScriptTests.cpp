@@ -406,10 +406,7 @@ TEST_F(NavigationScriptTest, ScriptQueriesOnTheMesh)
 TEST_F(NavigationScriptTest, PartialPathEndsOnTheNearestReachablePolygon)
 {
     // Two tiles with a gap of one tile between them: nothing joins them.
-    const std::string description =
-        R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 1}, "tiles": [)"
-        R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]},)"
-        R"({"x": 2, "y": 0, "verts": [[20, 0, 0], [20, 0, 10], [30, 0, 10], [30, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+    const std::string description = GapFixtureDescription();
     NavMesh& asset = LoadMesh(description);
     ASSERT_NE(asset.GetInternalNavMesh(), nullptr);
     NavMeshPath path;
