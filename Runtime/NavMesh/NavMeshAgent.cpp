@@ -11,8 +11,6 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Filters/AABBUtility.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
@@ -86,19 +84,11 @@ void NavMeshAgent::Reset()
 void NavMeshAgent::SmartReset()
 {
     Super::SmartReset();
-    AABB bounds;
-    Nerin::GameObject* go = GetGameObjectPtr();
-    if (go != nullptr && CalculateLocalAABB(*go, &bounds))
-    {
-        const Vector3f c = bounds.GetCenter(), e = bounds.GetExtent();
-        SetRadius(std::max(std::max(c.z + e.z, c.x + e.x), kNavMinDimension));
-        SetHeight(std::max(2.0F * (c.y + e.y), kNavMinDimension));
-        SetBaseOffset(c.y + e.y);
-        return;
-    }
-    SetRadius(0.5F);
-    SetHeight(2.0F);
-    SetBaseOffset(0.0F);
+    float radius = 0.0F, height = 0.0F, top = 0.0F;
+    NavSizeFromLocalBounds(GetGameObjectPtr(), radius, height, top);
+    SetRadius(radius);
+    SetHeight(height);
+    SetBaseOffset(top);
 }
 
 void NavMeshAgent::CheckConsistency()
