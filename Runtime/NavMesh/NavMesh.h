@@ -16,6 +16,9 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtQueryFilter;
+class NavMeshPath;
+struct NavMeshHit;
 
 // A terrain placed in the level: its world position and its terrain data.
 struct HeightmapData
@@ -52,6 +55,26 @@ public:
     const dynamic_array<uint8_t>& GetMeshData() const { return m_MeshData; }
     void SetMeshData(const uint8_t* bytes, size_t size);
     const dynamic_array<HeightmapData>& GetHeightmaps() const { return m_Heightmaps; }
+
+    // The script queries, on the asset's own query object; each answers false (or 0) without one and
+    // then leaves its outputs alone. Points are snapped onto the mesh with the query extents.
+    // Walks from `source` towards `target`: true with the blocking point, false with the hit at the target.
+    bool Raycast(const Vector3f& source, const Vector3f& target, NavMeshHit& hit, const dtQueryFilter& filter);
+    // The nearest mesh point within maxDistance; a miss answers +infinity.
+    bool SamplePosition(const Vector3f& position, NavMeshHit& hit, const dtQueryFilter& filter, float maxDistance);
+    bool DistanceToEdge(const Vector3f& position, NavMeshHit& hit, const dtQueryFilter& filter);
+    // The polygon corridor (global layer costs, the filter's include mask); its polygon count.
+    int CalculatePolygonPath(const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter, NavMeshPath& path);
+    // The path's corners into `corners`; 0 unless all of them fit.
+    int CalculatePathCorners(const NavMeshPath& path, Vector3f* corners, int capacity) const;
+
+    struct Triangulation
+    {
+        dynamic_array<int32_t> indices;
+        dynamic_array<Vector3f> vertices;
+    };
+    // Every ground polygon of every tile as a fan, with its own copy of each corner at surface height.
+    void Triangulate(Triangulation& triangulation) const;
 
 private:
     void Cleanup();

@@ -1,10 +1,29 @@
 #include "Runtime/NavMesh/NavigationModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
+
+// The navigation binding files (NavMesh*Bindings.cpp), registered after the engine's own.
+void ExportNavMeshBindings();
+void ExportNavMeshPathBindings();
+void ExportNavMeshAgentBindings();
+void ExportNavMeshObstacleBindings();
+
+void RegisterNavmeshICallModule()
+{
+    ExportNavMeshBindings();
+    ExportNavMeshPathBindings();
+    ExportNavMeshAgentBindings();
+    ExportNavMeshObstacleBindings();
+}
 
 namespace
 {
@@ -12,11 +31,32 @@ namespace
     {
         AddImplementedClass(ClassID(NavMeshLayers), &NavMeshLayers::RegisterClass, &RegisterClass_NavMeshLayers);
         AddImplementedClass(ClassID(NavMesh), &NavMesh::RegisterClass, &RegisterClass_NavMesh);
+        AddImplementedClass(ClassID(NavMeshAgent), &NavMeshAgent::RegisterClass, &RegisterClass_NavMeshAgent);
         AddImplementedClass(ClassID(NavMeshSettings), &NavMeshSettings::RegisterClass, &RegisterClass_NavMeshSettings);
+        AddImplementedClass(ClassID(OffMeshLink), &OffMeshLink::RegisterClass, &RegisterClass_OffMeshLink);
+        AddImplementedClass(ClassID(NavMeshObstacle), &NavMeshObstacle::RegisterClass, &RegisterClass_NavMeshObstacle);
     }
+
+    // Every frame, playing or not; the manager skips a frame without time.
+    void NavMeshUpdate()
+    {
+        if (INavMeshManager* manager = GetINavMeshManager())
+            manager->Update();
+    }
+
+    const PlayerLoopStepBinding kLoopSteps[] = {
+        {PlayerLoopAction::NavMeshUpdate, &NavMeshUpdate},
+    };
+
+    const EngineEventBinding kEvents[] = {
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetINavMeshManager(&GetNavMeshManager()); }},
+    };
 }
 
 const EngineModule kNavigationModule = {
     .name = "Navigation",
     .addClasses = &AddClasses,
+    .registerInternalCalls = &RegisterNavmeshICallModule,
+    .loopSteps = kLoopSteps,
+    .events = kEvents,
 };

@@ -198,6 +198,8 @@ public:
 
     const float* getQueryExtents() const { return m_ext; }
     const dtNavMeshQuery* getNavMeshQuery() const { return m_navquery; }
+    // The crowd's own query, for its owner to install a height source on.
+    dtNavMeshQuery* getEditableNavMeshQuery() const { return m_navquery; }
     dtPathQueue* getPathQueue() { return &m_pathq; }
     const dtProximityGrid* getGrid() const { return m_grid; }
 

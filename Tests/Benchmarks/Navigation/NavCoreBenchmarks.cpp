@@ -18,43 +18,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "External/Navigation/Crowd/Crowd.h"
 #include "External/Navigation/Crowd/ObstacleAvoidance.h"
 #include "External/Navigation/NavMesh.h"
 #include "External/Navigation/NavMeshQuery.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
+#include "Tests/Benchmarks/Navigation/NavBenchmarkFixtures.h"
 
 namespace
 {
-std::vector<uint8_t> BakeGrid(int w, int h, int k)
-{
-    char pattern[] = "/tmp/nerin-navbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return {};
-    const std::string folder = pattern;
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_NAV_BAKER + " --grid " + std::to_string(w) + " " +
-                                std::to_string(h) + " " + std::to_string(k) + " " + folder + "/grid.json && /usr/bin/python3 " +
-                                NERIN_NAV_BAKER + " " + folder + "/grid.json " + folder + "/grid.bin";
-    std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0)
-    {
-        std::ifstream in(folder + "/grid.bin", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::system(("rm -rf " + folder).c_str());
-    return bytes;
-}
-
 void BM_LoadTileSet(benchmark::State& state)
 {
-    static const std::vector<uint8_t> set = BakeGrid(32, 32, 7);
+    static const std::vector<uint8_t> set = BakeBenchmarkGrid(32, 32, 7);
     if (set.empty())
     {
         state.SkipWithError("the baker failed");
@@ -78,7 +56,7 @@ BENCHMARK(BM_LoadTileSet)->Unit(benchmark::kMillisecond);
 
 void BM_PathQueries(benchmark::State& state)
 {
-    static const std::vector<uint8_t> set = BakeGrid(8, 8, 12);
+    static const std::vector<uint8_t> set = BakeBenchmarkGrid(8, 8, 12);
     dtNavMesh* mesh = nullptr;
     if (set.empty() || dtStatusFailed(dtValidateTileSet(set.data(), int(set.size()))) || (mesh = dtAllocNavMesh()) == nullptr ||
         dtStatusFailed(mesh->initTiles(set.data(), int(set.size()))))
@@ -179,7 +157,7 @@ BENCHMARK(BM_ObstacleAvoidance)->Unit(benchmark::kMicrosecond);
 
 void BM_CrowdUpdate(benchmark::State& state)
 {
-    static const std::vector<uint8_t> set = BakeGrid(8, 8, 6);
+    static const std::vector<uint8_t> set = BakeBenchmarkGrid(8, 8, 6);
     dtNavMesh* mesh = nullptr;
     if (set.empty() || dtStatusFailed(dtValidateTileSet(set.data(), int(set.size()))) || (mesh = dtAllocNavMesh()) == nullptr ||
         dtStatusFailed(mesh->initTiles(set.data(), int(set.size()))))

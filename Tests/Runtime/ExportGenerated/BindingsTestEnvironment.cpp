@@ -53,6 +53,12 @@ std::vector<const EngineModule*>& ExtraModules()
     return s_Modules;
 }
 
+std::vector<const EngineModule*>& LaterModules()
+{
+    static std::vector<const EngineModule*> s_Later;
+    return s_Later;
+}
+
 class BindingsEnvironment : public ::testing::Environment
 {
 public:
@@ -66,6 +72,7 @@ public:
                                                              &kMoviesModule, &kScriptingModule, &kAssetBundlesModule};
         s_Modules.insert(s_Modules.end(), ExtraModules().begin(), ExtraModules().end());
         s_Modules.push_back(&kBindingsModule);
+        s_Modules.insert(s_Modules.end(), LaterModules().begin(), LaterModules().end());
         SetEngineModules(s_Modules);
         AddAllModuleClasses();
         AddSettingsClassesToRegistry();
@@ -92,6 +99,12 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 bool AddBindingsTestModule(const EngineModule* module)
 {
     ExtraModules().push_back(module);
+    return true;
+}
+
+bool AddBindingsTestModuleAfterBindings(const EngineModule* module)
+{
+    LaterModules().push_back(module);
     return true;
 }
 

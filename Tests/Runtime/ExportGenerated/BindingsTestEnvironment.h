@@ -14,6 +14,9 @@ struct EngineModule;
 // Adds a module to those the environment starts (before the bindings' own), for a test program whose
 // bindings reach another subsystem; called during static initialisation. Always true.
 bool AddBindingsTestModule(const EngineModule* module);
+// The same for a module whose library is built on the bindings: it comes after the bindings' own, as in
+// a program's table, so its script bindings register after the engine's.
+bool AddBindingsTestModuleAfterBindings(const EngineModule* module);
 
 MonoImage* EngineImage();
 
