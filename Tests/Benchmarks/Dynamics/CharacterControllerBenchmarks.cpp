@@ -77,15 +77,18 @@ void BM_CapsuleSweep1000Boxes(benchmark::State& state)
 }
 BENCHMARK(BM_CapsuleSweep1000Boxes)->Unit(benchmark::kMicrosecond);
 
-// Along the second row of boxes at their height, from outside the level: the row's first box is hit.
+// A closest-hit ray: straight down onto a box (the box and the ground below it on its way), or along the
+// second row of boxes at their height from outside the level (the row's 40 boxes on its way).
 void BM_Raycast1000Boxes(benchmark::State& state)
 {
     Level level;
+    const bool alongRow = state.range(0) != 0;
+    const Vector3f origin = alongRow ? Vector3f(-5.0F, 0.5F, 2.0F) : Vector3f(2.0F, 10.0F, 2.0F);
+    const Vector3f direction = alongRow ? Vector3f(1.0F, 0.0F, 0.0F) : Vector3f(0.0F, -1.0F, 0.0F);
     for (auto _ : state)
-        benchmark::DoNotOptimize(level.kit->Raycast(level.scene, Vector3f(-5.0F, 0.5F, 2.0F), Vector3f(1.0F, 0.0F, 0.0F), 1000.0F,
-                                                    0xFFFFFFFF, true, false));
+        benchmark::DoNotOptimize(level.kit->Raycast(level.scene, origin, direction, 1000.0F, 0xFFFFFFFF, true, false));
 }
-BENCHMARK(BM_Raycast1000Boxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raycast1000Boxes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
