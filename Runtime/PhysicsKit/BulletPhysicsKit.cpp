@@ -742,6 +742,7 @@ namespace
             for (uint32_t a : scene->actors)
                 if (Actor* actor = m_Actors.Get(a))
                     PlaceTriggers(*actor);
+            // The step moved the dynamic bodies, and the scene's bounds with them.
             for (uint32_t a : scene->actors)
                 if (Actor* actor = m_Actors.Get(a); actor && actor->dynamic)
                     ActorBoundsChanged(*actor);
