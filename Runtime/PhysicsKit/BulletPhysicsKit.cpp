@@ -185,6 +185,10 @@ namespace
         btTransform target = btTransform::getIdentity();
         // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
         float ccdRadius = 0.0F;
+        // The union of the shapes' world bounds, kept up to date as it moves and its shapes change (empty:
+        // min above max).
+        btVector3 boundsMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        btVector3 boundsMax = -btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     };
 
     struct Material
@@ -223,6 +227,13 @@ namespace
         size_t reportCount = 0;
         std::vector<Pair> touchingScratch;
         std::vector<uint32_t> joints;
+        // The union of the world bounds of all shapes, which clips the queries: grown as actors change, and
+        // gathered again from the actors' bounds by the next query once an actor on its edge has changed.
+        mutable btVector3 boundsMin, boundsMax;
+        mutable bool boundsStale = true;
+        // The trigger shapes in actor, then shape order, gathered again by the next query after shapes change.
+        mutable std::vector<uint32_t> triggers;
+        mutable bool triggersStale = true;
     };
 
     // A distance joint: rows along the line between the anchors that keep the distance above the minimum
@@ -764,6 +775,10 @@ namespace
             for (uint32_t a : scene->actors)
                 if (Actor* actor = m_Actors.Get(a))
                     PlaceTriggers(*actor);
+            // The step moved the dynamic bodies, and the scene's bounds with them.
+            for (uint32_t a : scene->actors)
+                if (Actor* actor = m_Actors.Get(a); actor && actor->dynamic)
+                    ActorBoundsChanged(*actor);
             Report(*scene, seconds);
             ReportJointBreaks(*scene, seconds);
         }
@@ -1545,6 +1560,7 @@ namespace
             if (Scene* scene = m_Scenes.Get(actor.scene))
                 scene->world->updateSingleAabb(actor.body.get());
             PlaceTriggers(actor);
+            ActorBoundsChanged(actor);
         }
         Vector3f GetGlobalPosition(ActorHandle handle) const override
         {
@@ -2266,6 +2282,7 @@ namespace
             raw->handle = handle;
             actor->shapes.push_back(handle);
             BuildShape(*raw, *actor, desc);
+            ShapesChanged(*actor);
             return ShapeHandle{handle};
         }
         void SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc) override
@@ -2282,6 +2299,7 @@ namespace
                 shape->shape = std::make_unique<btSphereShape>(desc.radius);
                 shape->shape->setUserIndex(int(shape->handle));
                 shape->wheel->SetDesc(desc.radius, desc.wheel);
+                ShapesChanged(*actor);
                 return;
             }
             if (!shape->ghost)
@@ -2292,6 +2310,7 @@ namespace
             shape->ghost.reset();
             RemoveWheel(*shape, *actor);
             BuildShape(*shape, *actor, desc);
+            ShapesChanged(*actor);
         }
         // Makes the Bullet objects of a shape record from the description and puts them on the actor.
         void BuildShape(Shape& record, Actor& actor, const ShapeDesc& desc)
@@ -2475,6 +2494,7 @@ namespace
                         it = it->first == handle || it->second == handle ? scene->ignoredShapes.erase(it) : std::next(it);
                 m_Shapes.Remove(handle);
                 ApplyContinuousDetection(*actor);
+                ShapesChanged(*actor);
                 return;
             }
             m_Shapes.Remove(handle);
@@ -2670,20 +2690,76 @@ namespace
         }
 
         // Queries.
+        // The union of an actor's shapes' world bounds, empty (min above max) without shapes.
+        void ActorBounds(const Actor& actor, btVector3& min, btVector3& max) const
+        {
+            min = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+            max = -min;
+            for (uint32_t s : actor.shapes)
+            {
+                Bounds bounds = GetShapeWorldBounds(ShapeHandle{s});
+                min.setMin(ToBt(bounds.min));
+                max.setMax(ToBt(bounds.max));
+            }
+        }
+
+        // After an actor moved or its shapes changed: its own bounds again, and the scene's take them in,
+        // unless its old ones reached their edge (the union might shrink): the next query gathers them again.
+        void ActorBoundsChanged(Actor& actor)
+        {
+            const btVector3 oldMin = actor.boundsMin, oldMax = actor.boundsMax;
+            ActorBounds(actor, actor.boundsMin, actor.boundsMax);
+            const Scene* scene = m_Scenes.Get(actor.scene);
+            if (scene == nullptr || scene->boundsStale)
+                return;
+            for (int i = 0; i < 3; ++i)
+                if (!(oldMin[i] > scene->boundsMin[i]) || !(oldMax[i] < scene->boundsMax[i]))
+                {
+                    scene->boundsStale = true;
+                    return;
+                }
+            scene->boundsMin.setMin(actor.boundsMin);
+            scene->boundsMax.setMax(actor.boundsMax);
+        }
+
+        void ShapesChanged(Actor& actor)
+        {
+            if (const Scene* scene = m_Scenes.Get(actor.scene))
+                scene->triggersStale = true;
+            ActorBoundsChanged(actor);
+        }
+
+        // The scene's bounds, a metre larger on every side; gathered again from the actors' own.
         btVector3 SceneBoundsMin(const Scene& scene, btVector3& max) const
         {
-            btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-            max = -min;
-            for (uint32_t a : scene.actors)
-                for (uint32_t s : m_Actors.Get(a)->shapes)
+            if (scene.boundsStale)
+            {
+                scene.boundsMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+                scene.boundsMax = -scene.boundsMin;
+                for (uint32_t a : scene.actors)
                 {
-                    Bounds bounds = GetShapeWorldBounds(ShapeHandle{s});
-                    min.setMin(ToBt(bounds.min));
-                    max.setMax(ToBt(bounds.max));
+                    const Actor* actor = m_Actors.Get(a);
+                    scene.boundsMin.setMin(actor->boundsMin);
+                    scene.boundsMax.setMax(actor->boundsMax);
                 }
-            min -= btVector3(1, 1, 1);
-            max += btVector3(1, 1, 1);
-            return min;
+                scene.boundsStale = false;
+            }
+            max = scene.boundsMax + btVector3(1, 1, 1);
+            return scene.boundsMin - btVector3(1, 1, 1);
+        }
+
+        const std::vector<uint32_t>& SceneTriggers(const Scene& scene) const
+        {
+            if (scene.triggersStale)
+            {
+                scene.triggers.clear();
+                for (uint32_t a : scene.actors)
+                    for (uint32_t s : m_Actors.Get(a)->shapes)
+                        if (m_Shapes.Get(s)->ghost)
+                            scene.triggers.push_back(s);
+                scene.triggersStale = false;
+            }
+            return scene.triggers;
         }
 
         bool ShapeInMask(uint32_t shape, uint32_t groupMask) const
@@ -2747,17 +2823,15 @@ namespace
             collector.end = end;
             scene->world->rayTest(start, end, collector);
             if (hitTriggers)
-                for (uint32_t a : scene->actors)
-                    for (uint32_t s : m_Actors.Get(a)->shapes)
-                    {
-                        const Shape* shape = m_Shapes.Get(s);
-                        if (!shape->ghost || (m_Actors.Get(a)->actorFlags & kActorDisableCollision) ||
-                            (shape->desc.flags & kShapeDisableRaycast))
-                            continue;
-                        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
-                                                        btTransform(btQuaternion::getIdentity(), end), shape->ghost.get(),
-                                                        shape->shape.get(), shape->ghost->getWorldTransform(), collector);
-                    }
+                for (uint32_t s : SceneTriggers(*scene))
+                {
+                    const Shape* shape = m_Shapes.Get(s);
+                    if ((m_Actors.Get(shape->actor)->actorFlags & kActorDisableCollision) || (shape->desc.flags & kShapeDisableRaycast))
+                        continue;
+                    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
+                                                    btTransform(btQuaternion::getIdentity(), end), shape->ghost.get(),
+                                                    shape->shape.get(), shape->ghost->getWorldTransform(), collector);
+                }
             // The world's ray test finds the shapes, but stops within their collision margins and bends
             // the normals of round shapes: each hit is taken again from the shape's own exact test.
             for (auto& [fraction, hit] : collector.hits)
@@ -2861,10 +2935,8 @@ namespace
             collector.useMask = true;
             scene->world->contactTest(&probe, collector);
             if (hitTriggers)
-                for (uint32_t a : scene->actors)
-                    for (uint32_t s : m_Actors.Get(a)->shapes)
-                        if (const Shape* shape = m_Shapes.Get(s); shape->ghost)
-                            scene->world->contactPairTest(&probe, shape->ghost.get(), collector);
+                for (uint32_t s : SceneTriggers(*scene))
+                    scene->world->contactPairTest(&probe, m_Shapes.Get(s)->ghost.get(), collector);
             for (uint32_t s : collector.shapes)
             {
                 const Shape* shape = m_Shapes.Get(s);

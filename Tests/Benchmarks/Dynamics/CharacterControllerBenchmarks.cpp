@@ -1,6 +1,7 @@
 // A capsule character controller's Move in a level of 1,000 static 1 m boxes (a 40 x 25 grid 2 m apart
 // on a static ground), walking diagonally through them at 0.05 m a call with a little gravity, beside one
-// capsule sweep of the same capsule over the same motion (a move makes a few: up, along, down).
+// capsule sweep of the same capsule over the same motion (a move makes a few: up, along, down), and one
+// closest-hit ray through the same level.
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,19 @@ void BM_CapsuleSweep1000Boxes(benchmark::State& state)
         benchmark::DoNotOptimize(level.kit->SweepCapsule(level.scene, kStart - half, kStart + half, kRadius + 0.08F, kMotion, 0xFFFFFFFF, 16));
 }
 BENCHMARK(BM_CapsuleSweep1000Boxes)->Unit(benchmark::kMicrosecond);
+
+// A closest-hit ray: straight down onto a box (the box and the ground below it on its way), or along the
+// second row of boxes at their height from outside the level (the row's 40 boxes on its way).
+void BM_Raycast1000Boxes(benchmark::State& state)
+{
+    Level level;
+    const bool alongRow = state.range(0) != 0;
+    const Vector3f origin = alongRow ? Vector3f(-5.0F, 0.5F, 2.0F) : Vector3f(2.0F, 10.0F, 2.0F);
+    const Vector3f direction = alongRow ? Vector3f(1.0F, 0.0F, 0.0F) : Vector3f(0.0F, -1.0F, 0.0F);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(level.kit->Raycast(level.scene, origin, direction, 1000.0F, 0xFFFFFFFF, true, false));
+}
+BENCHMARK(BM_Raycast1000Boxes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -379,6 +380,91 @@ TEST_F(KitTest, RaysSkipGroupsOutsideTheMaskAndTriggersUnlessAsked)
     std::vector<RayHit> masked = kit->Raycast(scene, Vector3f(0.0F, 0.0F, 0.0F), forward, 100.0F, ~(1U << 3), false, false);
     ASSERT_EQ(masked.size(), 1U);
     EXPECT_NEAR(masked[0].distance, 14.0F, 1e-3);
+}
+
+// The queries keep the scene's bounds and its triggers between calls: after each kind of change made
+// behind an earlier query, what now lies far out is found by rays, sweeps and overlaps, and what left is not.
+TEST_F(KitTest, QueriesFollowShapesMovedAddedChangedOrRemovedAfterAnEarlierQuery)
+{
+    enum Far { kNothing, kSolid, kTrigger };
+    const Vector3f far(50.0F, 0.0F, 0.0F);
+    const Vector3f one(1.0F, 1.0F, 1.0F);
+    ActorHandle box, farBox;
+    auto firstShape = [&](ActorHandle actor) { return kit->GetShapes(actor).at(0); };
+    auto moveShape = [&](ActorHandle actor, uint32_t flags) {
+        ShapeDesc desc;
+        ASSERT_TRUE(kit->GetShapeDesc(firstShape(actor), desc));
+        desc.localPosition = far;
+        desc.flags = flags;
+        kit->SetShapeDesc(firstShape(actor), desc);
+    };
+    struct Case
+    {
+        const char* name;
+        bool dynamic;
+        Far before; // what is at `far` before the first query
+        std::function<void()> change;
+        Far after;
+    };
+    const Case cases[] = {
+        {"actor moved", false, kNothing, [&] { kit->SetGlobalPosition(box, far); }, kSolid},
+        {"actor added", false, kNothing, [&] { Box(far, one, false); }, kSolid},
+        {"shape added", false, kNothing, [&] {
+             ShapeDesc desc;
+             desc.halfExtents = one;
+             desc.localPosition = far;
+             kit->CreateShape(box, desc);
+         }, kSolid},
+        {"shape moved", false, kNothing, [&] { moveShape(box, 0); }, kSolid},
+        {"body stepped", true, kNothing, [&] {
+             kit->SetLinearVelocity(box, Vector3f(500.0F, 0.0F, 0.0F));
+             kit->Simulate(scene, 0.1F);
+         }, kSolid},
+        {"kinematic body moved", true, kNothing, [&] {
+             kit->SetBodyFlags(box, kBodyKinematic);
+             kit->MoveGlobalPosition(box, far);
+             kit->Simulate(scene, 0.02F);
+         }, kSolid},
+        {"trigger added", false, kNothing, [&] { Box(far, one, false, 0, Quaternionf::identity, kShapeTrigger); }, kTrigger},
+        {"shape made a trigger", false, kNothing, [&] { moveShape(box, kShapeTrigger); }, kTrigger},
+        {"actor released", false, kSolid, [&] { kit->ReleaseActor(farBox); }, kNothing},
+        {"shape released", false, kSolid, [&] { kit->ReleaseShape(firstShape(farBox)); }, kNothing},
+        {"trigger released", false, kTrigger, [&] { kit->ReleaseActor(farBox); }, kNothing},
+    };
+    const Vector3f down(0.0F, -1.0F, 0.0F);
+    const Vector3f above(0.0F, 10.0F, 0.0F);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SceneDesc desc;
+        desc.fixedTimestep = false;
+        scene = kit->CreateScene(desc);
+        box = Box(Vector3f(0.0F, 0.0F, 0.0F), one, c.dynamic);
+        if (c.before != kNothing)
+            farBox = Box(far, one, false, 0, Quaternionf::identity, c.before == kTrigger ? uint32_t(kShapeTrigger) : 0U);
+        ASSERT_EQ(kit->Raycast(scene, above, down, 100.0F, 0xFFFFFFFF, true, true).size(), 1U);
+        ASSERT_EQ(kit->OverlapSphere(scene, far, 0.5F, 0xFFFFFFFF, true).size(), c.before == kNothing ? 0U : 1U);
+        c.change();
+        // Straight down onto the top of what is at `far`, from outside the scene as it was.
+        const Vector3f from = far + above;
+        const std::vector<RayHit> solid = kit->Raycast(scene, from, down, 100.0F, 0xFFFFFFFF, true, false);
+        const std::vector<RayHit> any = kit->Raycast(scene, from, down, 100.0F, 0xFFFFFFFF, true, true);
+        const std::vector<SweepHit> swept = kit->SweepSphere(scene, from, 0.5F, Vector3f(0.0F, -20.0F, 0.0F), 0xFFFFFFFF, true);
+        const std::vector<ShapeHandle> overlapped = kit->OverlapSphere(scene, far, 0.5F, 0xFFFFFFFF, true);
+        EXPECT_EQ(solid.size(), c.after == kSolid ? 1U : 0U);
+        EXPECT_EQ(swept.size(), c.after == kSolid ? 1U : 0U);
+        EXPECT_EQ(any.size(), c.after == kNothing ? 0U : 1U);
+        EXPECT_EQ(overlapped.size(), c.after == kNothing ? 0U : 1U);
+        if (!any.empty())
+        {
+            EXPECT_NEAR(any[0].distance, 9.0F, 1e-3);
+        }
+        if (!swept.empty())
+        {
+            EXPECT_NEAR(swept[0].fraction, 8.5F / 20.0F, 1e-3);
+        }
+        kit->ReleaseScene(scene);
+    }
 }
 
 TEST_F(KitTest, ContactsReportStartStayAndEndInOrder)
