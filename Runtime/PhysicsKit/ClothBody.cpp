@@ -231,7 +231,8 @@ void ClothBody::WakeUp()
 
 void ClothBody::AddDirectedForce(const Vector3f& position, const Vector3f& force, float radius, int mode)
 {
-    if (!std::isfinite(position.x + position.y + position.z + force.x + force.y + force.z + radius))
+    // A static or sleeping cloth takes no force.
+    if (!IsSimulated() || !std::isfinite(position.x + position.y + position.z + force.x + force.y + force.z + radius))
         return;
     const btVector3 centre = ClothToBt(position);
     const btVector3 f = ClothToBt(force);
@@ -261,50 +262,72 @@ void ClothBody::Attach(uint32_t shapeKey, const btCollisionShape& shape, const b
     const btTransform inverse = pose.inverse();
     btTransform identity;
     identity.setIdentity();
-    const float influence = (flags & kClothAttachmentTwoWay) ? 1.0F : 0.0F;
+    const bool twoWay = (flags & kClothAttachmentTwoWay) != 0;
     btSoftBody& cloth = *m_Body;
     for (int i = 0; i < cloth.m_nodes.size(); ++i)
     {
+        btSoftBody::Node& node = cloth.m_nodes[i];
         btGjkEpaSolver2::sResults results;
-        const btVector3 local = inverse * cloth.m_nodes[i].m_x;
-        if (btGjkEpaSolver2::SignedDistance(local, 0.0F, &convex, identity, results) > kAttachTolerance)
+        if (btGjkEpaSolver2::SignedDistance(inverse * node.m_x, 0.0F, &convex, identity, results) > kAttachTolerance)
             continue;
-        const btVector3 pivot = body.getWorldTransform().inverse() * cloth.m_nodes[i].m_x;
-        cloth.appendAnchor(i, &body, pivot, true, influence);
-        m_Attachments.push_back({shapeKey, i});
+        const btVector3 local = body.getWorldTransform().inverse() * node.m_x;
+        m_Attachments.push_back({shapeKey, i, &body, local, twoWay, node.m_im});
+        if (twoWay)
+            cloth.appendAnchor(i, &body, local, true, 1.0F);
+        else
+        {
+            node.m_im = 0.0F;
+            node.m_battach = 1;
+        }
+    }
+    if (cloth.m_collisionDisabledObjects.findLinearSearch(&body) == cloth.m_collisionDisabledObjects.size())
+        cloth.m_collisionDisabledObjects.push_back(&body);
+}
+
+void ClothBody::PlaceHeldNodes()
+{
+    for (const Attachment& attachment : m_Attachments)
+    {
+        if (attachment.twoWay)
+            continue;
+        btSoftBody::Node& node = m_Body->m_nodes[attachment.node];
+        node.m_x = node.m_q = attachment.body->getWorldTransform() * attachment.local;
+        node.m_v = attachment.body->getVelocityInLocalPoint(node.m_x - attachment.body->getCenterOfMassPosition());
     }
 }
 
 void ClothBody::Detach(uint32_t shapeKey)
 {
     btSoftBody& cloth = *m_Body;
-    std::vector<int> nodes;
+    bool any = false;
     for (const Attachment& attachment : m_Attachments)
         if (attachment.shapeKey == shapeKey)
-            nodes.push_back(attachment.node);
-    if (nodes.empty())
+        {
+            any = true;
+            btSoftBody::Node& node = cloth.m_nodes[attachment.node];
+            if (!attachment.twoWay)
+            {
+                node.m_im = attachment.inverseMass;
+                node.m_q = node.m_x;
+                node.m_v = node.m_f = btVector3(0, 0, 0);
+            }
+            node.m_battach = 0;
+        }
+    if (!any)
         return;
     m_Attachments.erase(std::remove_if(m_Attachments.begin(), m_Attachments.end(),
                                        [shapeKey](const Attachment& a) { return a.shapeKey == shapeKey; }),
                         m_Attachments.end());
-    // Anchors name nodes and bodies only: rebuild the list without those of the shape's nodes.
-    btSoftBody::tAnchorArray kept;
-    for (int a = 0; a < cloth.m_anchors.size(); ++a)
+    // The anchors from the attachments left. The cloth keeps ignoring the bodies it was held by: it
+    // starts inside them.
+    cloth.m_anchors.resize(0);
+    for (const Attachment& attachment : m_Attachments)
     {
-        const int node = int(cloth.m_anchors[a].m_node - &cloth.m_nodes[0]);
-        const bool detached = std::find(nodes.begin(), nodes.end(), node) != nodes.end();
-        const bool stillHeld = std::any_of(m_Attachments.begin(), m_Attachments.end(), [node](const Attachment& b) { return b.node == node; });
-        if (detached && !stillHeld)
-            cloth.m_anchors[a].m_node->m_battach = 0;
-        if (!detached || stillHeld)
-            kept.push_back(cloth.m_anchors[a]);
+        btSoftBody::Node& node = cloth.m_nodes[attachment.node];
+        node.m_battach = 1;
+        if (attachment.twoWay)
+            cloth.appendAnchor(attachment.node, attachment.body, attachment.local, false, 1.0F);
     }
-    cloth.m_anchors = kept;
-    // Contacts with bodies the cloth no longer hangs from come back.
-    cloth.m_collisionDisabledObjects.clear();
-    for (int a = 0; a < cloth.m_anchors.size(); ++a)
-        if (cloth.m_collisionDisabledObjects.findLinearSearch(cloth.m_anchors[a].m_body) == cloth.m_collisionDisabledObjects.size())
-            cloth.m_collisionDisabledObjects.push_back(cloth.m_anchors[a].m_body);
 }
 
 void ClothBody::SetCoefficients(const ClothConstrainCoefficients* coefficients, uint32_t strideBytes)
@@ -362,8 +385,14 @@ void ClothBody::BeforeStep(float seconds, bool shapesChanged)
     // The distance cache is keyed by shape: a shape released or changed since may have left its cells.
     if (shapesChanged)
         m_WorldInfo->m_sparsesdf.Reset();
-    if (IsSimulated() && seconds > 0.0F)
-        m_Body->addVelocity(ClothToBt(m_ExternalAcceleration) * seconds);
+    if (!IsSimulated() || !(seconds > 0.0F))
+        return;
+    PlaceHeldNodes();
+    // Held nodes have no mass to accelerate.
+    const btVector3 dv = ClothToBt(m_ExternalAcceleration) * seconds;
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        if (m_Body->m_nodes[i].m_im > 0.0F)
+            m_Body->m_nodes[i].m_v += dv;
 }
 
 void ClothBody::AfterStep(float seconds)

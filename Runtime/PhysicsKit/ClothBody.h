@@ -58,7 +58,7 @@ public:
     void WakeUp();
 
     void AddDirectedForce(const Vector3f& position, const Vector3f& force, float radius, int mode);
-    // The nodes inside the convex shape at `pose` get anchors to `body`; the shape's key names them for
+    // The nodes inside the convex shape at `pose` are held by `body`; the shape's key names them for
     // Detach. Non-convex shapes anchor nothing.
     void Attach(uint32_t shapeKey, const btCollisionShape& shape, const btTransform& pose, btRigidBody& body, uint32_t flags);
     void Detach(uint32_t shapeKey);
@@ -82,11 +82,18 @@ private:
     void ConstrainPass(float seconds);
     void WriteReceiveBuffers();
 
+    // Two-way attachments are the body's anchors; a one-way one holds its node (of infinite mass) at the
+    // body's point, placed before each step.
     struct Attachment
     {
         uint32_t shapeKey;
         int node;
+        btRigidBody* body;
+        btVector3 local;
+        bool twoWay;
+        float inverseMass;
     };
+    void PlaceHeldNodes();
 
     ClothDesc m_Desc;
     btSoftRigidDynamicsWorld* m_World = nullptr;
