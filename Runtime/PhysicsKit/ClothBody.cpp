@@ -282,6 +282,8 @@ void ClothBody::Attach(uint32_t shapeKey, const btCollisionShape& shape, const b
     }
     if (cloth.m_collisionDisabledObjects.findLinearSearch(&body) == cloth.m_collisionDisabledObjects.size())
         cloth.m_collisionDisabledObjects.push_back(&body);
+    // The links' solver weights follow the nodes' masses.
+    cloth.updateLinkConstants();
 }
 
 void ClothBody::PlaceHeldNodes()
@@ -328,6 +330,7 @@ void ClothBody::Detach(uint32_t shapeKey)
         if (attachment.twoWay)
             cloth.appendAnchor(attachment.node, attachment.body, attachment.local, false, 1.0F);
     }
+    cloth.updateLinkConstants();
 }
 
 void ClothBody::SetCoefficients(const ClothConstrainCoefficients* coefficients, uint32_t strideBytes)

@@ -290,6 +290,9 @@ TEST_F(ClothTest, AttachedAlongOneEdgeItHangsBelowTheCollider)
     EXPECT_LT(cloth.m_Vertices[22].y, 4.3F) << "the free edge hangs down";
     cloth.DetachFromCollider(&box);
     EXPECT_EQ(Kit().GetClothAttachmentCount(cloth.GetKitCloth()), 0);
+    Step(0.5F);
+    EXPECT_LT(cloth.m_Vertices[0].y, 4.5F) << "let go, it falls";
+    EXPECT_GT(cloth.m_Vertices[0].y, 2.0F) << "under gravity only";
 }
 
 TEST_F(ClothTest, PressureInflatesAClosedMesh)
