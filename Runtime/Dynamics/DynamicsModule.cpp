@@ -20,6 +20,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
@@ -87,6 +88,7 @@ namespace
         AddImplementedClass(ClassID(ConfigurableJoint), &Nerin::ConfigurableJoint::RegisterClass, &RegisterClass_ConfigurableJoint);
         AddImplementedClass(ClassID(Cloth), &Nerin::Cloth::RegisterClass, &RegisterClass_Cloth);
         AddImplementedClass(ClassID(InteractiveCloth), &Nerin::InteractiveCloth::RegisterClass, &RegisterClass_InteractiveCloth);
+        AddImplementedClass(ClassID(SkinnedCloth), &Nerin::SkinnedCloth::RegisterClass, &RegisterClass_SkinnedCloth);
     }
 
     const EngineEventBinding kDynamicsEvents[] = {
