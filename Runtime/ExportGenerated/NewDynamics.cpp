@@ -22,6 +22,7 @@
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NewDynamics.bindings.h"
+#include "Runtime/ExportGenerated/NewDynamicsClothBindings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
