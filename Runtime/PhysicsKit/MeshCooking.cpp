@@ -96,14 +96,8 @@ bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
 bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream)
 {
     // Tearing is not simulated: a tearable mesh cooks like any other.
-    TriangleMeshDesc triangles;
-    triangles.numVertices = desc.numVertices;
-    triangles.numTriangles = desc.numTriangles;
-    triangles.pointStrideBytes = desc.pointStrideBytes;
-    triangles.triangleStrideBytes = desc.triangleStrideBytes;
-    triangles.points = desc.points;
-    triangles.triangles = desc.triangles;
-    triangles.flags = (desc.flags & kClothMesh16BitIndices) ? kMesh16BitIndices : 0;
+    TriangleMeshDesc triangles = desc;
+    triangles.flags = desc.flags & kClothMesh16BitIndices;
     CookedMesh mesh;
     if (!CookTriangles(triangles, mesh))
         return false;

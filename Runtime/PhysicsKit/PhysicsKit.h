@@ -499,22 +499,9 @@ enum ClothAttachmentFlags : uint32_t
 };
 enum ClothMeshFlags : uint32_t
 {
-    kClothMesh16BitIndices = 2,
+    kClothMesh16BitIndices = 2, // as kMesh16BitIndices
     kClothMeshTearable = 256,
 };
-struct ClothMeshDesc
-{
-    uint32_t numVertices = 0;
-    uint32_t numTriangles = 0;
-    uint32_t pointStrideBytes = 12;
-    uint32_t triangleStrideBytes = 12;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    uint32_t flags = 0;
-};
-class Stream;
-// Writes a cloth mesh record (CookedMesh.h); false as CookTriangleMesh.
-bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream);
 
 // Where the kit writes a cloth's particles; the buffers stay the caller's and must outlive the cloth.
 struct ClothReceiveBuffers
@@ -634,6 +621,10 @@ struct ConvexMeshDesc
 // False, having written nothing usable, for no vertices, no triangles, an index past the vertices, a
 // vertex that is not finite, or (convex) points without a hull of volume.
 bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+// A cloth mesh is described as a triangle mesh, with ClothMeshFlags.
+typedef TriangleMeshDesc ClothMeshDesc;
+// Writes a cloth mesh record (CookedMesh.h); false as CookTriangleMesh.
+bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream);
 bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
 
 class PhysicsKit

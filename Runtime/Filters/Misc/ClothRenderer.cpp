@@ -48,6 +48,9 @@ void ClothRenderer::Reset()
 
 void ClothRenderer::CreateVBO()
 {
+    // Without a device nothing is drawn.
+    if (!IsGfxDevice())
+        return;
     m_VBO = GetGfxDevice().CreateVBO();
     m_VBO->SetVertexStreamMode(0, VBO::kStreamModeDynamic);
     m_VBO->SetIndicesDynamic(true);
@@ -69,7 +72,7 @@ void ClothRenderer::ReloadVBOToGfxDevice()
 
 void ClothRenderer::UnloadVBOFromGfxDevice()
 {
-    if (m_VBO != nullptr)
+    if (m_VBO != nullptr && IsGfxDevice())
         GetGfxDevice().DeleteVBO(m_VBO);
     m_VBO = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Tests/Runtime/Dynamics/MeshWheelTestSupport.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 using Nerin::InteractiveCloth;
@@ -85,8 +86,10 @@ TEST_F(ClothRendererTest, AChannelTheClothLacksIsLeftOutAndTheBufferRewrittenAtE
     Drawn d = Flag(&Quad());
     ASSERT_NE(d.renderer->GetVBO(), nullptr);
     device.ClearCalls();
+    LogCapture log;
     d.renderer->Render(0, Pass(true));
     d.renderer->Render(0, Pass(true));
+    EXPECT_TRUE(log.Messages().empty()) << "a layout without source data is the renderer's to fill";
     EXPECT_EQ(Count("VBO::UpdateVertexData"), 2);
     EXPECT_EQ(d.renderer->GetChannelsInVBO(),
               uint32_t(kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0));
