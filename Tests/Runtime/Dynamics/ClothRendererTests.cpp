@@ -1,6 +1,7 @@
 // The cloth renderer over a real interactive cloth and the recording device: channels the cloth lacks
 // left out and rewritten at every draw, colours filled with white, nothing drawn without vertices, the
-// device's rebuild rewriting the buffer, bounds of the simulated vertices, and balanced suspensions.
+// device's rebuild rewriting the buffer, bounds of the simulated vertices, balanced suspensions, and the
+// stored layout: the renderer's fields packed by the renderers' own struct script, then one byte.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Tests/Runtime/Dynamics/MeshWheelTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/ObjectBytes.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 using Nerin::InteractiveCloth;
@@ -155,4 +158,26 @@ TEST_F(ClothRendererTest, BoundsEncloseTheWorldVerticesAndSuspensionsBalance)
     EXPECT_EQ(d.cloth->GetSuspendCount(), 0) << "the suspension it made is resumed";
     d.renderer->RendererBecameInvisible();
     EXPECT_EQ(d.cloth->GetSuspendCount(), 0);
+}
+
+TEST_F(ClothRendererTest, StoredLayoutIsTheRenderersFieldsThenOneByte)
+{
+    Drawn d = Flag(&Quad());
+    d.renderer->SetPauseWhenNotVisible(false);
+    // A renderer as added: enabled, casting and receiving shadows, its material slots, no subsets.
+    const Vector4f& st = d.renderer->GetLightmapST();
+    std::string materials;
+    for (int i = 0; i < d.renderer->GetMaterialCount(); ++i)
+        materials += (i ? "," : "") + std::to_string(d.renderer->GetMaterial(i).GetInstanceID());
+    const std::string base = std::to_string(d.renderer->GetGameObjectInstanceID()) + " 1 1 1 " + std::to_string(int(d.renderer->m_LightmapIndex)) +
+                             " " + std::to_string(st.x) + " " + std::to_string(st.y) + " " + std::to_string(st.z) + " " +
+                             std::to_string(st.w) + " " + (materials.empty() ? "-" : materials) + " - 0 " + std::to_string(int(d.renderer->GetUseLightProbes())) + " 0";
+    ASSERT_TRUE(d.renderer->GetSubsetIndices().empty());
+    std::vector<uint8_t> expected =
+        RunPythonScript(std::string(NERIN_DYNAMICS_TEST_SCRIPTS) + "/../Filters/renderer_layout.py", "le " + base);
+    expected.push_back(0);
+    EXPECT_EQ(WriteObjectBytes(*d.renderer), expected);
+    expected.back() = 1;
+    ASSERT_TRUE(ReadObjectBytes(*d.renderer, expected, false));
+    EXPECT_TRUE(d.renderer->GetPauseWhenNotVisible());
 }
