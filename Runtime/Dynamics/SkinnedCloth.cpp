@@ -96,16 +96,15 @@ void SkinnedCloth::SetupCoefficients()
     PhysicsKit* kit = GetDynamicsSDK();
     if (kit == nullptr || !m_Cloth || m_Coefficients.empty())
         return;
-    static_assert(sizeof(ClothConstrainCoefficients) == 16, "stride 16");
     if (m_FadeWeight == 1.0F)
     {
-        kit->SetClothConstrainCoefficients(m_Cloth, reinterpret_cast<const physkit::ClothConstrainCoefficients*>(m_Coefficients.data()), 16);
+        kit->SetClothConstrainCoefficients(m_Cloth, m_Coefficients.data(), sizeof(ClothConstrainCoefficients));
         return;
     }
     std::vector<ClothConstrainCoefficients> faded(m_Coefficients);
     for (ClothConstrainCoefficients& c : faded)
         c.maxDistance *= m_FadeWeight;
-    kit->SetClothConstrainCoefficients(m_Cloth, reinterpret_cast<const physkit::ClothConstrainCoefficients*>(faded.data()), 16);
+    kit->SetClothConstrainCoefficients(m_Cloth, faded.data(), sizeof(ClothConstrainCoefficients));
 }
 
 void SkinnedCloth::SetCoefficients(const ClothConstrainCoefficients* coefficients, size_t count)

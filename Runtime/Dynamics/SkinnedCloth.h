@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 namespace Nerin
@@ -26,14 +27,9 @@ class SkinnedCloth : public Cloth, public ISkinnedCloth
     NERIN_DECLARE_OBJECT(SkinnedCloth, Cloth)
     DECLARE_OBJECT_SERIALIZE(SkinnedCloth)
 public:
-    // One per simulation vertex, the kit's record (16 bytes).
-    struct ClothConstrainCoefficients
+    // One per simulation vertex: the kit's record (16 bytes, new entries (0.05, 0, 0.5, 0)), stored.
+    struct ClothConstrainCoefficients : physkit::ClothConstrainCoefficients
     {
-        float maxDistance = 0.05F;
-        float maxDistanceBias = 0.0F;
-        float collisionSphereRadius = 0.5F;
-        float collisionSphereDistance = 0.0F;
-
         DECLARE_SERIALIZE_NO_PPTR(ClothConstrainCoefficients)
     };
 
