@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -12,12 +13,14 @@
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Interfaces/IPhysicsContacts.h"
@@ -83,6 +86,9 @@ namespace
         AddImplementedClass(ClassID(SpringJoint), &Nerin::SpringJoint::RegisterClass, &RegisterClass_SpringJoint);
         AddImplementedClass(ClassID(CharacterJoint), &Nerin::CharacterJoint::RegisterClass, &RegisterClass_CharacterJoint);
         AddImplementedClass(ClassID(ConfigurableJoint), &Nerin::ConfigurableJoint::RegisterClass, &RegisterClass_ConfigurableJoint);
+        AddImplementedClass(ClassID(Cloth), &Nerin::Cloth::RegisterClass, &RegisterClass_Cloth);
+        AddImplementedClass(ClassID(InteractiveCloth), &Nerin::InteractiveCloth::RegisterClass, &RegisterClass_InteractiveCloth);
+        AddImplementedClass(ClassID(SkinnedCloth), &Nerin::SkinnedCloth::RegisterClass, &RegisterClass_SkinnedCloth);
     }
 
     const EngineEventBinding kDynamicsEvents[] = {

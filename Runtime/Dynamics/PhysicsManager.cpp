@@ -9,6 +9,8 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -37,7 +39,9 @@ namespace
 
     SceneHandle CreateTimedScene()
     {
-        SceneHandle scene = s_Kit->CreateScene(MakeSceneDesc());
+        SceneDesc desc = MakeSceneDesc();
+        desc.softBodies = true;
+        SceneHandle scene = s_Kit->CreateScene(desc);
         s_Kit->SetGravity(scene, Vector3f(0.0F, -9.81F, 0.0F));
         // One simulate call advances the scene by exactly the time given.
         s_Kit->SetTiming(scene, 1.0F, 8, false);
@@ -293,6 +297,10 @@ void PhysicsManager::PhysicsSkinnedClothUpdate()
         m_SmoothedClothTime = 0.01F * time.GetDeltaTime() + 0.99F * m_SmoothedClothTime;
     if (s_Kit == nullptr || s_ClothingScenes.empty())
         return;
+    // The renderers that carry skinned cloth skin first and hand their skins to their cloths.
+    static std::vector<SkinnedMeshRenderer*> s_ClothRenderers;
+    s_ClothRenderers.clear();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateCloth, &s_ClothRenderers);
     // Skinned cloth is the only tenant of these scenes; an emptied scene is given back.
     std::vector<ClothJob>& jobs = s_ClothJobs;
     jobs.clear();
@@ -308,19 +316,19 @@ void PhysicsManager::PhysicsSkinnedClothUpdate()
             scene = SceneHandle{};
         }
     }
-    if (jobs.empty())
-        return;
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler == nullptr)
-    {
         for (ClothJob& job : jobs)
             SimulateClothingJob(&job);
-        return;
+    else if (!jobs.empty())
+    {
+        JobScheduler::JobGroupID group = scheduler->BeginGroup(int(jobs.size()));
+        for (ClothJob& job : jobs)
+            scheduler->SubmitJob(group, &SimulateClothingJob, &job, nullptr);
+        scheduler->WaitForGroup(group);
     }
-    JobScheduler::JobGroupID group = scheduler->BeginGroup(int(jobs.size()));
-    for (ClothJob& job : jobs)
-        scheduler->SubmitJob(group, &SimulateClothingJob, &job, nullptr);
-    scheduler->WaitForGroup(group);
+    SkinnedMeshRenderer::UploadSkinnedClothes(s_ClothRenderers);
+    s_ClothRenderers.clear();
 }
 
 void SimulateClothingScene(SceneHandle scene, const Vector3f& gravity, float fixedDeltaTime, float smoothedFrameTime)
@@ -330,7 +338,14 @@ void SimulateClothingScene(SceneHandle scene, const Vector3f& gravity, float fix
         return;
     const float ratio = fixedDeltaTime / smoothedFrameTime;
     s_Kit->SetGravity(scene, gravity * ratio);
+    const std::vector<ClothHandle> cloths = s_Kit->GetCloths(scene);
+    for (ClothHandle cloth : cloths)
+        s_Kit->SetClothExternalAcceleration(cloth, s_Kit->GetClothExternalAcceleration(cloth) * ratio);
     s_Kit->Simulate(scene, smoothedFrameTime);
+    // Only skinned cloth lives in clothing scenes.
+    for (ClothHandle cloth : cloths)
+        if (void* component = s_Kit->GetClothUserData(cloth))
+            static_cast<Nerin::SkinnedCloth*>(static_cast<Nerin::Cloth*>(component))->ReadBackSkinnedBuffers();
 }
 
 void PhysicsManager::PhysicsRecreateScene()
@@ -429,15 +444,16 @@ SceneHandle GetClothingScene()
     {
         if (!slot)
             slot = CreateTimedScene();
-        const int cloths = s_Kit->GetClothCount(slot);
-        if (cloths == 0)
+        if (s_Kit->GetClothCount(slot) == 0)
             return slot;
-        // Cloths report no particle totals yet; their count stands in.
-        if (fewest < 0 || cloths < fewest)
+        const int particles = s_Kit->GetClothParticleCount(slot);
+        if (fewest < 0 || particles < fewest)
         {
-            fewest = cloths;
+            fewest = particles;
             chosen = slot;
         }
+        if (particles == 0)
+            break;
     }
     return chosen;
 }

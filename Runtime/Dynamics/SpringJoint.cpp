@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/SpringJoint.h"
 
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 NERIN_IMPLEMENT_CLASS_IN_NAMESPACE(Nerin, SpringJoint, nullptr, nullptr, nullptr)

@@ -27,6 +27,7 @@
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NewDynamics.bindings.h"
 #include "Runtime/ExportGenerated/NewDynamicsJoints.h"
+#include "Runtime/ExportGenerated/NewDynamicsClothBindings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"

@@ -62,8 +62,14 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool* kee
             continue;
         const StreamInfo& source = data.streams[s];
         const size_t size = CalculateVertexStreamSize(source, int(data.vertexCount));
+        // Without source memory the stream is laid out for the caller to map and fill.
+        if (data.buffer == nullptr)
+        {
+            std::memset(m_VertexData + kept.offset, 0, size);
+            continue;
+        }
         // A description that points outside the source memory leaves the stream zeroed, never reads past it.
-        if (data.buffer == nullptr || source.offset > data.bufferSize || size > data.bufferSize - source.offset)
+        if (source.offset > data.bufferSize || size > data.bufferSize - source.offset)
         {
             ErrorString("BufferedVBO: vertex stream lies outside the vertex data");
             std::memset(m_VertexData + kept.offset, 0, size);

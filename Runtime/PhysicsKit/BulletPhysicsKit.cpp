@@ -13,6 +13,8 @@
 // in the compound: the scene steps them (WheelAction.h) at the start of each of its internal steps.
 // Revolute and D6 joints are six-axis spring constraints (each axis locked, limited or free, springs for
 // position drives, motors for velocity drives); distance joints are a one-row constraint of our own.
+// Cloths are soft bodies of the soft-rigid worlds (ClothBody.h); their anchors name shapes and are dropped
+// with the shape.
 
 #include "Runtime/PhysicsKit/PhysicsKit.h"
 
@@ -34,6 +36,7 @@
 
 #include "Runtime/Allocator/AllocatorLabels.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/PhysicsKit/ClothBody.h"
 #include "Runtime/PhysicsKit/CookedMesh.h"
 #include "Runtime/PhysicsKit/WheelAction.h"
 
@@ -141,6 +144,18 @@ namespace
         CookedMesh cooked;
         float volume = 0.0F;
     };
+    struct ClothMeshData
+    {
+        CookedMesh cooked;
+    };
+    struct Cloth
+    {
+        uint32_t scene = 0;
+        uint32_t mesh = 0;
+        std::shared_ptr<ClothMeshData> meshData; // kept alive while the cloth lives
+        std::unique_ptr<ClothBody> body;
+        uint64_t shapeChangesSeen = 0;
+    };
     template<class T>
     struct MeshHolder
     {
@@ -234,6 +249,7 @@ namespace
         // The trigger shapes in actor, then shape order, gathered again by the next query after shapes change.
         mutable std::vector<uint32_t> triggers;
         mutable bool triggersStale = true;
+        std::vector<uint32_t> cloths;
     };
 
     // A distance joint: rows along the line between the anchors that keep the distance above the minimum
@@ -681,6 +697,8 @@ namespace
                 return;
             for (uint32_t joint : std::vector<uint32_t>(scene->joints))
                 ReleaseJoint(JointHandle{joint});
+            for (uint32_t cloth : std::vector<uint32_t>(scene->cloths))
+                ReleaseCloth(ClothHandle{cloth});
             for (uint32_t actor : std::vector<uint32_t>(scene->actors))
                 ReleaseActor(ActorHandle{actor});
             for (uint32_t material : scene->materials)
@@ -706,6 +724,9 @@ namespace
                 return;
             scene->desc.gravity = gravity;
             scene->world->setGravity(ToBt(gravity));
+            for (uint32_t c : scene->cloths)
+                if (Cloth* cloth = m_Cloths.Get(c))
+                    cloth->body->SetSceneGravity(gravity);
             for (uint32_t a : scene->actors)
                 if (Actor* actor = m_Actors.Get(a); actor && actor->dynamic)
                     ApplyBodyGravity(*actor, *scene);
@@ -752,6 +773,12 @@ namespace
                 if (const Actor* actor = m_Actors.Get(a); actor && actor->dynamic && actor->ccdRadius > 0.0F && !(actor->bodyFlags & kBodyKinematic))
                     continuous.push_back({a, actor->body->getWorldTransform().getOrigin()});
             PrepareJointBreaks(*scene, seconds);
+            for (uint32_t c : scene->cloths)
+                if (Cloth* cloth = m_Cloths.Get(c))
+                {
+                    cloth->body->BeforeStep(seconds, cloth->shapeChangesSeen != m_ShapeChanges);
+                    cloth->shapeChangesSeen = m_ShapeChanges;
+                }
             if (!(seconds > 0.0F))
                 // No motion, but the contacts of bodies placed since the last step are found.
                 scene->world->performDiscreteCollisionDetection();
@@ -760,6 +787,9 @@ namespace
             else
                 scene->world->stepSimulation(seconds, 0);
             SweepContinuousBodies(*scene, continuous);
+            for (uint32_t c : scene->cloths)
+                if (Cloth* cloth = m_Cloths.Get(c))
+                    cloth->body->AfterStep(seconds);
             for (uint32_t a : scene->actors)
             {
                 Actor* actor = m_Actors.Get(a);
@@ -1107,7 +1137,12 @@ namespace
             const Scene* scene = m_Scenes.Get(handle.value);
             return scene ? int(scene->joints.size()) : 0;
         }
-        int GetClothCount(SceneHandle) const override { KitLock lock(m_Lock); return 0; }
+        int GetClothCount(SceneHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Scene* scene = m_Scenes.Get(handle.value);
+            return scene ? int(scene->cloths.size()) : 0;
+        }
         std::vector<ActorHandle> GetActors(SceneHandle handle) const override
         {
             KitLock lock(m_Lock);
@@ -2292,6 +2327,7 @@ namespace
             Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
             if (actor == nullptr || !IsUsableShape(desc))
                 return;
+            ++m_ShapeChanges;
             if (shape->wheel && desc.type == ShapeType::Wheel)
             {
                 // A live wheel keeps its axle speed and contact.
@@ -2474,8 +2510,13 @@ namespace
             Shape* shape = m_Shapes.Get(handle);
             if (shape == nullptr)
                 return;
+            ++m_ShapeChanges;
             if (Actor* actor = m_Actors.Get(shape->actor))
             {
+                if (Scene* scene = m_Scenes.Get(actor->scene))
+                    for (uint32_t c : scene->cloths)
+                        if (Cloth* cloth = m_Cloths.Get(c))
+                            cloth->body->Detach(handle);
                 RemoveWheel(*shape, *actor);
                 actor->shapes.erase(std::remove(actor->shapes.begin(), actor->shapes.end(), handle), actor->shapes.end());
                 Scene* scene = m_Scenes.Get(actor->scene);
@@ -3243,6 +3284,172 @@ namespace
             return holder ? holder->data->volume : 0.0F;
         }
 
+        // Cloth.
+        ClothMeshHandle CreateClothMesh(Stream& stream) override
+        {
+            KitLock lock(m_Lock);
+            auto data = std::make_shared<ClothMeshData>();
+            if (!ReadCookedMesh(stream, kCookedClothMeshTag, data->cooked))
+                return ClothMeshHandle{};
+            auto holder = std::make_unique<MeshHolder<ClothMeshData>>();
+            holder->data = std::move(data);
+            return ClothMeshHandle{m_ClothMeshes.Add(std::move(holder))};
+        }
+        void ReleaseClothMesh(ClothMeshHandle mesh) override { KitLock lock(m_Lock); m_ClothMeshes.Remove(mesh.value); }
+        int GetClothMeshCount() const override { KitLock lock(m_Lock); return m_ClothMeshes.Count(); }
+
+        ClothHandle CreateCloth(SceneHandle sceneHandle, const ClothDesc& desc) override
+        {
+            KitLock lock(m_Lock);
+            Scene* scene = m_Scenes.Get(sceneHandle.value);
+            const MeshHolder<ClothMeshData>* mesh = m_ClothMeshes.Get(desc.mesh.value);
+            if (scene == nullptr || mesh == nullptr || !scene->desc.softBodies)
+                return ClothHandle{};
+            auto cloth = std::make_unique<Cloth>();
+            cloth->body = ClothBody::Create(static_cast<btSoftRigidDynamicsWorld&>(*scene->world), mesh->data->cooked, desc, scene->desc.gravity);
+            if (!cloth->body)
+                return ClothHandle{};
+            cloth->scene = sceneHandle.value;
+            cloth->mesh = desc.mesh.value;
+            cloth->meshData = mesh->data;
+            cloth->shapeChangesSeen = m_ShapeChanges;
+            const uint32_t handle = m_Cloths.Add(std::move(cloth));
+            scene->cloths.push_back(handle);
+            return ClothHandle{handle};
+        }
+        void ReleaseCloth(ClothHandle handle) override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            if (cloth == nullptr)
+                return;
+            if (Scene* scene = m_Scenes.Get(cloth->scene))
+                scene->cloths.erase(std::remove(scene->cloths.begin(), scene->cloths.end(), handle.value), scene->cloths.end());
+            m_Cloths.Remove(handle.value);
+        }
+        std::vector<ClothHandle> GetCloths(SceneHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            std::vector<ClothHandle> cloths;
+            if (const Scene* scene = m_Scenes.Get(handle.value))
+                for (uint32_t c : scene->cloths)
+                    cloths.push_back(ClothHandle{c});
+            return cloths;
+        }
+        int GetClothParticleCount(SceneHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            int particles = 0;
+            if (const Scene* scene = m_Scenes.Get(handle.value))
+                for (uint32_t c : scene->cloths)
+                    if (const Cloth* cloth = m_Cloths.Get(c))
+                        particles += cloth->body->GetParticleCount();
+            return particles;
+        }
+        ClothMeshHandle GetClothMesh(ClothHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            return cloth ? ClothMeshHandle{cloth->mesh} : ClothMeshHandle{};
+        }
+        void* GetClothUserData(ClothHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            return cloth ? cloth->body->GetDesc().userData : nullptr;
+        }
+        bool SaveClothToDesc(ClothHandle handle, ClothDesc& desc) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            if (cloth == nullptr)
+                return false;
+            desc = cloth->body->GetDesc();
+            return true;
+        }
+        // A call on a live cloth's body, nothing for a stale handle.
+        template<class F>
+        void WithCloth(ClothHandle handle, F&& call)
+        {
+            KitLock lock(m_Lock);
+            if (Cloth* cloth = m_Cloths.Get(handle.value))
+                call(*cloth->body);
+        }
+        uint32_t GetClothFlags(ClothHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            return cloth ? cloth->body->GetDesc().flags : 0;
+        }
+        void SetClothFlags(ClothHandle h, uint32_t flags) override { WithCloth(h, [&](ClothBody& c) { c.SetFlags(flags); }); }
+        void SetClothBendingStiffness(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetBendingStiffness(v); }); }
+        void SetClothStretchingStiffness(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetStretchingStiffness(v); }); }
+        void SetClothDampingCoefficient(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetDamping(v); }); }
+        void SetClothThickness(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetThickness(v); }); }
+        void SetClothSelfCollisionThickness(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetSelfCollisionThickness(v); }); }
+        void SetClothFriction(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetFriction(v); }); }
+        void SetClothPressure(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetPressure(v); }); }
+        float GetClothDensity(ClothHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            return cloth ? cloth->body->GetDesc().density : 0.0F;
+        }
+        void SetClothTearFactor(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetTearFactor(v); }); }
+        void SetClothAttachmentTearFactor(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetAttachmentTearFactor(v); }); }
+        void SetClothCollisionResponseCoefficient(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetCollisionResponse(v); }); }
+        void SetClothAttachmentResponseCoefficient(ClothHandle h, float v) override { WithCloth(h, [&](ClothBody& c) { c.SetAttachmentResponse(v); }); }
+        void SetClothExternalAcceleration(ClothHandle h, const Vector3f& v) override { WithCloth(h, [&](ClothBody& c) { c.SetExternalAcceleration(v); }); }
+        Vector3f GetClothExternalAcceleration(ClothHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            return cloth ? cloth->body->GetExternalAcceleration() : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        bool IsClothSleeping(ClothHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            return cloth != nullptr && cloth->body->IsSleeping();
+        }
+        void PutClothToSleep(ClothHandle h) override { WithCloth(h, [&](ClothBody& c) { c.PutToSleep(); }); }
+        void WakeUpCloth(ClothHandle h, float) override { WithCloth(h, [&](ClothBody& c) { c.WakeUp(); }); }
+        void AddClothDirectedForceAtPos(ClothHandle h, const Vector3f& position, const Vector3f& force, float radius, int mode) override
+        {
+            WithCloth(h, [&](ClothBody& c) { c.AddDirectedForce(position, force, radius, mode); });
+        }
+        void AttachClothToShape(ClothHandle h, ShapeHandle shapeHandle, uint32_t flags) override
+        {
+            KitLock lock(m_Lock);
+            Cloth* cloth = m_Cloths.Get(h.value);
+            const Shape* shape = m_Shapes.Get(shapeHandle.value);
+            Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
+            if (cloth == nullptr || actor == nullptr || actor->scene != cloth->scene || shape->ghost || !shape->shape ||
+                shape->desc.type == ShapeType::Wheel)
+                return;
+            cloth->body->Attach(shapeHandle.value, *shape->shape, ShapeWorldPose(*shape), *actor->body, flags);
+        }
+        void DetachClothFromShape(ClothHandle h, ShapeHandle shape) override { WithCloth(h, [&](ClothBody& c) { c.Detach(shape.value); }); }
+        int GetClothAttachmentCount(ClothHandle handle) const override
+        {
+            KitLock lock(m_Lock);
+            const Cloth* cloth = m_Cloths.Get(handle.value);
+            return cloth ? cloth->body->GetAttachmentCount() : 0;
+        }
+        void SetClothConstrainCoefficients(ClothHandle h, const ClothConstrainCoefficients* coefficients, uint32_t stride) override
+        {
+            WithCloth(h, [&](ClothBody& c) { c.SetCoefficients(coefficients, stride); });
+        }
+        void SetClothPositions(ClothHandle h, const void* p, uint32_t stride) override { WithCloth(h, [&](ClothBody& c) { c.SetPositions(p, stride); }); }
+        void SetClothConstrainPositions(ClothHandle h, const void* p, uint32_t stride) override
+        {
+            WithCloth(h, [&](ClothBody& c) { c.SetConstrainPositions(p, stride); });
+        }
+        void SetClothConstrainNormals(ClothHandle h, const void* n, uint32_t stride) override
+        {
+            WithCloth(h, [&](ClothBody& c) { c.SetConstrainNormals(n, stride); });
+        }
+
         // Wheels.
         bool GetWheelContact(ShapeHandle wheel, WheelContact& contact) const override
         {
@@ -3423,6 +3630,10 @@ namespace
         SlotTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;
         SlotTable<MeshHolder<HeightFieldData>> m_HeightFields;
         SlotTable<MeshHolder<ConvexMeshData>> m_ConvexMeshes;
+        SlotTable<MeshHolder<ClothMeshData>> m_ClothMeshes;
+        SlotTable<Cloth> m_Cloths;
+        // Shapes released or changed so far: cloths refresh their distance caches when it moved.
+        uint64_t m_ShapeChanges = 0;
         std::vector<uint32_t> m_SceneHandles;
     };
 

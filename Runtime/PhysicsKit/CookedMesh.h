@@ -6,6 +6,7 @@
 //                  then "END!".
 //   convex mesh:   "NCVX", version 1, hull vertex count, hull triangle count, the hull vertices, the hull
 //                  triangles (three 16-bit indices each, wound outwards), then "END!".
+//   cloth mesh:    "NCLT", version 1, vertex count, triangle count, the vertices, the triangles, "END!".
 // Nothing on disk holds these records; they live only between cooking and mesh creation.
 
 #include <cstdint>
@@ -17,6 +18,7 @@ class Stream;
 
 constexpr uint32_t kCookedTriangleMeshTag = 0x4D52544E; // "NTRM"
 constexpr uint32_t kCookedConvexMeshTag = 0x5856434E;   // "NCVX"
+constexpr uint32_t kCookedClothMeshTag = 0x544C434E;   // "NCLT"
 constexpr uint32_t kCookedMeshEndTag = 0x21444E45;      // "END!"
 constexpr uint32_t kCookedMeshVersion = 1;
 

@@ -45,44 +45,63 @@ namespace
         stream.storeBuffer(mesh.triangles.data(), uint32_t(mesh.triangles.size() * sizeof(uint16_t)));
         stream.storeDword(kCookedMeshEndTag);
     }
+
+    bool CookTriangles(const TriangleMeshDesc& desc, CookedMesh& mesh)
+    {
+        if (desc.numVertices == 0 || desc.numVertices > kMaxCookedVertices || desc.numTriangles == 0 ||
+            desc.numTriangles > kMaxCookedTriangles || desc.triangles == nullptr)
+            return false;
+        const bool shortIndices = (desc.flags & kMesh16BitIndices) != 0;
+        if (desc.triangleStrideBytes < (shortIndices ? 6U : 12U))
+            return false;
+        if (!ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, mesh.vertices))
+            return false;
+        mesh.triangles.resize(size_t(desc.numTriangles) * 3);
+        const uint8_t* bytes = static_cast<const uint8_t*>(desc.triangles);
+        for (uint32_t t = 0; t < desc.numTriangles; ++t)
+        {
+            const uint8_t* triangle = bytes + size_t(t) * desc.triangleStrideBytes;
+            uint32_t index[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                if (shortIndices)
+                {
+                    uint16_t value;
+                    std::memcpy(&value, triangle + k * 2, 2);
+                    index[k] = value;
+                }
+                else
+                    std::memcpy(&index[k], triangle + k * 4, 4);
+                if (index[k] >= desc.numVertices)
+                    return false;
+            }
+            if (desc.flags & kMeshFlipNormals)
+                std::swap(index[1], index[2]);
+            for (int k = 0; k < 3; ++k)
+                mesh.triangles[size_t(t) * 3 + size_t(k)] = uint16_t(index[k]);
+        }
+        return true;
+    }
 } // namespace
 
 bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream)
 {
-    if (desc.numVertices == 0 || desc.numVertices > kMaxCookedVertices || desc.numTriangles == 0 ||
-        desc.numTriangles > kMaxCookedTriangles || desc.triangles == nullptr)
-        return false;
-    const bool shortIndices = (desc.flags & kMesh16BitIndices) != 0;
-    if (desc.triangleStrideBytes < (shortIndices ? 6U : 12U))
-        return false;
     CookedMesh mesh;
-    if (!ReadPoints(desc.points, desc.numVertices, desc.pointStrideBytes, mesh.vertices))
+    if (!CookTriangles(desc, mesh))
         return false;
-    mesh.triangles.resize(size_t(desc.numTriangles) * 3);
-    const uint8_t* bytes = static_cast<const uint8_t*>(desc.triangles);
-    for (uint32_t t = 0; t < desc.numTriangles; ++t)
-    {
-        const uint8_t* triangle = bytes + size_t(t) * desc.triangleStrideBytes;
-        uint32_t index[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            if (shortIndices)
-            {
-                uint16_t value;
-                std::memcpy(&value, triangle + k * 2, 2);
-                index[k] = value;
-            }
-            else
-                std::memcpy(&index[k], triangle + k * 4, 4);
-            if (index[k] >= desc.numVertices)
-                return false;
-        }
-        if (desc.flags & kMeshFlipNormals)
-            std::swap(index[1], index[2]);
-        for (int k = 0; k < 3; ++k)
-            mesh.triangles[size_t(t) * 3 + size_t(k)] = uint16_t(index[k]);
-    }
     WriteRecord(stream, kCookedTriangleMeshTag, mesh);
+    return true;
+}
+
+bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream)
+{
+    // Tearing is not simulated: a tearable mesh cooks like any other.
+    TriangleMeshDesc triangles = desc;
+    triangles.flags = desc.flags & kClothMesh16BitIndices;
+    CookedMesh mesh;
+    if (!CookTriangles(triangles, mesh))
+        return false;
+    WriteRecord(stream, kCookedClothMeshTag, mesh);
     return true;
 }
 

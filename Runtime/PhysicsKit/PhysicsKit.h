@@ -48,6 +48,10 @@ typedef Handle<MaterialTag> MaterialHandle;
 typedef Handle<TriangleMeshTag> TriangleMeshHandle;
 typedef Handle<HeightFieldTag> HeightFieldHandle;
 typedef Handle<ConvexMeshTag> ConvexMeshHandle;
+struct ClothTag;
+struct ClothMeshTag;
+typedef Handle<ClothTag> ClothHandle;
+typedef Handle<ClothMeshTag> ClothMeshHandle;
 
 // The SDK-wide parameters, with the kit's defaults in brackets.
 enum class Parameter
@@ -496,6 +500,84 @@ struct D6JointDesc : JointDesc
     uint32_t flags = 0; // kD6SlerpDrive
 };
 
+// Cloth: a sheet of particles (one per vertex of a cooked cloth mesh) joined along the triangles' edges,
+// simulated with the scene it lives in; only scenes made with `softBodies` hold cloth. Positions are in the
+// scene's space. After every step (and at creation) the kit writes the particles' positions and normals
+// and the triangle list into the receive buffers of the cloth's description, never more entries than
+// their room, and the counts it wrote. Cloth never tears: the tear factors are stored only. A cloth
+// neither falls asleep by itself nor wakes by a touch; PutClothToSleep and WakeUpCloth stop and restart it.
+enum ClothFlags : uint32_t
+{
+    kClothPressure = 1,
+    kClothStatic = 2, // not simulated
+    kClothDisableCollision = 4,
+    kClothSelfCollision = 8,
+    kClothGravity = 32,
+    kClothBending = 64,
+    kClothDamping = 256,
+    kClothCollisionTwoWay = 512, // contacts also push the bodies
+    kClothTearable = 4096,
+};
+enum ClothAttachmentFlags : uint32_t
+{
+    kClothAttachmentTwoWay = 1,
+    kClothAttachmentTearable = 2,
+};
+enum ClothMeshFlags : uint32_t
+{
+    kClothMesh16BitIndices = 2, // as kMesh16BitIndices
+    kClothMeshTearable = 256,
+};
+
+// Where the kit writes a cloth's particles; the buffers stay the caller's and must outlive the cloth.
+struct ClothReceiveBuffers
+{
+    Vector3f* positions = nullptr;
+    Vector3f* normals = nullptr; // may be null
+    uint32_t maxVertices = 0;
+    uint32_t* numVerticesWritten = nullptr;
+    uint16_t* indices = nullptr;
+    uint32_t maxIndices = 0;
+    uint32_t* numIndicesWritten = nullptr;
+    // Left untouched (the cloth never tears) apart from a count of 0.
+    uint16_t* parentIndices = nullptr;
+    uint32_t maxParentIndices = 0;
+    uint32_t* numParentIndicesWritten = nullptr;
+};
+struct ClothDesc
+{
+    ClothMeshHandle mesh;
+    Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf rotation = Quaternionf::identity;
+    float thickness = 0.01F; // collision margin
+    float selfCollisionThickness = 0.2F;
+    float density = 1.0F; // mass per unit of area
+    float bendingStiffness = 1.0F;
+    float stretchingStiffness = 1.0F;
+    float dampingCoefficient = 0.5F;
+    float friction = 0.5F;
+    float pressure = 1.0F;
+    float tearFactor = 1.5F;
+    float collisionResponseCoefficient = 0.2F;
+    float attachmentResponseCoefficient = 0.2F;
+    float attachmentTearFactor = 1.5F;
+    uint32_t flags = kClothGravity;
+    uint16_t collisionGroup = 0;
+    void* userData = nullptr;
+    ClothReceiveBuffers meshData;
+};
+// The per-particle limits of a cloth bound to an animated surface (SetClothConstrainCoefficients), applied
+// after every step: a particle stays within maxDistance of its constrain position moved along its
+// constrain normal by maxDistanceBias × maxDistance, and outside the sphere of collisionSphereRadius whose
+// surface lies collisionSphereDistance behind the constrain position (against the normal).
+struct ClothConstrainCoefficients
+{
+    float maxDistance = 0.05F;
+    float maxDistanceBias = 0.0F;
+    float collisionSphereRadius = 0.5F;
+    float collisionSphereDistance = 0.0F;
+};
+
 // Receives a scene's reports inside Simulate, contacts first (pair by pair, ordered by the actors'
 // handles), then triggers. It must not release objects of the scene while it runs.
 class SceneReport
@@ -565,6 +647,10 @@ struct ConvexMeshDesc
 // False, having written nothing usable, for no vertices, no triangles, an index past the vertices, a
 // vertex that is not finite, or (convex) points without a hull of volume.
 bool CookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+// A cloth mesh is described as a triangle mesh, with ClothMeshFlags.
+typedef TriangleMeshDesc ClothMeshDesc;
+// Writes a cloth mesh record (CookedMesh.h); false as CookTriangleMesh.
+bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream);
 bool CookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
 
 class PhysicsKit
@@ -773,6 +859,55 @@ public:
     virtual bool UpdateHeightFieldBlock(HeightFieldHandle, int, int, int, int, int, const uint32_t*) { return false; }
     virtual void ReleaseHeightField(HeightFieldHandle) {}
     virtual int GetHeightFieldCount() const { return 0; }
+    // Cloth meshes, from a CookClothMesh record; null when the bytes are not one. A mesh released while a
+    // cloth uses it lives on until the cloth goes.
+    virtual ClothMeshHandle CreateClothMesh(Stream& stream) = 0;
+    virtual void ReleaseClothMesh(ClothMeshHandle mesh) = 0;
+    virtual int GetClothMeshCount() const = 0;
+    // Cloths. CreateCloth refuses (null) a stale mesh, a scene without soft bodies or receive buffers
+    // without room for the mesh's particles and indices.
+    virtual ClothHandle CreateCloth(SceneHandle scene, const ClothDesc& desc) = 0;
+    virtual void ReleaseCloth(ClothHandle cloth) = 0;
+    virtual std::vector<ClothHandle> GetCloths(SceneHandle scene) const = 0;
+    // The particles of every cloth of the scene.
+    virtual int GetClothParticleCount(SceneHandle scene) const = 0;
+    virtual ClothMeshHandle GetClothMesh(ClothHandle cloth) const = 0;
+    virtual void* GetClothUserData(ClothHandle cloth) const = 0;
+    // The description's values as the cloth holds them (receive buffers included); false when stale.
+    virtual bool SaveClothToDesc(ClothHandle cloth, ClothDesc& desc) const = 0;
+    virtual uint32_t GetClothFlags(ClothHandle cloth) const = 0;
+    virtual void SetClothFlags(ClothHandle cloth, uint32_t flags) = 0;
+    virtual void SetClothBendingStiffness(ClothHandle cloth, float stiffness) = 0;
+    virtual void SetClothStretchingStiffness(ClothHandle cloth, float stiffness) = 0;
+    virtual void SetClothDampingCoefficient(ClothHandle cloth, float damping) = 0;
+    virtual void SetClothThickness(ClothHandle cloth, float thickness) = 0;
+    virtual void SetClothSelfCollisionThickness(ClothHandle cloth, float thickness) = 0;
+    virtual void SetClothFriction(ClothHandle cloth, float friction) = 0;
+    virtual void SetClothPressure(ClothHandle cloth, float pressure) = 0;
+    virtual float GetClothDensity(ClothHandle cloth) const = 0;
+    virtual void SetClothTearFactor(ClothHandle cloth, float factor) = 0;
+    virtual void SetClothAttachmentTearFactor(ClothHandle cloth, float factor) = 0;
+    virtual void SetClothCollisionResponseCoefficient(ClothHandle cloth, float coefficient) = 0;
+    virtual void SetClothAttachmentResponseCoefficient(ClothHandle cloth, float coefficient) = 0;
+    // Added to every particle's acceleration at each step, gravity aside.
+    virtual void SetClothExternalAcceleration(ClothHandle cloth, const Vector3f& acceleration) = 0;
+    virtual Vector3f GetClothExternalAcceleration(ClothHandle cloth) const = 0;
+    virtual bool IsClothSleeping(ClothHandle cloth) const = 0;
+    virtual void PutClothToSleep(ClothHandle cloth) = 0;
+    virtual void WakeUpCloth(ClothHandle cloth, float wakeCounter) = 0;
+    // The force (ForceMode) on every particle within `radius` of the position.
+    virtual void AddClothDirectedForceAtPos(ClothHandle cloth, const Vector3f& position, const Vector3f& force, float radius,
+                                            int mode) = 0;
+    // Anchors the particles inside the shape to its actor (ClothAttachmentFlags; two-way also pulls the
+    // body); a shape without solid geometry anchors nothing.
+    virtual void AttachClothToShape(ClothHandle cloth, ShapeHandle shape, uint32_t flags) = 0;
+    virtual void DetachClothFromShape(ClothHandle cloth, ShapeHandle shape) = 0;
+    virtual int GetClothAttachmentCount(ClothHandle cloth) const = 0;
+    // Bound cloth: per-particle limits and their targets, strided arrays of the cloth's particle count.
+    virtual void SetClothConstrainCoefficients(ClothHandle cloth, const ClothConstrainCoefficients* coefficients, uint32_t strideBytes) = 0;
+    virtual void SetClothPositions(ClothHandle cloth, const void* positions, uint32_t strideBytes) = 0;
+    virtual void SetClothConstrainPositions(ClothHandle cloth, const void* positions, uint32_t strideBytes) = 0;
+    virtual void SetClothConstrainNormals(ClothHandle cloth, const void* normals, uint32_t strideBytes) = 0;
 
     // Wheels: the contact of the last step (false when touching nothing) and the axle's angular speed in
     // radians per second.

@@ -1,8 +1,9 @@
 # The physics components (Runtime/Dynamics): the physics manager with its process-wide kit and scenes,
 # rigid bodies, colliders, physic materials and the memory stream of cooked meshes, over the physics kit.
-# Colliders size themselves from the renderers' bounds and turn contacts into scripts' Collision objects.
+# Colliders size themselves from the renderers' bounds and turn contacts into scripts' Collision objects;
+# interactive cloth and skinned cloth (fed by the skinned mesh renderers) ride the kit's soft bodies.
 nerin_add_library(nerin_dynamics
   DIRS Runtime/Dynamics
   MODULE kDynamicsModule
-  DEPS nerin_renderers nerin_scripting nerin_player
+  DEPS nerin_renderers nerin_deformation nerin_scripting nerin_player
   PUBLIC_DEPS nerin_physics_kit nerin_objects nerin_serialize nerin_modules nerin_core)

@@ -26,8 +26,7 @@ class VBO;
 struct GPUSkinningInfo;
 struct SkinMeshInfo;
 
-// What a skinned cloth offers its renderer. The physics components implement it; this build has none,
-// so no renderer carries a cloth and the cloth batch finds nothing to skin.
+// What a skinned cloth offers its renderer; the physics components implement it.
 class ISkinnedCloth
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
-// The module record of the line and trail renderers: the LineRenderer and TrailRenderer classes.
+// The module record of the line, trail and cloth renderers: their classes, and the cloth renderers' part of
+// a device reset (UnloadClothVBOs, ReloadClothVBOs).
 
 struct EngineModule;
 extern const EngineModule kLineRenderersModule;

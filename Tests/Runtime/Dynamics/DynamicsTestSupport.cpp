@@ -13,6 +13,8 @@
 #include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Deformation/DeformationModule.h"
+#include "Runtime/Filters/Misc/LineRenderersModule.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Player/PlayerModule.h"
@@ -74,7 +76,7 @@ void RegisterRecorders()
 }
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    {&kPlayerModule, &kMeshModule, &kRenderersModule, &kDynamicsModule}, EngineTestEnvironment::kWithMessageHandlers, &RegisterRecorders));
+    {&kPlayerModule, &kMeshModule, &kRenderersModule, &kLineRenderersModule, &kDeformationModule, &kDynamicsModule}, EngineTestEnvironment::kWithMessageHandlers, &RegisterRecorders));
 }
 
 std::vector<ReceivedMessage>& ReceivedMessages()
