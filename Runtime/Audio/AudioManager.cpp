@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Player/UserAuthorizationManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/Argv.h"
@@ -199,6 +200,9 @@ void AudioManager::CloseKit()
         for (AudioClip* clip : FindAll<AudioClip>())
             clip->Cleanup();
         m_System->Close();
+        if (m_ScriptBuffersMade && GetIAudioScripting() != nullptr)
+            GetIAudioScripting()->ReleaseScriptBuffers();
+        m_ScriptBuffersMade = false;
     }
 }
 
@@ -640,10 +644,23 @@ PPtr<AudioClip> AudioManager::StartRecord(int deviceID, bool loop, int lengthSec
         m_System->SoundRelease(sound);
         return PPtr<AudioClip>();
     }
-    // Clips cannot hold a recording buffer yet; the kit refuses to record before this is reached.
-    m_System->RecordStop(deviceID);
-    m_System->SoundRelease(sound);
-    return PPtr<AudioClip>();
+    AudioClip* clip = NERIN_NEW(AudioClip, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
+    Object::AllocateAndAssignInstanceID(clip);
+    clip->Reset();
+    clip->InitWSound(sound);
+    clip->SetName("Microphone");
+    return PPtr<AudioClip>(clip);
+}
+
+IAudioScripting* AudioManager::GetScriptBufferManager()
+{
+    IAudioScripting* scripting = GetIAudioScripting();
+    if (scripting != nullptr && !m_ScriptBuffersMade)
+    {
+        scripting->CreateScriptBuffers(4096);
+        m_ScriptBuffersMade = true;
+    }
+    return scripting;
 }
 
 void AudioManager::EndRecord(int deviceID)

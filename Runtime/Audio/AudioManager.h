@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
+class IAudioScripting;
 class AudioClip;
 class AudioKitSystem;
 class AudioListener;
@@ -133,6 +134,10 @@ public:
     // The first format the capability bits offer (PCM16, 8, 24, 32, float), else PCM16.
     static void CapsToSoundFormat(uint32_t caps, int* format, int* bytesPerSample);
 
+    // The script runtime's side of script-generated clips, its pooled array (4096 floats) made on first
+    // use and freed when the kit closes; null while no script runtime is installed. Main thread.
+    IAudioScripting* GetScriptBufferManager();
+
     // The kit system, null before the first start.
     AudioKitSystem* GetKitSystem() const { return m_System; }
     AudioKitChannelGroup GetChannelGroup(ChannelGroupSlot slot) const { return m_Groups[slot]; }
@@ -172,6 +177,7 @@ private:
     std::string m_LastErrorString;
     int m_LastKitResult;
     std::map<std::string, int> m_MicrophoneNameToID;
+    bool m_ScriptBuffersMade = false;
 };
 
 // The names of the recording devices as the kit reports them, made unique in order: a name already

@@ -271,7 +271,17 @@ struct AudioKitDSPDescription
 typedef float (*AudioKitRolloffCallback)(AudioKitSystem& system, AudioKitChannel channel, float distance);
 typedef int (*AudioKitSystemCallback)(AudioKitSystem& system, int type, void* data1, void* data2);
 
-// What a sound is made from besides its name or bytes. Zero fields leave the value to the kit.
+// A user sound's callbacks, with the create info's user data: the reader fills `bytes` bytes of the
+// sound's format (interleaved frames) and answers kAudioKitOk, or kAudioKitErrNotReady to leave a stream
+// silent until it asks again; the position callback hears the frame reading restarts from. A sample's
+// reader runs in CreateSound on the calling thread; a stream's on the stream thread (with an offline
+// output, on the thread that mixes), and its position callback where the stream starts over.
+typedef int (*AudioKitPCMReadCallback)(void* userData, void* data, unsigned bytes);
+typedef int (*AudioKitPCMSetPositionCallback)(void* userData, unsigned position, uint32_t timeUnit);
+
+// What a sound is made from besides its name or bytes. Zero fields leave the value to the kit. A user
+// sound (kAudioKitOpenUser, no name or bytes) needs numChannels, defaultFrequency, format and, unless it
+// is an endless stream, length in bytes.
 struct AudioKitCreateInfo
 {
     uint32_t length = 0;        // bytes of memory data, or of the file window starting at fileOffset
@@ -281,6 +291,8 @@ struct AudioKitCreateInfo
     int format = 0;             // raw PCM: AudioKitSoundFormat
     int suggestedSoundType = 0; // AudioKitSoundType tried first
     void* userData = nullptr;   // the sound's user data
+    AudioKitPCMReadCallback pcmRead = nullptr;
+    AudioKitPCMSetPositionCallback pcmSetPosition = nullptr;
 };
 
 // Memory hooks of the kit; any thread. Null entries restore malloc. Installed before CreateAudioKitSystem.
@@ -313,8 +325,10 @@ public:
     virtual int SetDriver(int driver) = 0;
     virtual int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) = 0;
     // Recording devices: SDL's capture devices (whatever the output). SDL converts to any rate, so the caps
-    // name PCM16 and a frequency range of 0 to 0 (any). Recording needs a user sound, which this kit does
-    // not make yet: RecordStart answers kAudioKitErrUnsupported and no device ever records.
+    // name PCM16 and a frequency range of 0 to 0 (any). RecordStart opens the device for the sound's rate
+    // and channels and writes what it captures into the sound (a user sample) from its start: around it
+    // again when looping, else until its end, where the recording stops by itself. The position counts
+    // frames into the sound. Releasing the sound or closing the system stops its recording.
     virtual int GetRecordNumDrivers(int* count) = 0;
     // The name, cut to nameLength - 1 bytes and terminated.
     virtual int GetRecordDriverInfo(int id, char* name, int nameLength) = 0;

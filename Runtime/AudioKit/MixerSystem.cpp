@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +59,8 @@ namespace
             {
                 const int64_t room = std::min<int64_t>(capacity - (writeFrame - readFrame), int64_t(sizeof(chunk) / sizeof(float)) / channels);
                 int64_t n = decoder->Read(chunk, room);
+                if (n == kAudioDecoderNotReady)
+                    break;
                 if (n == 0 && loop && nextDecodeIndex > 0)
                 {
                     if (!decoder->Seek(0))
@@ -66,6 +69,8 @@ namespace
                     {
                         nextDecodeIndex = 0;
                         n = decoder->Read(chunk, room);
+                        if (n == kAudioDecoderNotReady)
+                            break;
                     }
                 }
                 if (n <= 0)
@@ -244,6 +249,16 @@ namespace
         int64_t fetchPosition = 0, fetchCount = 0;
     };
 
+    // A capture device writing into a sound.
+    struct Recording
+    {
+        std::shared_ptr<SoundData> sound;
+        int64_t position = 0; // frames into the sound
+        bool loop = false;
+        bool active = false; // false once stopped, or at the end of a recording that does not loop
+        std::unique_ptr<KitCapture> capture;
+    };
+
     class MixerSystem final : public AudioKitSystem, public KitMixSource
     {
     public:
@@ -346,20 +361,65 @@ namespace
                 *maxFrequency = 0;
             return kAudioKitOk;
         }
-        int RecordStart(int, AudioKitSound, bool) override { return Fail(kAudioKitErrUnsupported, "RecordStart"); }
-        int RecordStop(int) override { return kAudioKitOk; }
-        int IsRecording(int, bool* recording) override
+        int RecordStart(int id, AudioKitSound sound, bool loop) override
+        {
+            if (id < 0 || id >= CountSdlCaptureDevices())
+                return Fail(kAudioKitErrInvalidParam, "RecordStart");
+            RecordStop(id);
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "RecordStart");
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "RecordStart");
+            if (slot->data->kind != SoundKind::Sample || slot->data->lengthFrames <= 0)
+                return Fail(kAudioKitErrUnsupported, "RecordStart");
+            auto recording = std::make_shared<Recording>();
+            recording->sound = slot->data;
+            recording->loop = loop;
+            recording->active = true;
+            Recording* r = recording.get();
+            // SDL's capture thread waits for our lock while we hold it here; it never holds ours while we
+            // wait for it (RecordStop closes the device with the lock released).
+            int result = kAudioKitOk;
+            recording->capture = OpenSdlCapture(id, slot->data->rate, slot->data->channels,
+                                                [this, r](const float* frames, int count) { Capture(*r, frames, count); }, &result);
+            if (recording->capture == nullptr)
+                return Fail(result, "RecordStart");
+            m_Recordings[id] = std::move(recording);
+            return kAudioKitOk;
+        }
+        int RecordStop(int id) override
+        {
+            std::shared_ptr<Recording> recording;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                auto it = m_Recordings.find(id);
+                if (it == m_Recordings.end())
+                    return kAudioKitOk;
+                recording = std::move(it->second);
+                m_Recordings.erase(it);
+                recording->active = false;
+            }
+            recording->capture.reset();
+            return kAudioKitOk;
+        }
+        int IsRecording(int id, bool* recording) override
         {
             if (recording == nullptr)
                 return kAudioKitErrInvalidParam;
-            *recording = false;
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            auto it = m_Recordings.find(id);
+            *recording = it != m_Recordings.end() && it->second->active;
             return kAudioKitOk;
         }
-        int GetRecordPosition(int, unsigned* position) override
+        int GetRecordPosition(int id, unsigned* position) override
         {
             if (position == nullptr)
                 return kAudioKitErrInvalidParam;
-            *position = 0;
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            auto it = m_Recordings.find(id);
+            *position = it != m_Recordings.end() ? unsigned(it->second->position) : 0;
             return kAudioKitOk;
         }
         int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) override
@@ -980,12 +1040,16 @@ namespace
                     return Fail(kAudioKitErrInitialization, "CreateSound");
             }
             AudioKitCreateInfo exinfo = info != nullptr ? *info : AudioKitCreateInfo();
-            if ((mode & kAudioKitOpenUser) != 0)
-                return Fail(kAudioKitErrUnsupported, "CreateSound (user sound)");
-            if (nameOrData == nullptr)
+            const bool user = (mode & kAudioKitOpenUser) != 0;
+            if (user)
+                mode &= ~uint32_t(kAudioKitCreateCompressedSample);
+            if (nameOrData == nullptr && !user)
                 return Fail(kAudioKitErrInvalidParam, "CreateSound");
             std::shared_ptr<ByteSource> source;
-            if ((mode & (kAudioKitOpenMemory | kAudioKitOpenMemoryPoint)) != 0)
+            if (user)
+            {
+            }
+            else if ((mode & (kAudioKitOpenMemory | kAudioKitOpenMemoryPoint)) != 0)
             {
                 if (exinfo.length == 0)
                     return Fail(kAudioKitErrInvalidParam, "CreateSound");
@@ -1000,7 +1064,7 @@ namespace
                     return Fail(kAudioKitErrFileNotFound, "CreateSound");
             }
             int result = kAudioKitOk;
-            std::unique_ptr<AudioDecoder> decoder = OpenAudioDecoder(source, mode, exinfo, &result);
+            std::unique_ptr<AudioDecoder> decoder = user ? OpenUserDecoder(exinfo, mode, &result) : OpenAudioDecoder(source, mode, exinfo, &result);
             if (decoder == nullptr)
                 return Fail(result, "CreateSound");
             auto data = KitMakeShared<SoundData>();
@@ -1066,11 +1130,19 @@ namespace
             SoundSlot* slot = FindSound(sound);
             if (slot == nullptr)
                 return Fail(kAudioKitErrInvalidHandle, "SoundRelease");
+            // Its device stays open, writing nothing, until the recording is stopped.
+            for (auto& [id, recording] : m_Recordings)
+                if (recording->sound == slot->data)
+                    recording->active = false;
             for (size_t i = 0; i < m_Channels.size(); ++i)
                 if (m_Channels[i].live && m_Channels[i].soundId == sound.id)
                     FreeChannel(i);
             if (slot->data->stream != nullptr)
+            {
+                // Waits for a fill in progress: a user stream's reader must not run after its release.
+                std::lock_guard<std::mutex> streamLock(slot->data->stream->mutex);
                 slot->data->stream->released = true;
+            }
             slot->data.reset();
             slot->generation = NextGeneration(slot->generation);
             return kAudioKitOk;
@@ -2368,10 +2440,44 @@ namespace
             }
         }
 
+        // SDL's capture thread: the frames go into the sound from the recording's position on.
+        void Capture(Recording& r, const float* frames, int count)
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundData& sound = *r.sound;
+            const int n = sound.channels;
+            while (r.active && count > 0)
+            {
+                const int64_t room = sound.lengthFrames - r.position;
+                const int64_t take = std::min<int64_t>(room, count);
+                std::memcpy(&sound.samples[size_t(r.position * n)], frames, sizeof(float) * size_t(take * n));
+                frames += take * n;
+                count -= int(take);
+                r.position += take;
+                if (r.position == sound.lengthFrames)
+                {
+                    if (r.loop)
+                        r.position = 0;
+                    else
+                        r.active = false;
+                }
+            }
+        }
+
         void CloseLocked()
         {
             if (!m_Initialized)
                 return;
+            {
+                // Capture devices deliver under our lock: they close with it released.
+                std::map<int, std::shared_ptr<Recording>> recordings;
+                recordings.swap(m_Recordings);
+                for (auto& [id, recording] : recordings)
+                    recording->active = false;
+                m_Mutex.unlock();
+                recordings.clear();
+                m_Mutex.lock();
+            }
             // The output thread takes the lock to mix: let go of it while the output stops.
             std::unique_ptr<KitOutput> output = std::move(m_Output);
             m_Initialized = false;
@@ -2456,6 +2562,7 @@ namespace
         KitVector<float> m_ReverbSend, m_Scratch, m_ScratchIn;
         std::vector<int> m_BusOrder, m_ChainScratch;
 
+        std::map<int, std::shared_ptr<Recording>> m_Recordings; // by capture device
         std::mutex m_StreamListMutex;
         std::vector<std::weak_ptr<StreamState>> m_Streams;
         std::mutex m_StreamWakeMutex;

@@ -255,10 +255,10 @@ static ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
     return ObjectToScriptingObjectImpl(clip);
 }
 
-// Script-fed clips are not built in the audio library yet: the clip stays empty.
-static void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ICallString, int, int, int, unsigned char, unsigned char)
+static void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ICallString name, int lengthSamples, int channels, int frequency,
+                                           unsigned char threeD, unsigned char stream)
 {
-    ResolveBindingObjectOrRaise<AudioClip>(self);
+    ResolveBindingObjectOrRaise<AudioClip>(self).CreateUserSound(name.AsUTF8(), lengthSamples, channels, frequency, threeD != 0, stream != 0);
 }
 
 // AudioListener

@@ -255,3 +255,54 @@ public static class AudioScripts
         return c.ToString();
     }
 }
+
+// Script-generated clips: the reader writes a ramp of the frame index, the position callback notes where
+// reading restarts. The counters are read by the test, also while the kit's stream thread calls in.
+public static class AudioScriptClips
+{
+    static int s_Next;
+    static volatile int s_ReaderCalls;
+    static volatile int s_LongestPart;
+    static volatile int s_LastPosition = -1;
+    static volatile bool s_Throw;
+
+    static void Reader(float[] data)
+    {
+        if (s_Throw)
+            throw new InvalidOperationException("reader refused");
+        for (int i = 0; i < data.Length; ++i)
+            data[i] = (s_Next++ % 1000) / 1000.0F;
+        if (data.Length > s_LongestPart)
+            s_LongestPart = data.Length;
+        s_ReaderCalls = s_ReaderCalls + 1;
+    }
+    static void Position(int position)
+    {
+        s_Next = position * 2;
+        s_LastPosition = position;
+    }
+
+    public static void Reset(bool throwing)
+    {
+        s_Next = 0;
+        s_ReaderCalls = 0;
+        s_LongestPart = 0;
+        s_LastPosition = -1;
+        s_Throw = throwing;
+    }
+    public static AudioClip Make(int lengthSamples, int channels, bool stream)
+    {
+        return AudioClip.Create("tone", lengthSamples, channels, 44100, false, stream, Reader, Position);
+    }
+    public static AudioClip MakeWithoutReader() { return AudioClip.Create("plain", 100, 1, 22050, true, false); }
+    public static int ReaderCalls() { return s_ReaderCalls; }
+    public static int LongestPart() { return s_LongestPart; }
+    public static int LastPosition() { return s_LastPosition; }
+
+    public static string Read(AudioClip clip, int floats, int offsetSamples)
+    {
+        float[] data = new float[floats];
+        clip.GetData(data, offsetSamples);
+        return string.Join(" ", Array.ConvertAll(data, v => v.ToString("0.###")));
+    }
+}
