@@ -96,8 +96,9 @@ TEST_F(AudioMicrophoneDiskTest, TheCaptureDeviceIsListedAndItsCapsRead)
     // Device 1 does not exist.
     manager.GetDeviceCaps(1, &minFrequency, &maxFrequency);
     EXPECT_EQ(1, log.Count("Failed to get record driver caps. result=37 ("));
+    // Recording from it fails when its buffer's format is asked for.
     EXPECT_EQ(0, manager.StartRecord(1, false, 10, 44100).GetInstanceID());
-    EXPECT_EQ(1, log.Count("Starting Microphone failed. result=37 ("));
+    EXPECT_EQ(2, log.Count("Failed to get record driver caps. result=37 ("));
 }
 
 TEST_F(AudioMicrophoneDiskTest, ARecordingFillsTheClipWithTheFileAndStopsAtItsEnd)
