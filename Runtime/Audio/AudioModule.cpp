@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -47,8 +49,30 @@ namespace
             manager->SetPause(args.flag);
     }
 
+    class AudioScriptFilters : public IAudioScriptFilters
+    {
+    public:
+        void SetScriptFilterEnabled(Object& behaviour, bool enabled) override
+        {
+            AudioManager* manager = GetAudioManagerPtr();
+            if (manager == nullptr)
+                return;
+            if (enabled)
+                manager->GetOrCreateScriptDSP(behaviour);
+            else if (AudioCustomFilter* filter = manager->GetScriptFilter(behaviour))
+                filter->SetEnabled(false);
+        }
+        void ReleaseScriptFilter(Object& behaviour) override
+        {
+            if (AudioManager* manager = GetAudioManagerPtr())
+                manager->ReleaseScriptFilter(behaviour);
+        }
+    };
+    AudioScriptFilters s_ScriptFilters;
+
     const EngineEventBinding kEvents[] = {
         {EngineEvent::SetAudioPause, &SetAudioPause},
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIAudioScriptFilters(&s_ScriptFilters); }},
     };
 
     const PlayerLoopStepBinding kLoopSteps[] = {

@@ -512,18 +512,20 @@ void AudioSource::TearDownGroups()
     m_WetGroup = AudioKitChannelGroup();
 }
 
-bool AudioSource::GetFilterComponents(std::vector<AudioKitDSP>& units, bool)
+bool AudioSource::GetFilterComponents(std::vector<AudioKitDSP>& units, bool create)
 {
     Nerin::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return false;
-    // Script filters would contribute their units here; this player's scripts have none.
+    AudioManager* manager = GetAudioManagerPtr();
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
         Nerin::Component& component = go->GetComponentAtIndex(i);
-        if (!component.IsDerivedFrom(ClassID(AudioFilter)))
-            continue;
-        const AudioKitDSP unit = static_cast<AudioFilter&>(component).GetDSP();
+        AudioKitDSP unit;
+        if (component.IsDerivedFrom(ClassID(AudioFilter)))
+            unit = static_cast<AudioFilter&>(component).GetDSP();
+        else if (manager != nullptr)
+            unit = create ? manager->GetOrCreateScriptDSP(component) : manager->GetScriptDSP(component);
         if (unit)
             units.push_back(unit);
     }

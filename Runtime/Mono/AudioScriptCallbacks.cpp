@@ -1,6 +1,7 @@
-// The script side of script-generated clips (Runtime/Interfaces/IAudioScripting.h): one pinned managed
-// float array handed to every reader call, presented with the length of each request by setting the
-// array's length in place, so that the kit's threads never allocate managed memory.
+// The script side of script-generated clips and script audio filters (Runtime/Interfaces/IAudioScripting.h):
+// two pinned managed float arrays, one handed to every reader call and one to every filter call, each
+// presented with the length of the request by setting the array's length in place, so that the kit's
+// threads never allocate managed memory.
 
 #include "Runtime/Mono/AudioScriptCallbacks.h"
 
@@ -11,8 +12,11 @@
 #include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingMethodRegistry.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -90,15 +94,61 @@ namespace
     class AudioScripting : public IAudioScripting
     {
     public:
-        void CreateScriptBuffers(size_t pcmCapacity) override
+        void CreateScriptBuffers(size_t pcmCapacity, size_t dspCapacity) override
         {
-            if (m_PCMRead.array == nullptr && GetScriptingRootDomain() != nullptr)
+            if (GetScriptingRootDomain() == nullptr)
+                return;
+            if (m_PCMRead.array == nullptr)
                 m_PCMRead.Make(pcmCapacity);
+            Mutex::AutoLock lock(m_FilterMutex);
+            if (m_DSPFilter.array == nullptr)
+                m_DSPFilter.Make(dspCapacity);
         }
         void ReleaseScriptBuffers() override
         {
-            Mutex::AutoLock lock(m_Mutex);
-            m_PCMRead.Free();
+            {
+                Mutex::AutoLock lock(m_Mutex);
+                m_PCMRead.Free();
+            }
+            Mutex::AutoLock lock(m_FilterMutex);
+            m_DSPFilter.Free();
+        }
+        bool HasAudioFilter(Object& component) override
+        {
+            auto* behaviour = dynamic_cast<RiduRerereviz*>(&component);
+            return behaviour != nullptr && behaviour->GetMethod(kAudioFilterRead) != nullptr;
+        }
+        bool CallAudioFilter(Object& object, float* data, unsigned frames, int channels) override
+        {
+            auto& behaviour = static_cast<RiduRerereviz&>(object);
+            AttachScope attach;
+            MonoObject* instance = behaviour.GetInstance();
+            ScriptingMethodPtr method = behaviour.GetMethod(kAudioFilterRead);
+            if (!attach.IsReady() || instance == nullptr || method == nullptr || channels <= 0)
+                return false;
+            Mutex::AutoLock lock(m_FilterMutex);
+            if (m_DSPFilter.array == nullptr || m_DSPFilter.capacity < size_t(channels))
+                return false;
+            const size_t framesPerPart = m_DSPFilter.capacity / size_t(channels);
+            for (size_t done = 0; done < frames;)
+            {
+                const size_t part = std::min(size_t(frames) - done, framesPerPart);
+                const size_t floats = part * size_t(channels);
+                float* block = data + done * size_t(channels);
+                MonoArray* array = m_DSPFilter.Present(floats);
+                std::memcpy(m_DSPFilter.Data(), block, floats * sizeof(float));
+                void* arguments[] = {array, &channels};
+                MonoObject* exception = nullptr;
+                mono_runtime_invoke(method->monoMethod, instance, arguments, &exception);
+                if (exception != nullptr)
+                {
+                    LogException(reinterpret_cast<ScriptingExceptionPtr>(exception), object.GetInstanceID());
+                    return false;
+                }
+                std::memcpy(block, m_DSPFilter.Data(), floats * sizeof(float));
+                done += part;
+            }
+            return true;
         }
         bool HasClipCallbacks(Object& clip) override
         {
@@ -151,8 +201,10 @@ namespace
         }
 
     private:
-        Mutex m_Mutex;
+        Mutex m_Mutex; // the reader array's turn
         PooledArray m_PCMRead;
+        Mutex m_FilterMutex; // the filter array's turn
+        PooledArray m_DSPFilter;
     };
 
     AudioScripting s_AudioScripting;

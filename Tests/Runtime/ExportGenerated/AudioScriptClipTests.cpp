@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -128,4 +135,140 @@ TEST_F(AudioScriptClips, AStreamedClipIsReadOnTheStreamThreadAndRestartsAtZero)
     ASSERT_TRUE(channel);
     EXPECT_EQ(kAudioKitOk, m_Manager->GetKitSystem()->ChannelSetPaused(channel, false));
     EXPECT_TRUE(WaitFor([] { return CallScriptInt("AudioScriptClips", "LastPosition") == 0; }));
+}
+
+// Script audio filters heard on SDL's disk driver, which writes the mix (32-bit float stereo) into a file
+// at the real-time pace: the filter's changes reach the output, an exception passes the block as it came,
+// a disabled filter is bypassed in place, and destroying the filtered object while it plays is clean.
+namespace
+{
+class AudioScriptFilterOutput : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char folder[] = "/tmp/nerin-script-filter-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        s_Folder = folder;
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (s_Folder + "/output.raw").c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        std::system(("rm -rf '" + s_Folder + "'").c_str());
+    }
+    void SetUp() override
+    {
+        m_Manager = static_cast<AudioManager*>(Object::Produce(ClassID(AudioManager), 0, kMemBaseObject, kObjectCreateDefault));
+        m_Manager->Reset();
+        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Manager);
+        m_Manager->AwakeFromLoad(kDidLoadFromDisk);
+        ASSERT_NE(nullptr, m_Manager->GetKitSystem());
+        int output = 0;
+        m_Manager->GetKitSystem()->GetOutput(&output);
+        // SDL picks its driver once per process: the disk driver only when this suite started SDL.
+        if (output != kAudioKitOutputSdl)
+            GTEST_SKIP() << "SDL's audio was started before this suite chose the disk driver";
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
+        DestroySingleObject(m_Manager);
+    }
+    static std::vector<float> OutputFrom(size_t firstFloat)
+    {
+        std::vector<float> out;
+        if (std::FILE* f = std::fopen((s_Folder + "/output.raw").c_str(), "rb"))
+        {
+            std::fseek(f, long(firstFloat * sizeof(float)), SEEK_SET);
+            float buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, sizeof(float), 4096, f)) > 0)
+                out.insert(out.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        return out;
+    }
+    static size_t OutputFloats()
+    {
+        struct stat st{};
+        return stat((s_Folder + "/output.raw").c_str(), &st) == 0 ? size_t(st.st_size) / sizeof(float) : 0;
+    }
+    // Waits (a hang guard only) for a quarter second of output after `mark`, then looks in it for 4096
+    // floats in a row at `value`.
+    static bool HeardAfter(size_t mark, float value)
+    {
+        for (int i = 0; i < 2000 && OutputFloats() < mark + 24000 + 8192; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::vector<float> out = OutputFrom(mark + 8192);
+        int run = 0;
+        for (float v : out)
+        {
+            run = std::fabs(v - value) < 1e-4F ? run + 1 : 0;
+            if (run >= 4096)
+                return true;
+        }
+        return false;
+    }
+
+    static std::string s_Folder;
+    AudioManager* m_Manager = nullptr;
+};
+std::string AudioScriptFilterOutput::s_Folder;
+}
+
+TEST_F(AudioScriptFilterOutput, TheScriptsBlockReachesTheOutputAndFailuresPassItThrough)
+{
+    bool throwing = false;
+    CallScript("ConstantFilter", "Reset", {&throwing});
+    LogCapture log;
+    MonoObject* go = CallScript("AudioScriptFilters", "Make");
+    ASSERT_NE(nullptr, go);
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.25F));
+    // 1024 stereo frames: 2048 floats and 2 channels, always in the same array.
+    EXPECT_EQ("2048 2 True", CallScriptString("AudioScriptFilters", "Seen"));
+
+    throwing = true;
+    CallScript("AudioScriptFilters", "SetThrow", {&throwing});
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.5F));
+    EXPECT_GE(log.Count("filter refused"), 1);
+    throwing = false;
+    CallScript("AudioScriptFilters", "SetThrow", {&throwing});
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.25F));
+
+    // Disabled: bypassed in place, the script is not called; enabled again, it filters again.
+    bool enabled = false;
+    CallScript("AudioScriptFilters", "SetEnabled", {go, &enabled});
+    const int calls = CallScriptInt("AudioScriptFilters", "Calls");
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.5F));
+    EXPECT_EQ(calls, CallScriptInt("AudioScriptFilters", "Calls"));
+    enabled = true;
+    CallScript("AudioScriptFilters", "SetEnabled", {go, &enabled});
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.25F));
+
+    // Destroyed while the mixer runs its filter.
+    DestroyObjectHighLevel(static_cast<Object*>(Object::IDToPointerNoThreadCheck(GetInstanceIDFromScriptingWrapper(go))));
+    const int afterDestroy = CallScriptInt("AudioScriptFilters", "Calls");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(afterDestroy, CallScriptInt("AudioScriptFilters", "Calls"));
+}
+
+TEST_F(AudioScriptFilterOutput, AKitRestartMakesNewUnitsForScriptFilters)
+{
+    bool throwing = false;
+    CallScript("ConstantFilter", "Reset", {&throwing});
+    MonoObject* go = CallScript("AudioScriptFilters", "Make");
+    ASSERT_NE(nullptr, go);
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.25F));
+    int length = 512, count = 4;
+    CallScript("AudioScripts", "SetDSPBufferSize", {&length, &count});
+    // The source plays again after the restart; its filter has a unit of the new kit, on 512-frame blocks,
+    // and the pool's new array.
+    CallScript("ConstantFilter", "Reset", {&throwing});
+    CallScript("AudioScriptFilters", "Replay", {go});
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.25F));
+    EXPECT_EQ("1024 2 True", CallScriptString("AudioScriptFilters", "Seen"));
+    DestroyObjectHighLevel(static_cast<Object*>(Object::IDToPointerNoThreadCheck(GetInstanceIDFromScriptingWrapper(go))));
 }

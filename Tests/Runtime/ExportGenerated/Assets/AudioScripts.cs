@@ -306,3 +306,57 @@ public static class AudioScriptClips
         return string.Join(" ", Array.ConvertAll(data, v => v.ToString("0.###")));
     }
 }
+
+// A script audio filter: every sample of the block becomes 0.25, unless told to throw.
+public class ConstantFilter : RiduRerereviz
+{
+    public static volatile int Calls;
+    public static volatile int LastLength;
+    public static volatile int LastChannels;
+    public static volatile bool Throw;
+    public static volatile bool SameArray;
+    static float[] s_Last;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        if (s_Last != null && !ReferenceEquals(s_Last, data))
+            SameArray = false;
+        s_Last = data;
+        LastLength = data.Length;
+        LastChannels = channels;
+        Calls = Calls + 1;
+        if (Throw)
+            throw new InvalidOperationException("filter refused");
+        for (int i = 0; i < data.Length; ++i)
+            data[i] = 0.25F;
+    }
+
+    public static void Reset(bool throwing)
+    {
+        Calls = 0;
+        Throw = throwing;
+        SameArray = true;
+        s_Last = null;
+    }
+}
+
+public static class AudioScriptFilters
+{
+    // A looping source playing a generated clip of constant 0.5, filtered by a ConstantFilter.
+    public static GameObject Make()
+    {
+        AudioClip clip = AudioClip.Create("half", 48000, 1, 48000, false, false, data => { for (int i = 0; i < data.Length; ++i) data[i] = 0.5F; });
+        GameObject go = new GameObject("filtered");
+        AudioSource source = go.AddComponent<AudioSource>();
+        source.clip = clip;
+        source.loop = true;
+        go.AddComponent<ConstantFilter>();
+        source.Play();
+        return go;
+    }
+    public static void Replay(GameObject go) { go.GetComponent<AudioSource>().Play(); }
+    public static void SetThrow(bool throwing) { ConstantFilter.Throw = throwing; }
+    public static void SetEnabled(GameObject go, bool enabled) { go.GetComponent<ConstantFilter>().enabled = enabled; }
+    public static int Calls() { return ConstantFilter.Calls; }
+    public static string Seen() { return ConstantFilter.LastLength + " " + ConstantFilter.LastChannels + " " + ConstantFilter.SameArray; }
+}
