@@ -379,6 +379,11 @@ public:
     virtual int ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume) = 0;
     // Its channels and child groups move to the master group.
     virtual int ChannelGroupRelease(AudioKitChannelGroup group) = 0;
+    // The whole output, read from the master group (other groups answer kAudioKitErrUnsupported), as the
+    // channel reads below do for one channel: output channel `channelOffset` after every group, unit and
+    // reverb, recorded from the first such request on.
+    virtual int ChannelGroupGetWaveData(AudioKitChannelGroup group, float* data, int count, int channelOffset) = 0;
+    virtual int ChannelGroupGetSpectrum(AudioKitChannelGroup group, float* data, int count, int channelOffset, int window) = 0;
 
     // `nameOrData` is a UTF-8 path (UTF-16 with kAudioKitUnicode), or the bytes with kAudioKitOpenMemory
     // (copied) and kAudioKitOpenMemoryPoint (borrowed for the sound's life).

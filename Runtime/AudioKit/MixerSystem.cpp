@@ -602,6 +602,8 @@ namespace
             m_Block.assign(size_t(m_BlockFrames) * m_OutputChannels, 0.0F);
             m_BlockUsed = m_BlockFrames;
             m_DSPClock = 0;
+            m_OutputHistory.clear();
+            m_OutputHistoryWritten = 0;
             m_ActiveOutput = m_OutputType;
             if (m_ActiveOutput == kAudioKitOutputAutoDetect)
                 m_ActiveOutput = CountSdlOutputDevices() > 0 ? kAudioKitOutputSdl : kAudioKitOutputNoSound;
@@ -1728,6 +1730,47 @@ namespace
         }
 #undef NERIN_KIT_CHANNEL
 
+        int ChannelGroupGetWaveData(AudioKitChannelGroup group, float* data, int count, int channelOffset) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int r = CheckOutputRead(group, data, channelOffset, count >= 1 && count <= kAudioKitMaxWaveData, "ChannelGroupGetWaveData");
+            if (r != kAudioKitOk)
+                return r;
+            CopyRing(m_OutputHistory, m_OutputChannels, m_OutputHistoryWritten, data, count, channelOffset);
+            return kAudioKitOk;
+        }
+        int ChannelGroupGetSpectrum(AudioKitChannelGroup group, float* data, int count, int channelOffset, int window) override
+        {
+            thread_local std::vector<float> frames;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                const bool valid = count >= kAudioKitMinSpectrum && count <= kAudioKitMaxSpectrum && (count & (count - 1)) == 0 &&
+                                   window >= kAudioKitWindowRect && window <= kAudioKitWindowBlackmanHarris;
+                const int r = CheckOutputRead(group, data, channelOffset, valid, "ChannelGroupGetSpectrum");
+                if (r != kAudioKitOk)
+                    return r;
+                frames.resize(size_t(2 * count));
+                CopyRing(m_OutputHistory, m_OutputChannels, m_OutputHistoryWritten, frames.data(), 2 * count, channelOffset);
+            }
+            Spectrum(frames, window, data, count);
+            return kAudioKitOk;
+        }
+        // Lock held: the whole output is read from the master group only.
+        int CheckOutputRead(AudioKitChannelGroup group, const float* data, int channelOffset, bool valid, const char* call)
+        {
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, call);
+            const int index = int(group.id & kIndexMask) - 1;
+            if (group.id == 0 || index < 0 || size_t(index) >= m_Groups.size() || !m_Groups[size_t(index)].live ||
+                m_Groups[size_t(index)].generation != (group.id >> kIndexBits))
+                return Fail(kAudioKitErrInvalidHandle, call);
+            if (index != 0)
+                return Fail(kAudioKitErrUnsupported, call);
+            if (data == nullptr || !valid || channelOffset < 0 || channelOffset >= m_OutputChannels)
+                return Fail(kAudioKitErrInvalidParam, call);
+            return kAudioKitOk;
+        }
+
         // The output's pull: whole blocks are mixed, any frame count is served from them.
         void MixFrames(float* out, int frames) override
         {
@@ -2020,14 +2063,17 @@ namespace
         // The last `count` recorded frames of input channel `offset`, oldest first; starts the recording.
         static void CopyHistory(ChannelSlot& c, float* out, int count, int offset)
         {
-            const int n = c.sound->channels;
-            if (c.history.empty())
-                c.history.assign(size_t(kAudioKitMaxWaveData) * size_t(n), 0.0F);
-            const uint64_t end = c.historyWritten;
+            CopyRing(c.history, c.sound->channels, c.historyWritten, out, count, offset);
+        }
+        // The same over a ring of kAudioKitMaxWaveData frames of `n` channels, `written` frames so far.
+        static void CopyRing(KitVector<float>& ring, int n, uint64_t written, float* out, int count, int offset)
+        {
+            if (ring.empty())
+                ring.assign(size_t(kAudioKitMaxWaveData) * size_t(n), 0.0F);
             for (int j = 0; j < count; ++j)
             {
-                const uint64_t frame = end + uint64_t(kAudioKitMaxWaveData) - uint64_t(count) + uint64_t(j);
-                out[j] = c.history[size_t(frame % uint64_t(kAudioKitMaxWaveData)) * size_t(n) + size_t(offset)];
+                const uint64_t frame = written + uint64_t(kAudioKitMaxWaveData) - uint64_t(count) + uint64_t(j);
+                out[j] = ring[size_t(frame % uint64_t(kAudioKitMaxWaveData)) * size_t(n) + size_t(offset)];
             }
         }
 
@@ -2406,6 +2452,10 @@ namespace
             ProcessBuses(frames, outChannels);
             if (anyReverb)
                 ProcessReverbs(frames, outChannels);
+            if (!m_OutputHistory.empty())
+                for (int f = 0; f < frames; ++f, ++m_OutputHistoryWritten)
+                    std::memcpy(&m_OutputHistory[size_t(m_OutputHistoryWritten % uint64_t(kAudioKitMaxWaveData)) * size_t(outChannels)],
+                                &m_Block[size_t(f) * size_t(outChannels)], sizeof(float) * size_t(outChannels));
             m_DSPClock += uint64_t(frames);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             m_CPUUsage = float(100.0 * seconds * m_SampleRate / frames);
@@ -2563,6 +2613,9 @@ namespace
         std::vector<int> m_BusOrder, m_ChainScratch;
 
         std::map<int, std::shared_ptr<Recording>> m_Recordings; // by capture device
+        // The output's last kAudioKitMaxWaveData frames, recorded from the first whole-output read on.
+        KitVector<float> m_OutputHistory;
+        uint64_t m_OutputHistoryWritten = 0;
         std::mutex m_StreamListMutex;
         std::vector<std::weak_ptr<StreamState>> m_Streams;
         std::mutex m_StreamWakeMutex;

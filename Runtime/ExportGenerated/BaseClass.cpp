@@ -297,14 +297,24 @@ static void AudioListener_Set_Custom_PropVelocityUpdateMode(ScriptingObjectPtr s
     ResolveBindingObjectOrRaise<AudioListener>(self).SetUpdateMode(mode);
 }
 
-// Our kit has no wave-data or spectrum read on a channel group: the array stays untouched, as when the
-// master group cannot be fetched.
-static void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayPtr, int)
+// The whole output through the master group; without one the array stays untouched. The kit's result
+// is not reported.
+static void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayPtr samples, int channel)
 {
+    AudioKitSystem* kit = AudioKit();
+    AudioKitChannelGroup master;
+    if (kit == nullptr || AudioArrayLength(samples) == 0 || kit->GetMasterChannelGroup(&master) != kAudioKitOk)
+        return;
+    kit->ChannelGroupGetWaveData(master, AudioArrayData(samples), AudioArrayLength(samples), channel);
 }
 
-static void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayPtr, int, int)
+static void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayPtr samples, int channel, int window)
 {
+    AudioKitSystem* kit = AudioKit();
+    AudioKitChannelGroup master;
+    if (kit == nullptr || AudioArrayLength(samples) == 0 || kit->GetMasterChannelGroup(&master) != kAudioKitOk)
+        return;
+    kit->ChannelGroupGetSpectrum(master, AudioArrayData(samples), AudioArrayLength(samples), channel, window);
 }
 
 // Microphone: devices by name; without the audio manager there are none.

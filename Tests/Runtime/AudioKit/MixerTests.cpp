@@ -516,3 +516,32 @@ TEST(AudioKitUserSound, AStreamIsSilentWhileItsReaderIsNotReadyAndPlaysAfter)
     EXPECT_EQ(mixed[size_t(2 * kBlock * 2 - 1)], 0.0F);
     EXPECT_EQ(mixed.back(), 0.5F);
 }
+
+TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
+{
+    MixerFixture f;
+    AudioKitChannelGroup master;
+    ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    std::vector<float> wave(1024, 7.0F);
+    // Recorded from the first read on.
+    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
+    EXPECT_EQ(wave[1023], 0.0F);
+    AudioKitSound sound = f.MakeSound(Ramp(4096, 0.5F), 48000);
+    AudioKitChannel channel = f.Play(sound);
+    ASSERT_EQ(f.system->ChannelSetPan(channel, 1.0F), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
+    std::vector<float> spectrum(64);
+    EXPECT_EQ(f.system->ChannelGroupGetSpectrum(master, spectrum.data(), 64, 0, kAudioKitWindowHanning), kAudioKitOk);
+    // Other groups, bad sizes and channels are refused.
+    AudioKitChannelGroup other;
+    ASSERT_EQ(f.system->CreateChannelGroup("other", &other), kAudioKitOk);
+    EXPECT_EQ(f.system->ChannelGroupGetWaveData(other, wave.data(), 16, 0), kAudioKitErrUnsupported);
+    EXPECT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 16, 2), kAudioKitErrInvalidParam);
+    EXPECT_EQ(f.system->ChannelGroupGetSpectrum(master, spectrum.data(), 63, 0, kAudioKitWindowRect), kAudioKitErrInvalidParam);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(2 * kBlock * 2));
+    // The right channel of the second block, as written to the file.
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(wave[size_t(i)], mixed[size_t((kBlock + i) * 2 + 1)]) << i;
+}

@@ -79,9 +79,10 @@ public static class AudioScripts
         c.Add("velocityUpdateMode destroyed", Catch(() => destroyed.velocityUpdateMode = AudioVelocityUpdateMode.Fixed));
         float[] samples = new float[] { 3.0F, 3.0F };
         AudioListener.GetOutputData(samples, 0);
-        c.Add("GetOutputData untouched", samples[0] + " " + samples[1]);
+        c.Add("GetOutputData of the output so far", samples[0] + " " + samples[1]);
+        samples = new float[] { 3.0F, 3.0F };
         AudioListener.GetSpectrumData(samples, 0, FFTWindow.Hamming);
-        c.Add("GetSpectrumData untouched", samples[0] + " " + samples[1]);
+        c.Add("GetSpectrumData of 2 refused", samples[0] + " " + samples[1]);
         AudioListener.GetOutputData(null, 0);
         c.Add("GetOutputData null", "done");
         return c.ToString();
