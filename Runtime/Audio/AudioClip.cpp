@@ -393,6 +393,11 @@ bool AudioClip::CreateUserSound(const std::string& name, int lengthSamples, int 
     m_BitsPerSample = 32;
     SetName(name.c_str());
     CreateScriptCallback();
+    if (uint64_t(std::max(m_Channels, 0)) * uint64_t(std::max(lengthSamples, 0)) * 4U > uint64_t(UINT32_MAX))
+    {
+        ErrorStringObject(Format("The audio clip '%s' of %d samples and %d channels is too long: it has no sound.", GetName(), lengthSamples, channels), this);
+        return true;
+    }
     LoadSound();
     return true;
 }

@@ -117,6 +117,19 @@ TEST_F(AudioScriptClips, AClipWithoutReaderIsSilent)
     EXPECT_EQ(0u, log.Messages().size());
 }
 
+TEST_F(AudioScriptClips, SizesThatMakeNoClipAreRefused)
+{
+    LogCapture log;
+    ExpectChecks(CallScriptString("AudioScriptClips", "BadSizes"),
+                 {
+                     { "length 0", "Length of created clip must be larger than 0" },
+                     { "channels 0", "Number of channels in created clip must be greater than 0" },
+                     { "frequency -1", "Frequency in created clip must be greater than 0" },
+                     { "too long has no samples", "0" },
+                 });
+    EXPECT_EQ(1, log.Count("The audio clip 'huge' of 2147483647 samples and 2 channels is too long: it has no sound."));
+}
+
 TEST_F(AudioScriptClips, AStreamedClipIsReadOnTheStreamThreadAndRestartsAtZero)
 {
     LogCapture log;

@@ -296,6 +296,22 @@ public static class AudioScriptClips
         return AudioClip.Create("tone", lengthSamples, channels, 44100, false, stream, Reader, Position);
     }
     public static AudioClip MakeWithoutReader() { return AudioClip.Create("plain", 100, 1, 22050, true, false); }
+    static string Refused(Func<AudioClip> make)
+    {
+        try { make(); return "made"; }
+        catch (ArgumentException e) { return e.Message; }
+    }
+    public static string BadSizes()
+    {
+        Checks c = new Checks();
+        c.Add("length 0", Refused(() => AudioClip.Create("bad", 0, 1, 44100, false, false)));
+        c.Add("channels 0", Refused(() => AudioClip.Create("bad", 10, 0, 44100, false, false)));
+        c.Add("frequency -1", Refused(() => AudioClip.Create("bad", 10, 1, -1, false, false)));
+        AudioClip huge = AudioClip.Create("huge", int.MaxValue, 2, 44100, false, false);
+        c.Add("too long has no samples", huge.samples);
+        NerinEngine.Object.DestroyImmediate(huge);
+        return c.ToString();
+    }
     public static int ReaderCalls() { return s_ReaderCalls; }
     public static int LongestPart() { return s_LongestPart; }
     public static int LastPosition() { return s_LastPosition; }
