@@ -10,6 +10,7 @@
 #include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Interfaces/IDownloadStream.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Movies/MoviePlayback.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -65,6 +66,8 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
 AudioClip::~AudioClip()
 {
     DropAllSounds();
+    if (m_MoviePlayback != nullptr && m_MoviePlayback->GetMovieAudioClip() == this)
+        m_MoviePlayback->SetMovieAudioClip(nullptr);
     if (m_Download != nullptr)
         m_Download->Release();
 }
@@ -154,6 +157,9 @@ uint32_t AudioClip::GetMode() const
                (m_ScriptStream ? kAudioKitCreateStream : kAudioKitCreateSample);
     if (m_OwnsForeignSound)
         return kAudioKitLoopNormal | kAudioKit2D | kAudioKitSoftware | kAudioKitOpenUser | kAudioKitCreateSample;
+    if (m_MoviePlayback != nullptr)
+        return kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKit3DCustomRolloff | kAudioKitOpenUser |
+               kAudioKitCreateStream;
     if (m_Download != nullptr)
     {
         uint32_t mode = kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKit3DCustomRolloff |
@@ -186,6 +192,12 @@ AudioKitCreateInfo AudioClip::GetExInfo() const
     info.format = m_Format;
     info.suggestedSoundType = m_Type;
     info.userData = const_cast<AudioClip*>(this);
+    if (m_MoviePlayback != nullptr)
+    {
+        info.length = 0;
+        info.pcmRead = &MoviePCMReadCallback;
+        return info;
+    }
     if (m_ScriptGenerated)
     {
         info.length = uint32_t(uint64_t(m_Channels) * uint64_t(m_ScriptLength) * 4U);
@@ -209,6 +221,12 @@ AudioKitSound AudioClip::CreateSound()
     if (m_Download != nullptr)
         return CreateSoundFromDownload();
     AudioManager* manager = GetAudioManagerPtr();
+    if (m_MoviePlayback != nullptr)
+    {
+        if (manager == nullptr || m_Channels <= 0 || m_Frequency <= 0)
+            return AudioKitSound();
+        return manager->CreateKitSound(nullptr, GetExInfo(), GetMode(), m_UseHardware);
+    }
     if (m_ExternalStream || m_OwnsForeignSound)
         return m_Sound;
     if (manager == nullptr)
@@ -424,6 +442,43 @@ int AudioClip::ScriptPCMSetPositionCallback(void* userData, unsigned position, u
     if (clip != nullptr && clip->m_ScriptCallbacks && scripting != nullptr)
         scripting->CallClipSetPosition(*clip, int(position));
     return kAudioKitOk;
+}
+
+void AudioClip::InitMovieStream(MoviePlayback* movie)
+{
+    m_MoviePlayback = nullptr;
+    if (movie == nullptr)
+        return;
+    m_ExternalStream = true;
+    m_OpenState = 3;
+    SetMoviePlayback(movie);
+}
+
+void AudioClip::SetMoviePlayback(MoviePlayback* movie)
+{
+    m_MoviePlayback = movie;
+    if (movie == nullptr)
+    {
+        DropAllSounds();
+        return;
+    }
+    m_ExternalStream = true;
+    if (m_Download != nullptr)
+    {
+        m_Download->Release();
+        m_Download = nullptr;
+    }
+    m_Channels = movie->GetMovieAudioChannelCount();
+    m_Frequency = movie->GetMovieAudioRate();
+    m_Format = kAudioKitFormatPcm16;
+    m_Type = kAudioKitTypeRaw;
+    m_BitsPerSample = 16;
+    m_OpenState = 3;
+}
+
+int AudioClip::MoviePCMReadCallback(void* clip, void* data, unsigned bytes)
+{
+    return clip != nullptr ? static_cast<AudioClip*>(clip)->ReadMovieAudio(data, bytes) : kAudioKitErrNotReady;
 }
 
 void AudioClip::InitWSound(AudioKitSound sound)

@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Interfaces/IAudioScripting.h"
+#include "Runtime/Interfaces/IMovieAudio.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -70,9 +71,55 @@ namespace
     };
     AudioScriptFilters s_ScriptFilters;
 
+    // Movies play their sound track through a clip of ours; objects of another class are ignored.
+    class MovieAudio : public IMovieAudio
+    {
+    public:
+        void InitStream(Object& clip, MoviePlayback& playback) override
+        {
+            if (AudioClip* c = dynamic_cast<AudioClip*>(&clip))
+                c->InitMovieStream(&playback);
+        }
+        void SetMoviePlayback(Object& clip, MoviePlayback* playback) override
+        {
+            if (AudioClip* c = dynamic_cast<AudioClip*>(&clip))
+                c->SetMoviePlayback(playback);
+        }
+        MoviePlayback* GetMoviePlayback(Object& clip) override
+        {
+            AudioClip* c = dynamic_cast<AudioClip*>(&clip);
+            return c != nullptr ? c->GetMoviePlayback() : nullptr;
+        }
+        bool ReadyToPlay(Object& clip) override
+        {
+            AudioClip* c = dynamic_cast<AudioClip*>(&clip);
+            return c != nullptr && c->ReadyToPlay();
+        }
+        bool QueueAudioData(Object& clip, const void* data, size_t size) override
+        {
+            AudioClip* c = dynamic_cast<AudioClip*>(&clip);
+            return c != nullptr && c->QueueAudioData(data, size);
+        }
+        void ClearQueue(Object& clip) override
+        {
+            if (AudioClip* c = dynamic_cast<AudioClip*>(&clip))
+                c->ClearQueue();
+        }
+        void PauseSource(Object& source) override
+        {
+            if (AudioSource* s = dynamic_cast<AudioSource*>(&source))
+                s->Pause();
+        }
+    };
+    MovieAudio s_MovieAudio;
+
     const EngineEventBinding kEvents[] = {
         {EngineEvent::SetAudioPause, &SetAudioPause},
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIAudioScriptFilters(&s_ScriptFilters); }},
+        {EngineEvent::InstallServices,
+         [](const EngineEventArgs&) {
+             SetIAudioScriptFilters(&s_ScriptFilters);
+             SetIMovieAudio(&s_MovieAudio);
+         }},
     };
 
     const PlayerLoopStepBinding kLoopSteps[] = {

@@ -12,7 +12,9 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Interfaces/IMovieAudio.h"
 #include "Runtime/Interfaces/IRigidbodyVelocity.h"
+#include "Runtime/Movies/MoviePlayback.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -56,6 +58,48 @@ namespace
     }
 }
 
+// The source's main channel as the movie playing its clip sees it: always the current one, so that the
+// link stays valid while the source lives (an ended channel reads as not playing).
+class AudioSourceMovieChannel : public IAudioChannel
+{
+public:
+    explicit AudioSourceMovieChannel(AudioSource& source) : m_Source(source) {}
+    ~AudioSourceMovieChannel() override {}
+    bool IsPlaying() const override
+    {
+        AudioKitSystem* system = Kit();
+        bool playing = false, paused = false;
+        return system != nullptr && system->ChannelIsPlaying(m_Source.GetMainChannel(), &playing) == kAudioKitOk && playing &&
+               system->ChannelGetPaused(m_Source.GetMainChannel(), &paused) == kAudioKitOk && !paused;
+    }
+    void SetPaused(bool paused) override
+    {
+        if (AudioKitSystem* system = Kit())
+            system->ChannelSetPaused(m_Source.GetMainChannel(), paused);
+    }
+    unsigned GetMode() const override
+    {
+        uint32_t mode = 0;
+        if (AudioKitSystem* system = Kit())
+            system->ChannelGetMode(m_Source.GetMainChannel(), &mode);
+        return mode;
+    }
+    void SetMode(unsigned mode) override
+    {
+        if (AudioKitSystem* system = Kit())
+            system->ChannelSetMode(m_Source.GetMainChannel(), mode);
+    }
+    Object* GetUserData() const override { return &m_Source; }
+
+private:
+    static AudioKitSystem* Kit()
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr ? manager->GetKitSystem() : nullptr;
+    }
+    AudioSource& m_Source;
+};
+
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Node(this), m_ScheduleNode(this), m_PlayOnAwake(true), m_Volume(1.0F), m_Pitch(1.0F), m_Loop(false), m_Mute(false), m_Priority(128),
       m_DopplerLevel(1.0F), m_MinDistance(1.0F), m_MaxDistance(500.0F), m_Pan(0.0F), m_RolloffMode(0), m_BypassEffects(false),
@@ -72,6 +116,10 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
+    if (m_MovieChannel != nullptr)
+        if (AudioClip* clip = m_AudioClip; clip != nullptr && clip->GetMoviePlayback() != nullptr &&
+                                           clip->GetMoviePlayback()->GetAudioChannel() == m_MovieChannel.get())
+            clip->GetMoviePlayback()->SetAudioChannel(nullptr);
     for (OneShot* oneShot : m_OneShots)
         delete oneShot;
     m_OneShots.clear();
@@ -296,8 +344,9 @@ void AudioSource::SetPitch(float pitch)
         ErrorString("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
         return;
     }
-    // Movie clips, which would clamp the pitch to [0, 3], have no sound on this player yet.
     AudioClip* clip = m_AudioClip;
+    if (clip != nullptr && clip->GetMoviePlayback() != nullptr)
+        pitch = Clamp(pitch, 0.0F, 3.0F);
     m_Pitch = pitch;
     if (m_Channel && clip != nullptr)
         ApplyPitch(m_Channel);
@@ -616,6 +665,12 @@ void AudioSource::Play(double delay)
     system->ChannelSetUserData(m_Channel, static_cast<AudioChannelOwner*>(this));
     AssignProps();
     UpdateParameters(m_Channel);
+    if (MoviePlayback* movie = clip->GetMoviePlayback())
+    {
+        if (m_MovieChannel == nullptr)
+            m_MovieChannel = std::make_unique<AudioSourceMovieChannel>(*this);
+        movie->SetAudioChannel(m_MovieChannel.get());
+    }
     system->ChannelSetPosition(m_Channel, m_SamplePosition, kAudioKitTimeUnitPcm);
 
     manager->ScheduleSource(this, delay);
