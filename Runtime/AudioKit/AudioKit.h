@@ -412,6 +412,10 @@ public:
     // A free channel playing the sound from its start, paused or not, in the master group. A stream has
     // one channel: playing it again stops the old one and starts the stream over.
     virtual int PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* channel) = 0;
+    // A free channel whose sound is the unit (a read-callback unit, taken off its group): each block the
+    // unit's callback fills the output's channel layout from silence, until the unit is released. The
+    // channel has no sound handle (ChannelGetCurrentSound answers a null one).
+    virtual int PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel) = 0;
     virtual int ChannelStop(AudioKitChannel channel) = 0;
     virtual int ChannelIsPlaying(AudioKitChannel channel, bool* playing) = 0;
     virtual int ChannelSetPaused(AudioKitChannel channel, bool paused) = 0;

@@ -99,7 +99,8 @@ namespace
     {
         Sample,
         Compressed,
-        Stream
+        Stream,
+        Dsp // a unit played as a channel's sound (PlayDSP)
     };
 
     struct SoundData
@@ -112,6 +113,7 @@ namespace
         std::shared_ptr<ByteSource> source;
         AudioKitCreateInfo info;
         std::shared_ptr<StreamState> stream;
+        uint32_t dspId = 0; // Dsp: the unit
         void* userData = nullptr;
         KitVector<uint8_t> lockBytes; // the locked region's copy while locked
         int64_t lockOffset = -1;      // its first byte, -1 while not locked
@@ -1306,6 +1308,30 @@ namespace
             return kAudioKitOk;
         }
 
+        int PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel) override
+        {
+            if (channel == nullptr)
+                return kAudioKitErrInvalidParam;
+            *channel = AudioKitChannel();
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int index = DSPIndex(dsp);
+            if (index < 0)
+                return Fail(kAudioKitErrInvalidHandle, "PlayDSP");
+            if (m_DSPs[size_t(index)].read == nullptr)
+                return Fail(kAudioKitErrUnsupported, "PlayDSP");
+            Disconnect(index);
+            auto data = KitMakeShared<SoundData>();
+            data->kind = SoundKind::Dsp;
+            data->mode = kAudioKitLoopOff | kAudioKit2D;
+            data->type = kAudioKitTypeUser;
+            data->format = kAudioKitFormatPcmFloat;
+            data->channels = m_OutputChannels;
+            data->bits = 32;
+            data->rate = m_SampleRate;
+            data->lengthFrames = -1;
+            data->dspId = dsp.id;
+            return PlaySoundData(data, 0, paused, channel);
+        }
         int PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* channel) override
         {
             if (channel == nullptr)
@@ -1315,7 +1341,12 @@ namespace
             SoundSlot* slot = FindSound(sound);
             if (slot == nullptr)
                 return Fail(kAudioKitErrInvalidHandle, "PlaySound");
-            std::shared_ptr<SoundData> data = slot->data;
+            return PlaySoundData(slot->data, sound.id, paused, channel);
+        }
+        // Lock held.
+        int PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t soundId, bool paused, AudioKitChannel* channel)
+        {
+            const AudioKitSound sound{soundId};
             if (data->kind == SoundKind::Stream)
             {
                 for (size_t i = 0; i < m_Channels.size(); ++i)
@@ -1368,6 +1399,8 @@ namespace
                 }
                 c.fetch.assign(size_t(1024 * data->channels), 0.0F);
             }
+            if (data->kind == SoundKind::Dsp)
+                c.fetch.assign(size_t(m_BlockFrames) * size_t(data->channels), 0.0F);
             StartFrom(c, 0);
             channel->id = MakeId(uint32_t(index), c.generation);
             return kAudioKitOk;
@@ -2019,6 +2052,33 @@ namespace
                     ++c.fetchPosition;
                     *index = c.readIndex++;
                     return true;
+                case SoundKind::Dsp:
+                {
+                    // The channel ends with the unit, also in the middle of a block it made.
+                    const int d = DSPIndex(AudioKitDSP{s.dspId});
+                    if (d < 0)
+                        return false;
+                    if (c.fetchPosition >= c.fetchCount)
+                    {
+                        // A block of the unit's output over silence.
+                        DSPSlot& unit = m_DSPs[size_t(d)];
+                        std::fill(c.fetch.begin(), c.fetch.end(), 0.0F);
+                        m_DspSilence.assign(c.fetch.size(), 0.0F);
+                        if (!unit.bypass && unit.read != nullptr)
+                        {
+                            AudioKitDSPState state;
+                            state.system = this;
+                            state.dsp.id = s.dspId;
+                            unit.read(&state, m_DspSilence.data(), c.fetch.data(), unsigned(c.fetch.size() / size_t(n)), n, n);
+                        }
+                        c.fetchPosition = 0;
+                        c.fetchCount = int64_t(c.fetch.size()) / n;
+                    }
+                    std::memcpy(frame, &c.fetch[size_t(c.fetchPosition * n)], sizeof(float) * n);
+                    ++c.fetchPosition;
+                    *index = c.readIndex++;
+                    return true;
+                }
                 case SoundKind::Stream:
                 {
                     StreamState& st = *s.stream;
@@ -2613,6 +2673,7 @@ namespace
         std::vector<int> m_BusOrder, m_ChainScratch;
 
         std::map<int, std::shared_ptr<Recording>> m_Recordings; // by capture device
+        KitVector<float> m_DspSilence; // the input of units played as channels
         // The output's last kAudioKitMaxWaveData frames, recorded from the first whole-output read on.
         KitVector<float> m_OutputHistory;
         uint64_t m_OutputHistoryWritten = 0;

@@ -545,3 +545,46 @@ TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
     for (int i = 0; i < 1024; ++i)
         ASSERT_EQ(wave[size_t(i)], mixed[size_t((kBlock + i) * 2 + 1)]) << i;
 }
+
+TEST(AudioKitMixer, APlayedUnitIsAChannelUntilItIsReleased)
+{
+    MixerFixture f;
+    struct Generator
+    {
+        static int Read(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
+        {
+            for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
+                out[i] = in[i] + 0.125F;
+            return kAudioKitOk;
+        }
+    };
+    AudioKitDSPDescription description;
+    description.read = &Generator::Read;
+    AudioKitDSP unit;
+    ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
+    AudioKitChannelGroup master;
+    ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupAddDSP(master, unit), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(f.system->PlayDSP(unit, false, &channel), kAudioKitOk);
+    // Taken off the group it was on.
+    int count = -1;
+    ASSERT_EQ(f.system->ChannelGroupGetNumDSPs(master, &count), kAudioKitOk);
+    EXPECT_EQ(count, 0);
+    AudioKitSound sound{7};
+    ASSERT_EQ(f.system->ChannelGetCurrentSound(channel, &sound), kAudioKitOk);
+    EXPECT_FALSE(sound);
+    ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    ASSERT_EQ(f.system->DSPRelease(unit), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    bool playing = true;
+    EXPECT_EQ(f.system->ChannelIsPlaying(channel, &playing), kAudioKitErrInvalidHandle);
+    AudioKitDSP builtIn;
+    ASSERT_EQ(f.system->CreateDSPByType(kAudioKitDSPEcho, &builtIn), kAudioKitOk);
+    EXPECT_EQ(f.system->PlayDSP(builtIn, false, &channel), kAudioKitErrUnsupported);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(3 * kBlock * 2));
+    EXPECT_EQ(mixed[0], 0.125F);
+    EXPECT_EQ(mixed[size_t(2 * kBlock * 2 - 1)], 0.125F);
+    EXPECT_EQ(mixed.back(), 0.0F);
+}
