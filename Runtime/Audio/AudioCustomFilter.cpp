@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -56,6 +57,11 @@ void AudioCustomFilter::Cleanup()
 {
     if (!m_DSP)
         return;
+    if (AudioSource* source = m_PlayingSource)
+    {
+        m_PlayingSource = nullptr;
+        source->Stop(true);
+    }
     // The release takes the kit's lock, which the mixer holds for the whole block.
     if (AudioKitSystem* system = ScriptFilterKitSystem())
     {

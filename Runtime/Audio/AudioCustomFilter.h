@@ -11,6 +11,7 @@
 
 #include "Runtime/AudioKit/AudioKitHandles.h"
 
+class AudioSource;
 class Object;
 struct AudioKitDSPState;
 
@@ -32,11 +33,15 @@ public:
     // Forgets the unit of a kit that closed (the kit released it).
     void DropUnit() { m_DSP = AudioKitDSP(); }
     Object& GetBehaviour() const { return m_Behaviour; }
+    // The source playing the unit as its own sound (it has no clip), or null; Cleanup stops it.
+    void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
+    AudioSource* GetPlayingSource() const { return m_PlayingSource; }
 
     static int ReadCallback(AudioKitDSPState* state, float* in, float* out, unsigned length, int inChannels, int outChannels);
 
 private:
     Object& m_Behaviour;
     AudioKitDSP m_DSP;
+    AudioSource* m_PlayingSource = nullptr;
     std::atomic<bool> m_Enabled{false};
 };

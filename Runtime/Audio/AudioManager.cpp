@@ -702,6 +702,14 @@ AudioCustomFilter* AudioManager::GetScriptFilter(Object& component) const
     return it != m_ScriptFilters.end() ? it->second.get() : nullptr;
 }
 
+AudioCustomFilter* AudioManager::GetScriptFilterByDSP(AudioKitDSP unit) const
+{
+    for (const auto& [id, filter] : m_ScriptFilters)
+        if (unit && filter->GetDSP() == unit)
+            return filter.get();
+    return nullptr;
+}
+
 void AudioManager::ReleaseScriptFilter(Object& behaviour)
 {
     auto it = m_ScriptFilters.find(behaviour.GetInstanceID());

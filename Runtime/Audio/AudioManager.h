@@ -146,6 +146,8 @@ public:
     // The unit without making one; null when there is none.
     AudioKitDSP GetScriptDSP(Object& component) const;
     AudioCustomFilter* GetScriptFilter(Object& component) const;
+    // The script filter whose unit this is, or null.
+    AudioCustomFilter* GetScriptFilterByDSP(AudioKitDSP unit) const;
     // Releases the behaviour's filter (its unit after the block in progress).
     void ReleaseScriptFilter(Object& behaviour);
 

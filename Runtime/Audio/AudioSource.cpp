@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS(AudioBehaviour, nullptr, nullptr, nullptr)
 NERIN_IMPLEMENT_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, nullptr)
@@ -116,6 +118,7 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
+    ForgetPlayedDSP();
     if (m_MovieChannel != nullptr)
         if (AudioClip* clip = m_AudioClip; clip != nullptr && clip->GetMoviePlayback() != nullptr &&
                                            clip->GetMoviePlayback()->GetAudioChannel() == m_MovieChannel.get())
@@ -590,6 +593,8 @@ void AudioSource::ApplyFilters()
     GetFilterComponents(units, true);
     for (AudioKitDSP unit : units)
     {
+        if (unit == m_PlayedDSP)
+            continue;
         LogKitFailure(system->DSPRemove(unit));
         LogKitFailure(system->ChannelGroupAddDSP(m_WetGroup, unit));
     }
@@ -652,20 +657,45 @@ void AudioSource::Play(double delay)
         Stop(false);
     }
 
-    // Without a clip the source could play its first script filter; no filter units exist in this build,
-    // so there is nothing to play.
     if (clip == nullptr)
-        return;
-    m_Channel = clip->CreateChannel();
-    if (!m_Channel)
-        return;
+    {
+        // Without a clip the source plays its first script filter, in 3D.
+        std::vector<AudioKitDSP> units;
+        if (!GetFilterComponents(units, true))
+            return;
+        AudioCustomFilter* filter = manager->GetScriptFilterByDSP(units[0]);
+        if (filter == nullptr)
+        {
+            Nerin::GameObject* go = GetGameObjectPtr();
+            WarningStringObject(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
+                                       go != nullptr ? go->GetName() : ""),
+                                this);
+            return;
+        }
+        filter->SetPlayingSource(this);
+        m_PlayedDSP = units[0];
+        LogKitFailure(system->DSPRemove(m_PlayedDSP));
+        LogKitFailure(system->PlayDSP(m_PlayedDSP, true, &m_Channel));
+        if (!m_Channel)
+        {
+            ForgetPlayedDSP();
+            return;
+        }
+        LogKitFailure(system->ChannelSetMode(m_Channel, kAudioKit3D));
+    }
+    else
+    {
+        m_Channel = clip->CreateChannel();
+        if (!m_Channel)
+            return;
+    }
 
     system->ChannelSetChannelGroup(m_Channel, m_DryGroup);
     ApplyFilters();
     system->ChannelSetUserData(m_Channel, static_cast<AudioChannelOwner*>(this));
     AssignProps();
     UpdateParameters(m_Channel);
-    if (MoviePlayback* movie = clip->GetMoviePlayback())
+    if (MoviePlayback* movie = clip != nullptr ? clip->GetMoviePlayback() : nullptr)
     {
         if (m_MovieChannel == nullptr)
             m_MovieChannel = std::make_unique<AudioSourceMovieChannel>(*this);
@@ -737,6 +767,7 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_Channel && system != nullptr)
         system->ChannelStop(m_Channel);
     m_Channel = AudioKitChannel();
+    ForgetPlayedDSP();
     if (stopOneShots)
     {
         for (OneShot* oneShot : m_OneShots)
@@ -764,6 +795,7 @@ void AudioSource::Stop(AudioKitChannel channel)
         if (system != nullptr)
             system->ChannelStop(m_Channel);
         m_Channel = AudioKitChannel();
+        ForgetPlayedDSP();
     }
     else
     {
@@ -1062,6 +1094,17 @@ void AudioSource::Deactivate(DeactivateOperation operation)
         return;
     Super::Deactivate(operation);
     TearDownGroups();
+}
+
+void AudioSource::ForgetPlayedDSP()
+{
+    if (!m_PlayedDSP)
+        return;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (AudioCustomFilter* filter = manager != nullptr ? manager->GetScriptFilterByDSP(m_PlayedDSP) : nullptr)
+        if (filter->GetPlayingSource() == this)
+            filter->SetPlayingSource(nullptr);
+    m_PlayedDSP = AudioKitDSP();
 }
 
 void AudioSource::Cleanup()

@@ -232,6 +232,9 @@ private:
     AudioKitChannel m_Channel;
     // What a movie playing the clip sees of the main channel, made on the first play of a movie clip.
     std::unique_ptr<AudioSourceMovieChannel> m_MovieChannel;
+    // The script filter unit the main channel plays when the source has no clip.
+    AudioKitDSP m_PlayedDSP;
+    void ForgetPlayedDSP();
     std::vector<OneShot*> m_OneShots;
     AudioKitChannelGroup m_DryGroup;
     AudioKitChannelGroup m_WetGroup;

@@ -226,6 +226,24 @@ protected:
         return false;
     }
 
+    // After a quarter second of output past `mark`: the left and right values of the first 2048 frames in a
+    // row that repeat one stereo frame other than silence; zeros when there is none.
+    static std::pair<float, float> ConstantFrameAfter(size_t mark)
+    {
+        for (int i = 0; i < 2000 && OutputFloats() < mark + 24000 + 8192; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::vector<float> out = OutputFrom(mark + 8192);
+        int run = 0;
+        for (size_t i = 2; i + 1 < out.size(); i += 2)
+        {
+            const bool same = out[i] == out[i - 2] && out[i + 1] == out[i - 1] && (out[i] != 0.0F || out[i + 1] != 0.0F);
+            run = same ? run + 1 : 0;
+            if (run >= 2048)
+                return {out[i], out[i + 1]};
+        }
+        return {0.0F, 0.0F};
+    }
+
     static std::string s_Folder;
     AudioManager* m_Manager = nullptr;
 };
@@ -266,6 +284,26 @@ TEST_F(AudioScriptFilterOutput, TheScriptsBlockReachesTheOutputAndFailuresPassIt
     const int afterDestroy = CallScriptInt("AudioScriptFilters", "Calls");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(afterDestroy, CallScriptInt("AudioScriptFilters", "Calls"));
+}
+
+TEST_F(AudioScriptFilterOutput, ASourceWithoutClipPlaysItsScriptFilterInThreeD)
+{
+    bool throwing = false;
+    CallScript("ConstantFilter", "Reset", {&throwing});
+    LogCapture log;
+    MonoObject* go = CallScript("AudioScriptFilters", "MakeClipless");
+    ASSERT_NE(nullptr, go);
+    EXPECT_TRUE(CallScriptBool("AudioScriptFilters", "IsPlaying", {go}));
+    // The listener stands on the source, so both of the unit's channels are panned ahead, each at cos 45°
+    // into both speakers: 0.25 × 2 × cos 45° on each side (a 2D play would give 0.25).
+    const std::pair<float, float> frame = ConstantFrameAfter(OutputFloats());
+    EXPECT_NEAR(0.25F * std::sqrt(2.0F), frame.first, 1e-5F);
+    EXPECT_NEAR(0.25F * std::sqrt(2.0F), frame.second, 1e-5F);
+    EXPECT_GT(CallScriptInt("AudioScriptFilters", "Calls"), 0);
+    // Destroying the game object removes the filter, which stops the source first.
+    DestroyObjectHighLevel(static_cast<Object*>(Object::IDToPointerNoThreadCheck(GetInstanceIDFromScriptingWrapper(go))));
+    EXPECT_TRUE(HeardAfter(OutputFloats(), 0.0F));
+    EXPECT_EQ(0u, log.Messages().size());
 }
 
 TEST_F(AudioScriptFilterOutput, AKitRestartMakesNewUnitsForScriptFilters)

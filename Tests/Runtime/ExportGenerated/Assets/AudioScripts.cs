@@ -371,6 +371,16 @@ public static class AudioScriptFilters
         source.Play();
         return go;
     }
+    // A source without a clip playing its ConstantFilter as its sound.
+    public static GameObject MakeClipless()
+    {
+        GameObject go = new GameObject("generator");
+        AudioSource source = go.AddComponent<AudioSource>();
+        go.AddComponent<ConstantFilter>();
+        source.Play();
+        return go;
+    }
+    public static bool IsPlaying(GameObject go) { return go.GetComponent<AudioSource>().isPlaying; }
     public static void Replay(GameObject go) { go.GetComponent<AudioSource>().Play(); }
     public static void SetThrow(bool throwing) { ConstantFilter.Throw = throwing; }
     public static void SetEnabled(GameObject go, bool enabled) { go.GetComponent<ConstantFilter>().enabled = enabled; }
