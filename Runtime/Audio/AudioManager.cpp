@@ -666,8 +666,7 @@ IAudioScripting* AudioManager::GetScriptBufferManager()
         int blocks = 0, rate = 0, outputChannels = 0, inputChannels = 0;
         m_System->GetDSPBufferSize(&blockFrames, &blocks);
         m_System->GetSoftwareFormat(&rate, &outputChannels, &inputChannels);
-        scripting->CreateScriptBuffers(4096, size_t(blockFrames) * size_t(std::max(outputChannels, inputChannels)));
-        m_ScriptBuffersMade = true;
+        m_ScriptBuffersMade = scripting->CreateScriptBuffers(4096, size_t(blockFrames) * size_t(std::max(outputChannels, inputChannels)));
     }
     return scripting;
 }

@@ -22,8 +22,9 @@ class IAudioScripting
 public:
     virtual ~IAudioScripting() {}
     // Main thread: makes the pool's PCM read array and DSP filter array with room for that many floats
-    // (again after ReleaseScriptBuffers); nothing while they exist.
-    virtual void CreateScriptBuffers(size_t pcmCapacity, size_t dspCapacity) = 0;
+    // (again after ReleaseScriptBuffers); nothing while they exist. False while the script runtime has
+    // no domain to make them in (a later call tries again).
+    virtual bool CreateScriptBuffers(size_t pcmCapacity, size_t dspCapacity) = 0;
     // Main thread, with no callback running: frees the pool.
     virtual void ReleaseScriptBuffers() = 0;
     // Main thread: whether the clip has a script object whose reader and position methods resolve.

@@ -94,15 +94,16 @@ namespace
     class AudioScripting : public IAudioScripting
     {
     public:
-        void CreateScriptBuffers(size_t pcmCapacity, size_t dspCapacity) override
+        bool CreateScriptBuffers(size_t pcmCapacity, size_t dspCapacity) override
         {
             if (GetScriptingRootDomain() == nullptr)
-                return;
+                return false;
             if (m_PCMRead.array == nullptr)
                 m_PCMRead.Make(pcmCapacity);
             Mutex::AutoLock lock(m_FilterMutex);
             if (m_DSPFilter.array == nullptr)
                 m_DSPFilter.Make(dspCapacity);
+            return true;
         }
         void ReleaseScriptBuffers() override
         {
