@@ -7,8 +7,10 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/AudioKit/AudioKit.h"
+#include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Interfaces/IDownloadStream.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Movies/MoviePlayback.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -64,6 +66,8 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
 AudioClip::~AudioClip()
 {
     DropAllSounds();
+    if (m_MoviePlayback != nullptr && m_MoviePlayback->GetMovieAudioClip() == this)
+        m_MoviePlayback->SetMovieAudioClip(nullptr);
     if (m_Download != nullptr)
         m_Download->Release();
 }
@@ -148,6 +152,14 @@ bool AudioClip::IsFormatSupportedByPlatform(const std::string& extension)
 
 uint32_t AudioClip::GetMode() const
 {
+    if (m_ScriptGenerated)
+        return kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKit3DCustomRolloff | kAudioKitOpenUser |
+               (m_ScriptStream ? kAudioKitCreateStream : kAudioKitCreateSample);
+    if (m_OwnsForeignSound)
+        return kAudioKitLoopNormal | kAudioKit2D | kAudioKitSoftware | kAudioKitOpenUser | kAudioKitCreateSample;
+    if (m_MoviePlayback != nullptr)
+        return kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKit3DCustomRolloff | kAudioKitOpenUser |
+               kAudioKitCreateStream;
     if (m_Download != nullptr)
     {
         uint32_t mode = kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKit3DCustomRolloff |
@@ -180,6 +192,19 @@ AudioKitCreateInfo AudioClip::GetExInfo() const
     info.format = m_Format;
     info.suggestedSoundType = m_Type;
     info.userData = const_cast<AudioClip*>(this);
+    if (m_MoviePlayback != nullptr)
+    {
+        info.length = 0;
+        info.pcmRead = &MoviePCMReadCallback;
+        return info;
+    }
+    if (m_ScriptGenerated)
+    {
+        info.length = uint32_t(uint64_t(m_Channels) * uint64_t(m_ScriptLength) * 4U);
+        info.pcmRead = &ScriptPCMReadCallback;
+        info.pcmSetPosition = &ScriptPCMSetPositionCallback;
+        return info;
+    }
     if (!m_StreamingInfo.path.empty())
     {
         info.length = m_StreamingInfo.size;
@@ -196,11 +221,24 @@ AudioKitSound AudioClip::CreateSound()
     if (m_Download != nullptr)
         return CreateSoundFromDownload();
     AudioManager* manager = GetAudioManagerPtr();
-    if (m_ExternalStream)
+    if (m_MoviePlayback != nullptr)
+    {
+        if (manager == nullptr || m_Channels <= 0 || m_Frequency <= 0)
+            return AudioKitSound();
+        return manager->CreateKitSound(nullptr, GetExInfo(), GetMode(), m_UseHardware);
+    }
+    if (m_ExternalStream || m_OwnsForeignSound)
         return m_Sound;
     if (manager == nullptr)
         return AudioKitSound();
     const uint32_t mode = GetMode();
+    if (m_ScriptGenerated)
+    {
+        // The reader may run before the kit answers: it fills the sound being made.
+        manager->GetScriptBufferManager();
+        m_Sound = manager->CreateKitSound(nullptr, GetExInfo(), mode, m_UseHardware);
+        return m_Sound;
+    }
     if (!m_StreamingInfo.path.empty())
     {
         m_Sound = manager->CreateKitSound(m_StreamingInfo.path.c_str(), GetExInfo(), mode, m_UseHardware);
@@ -344,7 +382,10 @@ bool AudioClip::ReadyToPlay()
 
 void AudioClip::Reload()
 {
-    if (!m_AudioData.empty() || !m_StreamingInfo.path.empty() || m_Download != nullptr)
+    // A recording's buffer went with the closed kit.
+    if (m_OwnsForeignSound)
+        return;
+    if (!m_AudioData.empty() || !m_StreamingInfo.path.empty() || m_Download != nullptr || m_ScriptGenerated)
     {
         LoadSound();
         return;
@@ -354,6 +395,103 @@ void AudioClip::Reload()
 }
 
 void AudioClip::Cleanup() { DropAllSounds(); }
+
+bool AudioClip::CreateUserSound(const std::string& name, int lengthSamples, int channels, int frequency, bool threeD, bool stream)
+{
+    DropAllSounds();
+    m_ScriptGenerated = true;
+    m_OwnsForeignSound = false;
+    m_ScriptLength = lengthSamples;
+    m_ScriptStream = stream;
+    m_Channels = int16_t(channels);
+    m_Frequency = frequency;
+    m_3D = threeD;
+    m_Format = kAudioKitFormatPcmFloat;
+    m_Type = kAudioKitTypeUser;
+    m_BitsPerSample = 32;
+    SetName(name.c_str());
+    CreateScriptCallback();
+    if (uint64_t(std::max(m_Channels, 0)) * uint64_t(std::max(lengthSamples, 0)) * 4U > uint64_t(UINT32_MAX))
+    {
+        ErrorStringObject(Format("The audio clip '%s' of %d samples and %d channels is too long: it has no sound.", GetName(), lengthSamples, channels), this);
+        return true;
+    }
+    LoadSound();
+    return true;
+}
+
+void AudioClip::CreateScriptCallback()
+{
+    IAudioScripting* scripting = GetIAudioScripting();
+    m_ScriptCallbacks = scripting != nullptr && scripting->HasClipCallbacks(*this);
+}
+
+int AudioClip::ScriptPCMReadCallback(void* userData, void* data, unsigned bytes)
+{
+    auto* clip = static_cast<AudioClip*>(userData);
+    IAudioScripting* scripting = GetIAudioScripting();
+    if (clip != nullptr && clip->m_ScriptCallbacks && scripting != nullptr)
+        scripting->CallClipReader(*clip, static_cast<float*>(data), bytes / sizeof(float));
+    return kAudioKitOk;
+}
+
+int AudioClip::ScriptPCMSetPositionCallback(void* userData, unsigned position, uint32_t)
+{
+    auto* clip = static_cast<AudioClip*>(userData);
+    IAudioScripting* scripting = GetIAudioScripting();
+    if (clip != nullptr && clip->m_ScriptCallbacks && scripting != nullptr)
+        scripting->CallClipSetPosition(*clip, int(position));
+    return kAudioKitOk;
+}
+
+void AudioClip::InitMovieStream(MoviePlayback* movie)
+{
+    m_MoviePlayback = nullptr;
+    if (movie == nullptr)
+        return;
+    m_ExternalStream = true;
+    m_OpenState = 3;
+    SetMoviePlayback(movie);
+}
+
+void AudioClip::SetMoviePlayback(MoviePlayback* movie)
+{
+    m_MoviePlayback = movie;
+    if (movie == nullptr)
+    {
+        DropAllSounds();
+        return;
+    }
+    m_ExternalStream = true;
+    if (m_Download != nullptr)
+    {
+        m_Download->Release();
+        m_Download = nullptr;
+    }
+    m_Channels = movie->GetMovieAudioChannelCount();
+    m_Frequency = movie->GetMovieAudioRate();
+    m_Format = kAudioKitFormatPcm16;
+    m_Type = kAudioKitTypeRaw;
+    m_BitsPerSample = 16;
+    m_OpenState = 3;
+}
+
+int AudioClip::MoviePCMReadCallback(void* clip, void* data, unsigned bytes)
+{
+    return clip != nullptr ? static_cast<AudioClip*>(clip)->ReadMovieAudio(data, bytes) : kAudioKitErrNotReady;
+}
+
+void AudioClip::InitWSound(AudioKitSound sound)
+{
+    DropAllSounds();
+    m_OwnsForeignSound = true;
+    m_ScriptGenerated = false;
+    m_Sound = sound;
+    m_OpenState = 0;
+    m_Format = 0;
+    m_Type = 0;
+    ReadSoundProperties();
+}
 
 void AudioClip::ReleaseSound()
 {

@@ -9,8 +9,11 @@
 // sounds when it closes the kit and reloads them when it restarts it. LoadSound may run on the loading
 // thread (AwakeFromLoadThreaded); everything else runs on the main thread. A clip fed by a download
 // (InitStream) holds a reference to it and gets its sound once the download has completed, from a copy of
-// its bytes: this player's kit reads no download while it still arrives. Clips fed by a movie or a script
-// reader have no sound on this player yet (CreateSound answers null for them).
+// its bytes: this player's kit reads no download while it still arrives. Clips fed by a movie have no
+// sound until the movie attaches its sound track (SetMoviePlayback): then it is an endless 16-bit user
+// stream that the kit reads from the movie queue, silent while the queue holds too little. A script-generated clip (CreateUserSound) is a float user sound whose samples
+// come from its script's reader: once, when the sound is made, or on the kit's stream thread while a
+// streamed one plays. A recording's clip holds the kit sound the recording writes into (InitWSound).
 
 #include <cstdint>
 #include <cstring>
@@ -29,6 +32,7 @@
 
 struct AudioKitCreateInfo;
 class IDownloadStream;
+class MoviePlayback;
 
 class AudioClip : public NamedObject
 {
@@ -78,6 +82,25 @@ public:
     IDownloadStream* GetDownload() const { return m_Download; }
     bool IsRealtime() const { return m_Realtime; }
     void Set3D(bool threeD) { m_3D = threeD; }
+
+    // Makes the clip script-generated: `lengthSamples` frames of `channels` floats at `frequency`, read
+    // through the clip's script reader and position callbacks, streamed or made whole at once. True.
+    bool CreateUserSound(const std::string& name, int lengthSamples, int channels, int frequency, bool threeD, bool stream);
+    // Resolves the script callbacks against the clip's script object.
+    void CreateScriptCallback();
+    bool IsScriptGenerated() const { return m_ScriptGenerated; }
+    // The kit's callbacks of a script-generated clip (kit threads); kAudioKitOk always.
+    static int ScriptPCMReadCallback(void* clip, void* data, unsigned bytes);
+    static int ScriptPCMSetPositionCallback(void* clip, unsigned position, uint32_t timeUnit);
+    // Movie clips. InitMovieStream makes the clip wait for the movie's sound track (it has no sound before
+    // SetMoviePlayback); SetMoviePlayback takes the track's channels and rate, 16-bit PCM, and null detaches.
+    void InitMovieStream(MoviePlayback* movie);
+    void SetMoviePlayback(MoviePlayback* movie);
+    MoviePlayback* GetMoviePlayback() const { return m_MoviePlayback; }
+    static int MoviePCMReadCallback(void* clip, void* data, unsigned bytes);
+
+    // Takes over a kit sound made elsewhere (a recording's buffer) as the clip's one sound.
+    void InitWSound(AudioKitSound sound);
 
     // Copies the bytes, stores the settings, then LoadSound.
     bool SetAudioData(const uint8_t* bytes, size_t size, bool threeD, bool hardware, int streamMode, bool external, int type, int format);
@@ -148,6 +171,12 @@ private:
     AudioKitSound m_Sound;
     int m_OpenState;
     std::vector<std::pair<AudioKitSound, AudioKitChannel>> m_StreamCache;
+    MoviePlayback* m_MoviePlayback = nullptr;
+    bool m_ScriptGenerated = false;
+    bool m_ScriptStream = false;
+    bool m_ScriptCallbacks = false;
+    int m_ScriptLength = 0;
+    bool m_OwnsForeignSound = false;
     std::recursive_mutex m_QueueMutex;
     std::vector<uint8_t> m_MovieAudioQueue;
 };

@@ -43,13 +43,11 @@ void AudioListener::ApplyFilters()
     if (system == nullptr || go == nullptr)
         return;
     const AudioKitChannelGroup group = manager->GetChannelGroup(AudioManager::kGroupFXIgnoreVolume);
-    // Script filters would contribute their units here; this player's scripts have none.
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
         Nerin::Component& component = go->GetComponentAtIndex(i);
-        if (!component.IsDerivedFrom(ClassID(AudioFilter)))
-            continue;
-        const AudioKitDSP unit = static_cast<AudioFilter&>(component).GetDSP();
+        const AudioKitDSP unit = component.IsDerivedFrom(ClassID(AudioFilter)) ? static_cast<AudioFilter&>(component).GetDSP()
+                                                                              : manager->GetOrCreateScriptDSP(component);
         if (!unit)
             continue;
         LogKitFailure(system->DSPRemove(unit));

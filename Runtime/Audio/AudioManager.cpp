@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioRolloff.h"
@@ -13,6 +14,8 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Player/UserAuthorizationManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/Argv.h"
@@ -199,6 +202,12 @@ void AudioManager::CloseKit()
         for (AudioClip* clip : FindAll<AudioClip>())
             clip->Cleanup();
         m_System->Close();
+        // Wherever they were connected, script filters' units went with the kit.
+        for (auto& [id, filter] : m_ScriptFilters)
+            filter->DropUnit();
+        if (m_ScriptBuffersMade && GetIAudioScripting() != nullptr)
+            GetIAudioScripting()->ReleaseScriptBuffers();
+        m_ScriptBuffersMade = false;
     }
 }
 
@@ -640,10 +649,74 @@ PPtr<AudioClip> AudioManager::StartRecord(int deviceID, bool loop, int lengthSec
         m_System->SoundRelease(sound);
         return PPtr<AudioClip>();
     }
-    // Clips cannot hold a recording buffer yet; the kit refuses to record before this is reached.
-    m_System->RecordStop(deviceID);
-    m_System->SoundRelease(sound);
-    return PPtr<AudioClip>();
+    AudioClip* clip = NERIN_NEW(AudioClip, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
+    Object::AllocateAndAssignInstanceID(clip);
+    clip->Reset();
+    clip->InitWSound(sound);
+    clip->SetName("Microphone");
+    return PPtr<AudioClip>(clip);
+}
+
+IAudioScripting* AudioManager::GetScriptBufferManager()
+{
+    IAudioScripting* scripting = GetIAudioScripting();
+    if (scripting != nullptr && !m_ScriptBuffersMade && m_System != nullptr)
+    {
+        unsigned blockFrames = 0;
+        int blocks = 0, rate = 0, outputChannels = 0, inputChannels = 0;
+        m_System->GetDSPBufferSize(&blockFrames, &blocks);
+        m_System->GetSoftwareFormat(&rate, &outputChannels, &inputChannels);
+        m_ScriptBuffersMade = scripting->CreateScriptBuffers(4096, size_t(blockFrames) * size_t(std::max(outputChannels, inputChannels)));
+    }
+    return scripting;
+}
+
+AudioKitDSP AudioManager::GetOrCreateScriptDSP(Object& component)
+{
+    IAudioScripting* scripting = GetScriptBufferManager();
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    if (scripting == nullptr || behaviour == nullptr || m_System == nullptr || !scripting->HasAudioFilter(component))
+        return AudioKitDSP();
+    auto it = m_ScriptFilters.find(component.GetInstanceID());
+    if (it == m_ScriptFilters.end())
+    {
+        if (!behaviour->IsActive())
+            return AudioKitDSP();
+        it = m_ScriptFilters.emplace(component.GetInstanceID(), std::make_unique<AudioCustomFilter>(component)).first;
+    }
+    AudioCustomFilter& filter = *it->second;
+    filter.SetEnabled(behaviour->GetEnabled() && behaviour->IsActive());
+    return filter.GetOrCreateDSP();
+}
+
+AudioKitDSP AudioManager::GetScriptDSP(Object& component) const
+{
+    AudioCustomFilter* filter = GetScriptFilter(component);
+    return filter != nullptr ? filter->GetDSP() : AudioKitDSP();
+}
+
+AudioCustomFilter* AudioManager::GetScriptFilter(Object& component) const
+{
+    auto it = m_ScriptFilters.find(component.GetInstanceID());
+    return it != m_ScriptFilters.end() ? it->second.get() : nullptr;
+}
+
+AudioCustomFilter* AudioManager::GetScriptFilterByDSP(AudioKitDSP unit) const
+{
+    for (const auto& [id, filter] : m_ScriptFilters)
+        if (unit && filter->GetDSP() == unit)
+            return filter.get();
+    return nullptr;
+}
+
+void AudioManager::ReleaseScriptFilter(Object& behaviour)
+{
+    auto it = m_ScriptFilters.find(behaviour.GetInstanceID());
+    if (it == m_ScriptFilters.end())
+        return;
+    std::unique_ptr<AudioCustomFilter> filter = std::move(it->second);
+    m_ScriptFilters.erase(it);
+    filter.reset();
 }
 
 void AudioManager::EndRecord(int deviceID)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
+class IAudioScripting;
 class AudioClip;
+class AudioCustomFilter;
 class AudioKitSystem;
 class AudioListener;
 class AudioReverbZone;
@@ -133,6 +136,21 @@ public:
     // The first format the capability bits offer (PCM16, 8, 24, 32, float), else PCM16.
     static void CapsToSoundFormat(uint32_t caps, int* format, int* bytesPerSample);
 
+    // The script runtime's side of script clips and filters, its pooled arrays (4096 floats for readers;
+    // the DSP block of the widest channel layout for filters) made on first use and freed when the kit
+    // closes; null while no script runtime is installed. Main thread.
+    IAudioScripting* GetScriptBufferManager();
+    // The filter unit of a script behaviour with a filter method on an active game object, made on first
+    // use (bypassed while the behaviour is disabled); null for any other component.
+    AudioKitDSP GetOrCreateScriptDSP(Object& component);
+    // The unit without making one; null when there is none.
+    AudioKitDSP GetScriptDSP(Object& component) const;
+    AudioCustomFilter* GetScriptFilter(Object& component) const;
+    // The script filter whose unit this is, or null.
+    AudioCustomFilter* GetScriptFilterByDSP(AudioKitDSP unit) const;
+    // Releases the behaviour's filter (its unit after the block in progress).
+    void ReleaseScriptFilter(Object& behaviour);
+
     // The kit system, null before the first start.
     AudioKitSystem* GetKitSystem() const { return m_System; }
     AudioKitChannelGroup GetChannelGroup(ChannelGroupSlot slot) const { return m_Groups[slot]; }
@@ -172,6 +190,8 @@ private:
     std::string m_LastErrorString;
     int m_LastKitResult;
     std::map<std::string, int> m_MicrophoneNameToID;
+    bool m_ScriptBuffersMade = false;
+    std::map<int, std::unique_ptr<AudioCustomFilter>> m_ScriptFilters; // by the behaviour's instance ID
 };
 
 // The names of the recording devices as the kit reports them, made unique in order: a name already

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Interfaces/IAudioScripting.h"
+#include "Runtime/Interfaces/IMovieAudio.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
@@ -47,8 +50,76 @@ namespace
             manager->SetPause(args.flag);
     }
 
+    class AudioScriptFilters : public IAudioScriptFilters
+    {
+    public:
+        void SetScriptFilterEnabled(Object& behaviour, bool enabled) override
+        {
+            AudioManager* manager = GetAudioManagerPtr();
+            if (manager == nullptr)
+                return;
+            if (enabled)
+                manager->GetOrCreateScriptDSP(behaviour);
+            else if (AudioCustomFilter* filter = manager->GetScriptFilter(behaviour))
+                filter->SetEnabled(false);
+        }
+        void ReleaseScriptFilter(Object& behaviour) override
+        {
+            if (AudioManager* manager = GetAudioManagerPtr())
+                manager->ReleaseScriptFilter(behaviour);
+        }
+    };
+    AudioScriptFilters s_ScriptFilters;
+
+    // Movies play their sound track through a clip of ours; objects of another class are ignored.
+    class MovieAudio : public IMovieAudio
+    {
+    public:
+        void InitStream(Object& clip, MoviePlayback& playback) override
+        {
+            if (AudioClip* c = dynamic_cast<AudioClip*>(&clip))
+                c->InitMovieStream(&playback);
+        }
+        void SetMoviePlayback(Object& clip, MoviePlayback* playback) override
+        {
+            if (AudioClip* c = dynamic_cast<AudioClip*>(&clip))
+                c->SetMoviePlayback(playback);
+        }
+        MoviePlayback* GetMoviePlayback(Object& clip) override
+        {
+            AudioClip* c = dynamic_cast<AudioClip*>(&clip);
+            return c != nullptr ? c->GetMoviePlayback() : nullptr;
+        }
+        bool ReadyToPlay(Object& clip) override
+        {
+            AudioClip* c = dynamic_cast<AudioClip*>(&clip);
+            return c != nullptr && c->ReadyToPlay();
+        }
+        bool QueueAudioData(Object& clip, const void* data, size_t size) override
+        {
+            AudioClip* c = dynamic_cast<AudioClip*>(&clip);
+            return c != nullptr && c->QueueAudioData(data, size);
+        }
+        void ClearQueue(Object& clip) override
+        {
+            if (AudioClip* c = dynamic_cast<AudioClip*>(&clip))
+                c->ClearQueue();
+        }
+        void PauseSource(Object& source) override
+        {
+            if (AudioSource* s = dynamic_cast<AudioSource*>(&source))
+                s->Pause();
+        }
+    };
+    MovieAudio s_MovieAudio;
+
     const EngineEventBinding kEvents[] = {
         {EngineEvent::SetAudioPause, &SetAudioPause},
+        {EngineEvent::InstallServices,
+         [](const EngineEventArgs&) {
+             SetIAudioScriptFilters(&s_ScriptFilters);
+             SetIMovieAudio(&s_MovieAudio);
+         }},
     };
 
     const PlayerLoopStepBinding kLoopSteps[] = {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -12,11 +13,14 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Interfaces/IMovieAudio.h"
 #include "Runtime/Interfaces/IRigidbodyVelocity.h"
+#include "Runtime/Movies/MoviePlayback.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS(AudioBehaviour, nullptr, nullptr, nullptr)
 NERIN_IMPLEMENT_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, nullptr)
@@ -56,6 +60,48 @@ namespace
     }
 }
 
+// The source's main channel as the movie playing its clip sees it: always the current one, so that the
+// link stays valid while the source lives (an ended channel reads as not playing).
+class AudioSourceMovieChannel : public IAudioChannel
+{
+public:
+    explicit AudioSourceMovieChannel(AudioSource& source) : m_Source(source) {}
+    ~AudioSourceMovieChannel() override {}
+    bool IsPlaying() const override
+    {
+        AudioKitSystem* system = Kit();
+        bool playing = false, paused = false;
+        return system != nullptr && system->ChannelIsPlaying(m_Source.GetMainChannel(), &playing) == kAudioKitOk && playing &&
+               system->ChannelGetPaused(m_Source.GetMainChannel(), &paused) == kAudioKitOk && !paused;
+    }
+    void SetPaused(bool paused) override
+    {
+        if (AudioKitSystem* system = Kit())
+            system->ChannelSetPaused(m_Source.GetMainChannel(), paused);
+    }
+    unsigned GetMode() const override
+    {
+        uint32_t mode = 0;
+        if (AudioKitSystem* system = Kit())
+            system->ChannelGetMode(m_Source.GetMainChannel(), &mode);
+        return mode;
+    }
+    void SetMode(unsigned mode) override
+    {
+        if (AudioKitSystem* system = Kit())
+            system->ChannelSetMode(m_Source.GetMainChannel(), mode);
+    }
+    Object* GetUserData() const override { return &m_Source; }
+
+private:
+    static AudioKitSystem* Kit()
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr ? manager->GetKitSystem() : nullptr;
+    }
+    AudioSource& m_Source;
+};
+
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Node(this), m_ScheduleNode(this), m_PlayOnAwake(true), m_Volume(1.0F), m_Pitch(1.0F), m_Loop(false), m_Mute(false), m_Priority(128),
       m_DopplerLevel(1.0F), m_MinDistance(1.0F), m_MaxDistance(500.0F), m_Pan(0.0F), m_RolloffMode(0), m_BypassEffects(false),
@@ -72,6 +118,11 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
+    ForgetPlayedDSP();
+    if (m_MovieChannel != nullptr)
+        if (AudioClip* clip = m_AudioClip; clip != nullptr && clip->GetMoviePlayback() != nullptr &&
+                                           clip->GetMoviePlayback()->GetAudioChannel() == m_MovieChannel.get())
+            clip->GetMoviePlayback()->SetAudioChannel(nullptr);
     for (OneShot* oneShot : m_OneShots)
         delete oneShot;
     m_OneShots.clear();
@@ -296,8 +347,9 @@ void AudioSource::SetPitch(float pitch)
         ErrorString("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
         return;
     }
-    // Movie clips, which would clamp the pitch to [0, 3], have no sound on this player yet.
     AudioClip* clip = m_AudioClip;
+    if (clip != nullptr && clip->GetMoviePlayback() != nullptr)
+        pitch = Clamp(pitch, 0.0F, 3.0F);
     m_Pitch = pitch;
     if (m_Channel && clip != nullptr)
         ApplyPitch(m_Channel);
@@ -512,18 +564,20 @@ void AudioSource::TearDownGroups()
     m_WetGroup = AudioKitChannelGroup();
 }
 
-bool AudioSource::GetFilterComponents(std::vector<AudioKitDSP>& units, bool)
+bool AudioSource::GetFilterComponents(std::vector<AudioKitDSP>& units, bool create)
 {
     Nerin::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return false;
-    // Script filters would contribute their units here; this player's scripts have none.
+    AudioManager* manager = GetAudioManagerPtr();
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
         Nerin::Component& component = go->GetComponentAtIndex(i);
-        if (!component.IsDerivedFrom(ClassID(AudioFilter)))
-            continue;
-        const AudioKitDSP unit = static_cast<AudioFilter&>(component).GetDSP();
+        AudioKitDSP unit;
+        if (component.IsDerivedFrom(ClassID(AudioFilter)))
+            unit = static_cast<AudioFilter&>(component).GetDSP();
+        else if (manager != nullptr)
+            unit = create ? manager->GetOrCreateScriptDSP(component) : manager->GetScriptDSP(component);
         if (unit)
             units.push_back(unit);
     }
@@ -539,6 +593,8 @@ void AudioSource::ApplyFilters()
     GetFilterComponents(units, true);
     for (AudioKitDSP unit : units)
     {
+        if (unit == m_PlayedDSP)
+            continue;
         LogKitFailure(system->DSPRemove(unit));
         LogKitFailure(system->ChannelGroupAddDSP(m_WetGroup, unit));
     }
@@ -601,19 +657,50 @@ void AudioSource::Play(double delay)
         Stop(false);
     }
 
-    // Without a clip the source could play its first script filter; no filter units exist in this build,
-    // so there is nothing to play.
     if (clip == nullptr)
-        return;
-    m_Channel = clip->CreateChannel();
-    if (!m_Channel)
-        return;
+    {
+        // Without a clip the source plays its first script filter, in 3D.
+        std::vector<AudioKitDSP> units;
+        if (!GetFilterComponents(units, true))
+            return;
+        AudioCustomFilter* filter = manager->GetScriptFilterByDSP(units[0]);
+        if (filter == nullptr)
+        {
+            Nerin::GameObject* go = GetGameObjectPtr();
+            WarningStringObject(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
+                                       go != nullptr ? go->GetName() : ""),
+                                this);
+            return;
+        }
+        filter->SetPlayingSource(this);
+        m_PlayedDSP = units[0];
+        LogKitFailure(system->DSPRemove(m_PlayedDSP));
+        LogKitFailure(system->PlayDSP(m_PlayedDSP, true, &m_Channel));
+        if (!m_Channel)
+        {
+            ForgetPlayedDSP();
+            return;
+        }
+        LogKitFailure(system->ChannelSetMode(m_Channel, kAudioKit3D));
+    }
+    else
+    {
+        m_Channel = clip->CreateChannel();
+        if (!m_Channel)
+            return;
+    }
 
     system->ChannelSetChannelGroup(m_Channel, m_DryGroup);
     ApplyFilters();
     system->ChannelSetUserData(m_Channel, static_cast<AudioChannelOwner*>(this));
     AssignProps();
     UpdateParameters(m_Channel);
+    if (MoviePlayback* movie = clip != nullptr ? clip->GetMoviePlayback() : nullptr)
+    {
+        if (m_MovieChannel == nullptr)
+            m_MovieChannel = std::make_unique<AudioSourceMovieChannel>(*this);
+        movie->SetAudioChannel(m_MovieChannel.get());
+    }
     system->ChannelSetPosition(m_Channel, m_SamplePosition, kAudioKitTimeUnitPcm);
 
     manager->ScheduleSource(this, delay);
@@ -680,6 +767,7 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_Channel && system != nullptr)
         system->ChannelStop(m_Channel);
     m_Channel = AudioKitChannel();
+    ForgetPlayedDSP();
     if (stopOneShots)
     {
         for (OneShot* oneShot : m_OneShots)
@@ -707,6 +795,7 @@ void AudioSource::Stop(AudioKitChannel channel)
         if (system != nullptr)
             system->ChannelStop(m_Channel);
         m_Channel = AudioKitChannel();
+        ForgetPlayedDSP();
     }
     else
     {
@@ -1005,6 +1094,17 @@ void AudioSource::Deactivate(DeactivateOperation operation)
         return;
     Super::Deactivate(operation);
     TearDownGroups();
+}
+
+void AudioSource::ForgetPlayedDSP()
+{
+    if (!m_PlayedDSP)
+        return;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (AudioCustomFilter* filter = manager != nullptr ? manager->GetScriptFilterByDSP(m_PlayedDSP) : nullptr)
+        if (filter->GetPlayingSource() == this)
+            filter->SetPlayingSource(nullptr);
+    m_PlayedDSP = AudioKitDSP();
 }
 
 void AudioSource::Cleanup()

@@ -10,6 +10,7 @@
 // thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Animation/AnimationCurve.h"
@@ -23,6 +24,7 @@
 class AudioClip;
 class AudioSource;
 class AudioKitSystem;
+class AudioSourceMovieChannel;
 
 class AudioBehaviour : public Behaviour
 {
@@ -228,6 +230,11 @@ private:
     Vector3f m_Velocity;
 
     AudioKitChannel m_Channel;
+    // What a movie playing the clip sees of the main channel, made on the first play of a movie clip.
+    std::unique_ptr<AudioSourceMovieChannel> m_MovieChannel;
+    // The script filter unit the main channel plays when the source has no clip.
+    AudioKitDSP m_PlayedDSP;
+    void ForgetPlayedDSP();
     std::vector<OneShot*> m_OneShots;
     AudioKitChannelGroup m_DryGroup;
     AudioKitChannelGroup m_WetGroup;

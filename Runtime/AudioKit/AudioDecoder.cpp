@@ -114,7 +114,7 @@ namespace
             return true;
         }
 
-    private:
+    protected:
         void Convert(const uint8_t* in, float* out, int64_t count) const
         {
             for (int64_t i = 0; i < count; ++i)
@@ -155,6 +155,57 @@ namespace
         bool m_BigEndian;
         bool m_Unsigned8;
         int64_t m_Frame = 0;
+    };
+
+    // A user sound's samples come from its read callback, its restarts go to its position callback; without
+    // a read callback it is silence (a buffer others fill, such as a recording's).
+    class UserDecoder : public PcmDecoder
+    {
+    public:
+        explicit UserDecoder(const AudioKitCreateInfo& info)
+            : PcmDecoder(nullptr, 0, false, false), m_Read(info.pcmRead), m_SetPosition(info.pcmSetPosition), m_UserData(info.userData)
+        {
+        }
+        int64_t Read(float* out, int64_t frames) override
+        {
+            if (lengthFrames >= 0)
+                frames = std::min(frames, lengthFrames - m_Frame);
+            if (frames <= 0)
+                return 0;
+            if (m_Read == nullptr)
+            {
+                std::fill(out, out + frames * channels, 0.0F);
+                m_Frame += frames;
+                return frames;
+            }
+            const size_t bytes = size_t(frames) * size_t(channels) * size_t(bits / 8);
+            if (m_Bytes.size() < bytes)
+                m_Bytes.resize(bytes);
+            std::fill(m_Bytes.begin(), m_Bytes.begin() + ptrdiff_t(bytes), uint8_t(0));
+            const int r = m_Read(m_UserData, m_Bytes.data(), unsigned(bytes));
+            if (r == kAudioKitErrNotReady)
+                return kAudioDecoderNotReady;
+            if (r != kAudioKitOk)
+                return -1;
+            Convert(m_Bytes.data(), out, frames * channels);
+            m_Frame += frames;
+            return frames;
+        }
+        bool Seek(int64_t frame) override
+        {
+            if (frame < 0 || (lengthFrames >= 0 && frame > lengthFrames))
+                return false;
+            if (m_SetPosition != nullptr)
+                m_SetPosition(m_UserData, unsigned(frame), kAudioKitTimeUnitPcm);
+            m_Frame = frame;
+            return true;
+        }
+
+    private:
+        AudioKitPCMReadCallback m_Read;
+        AudioKitPCMSetPositionCallback m_SetPosition;
+        void* m_UserData;
+        KitVector<uint8_t> m_Bytes;
     };
 
     int FormatForBits(int bits, bool isFloat)
@@ -505,6 +556,31 @@ std::shared_ptr<ByteSource> MakeFileSource(const std::string& path, uint64_t off
         return nullptr;
     }
     return KitMakeShared<FileSource>(fd, offset, length != 0 ? length : uint64_t(st.st_size) - offset);
+}
+
+std::unique_ptr<AudioDecoder> OpenUserDecoder(const AudioKitCreateInfo& info, uint32_t mode, int* result)
+{
+    const int bits = BitsForFormat(info.format);
+    if (bits == 0 || !ValidShape(info.numChannels, info.defaultFrequency))
+    {
+        *result = kAudioKitErrFormat;
+        return nullptr;
+    }
+    const uint64_t frameBytes = uint64_t(info.numChannels) * uint64_t(bits / 8);
+    if (info.length == 0 && (mode & kAudioKitCreateStream) == 0)
+    {
+        *result = kAudioKitErrInvalidParam;
+        return nullptr;
+    }
+    auto decoder = std::make_unique<UserDecoder>(info);
+    decoder->type = kAudioKitTypeUser;
+    decoder->format = info.format;
+    decoder->bits = bits;
+    decoder->channels = info.numChannels;
+    decoder->sampleRate = info.defaultFrequency;
+    decoder->lengthFrames = info.length != 0 ? int64_t(info.length / frameBytes) : -1;
+    *result = kAudioKitOk;
+    return decoder;
 }
 
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::shared_ptr<ByteSource>& source, uint32_t mode, const AudioKitCreateInfo& info,

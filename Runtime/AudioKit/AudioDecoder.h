@@ -33,7 +33,8 @@ class AudioDecoder
 {
 public:
     virtual ~AudioDecoder() {}
-    // Up to `frames` interleaved frames; 0 at the end; -1 on damaged data.
+    // Up to `frames` interleaved frames; 0 at the end; -1 on damaged data; kAudioDecoderNotReady when a
+    // user sound's reader has no data yet (a stream asks again later).
     virtual int64_t Read(float* out, int64_t frames) = 0;
     virtual bool Seek(int64_t frame) = 0;
 
@@ -44,6 +45,12 @@ public:
     int sampleRate = 0;
     int64_t lengthFrames = -1; // -1: not known
 };
+
+const int64_t kAudioDecoderNotReady = -2;
+
+// A user sound (kAudioKitOpenUser) of the info's format, channels, rate and length in bytes (0: an endless
+// stream), reading through its callbacks; null with the result set for a shape the kit cannot mix.
+std::unique_ptr<AudioDecoder> OpenUserDecoder(const AudioKitCreateInfo& info, uint32_t mode, int* result);
 
 // Opens the source as the given type, else by its content; null with the result set when nothing reads it.
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::shared_ptr<ByteSource>& source, uint32_t mode,

@@ -271,7 +271,17 @@ struct AudioKitDSPDescription
 typedef float (*AudioKitRolloffCallback)(AudioKitSystem& system, AudioKitChannel channel, float distance);
 typedef int (*AudioKitSystemCallback)(AudioKitSystem& system, int type, void* data1, void* data2);
 
-// What a sound is made from besides its name or bytes. Zero fields leave the value to the kit.
+// A user sound's callbacks, with the create info's user data: the reader fills `bytes` bytes of the
+// sound's format (interleaved frames) and answers kAudioKitOk, or kAudioKitErrNotReady to leave a stream
+// silent until it asks again; the position callback hears the frame reading restarts from. A sample's
+// reader runs in CreateSound on the calling thread; a stream's on the stream thread (with an offline
+// output, on the thread that mixes), and its position callback where the stream starts over.
+typedef int (*AudioKitPCMReadCallback)(void* userData, void* data, unsigned bytes);
+typedef int (*AudioKitPCMSetPositionCallback)(void* userData, unsigned position, uint32_t timeUnit);
+
+// What a sound is made from besides its name or bytes. Zero fields leave the value to the kit. A user
+// sound (kAudioKitOpenUser, no name or bytes) needs numChannels, defaultFrequency, format and, unless it
+// is an endless stream, length in bytes.
 struct AudioKitCreateInfo
 {
     uint32_t length = 0;        // bytes of memory data, or of the file window starting at fileOffset
@@ -281,6 +291,8 @@ struct AudioKitCreateInfo
     int format = 0;             // raw PCM: AudioKitSoundFormat
     int suggestedSoundType = 0; // AudioKitSoundType tried first
     void* userData = nullptr;   // the sound's user data
+    AudioKitPCMReadCallback pcmRead = nullptr;
+    AudioKitPCMSetPositionCallback pcmSetPosition = nullptr;
 };
 
 // Memory hooks of the kit; any thread. Null entries restore malloc. Installed before CreateAudioKitSystem.
@@ -313,8 +325,10 @@ public:
     virtual int SetDriver(int driver) = 0;
     virtual int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) = 0;
     // Recording devices: SDL's capture devices (whatever the output). SDL converts to any rate, so the caps
-    // name PCM16 and a frequency range of 0 to 0 (any). Recording needs a user sound, which this kit does
-    // not make yet: RecordStart answers kAudioKitErrUnsupported and no device ever records.
+    // name PCM16 and a frequency range of 0 to 0 (any). RecordStart opens the device for the sound's rate
+    // and channels and writes what it captures into the sound (a user sample) from its start: around it
+    // again when looping, else until its end, where the recording stops by itself. The position counts
+    // frames into the sound. Releasing the sound or closing the system stops its recording.
     virtual int GetRecordNumDrivers(int* count) = 0;
     // The name, cut to nameLength - 1 bytes and terminated.
     virtual int GetRecordDriverInfo(int id, char* name, int nameLength) = 0;
@@ -365,6 +379,11 @@ public:
     virtual int ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume) = 0;
     // Its channels and child groups move to the master group.
     virtual int ChannelGroupRelease(AudioKitChannelGroup group) = 0;
+    // The whole output, read from the master group (other groups answer kAudioKitErrUnsupported), as the
+    // channel reads below do for one channel: output channel `channelOffset` after every group, unit and
+    // reverb, recorded from the first such request on.
+    virtual int ChannelGroupGetWaveData(AudioKitChannelGroup group, float* data, int count, int channelOffset) = 0;
+    virtual int ChannelGroupGetSpectrum(AudioKitChannelGroup group, float* data, int count, int channelOffset, int window) = 0;
 
     // `nameOrData` is a UTF-8 path (UTF-16 with kAudioKitUnicode), or the bytes with kAudioKitOpenMemory
     // (copied) and kAudioKitOpenMemoryPoint (borrowed for the sound's life).
@@ -393,6 +412,10 @@ public:
     // A free channel playing the sound from its start, paused or not, in the master group. A stream has
     // one channel: playing it again stops the old one and starts the stream over.
     virtual int PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* channel) = 0;
+    // A free channel whose sound is the unit (a read-callback unit, taken off its group): each block the
+    // unit's callback fills the output's channel layout from silence, until the unit is released. The
+    // channel has no sound handle (ChannelGetCurrentSound answers a null one).
+    virtual int PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel) = 0;
     virtual int ChannelStop(AudioKitChannel channel) = 0;
     virtual int ChannelIsPlaying(AudioKitChannel channel, bool* playing) = 0;
     virtual int ChannelSetPaused(AudioKitChannel channel, bool paused) = 0;

@@ -194,6 +194,60 @@ bool WriteWavOutputBlocks(KitOutput& output, int blocks)
     return wav != nullptr && wav->Write(blocks);
 }
 
+namespace
+{
+    class SdlCapture : public KitCapture
+    {
+    public:
+        SdlCapture(int channels, KitCaptureSink sink) : m_Channels(channels), m_Sink(std::move(sink)) {}
+        ~SdlCapture() override
+        {
+            if (m_Device != 0)
+                SDL_CloseAudioDevice(m_Device);
+        }
+        static void Callback(void* self, Uint8* stream, int length)
+        {
+            auto* o = static_cast<SdlCapture*>(self);
+            o->m_Sink(reinterpret_cast<const float*>(stream), length / int(sizeof(float) * o->m_Channels));
+        }
+
+        int m_Channels;
+        KitCaptureSink m_Sink;
+        SDL_AudioDeviceID m_Device = 0;
+    };
+}
+
+std::unique_ptr<KitCapture> OpenSdlCapture(int device, int sampleRate, int channels, KitCaptureSink sink, int* result)
+{
+    *result = kAudioKitErrOutputInit;
+    if (!StartSdlAudio())
+        return nullptr;
+    const char* name = SDL_GetAudioDeviceName(device, 1);
+    if (name == nullptr)
+    {
+        *result = kAudioKitErrInvalidParam;
+        return nullptr;
+    }
+    auto capture = std::make_unique<SdlCapture>(channels, std::move(sink));
+    SDL_AudioSpec want{};
+    want.freq = sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = Uint8(channels);
+    want.samples = 1024;
+    want.callback = &SdlCapture::Callback;
+    want.userdata = capture.get();
+    SDL_AudioSpec have{};
+    capture->m_Device = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
+    if (capture->m_Device == 0)
+    {
+        KitLog("SDL_OpenAudioDevice (capture) failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(capture->m_Device, 0);
+    *result = kAudioKitOk;
+    return capture;
+}
+
 int CountSdlOutputDevices()
 {
     if (!StartSdlAudio())

@@ -4,6 +4,7 @@
 // controlling thread asks for blocks (MixOutputBlocks).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,18 @@ std::unique_ptr<KitOutput> MakeSdlOutput(int driver);
 std::unique_ptr<KitOutput> MakeWavFileOutput(const std::string& path);
 // The WAV writer's blocks on the controlling thread; false for other outputs.
 bool WriteWavOutputBlocks(KitOutput& output, int blocks);
+
+// An open SDL capture device, delivering interleaved float frames to its sink on SDL's capture thread
+// until it is destroyed (which waits for a delivery in progress: never destroy it from inside the sink,
+// nor while holding a lock the sink takes).
+class KitCapture
+{
+public:
+    virtual ~KitCapture() {}
+};
+typedef std::function<void(const float* frames, int count)> KitCaptureSink;
+// Opens capture device `device` at `sampleRate` with `channels` (SDL converts); null with the result set.
+std::unique_ptr<KitCapture> OpenSdlCapture(int device, int sampleRate, int channels, KitCaptureSink sink, int* result);
 
 // SDL's output devices; 0 when its audio part cannot start.
 int CountSdlOutputDevices();

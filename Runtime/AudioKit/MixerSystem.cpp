@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +59,8 @@ namespace
             {
                 const int64_t room = std::min<int64_t>(capacity - (writeFrame - readFrame), int64_t(sizeof(chunk) / sizeof(float)) / channels);
                 int64_t n = decoder->Read(chunk, room);
+                if (n == kAudioDecoderNotReady)
+                    break;
                 if (n == 0 && loop && nextDecodeIndex > 0)
                 {
                     if (!decoder->Seek(0))
@@ -66,6 +69,8 @@ namespace
                     {
                         nextDecodeIndex = 0;
                         n = decoder->Read(chunk, room);
+                        if (n == kAudioDecoderNotReady)
+                            break;
                     }
                 }
                 if (n <= 0)
@@ -94,7 +99,8 @@ namespace
     {
         Sample,
         Compressed,
-        Stream
+        Stream,
+        Dsp // a unit played as a channel's sound (PlayDSP)
     };
 
     struct SoundData
@@ -107,6 +113,7 @@ namespace
         std::shared_ptr<ByteSource> source;
         AudioKitCreateInfo info;
         std::shared_ptr<StreamState> stream;
+        uint32_t dspId = 0; // Dsp: the unit
         void* userData = nullptr;
         KitVector<uint8_t> lockBytes; // the locked region's copy while locked
         int64_t lockOffset = -1;      // its first byte, -1 while not locked
@@ -244,6 +251,16 @@ namespace
         int64_t fetchPosition = 0, fetchCount = 0;
     };
 
+    // A capture device writing into a sound.
+    struct Recording
+    {
+        std::shared_ptr<SoundData> sound;
+        int64_t position = 0; // frames into the sound
+        bool loop = false;
+        bool active = false; // false once stopped, or at the end of a recording that does not loop
+        std::unique_ptr<KitCapture> capture;
+    };
+
     class MixerSystem final : public AudioKitSystem, public KitMixSource
     {
     public:
@@ -346,20 +363,65 @@ namespace
                 *maxFrequency = 0;
             return kAudioKitOk;
         }
-        int RecordStart(int, AudioKitSound, bool) override { return Fail(kAudioKitErrUnsupported, "RecordStart"); }
-        int RecordStop(int) override { return kAudioKitOk; }
-        int IsRecording(int, bool* recording) override
+        int RecordStart(int id, AudioKitSound sound, bool loop) override
+        {
+            if (id < 0 || id >= CountSdlCaptureDevices())
+                return Fail(kAudioKitErrInvalidParam, "RecordStart");
+            RecordStop(id);
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, "RecordStart");
+            SoundSlot* slot = FindSound(sound);
+            if (slot == nullptr)
+                return Fail(kAudioKitErrInvalidHandle, "RecordStart");
+            if (slot->data->kind != SoundKind::Sample || slot->data->lengthFrames <= 0)
+                return Fail(kAudioKitErrUnsupported, "RecordStart");
+            auto recording = std::make_shared<Recording>();
+            recording->sound = slot->data;
+            recording->loop = loop;
+            recording->active = true;
+            Recording* r = recording.get();
+            // SDL's capture thread waits for our lock while we hold it here; it never holds ours while we
+            // wait for it (RecordStop closes the device with the lock released).
+            int result = kAudioKitOk;
+            recording->capture = OpenSdlCapture(id, slot->data->rate, slot->data->channels,
+                                                [this, r](const float* frames, int count) { Capture(*r, frames, count); }, &result);
+            if (recording->capture == nullptr)
+                return Fail(result, "RecordStart");
+            m_Recordings[id] = std::move(recording);
+            return kAudioKitOk;
+        }
+        int RecordStop(int id) override
+        {
+            std::shared_ptr<Recording> recording;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                auto it = m_Recordings.find(id);
+                if (it == m_Recordings.end())
+                    return kAudioKitOk;
+                recording = std::move(it->second);
+                m_Recordings.erase(it);
+                recording->active = false;
+            }
+            recording->capture.reset();
+            return kAudioKitOk;
+        }
+        int IsRecording(int id, bool* recording) override
         {
             if (recording == nullptr)
                 return kAudioKitErrInvalidParam;
-            *recording = false;
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            auto it = m_Recordings.find(id);
+            *recording = it != m_Recordings.end() && it->second->active;
             return kAudioKitOk;
         }
-        int GetRecordPosition(int, unsigned* position) override
+        int GetRecordPosition(int id, unsigned* position) override
         {
             if (position == nullptr)
                 return kAudioKitErrInvalidParam;
-            *position = 0;
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            auto it = m_Recordings.find(id);
+            *position = it != m_Recordings.end() ? unsigned(it->second->position) : 0;
             return kAudioKitOk;
         }
         int GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode) override
@@ -542,6 +604,8 @@ namespace
             m_Block.assign(size_t(m_BlockFrames) * m_OutputChannels, 0.0F);
             m_BlockUsed = m_BlockFrames;
             m_DSPClock = 0;
+            m_OutputHistory.clear();
+            m_OutputHistoryWritten = 0;
             m_ActiveOutput = m_OutputType;
             if (m_ActiveOutput == kAudioKitOutputAutoDetect)
                 m_ActiveOutput = CountSdlOutputDevices() > 0 ? kAudioKitOutputSdl : kAudioKitOutputNoSound;
@@ -980,12 +1044,16 @@ namespace
                     return Fail(kAudioKitErrInitialization, "CreateSound");
             }
             AudioKitCreateInfo exinfo = info != nullptr ? *info : AudioKitCreateInfo();
-            if ((mode & kAudioKitOpenUser) != 0)
-                return Fail(kAudioKitErrUnsupported, "CreateSound (user sound)");
-            if (nameOrData == nullptr)
+            const bool user = (mode & kAudioKitOpenUser) != 0;
+            if (user)
+                mode &= ~uint32_t(kAudioKitCreateCompressedSample);
+            if (nameOrData == nullptr && !user)
                 return Fail(kAudioKitErrInvalidParam, "CreateSound");
             std::shared_ptr<ByteSource> source;
-            if ((mode & (kAudioKitOpenMemory | kAudioKitOpenMemoryPoint)) != 0)
+            if (user)
+            {
+            }
+            else if ((mode & (kAudioKitOpenMemory | kAudioKitOpenMemoryPoint)) != 0)
             {
                 if (exinfo.length == 0)
                     return Fail(kAudioKitErrInvalidParam, "CreateSound");
@@ -1000,7 +1068,7 @@ namespace
                     return Fail(kAudioKitErrFileNotFound, "CreateSound");
             }
             int result = kAudioKitOk;
-            std::unique_ptr<AudioDecoder> decoder = OpenAudioDecoder(source, mode, exinfo, &result);
+            std::unique_ptr<AudioDecoder> decoder = user ? OpenUserDecoder(exinfo, mode, &result) : OpenAudioDecoder(source, mode, exinfo, &result);
             if (decoder == nullptr)
                 return Fail(result, "CreateSound");
             auto data = KitMakeShared<SoundData>();
@@ -1066,11 +1134,19 @@ namespace
             SoundSlot* slot = FindSound(sound);
             if (slot == nullptr)
                 return Fail(kAudioKitErrInvalidHandle, "SoundRelease");
+            // Its device stays open, writing nothing, until the recording is stopped.
+            for (auto& [id, recording] : m_Recordings)
+                if (recording->sound == slot->data)
+                    recording->active = false;
             for (size_t i = 0; i < m_Channels.size(); ++i)
                 if (m_Channels[i].live && m_Channels[i].soundId == sound.id)
                     FreeChannel(i);
             if (slot->data->stream != nullptr)
+            {
+                // Waits for a fill in progress: a user stream's reader must not run after its release.
+                std::lock_guard<std::mutex> streamLock(slot->data->stream->mutex);
                 slot->data->stream->released = true;
+            }
             slot->data.reset();
             slot->generation = NextGeneration(slot->generation);
             return kAudioKitOk;
@@ -1232,6 +1308,30 @@ namespace
             return kAudioKitOk;
         }
 
+        int PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel) override
+        {
+            if (channel == nullptr)
+                return kAudioKitErrInvalidParam;
+            *channel = AudioKitChannel();
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int index = DSPIndex(dsp);
+            if (index < 0)
+                return Fail(kAudioKitErrInvalidHandle, "PlayDSP");
+            if (m_DSPs[size_t(index)].read == nullptr)
+                return Fail(kAudioKitErrUnsupported, "PlayDSP");
+            Disconnect(index);
+            auto data = KitMakeShared<SoundData>();
+            data->kind = SoundKind::Dsp;
+            data->mode = kAudioKitLoopOff | kAudioKit2D;
+            data->type = kAudioKitTypeUser;
+            data->format = kAudioKitFormatPcmFloat;
+            data->channels = m_OutputChannels;
+            data->bits = 32;
+            data->rate = m_SampleRate;
+            data->lengthFrames = -1;
+            data->dspId = dsp.id;
+            return PlaySoundData(data, 0, paused, channel);
+        }
         int PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* channel) override
         {
             if (channel == nullptr)
@@ -1241,7 +1341,12 @@ namespace
             SoundSlot* slot = FindSound(sound);
             if (slot == nullptr)
                 return Fail(kAudioKitErrInvalidHandle, "PlaySound");
-            std::shared_ptr<SoundData> data = slot->data;
+            return PlaySoundData(slot->data, sound.id, paused, channel);
+        }
+        // Lock held.
+        int PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t soundId, bool paused, AudioKitChannel* channel)
+        {
+            const AudioKitSound sound{soundId};
             if (data->kind == SoundKind::Stream)
             {
                 for (size_t i = 0; i < m_Channels.size(); ++i)
@@ -1294,6 +1399,8 @@ namespace
                 }
                 c.fetch.assign(size_t(1024 * data->channels), 0.0F);
             }
+            if (data->kind == SoundKind::Dsp)
+                c.fetch.assign(size_t(m_BlockFrames) * size_t(data->channels), 0.0F);
             StartFrom(c, 0);
             channel->id = MakeId(uint32_t(index), c.generation);
             return kAudioKitOk;
@@ -1656,6 +1763,47 @@ namespace
         }
 #undef NERIN_KIT_CHANNEL
 
+        int ChannelGroupGetWaveData(AudioKitChannelGroup group, float* data, int count, int channelOffset) override
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            const int r = CheckOutputRead(group, data, channelOffset, count >= 1 && count <= kAudioKitMaxWaveData, "ChannelGroupGetWaveData");
+            if (r != kAudioKitOk)
+                return r;
+            CopyRing(m_OutputHistory, m_OutputChannels, m_OutputHistoryWritten, data, count, channelOffset);
+            return kAudioKitOk;
+        }
+        int ChannelGroupGetSpectrum(AudioKitChannelGroup group, float* data, int count, int channelOffset, int window) override
+        {
+            thread_local std::vector<float> frames;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                const bool valid = count >= kAudioKitMinSpectrum && count <= kAudioKitMaxSpectrum && (count & (count - 1)) == 0 &&
+                                   window >= kAudioKitWindowRect && window <= kAudioKitWindowBlackmanHarris;
+                const int r = CheckOutputRead(group, data, channelOffset, valid, "ChannelGroupGetSpectrum");
+                if (r != kAudioKitOk)
+                    return r;
+                frames.resize(size_t(2 * count));
+                CopyRing(m_OutputHistory, m_OutputChannels, m_OutputHistoryWritten, frames.data(), 2 * count, channelOffset);
+            }
+            Spectrum(frames, window, data, count);
+            return kAudioKitOk;
+        }
+        // Lock held: the whole output is read from the master group only.
+        int CheckOutputRead(AudioKitChannelGroup group, const float* data, int channelOffset, bool valid, const char* call)
+        {
+            if (!m_Initialized)
+                return Fail(kAudioKitErrInitialization, call);
+            const int index = int(group.id & kIndexMask) - 1;
+            if (group.id == 0 || index < 0 || size_t(index) >= m_Groups.size() || !m_Groups[size_t(index)].live ||
+                m_Groups[size_t(index)].generation != (group.id >> kIndexBits))
+                return Fail(kAudioKitErrInvalidHandle, call);
+            if (index != 0)
+                return Fail(kAudioKitErrUnsupported, call);
+            if (data == nullptr || !valid || channelOffset < 0 || channelOffset >= m_OutputChannels)
+                return Fail(kAudioKitErrInvalidParam, call);
+            return kAudioKitOk;
+        }
+
         // The output's pull: whole blocks are mixed, any frame count is served from them.
         void MixFrames(float* out, int frames) override
         {
@@ -1904,6 +2052,33 @@ namespace
                     ++c.fetchPosition;
                     *index = c.readIndex++;
                     return true;
+                case SoundKind::Dsp:
+                {
+                    // The channel ends with the unit, also in the middle of a block it made.
+                    const int d = DSPIndex(AudioKitDSP{s.dspId});
+                    if (d < 0)
+                        return false;
+                    if (c.fetchPosition >= c.fetchCount)
+                    {
+                        // A block of the unit's output over silence.
+                        DSPSlot& unit = m_DSPs[size_t(d)];
+                        std::fill(c.fetch.begin(), c.fetch.end(), 0.0F);
+                        m_DspSilence.assign(c.fetch.size(), 0.0F);
+                        if (!unit.bypass && unit.read != nullptr)
+                        {
+                            AudioKitDSPState state;
+                            state.system = this;
+                            state.dsp.id = s.dspId;
+                            unit.read(&state, m_DspSilence.data(), c.fetch.data(), unsigned(c.fetch.size() / size_t(n)), n, n);
+                        }
+                        c.fetchPosition = 0;
+                        c.fetchCount = int64_t(c.fetch.size()) / n;
+                    }
+                    std::memcpy(frame, &c.fetch[size_t(c.fetchPosition * n)], sizeof(float) * n);
+                    ++c.fetchPosition;
+                    *index = c.readIndex++;
+                    return true;
+                }
                 case SoundKind::Stream:
                 {
                     StreamState& st = *s.stream;
@@ -1948,14 +2123,17 @@ namespace
         // The last `count` recorded frames of input channel `offset`, oldest first; starts the recording.
         static void CopyHistory(ChannelSlot& c, float* out, int count, int offset)
         {
-            const int n = c.sound->channels;
-            if (c.history.empty())
-                c.history.assign(size_t(kAudioKitMaxWaveData) * size_t(n), 0.0F);
-            const uint64_t end = c.historyWritten;
+            CopyRing(c.history, c.sound->channels, c.historyWritten, out, count, offset);
+        }
+        // The same over a ring of kAudioKitMaxWaveData frames of `n` channels, `written` frames so far.
+        static void CopyRing(KitVector<float>& ring, int n, uint64_t written, float* out, int count, int offset)
+        {
+            if (ring.empty())
+                ring.assign(size_t(kAudioKitMaxWaveData) * size_t(n), 0.0F);
             for (int j = 0; j < count; ++j)
             {
-                const uint64_t frame = end + uint64_t(kAudioKitMaxWaveData) - uint64_t(count) + uint64_t(j);
-                out[j] = c.history[size_t(frame % uint64_t(kAudioKitMaxWaveData)) * size_t(n) + size_t(offset)];
+                const uint64_t frame = written + uint64_t(kAudioKitMaxWaveData) - uint64_t(count) + uint64_t(j);
+                out[j] = ring[size_t(frame % uint64_t(kAudioKitMaxWaveData)) * size_t(n) + size_t(offset)];
             }
         }
 
@@ -2334,6 +2512,10 @@ namespace
             ProcessBuses(frames, outChannels);
             if (anyReverb)
                 ProcessReverbs(frames, outChannels);
+            if (!m_OutputHistory.empty())
+                for (int f = 0; f < frames; ++f, ++m_OutputHistoryWritten)
+                    std::memcpy(&m_OutputHistory[size_t(m_OutputHistoryWritten % uint64_t(kAudioKitMaxWaveData)) * size_t(outChannels)],
+                                &m_Block[size_t(f) * size_t(outChannels)], sizeof(float) * size_t(outChannels));
             m_DSPClock += uint64_t(frames);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             m_CPUUsage = float(100.0 * seconds * m_SampleRate / frames);
@@ -2368,10 +2550,44 @@ namespace
             }
         }
 
+        // SDL's capture thread: the frames go into the sound from the recording's position on.
+        void Capture(Recording& r, const float* frames, int count)
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            SoundData& sound = *r.sound;
+            const int n = sound.channels;
+            while (r.active && count > 0)
+            {
+                const int64_t room = sound.lengthFrames - r.position;
+                const int64_t take = std::min<int64_t>(room, count);
+                std::memcpy(&sound.samples[size_t(r.position * n)], frames, sizeof(float) * size_t(take * n));
+                frames += take * n;
+                count -= int(take);
+                r.position += take;
+                if (r.position == sound.lengthFrames)
+                {
+                    if (r.loop)
+                        r.position = 0;
+                    else
+                        r.active = false;
+                }
+            }
+        }
+
         void CloseLocked()
         {
             if (!m_Initialized)
                 return;
+            {
+                // Capture devices deliver under our lock: they close with it released.
+                std::map<int, std::shared_ptr<Recording>> recordings;
+                recordings.swap(m_Recordings);
+                for (auto& [id, recording] : recordings)
+                    recording->active = false;
+                m_Mutex.unlock();
+                recordings.clear();
+                m_Mutex.lock();
+            }
             // The output thread takes the lock to mix: let go of it while the output stops.
             std::unique_ptr<KitOutput> output = std::move(m_Output);
             m_Initialized = false;
@@ -2456,6 +2672,11 @@ namespace
         KitVector<float> m_ReverbSend, m_Scratch, m_ScratchIn;
         std::vector<int> m_BusOrder, m_ChainScratch;
 
+        std::map<int, std::shared_ptr<Recording>> m_Recordings; // by capture device
+        KitVector<float> m_DspSilence; // the input of units played as channels
+        // The output's last kAudioKitMaxWaveData frames, recorded from the first whole-output read on.
+        KitVector<float> m_OutputHistory;
+        uint64_t m_OutputHistoryWritten = 0;
         std::mutex m_StreamListMutex;
         std::vector<std::weak_ptr<StreamState>> m_Streams;
         std::mutex m_StreamWakeMutex;

@@ -255,10 +255,10 @@ static ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
     return ObjectToScriptingObjectImpl(clip);
 }
 
-// Script-fed clips are not built in the audio library yet: the clip stays empty.
-static void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ICallString, int, int, int, unsigned char, unsigned char)
+static void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ICallString name, int lengthSamples, int channels, int frequency,
+                                           unsigned char threeD, unsigned char stream)
 {
-    ResolveBindingObjectOrRaise<AudioClip>(self);
+    ResolveBindingObjectOrRaise<AudioClip>(self).CreateUserSound(name.AsUTF8(), lengthSamples, channels, frequency, threeD != 0, stream != 0);
 }
 
 // AudioListener
@@ -297,14 +297,24 @@ static void AudioListener_Set_Custom_PropVelocityUpdateMode(ScriptingObjectPtr s
     ResolveBindingObjectOrRaise<AudioListener>(self).SetUpdateMode(mode);
 }
 
-// Our kit has no wave-data or spectrum read on a channel group: the array stays untouched, as when the
-// master group cannot be fetched.
-static void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayPtr, int)
+// The whole output through the master group; without one the array stays untouched. The kit's result
+// is not reported.
+static void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayPtr samples, int channel)
 {
+    AudioKitSystem* kit = AudioKit();
+    AudioKitChannelGroup master;
+    if (kit == nullptr || AudioArrayLength(samples) == 0 || kit->GetMasterChannelGroup(&master) != kAudioKitOk)
+        return;
+    kit->ChannelGroupGetWaveData(master, AudioArrayData(samples), AudioArrayLength(samples), channel);
 }
 
-static void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayPtr, int, int)
+static void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayPtr samples, int channel, int window)
 {
+    AudioKitSystem* kit = AudioKit();
+    AudioKitChannelGroup master;
+    if (kit == nullptr || AudioArrayLength(samples) == 0 || kit->GetMasterChannelGroup(&master) != kAudioKitOk)
+        return;
+    kit->ChannelGroupGetSpectrum(master, AudioArrayData(samples), AudioArrayLength(samples), channel, window);
 }
 
 // Microphone: devices by name; without the audio manager there are none.

@@ -1,3 +1,4 @@
+#include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 
 #include <cstdio>
@@ -48,6 +49,9 @@ RiduRerereviz::RiduRerereviz(MemLabelId label, ObjectCreationMode mode)
 
 RiduRerereviz::~RiduRerereviz()
 {
+    // The audio filter unit goes first: the mixer may be inside this script's filter until then.
+    if (IAudioScriptFilters* filters = GetIAudioScriptFilters())
+        filters->ReleaseScriptFilter(*this);
     LockObjectCreation();
     ReleaseMonoInstance();
     StopAllCoroutines();
@@ -508,6 +512,9 @@ void RiduRerereviz::AddToManager()
             renderManager->AddOnRenderObject(m_RenderObjectNode);
     JoinGUI();
     UpdateImageFilter(true);
+    if (GetMethod(kAudioFilterRead))
+        if (IAudioScriptFilters* filters = GetIAudioScriptFilters())
+            filters->SetScriptFilterEnabled(*this, true);
 
     if (!m_AwakeCalled)
     {
@@ -529,6 +536,8 @@ void RiduRerereviz::RemoveFromManager()
     m_GUINode.RemoveFromList();
     if (GetInstance() != nullptr)
         UpdateImageFilter(false);
+    if (IAudioScriptFilters* filters = GetIAudioScriptFilters())
+        filters->SetScriptFilterEnabled(*this, false);
     if (IsInstanceAlive() && m_AwakeCalled)
     {
         if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))

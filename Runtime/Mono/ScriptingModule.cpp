@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingModule.h"
 
 #include "Runtime/Interfaces/IScriptingRuntime.h"
+#include "Runtime/Mono/AudioScriptCallbacks.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -48,8 +49,16 @@ namespace
     ScriptingRuntime s_ScriptingRuntime;
 
     const EngineEventBinding kEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIScriptingRuntime(&s_ScriptingRuntime); }},
-        {EngineEvent::CleanupMono, [](const EngineEventArgs&) { CleanupMono(); }},
+        {EngineEvent::InstallServices,
+         [](const EngineEventArgs&) {
+             SetIScriptingRuntime(&s_ScriptingRuntime);
+             InstallAudioScripting();
+         }},
+        {EngineEvent::CleanupMono,
+         [](const EngineEventArgs&) {
+             CleanupAudioScripting();
+             CleanupMono();
+         }},
     };
 }
 

@@ -3,6 +3,7 @@
 // changes, refusals, the groups a source hangs under, the paused registry and the pause of the whole
 // audio with its clock.
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Interfaces/IMovieAudio.h"
+#include "Runtime/Movies/MoviePlayback.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -648,4 +651,57 @@ TEST_F(AudioSourceTest, TheRolloffCallbackReadsTheSourcesCurrentSettings)
         EXPECT_EQ(AudioRolloffCallback(Kit(), channel, 30.0F), 1.0F);
     m_Source->SetMaxDistance(60.0F);
     EXPECT_FLOAT_EQ(AudioRolloffCallback(Kit(), channels[1], 30.0F), 0.5F);
+}
+
+// A movie's sound track: the clip is an endless 16-bit stream of the movie's channels and rate that the kit
+// reads from the movie queue in whole requests (what does not fill one stays queued); the source hands
+// the movie its main channel and keeps the pitch within [0, 3].
+TEST_F(AudioSourceTest, AMovieClipStreamsTheQueueAndLimitsThePitch)
+{
+    PythonScriptRun run;
+    ASSERT_TRUE(run.Run(std::string(NERIN_AUDIO_TEST_SCRIPTS) + "/make_ogg.py", run.Argument("tone.ogg") + " 2"));
+    const std::vector<uint8_t> ogg = run.ReadBytes("tone.ogg");
+    MoviePlayback playback;
+    ASSERT_TRUE(playback.LoadMovieData(ogg.data(), ogg.size()));
+    ASSERT_EQ(2, playback.GetMovieAudioChannelCount());
+
+    auto* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip), 0, kMemBaseObject, kObjectCreateDefault));
+    clip->Reset();
+    clip->InitMovieStream(&playback);
+    playback.SetMovieAudioClip(clip);
+    EXPECT_FALSE(clip->GetSound());
+    ASSERT_TRUE(clip->ReadyToPlay());
+    ASSERT_TRUE(clip->GetSound());
+    EXPECT_TRUE(clip->IsKitStream());
+    EXPECT_EQ(2, clip->GetChannelCount());
+    EXPECT_EQ(playback.GetMovieAudioRate(), clip->GetFrequency());
+    EXPECT_EQ(kAudioKitFormatPcm16, clip->GetFormat());
+
+    m_Source->SetAudioClip(clip);
+    m_Source->SetPitch(4.0F);
+    EXPECT_EQ(3.0F, m_Source->GetPitch());
+    m_Source->SetPitch(-1.0F);
+    EXPECT_EQ(0.0F, m_Source->GetPitch());
+    m_Source->SetPitch(1.0F);
+    m_Source->Play();
+    ASSERT_NE(nullptr, playback.GetAudioChannel());
+    EXPECT_EQ(m_Source, playback.GetAudioChannel()->GetUserData());
+    EXPECT_TRUE(playback.GetAudioChannel()->IsPlaying());
+
+    // The kit's stream reads 4096-byte requests (1024 stereo frames) ahead of the mixer.
+    const std::vector<uint8_t> pcm(16384, 0x20);
+    ASSERT_TRUE(clip->QueueAudioData(pcm.data(), pcm.size()));
+    for (int i = 0; i < 2000 && clip->GetQueuedAudioSize() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(0u, clip->GetQueuedAudioSize());
+    ASSERT_TRUE(clip->QueueAudioData(pcm.data(), 8000));
+    for (int i = 0; i < 2000 && clip->GetQueuedAudioSize() != 8000 - 4096; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(size_t(8000 - 4096), clip->GetQueuedAudioSize());
+
+    m_Source->Stop(true);
+    m_Source->SetAudioClip(m_Clip);
+    DestroySingleObject(clip);
+    EXPECT_EQ(nullptr, playback.GetMovieAudioClip());
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -409,4 +411,180 @@ TEST(MixerDelay, StartAndEndClocksAreExactToTheSample)
         const bool sounding = frame >= start && frame < end;
         ASSERT_EQ(out[frame * 2] != 0.0F, sounding) << frame;
     }
+}
+
+namespace
+{
+    // A user sound's reader: silence refused (not ready) until `ready`, then `value` in every sample.
+    struct UserReader
+    {
+        std::atomic<bool> ready{false};
+        std::atomic<int> calls{0};
+        std::atomic<unsigned> longest{0};
+        std::atomic<int> restarts{0};
+        float value = 0.5F;
+
+        static int Read(void* self, void* data, unsigned bytes)
+        {
+            auto* r = static_cast<UserReader*>(self);
+            ++r->calls;
+            r->longest = std::max(r->longest.load(), bytes);
+            if (!r->ready)
+                return kAudioKitErrNotReady;
+            float* out = static_cast<float*>(data);
+            for (unsigned i = 0; i < bytes / 4; ++i)
+                out[i] = r->value;
+            return kAudioKitOk;
+        }
+        static int SetPosition(void* self, unsigned position, uint32_t unit)
+        {
+            if (position == 0 && unit == kAudioKitTimeUnitPcm)
+                ++static_cast<UserReader*>(self)->restarts;
+            return kAudioKitOk;
+        }
+        AudioKitCreateInfo Info(int channels, unsigned frames)
+        {
+            AudioKitCreateInfo info;
+            info.numChannels = channels;
+            info.defaultFrequency = 48000;
+            info.format = kAudioKitFormatPcmFloat;
+            info.length = frames * unsigned(channels) * 4U;
+            info.pcmRead = &Read;
+            info.pcmSetPosition = &SetPosition;
+            info.userData = this;
+            return info;
+        }
+    };
+}
+
+TEST(AudioKitUserSound, ASampleIsFilledByItsReaderWhenMade)
+{
+    MixerFixture f;
+    UserReader reader;
+    reader.ready = true;
+    const AudioKitCreateInfo info = reader.Info(2, 44100);
+    AudioKitSound sound;
+    ASSERT_EQ(f.system->CreateSound(nullptr, kAudioKitOpenUser | kAudioKitCreateSample, &info, &sound), kAudioKitOk);
+    unsigned length = 0;
+    ASSERT_EQ(f.system->SoundGetLength(sound, &length, kAudioKitTimeUnitPcm), kAudioKitOk);
+    EXPECT_EQ(length, 44100U);
+    int type = 0, format = 0, channels = 0, bits = 0;
+    ASSERT_EQ(f.system->SoundGetFormat(sound, &type, &format, &channels, &bits), kAudioKitOk);
+    EXPECT_EQ(type, kAudioKitTypeUser);
+    EXPECT_EQ(format, kAudioKitFormatPcmFloat);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(bits, 32);
+    // Parts of at most 4096 floats: 22 of them for 88200.
+    EXPECT_EQ(reader.calls, 22);
+    EXPECT_EQ(reader.longest, 4096U * 4U);
+    void *part1 = nullptr, *part2 = nullptr;
+    unsigned length1 = 0, length2 = 0;
+    ASSERT_EQ(f.system->SoundLock(sound, 352792, 8, &part1, &part2, &length1, &length2), kAudioKitOk);
+    ASSERT_EQ(length1, 8U);
+    EXPECT_EQ(static_cast<float*>(part1)[1], 0.5F);
+    f.system->SoundUnlock(sound, part1, part2, length1, length2);
+
+    // Without a reader the sound is silence; without a length a sample is refused.
+    AudioKitCreateInfo plain = info;
+    plain.pcmRead = nullptr;
+    EXPECT_EQ(f.system->CreateSound(nullptr, kAudioKitOpenUser | kAudioKitCreateSample, &plain, &sound), kAudioKitOk);
+    plain.length = 0;
+    EXPECT_EQ(f.system->CreateSound(nullptr, kAudioKitOpenUser | kAudioKitCreateSample, &plain, &sound), kAudioKitErrInvalidParam);
+    plain.numChannels = 0;
+    plain.length = 8;
+    EXPECT_EQ(f.system->CreateSound(nullptr, kAudioKitOpenUser | kAudioKitCreateSample, &plain, &sound), kAudioKitErrFormat);
+}
+
+TEST(AudioKitUserSound, AStreamIsSilentWhileItsReaderIsNotReadyAndPlaysAfter)
+{
+    MixerFixture f;
+    UserReader reader;
+    const AudioKitCreateInfo info = reader.Info(1, 0);
+    AudioKitSound sound;
+    ASSERT_EQ(f.system->CreateSound(nullptr, kAudioKitOpenUser | kAudioKitCreateStream, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel = f.Play(sound);
+    EXPECT_GE(reader.restarts, 1);
+    ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    bool playing = false;
+    ASSERT_EQ(f.system->ChannelIsPlaying(channel, &playing), kAudioKitOk);
+    EXPECT_TRUE(playing);
+    reader.ready = true;
+    ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    EXPECT_GT(reader.calls, 1);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(4 * kBlock * 2));
+    EXPECT_EQ(mixed[size_t(2 * kBlock * 2 - 1)], 0.0F);
+    EXPECT_EQ(mixed.back(), 0.5F);
+}
+
+TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
+{
+    MixerFixture f;
+    AudioKitChannelGroup master;
+    ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    std::vector<float> wave(1024, 7.0F);
+    // Recorded from the first read on.
+    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
+    EXPECT_EQ(wave[1023], 0.0F);
+    AudioKitSound sound = f.MakeSound(Ramp(4096, 0.5F), 48000);
+    AudioKitChannel channel = f.Play(sound);
+    ASSERT_EQ(f.system->ChannelSetPan(channel, 1.0F), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
+    std::vector<float> spectrum(64);
+    EXPECT_EQ(f.system->ChannelGroupGetSpectrum(master, spectrum.data(), 64, 0, kAudioKitWindowHanning), kAudioKitOk);
+    // Other groups, bad sizes and channels are refused.
+    AudioKitChannelGroup other;
+    ASSERT_EQ(f.system->CreateChannelGroup("other", &other), kAudioKitOk);
+    EXPECT_EQ(f.system->ChannelGroupGetWaveData(other, wave.data(), 16, 0), kAudioKitErrUnsupported);
+    EXPECT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 16, 2), kAudioKitErrInvalidParam);
+    EXPECT_EQ(f.system->ChannelGroupGetSpectrum(master, spectrum.data(), 63, 0, kAudioKitWindowRect), kAudioKitErrInvalidParam);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(2 * kBlock * 2));
+    // The right channel of the second block, as written to the file.
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(wave[size_t(i)], mixed[size_t((kBlock + i) * 2 + 1)]) << i;
+}
+
+TEST(AudioKitMixer, APlayedUnitIsAChannelUntilItIsReleased)
+{
+    MixerFixture f;
+    struct Generator
+    {
+        static int Read(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
+        {
+            for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
+                out[i] = in[i] + 0.125F;
+            return kAudioKitOk;
+        }
+    };
+    AudioKitDSPDescription description;
+    description.read = &Generator::Read;
+    AudioKitDSP unit;
+    ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
+    AudioKitChannelGroup master;
+    ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelGroupAddDSP(master, unit), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(f.system->PlayDSP(unit, false, &channel), kAudioKitOk);
+    // Taken off the group it was on.
+    int count = -1;
+    ASSERT_EQ(f.system->ChannelGroupGetNumDSPs(master, &count), kAudioKitOk);
+    EXPECT_EQ(count, 0);
+    AudioKitSound sound{7};
+    ASSERT_EQ(f.system->ChannelGetCurrentSound(channel, &sound), kAudioKitOk);
+    EXPECT_FALSE(sound);
+    ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    ASSERT_EQ(f.system->DSPRelease(unit), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    bool playing = true;
+    EXPECT_EQ(f.system->ChannelIsPlaying(channel, &playing), kAudioKitErrInvalidHandle);
+    AudioKitDSP builtIn;
+    ASSERT_EQ(f.system->CreateDSPByType(kAudioKitDSPEcho, &builtIn), kAudioKitOk);
+    EXPECT_EQ(f.system->PlayDSP(builtIn, false, &channel), kAudioKitErrUnsupported);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), size_t(3 * kBlock * 2));
+    EXPECT_EQ(mixed[0], 0.125F);
+    EXPECT_EQ(mixed[size_t(2 * kBlock * 2 - 1)], 0.125F);
+    EXPECT_EQ(mixed.back(), 0.0F);
 }

@@ -178,8 +178,9 @@ TEST_F(AudioBindings, ListenerVolumePauseAndReads)
                      { "pause after false", "False" },
                      { "velocityUpdateMode", "Dynamic" },
                      { "velocityUpdateMode destroyed", "NullReferenceException" },
-                     { "GetOutputData untouched", "3 3" },
-                     { "GetSpectrumData untouched", "3 3" },
+                     // Recorded from the first read on: nothing yet.
+                     { "GetOutputData of the output so far", "0 0" },
+                     { "GetSpectrumData of 2 refused", "3 3" },
                      { "GetOutputData null", "done" },
                  });
     EXPECT_FLOAT_EQ(0.5F, m_Manager->GetVolume());

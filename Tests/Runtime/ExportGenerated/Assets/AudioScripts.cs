@@ -79,9 +79,10 @@ public static class AudioScripts
         c.Add("velocityUpdateMode destroyed", Catch(() => destroyed.velocityUpdateMode = AudioVelocityUpdateMode.Fixed));
         float[] samples = new float[] { 3.0F, 3.0F };
         AudioListener.GetOutputData(samples, 0);
-        c.Add("GetOutputData untouched", samples[0] + " " + samples[1]);
+        c.Add("GetOutputData of the output so far", samples[0] + " " + samples[1]);
+        samples = new float[] { 3.0F, 3.0F };
         AudioListener.GetSpectrumData(samples, 0, FFTWindow.Hamming);
-        c.Add("GetSpectrumData untouched", samples[0] + " " + samples[1]);
+        c.Add("GetSpectrumData of 2 refused", samples[0] + " " + samples[1]);
         AudioListener.GetOutputData(null, 0);
         c.Add("GetOutputData null", "done");
         return c.ToString();
@@ -254,4 +255,135 @@ public static class AudioScripts
         reverb.lFReference = 250.0F; c.Add("reverb lFReference", reverb.lFReference);
         return c.ToString();
     }
+}
+
+// Script-generated clips: the reader writes a ramp of the frame index, the position callback notes where
+// reading restarts. The counters are read by the test, also while the kit's stream thread calls in.
+public static class AudioScriptClips
+{
+    static int s_Next;
+    static volatile int s_ReaderCalls;
+    static volatile int s_LongestPart;
+    static volatile int s_LastPosition = -1;
+    static volatile bool s_Throw;
+
+    static void Reader(float[] data)
+    {
+        if (s_Throw)
+            throw new InvalidOperationException("reader refused");
+        for (int i = 0; i < data.Length; ++i)
+            data[i] = (s_Next++ % 1000) / 1000.0F;
+        if (data.Length > s_LongestPart)
+            s_LongestPart = data.Length;
+        s_ReaderCalls = s_ReaderCalls + 1;
+    }
+    static void Position(int position)
+    {
+        s_Next = position * 2;
+        s_LastPosition = position;
+    }
+
+    public static void Reset(bool throwing)
+    {
+        s_Next = 0;
+        s_ReaderCalls = 0;
+        s_LongestPart = 0;
+        s_LastPosition = -1;
+        s_Throw = throwing;
+    }
+    public static AudioClip Make(int lengthSamples, int channels, bool stream)
+    {
+        return AudioClip.Create("tone", lengthSamples, channels, 44100, false, stream, Reader, Position);
+    }
+    public static AudioClip MakeWithoutReader() { return AudioClip.Create("plain", 100, 1, 22050, true, false); }
+    static string Refused(Func<AudioClip> make)
+    {
+        try { make(); return "made"; }
+        catch (ArgumentException e) { return e.Message; }
+    }
+    public static string BadSizes()
+    {
+        Checks c = new Checks();
+        c.Add("length 0", Refused(() => AudioClip.Create("bad", 0, 1, 44100, false, false)));
+        c.Add("channels 0", Refused(() => AudioClip.Create("bad", 10, 0, 44100, false, false)));
+        c.Add("frequency -1", Refused(() => AudioClip.Create("bad", 10, 1, -1, false, false)));
+        AudioClip huge = AudioClip.Create("huge", int.MaxValue, 2, 44100, false, false);
+        c.Add("too long has no samples", huge.samples);
+        NerinEngine.Object.DestroyImmediate(huge);
+        return c.ToString();
+    }
+    public static int ReaderCalls() { return s_ReaderCalls; }
+    public static int LongestPart() { return s_LongestPart; }
+    public static int LastPosition() { return s_LastPosition; }
+
+    public static string Read(AudioClip clip, int floats, int offsetSamples)
+    {
+        float[] data = new float[floats];
+        clip.GetData(data, offsetSamples);
+        return string.Join(" ", Array.ConvertAll(data, v => v.ToString("0.###")));
+    }
+}
+
+// A script audio filter: every sample of the block becomes 0.25, unless told to throw.
+public class ConstantFilter : RiduRerereviz
+{
+    public static volatile int Calls;
+    public static volatile int LastLength;
+    public static volatile int LastChannels;
+    public static volatile bool Throw;
+    public static volatile bool SameArray;
+    static float[] s_Last;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        if (s_Last != null && !ReferenceEquals(s_Last, data))
+            SameArray = false;
+        s_Last = data;
+        LastLength = data.Length;
+        LastChannels = channels;
+        Calls = Calls + 1;
+        if (Throw)
+            throw new InvalidOperationException("filter refused");
+        for (int i = 0; i < data.Length; ++i)
+            data[i] = 0.25F;
+    }
+
+    public static void Reset(bool throwing)
+    {
+        Calls = 0;
+        Throw = throwing;
+        SameArray = true;
+        s_Last = null;
+    }
+}
+
+public static class AudioScriptFilters
+{
+    // A looping source playing a generated clip of constant 0.5, filtered by a ConstantFilter.
+    public static GameObject Make()
+    {
+        AudioClip clip = AudioClip.Create("half", 48000, 1, 48000, false, false, data => { for (int i = 0; i < data.Length; ++i) data[i] = 0.5F; });
+        GameObject go = new GameObject("filtered");
+        AudioSource source = go.AddComponent<AudioSource>();
+        source.clip = clip;
+        source.loop = true;
+        go.AddComponent<ConstantFilter>();
+        source.Play();
+        return go;
+    }
+    // A source without a clip playing its ConstantFilter as its sound.
+    public static GameObject MakeClipless()
+    {
+        GameObject go = new GameObject("generator");
+        AudioSource source = go.AddComponent<AudioSource>();
+        go.AddComponent<ConstantFilter>();
+        source.Play();
+        return go;
+    }
+    public static bool IsPlaying(GameObject go) { return go.GetComponent<AudioSource>().isPlaying; }
+    public static void Replay(GameObject go) { go.GetComponent<AudioSource>().Play(); }
+    public static void SetThrow(bool throwing) { ConstantFilter.Throw = throwing; }
+    public static void SetEnabled(GameObject go, bool enabled) { go.GetComponent<ConstantFilter>().enabled = enabled; }
+    public static int Calls() { return ConstantFilter.Calls; }
+    public static string Seen() { return ConstantFilter.LastLength + " " + ConstantFilter.LastChannels + " " + ConstantFilter.SameArray; }
 }
