@@ -2,6 +2,7 @@
 // per step, with the main thread's messages, moves and notifications between the job groups.
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
@@ -222,19 +223,51 @@ void Animator::Record(float deltaTime)
         m_AvatarPlayback.RecordFrame(m_Speed * deltaTime, *m_AvatarMemory);
 }
 
+namespace
+{
+// The lists of one update, kept from frame to frame so that a steady frame allocates nothing. A script's
+// message handler may update an animator from inside an update: each nesting level has its own lists.
+struct UpdateLists
+{
+    std::vector<Animator*> moved, update, human;
+};
+
+class UpdateListsScope
+{
+public:
+    UpdateListsScope()
+    {
+        static std::vector<std::unique_ptr<UpdateLists>> s_Levels;
+        if (s_Levels.size() <= s_Depth)
+            s_Levels.push_back(std::make_unique<UpdateLists>());
+        m_Lists = s_Levels[s_Depth++].get();
+        m_Lists->moved.clear();
+        m_Lists->update.clear();
+        m_Lists->human.clear();
+    }
+    ~UpdateListsScope() { --s_Depth; }
+    UpdateLists& operator*() { return *m_Lists; }
+
+private:
+    static inline size_t s_Depth = 0;
+    UpdateLists* m_Lists;
+};
+}
+
 void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove, bool doRetargetIKWrite)
 {
-    auto bound = [&](bool visibleOnly) {
-        std::vector<Animator*> list;
+    UpdateListsScope scope;
+    UpdateLists& lists = *scope;
+    auto bound = [&](bool visibleOnly, std::vector<Animator*>& list) {
         list.reserve(size_t(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             if (animators[i] != nullptr && animators[i]->Prepare() && (!visibleOnly || animators[i]->m_Visible))
                 list.push_back(animators[i]);
-        return list;
     };
     if (doFKMove)
     {
-        const std::vector<Animator*> list = bound(false);
+        std::vector<Animator*>& list = lists.moved;
+        bound(false, list);
         for (Animator* animator : list)
             animator->InitStep(deltaTime);
         RunJobs(list, &Animator::FKStepStatic);
@@ -244,8 +277,9 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     if (!doRetargetIKWrite)
         return;
     // Animators culled by their renderers move but are neither retargeted nor written.
-    const std::vector<Animator*> update = bound(true);
-    std::vector<Animator*> human;
+    std::vector<Animator*>& update = lists.update;
+    bound(true, update);
+    std::vector<Animator*>& human = lists.human;
     int layers = 0;
     for (Animator* animator : update)
     {

@@ -27,6 +27,10 @@ JobScheduler::JobScheduler(int workerThreads, int jobGroups, int firstProcessor)
     , m_ActiveGroup(0)
 {
     m_Groups = new JobGroup[m_GroupCount];
+    // Room for the groups of a usual frame from the start, so that steady frames allocate nothing when a
+    // group slot is first used or a group grows within this size.
+    for (int i = 0; i < m_GroupCount; ++i)
+        m_Groups[i].jobs.reserve(256);
     if (m_ThreadCount > 0)
     {
         m_Threads = new Thread[m_ThreadCount];
