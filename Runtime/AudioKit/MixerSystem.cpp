@@ -368,28 +368,40 @@ namespace
             if (id < 0 || id >= CountSdlCaptureDevices())
                 return Fail(kAudioKitErrInvalidParam, "RecordStart");
             RecordStop(id);
-            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-            if (!m_Initialized)
-                return Fail(kAudioKitErrInitialization, "RecordStart");
-            SoundSlot* slot = FindSound(sound);
-            if (slot == nullptr)
-                return Fail(kAudioKitErrInvalidHandle, "RecordStart");
-            if (slot->data->kind != SoundKind::Sample || slot->data->lengthFrames <= 0)
-                return Fail(kAudioKitErrUnsupported, "RecordStart");
             auto recording = std::make_shared<Recording>();
-            recording->sound = slot->data;
-            recording->loop = loop;
-            recording->active = true;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                if (!m_Initialized)
+                    return Fail(kAudioKitErrInitialization, "RecordStart");
+                SoundSlot* slot = FindSound(sound);
+                if (slot == nullptr)
+                    return Fail(kAudioKitErrInvalidHandle, "RecordStart");
+                if (slot->data->kind != SoundKind::Sample || slot->data->lengthFrames <= 0)
+                    return Fail(kAudioKitErrUnsupported, "RecordStart");
+                recording->sound = slot->data;
+                recording->loop = loop;
+                recording->active = true;
+            }
+            // SDL runs the capture callback with its device locked, and the callback takes our lock: the
+            // device is opened and closed with our lock released, never inside it.
             Recording* r = recording.get();
-            // SDL's capture thread waits for our lock while we hold it here; it never holds ours while we
-            // wait for it (RecordStop closes the device with the lock released).
             int result = kAudioKitOk;
-            recording->capture = OpenSdlCapture(id, slot->data->rate, slot->data->channels,
+            recording->capture = OpenSdlCapture(id, recording->sound->rate, recording->sound->channels,
                                                 [this, r](const float* frames, int count) { Capture(*r, frames, count); }, &result);
             if (recording->capture == nullptr)
                 return Fail(result, "RecordStart");
-            m_Recordings[id] = std::move(recording);
-            return kAudioKitOk;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+                if (m_Initialized)
+                {
+                    m_Recordings[id] = recording;
+                    return kAudioKitOk;
+                }
+                recording->active = false;
+            }
+            // The kit closed while the device opened.
+            recording->capture.reset();
+            return Fail(kAudioKitErrInitialization, "RecordStart");
         }
         int RecordStop(int id) override
         {
