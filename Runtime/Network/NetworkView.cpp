@@ -371,24 +371,32 @@ std::vector<std::string> NetworkView::GetRegisteredRPCNames(size_t from)
     return std::vector<std::string>(s_RPCNames.begin() + std::ptrdiff_t(from), s_RPCNames.end());
 }
 
-void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+NetworkManager* NetworkView::BeginRPC(const std::string& name, BitStream& stream)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager || manager->GetPeerType() == kDisconnected)
     {
         ViewError(this, "Can't send RPC function since no connection was started.");
-        return;
+        return nullptr;
     }
     if (!manager->MaySend(int(m_SyncGroup)))
     {
         ViewInfo(this, Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()));
-        return;
+        return nullptr;
     }
-    Nerin::GameObject* object = GetGameObjectPtr();
-    if (!object)
-        return;
-    BitStream stream;
+    if (!GetGameObjectPtr())
+        return nullptr;
     m_ViewID.Write(stream);
+    return manager;
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+{
+    BitStream stream;
+    NetworkManager* manager = BeginRPC(name, stream);
+    if (!manager)
+        return;
+    Nerin::GameObject* object = GetGameObjectPtr();
     stream.WriteBits(uint64_t(mode & 7), kRPCModeBits);
     const size_t header = stream.GetNumberOfBitsUsed();
     if (!PackRPCParameters(*object, name.c_str(), stream, arguments, this))
@@ -404,22 +412,11 @@ void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr a
 
 void NetworkView::RPCCallSpecificTarget(const std::string& name, int player, ScriptingArrayPtr arguments)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (!manager || manager->GetPeerType() == kDisconnected)
-    {
-        ViewError(this, "Can't send RPC function since no connection was started.");
-        return;
-    }
-    if (!manager->MaySend(int(m_SyncGroup)))
-    {
-        ViewInfo(this, Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()));
-        return;
-    }
-    Nerin::GameObject* object = GetGameObjectPtr();
-    if (!object)
-        return;
     BitStream stream;
-    m_ViewID.Write(stream);
+    NetworkManager* manager = BeginRPC(name, stream);
+    if (!manager)
+        return;
+    Nerin::GameObject* object = GetGameObjectPtr();
     stream.WriteBits(uint64_t(kRPCTargetSpecific), kRPCModeBits);
     PlayerTable target;
     if (const PlayerTable* entry = manager->GetPlayerEntry(player))

@@ -21,6 +21,7 @@
 
 namespace Nerin { class Component; }
 class BitStream;
+class NetworkManager;
 struct NetworkMessageInfo;
 struct RPCParameters;
 
@@ -100,6 +101,10 @@ public:
     bool HasReceivedInitialState() const { return m_InitialStateReceived; }
 
 private:
+    // The checks every call makes before packing (a connection, the view's group enabled for sending, a
+    // game object) and the view ID written into the stream; null (logged) when the call cannot go.
+    NetworkManager* BeginRPC(const std::string& name, BitStream& stream);
+
     int32_t m_StateSynchronization = 1;
     PPtr<Nerin::Component> m_Observed;
     NetworkViewID m_ViewID;

@@ -57,6 +57,7 @@
 #include "Runtime/Textures/TexturesModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Runtime/Terrain/TerrainSceneTest.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
@@ -145,31 +146,14 @@ TreeInstance MakeInstance(float x, float z, int index = 0, float ws = 1.0F, floa
     return tree;
 }
 
-class TreeDrawingTest : public GLDeviceTest
+class TreeDrawingTest : public TerrainSceneTest
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
+        TerrainSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        Tintcraft::InitTintcraft();
-        if (GetRenderBufferManagerPtr() == nullptr)
-            RenderBufferManager::InitRenderBufferManager();
-        LightManager::CleanupClass();
-        LightManager::InitializeClass();
-        Nerin::Scene::CleanupClass();
-        RenderManager::CleanupClass();
-        InitializeCameraGraphics();
-        GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
-        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
-        m_Quality->Reset();
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
-        m_RenderSettings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
-        m_RenderSettings->Reset();
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_RenderSettings);
-        m_ScriptMapper = static_cast<ScriptMapper*>(Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
         MakeShader(kDiffuseShader);
     }
 
@@ -177,47 +161,7 @@ protected:
     {
         ClearFrameIntermediateRenderers();
         m_Renderers.clear();
-        RenderTexture::SetActive(nullptr);
-        if (RenderManager* manager = GetRenderManagerPtr())
-            manager->SetCurrentCamera(nullptr);
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* object = Object::IDToPointerNoThreadCheck(*it))
-            {
-                if (dynamic_cast<Nerin::GameObject*>(object) != nullptr)
-                    DestroyObjectHighLevel(object, true);
-                else
-                    DestroySingleObject(object);
-            }
-        m_Objects.clear();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        DestroySingleObject(m_ScriptMapper);
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        DestroySingleObject(m_RenderSettings);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        DestroySingleObject(m_Quality);
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->Cleanup();
-        Nerin::Scene::CleanupClass();
-        RenderManager::CleanupClass();
-        LightManager::CleanupClass();
-        GLDeviceTest::TearDown();
-    }
-
-    template<class T> T& Keep(T& object)
-    {
-        m_Objects.push_back(object.GetInstanceID());
-        return object;
-    }
-
-    Shader& MakeShader(const char* text)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(text);
-        shader->AwakeFromLoad(kDidLoadFromDisk);
-        Keep(*shader);
-        m_ScriptMapper->AddShader(*shader);
-        return *shader;
+        TerrainSceneTest::TearDown();
     }
 
     void MakeTreeShaders()
@@ -324,11 +268,7 @@ protected:
         return std::vector<IntermediateRenderer*>(list.begin(), list.end());
     }
 
-    QualitySettings* m_Quality = nullptr;
-    RenderSettings* m_RenderSettings = nullptr;
-    ScriptMapper* m_ScriptMapper = nullptr;
     Shader* m_TreeShader = nullptr;
-    std::vector<int> m_Objects;
     std::vector<std::unique_ptr<TreeRenderer>> m_Renderers;
 };
 
