@@ -503,10 +503,10 @@ void PackString(BitStream& payload, ScriptingStringPtr string)
 
 bool UnpackString(BitStream& payload, ScriptingStringPtr* string)
 {
-    std::vector<char> buffer(BitstreamPacker::kMaxStringChars, '\0');
+    char buffer[BitstreamPacker::kMaxStringChars];
     *string = nullptr;
-    if (!StringCompressor::DecodeString(buffer.data(), buffer.size(), payload))
+    if (!StringCompressor::DecodeString(buffer, sizeof buffer, payload))
         return false;
-    *string = MonoStringNew(buffer.data());
+    *string = MonoStringNew(buffer);
     return true;
 }

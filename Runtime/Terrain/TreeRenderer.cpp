@@ -577,7 +577,9 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     Plane planes[6];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
 
-    std::vector<TreeBinaryTree*> lastLeaves = m_VisibleLeaves;
+    // Last frame's leaves move to their own list (kept between frames, so no frame allocates it).
+    std::vector<TreeBinaryTree*>& lastLeaves = m_LastVisibleLeaves;
+    lastLeaves.swap(m_VisibleLeaves);
     for (TreeBinaryTree* leaf : lastLeaves)
         if (leaf->meshState == 1)
             leaf->meshState = -1;
@@ -593,6 +595,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             leaf->DestroyBillboardMesh();
             leaf->meshState = 0;
         }
+    lastLeaves.clear();
 
     std::sort(m_MeshTrees.begin(), m_MeshTrees.end(), FartherFirst);
     if (maxMeshTrees >= 0 && m_MeshTrees.size() > size_t(maxMeshTrees))

@@ -119,6 +119,7 @@ private:
     Mesh* m_FadeBillboardMesh = nullptr;
     std::vector<TreeInstance> m_MeshTrees;
     std::vector<TreeBinaryTree*> m_VisibleLeaves;
+    std::vector<TreeBinaryTree*> m_LastVisibleLeaves;
     std::unique_ptr<ImposterRenderTexture> m_Imposters;
     // The frame's single billboards, far to near.
     std::vector<TreeInstance> m_BillboardTrees;
