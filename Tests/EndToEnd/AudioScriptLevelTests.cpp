@@ -1,6 +1,7 @@
 // What a user hears from scripts: the windowed player (SDL's offscreen video driver) with SDL's disk
 // driver recording the output. A script makes a two-tone clip with a reader, plays it through a
-// low-pass filter in a reverb zone, pauses all audio through the listener and reads the audio clock; and a
+// low-pass filter in a reverb zone, pauses all audio through the listener for two seconds and reads the
+// audio clock, which stands during the pause; and a
 // script streams an Ogg download in real time while it still arrives.
 #include <gtest/gtest.h>
 
@@ -61,11 +62,13 @@ TEST(AudioScriptsInThePlayer, AScriptsToneIsLowPassedHasTheRoomsTailAndPausesWit
     ASSERT_NE(std::string::npos, log.find("ScriptTone: done at")) << log;
     EXPECT_NE(std::string::npos, log.find("ScriptTone: filled 48000 samples")) << "the reader filled the clip when it was made\n" << log;
     EXPECT_NE(std::string::npos, log.find("listener paused True")) << log;
-    // The clock runs on while everything is paused.
+    // The audio clock stands while everything is paused and goes on from there.
     const double paused = LoggedNumber(log, "ScriptTone: paused at "), resumed = LoggedNumber(log, "ScriptTone: resumed at ");
-    EXPECT_NEAR(resumed - paused, 2.0, 0.1) << log;
+    EXPECT_GE(paused, 1.5) << log;
+    EXPECT_EQ(LoggedNumber(log, "a second into the pause the clock reads "), paused) << log;
+    EXPECT_NEAR(resumed, paused, 0.05) << log;
 
-    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "scripttone", recording, std::to_string(kOutputRate), "2.0"},
+    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "scripttone", recording, std::to_string(kOutputRate)},
                                      sandbox.Root() + "/home", 120, sandbox.Root());
     EXPECT_EQ(0, check.exitStatus) << check.output << log;
     RecordProperty("audio_check", check.output);
@@ -86,7 +89,7 @@ TEST(AudioScriptsInThePlayer, AnOggDownloadStreamedInRealTimePlaysWhileItStillAr
     ASSERT_EQ(0, made.exitStatus) << made.output;
     const uintmax_t size = fs::file_size(server.GetFolder() + "/tone.ogg");
     // About three seconds of download for four seconds of sound.
-    const std::string url = server.URL("/dripfile/tone.ogg/" + std::to_string(std::max<uintmax_t>(3000 * 1024 / size, 5)));
+    const std::string url = server.URL("/dripfile/" + std::to_string(std::max<uintmax_t>(3000 * 1024 / size, 5)) + "/tone.ogg");
 
     ASSERT_TRUE(WriteScriptLevel(sandbox, "StreamDownload"));
     const std::string recording = sandbox.Root() + "/output.raw";

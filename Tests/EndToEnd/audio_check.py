@@ -21,11 +21,13 @@ if sys.argv[1] == "tone":
     sys.exit(0)
 
 if sys.argv[1] == "scripttone":
-    # "scripttone <raw> <rate> <pause seconds>": a looping clip of 440 Hz and 3 kHz (0.3 each) through a
-    # low-pass filter at 1 kHz, in a reverb zone, paused for <pause seconds> and played again. Measures the
-    # 3 kHz amplitude over the 440 Hz one while it plays (the filter alone gives about 0.11, no filter 1),
-    # the room's tail just after the pause, the silence at its end, and how long the pause lasted.
-    raw, rate, pause = sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
+    # "scripttone <raw> <rate>": a looping clip of 440 Hz and 3 kHz (0.3 each) through a low-pass filter at
+    # 1 kHz, in a reverb zone whose send comes before the filter, paused and played again. Measures the
+    # 3 kHz amplitude over the 440 Hz one while it plays (no filter gives 1, the filter alone about 0.11),
+    # the room's tail just after the pause, the near silence just before the sound comes back, and how long
+    # the pause lasted in the recording. (SDL's disk driver writes no faster than real time, and slower
+    # when the mix is slow, so the pause's real length is not the recording's.)
+    raw, rate = sys.argv[2], int(sys.argv[3])
     frames = np.fromfile(raw, dtype=np.float32).astype(np.float64)
     mono = frames[: len(frames) // 2 * 2].reshape(-1, 2).mean(axis=1)
     window = rate // 100
@@ -49,12 +51,12 @@ if sys.argv[1] == "scripttone":
         sys.exit(1)
     paused = start + rate // 4 + int(quiet[0])
     tail = np.sqrt(np.mean(mono[paused + window * 2:paused + rate // 5] ** 2))
-    end = np.sqrt(np.mean(mono[paused + int((pause - 0.3) * rate):paused + int((pause - 0.1) * rate)] ** 2))
     back = np.nonzero(rms[paused + rate // 5:] > 0.5 * level)[0]
     resumed = (paused + rate // 5 + int(back[0])) if len(back) else -1
     gap = (resumed - paused) / float(rate) if resumed >= 0 else -1.0
-    print("start %d level %.4f 3k/440 %.3f paused %d tail %.4f end %.5f resumed %d gap %.3f s" % (start, level, ratio, paused, tail, end, resumed, gap))
-    ok = ratio < 0.3 and level > 0.1 and tail > 0.01 and end < 0.25 * tail and abs(gap - pause) < 0.15
+    before = np.sqrt(np.mean(mono[max(paused, resumed - rate // 7):max(paused + 1, resumed - rate // 20)] ** 2)) if resumed >= 0 else 1.0
+    print("start %d level %.4f 3k/440 %.3f paused %d tail %.4f before %.5f resumed %d gap %.3f s" % (start, level, ratio, paused, tail, before, resumed, gap))
+    ok = ratio < 0.5 and level > 0.1 and tail > 0.01 and before < 0.25 * tail and gap > 0.5
     sys.exit(0 if ok else 1)
 
 raw, rate, hz, right, left = sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])

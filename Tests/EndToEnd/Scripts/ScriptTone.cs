@@ -4,13 +4,16 @@ using NerinEngine;
 // On the main camera, which has the listener: makes a one-second clip of 440 Hz and 3 kHz with a script
 // reader (AudioClip.Create), plays it looping from an audio source behind a low-pass filter at 1 kHz, in
 // a hallway reverb zone around the listener. After 1.5 s of the audio clock it pauses all audio through
-// the listener for 2 s, then plays 1 s more and quits. Logs the clock at each step. Gives up after 60 s.
+// the listener for 2 s of real time (the audio clock stands meanwhile), then plays 1 s more and quits.
+// Logs the clock at each step. Gives up after 60 s.
 public class ScriptTone : RiduRerereviz
 {
     const int kRate = 48000;
     int written;
     int step;
     double startedAt, pausedAt, resumedAt;
+    float pausedReal;
+    bool loggedDuringPause;
 
     void Fill(float[] data)
     {
@@ -46,11 +49,17 @@ public class ScriptTone : RiduRerereviz
         if (step == 0 && now - startedAt >= 1.5)
         {
             AudioListener.pause = true;
-            pausedAt = now;
+            pausedAt = AudioSettings.dspTime;
+            pausedReal = Time.realtimeSinceStartup;
             step = 1;
-            Debug.Log("ScriptTone: paused at " + now.ToString("F3") + ", listener paused " + AudioListener.pause);
+            Debug.Log("ScriptTone: paused at " + pausedAt.ToString("F3") + ", listener paused " + AudioListener.pause);
         }
-        else if (step == 1 && now - pausedAt >= 2.0)
+        else if (step == 1 && !loggedDuringPause && Time.realtimeSinceStartup - pausedReal >= 1.0f)
+        {
+            loggedDuringPause = true;
+            Debug.Log("ScriptTone: a second into the pause the clock reads " + now.ToString("F3"));
+        }
+        else if (step == 1 && Time.realtimeSinceStartup - pausedReal >= 2.0f)
         {
             AudioListener.pause = false;
             resumedAt = now;

@@ -24,7 +24,7 @@ Paths:
   /drip/N/MS        N bytes in pieces of 1024, one every MS milliseconds
   /file/NAME        the file FOLDER/NAME
   /cutfile/NAME/M   declares the length of FOLDER/NAME, sends its first M bytes, then closes
-  /dripfile/NAME/MS the file FOLDER/NAME with its length, in pieces of 1024 bytes, one every MS milliseconds
+  /dripfile/MS/NAME the file FOLDER/NAME with its length, in pieces of 1024 bytes, one every MS milliseconds
 """
 
 import http.server
@@ -141,9 +141,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
         elif kind == "dripfile":
-            with open(os.path.join(FOLDER, parts[1]), "rb") as f:
+            with open(os.path.join(FOLDER, parts[2]), "rb") as f:
                 data = f.read()
-            ms = int(parts[2])
+            ms = int(parts[1])
             self.send_response(200)
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
