@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -224,14 +225,15 @@ TEST_F(AudioKitDecoders, VorbisStreamsFromAFileWindowThroughTheSystem)
 namespace
 {
     // A caller's file that arrives in parts, answering as a download does: nothing yet before the first
-    // part, short reads at the end of what arrived, and refused seeks unless it may seek.
+    // part, short reads at the end of what arrived, and refused seeks unless it may seek. The test grows
+    // it while the kit's stream thread reads it.
     struct GrowingFile
     {
         std::vector<uint8_t> bytes;
-        size_t arrived = 0;
+        std::atomic<size_t> arrived{0};
         bool seekable = false;
         size_t position = 0;
-        int opens = 0, closes = 0, refusedSeeks = 0;
+        std::atomic<int> opens{0}, closes{0}, refusedSeeks{0};
 
         static int Open(const void* name, bool, unsigned* size, void** handle, void** userData)
         {
@@ -316,7 +318,9 @@ TEST_F(AudioKitDecoders, AFileArrivingInPartsDecodesToTheWholeFilesSamples)
             EXPECT_FALSE(source->CanSeek());
             decoder = OpenAudioDecoder(source, kAudioKitCreateStream, info, &result);
             if (decoder == nullptr)
+            {
                 ASSERT_EQ(result, kAudioKitErrNotReady) << "at " << file.arrived << " bytes";
+            }
         }
         ASSERT_NE(decoder, nullptr) << AudioKitErrorString(result);
         ASSERT_LT(file.arrived, file.bytes.size() / 2);
@@ -330,7 +334,7 @@ TEST_F(AudioKitDecoders, AFileArrivingInPartsDecodesToTheWholeFilesSamples)
             {
                 ASSERT_LT(file.arrived, file.bytes.size()) << "not ready with the whole file there";
                 ++waits;
-                file.arrived = std::min(file.bytes.size(), file.arrived + 3001);
+                file.arrived = std::min(file.bytes.size(), file.arrived.load() + 3001);
                 continue;
             }
             ASSERT_GE(n, 0);
