@@ -1,0 +1,269 @@
+// The modules' loops run blocks of four particles on SSE2 and the rest one at a time: a module run over
+// a whole range must give, bit for bit, what it gives run over one particle at a time (which never fills
+// a block), for every evaluation mode it has a block loop for, with the edge cases of the inputs (age 0
+// and 1, an age past the curves' split, no motion, a total velocity below the direction threshold, a NaN
+// age) spread among ordinary particles.
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Tests/Runtime/Graphics/ParticleSystem/CurveTestSupport.h"
+
+namespace
+{
+const size_t kCount = 103;
+
+struct Block
+{
+    ParticleSystemParticles ps;
+    ParticleSystemReadOnlyState ro;
+    ParticleSystemState state;
+    std::vector<ColorRGBA32> colors;
+    std::vector<float> sizes;
+};
+
+Block MakeBlock()
+{
+    Block b;
+    b.ps.SetUsesRotationalSpeed();
+    b.ps.array_resize(kCount);
+    b.colors.resize(kCount);
+    b.sizes.resize(kCount);
+    Rand rand(31);
+    const auto signedRandom = [&](float scale) { return (rand.GetFloat() * 2.0F - 1.0F) * scale; };
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        b.ps.position[i] = Vector3f(signedRandom(3.0F), signedRandom(3.0F), signedRandom(3.0F));
+        b.ps.velocity[i] = Vector3f(signedRandom(6.0F), signedRandom(6.0F), signedRandom(6.0F));
+        b.ps.animatedVelocity[i] = Vector3f(signedRandom(2.0F), signedRandom(2.0F), signedRandom(2.0F));
+        b.ps.startLifetime[i] = 0.5F + rand.GetFloat() * 2.0F;
+        b.ps.lifetime[i] = b.ps.startLifetime[i] * rand.GetFloat();
+        b.ps.randomSeed[i] = rand.Get();
+        b.ps.rotation[i] = signedRandom(3.0F);
+        b.ps.rotationalSpeed[i] = signedRandom(1.0F);
+        b.ps.size[i] = rand.GetFloat();
+        b.ps.color[i] = ColorRGBA32(rand.Get());
+        b.colors[i] = ColorRGBA32(rand.Get());
+        b.sizes[i] = 0.1F + rand.GetFloat();
+    }
+    // Age 0 and age 1; no motion; a total below the direction threshold; a NaN age; an age above 1.
+    b.ps.lifetime[5] = b.ps.startLifetime[5];
+    b.ps.lifetime[9] = 0.0F;
+    b.ps.velocity[13] = b.ps.animatedVelocity[13] = Vector3f(0.0F, 0.0F, 0.0F);
+    b.ps.animatedVelocity[17] = b.ps.velocity[17] * -0.9999995F;
+    b.ps.startLifetime[22] = b.ps.lifetime[22] = 0.0F;
+    b.ps.lifetime[26] = -0.25F;
+    b.state.localToWorld.SetTRS(Vector3f(1.0F, 2.0F, 3.0F), AxisAngleToQuaternion(NormalizeSafe(Vector3f(1.0F, 2.0F, -0.5F)), 0.7F),
+                                Vector3f(1.0F, 1.0F, 1.0F));
+    b.state.minMaxAABB = MinMaxAABB(Vector3f(-3.0F, -3.0F, -3.0F), Vector3f(3.0F, 3.0F, 3.0F));
+    return b;
+}
+
+bool SameBits(const void* a, const void* b, size_t bytes)
+{
+    return std::memcmp(a, b, bytes) == 0;
+}
+
+// Runs update over the whole range and over one particle at a time; the arrays a module may write must
+// match byte for byte.
+void ExpectBlocksEqualSingles(const std::string& what, const std::function<void(Block&, size_t, size_t)>& update)
+{
+    Block whole = MakeBlock();
+    Block single = MakeBlock();
+    update(whole, 0, kCount);
+    for (size_t i = 0; i < kCount; ++i)
+        update(single, i, i + 1);
+    const size_t v3 = kCount * sizeof(Vector3f);
+    EXPECT_TRUE(SameBits(whole.ps.velocity.data(), single.ps.velocity.data(), v3)) << what << ": velocity";
+    EXPECT_TRUE(SameBits(whole.ps.animatedVelocity.data(), single.ps.animatedVelocity.data(), v3)) << what << ": animated velocity";
+    EXPECT_TRUE(SameBits(whole.ps.rotationalSpeed.data(), single.ps.rotationalSpeed.data(), kCount * sizeof(float))) << what << ": rotational speed";
+    EXPECT_TRUE(SameBits(whole.sizes.data(), single.sizes.data(), kCount * sizeof(float))) << what << ": sizes";
+    EXPECT_TRUE(SameBits(whole.colors.data(), single.colors.data(), kCount * sizeof(ColorRGBA32))) << what << ": colours";
+    for (size_t i = 0; i < kCount && !SameBits(&whole.ps.velocity[i], &single.ps.velocity[i], sizeof(Vector3f)); ++i)
+        ADD_FAILURE() << what << ": particle " << i << " velocity " << whole.ps.velocity[i].x << " vs " << single.ps.velocity[i].x;
+}
+
+MinMaxCurve BlockConstant(float value)
+{
+    MinMaxCurve c;
+    c.scalar = value;
+    c.minMaxState = kMMCScalar;
+    return c;
+}
+
+// Three keys split at 0.4, so that older particles take the second segment.
+MinMaxCurve BlockCurve(float a, float b, float c, float scalar = 1.0F)
+{
+    MinMaxCurve curve;
+    curve.GetMaxCurve() = curvetest::MakeCurve({{0.0F, a, 0.0F, 1.5F}, {0.4F, b, -2.0F, 0.5F}, {1.0F, c, 1.0F, 0.0F}});
+    curve.scalar = scalar;
+    curve.minMaxState = kMMCCurve;
+    curve.hasOptimizedCurves = BuildCurves(curve.polyCurves, curve.animationCurves, curve.scalar, curve.minMaxState);
+    return curve;
+}
+
+MinMaxCurve BlockTwoCurves(float lo, float hi)
+{
+    MinMaxCurve curve = BlockCurve(hi, lo, hi * 0.5F, 1.5F);
+    curve.GetMinCurve() = curvetest::MakeCurve({{0.0F, lo, 0.0F, 0.0F}, {1.0F, lo * 2.0F, 1.0F, 1.0F}});
+    curve.minMaxState = kMMCTwoCurves;
+    curve.hasOptimizedCurves = BuildCurves(curve.polyCurves, curve.animationCurves, curve.scalar, curve.minMaxState);
+    return curve;
+}
+
+MinMaxCurve BlockTwoConstants(float lo, float hi)
+{
+    MinMaxCurve curve;
+    curve.GetMaxCurve() = curvetest::MakeCurve({{0.0F, hi, 0.0F, 0.0F}, {1.0F, hi, 0.0F, 0.0F}});
+    curve.GetMinCurve() = curvetest::MakeCurve({{0.0F, lo, 0.0F, 0.0F}, {1.0F, lo, 0.0F, 0.0F}});
+    curve.scalar = 0.75F;
+    curve.minMaxState = kMMCTwoConstants;
+    curve.hasOptimizedCurves = BuildCurves(curve.polyCurves, curve.animationCurves, curve.scalar, curve.minMaxState);
+    return curve;
+}
+
+struct CurveCase
+{
+    const char* name;
+    MinMaxCurve x, y, z;
+};
+
+std::vector<CurveCase> CurveCases()
+{
+    return {
+        {"constants", BlockConstant(0.5F), BlockConstant(-2.0F), BlockConstant(3.0F)},
+        {"curves", BlockCurve(0.0F, 2.0F, -1.0F), BlockCurve(1.0F, -1.0F, 0.5F, 2.0F), BlockCurve(3.0F, 0.0F, 1.0F)},
+        {"two curves", BlockTwoCurves(-1.0F, 2.0F), BlockTwoCurves(0.0F, 1.0F), BlockTwoConstants(-3.0F, 4.0F)},
+        {"mixed", BlockTwoConstants(1.0F, 5.0F), BlockCurve(0.0F, 2.0F, -1.0F), BlockConstant(2.0F)},
+    };
+}
+
+GradientNEW BlockGradient(int colourKeys)
+{
+    GradientNEW g;
+    const GradientNEW::ColorKey colors[3] = {{ColorRGBAf(1.0F, 0.2F, 0.4F, 1.0F), 0.0F}, {ColorRGBAf(0.1F, 0.9F, 0.3F, 1.0F), 0.3F},
+                                             {ColorRGBAf(0.0F, 0.0F, 1.0F, 1.0F), 1.0F}};
+    const GradientNEW::AlphaKey alphas[3] = {{1.0F, 0.0F}, {0.25F, 0.7F}, {0.0F, 1.0F}};
+    if (colourKeys == 2)
+    {
+        const GradientNEW::ColorKey two[2] = {colors[0], colors[2]};
+        const GradientNEW::AlphaKey twoAlphas[2] = {alphas[0], alphas[2]};
+        g.SetKeys(two, 2, twoAlphas, 2);
+    }
+    else
+        g.SetKeys(colors, 3, alphas, 3);
+    return g;
+}
+} // namespace
+
+TEST(ParticleSimdBlocks, MotionModulesEqualTheirSingleParticles)
+{
+    for (const CurveCase& c : CurveCases())
+        for (bool world : {false, true})
+        {
+            const std::string what = std::string(c.name) + (world ? " in world space" : "");
+            VelocityModule velocity;
+            velocity.x = c.x;
+            velocity.y = c.y;
+            velocity.z = c.z;
+            velocity.inWorldSpace = world;
+            ExpectBlocksEqualSingles("velocity " + what, [&](Block& b, size_t from, size_t to) { velocity.Update(b.ro, b.state, b.ps, from, to); });
+
+            ForceModule force;
+            force.x = c.x;
+            force.y = c.y;
+            force.z = c.z;
+            force.inWorldSpace = world;
+            ExpectBlocksEqualSingles("force " + what, [&](Block& b, size_t from, size_t to) { force.Update(b.ro, b.state, b.ps, from, to, 0.02F); });
+
+            ClampVelocityModule perAxis;
+            perAxis.separateAxis = true;
+            perAxis.inWorldSpace = world;
+            perAxis.x = c.x;
+            perAxis.y = c.y;
+            perAxis.z = c.z;
+            perAxis.dampen = 0.6F;
+            ExpectBlocksEqualSingles("per-axis limit " + what, [&](Block& b, size_t from, size_t to) { perAxis.Update(b.ro, b.state, b.ps, from, to); });
+        }
+
+    const MinMaxCurve magnitudes[] = {BlockConstant(2.5F), BlockCurve(4.0F, 1.0F, 3.0F), BlockTwoCurves(1.0F, 3.0F)};
+    for (const MinMaxCurve& m : magnitudes)
+        for (float dampen : {1.0F, 0.5F})
+        {
+            ClampVelocityModule clamp;
+            clamp.magnitude = m;
+            clamp.dampen = dampen;
+            ExpectBlocksEqualSingles("length limit", [&](Block& b, size_t from, size_t to) { clamp.Update(b.ro, b.state, b.ps, from, to); });
+        }
+
+    ExternalForcesModule wind;
+    wind.multiplier = -1.5F;
+    for (bool local : {true, false})
+        ExpectBlocksEqualSingles(local ? "wind, local" : "wind, world", [&](Block& b, size_t from, size_t to) {
+            b.ro.useLocalSpace = local;
+            b.state.windZones = {ParticleSystemWindZoneRecord{Vector3f(0.5F, 1.0F, 0.0F), Vector3f(0.0F, 0.3F, 2.0F), 0, 0.0F, 1.3F},
+                                 ParticleSystemWindZoneRecord{Vector3f(1.0F, 0.0F, -1.0F), Vector3f(0, 0, 1), 1, 2.5F, 2.0F},
+                                 ParticleSystemWindZoneRecord{b.ps.position[40], Vector3f(0, 0, 1), 1, 0.0F, 2.0F}};
+            if (local)
+                b.state.windZones[2].zonePosition = b.state.localToWorld.MultiplyPoint3(b.ps.position[40]);
+            wind.Update(b.ro, b.state, b.ps, from, to, 0.02F);
+        });
+}
+
+TEST(ParticleSimdBlocks, AppearanceModulesEqualTheirSingleParticles)
+{
+    const MinMaxCurve curves[] = {BlockConstant(1.5F), BlockCurve(0.5F, 2.0F, -1.0F), BlockTwoCurves(-0.5F, 2.0F), BlockTwoConstants(0.5F, 2.0F)};
+    for (const MinMaxCurve& curve : curves)
+    {
+        SizeModule size;
+        size.curve = curve;
+        ExpectBlocksEqualSingles("size", [&](Block& b, size_t from, size_t to) { size.Update(b.ps, b.sizes.data(), from, to); });
+        SizeBySpeedModule sizeBySpeed;
+        sizeBySpeed.curve = curve;
+        sizeBySpeed.range = Vector2f(1.0F, 6.0F);
+        ExpectBlocksEqualSingles("size by speed", [&](Block& b, size_t from, size_t to) { sizeBySpeed.Update(b.ps, b.sizes.data(), from, to); });
+        RotationModule rotation;
+        rotation.curve = curve;
+        ExpectBlocksEqualSingles("rotation", [&](Block& b, size_t from, size_t to) { rotation.Update(b.ro, b.state, b.ps, from, to); });
+        RotationBySpeedModule rotationBySpeed;
+        rotationBySpeed.curve = curve;
+        rotationBySpeed.range = Vector2f(2.0F, 4.0F);
+        ExpectBlocksEqualSingles("rotation by speed", [&](Block& b, size_t from, size_t to) { rotationBySpeed.Update(b.ro, b.state, b.ps, from, to); });
+    }
+
+    struct GradientCase
+    {
+        const char* name;
+        int16_t state;
+        int keys;
+    };
+    const GradientCase gradients[] = {{"colour", kMMGColor, 2},          {"gradient of two keys", kMMGGradient, 2},
+                                      {"gradient", kMMGGradient, 3},      {"two colours", kMMGRandomBetweenTwoColors, 2},
+                                      {"two gradients", kMMGRandomBetweenTwoGradients, 3}};
+    for (const GradientCase& g : gradients)
+    {
+        MinMaxGradient gradient;
+        gradient.minMaxState = g.state;
+        gradient.maxGradient = BlockGradient(g.keys);
+        gradient.minGradient = BlockGradient(5 - g.keys);
+        gradient.minColor = ColorRGBA32(10, 200, 30, 90);
+        gradient.maxColor = ColorRGBA32(250, 5, 128, 255);
+        ColorModule colour;
+        colour.gradient = gradient;
+        ExpectBlocksEqualSingles(std::string("colour: ") + g.name, [&](Block& b, size_t from, size_t to) { colour.Update(b.ps, b.colors.data(), from, to); });
+        ColorBySpeedModule colourBySpeed;
+        colourBySpeed.gradient = gradient;
+        colourBySpeed.range = Vector2f(0.5F, 7.0F);
+        ExpectBlocksEqualSingles(std::string("colour by speed: ") + g.name,
+                                 [&](Block& b, size_t from, size_t to) { colourBySpeed.Update(b.ps, b.colors.data(), from, to); });
+    }
+}
