@@ -50,7 +50,7 @@ struct AppearanceInput4
         using namespace particlesimd;
         if (!bySpeed)
             return NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
-        const F4 speed = Magnitude(Add(LoadVector3(ps.velocity.data() + i), LoadVector3(ps.animatedVelocity.data() + i)));
+        const F4 speed = Magnitude(Unpack(Add(LoadPacked(ps.velocity.data() + i), LoadPacked(ps.animatedVelocity.data() + i))));
         return Clamp(_mm_add_ps(_mm_mul_ps(speed, scale), offset), _mm_setzero_ps(), Set1(1.0F));
     }
 };

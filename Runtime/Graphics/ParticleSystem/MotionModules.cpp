@@ -122,8 +122,7 @@ void VelocityUpdateTpl(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxC
             Vector3x4 v = curves.Evaluate(ps, i);
             if (convert)
                 v = m4.MultiplyVector3(v);
-            Vector3f* animated = ps.animatedVelocity.data() + i;
-            StoreVector3(animated, Add(LoadVector3(animated), v));
+            AddToVector3(ps.animatedVelocity.data() + i, v);
         }
     }
     for (; i < end; ++i)
@@ -151,8 +150,7 @@ void ForceUpdateTpl(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurv
             Vector3x4 f = curves.Evaluate(ps, i);
             if (convert)
                 f = m4.MultiplyVector3(f);
-            Vector3f* velocity = ps.velocity.data() + i;
-            StoreVector3(velocity, Add(LoadVector3(velocity), Mul(f, dt4)));
+            AddToVector3(ps.velocity.data() + i, Mul(f, dt4));
         }
     }
     for (; i < end; ++i)
@@ -255,8 +253,8 @@ void MagnitudeUpdateTpl(const MinMaxCurve& magnitude, ParticleSystemParticles& p
         for (; i + 4 <= end; i += 4)
         {
             Vector3f* velocity = ps.velocity.data() + i;
-            const Vector3x4 animated = LoadVector3(ps.animatedVelocity.data() + i);
-            const Vector3x4 total = Add(LoadVector3(velocity), animated);
+            const Packed3x4 animated = LoadPacked(ps.animatedVelocity.data() + i);
+            const Vector3x4 total = Unpack(Add(LoadPacked(velocity), animated));
             const F4 s = Magnitude(total);
             F4 limit = curve.scalar;
             if constexpr (kMode != ParticleSystemCurveEvalMode::Scalar)
@@ -268,7 +266,7 @@ void MagnitudeUpdateTpl(const MinMaxCurve& magnitude, ParticleSystemParticles& p
             }
             const F4 limited = Damp4(s, limit, dampen4, keep4);
             const Vector3x4 direction = Select(_mm_cmpgt_ps(s, tiny), Div(total, s), Vector3x4{_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()});
-            StoreVector3(velocity, Sub(Mul(direction, limited), animated));
+            StorePacked(velocity, Sub(Pack(Mul(direction, limited)), animated));
         }
     }
     for (; i < end; ++i)
@@ -451,8 +449,8 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, con
         for (; i + 4 <= end; i += 4)
         {
             Vector3f* velocity = ps.velocity.data() + i;
-            const Vector3x4 animated = LoadVector3(ps.animatedVelocity.data() + i);
-            Vector3x4 total = Add(LoadVector3(velocity), animated);
+            const Packed3x4 animated = LoadPacked(ps.animatedVelocity.data() + i);
+            Vector3x4 total = Unpack(Add(LoadPacked(velocity), animated));
             if (convert)
                 total = toModule4.MultiplyVector3(total);
             const F4 t = NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
@@ -463,7 +461,7 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, con
             total = Vector3x4{limitAxis(total.x, limitX.Evaluate(t, rx)), limitAxis(total.y, limitY.Evaluate(t, ry)), limitAxis(total.z, limitZ.Evaluate(t, rz))};
             if (convert)
                 total = toSimulation4.MultiplyVector3(total);
-            StoreVector3(velocity, Sub(total, animated));
+            StorePacked(velocity, Sub(Pack(total), animated));
         }
     }
     for (; i < end; ++i)
@@ -534,7 +532,7 @@ void ExternalForcesModule::Update(const ParticleSystemReadOnlyState& roState, co
             const Vector3x4 d4{Set1(d.x), Set1(d.y), Set1(d.z)};
             size_t i = first;
             for (; i + 4 <= end; i += 4)
-                StoreVector3(ps.velocity.data() + i, Add(LoadVector3(ps.velocity.data() + i), d4));
+                AddToVector3(ps.velocity.data() + i, d4);
             for (; i < end; ++i)
                 ps.velocity[i] += d;
         }
@@ -561,7 +559,7 @@ void ExternalForcesModule::Update(const ParticleSystemReadOnlyState& roState, co
                 // std::min(q, 1) where q is not below 0, else 0 (a NaN as well).
                 const F4 f = _mm_and_ps(_mm_cmpge_ps(q, zero), Select(_mm_cmplt_ps(one, q), one, q));
                 const F4 push = _mm_mul_ps(_mm_mul_ps(s4, _mm_sub_ps(one, _mm_mul_ps(f, f))), dt4);
-                StoreVector3(velocity, Add(LoadVector3(velocity), Mul(direction, push)));
+                AddToVector3(velocity, Mul(direction, push));
             }
             for (; i < end; ++i)
             {

@@ -20,70 +20,92 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+// The helpers are small and run inside the modules' per-particle loops: always inlined, so that the
+// loops keep their values in registers.
+#define PARTICLE_SIMD_INLINE inline __attribute__((always_inline))
+
 namespace particlesimd
 {
 typedef __m128 F4;
 typedef __m128i I4;
 
-inline F4 Load(const float* p) { return _mm_loadu_ps(p); }
-inline void Store(float* p, F4 v) { _mm_storeu_ps(p, v); }
-inline I4 LoadInt(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void StoreInt(void* p, I4 v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline F4 Set1(float v) { return _mm_set1_ps(v); }
-inline I4 Set1Int(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
+PARTICLE_SIMD_INLINE F4 Load(const float* p) { return _mm_loadu_ps(p); }
+PARTICLE_SIMD_INLINE void Store(float* p, F4 v) { _mm_storeu_ps(p, v); }
+PARTICLE_SIMD_INLINE I4 LoadInt(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+PARTICLE_SIMD_INLINE void StoreInt(void* p, I4 v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+PARTICLE_SIMD_INLINE F4 Set1(float v) { return _mm_set1_ps(v); }
+PARTICLE_SIMD_INLINE I4 Set1Int(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
 
 // mask ? a : b per lane (mask lanes all ones or all zeros).
-inline F4 Select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-inline I4 SelectInt(I4 mask, I4 a, I4 b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
-inline bool AnyLane(F4 mask) { return _mm_movemask_ps(mask) != 0; }
+PARTICLE_SIMD_INLINE F4 Select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+PARTICLE_SIMD_INLINE I4 SelectInt(I4 mask, I4 a, I4 b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+PARTICLE_SIMD_INLINE bool AnyLane(F4 mask) { return _mm_movemask_ps(mask) != 0; }
 
 struct Vector3x4
 {
     F4 x, y, z;
 };
 
-// Particles p[0..3] into lanes.
-inline Vector3x4 LoadVector3(const Vector3f* p)
+// Four Vector3f as the particle arrays hold them: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3. Sums and
+// differences can be taken in this layout, before the transpose into lanes.
+struct Packed3x4
+{
+    F4 a, b, c;
+};
+
+PARTICLE_SIMD_INLINE Packed3x4 LoadPacked(const Vector3f* p)
 {
     const float* f = &p->x;
-    const F4 a = _mm_loadu_ps(f);     // x0 y0 z0 x1
-    const F4 b = _mm_loadu_ps(f + 4); // y1 z1 x2 y2
-    const F4 c = _mm_loadu_ps(f + 8); // z2 x3 y3 z3
-    const F4 u = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 3, 2)); // x2 y2 z2 x3
-    const F4 v = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1)); // y0 z0 y1 z1
-    const F4 q = _mm_shuffle_ps(b, c, _MM_SHUFFLE(3, 2, 0, 3)); // y2 y1 y3 z3
-    const F4 r = _mm_shuffle_ps(u, q, _MM_SHUFFLE(3, 3, 2, 2)); // z2 z2 z3 z3
-    Vector3x4 out;
-    out.x = _mm_shuffle_ps(a, u, _MM_SHUFFLE(3, 0, 3, 0));
-    out.y = _mm_shuffle_ps(v, q, _MM_SHUFFLE(2, 0, 2, 0));
-    out.z = _mm_shuffle_ps(v, r, _MM_SHUFFLE(2, 0, 3, 1));
-    return out;
+    return {_mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8)};
 }
-
-inline void StoreVector3(Vector3f* p, const Vector3x4& v)
+PARTICLE_SIMD_INLINE void StorePacked(Vector3f* p, const Packed3x4& v)
 {
     float* f = &p->x;
-    const F4 lo = _mm_unpacklo_ps(v.x, v.y); // x0 y0 x1 y1
-    const F4 hi = _mm_unpackhi_ps(v.x, v.y); // x2 y2 x3 y3
+    _mm_storeu_ps(f, v.a);
+    _mm_storeu_ps(f + 4, v.b);
+    _mm_storeu_ps(f + 8, v.c);
+}
+PARTICLE_SIMD_INLINE Packed3x4 Add(const Packed3x4& p, const Packed3x4& q) { return {_mm_add_ps(p.a, q.a), _mm_add_ps(p.b, q.b), _mm_add_ps(p.c, q.c)}; }
+PARTICLE_SIMD_INLINE Packed3x4 Sub(const Packed3x4& p, const Packed3x4& q) { return {_mm_sub_ps(p.a, q.a), _mm_sub_ps(p.b, q.b), _mm_sub_ps(p.c, q.c)}; }
+
+PARTICLE_SIMD_INLINE Vector3x4 Unpack(const Packed3x4& p)
+{
+    const F4 u = _mm_shuffle_ps(p.b, p.c, _MM_SHUFFLE(1, 0, 3, 2)); // x2 y2 z2 x3
+    const F4 v = _mm_shuffle_ps(p.a, p.b, _MM_SHUFFLE(1, 0, 2, 1)); // y0 z0 y1 z1
+    const F4 q = _mm_shuffle_ps(p.b, p.c, _MM_SHUFFLE(3, 2, 0, 3)); // y2 y1 y3 z3
+    const F4 r = _mm_shuffle_ps(u, q, _MM_SHUFFLE(3, 3, 2, 2));     // z2 z2 z3 z3
+    return {_mm_shuffle_ps(p.a, u, _MM_SHUFFLE(3, 0, 3, 0)), _mm_shuffle_ps(v, q, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm_shuffle_ps(v, r, _MM_SHUFFLE(2, 0, 3, 1))};
+}
+
+PARTICLE_SIMD_INLINE Packed3x4 Pack(const Vector3x4& v)
+{
+    const F4 lo = _mm_unpacklo_ps(v.x, v.y);                        // x0 y0 x1 y1
+    const F4 hi = _mm_unpackhi_ps(v.x, v.y);                        // x2 y2 x3 y3
     const F4 s0 = _mm_shuffle_ps(v.z, lo, _MM_SHUFFLE(2, 2, 0, 0)); // z0 z0 x1 x1
     const F4 s1 = _mm_shuffle_ps(lo, v.z, _MM_SHUFFLE(1, 1, 3, 3)); // y1 y1 z1 z1
     const F4 s2 = _mm_shuffle_ps(v.z, hi, _MM_SHUFFLE(2, 2, 2, 2)); // z2 z2 x3 x3
     const F4 s3 = _mm_shuffle_ps(hi, v.z, _MM_SHUFFLE(3, 3, 3, 3)); // y3 y3 z3 z3
-    _mm_storeu_ps(f, _mm_shuffle_ps(lo, s0, _MM_SHUFFLE(2, 0, 1, 0)));
-    _mm_storeu_ps(f + 4, _mm_shuffle_ps(s1, hi, _MM_SHUFFLE(1, 0, 2, 0)));
-    _mm_storeu_ps(f + 8, _mm_shuffle_ps(s2, s3, _MM_SHUFFLE(2, 0, 2, 0)));
+    return {_mm_shuffle_ps(lo, s0, _MM_SHUFFLE(2, 0, 1, 0)), _mm_shuffle_ps(s1, hi, _MM_SHUFFLE(1, 0, 2, 0)),
+            _mm_shuffle_ps(s2, s3, _MM_SHUFFLE(2, 0, 2, 0))};
 }
 
-inline Vector3x4 Add(const Vector3x4& a, const Vector3x4& b) { return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)}; }
-inline Vector3x4 Sub(const Vector3x4& a, const Vector3x4& b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
-inline Vector3x4 Mul(const Vector3x4& a, F4 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
-inline Vector3x4 Div(const Vector3x4& a, F4 s) { return {_mm_div_ps(a.x, s), _mm_div_ps(a.y, s), _mm_div_ps(a.z, s)}; }
-inline Vector3x4 Select(F4 mask, const Vector3x4& a, const Vector3x4& b)
+// Particles p[0..3] into lanes, and back.
+PARTICLE_SIMD_INLINE Vector3x4 LoadVector3(const Vector3f* p) { return Unpack(LoadPacked(p)); }
+PARTICLE_SIMD_INLINE void StoreVector3(Vector3f* p, const Vector3x4& v) { StorePacked(p, Pack(v)); }
+// p[0..3] += v, added in the arrays' layout.
+PARTICLE_SIMD_INLINE void AddToVector3(Vector3f* p, const Vector3x4& v) { StorePacked(p, Add(LoadPacked(p), Pack(v))); }
+
+PARTICLE_SIMD_INLINE Vector3x4 Add(const Vector3x4& a, const Vector3x4& b) { return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Sub(const Vector3x4& a, const Vector3x4& b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Mul(const Vector3x4& a, F4 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Div(const Vector3x4& a, F4 s) { return {_mm_div_ps(a.x, s), _mm_div_ps(a.y, s), _mm_div_ps(a.z, s)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Select(F4 mask, const Vector3x4& a, const Vector3x4& b)
 {
     return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
 }
 // As Magnitude: √(x·x + y·y + z·z), summed in that order.
-inline F4 Magnitude(const Vector3x4& v)
+PARTICLE_SIMD_INLINE F4 Magnitude(const Vector3x4& v)
 {
     return _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z)));
 }
@@ -99,7 +121,7 @@ struct Matrix3x4
         for (int i = 0; i < 9; ++i)
             m[i] = _mm_set1_ps(d[index[i]]);
     }
-    Vector3x4 MultiplyVector3(const Vector3x4& v) const
+    PARTICLE_SIMD_INLINE Vector3x4 MultiplyVector3(const Vector3x4& v) const
     {
         return {_mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], v.x), _mm_mul_ps(m[3], v.y)), _mm_mul_ps(m[6], v.z)),
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[1], v.x), _mm_mul_ps(m[4], v.y)), _mm_mul_ps(m[7], v.z)),
@@ -108,7 +130,7 @@ struct Matrix3x4
 };
 
 // The low 32 bits of the lanes' products (SSE2 has no 32-bit multiply of its own).
-inline I4 MulLo32(I4 a, I4 b)
+PARTICLE_SIMD_INLINE I4 MulLo32(I4 a, I4 b)
 {
     const I4 even = _mm_mul_epu32(a, b);
     const I4 odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
@@ -116,7 +138,7 @@ inline I4 MulLo32(I4 a, I4 b)
 }
 
 // Rand::GetFloatFromInt on four draws.
-inline F4 FloatFromRandom(I4 value)
+PARTICLE_SIMD_INLINE F4 FloatFromRandom(I4 value)
 {
     return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(value, _mm_set1_epi32(0x7FFFFF))), _mm_castsi128_ps(_mm_set1_epi32(0x34000001)));
 }
@@ -134,7 +156,7 @@ struct Rand4
         z = _mm_add_epi32(MulLo32(y, k), one);
         w = _mm_add_epi32(MulLo32(z, k), one);
     }
-    I4 Get()
+    PARTICLE_SIMD_INLINE I4 Get()
     {
         const I4 t = _mm_xor_si128(x, _mm_slli_epi32(x, 11));
         x = y;
@@ -143,26 +165,26 @@ struct Rand4
         w = _mm_xor_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 19)), _mm_xor_si128(t, _mm_srli_epi32(t, 8)));
         return w;
     }
-    F4 GetFloat() { return FloatFromRandom(Get()); }
+    PARTICLE_SIMD_INLINE F4 GetFloat() { return FloatFromRandom(Get()); }
     // Rand::GetByteFromInt: bits 15 to 22.
-    I4 GetByte() { return _mm_and_si128(_mm_srli_epi32(Get(), 15), _mm_set1_epi32(0xFF)); }
+    PARTICLE_SIMD_INLINE I4 GetByte() { return _mm_and_si128(_mm_srli_epi32(Get(), 15), _mm_set1_epi32(0xFF)); }
 };
 
 // The generators of four particles for one use: seeded with each particle's seed plus the offset.
-inline Rand4 ParticleRandom(const uint32_t* seeds, uint32_t offset)
+PARTICLE_SIMD_INLINE Rand4 ParticleRandom(const uint32_t* seeds, uint32_t offset)
 {
     return Rand4(_mm_add_epi32(LoadInt(seeds), _mm_set1_epi32(int32_t(offset))));
 }
 
 // (startLifetime - lifetime) / startLifetime of four particles.
-inline F4 NormalizedAge(const float* startLifetime, const float* lifetime)
+PARTICLE_SIMD_INLINE F4 NormalizedAge(const float* startLifetime, const float* lifetime)
 {
     const F4 start = _mm_loadu_ps(startLifetime);
     return _mm_div_ps(_mm_sub_ps(start, _mm_loadu_ps(lifetime)), start);
 }
 
 // std::clamp(v, lo, hi) per lane, a NaN kept.
-inline F4 Clamp(F4 v, F4 lo, F4 hi)
+PARTICLE_SIMD_INLINE F4 Clamp(F4 v, F4 lo, F4 hi)
 {
     return Select(_mm_cmplt_ps(v, lo), lo, Select(_mm_cmplt_ps(hi, v), hi, v));
 }
@@ -177,7 +199,7 @@ struct Polynomial4
         for (int k = 0; k < 4; ++k)
             c[k] = _mm_set1_ps(p.coeff[k]);
     }
-    F4 Evaluate(F4 x) const { return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[0], x), c[1]), x), c[2]), x), c[3]); }
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 x) const { return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[0], x), c[1]), x), c[2]), x), c[3]); }
 };
 
 // OptimizedPolynomialCurve::Evaluate on four times: segment 1 at t - splitTime above the split, else
@@ -192,7 +214,7 @@ struct OptimizedCurve4
         segments[0] = Polynomial4(curve.segments[0]);
         segments[1] = Polynomial4(curve.segments[1]);
     }
-    F4 Evaluate(F4 t) const
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t) const
     {
         const F4 above = _mm_cmpgt_ps(t, splitTime);
         const F4 first = segments[0].Evaluate(t);
@@ -203,7 +225,7 @@ struct OptimizedCurve4
 };
 
 // Lerp32 on four colour pairs with four weights.
-inline I4 Lerp32(I4 p, I4 q, I4 w)
+PARTICLE_SIMD_INLINE I4 Lerp32(I4 p, I4 q, I4 w)
 {
     const I4 mask = _mm_set1_epi32(0x00FF00FF);
     const I4 pLow = _mm_and_si128(p, mask);
@@ -217,7 +239,7 @@ inline I4 Lerp32(I4 p, I4 q, I4 w)
 }
 
 // Each 8-bit channel of c times (g + 1), shifted down by 8.
-inline I4 MultiplyColor(I4 c, I4 g)
+PARTICLE_SIMD_INLINE I4 MultiplyColor(I4 c, I4 g)
 {
     const I4 zero = _mm_setzero_si128();
     const I4 one = _mm_set1_epi16(1);
@@ -227,8 +249,8 @@ inline I4 MultiplyColor(I4 c, I4 g)
 }
 
 // Signed 32-bit maximum and minimum (the lanes hold values below 2^31, or the conversion's 0x80000000).
-inline I4 MaxInt(I4 a, I4 b) { return SelectInt(_mm_cmpgt_epi32(a, b), a, b); }
-inline I4 MinInt(I4 a, I4 b) { return SelectInt(_mm_cmplt_epi32(a, b), a, b); }
+PARTICLE_SIMD_INLINE I4 MaxInt(I4 a, I4 b) { return SelectInt(_mm_cmpgt_epi32(a, b), a, b); }
+PARTICLE_SIMD_INLINE I4 MinInt(I4 a, I4 b) { return SelectInt(_mm_cmplt_epi32(a, b), a, b); }
 
 // EvaluateOptimizedGradient on four times. A gradient of fewer than two or more than 16 entries is
 // opaque white everywhere; the caller checks that once (IsUsable).
@@ -243,7 +265,7 @@ struct OptimizedGradient4
         lastTime = _mm_set1_epi32(int32_t(g.keyCount >= 1 && g.keyCount <= 16 && g.times[g.keyCount - 1] > g.times[0] ? g.times[g.keyCount - 1] : g.times[0]));
     }
     bool IsUsable() const { return gradient->keyCount >= 2 && gradient->keyCount <= 16; }
-    I4 Evaluate(F4 t) const
+    PARTICLE_SIMD_INLINE I4 Evaluate(F4 t) const
     {
         const OptimizedGradient& g = *gradient;
         // A NaN time converts to 0x80000000, which the clamp raises to the first time as the scalar
@@ -285,7 +307,7 @@ struct CurveWithMode4
         : scalar(_mm_set1_ps(curve.scalar)), maxCurve(curve.polyCurves.maxCurve), minCurve(curve.polyCurves.minCurve)
     {
     }
-    F4 Evaluate(F4 t, F4 r) const
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t, F4 r) const
     {
         if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
             return scalar;
@@ -331,7 +353,7 @@ struct GeneralCurve4
             kind = kKeyFrames;
     }
     bool CanEvaluate() const { return kind != kKeyFrames; }
-    F4 Evaluate(F4 t, F4 r) const
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t, F4 r) const
     {
         const F4 oneMinusR = _mm_sub_ps(_mm_set1_ps(1.0F), r);
         switch (kind)
@@ -345,4 +367,44 @@ struct GeneralCurve4
         }
     }
 };
+// Sine and cosine of four angles in [0, 2π] (the shapes' angles 2π·(1 − u)): the angle is reduced by the
+// nearest multiple of π/2 (in three parts, exactly for these quadrants) and the remainder's sine and
+// cosine come from minimax polynomials; within 2e-7 of the exact values.
+PARTICLE_SIMD_INLINE void SinCos(F4 angle, F4& sine, F4& cosine)
+{
+    const I4 quadrant = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236F)), _mm_set1_ps(0.5F)));
+    const F4 j = _mm_cvtepi32_ps(quadrant);
+    F4 r = _mm_sub_ps(angle, _mm_mul_ps(j, _mm_set1_ps(1.5703125F)));
+    r = _mm_sub_ps(r, _mm_mul_ps(j, _mm_set1_ps(4.837512969970703125e-4F)));
+    r = _mm_sub_ps(r, _mm_mul_ps(j, _mm_set1_ps(7.549789948768648e-8F)));
+    const F4 z = _mm_mul_ps(r, r);
+    F4 s = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4F), z), _mm_set1_ps(8.3321608736e-3F));
+    s = _mm_add_ps(_mm_mul_ps(s, z), _mm_set1_ps(-1.6666654611e-1F));
+    s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, z), r), r);
+    F4 c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5F), z), _mm_set1_ps(-1.388731625493765e-3F));
+    c = _mm_add_ps(_mm_mul_ps(c, z), _mm_set1_ps(4.166664568298827e-2F));
+    c = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(c, z), z), _mm_mul_ps(_mm_set1_ps(0.5F), z)), _mm_set1_ps(1.0F));
+    // Odd quadrants swap the two; the sine is negative in quadrants 2 and 3, the cosine in 1 and 2.
+    const F4 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const F4 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(2)), 30));
+    const F4 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(2)), 30));
+    sine = _mm_xor_ps(Select(odd, c, s), sineSign);
+    cosine = _mm_xor_ps(Select(odd, s, c), cosineSign);
+}
+
+// The cube root of four values in [0, 1]: an estimate from the exponent bits, then two Halley steps;
+// within 4 units in the last place, and 0 for 0.
+PARTICLE_SIMD_INLINE F4 CubeRoot(F4 u)
+{
+    const I4 bits = _mm_castps_si128(u);
+    const I4 estimate = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_set1_ps(1.0F / 3.0F))), _mm_set1_epi32(709958130));
+    F4 y = _mm_castsi128_ps(estimate);
+    const F4 twoU = _mm_add_ps(u, u);
+    for (int k = 0; k < 2; ++k)
+    {
+        const F4 y3 = _mm_mul_ps(_mm_mul_ps(y, y), y);
+        y = _mm_div_ps(_mm_mul_ps(y, _mm_add_ps(y3, twoU)), _mm_add_ps(_mm_add_ps(y3, y3), u));
+    }
+    return _mm_andnot_ps(_mm_cmpeq_ps(u, _mm_setzero_ps()), y);
+}
 } // namespace particlesimd

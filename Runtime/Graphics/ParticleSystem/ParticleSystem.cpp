@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -706,6 +707,9 @@ void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, c
         system.m_SizeModule->Update(ps, tempData.size, first, last);
     if (system.m_SizeBySpeedModule->GetEnabled())
         system.m_SizeBySpeedModule->Update(ps, tempData.size, first, last);
+    if (gGraphicsCaps.needsToSwizzleVertexColors)
+        for (size_t i = first; i < last; ++i)
+            tempData.color[i] = SwizzleColorForPlatform(tempData.color[i]);
     if (system.m_UVModule->GetEnabled())
     {
         // Made on first use for everything the renderer draws; the particles before first (other systems

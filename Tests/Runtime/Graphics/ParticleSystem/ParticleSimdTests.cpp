@@ -2,7 +2,9 @@
 // a whole range must give, bit for bit, what it gives run over one particle at a time (which never fills
 // a block), for every evaluation mode it has a block loop for, with the edge cases of the inputs (age 0
 // and 1, an age past the curves' split, no motion, a total velocity below the direction threshold, a NaN
-// age) spread among ordinary particles.
+// age) spread among ordinary particles. The shapes place blocks of four from draws taken in order, so
+// shaping a burst equals shaping its particles one call each; their sine, cosine and cube root stay
+// within a few units in the last place of the library's.
 
 #include <cmath>
 #include <cstring>
@@ -12,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Tests/Runtime/Graphics/ParticleSystem/CurveTestSupport.h"
 
 namespace
@@ -266,4 +271,93 @@ TEST(ParticleSimdBlocks, AppearanceModulesEqualTheirSingleParticles)
         ExpectBlocksEqualSingles(std::string("colour by speed: ") + g.name,
                                  [&](Block& b, size_t from, size_t to) { colourBySpeed.Update(b.ps, b.colors.data(), from, to); });
     }
+}
+
+TEST(ParticleSimdBlocks, ShapesEqualTheirSingleParticles)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f vertices[4] = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 3}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(vertices, 4);
+    mesh->SetIndices(indices, 6, 0, 0);
+    // A turned emitter (world space) and the identity (local space).
+    Matrix4x4f turned;
+    turned.SetTRS(Vector3f(4.0F, -1.0F, 2.0F), AxisAngleToQuaternion(NormalizeSafe(Vector3f(0.3F, 1.0F, 0.2F)), 1.1F), Vector3f(1, 1, 1));
+    for (const Matrix4x4f& emitter : {turned, Matrix4x4f::identity})
+    for (int type = 0; type <= 9; ++type)
+        for (bool randomDirection : {false, true})
+            for (bool axes : {false, true})
+            {
+                ShapeModule shape;
+                shape.type = type;
+                shape.radius = 1.5F;
+                shape.angle = 35.0F;
+                shape.length = 2.0F;
+                shape.boxX = 1.0F;
+                shape.boxY = 2.0F;
+                shape.boxZ = 0.5F;
+                shape.placementMode = 2;
+                shape.randomDirection = randomDirection;
+                shape.DidModifyMeshData(mesh);
+                const std::string what = "shape " + std::to_string(type) + (randomDirection ? " spread" : "") + (axes ? " with axes" : "");
+                Block whole = MakeBlock();
+                Block single = MakeBlock();
+                for (Block* b : {&whole, &single})
+                {
+                    b->state.emitterScale = Vector3f(1.0F, -2.0F, 0.5F);
+                    if (axes)
+                        b->ps.SetUsesAxisOfRotation();
+                }
+                shape.GetRandom().SetSeed(77);
+                shape.Start(whole.ro, whole.state, whole.ps, emitter, 0, 0.0F);
+                // One call per particle, each on a container that ends with it.
+                const Block fresh = MakeBlock();
+                single.ps.array_resize(0);
+                shape.GetRandom().SetSeed(77);
+                for (size_t i = 0; i < kCount; ++i)
+                {
+                    single.ps.array_resize(i + 1);
+                    single.ps.position[i] = fresh.ps.position[i];
+                    single.ps.velocity[i] = fresh.ps.velocity[i];
+                    single.ps.color[i] = fresh.ps.color[i];
+                    shape.Start(single.ro, single.state, single.ps, emitter, i, 0.0F);
+                }
+                ASSERT_EQ(single.ps.array_size(), kCount);
+                EXPECT_TRUE(SameBits(whole.ps.position.data(), single.ps.position.data(), kCount * sizeof(Vector3f))) << what << ": positions";
+                EXPECT_TRUE(SameBits(whole.ps.velocity.data(), single.ps.velocity.data(), kCount * sizeof(Vector3f))) << what << ": velocities";
+                if (axes)
+                    EXPECT_TRUE(SameBits(whole.ps.axisOfRotation.data(), single.ps.axisOfRotation.data(), kCount * sizeof(Vector3f))) << what << ": axes";
+                EXPECT_EQ(whole.ps.color[7], single.ps.color[7]) << what;
+            }
+    DestroySingleObject(mesh);
+}
+
+TEST(ParticleSimdBlocks, TheShapesTrigonometryStaysWithinAFewUnitsInTheLastPlace)
+{
+    using namespace particlesimd;
+    double worstSine = 0.0, worstCube = 0.0;
+    // Every seventh float draw u: the angles 2π·(1 − u) and the cube roots of u.
+    for (uint32_t bits = 0; bits <= 0x7FFFFFU; bits += 4 * 7)
+    {
+        alignas(16) uint32_t draws[4] = {bits, bits + 7, bits + 14, std::min(bits + 21, 0x7FFFFFU)};
+        const F4 u = FloatFromRandom(LoadInt(draws));
+        F4 sine, cosine;
+        SinCos(_mm_mul_ps(Set1(6.28318530718F), _mm_sub_ps(Set1(1.0F), u)), sine, cosine);
+        alignas(16) float us[4], s[4], c[4], r[4];
+        _mm_store_ps(us, u);
+        _mm_store_ps(s, sine);
+        _mm_store_ps(c, cosine);
+        _mm_store_ps(r, CubeRoot(u));
+        for (int k = 0; k < 4; ++k)
+        {
+            const double angle = double(6.28318530718F * (1.0F - us[k]));
+            worstSine = std::max({worstSine, std::fabs(s[k] - std::sin(angle)), std::fabs(c[k] - std::cos(angle))});
+            if (us[k] == 0.0F)
+                EXPECT_EQ(r[k], 0.0F);
+            else
+                worstCube = std::max(worstCube, std::fabs(r[k] - std::cbrt(double(us[k]))) / std::cbrt(double(us[k])));
+        }
+    }
+    EXPECT_LT(worstSine, 2e-7);
+    EXPECT_LT(worstCube, 4.0 * 1.1920929e-7);
 }
