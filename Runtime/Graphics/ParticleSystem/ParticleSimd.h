@@ -11,6 +11,7 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
@@ -406,5 +407,66 @@ PARTICLE_SIMD_INLINE F4 CubeRoot(F4 u)
         y = _mm_div_ps(_mm_mul_ps(y, _mm_add_ps(y3, twoU)), _mm_add_ps(_mm_add_ps(y3, y3), u));
     }
     return _mm_andnot_ps(_mm_cmpeq_ps(u, _mm_setzero_ps()), y);
+}
+// position += (velocity + animated) * dt for n particles, four at a time in the arrays' layout.
+PARTICLE_SIMD_INLINE void IntegratePositions(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt)
+{
+    const F4 h = _mm_set1_ps(dt);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Packed3x4 v = Add(LoadPacked(velocity + i), LoadPacked(animated + i));
+        const Packed3x4 p = LoadPacked(position + i);
+        StorePacked(position + i, {_mm_add_ps(p.a, _mm_mul_ps(v.a, h)), _mm_add_ps(p.b, _mm_mul_ps(v.b, h)), _mm_add_ps(p.c, _mm_mul_ps(v.c, h))});
+    }
+    for (; i < n; ++i)
+        position[i] += (velocity[i] + animated[i]) * dt;
+}
+
+// Grows lo and hi to take in n positions. Min and Max keep the box's side unless the position is
+// smaller (greater), so a NaN coordinate leaves the box as it was, as in the per-particle Encapsulate.
+PARTICLE_SIMD_INLINE void EncapsulatePositions(Vector3f& lo, Vector3f& hi, const Vector3f* position, size_t n)
+{
+    size_t i = 0;
+    if (n >= 4)
+    {
+        // Lane k of a, b, c holds coordinate (k, k + 1, k + 2) mod 3 of the packed layout.
+        const F4 lowA = _mm_setr_ps(lo.x, lo.y, lo.z, lo.x), lowB = _mm_setr_ps(lo.y, lo.z, lo.x, lo.y), lowC = _mm_setr_ps(lo.z, lo.x, lo.y, lo.z);
+        const F4 highA = _mm_setr_ps(hi.x, hi.y, hi.z, hi.x), highB = _mm_setr_ps(hi.y, hi.z, hi.x, hi.y), highC = _mm_setr_ps(hi.z, hi.x, hi.y, hi.z);
+        Packed3x4 mn = {lowA, lowB, lowC}, mx = {highA, highB, highC};
+        for (; i + 4 <= n; i += 4)
+        {
+            const Packed3x4 p = LoadPacked(position + i);
+            mn = {_mm_min_ps(p.a, mn.a), _mm_min_ps(p.b, mn.b), _mm_min_ps(p.c, mn.c)};
+            mx = {_mm_max_ps(p.a, mx.a), _mm_max_ps(p.b, mx.b), _mm_max_ps(p.c, mx.c)};
+        }
+        float a[4], b[4], c[4], d[4], e[4], f[4];
+        _mm_storeu_ps(a, mn.a);
+        _mm_storeu_ps(b, mn.b);
+        _mm_storeu_ps(c, mn.c);
+        _mm_storeu_ps(d, mx.a);
+        _mm_storeu_ps(e, mx.b);
+        _mm_storeu_ps(f, mx.c);
+        lo = Min(Min(Vector3f(a[0], a[1], a[2]), Vector3f(a[3], b[0], b[1])), Min(Vector3f(b[2], b[3], c[0]), Vector3f(c[1], c[2], c[3])));
+        hi = Max(Max(Vector3f(d[0], d[1], d[2]), Vector3f(d[3], e[0], e[1])), Max(Vector3f(e[2], e[3], f[0]), Vector3f(f[1], f[2], f[3])));
+    }
+    for (; i < n; ++i)
+    {
+        lo = Min(lo, position[i]);
+        hi = Max(hi, position[i]);
+    }
+}
+
+// The first i in [from, n) with value[i] < 0, or n.
+PARTICLE_SIMD_INLINE size_t FirstBelowZero(const float* value, size_t from, size_t n)
+{
+    size_t i = from;
+    for (; i + 4 <= n; i += 4)
+        if (const int mask = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(value + i), _mm_setzero_ps())))
+            return i + size_t(__builtin_ctz(unsigned(mask)));
+    for (; i < n; ++i)
+        if (value[i] < 0.0F)
+            return i;
+    return n;
 }
 } // namespace particlesimd

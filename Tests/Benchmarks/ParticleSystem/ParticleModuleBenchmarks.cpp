@@ -1,6 +1,9 @@
 // Each particle module alone on 100,000 particles for one step, in ns per particle (items per second),
 // beside the bare integration pass of a step (position += (velocity + animated velocity) × dt), which is
-// the limit: a module should cost at most about three of those, mesh shapes excepted.
+// the limit: a module should cost at most about three of those, mesh shapes excepted. The BM_Frame and
+// BM_Draw entries check those figures against the player doing the same work: one frame of a system of
+// 100,000 particles on its game object (ages, gravity, integration, bounds and the module), and the
+// renderer's per-draw colours and sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -8,17 +11,38 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/WindZone.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
 const size_t kParticles = 100000;
 const float kStep = 0.02F;
+
+// The classes of the mesh, particle and terrain modules, once per program.
+void StartClasses()
+{
+    static bool s_Started = [] {
+        static const EngineModule* const kModules[] = {&kMeshModule, &kParticleSystemsModule, &kTerrainModule};
+        SetEngineModules(kModules);
+        StartObjectModel(kObjectModelWithMessageHandlers);
+        return true;
+    }();
+    (void)s_Started;
+}
 
 struct Bench
 {
@@ -237,12 +261,7 @@ BENCHMARK(BM_ShapeBox);
 
 void BM_ShapeMeshTriangles(benchmark::State& st)
 {
-    static bool s_Classes = [] {
-        AddMeshClassesToRegistry();
-        StartObjectModel(kObjectModelClassesOnly);
-        return true;
-    }();
-    (void)s_Classes;
+    StartClasses();
     // A grid of 32 × 32 quads: 2048 triangles of one area.
     std::vector<Vector3f> vertices;
     std::vector<uint16_t> indices;
@@ -266,6 +285,144 @@ void BM_ShapeMeshTriangles(benchmark::State& st)
     DestroySingleObject(mesh);
 }
 BENCHMARK(BM_ShapeMeshTriangles);
+
+// One frame of a system of 100,000 particles, of uniformly spread ages that outlive the run, with the
+// module `setup` enables.
+void BM_Frame(benchmark::State& st, void (*setup)(ParticleSystem&))
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    system.GetShapeModule().SetEnabled(false);
+    system.SetEnableEmission(false);
+    system.GetInitialModule().SetMaxNumParticles(int(kParticles));
+    system.GetInitialModule().SetGravityModifier(1.0F);
+    system.SetRandomSeed(7);
+    system.Emit(int(kParticles));
+    ParticleSystemParticles& ps = system.GetParticles();
+    Rand rand(5);
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        ps.velocity[i] = Vector3f(rand.GetFloat() * 4.0F, rand.GetFloat() * 4.0F, rand.GetFloat() * 4.0F);
+        ps.startLifetime[i] = 1.0e5F;
+        ps.lifetime[i] = 1.0e5F * (0.01F + 0.99F * rand.GetFloat());
+    }
+    std::vector<Nerin::GameObject*> zones;
+    setup(system);
+    if (system.GetExternalForcesModule().GetEnabled())
+        for (int mode : {0, 1})
+        {
+            Nerin::GameObject* zoneObject = CreateGameObject("wind", "Transform", "WindZone", nullptr);
+            WindZone& zone = *zoneObject->QueryComponent<WindZone>();
+            zone.SetMode(mode);
+            zone.SetRadius(3.0F);
+            zone.SetWindMain(2.0F);
+            zoneObject->QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 1.0F, 1.0F));
+            zones.push_back(zoneObject);
+        }
+    for (auto _ : st)
+    {
+        ParticleSystem::Update(system, kStep);
+        benchmark::DoNotOptimize(ps.velocity.data());
+        benchmark::ClobberMemory();
+    }
+    if (ps.array_size() != kParticles)
+        st.SkipWithError("particles died during the run");
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+    for (Nerin::GameObject* zone : zones)
+        DestroyObjectHighLevel(zone);
+    DestroyObjectHighLevel(go);
+}
+BENCHMARK_CAPTURE(BM_Frame, bare, [](ParticleSystem&) {});
+BENCHMARK_CAPTURE(BM_Frame, velocity, [](ParticleSystem& s) {
+    VelocityModule& m = s.GetVelocityModule();
+    m.SetEnabled(true);
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(1.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+});
+BENCHMARK_CAPTURE(BM_Frame, force, [](ParticleSystem& s) {
+    ForceModule& m = s.GetForceModule();
+    m.SetEnabled(true);
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(-10.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+});
+BENCHMARK_CAPTURE(BM_Frame, limit_length, [](ParticleSystem& s) {
+    ClampVelocityModule& m = s.GetClampVelocityModule();
+    m.SetEnabled(true);
+    m.magnitude = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+});
+BENCHMARK_CAPTURE(BM_Frame, limit_per_axis, [](ParticleSystem& s) {
+    ClampVelocityModule& m = s.GetClampVelocityModule();
+    m.SetEnabled(true);
+    m.separateAxis = true;
+    m.x = m.y = m.z = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+});
+BENCHMARK_CAPTURE(BM_Frame, external_forces, [](ParticleSystem& s) { s.GetExternalForcesModule().SetEnabled(true); });
+BENCHMARK_CAPTURE(BM_Frame, rotation, [](ParticleSystem& s) {
+    RotationModule& m = s.GetRotationModule();
+    m.SetEnabled(true);
+    m.curve = Curve(0.0F, 3.0F);
+});
+BENCHMARK_CAPTURE(BM_Frame, rotation_by_speed, [](ParticleSystem& s) {
+    RotationBySpeedModule& m = s.GetRotationBySpeedModule();
+    m.SetEnabled(true);
+    m.curve = Curve(0.0F, 3.0F);
+    m.range = Vector2f(0.0F, 5.0F);
+});
+
+// The renderer's per-draw colours and sizes of 100,000 particles with the module `setup` enables.
+void BM_Draw(benchmark::State& st, void (*setup)(ParticleSystem&))
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    Bench b;
+    std::vector<ColorRGBA32> colors(kParticles);
+    std::vector<float> sizes(kParticles);
+    ParticleSystemParticlesTempData temp;
+    temp.color = colors.data();
+    temp.size = sizes.data();
+    temp.particleCount = kParticles;
+    setup(system);
+    for (auto _ : st)
+    {
+        ParticleSystem::UpdateModulesNonIncremental(system, b.ps, temp, 0, kParticles);
+        benchmark::DoNotOptimize(colors.data());
+        benchmark::DoNotOptimize(sizes.data());
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+    DestroyObjectHighLevel(go);
+}
+BENCHMARK_CAPTURE(BM_Draw, stored, [](ParticleSystem&) {});
+BENCHMARK_CAPTURE(BM_Draw, color, [](ParticleSystem& s) {
+    ColorModule& m = s.GetColorModule();
+    m.SetEnabled(true);
+    m.gradient.minMaxState = kMMGGradient;
+    const GradientNEW::ColorKey colors[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
+    const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {0.0F, 1.0F}};
+    m.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+});
+BENCHMARK_CAPTURE(BM_Draw, size, [](ParticleSystem& s) {
+    SizeModule& m = s.GetSizeModule();
+    m.SetEnabled(true);
+    m.curve = Curve(1.0F, 0.0F);
+});
+BENCHMARK_CAPTURE(BM_Draw, color_and_size_by_speed, [](ParticleSystem& s) {
+    ColorBySpeedModule& c = s.GetColorBySpeedModule();
+    c.SetEnabled(true);
+    c.gradient.minMaxState = kMMGRandomBetweenTwoColors;
+    c.gradient.minColor = ColorRGBA32(0, 0, 0, 255);
+    c.range = Vector2f(0.0F, 5.0F);
+    SizeBySpeedModule& z = s.GetSizeBySpeedModule();
+    z.SetEnabled(true);
+    z.curve = Curve(1.0F, 0.0F);
+    z.range = Vector2f(0.0F, 5.0F);
+});
 } // namespace
 
 NERIN_BENCHMARK_MAIN();

@@ -4,7 +4,8 @@
 // and 1, an age past the curves' split, no motion, a total velocity below the direction threshold, a NaN
 // age) spread among ordinary particles. The shapes place blocks of four from draws taken in order, so
 // shaping a burst equals shaping its particles one call each; their sine, cosine and cube root stay
-// within a few units in the last place of the library's.
+// within a few units in the last place of the library's. The frame's integration, bounds and search for
+// the dead equal their per-particle loops.
 
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
@@ -360,4 +362,51 @@ TEST(ParticleSimdBlocks, TheShapesTrigonometryStaysWithinAFewUnitsInTheLastPlace
     }
     EXPECT_LT(worstSine, 2e-7);
     EXPECT_LT(worstCube, 4.0 * 1.1920929e-7);
+}
+
+TEST(ParticleSimdBlocks, TheIntegrationBoundsAndSearchForTheDeadEqualTheirPerParticleLoops)
+{
+    using namespace particlesimd;
+    Block b = MakeBlock();
+    // A NaN coordinate leaves that side of the box as it was, as Encapsulate does.
+    b.ps.position[41].y = std::nanf("");
+    for (size_t n : {size_t(0), size_t(3), size_t(4), kCount})
+    {
+        std::vector<Vector3f> whole(b.ps.position.begin(), b.ps.position.begin() + n), single = whole;
+        IntegratePositions(whole.data(), b.ps.velocity.data(), b.ps.animatedVelocity.data(), n, 0.0173F);
+        for (size_t i = 0; i < n; ++i)
+            single[i] += (b.ps.velocity[i] + b.ps.animatedVelocity[i]) * 0.0173F;
+        EXPECT_TRUE(n == 0 || std::memcmp(whole.data(), single.data(), n * sizeof(Vector3f)) == 0) << n;
+
+        MinMaxAABB expected, got;
+        expected.Init();
+        got.Init();
+        for (size_t i = 0; i < n; ++i)
+            expected.Encapsulate(b.ps.position[i]);
+        EncapsulatePositions(got.m_Min, got.m_Max, b.ps.position.data(), n);
+        EXPECT_EQ(got.m_Min, expected.m_Min) << n;
+        EXPECT_EQ(got.m_Max, expected.m_Max) << n;
+    }
+    // Growing a box that already holds more.
+    Vector3f lo(-100.0F, 0.0F, 0.0F), hi(0.0F, 0.0F, 100.0F);
+    EncapsulatePositions(lo, hi, b.ps.position.data(), kCount);
+    EXPECT_EQ(lo.x, -100.0F);
+    EXPECT_EQ(hi.z, 100.0F);
+
+    struct Search
+    {
+        std::vector<float> values;
+        size_t from, expected;
+    };
+    const Search searches[] = {
+        {{}, 0, 0},
+        {{1, 2, 3, 4, 5, 6, 7}, 0, 7},
+        {{1, 2, 3, 4, 5, -0.5F, 7}, 0, 5},
+        {{-1, 2, 3, 4, 5, 6, -7}, 1, 6},
+        {{1, 2, 3, -4, 5, 6, 7, 8, -9}, 4, 8},
+        {{-0.0F, std::nanf(""), 1, -1e-30F}, 0, 3},
+        {{1, -2}, 2, 2},
+    };
+    for (const Search& s : searches)
+        EXPECT_EQ(FirstBelowZero(s.values.data(), s.from, s.values.size()), s.expected) << s.values.size() << " from " << s.from;
 }
