@@ -326,22 +326,39 @@ Vector3f RandomBarycentricCoordEdge(Rand& rand)
     }
 }
 
-void GetPositionMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& color, const ParticleSystemEmitterMeshVertex* vertices,
-                     size_t vertexCount, const MeshTriangleData* triangles, size_t triangleCount, float totalArea, Rand& rand, bool edge)
+namespace
 {
-    const float u = rand.GetFloat();
-    const float target = (1.0F - u) * totalArea + u * 0.0F;
-    size_t chosen = 0;
+// The first triangle at which the running sum of the areas reaches target; 0 (the largest) when none does.
+size_t ShapeWalkTriangles(const MeshTriangleData* triangles, size_t triangleCount, float target)
+{
     float sum = 0.0F;
     for (size_t i = 0; i < triangleCount; ++i)
     {
         sum += triangles[i].area;
         if (sum >= target)
-        {
-            chosen = i;
-            break;
-        }
+            return i;
     }
+    return 0;
+}
+
+// The same triangle found by halving, in the running sums the walk adds up (which never decrease, areas
+// being at least 0). A NaN area (a NaN vertex) makes the total and so every target NaN, which the walk
+// reaches nowhere and the halving stops at first: triangle 0 either way.
+size_t ShapeSearchTriangles(const float* sums, size_t triangleCount, float target)
+{
+    // Halving without branches (the choice is random, so a branch would be mispredicted every other
+    // step): the first sum not below target lies in [base, base + n].
+    const float* base = sums;
+    for (size_t n = triangleCount; n > 1; n -= n / 2)
+        base = base[n / 2] < target ? base + n / 2 : base;
+    const size_t found = size_t(base - sums) + (*base < target ? 1 : 0);
+    return found == triangleCount ? 0 : found;
+}
+
+// The point on the chosen triangle, from the draws after the one that chose it.
+void ShapeMeshPoint(Vector3f& position, Vector3f& normal, ColorRGBA32& color, const ParticleSystemEmitterMeshVertex* vertices,
+                    size_t vertexCount, const MeshTriangleData& tri, Rand& rand, bool edge)
+{
     Vector3f w;
     if (edge)
         w = RandomBarycentricCoordEdge(rand);
@@ -356,7 +373,6 @@ void GetPositionMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& color, c
         }
         w = Vector3f(a, b, 1.0F - b - a);
     }
-    const MeshTriangleData& tri = triangles[chosen];
     // The cache holds only triangles whose indices were checked against the vertex count.
     const ParticleSystemEmitterMeshVertex& v1 = vertices[std::min<size_t>(tri.indices[0], vertexCount - 1)];
     const ParticleSystemEmitterMeshVertex& v2 = vertices[std::min<size_t>(tri.indices[1], vertexCount - 1)];
@@ -365,6 +381,20 @@ void GetPositionMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& color, c
     normal = v1.normal * w.x + v2.normal * w.y + v3.normal * w.z;
     color = ColorRGBA32(WeightedChannel(v1.color.r, v2.color.r, v3.color.r, w), WeightedChannel(v1.color.g, v2.color.g, v3.color.g, w),
                         WeightedChannel(v1.color.b, v2.color.b, v3.color.b, w), WeightedChannel(v1.color.a, v2.color.a, v3.color.a, w));
+}
+
+float ShapeTriangleTarget(Rand& rand, float totalArea)
+{
+    const float u = rand.GetFloat();
+    return (1.0F - u) * totalArea + u * 0.0F;
+}
+} // namespace
+
+void GetPositionMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& color, const ParticleSystemEmitterMeshVertex* vertices,
+                     size_t vertexCount, const MeshTriangleData* triangles, size_t triangleCount, float totalArea, Rand& rand, bool edge)
+{
+    const size_t chosen = ShapeWalkTriangles(triangles, triangleCount, ShapeTriangleTarget(rand, totalArea));
+    ShapeMeshPoint(position, normal, color, vertices, vertexCount, triangles[chosen], rand, edge);
 }
 
 void EmitterStoreData(const Matrix4x4f& emitter, const Vector3f& scale, ParticleSystemParticles& ps, size_t index, Vector3f& p,
@@ -413,8 +443,12 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState&, const ParticleSystem
                 c = v.color;
             }
             else
-                GetPositionMesh(p, d, c, m_Vertices.data(), m_VertexCount, m_Triangles.data(), m_TriangleCount, m_TotalArea, m_Random,
-                                placementMode == 1);
+            {
+                // As GetPositionMesh, the triangle found in the running sums of the areas.
+                const float target = ShapeTriangleTarget(m_Random, m_TotalArea);
+                const size_t chosen = ShapeSearchTriangles(m_AreaSums.data(), m_TriangleCount, target);
+                ShapeMeshPoint(p, d, c, m_Vertices.data(), m_VertexCount, m_Triangles[chosen], m_Random, placementMode == 1);
+            }
             EmitterStoreData(emitter, scale, ps, i, p, d, m_Random, randomDirection);
             ColorRGBA32& pc = ps.color[i];
             pc = ColorRGBA32(MultiplyChannel(pc.r, c.r), MultiplyChannel(pc.g, c.g), MultiplyChannel(pc.b, c.b), MultiplyChannel(pc.a, c.a));
@@ -516,6 +550,11 @@ void ShapeModule::DidModifyMeshData(const Mesh* mesh)
         m_TotalArea += tri.area;
     }
     std::sort(m_Triangles.begin(), m_Triangles.begin() + std::ptrdiff_t(m_TriangleCount), CompareMeshTriangleData);
+    // The running sums in the sorted order, as the walk adds them.
+    m_AreaSums.resize(m_TriangleCount);
+    float sum = 0.0F;
+    for (size_t i = 0; i < m_TriangleCount; ++i)
+        m_AreaSums[i] = sum += m_Triangles[i].area;
 
     m_Vertices.resize(std::max(m_Vertices.size(), vertexCount));
     for (size_t i = 0; i < vertexCount; ++i)
