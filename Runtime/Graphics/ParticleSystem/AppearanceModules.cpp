@@ -193,7 +193,8 @@ void ColorUpdateTpl(const MinMaxGradient& gradient, const OptimizedMinMaxGradien
     // The min entry is filled only for two gradients.
     const OptimizedGradient4 maxGradient(optimized.maxGradient);
     const OptimizedGradient4 minGradient(kMode == MinMaxGradientEvalMode::RandomBetweenTwoGradients ? optimized.minGradient : optimized.maxGradient);
-    const bool usable = kMode == MinMaxGradientEvalMode::Slow || (maxGradient.IsUsable() && (kMode == MinMaxGradientEvalMode::OptimizedGradient || minGradient.IsUsable()));
+    const bool usable = kMode == MinMaxGradientEvalMode::Slow ||
+                        (maxGradient.IsUsable() && (kMode == MinMaxGradientEvalMode::OptimizedGradient || minGradient.IsUsable()));
     if (usable)
     {
         const AppearanceInput4 input(bySpeed, offsetScale);

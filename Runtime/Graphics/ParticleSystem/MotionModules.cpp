@@ -458,7 +458,8 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, con
             const F4 rx = random.GetFloat();
             const F4 ry = random.GetFloat();
             const F4 rz = random.GetFloat();
-            total = Vector3x4{limitAxis(total.x, limitX.Evaluate(t, rx)), limitAxis(total.y, limitY.Evaluate(t, ry)), limitAxis(total.z, limitZ.Evaluate(t, rz))};
+            total = Vector3x4{limitAxis(total.x, limitX.Evaluate(t, rx)), limitAxis(total.y, limitY.Evaluate(t, ry)),
+                              limitAxis(total.z, limitZ.Evaluate(t, rz))};
             if (convert)
                 total = toSimulation4.MultiplyVector3(total);
             StorePacked(velocity, Sub(Pack(total), animated));

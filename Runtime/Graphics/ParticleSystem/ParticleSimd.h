@@ -200,7 +200,10 @@ struct Polynomial4
         for (int k = 0; k < 4; ++k)
             c[k] = _mm_set1_ps(p.coeff[k]);
     }
-    PARTICLE_SIMD_INLINE F4 Evaluate(F4 x) const { return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[0], x), c[1]), x), c[2]), x), c[3]); }
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 x) const
+    {
+        return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[0], x), c[1]), x), c[2]), x), c[3]);
+    }
 };
 
 // OptimizedPolynomialCurve::Evaluate on four times: segment 1 at t - splitTime above the split, else
@@ -263,7 +266,8 @@ struct OptimizedGradient4
     explicit OptimizedGradient4(const OptimizedGradient& g) : gradient(&g)
     {
         firstTime = _mm_set1_epi32(int32_t(g.times[0]));
-        lastTime = _mm_set1_epi32(int32_t(g.keyCount >= 1 && g.keyCount <= 16 && g.times[g.keyCount - 1] > g.times[0] ? g.times[g.keyCount - 1] : g.times[0]));
+        const bool lastAfterFirst = g.keyCount >= 1 && g.keyCount <= 16 && g.times[g.keyCount - 1] > g.times[0];
+        lastTime = _mm_set1_epi32(int32_t(lastAfterFirst ? g.times[g.keyCount - 1] : g.times[0]));
     }
     bool IsUsable() const { return gradient->keyCount >= 2 && gradient->keyCount <= 16; }
     PARTICLE_SIMD_INLINE I4 Evaluate(F4 t) const
@@ -287,7 +291,8 @@ struct OptimizedGradient4
         alignas(16) uint32_t lanes[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
         const I4 from = _mm_setr_epi32(int32_t(g.times[lanes[0]]), int32_t(g.times[lanes[1]]), int32_t(g.times[lanes[2]]), int32_t(g.times[lanes[3]]));
-        const I4 rcp = _mm_setr_epi32(int32_t(g.rcp[lanes[0] + 1]), int32_t(g.rcp[lanes[1] + 1]), int32_t(g.rcp[lanes[2] + 1]), int32_t(g.rcp[lanes[3] + 1]));
+        const I4 rcp = _mm_setr_epi32(int32_t(g.rcp[lanes[0] + 1]), int32_t(g.rcp[lanes[1] + 1]), int32_t(g.rcp[lanes[2] + 1]),
+                                      int32_t(g.rcp[lanes[3] + 1]));
         const I4 p = _mm_setr_epi32(int32_t(g.colors[lanes[0]].GetPacked()), int32_t(g.colors[lanes[1]].GetPacked()),
                                     int32_t(g.colors[lanes[2]].GetPacked()), int32_t(g.colors[lanes[3]].GetPacked()));
         const I4 n = _mm_setr_epi32(int32_t(g.colors[lanes[0] + 1].GetPacked()), int32_t(g.colors[lanes[1] + 1].GetPacked()),

@@ -266,7 +266,8 @@ TEST(ParticleSimdBlocks, AppearanceModulesEqualTheirSingleParticles)
         gradient.maxColor = ColorRGBA32(250, 5, 128, 255);
         ColorModule colour;
         colour.gradient = gradient;
-        ExpectBlocksEqualSingles(std::string("colour: ") + g.name, [&](Block& b, size_t from, size_t to) { colour.Update(b.ps, b.colors.data(), from, to); });
+        ExpectBlocksEqualSingles(std::string("colour: ") + g.name,
+                                 [&](Block& b, size_t from, size_t to) { colour.Update(b.ps, b.colors.data(), from, to); });
         ColorBySpeedModule colourBySpeed;
         colourBySpeed.gradient = gradient;
         colourBySpeed.range = Vector2f(0.5F, 7.0F);
