@@ -84,6 +84,56 @@ MinMaxCurve Curve(float a, float b)
     return c;
 }
 
+// The settings each module is measured with, alone and in a frame.
+void SetUp(VelocityModule& m)
+{
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(1.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+}
+void SetUp(ForceModule& m)
+{
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(-10.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+}
+void SetUpLength(ClampVelocityModule& m)
+{
+    m.magnitude = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+}
+void SetUpPerAxis(ClampVelocityModule& m)
+{
+    m.separateAxis = true;
+    m.x = m.y = m.z = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+}
+void SetUp(RotationModule& m) { m.curve = Curve(0.0F, 3.0F); }
+void SetUp(RotationBySpeedModule& m)
+{
+    m.curve = Curve(0.0F, 3.0F);
+    m.range = Vector2f(0.0F, 5.0F);
+}
+void SetUp(SizeModule& m) { m.curve = Curve(1.0F, 0.0F); }
+void SetUp(SizeBySpeedModule& m)
+{
+    m.curve = Curve(1.0F, 0.0F);
+    m.range = Vector2f(0.0F, 5.0F);
+}
+void SetUp(ColorModule& m)
+{
+    m.gradient.minMaxState = kMMGGradient;
+    const GradientNEW::ColorKey colors[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
+    const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {0.0F, 1.0F}};
+    m.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+}
+void SetUp(ColorBySpeedModule& m)
+{
+    m.gradient.minMaxState = kMMGRandomBetweenTwoColors;
+    m.gradient.minColor = ColorRGBA32(0, 0, 0, 255);
+    m.range = Vector2f(0.0F, 5.0F);
+}
+
 template<class Step>
 void Run(benchmark::State& st, Bench& b, Step step)
 {
@@ -110,9 +160,7 @@ void BM_Velocity(benchmark::State& st)
 {
     Bench b;
     VelocityModule m;
-    m.x = Curve(0.0F, 1.0F);
-    m.y = Curve(1.0F, 0.0F);
-    m.z = Curve(0.5F, 2.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_Velocity);
@@ -121,9 +169,7 @@ void BM_Force(benchmark::State& st)
 {
     Bench b;
     ForceModule m;
-    m.x = Curve(0.0F, 1.0F);
-    m.y = Curve(-10.0F, 0.0F);
-    m.z = Curve(0.5F, 2.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles, kStep); });
 }
 BENCHMARK(BM_Force);
@@ -132,8 +178,7 @@ void BM_LimitVelocityLength(benchmark::State& st)
 {
     Bench b;
     ClampVelocityModule m;
-    m.magnitude = Curve(3.0F, 1.0F);
-    m.dampen = 0.5F;
+    SetUpLength(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_LimitVelocityLength);
@@ -142,9 +187,7 @@ void BM_LimitVelocityPerAxis(benchmark::State& st)
 {
     Bench b;
     ClampVelocityModule m;
-    m.separateAxis = true;
-    m.x = m.y = m.z = Curve(3.0F, 1.0F);
-    m.dampen = 0.5F;
+    SetUpPerAxis(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_LimitVelocityPerAxis);
@@ -163,7 +206,7 @@ void BM_Rotation(benchmark::State& st)
 {
     Bench b;
     RotationModule m;
-    m.curve = Curve(0.0F, 3.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_Rotation);
@@ -172,8 +215,7 @@ void BM_RotationBySpeed(benchmark::State& st)
 {
     Bench b;
     RotationBySpeedModule m;
-    m.curve = Curve(0.0F, 3.0F);
-    m.range = Vector2f(0.0F, 5.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_RotationBySpeed);
@@ -182,7 +224,7 @@ void BM_Size(benchmark::State& st)
 {
     Bench b;
     SizeModule m;
-    m.curve = Curve(1.0F, 0.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.sizes.data(), 0, kParticles); });
 }
 BENCHMARK(BM_Size);
@@ -191,8 +233,7 @@ void BM_SizeBySpeed(benchmark::State& st)
 {
     Bench b;
     SizeBySpeedModule m;
-    m.curve = Curve(1.0F, 0.0F);
-    m.range = Vector2f(0.0F, 5.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.sizes.data(), 0, kParticles); });
 }
 BENCHMARK(BM_SizeBySpeed);
@@ -201,10 +242,7 @@ void BM_Color(benchmark::State& st)
 {
     Bench b;
     ColorModule m;
-    m.gradient.minMaxState = kMMGGradient;
-    const GradientNEW::ColorKey colors[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
-    const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {0.0F, 1.0F}};
-    m.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.colors.data(), 0, kParticles); });
 }
 BENCHMARK(BM_Color);
@@ -213,9 +251,7 @@ void BM_ColorBySpeed(benchmark::State& st)
 {
     Bench b;
     ColorBySpeedModule m;
-    m.gradient.minMaxState = kMMGRandomBetweenTwoColors;
-    m.gradient.minColor = ColorRGBA32(0, 0, 0, 255);
-    m.range = Vector2f(0.0F, 5.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.colors.data(), 0, kParticles); });
 }
 BENCHMARK(BM_ColorBySpeed);
@@ -315,7 +351,8 @@ void BM_Frame(benchmark::State& st, void (*setup)(ParticleSystem&))
             Nerin::GameObject* zoneObject = CreateGameObject("wind", "Transform", "WindZone", nullptr);
             WindZone& zone = *zoneObject->QueryComponent<WindZone>();
             zone.SetMode(mode);
-            zone.SetRadius(3.0F);
+            // Wide enough that the spherical zone reaches the particles for the whole run.
+            zone.SetRadius(1.0e4F);
             zone.SetWindMain(2.0F);
             zoneObject->QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 1.0F, 1.0F));
             zones.push_back(zoneObject);
@@ -333,46 +370,22 @@ void BM_Frame(benchmark::State& st, void (*setup)(ParticleSystem&))
         DestroyObjectHighLevel(zone);
     DestroyObjectHighLevel(go);
 }
+// The module enabled in a frame or a draw, with the settings it is measured with alone.
+template<class Module, Module& (ParticleSystem::*kGet)(), void (*kSetUp)(Module&)>
+void Enable(ParticleSystem& s)
+{
+    (s.*kGet)().SetEnabled(true);
+    kSetUp((s.*kGet)());
+}
+
 BENCHMARK_CAPTURE(BM_Frame, bare, [](ParticleSystem&) {});
-BENCHMARK_CAPTURE(BM_Frame, velocity, [](ParticleSystem& s) {
-    VelocityModule& m = s.GetVelocityModule();
-    m.SetEnabled(true);
-    m.x = Curve(0.0F, 1.0F);
-    m.y = Curve(1.0F, 0.0F);
-    m.z = Curve(0.5F, 2.0F);
-});
-BENCHMARK_CAPTURE(BM_Frame, force, [](ParticleSystem& s) {
-    ForceModule& m = s.GetForceModule();
-    m.SetEnabled(true);
-    m.x = Curve(0.0F, 1.0F);
-    m.y = Curve(-10.0F, 0.0F);
-    m.z = Curve(0.5F, 2.0F);
-});
-BENCHMARK_CAPTURE(BM_Frame, limit_length, [](ParticleSystem& s) {
-    ClampVelocityModule& m = s.GetClampVelocityModule();
-    m.SetEnabled(true);
-    m.magnitude = Curve(3.0F, 1.0F);
-    m.dampen = 0.5F;
-});
-BENCHMARK_CAPTURE(BM_Frame, limit_per_axis, [](ParticleSystem& s) {
-    ClampVelocityModule& m = s.GetClampVelocityModule();
-    m.SetEnabled(true);
-    m.separateAxis = true;
-    m.x = m.y = m.z = Curve(3.0F, 1.0F);
-    m.dampen = 0.5F;
-});
+BENCHMARK_CAPTURE(BM_Frame, velocity, &Enable<VelocityModule, &ParticleSystem::GetVelocityModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Frame, force, &Enable<ForceModule, &ParticleSystem::GetForceModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Frame, limit_length, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpLength>);
+BENCHMARK_CAPTURE(BM_Frame, limit_per_axis, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpPerAxis>);
 BENCHMARK_CAPTURE(BM_Frame, external_forces, [](ParticleSystem& s) { s.GetExternalForcesModule().SetEnabled(true); });
-BENCHMARK_CAPTURE(BM_Frame, rotation, [](ParticleSystem& s) {
-    RotationModule& m = s.GetRotationModule();
-    m.SetEnabled(true);
-    m.curve = Curve(0.0F, 3.0F);
-});
-BENCHMARK_CAPTURE(BM_Frame, rotation_by_speed, [](ParticleSystem& s) {
-    RotationBySpeedModule& m = s.GetRotationBySpeedModule();
-    m.SetEnabled(true);
-    m.curve = Curve(0.0F, 3.0F);
-    m.range = Vector2f(0.0F, 5.0F);
-});
+BENCHMARK_CAPTURE(BM_Frame, rotation, &Enable<RotationModule, &ParticleSystem::GetRotationModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Frame, rotation_by_speed, &Enable<RotationBySpeedModule, &ParticleSystem::GetRotationBySpeedModule, &SetUp>);
 
 // The renderer's per-draw colours and sizes of 100,000 particles with the module `setup` enables.
 void BM_Draw(benchmark::State& st, void (*setup)(ParticleSystem&))
@@ -399,29 +412,11 @@ void BM_Draw(benchmark::State& st, void (*setup)(ParticleSystem&))
     DestroyObjectHighLevel(go);
 }
 BENCHMARK_CAPTURE(BM_Draw, stored, [](ParticleSystem&) {});
-BENCHMARK_CAPTURE(BM_Draw, color, [](ParticleSystem& s) {
-    ColorModule& m = s.GetColorModule();
-    m.SetEnabled(true);
-    m.gradient.minMaxState = kMMGGradient;
-    const GradientNEW::ColorKey colors[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
-    const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {0.0F, 1.0F}};
-    m.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
-});
-BENCHMARK_CAPTURE(BM_Draw, size, [](ParticleSystem& s) {
-    SizeModule& m = s.GetSizeModule();
-    m.SetEnabled(true);
-    m.curve = Curve(1.0F, 0.0F);
-});
+BENCHMARK_CAPTURE(BM_Draw, color, &Enable<ColorModule, &ParticleSystem::GetColorModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Draw, size, &Enable<SizeModule, &ParticleSystem::GetSizeModule, &SetUp>);
 BENCHMARK_CAPTURE(BM_Draw, color_and_size_by_speed, [](ParticleSystem& s) {
-    ColorBySpeedModule& c = s.GetColorBySpeedModule();
-    c.SetEnabled(true);
-    c.gradient.minMaxState = kMMGRandomBetweenTwoColors;
-    c.gradient.minColor = ColorRGBA32(0, 0, 0, 255);
-    c.range = Vector2f(0.0F, 5.0F);
-    SizeBySpeedModule& z = s.GetSizeBySpeedModule();
-    z.SetEnabled(true);
-    z.curve = Curve(1.0F, 0.0F);
-    z.range = Vector2f(0.0F, 5.0F);
+    Enable<ColorBySpeedModule, &ParticleSystem::GetColorBySpeedModule, &SetUp>(s);
+    Enable<SizeBySpeedModule, &ParticleSystem::GetSizeBySpeedModule, &SetUp>(s);
 });
 } // namespace
 
