@@ -108,11 +108,11 @@ namespace NerinEngine
         public extern TreeInstance[] treeInstances { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern TreePrototype[] treePrototypes { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         // Not available in the player: logs an error and changes nothing.
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RemoveTreePrototype(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void RemoveTreePrototype(int index);
         // Puts every tree back on the ground.
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RecalculateTreePositions();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void RecalculateTreePositions();
         // Not available in the player: logs an error and changes nothing.
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern void RemoveDetailPrototype(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void RemoveDetailPrototype(int index);
 
         // The splat layers' weights: one layer per splat prototype.
         public extern int alphamapLayers { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -137,12 +137,12 @@ namespace NerinEngine
         internal extern int alphamapTextureCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern SplatPrototype[] splatPrototypes { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] internal extern bool HasTreeInstances();
-        internal void AddTree(TreeInstance tree) { AddTree(ref tree); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool HasTreeInstances();
+        public void AddTree(TreeInstance tree) { AddTree(ref tree); }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void AddTree(ref TreeInstance tree);
         // Removes the trees of a prototype (-1: of every prototype) within the radius of a point of the x/z
         // plane (normalised to the terrain); returns how many it removed.
-        internal int RemoveTrees(Vector2 position, float radius, int prototypeIndex) { return INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex); }
+        public int RemoveTrees(Vector2 position, float radius, int prototypeIndex) { return INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_CALL_RemoveTrees(TerrainData self, ref Vector2 position, float radius, int prototypeIndex);
     }
 

@@ -73,7 +73,8 @@ void ExpectFlagLog(const std::string& log)
     EXPECT_GT(lowest, 1.5F) << log;
 }
 
-// The share of the picture's pixels in the flag's red stripes and in the pole's brown.
+// The share of the picture's pixels in the flag's reds (its red and white checks, filtered into pinks)
+// and in the pole's brown.
 void CountFlagColours(const std::string& png, double& red, double& wood)
 {
     int status = -1;
@@ -84,7 +85,7 @@ void CountFlagColours(const std::string& png, double& red, double& wood)
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
     {
         const int R = uint8_t(rgb[i]), G = uint8_t(rgb[i + 1]), B = uint8_t(rgb[i + 2]);
-        if (R > 180 && G < 80 && B < 90)
+        if (R > 170 && R > G + 50 && R > B + 40)
             ++redCount;
         else if (R > 90 && R < 150 && G > 55 && G < 105 && B < 65)
             ++woodCount;
