@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
@@ -94,17 +92,6 @@ void CountFlagColours(const std::string& png, double& red, double& wood)
     wood = double(woodCount) / double(rgb.size() / 3);
 }
 
-bool WaitForFlagLog(const std::string& path, const std::string& text, int timeoutSeconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (fs::exists(path) && ReadTextFile(path).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 } // namespace
 
 TEST(ClothFlagLevel, TheFlagWavesAndStaysOnItsPoleInBatchMode)
@@ -135,27 +122,14 @@ TEST(ClothFlagLevel, TheFlagIsSeenInThePlayersWindow)
     PlayerSandbox sandbox;
     ASSERT_FALSE(sandbox.Root().empty());
     ASSERT_TRUE(WriteFlagLevel(sandbox));
-    std::error_code copyError;
-    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
-    ASSERT_FALSE(copyError) << copyError.message();
-
-    const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run;
-    std::thread player([&] { run = sandbox.RunPlayer({"-logfile", logFile}, 180, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()}); });
-    const bool ready = WaitForFlagLog(logFile, "ClothFlag: ready", 150);
     const char* keep = std::getenv("NERIN_FLAG_SCREENSHOT");
     const std::string grabbed = keep != nullptr ? std::string(keep) : sandbox.Root() + "/screen.png";
-    int grabStatus = -1;
-    if (ready)
-        RunCommandOutput("import -window root -display " + server.GetDisplay() + " '" + grabbed + "' 2>&1", &grabStatus);
-    player.join();
-
-    const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    ASSERT_TRUE(ready) << log << run.output;
-    EXPECT_FALSE(run.hung) << run.output;
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    ExpectFlagLog(log);
-    ASSERT_EQ(0, grabStatus) << "the screen could not be grabbed";
+    const WindowedRun windowed = RunWindowedAndGrab(sandbox, server.GetDisplay(), "ClothFlag: ready", grabbed, 180);
+    ASSERT_TRUE(windowed.ready) << windowed.log << windowed.run.output;
+    EXPECT_FALSE(windowed.run.hung) << windowed.run.output;
+    EXPECT_EQ(0, windowed.run.exitStatus) << windowed.run.output;
+    ExpectFlagLog(windowed.log);
+    ASSERT_EQ(0, windowed.grabStatus) << "the screen could not be grabbed";
     double red = 0, wood = 0;
     CountFlagColours(grabbed, red, wood);
     EXPECT_GT(red, 0.01) << "the flag is not on the screen";

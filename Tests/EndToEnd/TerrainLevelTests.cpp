@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
@@ -160,18 +158,6 @@ namespace
     {
         return RunProgram("/usr/bin/python3", {NERIN_FOREST_CHECK, png}, sandbox.Root() + "/home", 120, sandbox.Root());
     }
-
-    bool WaitForForestLog(const std::string& path, const std::string& text, int timeoutSeconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (fs::exists(path) && ReadTextFile(path).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
 }
 
 TEST(TerrainLevel, AScriptReadsTheTerrainsHeightsAndTheWindZone)
@@ -274,27 +260,14 @@ TEST(TerrainLevel, AForestIsSeenInThePlayersWindow)
     PlayerSandbox sandbox;
     ASSERT_FALSE(sandbox.Root().empty());
     ASSERT_TRUE(WriteForest(sandbox));
-    std::error_code copyError;
-    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
-    ASSERT_FALSE(copyError) << copyError.message();
-
-    const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run;
-    std::thread player([&] { run = sandbox.RunPlayer({"-logfile", logFile}, 240, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()}); });
-    const bool ready = WaitForForestLog(logFile, "TerrainForest: ready", 200);
     const char* keep = std::getenv("NERIN_FOREST_SCREENSHOT");
     const std::string grabbed = keep != nullptr ? std::string(keep) : sandbox.Root() + "/screen.png";
-    int grabStatus = -1;
-    if (ready)
-        RunCommandOutput("import -window root -display " + server.GetDisplay() + " '" + grabbed + "' 2>&1", &grabStatus);
-    player.join();
-
-    const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    ASSERT_TRUE(ready) << log << run.output;
-    EXPECT_FALSE(run.hung) << run.output;
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    ExpectForestLog(log);
-    ASSERT_EQ(0, grabStatus) << "the screen could not be grabbed";
+    const WindowedRun windowed = RunWindowedAndGrab(sandbox, server.GetDisplay(), "TerrainForest: ready", grabbed, 240);
+    ASSERT_TRUE(windowed.ready) << windowed.log << windowed.run.output;
+    EXPECT_FALSE(windowed.run.hung) << windowed.run.output;
+    EXPECT_EQ(0, windowed.run.exitStatus) << windowed.run.output;
+    ExpectForestLog(windowed.log);
+    ASSERT_EQ(0, windowed.grabStatus) << "the screen could not be grabbed";
     // The window (640 x 480) sits somewhere on the 800 x 600 screen; the rest of the screen is black,
     // which counts as none of the classes.
     ProgramResult check = CheckForestPicture(sandbox, grabbed);

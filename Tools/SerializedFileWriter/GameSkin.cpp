@@ -107,12 +107,9 @@ struct StoredGUISettings
     }
 };
 
-struct StoredGameSkin
+struct StoredGameSkin : StoredScriptBehaviour
 {
-    StoredGUIReference m_GameObject;
-    uint8_t m_Enabled = 1;
-    StoredGUIReference m_Script;
-    std::string m_Name = "GameSkin";
+    StoredGameSkin() { m_Name = "GameSkin"; }
     StoredGUIReference m_Font;
     StoredGUIStyle m_Box, m_Button, m_Toggle, m_Label, m_TextField, m_TextArea, m_Window;
     std::vector<StoredGUIStyle> m_CustomStyles;
@@ -122,11 +119,7 @@ struct StoredGameSkin
     void Transfer(TransferFunction& transfer)
     {
         const TransferMetaFlags field = TransferMetaFlags(0x800);
-        transfer.TransferWithTypeString(m_GameObject, "m_GameObject", "PPtr<GameObject>", TransferMetaFlags(0x10041));
-        transfer.Transfer(m_Enabled, "m_Enabled", TransferMetaFlags(0x101));
-        transfer.Align();
-        transfer.TransferWithTypeString(m_Script, "m_Script", "PPtr<MonoScript>");
-        transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+        TransferBehaviour(transfer);
         transfer.TransferWithTypeString(m_Font, "m_Font", "PPtr<$Font>", field);
         transfer.Transfer(m_Box, "m_box", field);
         transfer.Transfer(m_Button, "m_button", field);

@@ -5,9 +5,11 @@
 // objects of the file (by local ID) and into the layout the file stores for them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Mono/StoredGUIStyle.h"
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
@@ -36,6 +38,26 @@ public:
 private:
     SerializedFileBuilder& m_File;
     IPersistentManager* m_Previous;
+};
+
+// The behaviour's own members, which every record starts with (TransferBehaviour) before the script's
+// fields.
+struct StoredScriptBehaviour
+{
+    StoredGUIReference m_GameObject;
+    uint8_t m_Enabled = 1;
+    StoredGUIReference m_Script;
+    std::string m_Name;
+
+    template<class TransferFunction>
+    void TransferBehaviour(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(m_GameObject, "m_GameObject", "PPtr<GameObject>", TransferMetaFlags(0x10041));
+        transfer.Transfer(m_Enabled, "m_Enabled", TransferMetaFlags(0x101));
+        transfer.Align();
+        transfer.TransferWithTypeString(m_Script, "m_Script", "PPtr<MonoScript>");
+        transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+    }
 };
 
 // The record's bytes and the layout of a script behaviour ("RiduRerereviz") holding it.

@@ -433,12 +433,8 @@ namespace
 {
 // The terrain component's stored form: the behaviour's own members, then the script's serialized fields
 // in declaration order (Managed/NerinEngine/Terrain.cs).
-struct StoredTerrainComponent
+struct StoredTerrainComponent : StoredScriptBehaviour
 {
-    StoredGUIReference m_GameObject;
-    uint8_t m_Enabled = 1;
-    StoredGUIReference m_Script;
-    std::string m_Name;
     StoredGUIReference m_TerrainData;
     float m_TreeDistance = 0.0F;
     float m_TreeBillboardDistance = 0.0F;
@@ -457,11 +453,7 @@ struct StoredTerrainComponent
     void Transfer(TransferFunction& transfer)
     {
         const TransferMetaFlags field = TransferMetaFlags(0x800);
-        transfer.TransferWithTypeString(m_GameObject, "m_GameObject", "PPtr<GameObject>", TransferMetaFlags(0x10041));
-        transfer.Transfer(m_Enabled, "m_Enabled", TransferMetaFlags(0x101));
-        transfer.Align();
-        transfer.TransferWithTypeString(m_Script, "m_Script", "PPtr<MonoScript>");
-        transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+        TransferBehaviour(transfer);
         transfer.TransferWithTypeString(m_TerrainData, "m_TerrainData", "PPtr<$TerrainData>", field);
         transfer.Transfer(m_TreeDistance, "m_TreeDistance", field);
         transfer.Transfer(m_TreeBillboardDistance, "m_TreeBillboardDistance", field);
