@@ -10,24 +10,12 @@
 #include "Runtime/Filters/Misc/ClothRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-bool ReadClothNumber(std::istringstream& words, float& out)
-{
-    std::string text;
-    if (!(words >> text))
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-        return false;
-    out = float(value);
-    return true;
-}
-
 Nerin::GameObject* FindGameObject(const std::vector<Object*>& objects, const std::string& name)
 {
     for (Object* object : objects)
@@ -69,7 +57,7 @@ bool ParseClothProperty(const std::string& keyword, std::istringstream& words, S
                        setting == "damping" ? &out.damping : nullptr;
         if (value == nullptr)
             return reason = "unknown cloth setting \"" + setting + "\"", true;
-        if (!ReadClothNumber(words, *value))
+        if (!ReadDescriptionNumber(words, *value))
             return reason = "the cloth setting " + setting + " needs one finite number", true;
     }
     return true;
