@@ -1,11 +1,15 @@
 // The terrain and cloth lines of scene descriptions: terrain data with its heights formula, records, grass
-// and scattered forests, wind zones, terrain components and colliders, cloth, and malformed lines refused
-// with the line at fault.
+// and scattered forests, wind zones, terrain components and colliders, cloth, malformed lines refused
+// with the line at fault, and the writer refusing scenes whose lines name what is not there.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
 TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
@@ -190,5 +194,43 @@ TEST(TerrainDescription, RefusesMalformedLines)
         std::string error;
         EXPECT_FALSE(ParseSceneDescription(c.text, scene, error, &assets)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Lines that parse but name what the description does not hold: the writer tool refuses the scene with
+// the description's path and the fault, and exits with 1.
+TEST(TerrainDescription, TheWriterRefusesTerrainsAndClothNamingWhatIsNotThere)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"gameobject Ground\n  terrain Nowhere\n", "the terrain of \"Ground\" names \"Nowhere\", which is not a terraindata of the description"},
+        {"terraindata A\ngameobject Ground\n  terraincollider B\n",
+         "the terrain collider of \"Ground\" names \"B\", which is not a terraindata of the description"},
+        {"terraindata A\n  treeprototype prefab Ghost\ngameobject Ground\n  terrain A\n",
+         "the tree prefab \"Ghost\" of the terrain data \"A\" is not a game object of the description"},
+        {"terraindata A\n  detailprototype 1 2 1 2 texture Missing\n",
+         "the detail texture \"Missing\" of the terrain data \"A\" is not a texture of the description"},
+        {"gameobject Flag\n  interactivecloth\n", "the cloth of \"Flag\" needs a mesh filter with a mesh on its game object"},
+        {"gameobject Post\ngameobject Flag\n  meshfilter plane\n  interactivecloth attach Post\n",
+         "the cloth of \"Flag\" is attached to \"Post\", which is not a game object with a collider"},
+        {"gameobject Flag\n  meshfilter plane\n  interactivecloth\n  clothrenderer Silk\n",
+         "the cloth renderer of \"Flag\" names \"Silk\", which is not a material of the description"},
+    };
+    PersistentTest::TempFolder folder;
+    for (const auto& c : cases)
+    {
+        const std::string description = folder.Path("level.scene");
+        std::ofstream(description, std::ios::binary) << c.text;
+        const std::string output = folder.Path("output.txt");
+        const std::string command = std::string(NERIN_WRITER_TOOL) + " '" + folder.Path("Data") + "' --scene 'level0=" + description + "' > '" +
+                                    output + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(output, std::ios::binary);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.text << said;
+        EXPECT_NE(said.find(description + ": " + c.error), std::string::npos) << c.text << said;
     }
 }
