@@ -749,6 +749,20 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (!reason.empty())
                 return fail(reason);
         }
+        else if (keyword == "interactivecloth" || keyword == "clothrenderer")
+        {
+            std::string reason;
+            ParseClothProperty(keyword, words, object.cloth, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
+        else if (keyword == "terrain" || keyword == "terraincollider")
+        {
+            std::string reason;
+            ParseTerrainComponentProperty(keyword, words, object.terrain, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
         else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider" ||
                  keyword == "charactercontroller")
         {
