@@ -5,6 +5,7 @@
 
 #include "External/NetPeer/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkView.h"
@@ -62,8 +63,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
         case kIDNewIncomingConnection:
             if (sender == m_ConnTesterAddress)
             {
-                // The connection tester's own peer answers here once it exists; without one nothing
-                // happens.
+                // The tester service reached this peer's port from outside: the public address test
+                // succeeded.
+                if (m_ConnTester)
+                {
+                    m_ConnTester->TestSucceeded();
+                    m_LastTestResult = 2;
+                }
             }
             else if (IsServer())
                 NetworkInfo(nullptr, "New connection established (%s)", senderText.c_str());
@@ -187,8 +193,11 @@ void NetworkManager::MsgConnectionAccepted()
     if (fromFacilitator && m_UseNat && !IsServer())
     {
         NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
-        // Punch-through to the NAT target goes through the NAT plug-in, which is not attached to this
-        // peer: no attempt is made.
+        NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(),
+                    m_FacilitatorAddress.ToString().c_str());
+        if (!m_NatPunchthrough.OpenNAT(m_NatTarget, m_FacilitatorAddress))
+            ErrorString(Format("Failed to ask the NAT facilitator at %s for a punch-through to %s", sender.ToString().c_str(),
+                               m_NatTarget.ToString().c_str()));
         return;
     }
     if (fromFacilitator && IsServer())
