@@ -77,6 +77,16 @@ namespace NerinEngine
         NATpunchthroughAddressRestrictedCone = 8
     }
 
+    // What "OnMasterServerEvent" reports.
+    public enum MasterServerEvent
+    {
+        RegistrationFailedGameName = 0,
+        RegistrationFailedGameType = 1,
+        RegistrationFailedNoServer = 2,
+        RegistrationSucceeded = 3,
+        HostListReceived = 4
+    }
+
     // A player as scripts see it: 0 the server, clients from 1, -1 none, -2 the relay proxy's face of a
     // proxied server.
     [StructLayout(LayoutKind.Sequential)]

@@ -52,6 +52,7 @@
 //                        a rigid body, colliders, hinges and wheels with their settings (PhysicsDescription.h)
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
+//   networkview <scene id> a network view with its settings (NetworkDescription.h)
 //   windzone             a wind zone with its settings (TerrainDescription.h)
 //   particlesystem, particleburst, subemitter
 //                        a particle system with its renderer and settings (ParticleDescription.h)
@@ -97,6 +98,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
+#include "Tools/SerializedFileWriter/NetworkDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
@@ -200,6 +202,7 @@ struct SceneObjectDescription
     SceneLineRenderersDescription lineRenderers;
     ScenePhysicsDescription physics;
     SceneAudioDescription audio;
+    SceneNetworkViewDescription networkView;
     SceneWindZoneDescription windZone;
     SceneParticleSystemDescription particleSystem;
     // A skinned mesh renderer over these bones (none without one).

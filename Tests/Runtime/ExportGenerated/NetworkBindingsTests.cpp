@@ -14,6 +14,7 @@
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -103,8 +104,16 @@ TEST_F(NetworkBindings, ViewIDsOfAServerStartedFromAScript)
                      { "connections", "0" },
                      { "time", "True" },
                      { "after", "Disconnected" },
+                     { "passwordAfter", "[]" },
                  });
     EXPECT_EQ(1, log.Count("View ID AllocatedID: 1 not found during lookup"));
+}
+
+TEST_F(NetworkBindings, ConnectByGuidText)
+{
+    ExpectChecks(CallScriptString("NetworkScripts", "ConnectByGuid", { CreateScriptingString("12345678901234567890") }),
+                 { { "connect", "NoError" }, { "useNat", "True" } });
+    EXPECT_EQ(12345678901234567890ull, m_Manager->GetNatTarget().g);
 }
 
 TEST_F(NetworkBindings, ViewFieldsAndInstantiatingNothing)

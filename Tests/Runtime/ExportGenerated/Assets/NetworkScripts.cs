@@ -63,9 +63,21 @@ public static class NetworkScripts
         c.Add("connections", Network.connections.Length);
         double time = Network.time;
         c.Add("time", time >= 0);
+        Network.incomingPassword = "secret";
+        Network.InitializeSecurity();
         Network.Disconnect();
         c.Add("after", Network.peerType);
+        c.Add("passwordAfter", "[" + Network.incomingPassword + "]");
         return c.ToString();
+    }
+
+    // Starts a punch-through connection to the server of that GUID through a facilitator on a port where
+    // nothing answers.
+    public static string ConnectByGuid(string guid)
+    {
+        Network.natFacilitatorIP = "127.0.0.1";
+        Network.natFacilitatorPort = 9;
+        return new Checks().Add("connect", Network.Connect(guid)).Add("useNat", Network.useNat).ToString();
     }
 
     public static string ViewFields()
