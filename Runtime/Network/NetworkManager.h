@@ -111,7 +111,9 @@ enum NetworkMessageID : uint8_t
     kNetMsgToServerViaProxy = 133,
     kNetMsgToClientViaProxy = 134,
     kNetMsgRelayedByProxy = 135,
-    kNetMsgProxyServerInit = 136
+    kNetMsgProxyServerInit = 136,
+    // Server -> client through the proxy: the connection is refused, reason u8 (23: wrong password).
+    kNetMsgRefusedViaProxy = 137
 };
 
 // The host names the service addresses resolve from while a game has set none of its own. No public
@@ -345,6 +347,8 @@ private:
     void MsgDisconnection(uint8_t id);
     void MsgRelayedByProxy();
     void MsgProxyServerInit();
+    bool RelayedPasswordMatches();
+    void MsgRefusedViaProxy();
     void SendRPCBuffer(PlayerTable& player);
 
     int GetValidInitIndex();

@@ -177,7 +177,7 @@ private:
         {
             case 0: Refuse(uint8_t(h.Chance(50) ? (h.Chance(50) ? 69 : 71) : h.Next(256)), target, from); break;
             case 1:
-                ConnectAt(h.Next(0xFFFFFFFFu), target, SystemAddress(h.Next(0xFFFFFFFFu), uint16_t(h.Next(65536))), h.Chance(80), from);
+                ConnectAt(h.Next(0xFFFFFFFFu), target, h.LoopbackAddress(), h.Chance(80), from);
                 break;
             case 2: SendBytes(*m_Peer, h.Message(h.Chance(50) ? kIDNatConnectAt : kIDNatRequestRefused, 40), from); break;
             default: break;

@@ -2,9 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "External/NetPeer/BitStream.h"
 #include "External/NetPeer/PeerInterface.h"
+
+namespace
+{
+const uint8_t kMasterServerRedirect = 201;
+const size_t kNatConnectAtBytes = 1 + 8 + 8 + 6 + 1;
+const size_t kRedirectBytes = 1 + 6 + 6;
+}
 
 void ServiceLog(const char* format, ...)
 {
@@ -54,7 +62,21 @@ std::vector<uint8_t> HostileReplies::Message(int id, size_t maxBytes)
 {
     std::vector<uint8_t> bytes = Bytes(maxBytes);
     bytes.insert(bytes.begin(), uint8_t(id >= 0 ? id : int(Next(256))));
+    // The messages that make a game contact an address (a punch-through target, a master server's
+    // redirection) are taken only at their exact size: a random one is kept off it, so that lies never
+    // send a game's traffic to an address off this machine.
+    if ((bytes[0] == kIDNatConnectAt && bytes.size() == kNatConnectAtBytes) || (bytes[0] == kMasterServerRedirect && bytes.size() == kRedirectBytes))
+        bytes.push_back(uint8_t(Next(256)));
     return bytes;
+}
+
+SystemAddress HostileReplies::LoopbackAddress()
+{
+    SystemAddress address;
+    const std::string text = "127." + std::to_string(Next(256)) + "." + std::to_string(Next(256)) + "." + std::to_string(1 + Next(254));
+    address.SetBinaryAddress(text.c_str());
+    address.port = uint16_t(Next(65536));
+    return address;
 }
 
 void HostileReplies::Spray(PeerInterface& peer, const SystemAddress& target)

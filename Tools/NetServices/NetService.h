@@ -5,7 +5,8 @@
 // every field is checked, every table bounded, and whatever does not fit is logged and dropped.
 //
 // In hostile mode a service answers with random and lying messages instead of the right ones, so that
-// the games' handling of damaged replies can be exercised.
+// the games' handling of damaged replies can be exercised; the addresses it lies about are on the
+// loopback network only.
 
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,8 @@ public:
     std::vector<uint8_t> Bytes(size_t maxBytes);
     // A random message: the given ID (or a random one) followed by random bytes.
     std::vector<uint8_t> Message(int id, size_t maxBytes);
+    // A random address of the loopback network, with a random port: where lies may point.
+    SystemAddress LoopbackAddress();
     // Sends a few random messages and unconnected datagrams to target.
     void Spray(PeerInterface& peer, const SystemAddress& target);
 

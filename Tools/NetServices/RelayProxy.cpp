@@ -3,7 +3,8 @@
 // proxy's address and the relay port, or by the server's own address) and everything between them goes
 // through this peer: a client's messages reach its server wrapped in 135 with the client's address, and
 // the server's messages for a client (134 and the client's address) reach the client as plain messages
-// from here. Both ends present the proxy's password when they connect.
+// from here. Both ends present the proxy's password when they connect; a client's game password goes
+// on to its server in the relayed request, and the server checks it.
 
 #include <map>
 #include <set>
@@ -198,12 +199,14 @@ private:
         SystemAddress named;
         bool hasPassword = false, useNat = false;
         uint64_t passwordBytes = 0;
+        std::vector<uint8_t> password;
         bool ok = in.Read(version) && in.Read(named) && in.ReadBit(hasPassword);
         if (ok && hasPassword)
         {
             ok = in.Read(passwordBytes) && passwordBytes <= kMaxPasswordBytes && passwordBytes * 8 <= in.GetNumberOfUnreadBits();
-            // The proof of the game's password is the server's business; the proxy only skips it.
-            ok = ok && in.SetReadOffset(in.GetReadOffset() + size_t(passwordBytes) * 8);
+            password.resize(ok ? size_t(passwordBytes) : 0);
+            // The game's password is the server's business: it goes on to the server, which checks it.
+            ok = ok && in.ReadBytes(password.data(), password.size());
         }
         ok = ok && in.ReadBit(useNat) && in.Read(extra);
         if (!ok)
@@ -226,6 +229,12 @@ private:
         request.Write(uint8_t(kRequestInit));
         request.Write(kProxyVersion);
         request.Write(version);
+        request.WriteBit(hasPassword);
+        if (hasPassword)
+        {
+            request.Write(uint64_t(password.size()));
+            request.WriteBytes(password.data(), password.size());
+        }
         ForwardToServer(serverAddress, from, request.GetData(), request.GetNumberOfBytesUsed());
     }
 

@@ -32,7 +32,8 @@ void Record(void*, int messageID, MessageData& data)
 void RegisterNetworkMessageRecorders()
 {
     for (const MessageIdentifier* message : { &kServerInitialized, &kPlayerConnected, &kPlayerDisconnected,
-                                              &kDisconnectedFromServer, &kConnectionAttemptFailed })
+                                              &kDisconnectedFromServer, &kConnectionAttemptFailed, &kMasterServerEvent,
+                                              &kMasterServerConnectionAttemptFailed, &kDisconnectedFromMasterServer })
         Nerin::RegisterMessageHandler(ClassID(Transform), *message, &Record, kMessageParamInt);
     Nerin::RegisterMessageHandler(ClassID(Transform), kConnectedToServer, &Record, kMessageParamNone);
 }
