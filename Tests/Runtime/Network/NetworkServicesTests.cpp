@@ -591,22 +591,6 @@ TEST_F(NetworkServicesTest, TesterProgramFindsNoNatOverLoopback)
 
 namespace
 {
-// In a child process of its own network namespace; -1 when no namespace may be made here.
-int RunInOwnNetworkNamespace(const std::function<int()>& body)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (unshare(CLONE_NEWNET) != 0)
-            _exit(100);
-        _exit(body());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -2;
-    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
-}
-
 bool RunCommand(const std::string& command)
 {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
