@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ const size_t kRawBytes = sizeof kRawMagic + 1 + 8;
 
 const size_t kMaxRPCNameChars = 256;
 const uint32_t kDefaultTimeoutMs = 10000;
+
+// Packets given back are kept for reuse, up to this many and this size.
+const size_t kMaxSparePackets = 256;
+const size_t kMaxSparePacketBytes = 2048;
 
 struct OwnedPacket : Packet
 {
@@ -270,6 +275,10 @@ struct PeerInterface::Impl
     PeerGUID guid;
     std::vector<std::unique_ptr<Remote>> remotes;
     std::deque<OwnedPacket*> received;
+    // The caller's batch: what it took from `received` at once, handed out one by one without the lock.
+    std::deque<OwnedPacket*> taken;
+    // Packets given back, kept for the next messages (under the lock).
+    std::vector<OwnedPacket*> spare;
     std::map<std::string, RPCFunction> functions;
     std::string lastRPCError;
     std::atomic<unsigned> dropped { 0 };
@@ -283,7 +292,10 @@ struct PeerInterface::Impl
 
     ~Impl()
     {
-        for (OwnedPacket* p : received)
+        for (auto* list : { &received, &taken })
+            for (OwnedPacket* p : *list)
+                delete p;
+        for (OwnedPacket* p : spare)
             delete p;
     }
 
@@ -293,9 +305,26 @@ struct PeerInterface::Impl
         ErrorString(Format("Network peer: dropped %s from %s", what.c_str(), from.ToString().c_str()));
     }
 
+    // Keeps a packet given back for reuse (the lock is held); large or surplus ones are freed.
+    void Recycle(OwnedPacket* p)
+    {
+        if (spare.size() < kMaxSparePackets && p->bytes.capacity() <= kMaxSparePacketBytes)
+            spare.push_back(p);
+        else
+            delete p;
+    }
+
     void Queue(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& fromGuid)
     {
-        OwnedPacket* p = new OwnedPacket;
+        OwnedPacket* p = nullptr;
+        if (!spare.empty())
+        {
+            p = spare.back();
+            spare.pop_back();
+            p->forPlugins = false;
+        }
+        else
+            p = new OwnedPacket;
         p->bytes.assign(data, data + length);
         p->data = p->bytes.data();
         p->length = static_cast<uint32_t>(length);
@@ -667,16 +696,25 @@ struct PeerInterface::Impl
         s_Servicing = nullptr;
     }
 
+    // Services the socket, then waits (without the lock) until a datagram arrives or the thread's sleep
+    // time passed: what arrives is taken, acknowledged and answered at once instead of a round later,
+    // while messages queued by the caller wait for the next round and go out together.
     static void* ThreadMain(void* user)
     {
         Impl* self = static_cast<Impl*>(user);
+        int socketFd = -1;
+        {
+            Mutex::AutoLock lock(self->mutex);
+            socketFd = self->host ? int(self->host->socket) : -1;
+        }
         while (!self->thread.IsQuitSignaled())
         {
             {
                 Mutex::AutoLock lock(self->mutex);
                 self->Service(0);
             }
-            PeerSleep(static_cast<unsigned>(std::max(self->sleepMs, 1)));
+            pollfd wait = { socketFd, POLLIN, 0 };
+            (void)poll(&wait, 1, std::max(self->sleepMs, 1));
         }
         return nullptr;
     }
@@ -996,14 +1034,15 @@ Packet* PeerInterface::ReceiveIgnoreRPC()
             plugin->Update();
     for (;;)
     {
-        OwnedPacket* p = nullptr;
+        if (m.taken.empty())
         {
             Mutex::AutoLock lock(m.mutex);
             if (m.received.empty())
                 return nullptr;
-            p = m.received.front();
-            m.received.pop_front();
+            m.taken.swap(m.received);
         }
+        OwnedPacket* p = m.taken.front();
+        m.taken.pop_front();
         bool taken = p->forPlugins;
         for (PeerPlugin* plugin : plugins)
         {
@@ -1019,7 +1058,7 @@ Packet* PeerInterface::ReceiveIgnoreRPC()
         }
         if (!taken)
             return p;
-        delete p;
+        DeallocatePacket(p);
     }
 }
 
@@ -1040,7 +1079,10 @@ Packet* PeerInterface::Receive()
 
 void PeerInterface::DeallocatePacket(Packet* packet)
 {
-    delete static_cast<OwnedPacket*>(packet);
+    if (!packet)
+        return;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->Recycle(static_cast<OwnedPacket*>(packet));
 }
 
 void PeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCFunction function)
