@@ -778,6 +778,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (ParsePhysicsProperty(keyword, words, object.name, object.physics, reason) != PhysicsPropertyResult::Parsed)
                 return fail(reason);
         }
+        else if (keyword == "networkview")
+        {
+            std::string reason;
+            if (!ParseNetworkViewProperty(words, object.networkView, reason))
+                return fail(reason);
+        }
         else if (keyword == "audiolistener" || keyword == "audiosource")
         {
             std::string reason;
@@ -1264,6 +1270,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             if (!addScript(*go, script, file, error))
                 return false;
         }
+        if (!AddNetworkViewToFile(*go, description.name, description.networkView, file, error))
+            return false;
     }
     // Skinned renderers once every bone is placed.
     for (const SceneObjectDescription* description : skinned)

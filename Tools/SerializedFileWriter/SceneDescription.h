@@ -52,6 +52,7 @@
 //                        a rigid body, colliders, hinges and wheels with their settings (PhysicsDescription.h)
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
+//   networkview <scene id> a network view with its settings (NetworkDescription.h)
 //   windzone, terrain, terraincollider
 //                        a wind zone, the terrain component and a terrain collider (TerrainDescription.h)
 //   interactivecloth, clothrenderer
@@ -101,6 +102,7 @@
 #include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/ClothDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
+#include "Tools/SerializedFileWriter/NetworkDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
@@ -204,6 +206,7 @@ struct SceneObjectDescription
     SceneLineRenderersDescription lineRenderers;
     ScenePhysicsDescription physics;
     SceneAudioDescription audio;
+    SceneNetworkViewDescription networkView;
     SceneWindZoneDescription windZone;
     SceneTerrainComponentDescription terrain;
     SceneClothDescription cloth;
