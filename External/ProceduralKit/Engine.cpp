@@ -33,6 +33,8 @@ struct PkitContext
     PkitInputImageLockFunction imageLock = nullptr;
     PkitInputImageUnlockFunction imageUnlock = nullptr;
     int handles = 0;
+    // Released while handles remained: the last handle's release deletes it.
+    bool released = false;
     std::mutex renderMutex;
     pkit::WorkerPool workers;
 
@@ -421,15 +423,17 @@ void* pkitContextGetUserData(const PkitContext* context) { return context != nul
 
 unsigned pkitContextRelease(PkitContext* context)
 {
-    if (context == nullptr || context->handles != 0)
+    if (context == nullptr || context->released)
         return kPkitInvalidArgument;
-    delete context;
+    context->released = true;
+    if (context->handles == 0)
+        delete context;
     return kPkitOk;
 }
 
 unsigned pkitHandleInit(PkitHandle** handle, PkitContext* context, const void* linkedData, size_t size, const PkitHardResources* resources)
 {
-    if (handle == nullptr || context == nullptr || linkedData == nullptr)
+    if (handle == nullptr || context == nullptr || linkedData == nullptr || context->released)
         return kPkitInvalidArgument;
     *handle = nullptr;
     PkitHandle* made = new (std::nothrow) PkitHandle();
@@ -459,8 +463,10 @@ unsigned pkitHandleRelease(PkitHandle* handle)
     if (handle == nullptr)
         return kPkitInvalidArgument;
     handle->DropResults();
-    --handle->context->handles;
+    PkitContext* context = handle->context;
     delete handle;
+    if (--context->handles == 0 && context->released)
+        delete context;
     return kPkitOk;
 }
 

@@ -184,11 +184,12 @@ typedef void (*PkitUIDCollisionFunction)(PkitLinkerHandle* handle, unsigned type
 unsigned pkitContextInitImpl(PkitContext** context, void* userData, unsigned apiVersion, unsigned options);
 unsigned pkitContextSetCallback(PkitContext* context, unsigned callbackId, void* function);
 void* pkitContextGetUserData(const PkitContext* context);
-// Joins the workers; every handle of the context must be released before.
+// Joins the workers and frees the context, or, while handles of it remain, lets the last handle's
+// release do so; no handle can be made on it afterwards.
 unsigned pkitContextRelease(PkitContext* context);
 
-// The handle copies nothing: linkedData must stay valid until the handle is released. size 0 takes the
-// size from the data's own header. resources may be null (every processor, no limit).
+// Reads the linked data at once and keeps no pointer to it. size 0 takes the size from the data's own
+// header. resources may be null (every processor, no limit).
 unsigned pkitHandleInit(PkitHandle** handle, PkitContext* context, const void* linkedData, size_t size, const PkitHardResources* resources);
 unsigned pkitHandleRelease(PkitHandle* handle);
 PkitContext* pkitHandleGetContext(const PkitHandle* handle);

@@ -21,6 +21,7 @@
 #include "Runtime/Modules/PlayerLoopAction.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Runtime/Graphics/ProceduralMaterial/ProceduralKitFixture.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
@@ -45,6 +46,7 @@ struct TestGenerator
 
     static void Link(std::vector<ProceduralMaterial*>& materials, void* self)
     {
+        PkitContext* context = static_cast<ThreadedSubstanceSystem*>(GetSubstanceSystemPtr())->GetKitContext();
         TestGenerator& generator = *static_cast<TestGenerator*>(self);
         {
             std::lock_guard<std::mutex> lock(generator.mutex);
@@ -54,11 +56,7 @@ struct TestGenerator
             return;
         for (ProceduralMaterial* material : materials)
         {
-            void* block = NERIN_MALLOC_ALIGNED(kMemSubstance, sizeof(SubstanceData), 32);
-            SubstanceData* data = new (block) SubstanceData();
-            data->handle = block;
-            data->refCount = 1;
-            material->SetSubstanceData(data);
+            material->SetSubstanceData(proctest::MakeTestLink(context));
         }
     }
     static bool Process(ProceduralMaterial& material, ThreadedSubstanceSystem::Results&, void* self)
@@ -400,7 +398,7 @@ TEST(SubstanceSystemWithoutLinker, AnUnlinkedMaterialIsReportedOnceAndKeepsItsTe
 {
     DeviceScope device;
     SubstanceSystem* classSystem = GetSubstanceSystemPtr();
-    ThreadedSubstanceSystem* system = new ThreadedSubstanceSystem();
+    ThreadedSubstanceSystem* system = new ThreadedSubstanceSystem(ThreadedSubstanceSystem::Generator());
     SetSubstanceSystemPtr(system);
     ProceduralMaterial* material = CreateObjectFromCode<ProceduralMaterial>();
     material->SetName("Ground");
