@@ -1,18 +1,24 @@
 // The procedural system's queues on its generator thread: ordering, input records, the 40-record upload
-// limit, waits, the notices of destroyed materials, linking without a linker, and the resources record
-// (checked against python's struct).
+// limit, wake-ups, waits, the notices of destroyed materials, linking without a linker, and the resources
+// record (checked against python's struct) as the processed handle gets it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
@@ -43,6 +49,8 @@ struct TestGenerator
     bool linkAll = false;
     // Queued again from inside its own processing, once.
     ProceduralMaterial* requeue = nullptr;
+    // Runs inside each processing step, on the generator thread.
+    std::function<void(ProceduralMaterial&)> during;
 
     static void Link(std::vector<ProceduralMaterial*>& materials, void* self)
     {
@@ -72,6 +80,8 @@ struct TestGenerator
         }
         if (again)
             GetSubstanceSystemPtr()->QueueSubstance(&material);
+        if (generator.during)
+            generator.during(material);
         return true;
     }
     std::vector<Seen> Processed()
@@ -180,8 +190,11 @@ TEST(SubstanceSystemClass, PackageClassHooksMakeAndDestroyTheSystemAndItsNamedTh
         Thread::Sleep(0.001);
     EXPECT_EQ(1, system->GetProcessorUsage());
     EXPECT_EQ(1, ProceduralMaterial::GetProceduralProcessorUsage());
+    // Level loading reaches it through its interface.
+    EXPECT_EQ(static_cast<IProceduralLevelLoading*>(system), GetIProceduralLevelLoading());
     SubstanceArchive::CleanupClass();
     EXPECT_EQ(nullptr, GetSubstanceSystemPtr());
+    EXPECT_EQ(nullptr, GetIProceduralLevelLoading());
     EXPECT_EQ(0, ThreadsNamed("NerinSubstanceT"));
 }
 
@@ -501,4 +514,77 @@ TEST_F(SubstanceSystemTest, ThePlayerLoopStepAndBackgroundLoadingRunTheUpdate)
     loading->SetSubstanceFloat("x", 1);
     SendEngineEvent(EngineEvent::IntegrateProceduralMaterials, false);
     EXPECT_EQ(0u, system->GetQueueSizes().input);
+}
+
+TEST_F(SubstanceSystemTest, WakeUpsGivenWhileTheGeneratorIsBusyCollapseIntoOne)
+{
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<bool> entered{false};
+    bool first = true;
+    generator.during = [&](ProceduralMaterial&) {
+        if (!first)
+            return;
+        first = false;
+        entered.store(true);
+        std::lock_guard<std::mutex> wait(gate);
+    };
+    for (int i = 0; i < 81; ++i)
+        Make(true)->RebuildTextures();
+    system->Update();
+    while (!entered.load())
+        Thread::Sleep(0.001);
+    for (int i = 0; i < 10; ++i)
+        system->Update();
+    closed.unlock();
+    // The wake-up under way makes its forty steps, the ten given meanwhile one more wake-up of forty.
+    for (;;)
+    {
+        if (generator.Processed().size() == 80 && system->GetQueueSizes().processed == 0)
+            break;
+        Thread::Sleep(0.001);
+    }
+    Thread::Sleep(0.05);
+    EXPECT_EQ(80u, generator.Processed().size());
+    EXPECT_EQ(1u, system->GetQueueSizes().processing);
+}
+
+TEST_F(SubstanceSystemTest, TheProcessedHandleGetsTheBudgetAndRunningOutRaisesItToNoLimit)
+{
+    ProceduralMaterial* material = Make(true);
+    material->SetProceduralMemoryWorkBudget(4);
+    material->SetProceduralMemorySleepBudget(0);
+    std::vector<std::pair<int, uint64_t>> steps;
+    std::array<uint8_t, 112> active{};
+    generator.during = [&](ProceduralMaterial& processed) {
+        PkitHandle* handle = static_cast<PkitHandle*>(processed.GetSubstanceHandle());
+        PkitHardResources resources;
+        system->UpdateMemoryBudget();
+        pkitHandleGetHardResources(handle, &resources);
+        std::memcpy(active.data(), &resources, sizeof(resources));
+        for (int i = 0; i < 4; ++i)
+        {
+            ThreadedSubstanceSystem::OnOutOfMemory(handle, 0);
+            pkitHandleGetHardResources(handle, &resources);
+            steps.emplace_back(processed.GetProceduralMemoryWorkBudget(), resources.memoryBudget);
+        }
+    };
+    material->RebuildTextures();
+    system->WaitFinished(material);
+    // Budget 4 works in 128 MiB, on the processors the usage gives.
+    const std::array<uint8_t, 112> expected = MakeSubstanceHardResources(1, int(std::max(1u, std::thread::hardware_concurrency())), 134217728);
+    EXPECT_EQ(expected, active);
+    const std::vector<std::pair<int, uint64_t>> raised{{1, 268435456}, {2, 536870912}, {3, 0}, {3, 0}};
+    EXPECT_EQ(raised, steps);
+
+    // The next material processed puts this one to its sleep budget.
+    ProceduralMaterial* other = Make(true);
+    generator.during = [&](ProceduralMaterial&) { system->UpdateMemoryBudget(); };
+    material->RebuildTextures();
+    system->WaitFinished(material);
+    other->RebuildTextures();
+    system->WaitFinished(other);
+    PkitHardResources resources;
+    pkitHandleGetHardResources(static_cast<PkitHandle*>(material->GetSubstanceHandle()), &resources);
+    EXPECT_EQ(134217728u, resources.memoryBudget);
 }
