@@ -6,6 +6,9 @@ cases, and their outputs rendered with numpy from the node definitions of Proced
                                            <folder>/output<i>.rgba (level 0, RGBA8, rows top first)
   proc_reference.py all <folder>           every case: <folder>/<name>.bin and <name>.<i>.rgba, and
                                            the names in <folder>/cases.txt
+  proc_reference.py description <file> <folder>
+                                           the same for the data builder's text description of a
+                                           package (Tools/SerializedFileWriter/ProceduralDescription.h)
   proc_reference.py mips <folder> (<file> <width> <height>)...
                                            reads each level 0 (RGBA8) and writes its whole chain (2 x 2
                                            box, rounded mean, edges repeated) to <file>.chain
@@ -102,6 +105,64 @@ def package(case):
     for uid, node, fmt, usage, name in case["outputs"]:
         out += struct.pack("<IIII", uid, node, fmt, usage) + pack_string(name)
     return out
+
+
+TYPES = {"float": FLOAT, "float2": FLOAT2, "float3": FLOAT3, "float4": FLOAT4, "int": INT, "int2": INT2, "int3": 9, "int4": 10,
+         "image": IMAGE}
+SHAPES = {"uniform": (0, 4), "noise": (0, 3), "linear": (0, 4), "radial": (0, 3), "add": (2, 0), "multiply": (2, 0), "lerp": (3, 0),
+          "levels": (1, 5), "normal": (1, 1), "image": (0, 1)}
+PIXELS = {"rgba8": 0, "rgb8": 8, "l8": 12, "rgba16": 16, "rgb16": 24}
+OUTPUT_TYPES = ["unknown", "diffuse", "normal", "height", "emissive", "specular", "opacity"]
+
+
+def read_description(text):
+    """A case from a package description, read word by word as its format describes."""
+    inputs, nodes, outputs, input_names, node_names = [], [], [], {}, {}
+    case = {"inputs": inputs, "nodes": nodes, "outputs": outputs}
+
+    def param(word):
+        if not word.startswith("@"):
+            return float(word)
+        name, _, component = word[1:].partition(".")
+        return In(input_names[name], int(component or 0))
+
+    for line in text.splitlines():
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        kind, rest = words[0], words[1:]
+        if kind == "size":
+            case["size"] = param(rest[0]) if len(rest) == 1 else (int(rest[0]), int(rest[1]))
+        elif kind == "seed":
+            case["seed"] = param(rest[0])
+        elif kind == "input":
+            kind_of = TYPES[rest[1]]
+            values = [PIXELS["rgba8"], 0, 0, 0] if kind_of == IMAGE else [0, 0, 0, 0]
+            i = 4
+            while i < len(rest):
+                if rest[i] == "value":
+                    i += 1
+                    c = 0
+                    while i < len(rest) and rest[i] not in ("range", "format"):
+                        values[c] = float(rest[i])
+                        c, i = c + 1, i + 1
+                elif rest[i] == "range":
+                    i += 3
+                else:
+                    values[0] = PIXELS[rest[i + 1]]
+                    i += 2
+            input_names[rest[0]] = len(inputs)
+            inputs.append((int(rest[3]), kind_of, values, rest[0]))
+        elif kind == "node":
+            count, _ = SHAPES[rest[1]]
+            sources = [node_names[n] for n in rest[2:2 + count]]
+            node_names[rest[0]] = len(nodes)
+            nodes.append((rest[1], sources, [param(w) for w in rest[2 + count:]]))
+        elif kind == "output":
+            fmt = DXT5 if "compressed" in rest[4:] else RGBA8
+            usage = OUTPUT_TYPES.index(rest[rest.index("type") + 1]) if "type" in rest[4:] else 0
+            outputs.append((int(rest[2]), node_names[rest[3]], fmt, usage, rest[0]))
+    return case
 
 
 def value(case, p):
@@ -239,8 +300,13 @@ def main():
                     f.write(out.tobytes())
         with open(folder + "/cases.txt", "w") as f:
             f.write("".join(name + "\n" for name in CASES))
-    elif sys.argv[1] == "case":
-        case, folder = CASES[sys.argv[2]], sys.argv[3]
+    elif sys.argv[1] in ("case", "description"):
+        if sys.argv[1] == "case":
+            case = CASES[sys.argv[2]]
+        else:
+            with open(sys.argv[2]) as f:
+                case = read_description(f.read())
+        folder = sys.argv[3]
         with open(folder + "/package.bin", "wb") as f:
             f.write(package(case))
         for i, out in enumerate(render(case)):
