@@ -1,6 +1,8 @@
 #include "External/ProceduralKit/Render.h"
 
-#include <string.h>
+#include "External/ProceduralKit/ProceduralKit.h"
+
+#include <cstring>
 
 #define STB_DXT_STATIC
 #define STB_DXT_IMPLEMENTATION
@@ -34,6 +36,9 @@ void Grey(float* pixel, float value)
     pixel[3] = 1;
 }
 
+// floor() of a value that is not negative (and below 2^31): the integer part, without a library call.
+inline float FloorPositive(float value) { return float(int32_t(value)); }
+
 void NoiseRow(const NodeInputs& inputs, const FloatImage& out, int y)
 {
     const uint32_t seed = uint32_t(int32_t(ToInt(inputs.params[0], INT32_MIN, INT32_MAX))) + inputs.graphSeed;
@@ -41,50 +46,77 @@ void NoiseRow(const NodeInputs& inputs, const FloatImage& out, int y)
     const int octaves = ToInt(inputs.params[2], 1, kPackageMaxOctaves);
     float* row = out.Row(y);
     const int width = out.width;
+    // The sum of the octaves, one float a pixel, kept in the row's first quarter until it is made grey
+    // (from the last pixel down, so that nothing is overwritten before it is read).
+    float* total = row;
     for (int x = 0; x < width; ++x)
-        row[4 * x] = 0;
-    float amplitude = 1, total = 0;
+        total[x] = 0;
+    float amplitude = 1, amplitudes = 0;
     for (int octave = 0; octave < octaves; ++octave)
     {
         const int f = frequency << octave;
         const uint32_t octaveSeed = seed + uint32_t(octave);
         const float py = (float(y) + 0.5F) * (float(f) / float(out.height));
-        const float cellY = std::floor(py);
+        const float cellY = FloorPositive(py);
         const float fy = py - cellY;
         const uint32_t iy0 = uint32_t(int(cellY) % f);
         const uint32_t iy1 = (iy0 + 1) % uint32_t(f);
         const float v = Fade(fy);
         const float scaleX = float(f) / float(width);
-        int cell = -1;
-        const float *g00 = nullptr, *g10 = nullptr, *g01 = nullptr, *g11 = nullptr;
-        for (int x = 0; x < width; ++x)
+        auto cellOf = [&](int at) { return FloorPositive((float(at) + 0.5F) * scaleX); };
+        // Cell by cell: the corner gradients once (the right ones become the next cell's left ones), then
+        // the pixels whose centre lies in the cell.
+        int x = 0;
+        float cellX = cellOf(0);
+        uint32_t ix0 = uint32_t(int(cellX) % f);
+        const float* g00 = kGradients[PackageHash(ix0, iy0, octaveSeed) & 7];
+        const float* g01 = kGradients[PackageHash(ix0, iy1, octaveSeed) & 7];
+        while (x < width)
         {
-            const float px = (float(x) + 0.5F) * scaleX;
-            const float cellX = std::floor(px);
-            const float fx = px - cellX;
-            if (int(cellX) != cell)
+            // The first pixel of the next cell, estimated, then settled with the same test.
+            int end = std::clamp(int((cellX + 1.0F) / scaleX - 0.5F), x + 1, width);
+            while (end > x + 1 && cellOf(end - 1) != cellX)
+                --end;
+            while (end < width && cellOf(end) == cellX)
+                ++end;
+            const uint32_t ix1 = (ix0 + 1) % uint32_t(f);
+            const float* g10 = kGradients[PackageHash(ix1, iy0, octaveSeed) & 7];
+            const float* g11 = kGradients[PackageHash(ix1, iy1, octaveSeed) & 7];
+            const float a00 = g00[0], b00 = g00[1] * fy, a10 = g10[0], b10 = g10[1] * fy;
+            const float a01 = g01[0], b01 = g01[1] * (fy - 1), a11 = g11[0], b11 = g11[1] * (fy - 1);
+            for (; x < end; ++x)
             {
-                cell = int(cellX);
-                const uint32_t ix0 = uint32_t(cell % f);
-                const uint32_t ix1 = (ix0 + 1) % uint32_t(f);
-                g00 = kGradients[PackageHash(ix0, iy0, octaveSeed) & 7];
-                g10 = kGradients[PackageHash(ix1, iy0, octaveSeed) & 7];
-                g01 = kGradients[PackageHash(ix0, iy1, octaveSeed) & 7];
-                g11 = kGradients[PackageHash(ix1, iy1, octaveSeed) & 7];
+                const float fx = (float(x) + 0.5F) * scaleX - cellX;
+                const float d00 = a00 * fx + b00;
+                const float d10 = a10 * (fx - 1) + b10;
+                const float d01 = a01 * fx + b01;
+                const float d11 = a11 * (fx - 1) + b11;
+                const float u = Fade(fx);
+                total[x] += amplitude * Lerp(Lerp(d00, d10, u), Lerp(d01, d11, u), v);
             }
-            const float d00 = g00[0] * fx + g00[1] * fy;
-            const float d10 = g10[0] * (fx - 1) + g10[1] * fy;
-            const float d01 = g01[0] * fx + g01[1] * (fy - 1);
-            const float d11 = g11[0] * (fx - 1) + g11[1] * (fy - 1);
-            const float u = Fade(fx);
-            row[4 * x] += amplitude * Lerp(Lerp(d00, d10, u), Lerp(d01, d11, u), v);
+            if (x >= width)
+                break;
+            const float next = cellOf(x);
+            if (next == cellX + 1.0F)
+            {
+                g00 = g10;
+                g01 = g11;
+                ix0 = ix1;
+            }
+            else
+            {
+                ix0 = uint32_t(int(next) % f);
+                g00 = kGradients[PackageHash(ix0, iy0, octaveSeed) & 7];
+                g01 = kGradients[PackageHash(ix0, iy1, octaveSeed) & 7];
+            }
+            cellX = next;
         }
-        total += amplitude;
+        amplitudes += amplitude;
         amplitude *= 0.5F;
     }
-    const float scale = 0.5F * 1.41421356F / total;
-    for (int x = 0; x < width; ++x)
-        Grey(row + 4 * x, Clamp01(0.5F + row[4 * x] * scale));
+    const float scale = 0.5F * 1.41421356F / amplitudes;
+    for (int x = width - 1; x >= 0; --x)
+        Grey(row + 4 * x, Clamp01(0.5F + total[x] * scale));
 }
 
 void LinearRow(const NodeInputs& inputs, const FloatImage& out, int y)
@@ -121,16 +153,20 @@ void LevelsRow(const NodeInputs& inputs, const FloatImage& out, int y)
     const float exponent = 1.0F / gamma;
     const float* source = inputs.sources[0]->Row(y);
     float* row = out.Row(y);
+    auto level = [&](float value) {
+        float t = inHigh != inLow ? Clamp01((value - inLow) / (inHigh - inLow)) : (value >= inLow ? 1.0F : 0.0F);
+        if (gamma != 1.0F)
+            t = std::pow(t, exponent);
+        return outLow + t * (outHigh - outLow);
+    };
     for (int x = 0; x < out.width * 4; x += 4)
     {
-        for (int c = 0; c < 3; ++c)
-        {
-            const float value = source[x + c];
-            float t = inHigh != inLow ? Clamp01((value - inLow) / (inHigh - inLow)) : (value >= inLow ? 1.0F : 0.0F);
-            if (gamma != 1.0F)
-                t = std::pow(t, exponent);
-            row[x + c] = outLow + t * (outHigh - outLow);
-        }
+        // A grey pixel (as the generators give) is levelled once.
+        if (source[x] == source[x + 1] && source[x] == source[x + 2])
+            row[x] = row[x + 1] = row[x + 2] = level(source[x]);
+        else
+            for (int c = 0; c < 3; ++c)
+                row[x + c] = level(source[x + c]);
         row[x + 3] = source[x + 3];
     }
 }
@@ -146,7 +182,9 @@ void NormalRow(const NodeInputs& inputs, const FloatImage& out, int y)
     float* row = out.Row(y);
     for (int x = 0; x < w; ++x)
     {
-        const float dx = (here[4 * ((x + 1) % w)] - here[4 * ((x + w - 1) % w)]) * half;
+        const int right = x + 1 < w ? x + 1 : 0;
+        const int left = x > 0 ? x - 1 : w - 1;
+        const float dx = (here[4 * right] - here[4 * left]) * half;
         const float dy = (below[4 * x] - above[4 * x]) * half;
         const float length = std::sqrt(dx * dx + dy * dy + 1);
         row[4 * x + 0] = -dx / length * 0.5F + 0.5F;
@@ -213,16 +251,16 @@ void RenderNodeRow(uint8_t op, const NodeInputs& inputs, const FloatImage& out, 
 
 void ComposeOutputRow(const OutputSources& sources, uint8_t* row, int width, int y)
 {
-    const float* rows[4];
+    // Channel by channel, so that each pass reads one channel of one image.
     for (int c = 0; c < 4; ++c)
-        rows[c] = sources.images[c]->Row(y);
-    for (int x = 0; x < width; ++x)
-        for (int c = 0; c < 4; ++c)
-        {
-            const LinkedChannel& channel = sources.channels[c];
-            const float value = channel.levelLow + rows[c][4 * x + int(channel.channel)] * (channel.levelHigh - channel.levelLow);
-            row[4 * x + c] = uint8_t(Clamp01(value) * 255.0F + 0.5F);
-        }
+    {
+        const LinkedChannel& channel = sources.channels[c];
+        const float* source = sources.images[c]->Row(y) + channel.channel;
+        const float low = channel.levelLow, range = channel.levelHigh - channel.levelLow;
+        uint8_t* destination = row + c;
+        for (int x = 0; x < width; ++x)
+            destination[4 * x] = uint8_t(Clamp01(low + source[4 * x] * range) * 255.0F + 0.5F);
+    }
 }
 
 void DownsampleRow(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination, int y)

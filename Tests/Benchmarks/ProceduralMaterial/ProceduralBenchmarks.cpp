@@ -1,5 +1,6 @@
 // Procedural textures of 512 x 512 from gradient noise, levels and a normal map, with their whole mip
-// chain, raw (RGBA32) or compressed (DXT5): the kit rendering one output on one processor; the same
+// chain, raw (RGBA32) or compressed (DXT5): the kit rendering one output on one processor (and on all of
+// them); the same
 // output made by the player's path (a material rebuilt and waited for: linked once, rendered on the
 // generator thread, uploaded by the main thread) on the OpenGL device (llvmpipe); and one frame's 40
 // uploads of such outputs.
@@ -17,6 +18,7 @@
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
@@ -108,8 +110,9 @@ void BenchCompleted(PkitHandle* handle, unsigned index, size_t)
         std::free(texture.buffer);
 }
 
-// The kit alone: one output rendered with its chain on one processor, the buffer handed over and freed.
-void BM_KitRendersOneOutputOnOneProcessor(benchmark::State& state)
+// The kit alone: one output rendered with its chain on one processor (or on every one), the buffer
+// handed over and freed.
+void BM_KitRendersOneOutput(benchmark::State& state)
 {
     const unsigned format = state.range(0) == 0 ? kPkitFormatRGBA8 : kPkitFormatDXT5;
     uint32_t uid = 0;
@@ -119,7 +122,7 @@ void BM_KitRendersOneOutputOnOneProcessor(benchmark::State& state)
     pkitContextSetCallback(context, kPkitCallbackOutputCompleted, reinterpret_cast<void*>(&BenchCompleted));
     PkitHardResources resources{};
     for (int i = 0; i < 32; ++i)
-        resources.processorUsage[i] = i == 0 ? 9 : 1;
+        resources.processorUsage[i] = i == 0 || state.range(1) == 0 ? 9 : 1;
     PkitHandle* handle = nullptr;
     if (linked.empty() || pkitHandleInit(&handle, context, linked.data(), linked.size(), &resources) != kPkitOk)
     {
@@ -136,7 +139,8 @@ void BM_KitRendersOneOutputOnOneProcessor(benchmark::State& state)
     pkitHandleRelease(handle);
     pkitContextRelease(context);
 }
-BENCHMARK(BM_KitRendersOneOutputOnOneProcessor)->ArgName("dxt5")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitRendersOneOutput)->ArgNames({"dxt5", "oneProcessor"})->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct BenchWorld
 {
@@ -239,6 +243,9 @@ void BM_MaterialRebuiltAndUploaded(benchmark::State& state)
 BENCHMARK(BM_MaterialRebuiltAndUploaded)->ArgName("dxt5")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame's uploads: 40 finished outputs of the same shape, each updating its device texture in place.
+// llvmpipe reports 64 MB of video memory, in which forty raw chains (55 MB) do not fit beside the
+// context's own surfaces, and the device would shrink the last ones: the benchmark gives the device
+// 1 GB so that every upload is whole.
 void BM_FrameOfFortyUploads(benchmark::State& state)
 {
     BenchWorld* world = GetBenchWorld();
@@ -247,6 +254,8 @@ void BM_FrameOfFortyUploads(benchmark::State& state)
         state.SkipWithError("no OpenGL context");
         return;
     }
+    const float reported = gGraphicsCaps.videoMemoryMB;
+    gGraphicsCaps.videoMemoryMB = 1024.0F;
     const bool raw = state.range(0) == 0;
     const TextureFormat format = raw ? kTexFormatRGBA32 : kTexFormatDXT5;
     const int mipCount = CalculateMipMapCount3D(512, 512, 1);
@@ -274,6 +283,7 @@ void BM_FrameOfFortyUploads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(textures.size()));
     for (ProceduralTexture* texture : textures)
         DestroySingleObject(texture);
+    gGraphicsCaps.videoMemoryMB = reported;
 }
 BENCHMARK(BM_FrameOfFortyUploads)->ArgName("dxt5")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

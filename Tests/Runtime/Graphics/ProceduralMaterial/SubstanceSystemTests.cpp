@@ -21,6 +21,7 @@
 #include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
 #include "Runtime/Graphics/ProceduralMaterial/ThreadedSubstanceSystem.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -587,4 +588,50 @@ TEST_F(SubstanceSystemTest, TheProcessedHandleGetsTheBudgetAndRunningOutRaisesIt
     PkitHardResources resources;
     pkitHandleGetHardResources(static_cast<PkitHandle*>(material->GetSubstanceHandle()), &resources);
     EXPECT_EQ(134217728u, resources.memoryBudget);
+}
+
+// The kit itself on the generator thread, over every processor, while a script sets an input each frame
+// and rebuilds: the last value set is the one the uploaded output shows, as a material generated once
+// with that value shows it.
+TEST(SubstanceSystemWithTheKit, ScriptsSettingInputsEveryFrameWhileTheKitRenders)
+{
+    DeviceScope device;
+    SubstanceSystem* classSystem = GetSubstanceSystemPtr();
+    ThreadedSubstanceSystem* system = new ThreadedSubstanceSystem();
+    SetSubstanceSystemPtr(system);
+    system->SetProcessorUsage(3);
+    {
+        TextureScope objects;
+        ProceduralMaterial* animated = proctest::MakeKitMaterial(objects, proctest::GroundPackage(5));
+        system->QueueLoading(animated);
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            animated->SetSubstanceFloat("bumpiness", float(frame % 7));
+            animated->RebuildTextures();
+            system->Update();
+        }
+        animated->SetSubstanceFloat("bumpiness", 2.5F);
+        animated->RebuildTextures();
+        system->WaitFinished(animated);
+        system->Update();
+
+        ProceduralMaterial* once = proctest::MakeKitMaterial(objects, proctest::GroundPackage(5));
+        once->GetSubstanceInputs()[2].value.scalar[0] = 2.5F;
+        system->QueueLoading(once);
+        system->WaitFinished(static_cast<LoadProgress*>(nullptr));
+        auto lastUpload = [&](ProceduralMaterial& material) {
+            const TextureID id = proctest::OutputNamed(material, "normal")->GetTextureID();
+            const std::vector<UploadCall>& uploads = device.device().uploads;
+            for (auto it = uploads.rbegin(); it != uploads.rend(); ++it)
+                if (it->texture == id)
+                    return it->data;
+            return std::vector<uint8_t>();
+        };
+        const std::vector<uint8_t> expected = lastUpload(*once);
+        ASSERT_EQ(size_t(4 * (1024 + 256 + 64 + 16 + 4 + 1)), expected.size());
+        EXPECT_EQ(expected, lastUpload(*animated));
+        EXPECT_EQ(2.5F, animated->GetSubstanceFloat("bumpiness"));
+    }
+    SetSubstanceSystemPtr(classSystem);
+    delete system;
 }
