@@ -1,11 +1,11 @@
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "External/ProceduralKit/ProceduralKit.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralLinker.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
@@ -35,20 +35,6 @@ bool ReadText(const std::string& path, std::string& out)
     out = text.str();
     return !input.bad();
 }
-// The engine's type of a kit input type, as scripts see it.
-int EngineInputType(uint32_t kitType)
-{
-    switch (kitType)
-    {
-        case kPkitInputFloat: case kPkitInputInteger: return 1;
-        case kPkitInputFloat2: case kPkitInputInteger2: return 2;
-        case kPkitInputFloat3: case kPkitInputInteger3: return 3;
-        case kPkitInputFloat4: case kPkitInputInteger4: return 4;
-        case kPkitInputImage: return SubstanceInput::kEngineTypeTexture;
-        default: return 0;
-    }
-}
-
 // The inputs, size and outputs of a package of the player's kit, mirrored into the material: one
 // output texture per package output, raw or compressed as the output is, without baked pixels.
 bool AddPackageOutputs(ProceduralMaterial& material, const ProceduralPackageDescription& parsed, const std::string& packagePath,
@@ -58,22 +44,7 @@ bool AddPackageOutputs(ProceduralMaterial& material, const ProceduralPackageDesc
     const pkit::Package& package = parsed.package;
     for (uint16_t i = 0; i < package.inputs.size(); ++i)
     {
-        const pkit::InputDef& source = package.inputs[i];
-        SubstanceInput input;
-        input.name = source.identifier;
-        input.label = source.identifier;
-        input.type = EngineInputType(source.type);
-        input.internalType = int32_t(source.type);
-        input.internalIndex = i;
-        input.internalIdentifier = source.uid;
-        const int components = pkit::InputComponentCount(source.type);
-        for (int c = 0; c < components; ++c)
-        {
-            if (pkit::IsIntegerInput(source.type))
-                input.value.scalar[c] = float(int32_t(source.value[c]));
-            else
-                std::memcpy(&input.value.scalar[c], &source.value[c], 4);
-        }
+        SubstanceInput input = MakeSubstanceInputOfPackage(package.inputs[i], i);
         input.minimum = parsed.ranges[i].minimum;
         input.maximum = parsed.ranges[i].maximum;
         input.EnableFlag(SubstanceInput::InputFlag_Clamp, parsed.ranges[i].clamp);

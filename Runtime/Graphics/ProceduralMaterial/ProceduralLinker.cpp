@@ -9,6 +9,7 @@
 #include <map>
 #include <new>
 
+#include "External/ProceduralKit/PackageData.h"
 #include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
@@ -106,6 +107,26 @@ void MarkBroken(const std::vector<ProceduralMaterial*>& materials)
 }
 
 } // namespace
+
+SubstanceInput MakeSubstanceInputOfPackage(const pkit::InputDef& source, uint32_t index)
+{
+    SubstanceInput input;
+    input.name = source.identifier;
+    input.label = source.identifier;
+    // Scripts see 1..4 floats for the float and integer types of that many components, or a texture.
+    input.type = source.type == kPkitInputImage ? int(SubstanceInput::kEngineTypeTexture) : pkit::InputComponentCount(source.type);
+    input.internalType = int32_t(source.type);
+    input.internalIndex = index;
+    input.internalIdentifier = source.uid;
+    for (int c = 0; c < pkit::InputComponentCount(source.type); ++c)
+    {
+        if (pkit::IsIntegerInput(source.type))
+            input.value.scalar[c] = float(int32_t(source.value[c]));
+        else
+            std::memcpy(&input.value.scalar[c], &source.value[c], 4);
+    }
+    return input;
+}
 
 void ProceduralHandleUIDConflict(PkitLinkerHandle*, unsigned type, unsigned previousUID, unsigned newUID)
 {

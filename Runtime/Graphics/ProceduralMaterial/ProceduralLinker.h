@@ -11,6 +11,10 @@
 
 class ProceduralTexture;
 struct SubstanceInput;
+namespace pkit
+{
+struct InputDef;
+}
 
 // The channel record of one output: destination slots red, green, blue, alpha (alpha first for ARGB32);
 // usage 3 takes red, green and blue from channel 1 inverted and alpha from channel 0, usage 4 inverts
@@ -26,3 +30,6 @@ bool ProceduralShuffleOutputs(PkitLinkerHandle* linker, std::vector<ProceduralTe
 // Type 0: the first texture of the material being pushed with that package UID takes the new UID; type
 // 1: the first input with that identifier takes it as its linker UID.
 void ProceduralHandleUIDConflict(PkitLinkerHandle* linker, unsigned type, unsigned previousUID, unsigned newUID);
+// The stored input that mirrors input `index` of a package of the kit: its identifier as name and label,
+// the engine type of its kit type, its index and UID, and its default; what it alters is left empty.
+SubstanceInput MakeSubstanceInputOfPackage(const pkit::InputDef& source, uint32_t index);

@@ -5,6 +5,7 @@
 
 #include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralLinker.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
@@ -64,20 +65,6 @@ pkit::OutputDef Output(uint32_t uid, uint32_t node, uint32_t usage, const std::s
     output.identifier = name;
     return output;
 }
-
-// The engine's type of an input as the data builder gives it.
-int EngineType(uint32_t kitType)
-{
-    switch (kitType)
-    {
-        case kPkitInputFloat: case kPkitInputInteger: return 1;
-        case kPkitInputFloat2: case kPkitInputInteger2: return 2;
-        case kPkitInputFloat3: case kPkitInputInteger3: return 3;
-        case kPkitInputFloat4: case kPkitInputInteger4: return 4;
-        case kPkitInputImage: return SubstanceInput::kEngineTypeTexture;
-        default: return 0;
-    }
-}
 } // namespace
 
 pkit::Package UniformPackage(uint32_t inputUID, uint32_t outputUID, const float (&colour)[4], int log2Size)
@@ -126,23 +113,7 @@ ProceduralMaterial* MakeKitMaterial(TextureScope& objects, const pkit::Package& 
         outputs.insert(output.uid);
     for (size_t i = 0; i < package.inputs.size(); ++i)
     {
-        const pkit::InputDef& source = package.inputs[i];
-        SubstanceInput input;
-        input.name = source.identifier;
-        input.label = source.identifier;
-        input.type = EngineType(source.type);
-        input.internalType = int32_t(source.type);
-        input.internalIndex = uint32_t(i);
-        input.internalIdentifier = source.uid;
-        for (int c = 0; c < 4; ++c)
-        {
-            float value;
-            if (pkit::IsIntegerInput(source.type))
-                value = float(int32_t(source.value[c]));
-            else
-                std::memcpy(&value, &source.value[c], 4);
-            input.value.scalar[c] = value;
-        }
+        SubstanceInput input = MakeSubstanceInputOfPackage(package.inputs[i], uint32_t(i));
         input.alteredTexturesUID = outputs;
         material->GetSubstanceInputs().push_back(input);
     }
