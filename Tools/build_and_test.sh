@@ -34,7 +34,7 @@ tested=$SECONDS
 # holds only their programs. Every report fails the run: these programs load neither the script runtime
 # nor the GL driver, so nothing outside our code needs suppressing.
 TSAN_DIR=${NERIN_TSAN_BUILD_DIR:-build/tsan}
-TSAN_PROGRAMS=(PersistentStorageTests PreloadTests WebStreamTests CoreTests AllocatorTearDownTests AudioKitTests AudioTests GameCenterTests GfxDeviceThreadedTests AudioEffectsRecordingTests AudioMicrophoneDiskTests SubstanceSystemTests)
+TSAN_PROGRAMS=(PersistentStorageTests PreloadTests WebStreamTests CoreTests AllocatorTearDownTests AudioKitTests AudioTests GameCenterTests GfxDeviceThreadedTests AudioEffectsRecordingTests AudioMicrophoneDiskTests SubstanceSystemTests ProceduralKitTests)
 cmake -S . -B "$TSAN_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DNERIN_SANITIZE=thread
