@@ -110,7 +110,8 @@ def case_vertices(words):
                 corners = [p + d3 * h, t + d3 * h, t - d3 * h, p - d3 * h]
                 dirs = [d3, d3, -d3, -d3]
             else:
-                th = rot + np.pi / 4
+                # The quarter turn is added to the stored single-precision angle in single precision.
+                th = float(np.float32(rot) + np.float32(np.pi / 4))
                 c, s = np.cos(th), np.sin(th)
                 aa, bb = c * x_span + s * y_span, c * y_span - s * x_span
                 corners = [p + aa * h, p + bb * h, p - aa * h, p - bb * h]
