@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,22 +14,10 @@
 #include "Tests/EndToEnd/PlayerRun.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
-namespace fs = std::filesystem;
-
 TEST(SampleGameSmoke, TheSmokeAndItsSparksCountAsTheModelSays)
 {
     PlayerSandbox sandbox;
-    WriteTextFile(sandbox.Root() + "/clock.scene", "gameobject Smoke Clock\n  script EndToEndScripts.dll SmokeCounts\n");
-    std::string output;
-    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
-                                                 "--scene", "mainData=" + sandbox.Root() + "/clock.scene", "sharedassets0.assets="},
-                                        &output))
-        << output;
-    ASSERT_TRUE(AddAssemblies(sandbox));
-    std::error_code copyError;
-    fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
-                  copyError);
-    ASSERT_FALSE(copyError) << copyError.message();
+    ASSERT_TRUE(WriteSampleGameWith(sandbox, "gameobject Smoke Clock\n  script EndToEndScripts.dll SmokeCounts\n"));
 
     const std::string logFile = sandbox.Root() + "/run.log";
     ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});

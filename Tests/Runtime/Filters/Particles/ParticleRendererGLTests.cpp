@@ -68,12 +68,8 @@ TEST_F(LegacyParticleRendererGLTest, TheSixShapesCoverTheirProjectedQuadsWithThe
                 p.rotation = 0.0F;
                 p.position.y -= 2.0F;
             }
-        const float black[4] = {0, 0, 0, 0};
-        device->Clear(kGfxClearAll, black, 1.0F, 0);
-        const ChannelAssigns* channels = material.SetPass(0);
-        ASSERT_NE(channels, nullptr);
-        renderer.Render(0, *channels);
-        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        DrawAlone(renderer, material);
+        ASSERT_FALSE(HasFatalFailure());
 
         std::ostringstream input;
         input.precision(9);

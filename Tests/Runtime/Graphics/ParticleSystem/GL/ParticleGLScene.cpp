@@ -5,6 +5,7 @@
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -98,6 +99,16 @@ Texture2D& ParticleGLScene::MakeTexture(int width, int height, const std::vector
     texture->SetWrapMode(1);
     texture->Apply(false, false);
     return *texture;
+}
+
+void ParticleGLScene::DrawAlone(BaseRenderer& renderer, Nerin::Material& material)
+{
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearAll, black, 1.0F, 0);
+    const ChannelAssigns* channels = material.SetPass(0);
+    ASSERT_NE(channels, nullptr);
+    renderer.Render(0, *channels);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
 std::vector<uint8_t> ParticleGLScene::ReadTarget() const

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
+class BaseRenderer;
 class Camera;
 class Object;
 class Shader;
@@ -36,6 +37,8 @@ protected:
     Nerin::Material& MakeMaterial(const char* shaderText);
     // A texture of width x height RGBA texels given bottom row first, point-filtered and clamped.
     Texture2D& MakeTexture(int width, int height, const std::vector<uint8_t>& texels);
+    // Clears the target to black and draws the renderer alone with the material's first pass.
+    void DrawAlone(BaseRenderer& renderer, Nerin::Material& material);
     // The whole target as RGBA bytes, bottom row first.
     std::vector<uint8_t> ReadTarget() const;
     // Runs a python script with its arguments (shell words) and the text as its standard input; its

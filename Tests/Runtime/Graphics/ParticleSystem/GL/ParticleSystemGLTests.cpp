@@ -110,12 +110,8 @@ TEST_F(ParticleSystemGLTest, BillboardsCoverTheirProjectedQuadsWithTheSumOfTheir
         renderer.GetData().renderMode = mode;
         renderer.GetData().lengthScale = 1.5F;
         renderer.GetData().velocityScale = 0.2F;
-        const float black[4] = {0, 0, 0, 0};
-        device->Clear(kGfxClearAll, black, 1.0F, 0);
-        const ChannelAssigns* channels = material.SetPass(0);
-        ASSERT_NE(channels, nullptr);
-        renderer.Render(0, *channels);
-        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        DrawAlone(renderer, material);
+        ASSERT_FALSE(HasFatalFailure());
         ExpectTargetAsRasterised(RunScript(RasterScript(), "", ProjectionLine() + "additive\n" + ModelInput(ps, false, 1)), flat ? 20 : 150);
     }
 }
@@ -156,10 +152,8 @@ TEST_F(ParticleSystemGLTest, EachParticleShowsTheSheetTileItsAgeSelects)
     sheet.frameOverTime.GetMaxCurve().Assign(keys, keys + 2);
     sheet.CheckConsistency();
 
-    const ChannelAssigns* channels = material.SetPass(0);
-    ASSERT_NE(channels, nullptr);
-    ps.QueryComponent<ParticleSystemRenderer>()->Render(0, *channels);
-    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    DrawAlone(*ps.QueryComponent<ParticleSystemRenderer>(), material);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<uint8_t> pixels = ReadTarget();
 
     // numpy: each quad's centre pixel, how far inside the quad it lies, and the tile its uvs name.
