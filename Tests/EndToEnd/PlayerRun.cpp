@@ -221,3 +221,22 @@ ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments
     }
     return ::testing::AssertionSuccess();
 }
+
+::testing::AssertionResult WriteSampleGameWith(PlayerSandbox& sandbox, const std::string& besideLevel)
+{
+    const std::string scene = sandbox.Root() + "/beside.scene";
+    WriteTextFile(scene, besideLevel);
+    std::string output;
+    if (!sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
+                                           "--scene", "mainData=" + scene, "sharedassets0.assets=" },
+                                 &output))
+        return ::testing::AssertionFailure() << output;
+    if (::testing::AssertionResult added = AddAssemblies(sandbox); !added)
+        return added;
+    std::error_code error;
+    fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
+                  error);
+    if (error)
+        return ::testing::AssertionFailure() << "SampleGame.dll: " << error.message();
+    return ::testing::AssertionSuccess();
+}

@@ -751,7 +751,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("unknown guitexture setting \"" + setting + "\"");
             }
         }
-        else if (keyword == "particlesystem" || keyword == "particleburst" || keyword == "subemitter")
+        else if (keyword == "particlesystem" || keyword == "particleburst" || keyword == "subemitter" || keyword == "particlerenderer")
         {
             std::string reason;
             ParseParticleProperty(keyword, words, object.particleSystem, reason);
@@ -1177,7 +1177,7 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             return false;
         if (!AddWindZoneToFile(*go, description.name, description.windZone, file, error))
             return false;
-        if (!AddParticleSystemToFile(*go, description.name, description.particleSystem, file, particleSystems, error))
+        if (!AddParticleSystemToFile(*go, description.name, description.particleSystem, file, particleSystems, materials, error))
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);
