@@ -264,7 +264,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& ps
         return;
 
     const float radius = worldMode ? kWorldContactOffset : particleRadius;
-    const std::vector<ParticleSystemSubEmitterData>& collisionSubEmitters = state.subEmitterData[kParticleSystemSubTypeCollision];
+    const std::span<const ParticleSystemSubEmitterData> collisionSubEmitters = state.SubEmitters(kParticleSystemSubTypeCollision);
     const bool events = ps.GetUsesCollisionEvents();
     for (size_t i = fromIndex; i < count;)
     {

@@ -465,9 +465,9 @@ void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& roState, float
 
 void ParticleSystemState::ClearSubEmitterCommandBuffer()
 {
-    for (std::vector<ParticleSystemSubEmitterData>& data : subEmitterData)
-        data.clear();
-    subEmitterCommands.clear();
+    for (uint32_t& count : subEmitterCount)
+        count = 0;
+    subEmitterCommands.clear_dealloc();
     subEmitterCommandCapacity = 0;
 }
 
@@ -740,7 +740,7 @@ void ParticleSystem::UpdateModulesPostSimulation(ParticleSystem& system, Particl
     if (!system.m_SubModule->GetEnabled())
         return;
     ParticleSystemState& state = *system.m_State;
-    const std::vector<ParticleSystemSubEmitterData>& births = state.subEmitterData[kParticleSystemSubTypeBirth];
+    const std::span<const ParticleSystemSubEmitterData> births = state.SubEmitters(kParticleSystemSubTypeBirth);
     if (births.empty() || first >= end)
         return;
     for (size_t k = 0; k < births.size(); ++k)
@@ -765,7 +765,7 @@ void ParticleSystem::UpdateModulesPostSimulation(ParticleSystem& system, Particl
 
 void ParticleSystem::KillParticle(ParticleSystem& system, ParticleSystemParticles& ps, size_t index, size_t& count)
 {
-    const std::vector<ParticleSystemSubEmitterData>& deaths = system.m_State->subEmitterData[kParticleSystemSubTypeDeath];
+    const std::span<const ParticleSystemSubEmitterData> deaths = system.m_State->SubEmitters(kParticleSystemSubTypeDeath);
     for (size_t j = 0; j < deaths.size(); ++j)
     {
         ParticleSystemEmissionState emissionState;
@@ -894,24 +894,26 @@ size_t ParticleSystem::SetupSubEmitters(ParticleSystem& system)
     for (int type = 0; type < kParticleSystemNumSubTypes; ++type)
     {
         std::vector<ParticleSystemSubEmitterData>& list = state.subEmitterData[type];
-        list.clear();
+        size_t used = 0;
         for (int slot = 0; slot < 2; ++slot)
         {
             ParticleSystem* emitter = slots[type * 2 + slot];
             if (emitter == nullptr)
                 continue;
-            ParticleSystemSubEmitterData data;
+            if (used == list.size())
+                list.emplace_back();
+            ParticleSystemSubEmitterData& data = list[used++];
             data.emissionData = emitter->m_EmissionModule.GetEmissionData();
             data.startLifetime = emitter->m_InitialModule.GetLifeTimeCurve().scalar;
             data.startDelay = emitter->m_ReadOnlyState->startDelay;
             data.lengthInSec = emitter->m_ReadOnlyState->looping ? std::numeric_limits<float>::max() : emitter->m_ReadOnlyState->lengthInSec;
             data.emitter = emitter;
-            list.push_back(data);
             emitter->m_State->stopEmitting = true;
             emitter->m_State->invalidateProcedural = true;
             emitter->m_State->isSubEmitter = true;
         }
-        total += list.size();
+        state.subEmitterCount[type] = uint32_t(used);
+        total += used;
     }
     return total;
 }
@@ -1040,7 +1042,7 @@ void ParticleSystem::PlaybackSubEmitterCommandBuffer(ParticleSystem& system, flo
                 lists[type][counts[type]++] = slots[type * 2 + slot];
     // Commands are copied out first: emitting may record into this very buffer when a system is its
     // own sub-emitter.
-    const std::vector<SubEmitterEmitCommand> commands = std::move(system.m_State->subEmitterCommands);
+    const dynamic_array<SubEmitterEmitCommand, 16, kMemParticlesTempId> commands = std::move(system.m_State->subEmitterCommands);
     system.m_State->subEmitterCommands.clear();
     for (const SubEmitterEmitCommand& command : commands)
     {

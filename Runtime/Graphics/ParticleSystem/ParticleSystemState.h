@@ -5,6 +5,7 @@
 // three flags: stopped (not playing, needRestart), paused (neither), playing (playing).
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Runtime/Geometry/AABB.h"
@@ -124,9 +125,14 @@ struct ParticleSystemState
     MinMaxAABB minMaxAABB;
     float maxSize;
     float t;
-    // Birth, collision and death sub-emitters of this frame.
+    // Birth, collision and death sub-emitters of this frame: the first subEmitterCount[type] entries of
+    // each array. The entries stay allocated from frame to frame (their emission records hold curves) and
+    // are written over, so that a frame of a system with sub-emitters allocates nothing.
     std::vector<ParticleSystemSubEmitterData> subEmitterData[3];
-    std::vector<SubEmitterEmitCommand> subEmitterCommands;
+    uint32_t subEmitterCount[3] = {};
+    // Recorded in the update job up to subEmitterCommandCapacity (reserved on the main thread before the
+    // job, so recording never allocates), played back and released in the frame's finish.
+    dynamic_array<SubEmitterEmitCommand, 16, kMemParticlesTempId> subEmitterCommands;
     size_t subEmitterCommandCapacity = 0;
     ParticleSystemEmissionState emissionState;
     // The wind zones of this frame (external forces), from the main-thread preparation to the finish.
@@ -135,6 +141,11 @@ struct ParticleSystemState
     std::vector<ParticleSystemEmitReplay> emitReplay;
     // The collision module's planes in simulation space, from its main-thread preparation to the finish.
     dynamic_array<Plane, 16, kMemParticlesTempId> collisionPlanes;
+
+    std::span<const ParticleSystemSubEmitterData> SubEmitters(int type) const
+    {
+        return std::span<const ParticleSystemSubEmitterData>(subEmitterData[type].data(), subEmitterCount[type]);
+    }
 
     // t advances by h, recorded commands age, and the cycle wraps (once) or ends.
     void Tick(const ParticleSystemReadOnlyState& roState, float h);

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -379,18 +380,32 @@ struct SteadyCase
     bool litLevel = false;       // the scene is the lit level (LitLevelScene) followed by `scene`
 };
 
-// The sample game's level (a camera with a GUI layer, the sun, a diffuse ground and crate, a GUI text and
-// texture) without its player script, with a point light and a skybox added: every camera lights its
+// The sample game's level (a camera with a GUI layer, the sun, a diffuse ground and crate, smoke with
+// sparks, a GUI text and texture) without its player script, with a point light and a skybox added: every camera lights its
 // renderers, draws the sky and then the GUI elements. The crate starts at rest on the ground rather than
 // in the air, so that its landing (the first contact, whose records the physics kit makes once) falls in
-// the warm-up frames and the counted frames are the level's steady ones. Its shaders are copied beside the
-// level's text.
+// the warm-up frames and the counted frames are the level's steady ones. Its shaders and the ground's
+// procedural package are copied beside the level's text.
+std::string ReplaceWords(std::string line, std::initializer_list<std::pair<const char*, const char*>> words)
+{
+    for (const auto& [from, to] : words)
+    {
+        const size_t at = line.find(from);
+        EXPECT_NE(std::string::npos, at) << "the sample level's line no longer holds '" << from << "': " << line;
+        if (at != std::string::npos)
+            line.replace(at, std::strlen(from), to);
+    }
+    return line;
+}
+
 std::string LitLevelScene(const std::string& folder)
 {
     const std::string sceneFolder = std::string(std::getenv("HOME")) + "/" + folder;
     std::filesystem::create_directories(sceneFolder + "/Shaders");
     std::filesystem::copy(NERIN_SAMPLE_GAME_FOLDER "/Shaders", sceneFolder + "/Shaders",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(NERIN_SAMPLE_GAME_FOLDER "/Ground.procedural", sceneFolder + "/Ground.procedural",
+                               std::filesystem::copy_options::overwrite_existing);
     std::ofstream(sceneFolder + "/Shaders/Sky.shader") << "Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Lighting Off "
                                                          "Color (0.3,0.6,0.1,1) } } }\n";
     std::ifstream level(NERIN_SAMPLE_GAME_FOLDER "/Level0.scene");
@@ -406,6 +421,13 @@ std::string LitLevelScene(const std::string& folder)
             line = "  position " + std::to_string(x) + " 0.5 " + std::to_string(z);
         if (line.rfind("  camera ", 0) == 0)
             line += " clear 1";
+        // The smoke lives briefly and both systems are capped low, so that their particle arrays (which
+        // grow to every new peak count and never shrink) are at their caps by the end of the warm-up and
+        // the counted frames see only the steady work: births, deaths with their spark bursts, drawing.
+        if (line.rfind("  particlesystem ", 0) == 0 && gameObject == "Smoke")
+            line = ReplaceWords(line, { { " lifetime 2.5 ", " lifetime 0.2 " }, { " rate 12 ", " rate 60 " }, { " maxparticles 100 ", " maxparticles 6 " } });
+        if (line.rfind("  particlesystem ", 0) == 0 && gameObject == "Sparks")
+            line = ReplaceWords(line, { { " maxparticles 400 ", " maxparticles 12 " } });
         text += line + "\n";
         if (line == "rendersettings")
             text += "  skybox Sky\n";
@@ -443,7 +465,9 @@ TEST_P(SteadyPlayerFrame, AllocatesNothing)
     ASSERT_NO_FATAL_FAILURE(StartPlayer(dataFolder, c.windowed, delegate));
     ASSERT_TRUE(GetMemoryManager().IsInitialized());
 
-    for (int frame = 0; frame < kWarmUpFrames; ++frame)
+    // At least a second of play as well as the frames, so that the lit level's particles reach their caps.
+    const auto warmUpEnd = std::chrono::steady_clock::now() + std::chrono::seconds(c.litLevel ? 1 : 0);
+    for (int frame = 0; frame < kWarmUpFrames || std::chrono::steady_clock::now() < warmUpEnd; ++frame)
         RunFrame(c.windowed, delegate);
     if (c.startedMessage != nullptr)
     {

@@ -309,6 +309,7 @@ TEST_F(ParticleCollisionTest, CollisionSubEmittersRecordOneEmissionPerHit)
     ParticleSystemState& state = ps.GetState();
     state.recordSubEmits = true;
     state.subEmitterCommandCapacity = 16;
+    state.subEmitterCommands.reserve(16);
     CollisionModule& c = ps.GetCollisionModule();
     c.planes[0] = PlaneAt(Vector3f(0, 0, 0));
     ps.GetParticles().AddParticle(Moving(Vector3f(0, 0.005F, 0), Vector3f(0, -1, 0)));
