@@ -53,6 +53,8 @@
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
 //   windzone             a wind zone with its settings (TerrainDescription.h)
+//   navmeshagent, navmeshobstacle, offmeshlink
+//                        navigation agents, obstacles and links with their settings (NavigationDescription.h)
 //   particlesystem, particleburst, subemitter
 //                        a particle system with its renderer and settings (ParticleDescription.h)
 //   guitexture <texture> [<setting> <values>]...
@@ -62,8 +64,8 @@
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>", "material <name>", "textasset <name>",
-// "physicmaterial <name>" (PhysicsDescription.h) or "terraindata <name>" (TerrainDescription.h) and its
-// indented properties:
+// "physicmaterial <name>" (PhysicsDescription.h), "terraindata <name>" (TerrainDescription.h) or "navmesh
+// <name>" (NavigationDescription.h) and its indented properties:
 //   texture: size <width> <height> (1 to 1024, default 1 1), color <r> <g> <b> <a> (bytes 0 to 255,
 //            default white), checker <r> <g> <b> <a> (the colour of the texels whose x + y is odd; without
 //            it every texel has the one colour): an RGBA32 texture without mip maps
@@ -81,6 +83,8 @@
 // animator controllers and their clips, and a game object's "animator" line its Animator
 // (AnimatorDescription.h).
 //
+// One "navmeshsettings <navmesh>" line gives the level its navigation settings (NavigationDescription.h).
+//
 // One "rendersettings" line with indented properties gives the level's render settings (the level's
 // RenderSettings manager, with its defaults for what is not listed): ambient <r> <g> <b> <a>,
 // fog <off|linear|exp|exp2>, fogcolor <r> <g> <b> <a>, fogdensity <d>, fogrange <start> <end>,
@@ -97,6 +101,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
+#include "Tools/SerializedFileWriter/NavigationDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
@@ -201,6 +206,7 @@ struct SceneObjectDescription
     ScenePhysicsDescription physics;
     SceneAudioDescription audio;
     SceneWindZoneDescription windZone;
+    SceneNavigationDescription navigation;
     SceneParticleSystemDescription particleSystem;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;
@@ -267,6 +273,10 @@ struct SceneAssetsDescription
     std::vector<SceneAvatarDescription> avatars;
     std::vector<SceneAnimatorControllerDescription> animatorControllers;
     std::vector<SceneAnimatorClipDescription> animatorClips;
+    std::vector<SceneNavMeshDescription> navMeshes;
+    // The level's navigation settings (naming one of navMeshes), when the description has that line.
+    bool hasNavMeshSettings = false;
+    std::string navMeshSettings;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;
     SceneRenderSettingsDescription renderSettings;

@@ -313,6 +313,8 @@ int main(int argc, char** argv)
             if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
                 !AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, scene, *file, assetObjects, error, assets.animatorClips,
                                          std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end())) ||
+                !AddNavigationToFile(assets, scene, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects,
+                                     std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), error) ||
                 (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
