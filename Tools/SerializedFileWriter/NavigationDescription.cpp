@@ -231,9 +231,20 @@ NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std
     return NavigationPropertyResult::NotANavigationProperty;
 }
 
+std::string NavMeshAssetFileOfLevel(const std::string& levelFile)
+{
+    if (levelFile == "mainData")
+        return DataFolderBuilder::SharedAssetsFileName(0);
+    const std::string prefix = "level";
+    if (levelFile.size() > prefix.size() && levelFile.compare(0, prefix.size(), prefix) == 0 &&
+        levelFile.find_first_not_of("0123456789", prefix.size()) == std::string::npos && levelFile.size() - prefix.size() <= 9)
+        return DataFolderBuilder::SharedAssetsFileName(std::atoi(levelFile.c_str() + prefix.size()));
+    return levelFile;
+}
+
 bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
-                         SerializedFileBuilder& file, std::vector<Object*>& made, const std::vector<Object*>& sceneObjects,
-                         std::string& error)
+                         SerializedFileBuilder& assetFile, SerializedFileBuilder& file, std::vector<Object*>& made,
+                         const std::vector<Object*>& sceneObjects, std::string& error)
 {
     // The objects are made to be stored: no world plays while they are, so no agent joins a crowd and no
     // obstacle carves a mesh.
@@ -259,8 +270,8 @@ bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector
         mesh->Reset();
         mesh->SetName(description.name.c_str());
         mesh->SetMeshData(set.data(), set.size());
-        if (file.AddObject(*mesh) == 0)
-            return error = "the navmesh \"" + description.name + "\" cannot be added to " + file.GetPathName(), false;
+        if (assetFile.AddObject(*mesh) == 0)
+            return error = "the navmesh \"" + description.name + "\" cannot be added to " + assetFile.GetPathName(), false;
         meshes[description.name] = {mesh, std::move(set)};
     }
     const std::vector<uint8_t>* levelSet = nullptr;

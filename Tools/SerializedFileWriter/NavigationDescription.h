@@ -2,7 +2,8 @@
 // The navigation of a scene description (SceneDescription.h). As an asset, "navmesh <name>" with one
 // indented property:
 //   tiles <file>         the baked tile set, as Tools/NavTileBaker.py writes it (a path relative to the
-//                        description's folder); its bytes become the asset's mesh data unchanged
+//                        description's folder); its bytes become the asset's mesh data unchanged. The
+//                        asset is stored in the level's shared-assets file (NavMeshAssetFileOfLevel)
 // The level line "navmeshsettings <navmesh>" gives the level its navigation settings, referring to that
 // navmesh of the description (at most one line). And as game-object properties:
 //   navmeshagent [<setting> <value>]...
@@ -97,12 +98,18 @@ bool ParseNavMeshProperty(const std::string& keyword, std::istringstream& words,
 NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std::istringstream& words, const std::string& objectName,
                                                  SceneNavigationDescription& out, std::string& reason);
 
-// Makes the description's navmesh assets (their tile sets read from `folder` and validated) and the
-// level's navigation settings, adds them to `file` and appends them to `made`; then gives the described
-// game objects (found by name among `sceneObjects`, the game objects made for the description) their
-// agents, obstacles and links and adds those to `file`. False, with the reason, when a tile set cannot
-// be read or is not valid, a link's connection is not in the level's navmesh, or an object cannot be
-// made or added.
+// The file a level's navmesh assets are stored in: the level's shared-assets file ("sharedassets0.assets"
+// for "mainData", "sharedassets<n>.assets" for "level<n>"), which the player loads and awakes before the
+// level itself, so that the level's navigation settings find the run-time mesh built when they hand it
+// over; any other file keeps its assets itself.
+std::string NavMeshAssetFileOfLevel(const std::string& levelFile);
+
+// Makes the description's navmesh assets (their tile sets read from `folder` and validated) and adds
+// them to `assetFile`, and the level's navigation settings, added to `file`; both are appended to
+// `made`. Then gives the described game objects (found by name among `sceneObjects`, the game objects
+// made for the description) their agents, obstacles and links and adds those to `file`. False, with the
+// reason, when a tile set cannot be read or is not valid, a link's connection is not in the level's
+// navmesh, or an object cannot be made or added.
 bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
-                         SerializedFileBuilder& file, std::vector<Object*>& made, const std::vector<Object*>& sceneObjects,
-                         std::string& error);
+                         SerializedFileBuilder& assetFile, SerializedFileBuilder& file, std::vector<Object*>& made,
+                         const std::vector<Object*>& sceneObjects, std::string& error);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/StoredObjects/StoredObjects.h"
@@ -138,6 +139,15 @@ TEST(NavigationDescription, RefusesBadLinesNamingTheLine)
     }
 }
 
+TEST(NavigationDescription, AssetsGoToTheLevelsSharedAssetsFile)
+{
+    const std::pair<const char*, const char*> cases[] = {{"mainData", "sharedassets0.assets"}, {"level0", "sharedassets0.assets"},
+                                                         {"level12", "sharedassets12.assets"}, {"level", "level"},
+                                                         {"level2b", "level2b"}, {"extra.assets", "extra.assets"}};
+    for (const auto& [level, assets] : cases)
+        EXPECT_EQ(NavMeshAssetFileOfLevel(level), assets) << level;
+}
+
 TEST(NavigationDescription, TheToolStoresTheObjectsAsTheLayoutsSay)
 {
     PythonScriptRun run;
@@ -148,12 +158,15 @@ TEST(NavigationDescription, TheToolStoresTheObjectsAsTheLayoutsSay)
                                 ShellQuote("level0=" + run.Path("floor.scene")) + " > " + ShellQuote(run.Path("writer.log")) + " 2>&1";
     ASSERT_EQ(0, std::system(command.c_str())) << ReadAll(run.Path("writer.log"));
 
+    // The asset goes into the level's shared-assets file, the rest into the level.
     const std::string level = ReadAll(run.Path("Data/level0"));
-    std::vector<StoredObject> objects;
+    const std::string shared = ReadAll(run.Path("Data/sharedassets0.assets"));
+    std::vector<StoredObject> objects, assets;
     ASSERT_TRUE(ReadStoredObjects(level, objects));
+    ASSERT_TRUE(ReadStoredObjects(shared, assets));
     std::map<std::string, const StoredObject*> found;
-    auto byClass = [&](int classID) -> const StoredObject* {
-        for (const StoredObject& object : objects)
+    auto byClass = [](const std::vector<StoredObject>& in, int classID) -> const StoredObject* {
+        for (const StoredObject& object : in)
             if (object.classID == classID)
                 return &object;
         return nullptr;
@@ -162,8 +175,9 @@ TEST(NavigationDescription, TheToolStoresTheObjectsAsTheLayoutsSay)
         const StoredObject* owner = FindStoredGameObject(level, objects, go);
         return owner != nullptr ? FindStoredComponent(level, objects, classID, *owner) : nullptr;
     };
-    found["navmesh"] = byClass(194);
-    found["settings"] = byClass(196);
+    found["navmesh"] = byClass(assets, 194);
+    EXPECT_EQ(byClass(objects, 194), nullptr);
+    found["settings"] = byClass(objects, 196);
     found["walker"] = component("Walker", 195);
     found["post"] = component("Post", 208);
     found["door"] = component("Door", 191);
@@ -188,7 +202,7 @@ TEST(NavigationDescription, TheToolStoresTheObjectsAsTheLayoutsSay)
     for (std::string name, hex; expected >> name >> hex; ++lines)
     {
         ASSERT_EQ(found.count(name), 1u) << name;
-        EXPECT_EQ(Hex(level, *found[name]), hex) << name;
+        EXPECT_EQ(Hex(name == "navmesh" ? shared : level, *found[name]), hex) << name;
     }
     EXPECT_EQ(lines, 6);
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The stored bytes of the navigation objects the writer makes for NavigationDescriptionTests' scene, from
 the stored layouts alone (little-endian, short identifiers; references within the file as file ID 0 and
-the local ID). The tile set is read with struct to find the off-mesh connections' polygon references.
+the local ID, the asset in the level's shared-assets file as the level's first external file, ID 1).
+The tile set is read with struct to find the off-mesh connections' polygon references.
 
 usage: navigation_description_bytes.py TILES.bin < ids.json
-ids.json: {"navmesh": local ID of the asset, "walker", "post", "door", "plain": local IDs of those game
-objects, "doorA", "doorB": local IDs of those game objects' transforms}
+ids.json: {"navmesh": local ID of the asset in its file, "walker", "post", "door", "plain": local IDs of
+those game objects, "doorA", "doorB": local IDs of those game objects' transforms}
 Prints one line per object: "<name> <hex bytes>".
 """
 import json
@@ -13,8 +14,8 @@ import struct
 import sys
 
 
-def pptr(local_id):
-    return struct.pack("<ii", 0, local_id)
+def pptr(local_id, file_id=0):
+    return struct.pack("<ii", file_id, local_id)
 
 
 def align4(data):
@@ -50,7 +51,7 @@ def main():
     cons = connections(tile_set)
     name = b"Floor"
     navmesh = align4(struct.pack("<i", len(name)) + name) + align4(struct.pack("<i", len(tile_set)) + tile_set) + struct.pack("<i", 0)
-    settings = pptr(ids["navmesh"])
+    settings = pptr(ids["navmesh"], 1)
 
     def behaviour(go):
         return pptr(go) + bytes([1, 0, 0, 0])
