@@ -17,24 +17,12 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ReadNavNumber(std::istringstream& words, float& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     bool ReadNavInt(std::istringstream& words, long long low, long long high, long long& out)
     {
         std::string text;
@@ -152,7 +140,7 @@ NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std
             {
                 const float low = setting == "baseoffset" ? -3.0e38F : 0.0F;
                 const bool positive = setting == "radius" || setting == "height";
-                return int(ReadNavNumber(words, *number) && *number >= low && (!positive || *number > 0.0F));
+                return int(ReadDescriptionNumber(words, *number) && *number >= low && (!positive || *number > 0.0F));
             }
             if (setting == "priority" || setting == "avoidance")
             {
@@ -186,7 +174,7 @@ NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std
             float* number = setting == "radius" ? &obstacle.radius : setting == "height" ? &obstacle.height : nullptr;
             if (number == nullptr)
                 return -1;
-            return int(ReadNavNumber(words, *number) && *number > 0.0F);
+            return int(ReadDescriptionNumber(words, *number) && *number > 0.0F);
         });
         return parsed ? NavigationPropertyResult::Parsed : NavigationPropertyResult::Refused;
     }
@@ -209,7 +197,7 @@ NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std
             if (setting == "activated")
                 return int(ReadNavBool(words, link.activated));
             if (setting == "costoverride")
-                return int(ReadNavNumber(words, link.costOverride));
+                return int(ReadDescriptionNumber(words, link.costOverride));
             if (setting == "bidirectional")
             {
                 if (!ReadNavBool(words, flag))

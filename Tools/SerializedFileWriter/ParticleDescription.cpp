@@ -7,27 +7,15 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ReadParticleNumber(std::istringstream& words, float& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     bool ReadParticleInt(std::istringstream& words, double low, double high, int& out)
     {
         float value = 0.0F;
-        if (!ReadParticleNumber(words, value) || value != std::floor(value) || value < low || value > high)
+        if (!ReadDescriptionNumber(words, value) || value != std::floor(value) || value < low || value > high)
             return false;
         out = int(value);
         return true;
@@ -65,7 +53,7 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
                          setting == "world" ? &out.world : nullptr;
             if (value != nullptr)
             {
-                if (!ReadParticleNumber(words, *value))
+                if (!ReadDescriptionNumber(words, *value))
                     return reason = "the particle system setting " + setting + " needs one finite number", true;
             }
             else if (flag != nullptr)
@@ -110,7 +98,7 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
             return reason = "particleburst needs a particlesystem first", true;
         float time = 0.0F;
         int count = 0;
-        if (!ReadParticleNumber(words, time) || time < 0.0F || !ReadParticleInt(words, 0, 65535, count) || !ParticleWordsEnd(words))
+        if (!ReadDescriptionNumber(words, time) || time < 0.0F || !ReadParticleInt(words, 0, 65535, count) || !ParticleWordsEnd(words))
             return reason = "particleburst needs a time of at least 0 and a count from 0 to 65535", true;
         if (out.bursts.size() >= 4)
             return reason = "a particle system has at most 4 bursts", true;

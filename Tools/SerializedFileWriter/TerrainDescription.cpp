@@ -7,23 +7,11 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/WindZone.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ReadTerrainNumber(std::istringstream& words, float& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     bool ReadTerrainDouble(std::istringstream& words, double& out)
     {
         std::string text;
@@ -37,7 +25,7 @@ namespace
     bool ReadTerrainInt(std::istringstream& words, int low, int high, int& out)
     {
         float value = 0.0F;
-        if (!ReadTerrainNumber(words, value) || value != std::floor(value) || value < float(low) || value > float(high))
+        if (!ReadDescriptionNumber(words, value) || value != std::floor(value) || value < float(low) || value > float(high))
             return false;
         out = int(value);
         return true;
@@ -72,7 +60,7 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     }
     if (keyword == "size")
     {
-        if (!ReadTerrainNumber(words, out.size.x) || !ReadTerrainNumber(words, out.size.y) || !ReadTerrainNumber(words, out.size.z) || !TerrainWordsEnd(words))
+        if (!ReadDescriptionNumber(words, out.size.x) || !ReadDescriptionNumber(words, out.size.y) || !ReadDescriptionNumber(words, out.size.z) || !TerrainWordsEnd(words))
             return reason = "size needs three finite numbers x y z", false;
         return true;
     }
@@ -110,7 +98,7 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
             return reason = "splat names a texture", false;
         float values[4];
         int count = 0;
-        while (count < 4 && ReadTerrainNumber(words, values[count]))
+        while (count < 4 && ReadDescriptionNumber(words, values[count]))
             ++count;
         if ((count != 0 && count != 2 && count != 4) || !TerrainWordsEnd(words))
             return reason = "splat takes a texture, then its tile size x y and its offset x y", false;
@@ -124,8 +112,8 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     if (keyword == "detailprototype")
     {
         SceneDetailPrototypeDescription detail;
-        if (!ReadTerrainNumber(words, detail.minWidth) || !ReadTerrainNumber(words, detail.maxWidth) || !ReadTerrainNumber(words, detail.minHeight) ||
-            !ReadTerrainNumber(words, detail.maxHeight))
+        if (!ReadDescriptionNumber(words, detail.minWidth) || !ReadDescriptionNumber(words, detail.maxWidth) || !ReadDescriptionNumber(words, detail.minHeight) ||
+            !ReadDescriptionNumber(words, detail.maxHeight))
             return reason = "detailprototype needs its minimum and maximum width and height", false;
         std::string more;
         if (words >> more)
@@ -144,7 +132,7 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
         if (words >> more)
         {
             std::istringstream value(more);
-            if (!ReadTerrainNumber(value, bend) || !TerrainWordsEnd(words))
+            if (!ReadDescriptionNumber(value, bend) || !TerrainWordsEnd(words))
                 return reason = "treeprototype takes one bend factor", false;
         }
         out.treePrototypeBendFactors.push_back(bend);
@@ -153,8 +141,8 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     if (keyword == "tree")
     {
         SceneTreeDescription tree;
-        if (!ReadTerrainNumber(words, tree.position.x) || !ReadTerrainNumber(words, tree.position.y) || !ReadTerrainNumber(words, tree.position.z) ||
-            !ReadTerrainNumber(words, tree.widthScale) || !ReadTerrainNumber(words, tree.heightScale) ||
+        if (!ReadDescriptionNumber(words, tree.position.x) || !ReadDescriptionNumber(words, tree.position.y) || !ReadDescriptionNumber(words, tree.position.z) ||
+            !ReadDescriptionNumber(words, tree.widthScale) || !ReadDescriptionNumber(words, tree.heightScale) ||
             !ReadTerrainInt(words, 0, int(out.treePrototypeBendFactors.size()) - 1, tree.prototype))
             return reason = "tree needs a position x y z, a width and height scale and a tree prototype listed before it", false;
         int rgba[4];
@@ -190,7 +178,7 @@ bool ParseWindZoneProperty(const std::string& keyword, std::istringstream& words
         }
         else if (value == nullptr)
             return reason = "unknown wind zone setting \"" + setting + "\"", true;
-        else if (!ReadTerrainNumber(words, *value))
+        else if (!ReadDescriptionNumber(words, *value))
             return reason = "the wind zone setting " + setting + " needs one finite number", true;
     }
     return true;

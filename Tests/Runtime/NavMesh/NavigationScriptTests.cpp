@@ -71,6 +71,15 @@ protected:
 };
 
 const dtQueryFilter kAll = dtQueryFilter::createFilterForIncludeFlags(0xFFFFFFFFU);
+
+// Two tiles whose ground does not meet: only the link from (9, 0, 5) to (13, 0, 5) joins them.
+std::string LinkedTilesDescription()
+{
+    return R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 2}, "tiles": [)"
+           R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}],)"
+           R"( "offmesh": [{"start": [9, 0, 5], "end": [13, 0, 5], "rad": 0.5, "bidir": 1}]},)"
+           R"({"x": 1, "y": 0, "verts": [[12, 0, 0], [12, 0, 10], [20, 0, 10], [20, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+}
 } // namespace
 
 TEST_F(NavigationScriptTest, HeightSourceTakesTheNearerOfDetailAndTerrain)
@@ -290,12 +299,7 @@ TEST_F(NavigationScriptTest, OffMeshLinkStoredLayout)
 
 TEST_F(NavigationScriptTest, AgentReadSideAndLinks)
 {
-    // Two tiles whose ground does not meet: only the link from (9, 0, 5) to (13, 0, 5) joins them.
-    const std::string description =
-        R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 2}, "tiles": [)"
-        R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}],)"
-        R"( "offmesh": [{"start": [9, 0, 5], "end": [13, 0, 5], "rad": 0.5, "bidir": 1}]},)"
-        R"({"x": 1, "y": 0, "verts": [[12, 0, 0], [12, 0, 10], [20, 0, 10], [20, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+    const std::string description = LinkedTilesDescription();
     NavMesh& asset = LoadMesh(description);
     const dtNavMesh* mesh = asset.GetInternalNavMesh();
     ASSERT_NE(mesh, nullptr);
@@ -466,11 +470,7 @@ TEST_F(NavigationScriptTest, TriangulationCoversEveryTileWhicheverSlotItIsIn)
 // again from where it landed (the search no longer starts on the switched-off link) and arrives.
 TEST_F(NavigationScriptTest, AgentsWalkOnToTheirGoalAfterCrossingALink)
 {
-    const std::string description =
-        R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 2}, "tiles": [)"
-        R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}],)"
-        R"( "offmesh": [{"start": [9, 0, 5], "end": [13, 0, 5], "rad": 0.5, "bidir": 1}]},)"
-        R"({"x": 1, "y": 0, "verts": [[12, 0, 0], [12, 0, 10], [20, 0, 10], [20, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+    const std::string description = LinkedTilesDescription();
     for (const bool switchOff : {false, true})
     {
         SCOPED_TRACE(switchOff ? "switched off under the agent" : "left on");

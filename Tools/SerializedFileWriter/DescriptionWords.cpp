@@ -1,0 +1,18 @@
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+bool ReadDescriptionNumber(std::istringstream& words, float& out)
+{
+    std::string text;
+    if (!(words >> text))
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
+        return false;
+    out = float(value);
+    return true;
+}
