@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <openssl/sha.h>
 
 #include "External/NetPeer/BitStream.h"
+#include "External/NetPeer/PeerPlugin.h"
 #include "External/NetPeer/StringCompressor.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -35,7 +37,7 @@
 // message then travels as: counter u64 (the nonce, counting per direction), ciphertext, 16-byte tag.
 // A message whose tag fails is dropped and counted. Each side measures the round trip of its own clock through the echo and keeps the offset that turns
 // the other side's clock into its own. Unconnected pings bypass ENet on the same socket: kRawMagic, a
-// kind byte, the sender's clock u64.
+// kind byte, the sender's clock u64. Plug-in datagrams do too: kRawMagic, kRawPlugin, the plug-in's bytes.
 namespace
 {
 enum : uint8_t
@@ -72,15 +74,28 @@ const uint8_t kRawMagic[6] = { 0xFF, 0xFF, 'N', 'P', 'U', 'N' };
 const uint8_t kRawPing = 1;
 const uint8_t kRawPingIfAccepting = 2;
 const uint8_t kRawPong = 28;
+const uint8_t kRawPlugin = 3;
 const size_t kRawBytes = sizeof kRawMagic + 1 + 8;
 
 const size_t kMaxRPCNameChars = 256;
 const uint32_t kDefaultTimeoutMs = 10000;
 
+// Packets given back are kept for reuse, up to this many and this size.
+const size_t kMaxSparePackets = 256;
+const size_t kMaxSparePacketBytes = 2048;
+
 struct OwnedPacket : Packet
 {
     std::vector<uint8_t> bytes;
+    // An unconnected plug-in datagram: for the plug-ins, never handed to the caller.
+    bool forPlugins = false;
 };
+
+// Reports of the plug-ins; a connected peer may not send them.
+bool IsPluginReport(uint8_t id)
+{
+    return id == 69 || id == 71 || id == 73 || id == 74 || id == 108;
+}
 
 void PutU64(uint8_t* out, uint64_t v)
 {
@@ -260,18 +275,27 @@ struct PeerInterface::Impl
     PeerGUID guid;
     std::vector<std::unique_ptr<Remote>> remotes;
     std::deque<OwnedPacket*> received;
+    // The caller's batch: what it took from `received` at once, handed out one by one without the lock.
+    std::deque<OwnedPacket*> taken;
+    // Packets given back, kept for the next messages (under the lock).
+    std::vector<OwnedPacket*> spare;
     std::map<std::string, RPCFunction> functions;
     std::string lastRPCError;
     std::atomic<unsigned> dropped { 0 };
     bool occasionalPing = false;
     bool securityOn = false;
+    std::vector<PeerPlugin*> plugins;
+    std::atomic<bool> hasPlugins { false };
     std::vector<uint8_t> sealScratch;
 
     static thread_local Impl* s_Servicing;
 
     ~Impl()
     {
-        for (OwnedPacket* p : received)
+        for (auto* list : { &received, &taken })
+            for (OwnedPacket* p : *list)
+                delete p;
+        for (OwnedPacket* p : spare)
             delete p;
     }
 
@@ -281,9 +305,26 @@ struct PeerInterface::Impl
         ErrorString(Format("Network peer: dropped %s from %s", what.c_str(), from.ToString().c_str()));
     }
 
+    // Keeps a packet given back for reuse (the lock is held); large or surplus ones are freed.
+    void Recycle(OwnedPacket* p)
+    {
+        if (spare.size() < kMaxSparePackets && p->bytes.capacity() <= kMaxSparePacketBytes)
+            spare.push_back(p);
+        else
+            delete p;
+    }
+
     void Queue(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& fromGuid)
     {
-        OwnedPacket* p = new OwnedPacket;
+        OwnedPacket* p = nullptr;
+        if (!spare.empty())
+        {
+            p = spare.back();
+            spare.pop_back();
+            p->forPlugins = false;
+        }
+        else
+            p = new OwnedPacket;
         p->bytes.assign(data, data + length);
         p->data = p->bytes.data();
         p->length = static_cast<uint32_t>(length);
@@ -537,7 +578,8 @@ struct PeerInterface::Impl
         }
         // Connection events come from this peer alone; a remote message posing as one is dropped.
         const uint8_t id = data[0] != kIDTimestamp ? data[0] : length >= 10 ? data[9] : 0;
-        if ((id >= kIDConnectionRequestAccepted && id <= kIDInvalidPassword) || id == kIDModifiedPacket || id == kIDPong)
+        if ((id >= kIDConnectionRequestAccepted && id <= kIDInvalidPassword) || id == kIDModifiedPacket || id == kIDPong ||
+            IsPluginReport(id))
         {
             Drop(Format("a message posing as connection event %u", static_cast<unsigned>(id)), r->address);
             return;
@@ -584,6 +626,18 @@ struct PeerInterface::Impl
         if (length < sizeof kRawMagic || std::memcmp(data, kRawMagic, sizeof kRawMagic) != 0)
             return 0;
         const SystemAddress from = FromENet(h->receivedAddress);
+        if (length > sizeof kRawMagic && data[sizeof kRawMagic] == kRawPlugin)
+        {
+            const size_t payload = length - sizeof kRawMagic - 1;
+            if (payload == 0 || payload > kMaxUnconnectedBytes)
+                Drop(Format("an unconnected plug-in datagram of %u bytes", static_cast<unsigned>(length)), from);
+            else if (hasPlugins.load())
+            {
+                Queue(data + sizeof kRawMagic + 1, payload, from, kUnassignedPeerGUID);
+                received.back()->forPlugins = true;
+            }
+            return 1;
+        }
         if (length != kRawBytes)
         {
             Drop(Format("an unconnected datagram of %u bytes", static_cast<unsigned>(length)), from);
@@ -642,16 +696,25 @@ struct PeerInterface::Impl
         s_Servicing = nullptr;
     }
 
+    // Services the socket, then waits (without the lock) until a datagram arrives or the thread's sleep
+    // time passed: what arrives is taken, acknowledged and answered at once instead of a round later,
+    // while messages queued by the caller wait for the next round and go out together.
     static void* ThreadMain(void* user)
     {
         Impl* self = static_cast<Impl*>(user);
+        int socketFd = -1;
+        {
+            Mutex::AutoLock lock(self->mutex);
+            socketFd = self->host ? int(self->host->socket) : -1;
+        }
         while (!self->thread.IsQuitSignaled())
         {
             {
                 Mutex::AutoLock lock(self->mutex);
                 self->Service(0);
             }
-            PeerSleep(static_cast<unsigned>(std::max(self->sleepMs, 1)));
+            pollfd wait = { socketFd, POLLIN, 0 };
+            (void)poll(&wait, 1, std::max(self->sleepMs, 1));
         }
         return nullptr;
     }
@@ -720,6 +783,8 @@ PeerInterface::PeerInterface() : m_Impl(std::make_unique<Impl>())
 PeerInterface::~PeerInterface()
 {
     Shutdown(0);
+    while (!m_Impl->plugins.empty())
+        DetachPlugin(m_Impl->plugins.back());
 }
 
 bool PeerInterface::Startup(unsigned maxConnections, int threadSleepMilliseconds,
@@ -913,6 +978,21 @@ bool PeerInterface::IsConnected(const SystemAddress& target) const
     return r && r->state == Impl::State::Connected;
 }
 
+unsigned PeerInterface::NumberOfConnections() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    unsigned n = 0;
+    for (const auto& r : m_Impl->remotes)
+        n += r->state != Impl::State::Closing;
+    return n;
+}
+
+unsigned PeerInterface::GetMaximumNumberOfPeers() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->maxConnections;
+}
+
 void PeerInterface::SetTimeoutTime(uint32_t timeMs, const SystemAddress& target)
 {
     Impl& m = *m_Impl;
@@ -945,12 +1025,41 @@ bool PeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, Pac
 
 Packet* PeerInterface::ReceiveIgnoreRPC()
 {
-    Mutex::AutoLock lock(m_Impl->mutex);
-    if (m_Impl->received.empty())
-        return nullptr;
-    OwnedPacket* p = m_Impl->received.front();
-    m_Impl->received.pop_front();
-    return p;
+    Impl& m = *m_Impl;
+    // Plug-ins attach and detach on this thread only, so the list may be walked without the lock; a
+    // plug-in may detach itself or another from inside its callback, hence the copy.
+    const std::vector<PeerPlugin*> plugins = m.plugins;
+    for (PeerPlugin* plugin : plugins)
+        if (plugin->m_Peer == this)
+            plugin->Update();
+    for (;;)
+    {
+        if (m.taken.empty())
+        {
+            Mutex::AutoLock lock(m.mutex);
+            if (m.received.empty())
+                return nullptr;
+            m.taken.swap(m.received);
+        }
+        OwnedPacket* p = m.taken.front();
+        m.taken.pop_front();
+        bool taken = p->forPlugins;
+        for (PeerPlugin* plugin : plugins)
+        {
+            if (plugin->m_Peer != this)
+                continue;
+            if (p->forPlugins)
+                plugin->OnUnconnected(p->data, p->length, p->systemAddress);
+            else if (plugin->OnReceive(*p))
+            {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            return p;
+        DeallocatePacket(p);
+    }
 }
 
 Packet* PeerInterface::Receive()
@@ -970,7 +1079,10 @@ Packet* PeerInterface::Receive()
 
 void PeerInterface::DeallocatePacket(Packet* packet)
 {
-    delete static_cast<OwnedPacket*>(packet);
+    if (!packet)
+        return;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->Recycle(static_cast<OwnedPacket*>(packet));
 }
 
 void PeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCFunction function)
@@ -1151,4 +1263,59 @@ PeerGUID PeerInterface::GetGuidFromSystemAddress(const SystemAddress& address) c
 unsigned PeerInterface::GetDroppedMessageCount() const
 {
     return m_Impl->dropped.load();
+}
+
+PeerPlugin::~PeerPlugin()
+{
+    if (m_Peer)
+        m_Peer->DetachPlugin(this);
+}
+
+void PeerInterface::AttachPlugin(PeerPlugin* plugin)
+{
+    if (!plugin || plugin->m_Peer == this)
+        return;
+    if (plugin->m_Peer)
+        plugin->m_Peer->DetachPlugin(plugin);
+    m_Impl->plugins.push_back(plugin);
+    m_Impl->hasPlugins = true;
+    plugin->m_Peer = this;
+    plugin->OnAttach();
+}
+
+void PeerInterface::DetachPlugin(PeerPlugin* plugin)
+{
+    Impl& m = *m_Impl;
+    if (!plugin || plugin->m_Peer != this)
+        return;
+    plugin->OnDetach();
+    plugin->m_Peer = nullptr;
+    m.plugins.erase(std::remove(m.plugins.begin(), m.plugins.end(), plugin), m.plugins.end());
+    m.hasPlugins = !m.plugins.empty();
+}
+
+bool PeerInterface::SendUnconnected(const SystemAddress& target, const uint8_t* data, size_t length)
+{
+    if (!data || length == 0 || length > kMaxUnconnectedBytes || !target.IsAssigned())
+        return false;
+    uint8_t message[sizeof kRawMagic + 1 + kMaxUnconnectedBytes];
+    std::memcpy(message, kRawMagic, sizeof kRawMagic);
+    message[sizeof kRawMagic] = kRawPlugin;
+    std::memcpy(message + sizeof kRawMagic + 1, data, length);
+    ENetAddress address;
+    address.host = target.binaryAddress;
+    address.port = target.port;
+    ENetBuffer buffer;
+    buffer.data = message;
+    buffer.dataLength = sizeof kRawMagic + 1 + length;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->host && enet_socket_send(m_Impl->host->socket, &address, &buffer, 1) >= 0;
+}
+
+void PeerInterface::PushPacket(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& guid)
+{
+    if (!data || length == 0)
+        return;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->Queue(data, length, from, guid);
 }

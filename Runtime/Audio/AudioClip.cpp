@@ -108,13 +108,108 @@ bool AudioClip::InitStream(IDownloadStream* download, const std::string& url, bo
     return true;
 }
 
-// The kit of this player opens sounds from whole bytes, so a download clip (streamed or not) gets its
-// sound only when the download is complete, from a copy of what arrived: a stream plays from the copy,
-// a sample is decoded from it and the copy goes.
+namespace
+{
+    // The read position of a download clip's stream and the size expected when it was opened.
+    struct DownloadFile
+    {
+        IDownloadStream* download = nullptr;
+        uint32_t position = 0;
+        uint32_t size = 0;
+        bool realtime = false;
+    };
+}
+
+int AudioClip::WWWOpen(const void* name, bool, unsigned* fileSize, void** handle, void** userData)
+{
+    auto* download = static_cast<IDownloadStream*>(const_cast<void*>(name));
+    if (download == nullptr || fileSize == nullptr || handle == nullptr || userData == nullptr)
+        return kAudioKitErrInvalidParam;
+    const auto* clip = static_cast<const AudioClip*>(*userData);
+    download->LockPartialData();
+    const size_t received = download->GetPartialSize();
+    if (received == 0)
+    {
+        download->UnlockPartialData();
+        return kAudioKitErrNotReady;
+    }
+    // The total expected from the share that arrived; not known before the download tells its progress.
+    const double progress = download->GetProgress();
+    const double expected = progress > 0.0 ? double(received) * (1.0 / progress) : double(UINT32_MAX);
+    auto* file = NERIN_NEW(DownloadFile, kMemAudio);
+    file->download = download;
+    file->size = expected >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(expected);
+    file->realtime = clip != nullptr && clip->m_Realtime;
+    *fileSize = file->size;
+    *handle = download;
+    *userData = file;
+    download->UnlockPartialData();
+    return kAudioKitOk;
+}
+
+int AudioClip::WWWRead(void* handle, void* buffer, unsigned size, unsigned* read, void* userData)
+{
+    auto* file = static_cast<DownloadFile*>(userData);
+    if (handle == nullptr || file == nullptr || read == nullptr)
+        return kAudioKitErrInvalidParam;
+    *read = 0;
+    IDownloadStream* download = file->download;
+    download->LockPartialData();
+    const uint8_t* bytes = download->GetPartialData();
+    const size_t received = download->GetPartialSize();
+    if (file->position > received)
+    {
+        download->UnlockPartialData();
+        return kAudioKitErrNotReady;
+    }
+    const size_t n = std::min<size_t>(received - file->position, size);
+    if (n != 0)
+        std::memcpy(buffer, bytes + file->position, n);
+    *read = unsigned(n);
+    file->position += uint32_t(n);
+    download->UnlockPartialData();
+    return n < size ? kAudioKitErrFileEof : kAudioKitOk;
+}
+
+int AudioClip::WWWSeek(void* handle, unsigned position, void* userData)
+{
+    auto* file = static_cast<DownloadFile*>(userData);
+    if (handle == nullptr || file == nullptr)
+        return kAudioKitErrInvalidParam;
+    if (file->realtime || position > file->size)
+        return kAudioKitErrFileCouldNotSeek;
+    file->position = position;
+    return kAudioKitOk;
+}
+
+int AudioClip::WWWClose(void* handle, void* userData)
+{
+    auto* file = static_cast<DownloadFile*>(userData);
+    if (handle == nullptr || file == nullptr)
+        return kAudioKitErrInvalidParam;
+    NERIN_DELETE(file, kMemAudio);
+    return kAudioKitOk;
+}
+
+// A realtime clip streams the download through the file callbacks from the first bytes that arrived.
+// Otherwise the clip gets its sound once the download is complete, from a copy of what arrived: a stream
+// plays from the copy, a sample is decoded from it and the copy goes.
 AudioKitSound AudioClip::CreateSoundFromDownload()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || m_Download->GetProgress() < 1.0F)
+    if (manager == nullptr)
+        return AudioKitSound();
+    if (m_Realtime)
+    {
+        AudioKitCreateInfo info = GetExInfo();
+        info.length = 0;
+        info.fileOpen = &WWWOpen;
+        info.fileClose = &WWWClose;
+        info.fileRead = &WWWRead;
+        info.fileSeek = &WWWSeek;
+        return manager->CreateKitSound(m_Download, info, GetMode(), m_UseHardware);
+    }
+    if (m_Download->GetProgress() != 1.0F)
         return AudioKitSound();
     if (m_AudioData.empty())
     {
@@ -163,7 +258,7 @@ uint32_t AudioClip::GetMode() const
     if (m_Download != nullptr)
     {
         uint32_t mode = kAudioKitLoopNormal | (m_3D ? kAudioKit3D : kAudioKit2D) | kAudioKitSoftware | kAudioKit3DCustomRolloff |
-                        kAudioKitOpenMemory | (m_Realtime ? kAudioKitCreateStream : kAudioKitCreateSample);
+                        (m_Realtime ? kAudioKitCreateStream : kAudioKitCreateSample | kAudioKitOpenMemory);
         if (m_Type == kAudioKitTypeRaw)
             mode |= kAudioKitOpenRaw;
         mode |= m_Type == kAudioKitTypeMpeg ? kAudioKitMpegSearch : kAudioKitIgnoreTags;
@@ -285,7 +380,7 @@ bool AudioClip::LoadSound()
     if (!m_Sound)
         return false;
     m_OpenState = 0;
-    if ((GetMode() & kAudioKitCreateStream) != 0 && !m_UseHardware)
+    if ((GetMode() & kAudioKitCreateStream) != 0 && !m_UseHardware && !(m_Download != nullptr && m_Realtime))
         m_StreamCache.emplace_back(m_Sound, AudioKitChannel());
     ReadSoundProperties();
     return true;
@@ -360,6 +455,15 @@ AudioKitChannel AudioClip::CreateChannel()
     AudioKitChannel channel;
     if ((GetMode() & kAudioKitCreateStream) == 0)
         channel = manager->GetFreeKitChannel(m_Sound, true);
+    else if (m_Download != nullptr && m_Realtime)
+    {
+        // Every play streams the download again from its start.
+        system->SoundRelease(m_Sound);
+        m_Sound = CreateSound();
+        if (!m_Sound)
+            return AudioKitChannel();
+        channel = manager->GetFreeKitChannel(m_Sound, true);
+    }
     else
         channel = GetCachedChannel();
     if (channel)

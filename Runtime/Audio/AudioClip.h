@@ -77,8 +77,18 @@ public:
     // Makes the clip play the download at `url`: the type (0: from the URL's extension) must be known, and
     // neither tracker files streamed in real time nor MPEG are accepted; a refusal is logged and gives
     // false. Otherwise the clip retains the download and runs LoadSound, which succeeds once the download
-    // is complete (ReadyToPlay tries again).
+    // is complete (ReadyToPlay tries again); a realtime clip streams from the first bytes that arrived, and
+    // each play starts a new stream from the download's start.
     bool InitStream(IDownloadStream* download, const std::string& url, bool realtime, int type);
+    // The kit's file callbacks of a realtime download clip; the name is the download, the handle too, and
+    // the user data the read position and estimated size (the open's user data in is the clip). Open
+    // answers kAudioKitErrNotReady while nothing has arrived; a read beyond the bytes that arrived answers
+    // kAudioKitErrNotReady, one that comes up short kAudioKitErrFileEof; a realtime clip refuses to seek.
+    // Any thread; they never block beyond the download's data lock.
+    static int WWWOpen(const void* name, bool unicode, unsigned* fileSize, void** handle, void** userData);
+    static int WWWRead(void* handle, void* buffer, unsigned size, unsigned* read, void* userData);
+    static int WWWSeek(void* handle, unsigned position, void* userData);
+    static int WWWClose(void* handle, void* userData);
     IDownloadStream* GetDownload() const { return m_Download; }
     bool IsRealtime() const { return m_Realtime; }
     void Set3D(bool threeD) { m_3D = threeD; }

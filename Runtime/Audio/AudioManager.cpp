@@ -487,7 +487,8 @@ AudioKitSound AudioManager::CreateKitSound(const void* nameOrData, const AudioKi
     if (m_System == nullptr)
         return sound;
     dynamic_array<uint16_t> wide(kMemAudioTemp);
-    if ((mode & (kAudioKitOpenMemory | kAudioKitOpenUser | kAudioKitOpenMemoryPoint)) == 0 && (mode & kAudioKitUnicode) == 0)
+    if ((mode & (kAudioKitOpenMemory | kAudioKitOpenUser | kAudioKitOpenMemoryPoint)) == 0 && (mode & kAudioKitUnicode) == 0 &&
+        info.fileOpen == nullptr)
     {
         ConvertUTF8toUTF16(std::string(static_cast<const char*>(nameOrData)), wide);
         wide.push_back(0);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -74,6 +75,114 @@ namespace
         uint64_t m_Size;
     };
 
+    // A caller's file read through its callbacks, front to back. The first kKeepBytes read stay (format
+    // probes read the start again), and so do the last ones (a decoder that stopped at a partial frame
+    // reads it again); any other step back is a seek, which the file may refuse.
+    class CallbackSource : public ByteSource
+    {
+    public:
+        static constexpr size_t kKeepBytes = 64 * 1024;
+
+        CallbackSource(const AudioKitCreateInfo& info, void* handle, void* userData, unsigned size)
+            : m_Close(info.fileClose), m_Read(info.fileRead), m_Seek(info.fileSeek), m_Handle(handle), m_UserData(userData), m_Size(size)
+        {
+            m_Seekable = m_Seek(m_Handle, 0, m_UserData) == kAudioKitOk;
+        }
+        ~CallbackSource() override { m_Close(m_Handle, m_UserData); }
+        uint64_t Size() const override { return m_Size; }
+        bool IsWaiting() const override { return m_Waiting; }
+        bool CanSeek() const override { return m_Seekable; }
+        size_t ReadAt(uint64_t offset, void* destination, size_t count) const override
+        {
+            m_Waiting = false;
+            auto* out = static_cast<uint8_t*>(destination);
+            size_t done = 0;
+            while (done < count)
+            {
+                const uint64_t at = offset + done;
+                const size_t want = count - done;
+                if (at < m_Head.size())
+                {
+                    const size_t n = std::min<size_t>(want, size_t(m_Head.size() - at));
+                    std::memcpy(out + done, m_Head.data() + at, n);
+                    done += n;
+                }
+                else if (at >= m_TailStart && at < m_Position)
+                {
+                    const size_t n = std::min<size_t>(want, size_t(m_Position - at));
+                    std::memcpy(out + done, m_Tail.data() + (at - m_TailStart), n);
+                    done += n;
+                }
+                else if (at < m_TailStart)
+                {
+                    if (!SeekTo(at))
+                        break;
+                }
+                else if (at > m_Position)
+                {
+                    uint8_t skipped[4096];
+                    const size_t n = size_t(std::min<uint64_t>(at - m_Position, sizeof(skipped)));
+                    if (Fetch(skipped, n) != n)
+                        break;
+                }
+                else
+                {
+                    const size_t n = std::min<size_t>(want, size_t(1) << 20);
+                    const size_t got = Fetch(out + done, n);
+                    done += got;
+                    if (got != n)
+                        break;
+                }
+            }
+            return done;
+        }
+
+    private:
+        // Reads at the file's position into `destination` and keeps what it read.
+        size_t Fetch(uint8_t* destination, size_t count) const
+        {
+            unsigned got = 0;
+            const int r = m_Read(m_Handle, destination, unsigned(count), &got, m_UserData);
+            if (r != kAudioKitOk && r != kAudioKitErrFileEof)
+                got = 0;
+            got = std::min<unsigned>(got, unsigned(count));
+            if (got < count)
+                m_Waiting = r == kAudioKitErrNotReady || m_Position + got < m_Size;
+            if (m_Position == m_Head.size() && m_Head.size() < kKeepBytes)
+                m_Head.insert(m_Head.end(), destination, destination + std::min<size_t>(got, kKeepBytes - m_Head.size()));
+            m_Tail.insert(m_Tail.end(), destination, destination + got);
+            m_Position += got;
+            if (m_Tail.size() > 2 * kKeepBytes)
+            {
+                const size_t drop = m_Tail.size() - kKeepBytes;
+                m_Tail.erase(m_Tail.begin(), m_Tail.begin() + ptrdiff_t(drop));
+                m_TailStart += drop;
+            }
+            return got;
+        }
+        bool SeekTo(uint64_t position) const
+        {
+            if (!m_Seekable || position > UINT32_MAX || m_Seek(m_Handle, unsigned(position), m_UserData) != kAudioKitOk)
+                return false;
+            m_Position = m_TailStart = position;
+            m_Tail.clear();
+            return true;
+        }
+
+        AudioKitFileCloseCallback m_Close;
+        AudioKitFileReadCallback m_Read;
+        AudioKitFileSeekCallback m_Seek;
+        void* m_Handle;
+        void* m_UserData;
+        uint64_t m_Size;
+        bool m_Seekable = false;
+        mutable KitVector<uint8_t> m_Head;
+        mutable KitVector<uint8_t> m_Tail;
+        mutable uint64_t m_TailStart = 0;
+        mutable uint64_t m_Position = 0;
+        mutable bool m_Waiting = false;
+    };
+
     uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
     uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
     uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
@@ -98,8 +207,18 @@ namespace
             {
                 const int64_t n = std::min(frames - done, framesPerChunk);
                 const size_t bytes = size_t(n * frameBytes);
-                if (m_Source->ReadAt(m_DataOffset + uint64_t(m_Frame) * frameBytes, buffer, bytes) != bytes)
-                    return -1;
+                const size_t got = m_Source->ReadAt(m_DataOffset + uint64_t(m_Frame) * frameBytes, buffer, bytes);
+                if (got != bytes)
+                {
+                    // A file still arriving: the whole frames that came, and the rest later.
+                    if (!m_Source->IsWaiting())
+                        return -1;
+                    const int64_t whole = int64_t(got) / frameBytes;
+                    Convert(buffer, out + done * channels, whole * channels);
+                    done += whole;
+                    m_Frame += whole;
+                    return done > 0 ? done : kAudioDecoderNotReady;
+                }
                 Convert(buffer, out + done * channels, n * channels);
                 done += n;
                 m_Frame += n;
@@ -108,7 +227,8 @@ namespace
         }
         bool Seek(int64_t frame) override
         {
-            if (frame < 0 || frame > lengthFrames)
+            // A file that cannot seek is read on forward only.
+            if (frame < 0 || frame > lengthFrames || (frame < m_Frame && m_Source != nullptr && !m_Source->CanSeek()))
                 return false;
             m_Frame = frame;
             return true;
@@ -394,7 +514,10 @@ namespace
         }
         bool Open()
         {
+            // A file that cannot seek opens as a plain stream: no scan for its length at the end.
             ov_callbacks callbacks = {&ReadCallback, &SeekCallback, nullptr, &TellCallback};
+            if (!m_Source->CanSeek())
+                callbacks = {&ReadCallback, nullptr, nullptr, nullptr};
             if (ov_open_callbacks(this, &m_File, nullptr, 0, callbacks) != 0)
                 return false;
             m_Open = true;
@@ -420,10 +543,15 @@ namespace
                 const long n = ov_read_float(&m_File, &pcm, int(std::min<int64_t>(frames - done, 4096)), &section);
                 if (n == OV_HOLE)
                     continue;
-                if (n < 0)
-                    return done > 0 ? done : -1;
-                if (n == 0)
+                if (n < 0 || n == 0)
+                {
+                    // Caught up with a file that is still arriving: silent until more comes.
+                    if (m_Source->IsWaiting())
+                        return done > 0 ? done : kAudioDecoderNotReady;
+                    if (n < 0)
+                        return done > 0 ? done : -1;
                     break;
+                }
                 const vorbis_info* vi = ov_info(&m_File, section);
                 if (vi == nullptr || vi->channels != channels)
                     return -1; // a chained stream that changes its channel count
@@ -442,6 +570,7 @@ namespace
             auto* d = static_cast<VorbisDecoder*>(self);
             const size_t n = d->m_Source->ReadAt(d->m_Position, data, size * count);
             d->m_Position += n;
+            errno = 0; // a short read is the end of what there is, not a read error
             return size == 0 ? 0 : n / size;
         }
         static int SeekCallback(void* self, ogg_int64_t offset, int whence)
@@ -558,6 +687,22 @@ std::shared_ptr<ByteSource> MakeFileSource(const std::string& path, uint64_t off
     return KitMakeShared<FileSource>(fd, offset, length != 0 ? length : uint64_t(st.st_size) - offset);
 }
 
+std::shared_ptr<ByteSource> MakeCallbackSource(const void* name, bool unicode, const AudioKitCreateInfo& info, int* result)
+{
+    if (info.fileOpen == nullptr || info.fileClose == nullptr || info.fileRead == nullptr || info.fileSeek == nullptr)
+    {
+        *result = kAudioKitErrInvalidParam;
+        return nullptr;
+    }
+    unsigned size = 0;
+    void* handle = nullptr;
+    void* userData = info.userData;
+    *result = info.fileOpen(name, unicode, &size, &handle, &userData);
+    if (*result != kAudioKitOk)
+        return nullptr;
+    return KitMakeShared<CallbackSource>(info, handle, userData, size);
+}
+
 std::unique_ptr<AudioDecoder> OpenUserDecoder(const AudioKitCreateInfo& info, uint32_t mode, int* result)
 {
     const int bits = BitsForFormat(info.format);
@@ -603,7 +748,11 @@ std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::shared_ptr<ByteSource>
         return nullptr;
     }
     uint8_t magic[12] = {};
-    source->ReadAt(0, magic, sizeof(magic));
+    if (source->ReadAt(0, magic, sizeof(magic)) != sizeof(magic) && source->IsWaiting())
+    {
+        *r = kAudioKitErrNotReady;
+        return nullptr;
+    }
     std::unique_ptr<AudioDecoder> decoder;
     if (std::memcmp(magic, "RIFF", 4) == 0)
         decoder = OpenWav(source, r);
@@ -623,7 +772,9 @@ std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::shared_ptr<ByteSource>
     }
     if (decoder == nullptr)
     {
-        if (*r == kAudioKitOk)
+        if (source->IsWaiting())
+            *r = kAudioKitErrNotReady;
+        else if (*r == kAudioKitOk)
             *r = kAudioKitErrFormat;
         return nullptr;
     }

@@ -21,6 +21,11 @@ public:
     virtual size_t ReadAt(uint64_t offset, void* destination, size_t count) const = 0;
     // The whole content when it lies in memory, else null.
     virtual const uint8_t* Data() const { return nullptr; }
+    // True when the last read came up short because the bytes have not arrived yet (a caller's file that
+    // is still growing): a decoder reports kAudioDecoderNotReady and reads again later.
+    virtual bool IsWaiting() const { return false; }
+    // Whether a read may go back before what was read last (a caller's file may refuse to seek).
+    virtual bool CanSeek() const { return true; }
 };
 
 // Copies the bytes (borrow: keeps the pointer).
@@ -28,6 +33,10 @@ std::shared_ptr<ByteSource> MakeMemorySource(const void* data, size_t size, bool
 // The window [offset, offset + length) of the file (length 0: to its end); null when it cannot be opened
 // or the window lies beyond the end.
 std::shared_ptr<ByteSource> MakeFileSource(const std::string& path, uint64_t offset, uint64_t length);
+// The caller's file of the info's four callbacks, opened with `name`; null with the result set when the
+// open fails (kAudioKitErrNotReady while nothing has arrived). It reads front to back; the first and the
+// last 64 KiB read are kept, so that probing the start and stepping back a little need no seek.
+std::shared_ptr<ByteSource> MakeCallbackSource(const void* name, bool unicode, const AudioKitCreateInfo& info, int* result);
 
 class AudioDecoder
 {

@@ -279,9 +279,22 @@ typedef int (*AudioKitSystemCallback)(AudioKitSystem& system, int type, void* da
 typedef int (*AudioKitPCMReadCallback)(void* userData, void* data, unsigned bytes);
 typedef int (*AudioKitPCMSetPositionCallback)(void* userData, unsigned position, uint32_t timeUnit);
 
+// A caller's file, for a sound whose bytes arrive while it plays (a download): CreateSound hands its name
+// to the open callback, which answers the expected size in bytes (0xffffffff: not known) and a handle;
+// reads and seeks go to that handle from then on, on the thread that decodes (the stream thread for a
+// stream), and close comes once, when the sound's decoder goes. A read copies up to `size` bytes at the
+// file's position and answers kAudioKitOk when it filled them all, kAudioKitErrFileEof with fewer, or
+// kAudioKitErrNotReady with none yet; a seek answers kAudioKitErrFileCouldNotSeek when it cannot move. A
+// stream that catches up with the bytes that arrived is silent, and goes on once more arrive; it ends when
+// a read comes up short at the expected size. Callbacks never block.
+typedef int (*AudioKitFileOpenCallback)(const void* name, bool unicode, unsigned* fileSize, void** handle, void** userData);
+typedef int (*AudioKitFileCloseCallback)(void* handle, void* userData);
+typedef int (*AudioKitFileReadCallback)(void* handle, void* buffer, unsigned size, unsigned* read, void* userData);
+typedef int (*AudioKitFileSeekCallback)(void* handle, unsigned position, void* userData);
+
 // What a sound is made from besides its name or bytes. Zero fields leave the value to the kit. A user
 // sound (kAudioKitOpenUser, no name or bytes) needs numChannels, defaultFrequency, format and, unless it
-// is an endless stream, length in bytes.
+// is an endless stream, length in bytes. With all four file callbacks the name is the caller's file.
 struct AudioKitCreateInfo
 {
     uint32_t length = 0;        // bytes of memory data, or of the file window starting at fileOffset
@@ -293,6 +306,10 @@ struct AudioKitCreateInfo
     void* userData = nullptr;   // the sound's user data
     AudioKitPCMReadCallback pcmRead = nullptr;
     AudioKitPCMSetPositionCallback pcmSetPosition = nullptr;
+    AudioKitFileOpenCallback fileOpen = nullptr;
+    AudioKitFileCloseCallback fileClose = nullptr;
+    AudioKitFileReadCallback fileRead = nullptr;
+    AudioKitFileSeekCallback fileSeek = nullptr;
 };
 
 // Memory hooks of the kit; any thread. Null entries restore malloc. Installed before CreateAudioKitSystem.

@@ -89,8 +89,14 @@ namespace
         }
         void RestartLocked(int64_t frame)
         {
+            const bool untouched = frame == 0 && readFrame == 0 && nextDecodeIndex == writeFrame;
+            const bool moved = decoder->Seek(frame);
+            // A stream that cannot seek (a file still arriving) starts at its start while nothing was
+            // taken from what it decoded ahead.
+            if (!moved && untouched)
+                return;
             readFrame = writeFrame = 0;
-            atEnd = !decoder->Seek(frame);
+            atEnd = !moved;
             nextDecodeIndex = frame;
         }
     };
@@ -1062,8 +1068,19 @@ namespace
             if (nameOrData == nullptr && !user)
                 return Fail(kAudioKitErrInvalidParam, "CreateSound");
             std::shared_ptr<ByteSource> source;
+            const bool callbackFile = !user && exinfo.fileOpen != nullptr;
             if (user)
             {
+            }
+            else if (callbackFile)
+            {
+                // Bytes that arrive while the sound plays are never held whole: a compressed sample of
+                // them is decoded like a sample.
+                mode &= ~uint32_t(kAudioKitCreateCompressedSample);
+                int opened = kAudioKitOk;
+                source = MakeCallbackSource(nameOrData, (mode & kAudioKitUnicode) != 0, exinfo, &opened);
+                if (source == nullptr)
+                    return Fail(opened, "CreateSound");
             }
             else if ((mode & (kAudioKitOpenMemory | kAudioKitOpenMemoryPoint)) != 0)
             {
@@ -1896,6 +1913,8 @@ namespace
             for (;;)
             {
                 const int64_t n = decoder.Read(chunk, frames);
+                if (n == kAudioDecoderNotReady)
+                    return kAudioKitErrNotReady;
                 if (n < 0)
                     return kAudioKitErrFileBad;
                 if (n == 0)

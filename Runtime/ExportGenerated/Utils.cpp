@@ -206,7 +206,8 @@ static ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, unsigne
     return ObjectToScriptingObjectImpl(texture);
 }
 
-// A clip that plays the download: its sound is made once the download is complete.
+// A clip that plays the download: its sound is made once the download is complete, or, streamed, from
+// the first bytes that arrived.
 static ScriptingObjectPtr WWW_CUSTOM_GetAudioClip(ScriptingObjectPtr self, unsigned char threeD, unsigned char stream, int audioType)
 {
     WWW& download = Self(self);

@@ -4,6 +4,7 @@
 # starts, and over the second after that start measures each channel's amplitude (sqrt(2) * RMS) and
 # the strongest frequency (numpy's FFT, Hann window); it prints them and exits 1 unless the amplitudes
 # are within 5 % (of the right one) of <right> and <left> and the frequency within 2 Hz of <hz>.
+# "scripttone" checks the recording of the script tone level (see there).
 import sys
 import wave
 import numpy as np
@@ -18,6 +19,45 @@ if sys.argv[1] == "tone":
         out.setframerate(rate)
         out.writeframes(samples.tobytes())
     sys.exit(0)
+
+if sys.argv[1] == "scripttone":
+    # "scripttone <raw> <rate>": a looping clip of 440 Hz and 3 kHz (0.3 each) through a low-pass filter at
+    # 1 kHz, in a reverb zone whose send comes before the filter, paused and played again. Measures the
+    # 3 kHz amplitude over the 440 Hz one while it plays (no filter gives 1, the filter alone about 0.11),
+    # the room's tail just after the pause, the near silence just before the sound comes back, and how long
+    # the pause lasted in the recording. (SDL's disk driver writes no faster than real time, and slower
+    # when the mix is slow, so the pause's real length is not the recording's.)
+    raw, rate = sys.argv[2], int(sys.argv[3])
+    frames = np.fromfile(raw, dtype=np.float32).astype(np.float64)
+    mono = frames[: len(frames) // 2 * 2].reshape(-1, 2).mean(axis=1)
+    window = rate // 100
+    rms = np.sqrt(np.convolve(mono ** 2, np.ones(window) / window, mode="valid"))
+    loud = np.nonzero(rms > 0.05)[0]
+    if len(loud) == 0:
+        print("silence: %d frames" % len(mono))
+        sys.exit(1)
+    start = int(loud[0])
+    playing = mono[start + rate // 4:start + rate // 4 + rate // 2]
+    level = np.sqrt(np.mean(playing ** 2))
+    spectrum = np.abs(np.fft.rfft(playing * np.hanning(len(playing))))
+    freqs = np.fft.rfftfreq(len(playing), 1.0 / rate)
+    def peak(hz):
+        return spectrum[(freqs > hz - 20) & (freqs < hz + 20)].max()
+    ratio = peak(3000.0) / peak(440.0)
+    # The pause: the first 10 ms window after the start below a fifth of the playing level.
+    quiet = np.nonzero(rms[start + rate // 4:] < 0.2 * level)[0]
+    if len(quiet) == 0:
+        print("start %d level %.4f: never paused" % (start, level))
+        sys.exit(1)
+    paused = start + rate // 4 + int(quiet[0])
+    tail = np.sqrt(np.mean(mono[paused + window * 2:paused + rate // 5] ** 2))
+    back = np.nonzero(rms[paused + rate // 5:] > 0.5 * level)[0]
+    resumed = (paused + rate // 5 + int(back[0])) if len(back) else -1
+    gap = (resumed - paused) / float(rate) if resumed >= 0 else -1.0
+    before = np.sqrt(np.mean(mono[max(paused, resumed - rate // 7):max(paused + 1, resumed - rate // 20)] ** 2)) if resumed >= 0 else 1.0
+    print("start %d level %.4f 3k/440 %.3f paused %d tail %.4f before %.5f resumed %d gap %.3f s" % (start, level, ratio, paused, tail, before, resumed, gap))
+    ok = ratio < 0.5 and level > 0.1 and tail > 0.01 and before < 0.25 * tail and gap > 0.5
+    sys.exit(0 if ok else 1)
 
 raw, rate, hz, right, left = sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
 frames = np.fromfile(raw, dtype=np.float32).astype(np.float64)

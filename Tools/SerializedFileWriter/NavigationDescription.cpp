@@ -97,14 +97,6 @@ namespace
         }
         return false;
     }
-
-    Nerin::GameObject* FindGameObject(const std::vector<Object*>& objects, const std::string& name)
-    {
-        for (Object* object : objects)
-            if (object->IsDerivedFrom(ClassID(GameObject)) && name == object->GetName())
-                return static_cast<Nerin::GameObject*>(object);
-        return nullptr;
-    }
 }
 
 bool ParseNavMeshProperty(const std::string& keyword, std::istringstream& words, SceneNavMeshDescription& out, std::string& reason)
@@ -285,7 +277,7 @@ bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector
         const SceneNavigationDescription& navigation = object.navigation;
         if (!navigation.agent.hasAgent && !navigation.obstacle.hasObstacle && !navigation.link.hasLink)
             continue;
-        Nerin::GameObject* go = FindGameObject(sceneObjects, object.name);
+        Nerin::GameObject* go = FindDescribedGameObject(sceneObjects, object.name);
         if (go == nullptr)
             return error = "the game object \"" + object.name + "\" has not been made", false;
         auto add = [&](int classID) -> Nerin::Component* {
@@ -350,7 +342,7 @@ bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector
             {
                 if (names[i]->empty())
                     continue;
-                Nerin::GameObject* end = FindGameObject(sceneObjects, *names[i]);
+                Nerin::GameObject* end = FindDescribedGameObject(sceneObjects, *names[i]);
                 if (end == nullptr || (ends[i] = end->QueryComponent<Transform>()) == nullptr)
                     return error = "the off-mesh link of \"" + object.name + "\" names \"" + *names[i] + "\", which has not been made", false;
             }

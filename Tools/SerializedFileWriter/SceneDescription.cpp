@@ -793,6 +793,20 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (!reason.empty())
                 return fail(reason);
         }
+        else if (keyword == "interactivecloth" || keyword == "clothrenderer")
+        {
+            std::string reason;
+            ParseClothProperty(keyword, words, object.cloth, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
+        else if (keyword == "terrain" || keyword == "terraincollider")
+        {
+            std::string reason;
+            ParseTerrainComponentProperty(keyword, words, object.terrain, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
         else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider" ||
                  keyword == "charactercontroller")
         {
@@ -806,6 +820,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         {
             std::string reason;
             if (ParsePhysicsProperty(keyword, words, object.name, object.physics, reason) != PhysicsPropertyResult::Parsed)
+                return fail(reason);
+        }
+        else if (keyword == "networkview")
+        {
+            std::string reason;
+            if (!ParseNetworkViewProperty(words, object.networkView, reason))
                 return fail(reason);
         }
         else if (keyword == "audiolistener" || keyword == "audiosource")
@@ -1323,12 +1343,22 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             if (!addScript(*go, script, file, error))
                 return false;
         }
+        if (!AddNetworkViewToFile(*go, description.name, description.networkView, file, error))
+            return false;
     }
     // Skinned renderers once every bone is placed.
     for (const SceneObjectDescription* description : skinned)
         if (!AddSkinnedMeshRendererToFile(*description, transforms, file, made, error, materials))
             return false;
     return true;
+}
+
+Nerin::GameObject* FindDescribedGameObject(const std::vector<Object*>& objects, const std::string& name)
+{
+    for (Object* object : objects)
+        if (object->IsDerivedFrom(ClassID(GameObject)) && name == object->GetName())
+            return static_cast<Nerin::GameObject*>(object);
+    return nullptr;
 }
 
 bool AddRenderSettingsToFile(const SceneRenderSettingsDescription& description, SerializedFileBuilder& file, std::vector<Object*>& made,

@@ -52,7 +52,11 @@
 //                        a rigid body, colliders, hinges and wheels with their settings (PhysicsDescription.h)
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
-//   windzone             a wind zone with its settings (TerrainDescription.h)
+//   networkview <scene id> a network view with its settings (NetworkDescription.h)
+//   windzone, terrain, terraincollider
+//                        a wind zone, the terrain component and a terrain collider (TerrainDescription.h)
+//   interactivecloth, clothrenderer
+//                        a cloth attached to colliders, and its renderer (ClothDescription.h)
 //   navmeshagent, navmeshobstacle, offmeshlink
 //                        navigation agents, obstacles and links with their settings (NavigationDescription.h)
 //   particlesystem, particleburst, subemitter
@@ -100,8 +104,10 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/AudioDescription.h"
+#include "Tools/SerializedFileWriter/ClothDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
 #include "Tools/SerializedFileWriter/NavigationDescription.h"
+#include "Tools/SerializedFileWriter/NetworkDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
@@ -205,7 +211,10 @@ struct SceneObjectDescription
     SceneLineRenderersDescription lineRenderers;
     ScenePhysicsDescription physics;
     SceneAudioDescription audio;
+    SceneNetworkViewDescription networkView;
     SceneWindZoneDescription windZone;
+    SceneTerrainComponentDescription terrain;
+    SceneClothDescription cloth;
     SceneNavigationDescription navigation;
     SceneParticleSystemDescription particleSystem;
     // A skinned mesh renderer over these bones (none without one).
@@ -316,6 +325,10 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
                     std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder(),
                     const SceneMaterialIDs& materials = SceneMaterialIDs(), const SceneMaterialIDs& textures = SceneMaterialIDs(),
                     const ScenePhysicMaterialIDs& physicMaterials = ScenePhysicMaterialIDs());
+
+// The first game object among `objects` (the objects made for a description) with that name; null
+// when there is none.
+Nerin::GameObject* FindDescribedGameObject(const std::vector<Object*>& objects, const std::string& name);
 
 // Makes the level's RenderSettings manager of the description and adds it to `file` (appended to
 // `made`); false, with the reason, when its skybox is not among `materials` or it cannot be added.

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,8 +81,13 @@ namespace
             rtti->size = int(sizeof(SmallAsset));
             rtti->isAbstract = false;
 
-            folder = (std::filesystem::temp_directory_path() / ("nerin-persist-bench-" + std::to_string(getpid()))).string();
-            std::filesystem::create_directories(folder);
+            std::string pattern = (std::filesystem::temp_directory_path() / "nerin-persist-bench-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr)
+            {
+                std::perror(pattern.c_str());
+                std::abort();
+            }
+            folder = pattern;
             std::vector<SmallAsset*> assets;
             DataFolderBuilder data;
             SerializedFileBuilder& file = data.AddFile("level0");

@@ -220,35 +220,48 @@ namespace
 
     // Answers the close question with a key while the player waits in it. The answering is a shell script
     // in a process of its own, not a thread of the test: the player shows the question from a process
-    // it forks, and that copy of the test program hangs for ever on its first allocation when another
-    // thread held the allocator's lock at the fork. The question's window is listed by the X server
-    // before it is shown, and a key sent before it has the focus is lost, so the key goes only to a
-    // viewable question, and again until the question is gone. A question not answered within 30 seconds
-    // has its process ended (the player's wait ends with it) and the reason given to the test.
+    // it forks (a child of the test program with the program's own name), and that copy of the test
+    // program hangs for ever on its first allocation when another thread held the allocator's lock at the
+    // fork. The question's window is listed by the X server before it is shown, and a key sent before it
+    // has the focus is lost, so the key goes only to a viewable question, and again until the question's
+    // process is gone: the script's work is done only then, since the player waits for that process and
+    // a window list can come back empty while the question is still up (xwininfo gives up when a window
+    // goes away under it). A question not answered within 30 seconds has its process ended (the player's
+    // wait ends with it) and the reason given to the test.
     const char* const kAnswerScript = R"script(key=$1; folder=$2; test=$3
 deadline=$(( $(date +%s) + 30 ))
-shown=0
+name=$(cat /proc/$test/comm)
+questions() {
+  for child in $(pgrep -P "$test"); do
+    [ "$(cat /proc/$child/comm 2>/dev/null)" = "$name" ] && echo "$child"
+  done
+}
+started=0
+seen=0
 while [ "$(date +%s)" -lt "$deadline" ]; do
-  # The question's title is a UTF-8 name, which the X tools list but xdotool's name search misses.
-  id=$(xwininfo -root -tree 2>/dev/null | awk '/"Do you really want to quit\?"/ { print $1; exit }')
-  if [ -z "$id" ]; then
-    [ "$shown" = 1 ] && exit 0
+  if [ -z "$(questions)" ]; then
+    [ "$started" = 1 ] && exit 0
     sleep 0.05
     continue
   fi
-  shown=1
-  if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-    timeout 5 xdotool windowfocus --sync "$id" >/dev/null 2>&1 && xdotool key "$key" >/dev/null 2>&1
+  started=1
+  # The question's title is a UTF-8 name, which the X tools list but xdotool's name search misses.
+  id=$(xwininfo -root -tree 2>/dev/null | awk '/"Do you really want to quit\?"/ { print $1; exit }')
+  if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+    seen=1
+    timeout 5 xdotool windowfocus --sync "$id" >/dev/null 2>&1 && timeout 5 xdotool key "$key" >/dev/null 2>&1
   fi
   sleep 0.3
 done
-if [ "$shown" = 1 ]; then
+if [ "$seen" = 1 ]; then
   echo "the close question was shown but took no key within 30 seconds" > "$folder/reason"
+elif [ "$started" = 1 ]; then
+  echo "the close question's process showed no window within 30 seconds (it may hang)" > "$folder/reason"
 else
-  echo "the close question's window did not appear within 30 seconds (its process may hang)" > "$folder/reason"
+  echo "no close question was started within 30 seconds" > "$folder/reason"
 fi
-for child in $(pgrep -P "$test"); do
-  [ "$(cat /proc/$child/comm 2>/dev/null)" = "$(cat /proc/$test/comm)" ] && kill -9 "$child"
+for child in $(questions); do
+  kill -9 "$child"
 done
 exit 1
 )script";

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -18,6 +20,31 @@ namespace
     {
         AudioKitCreateInfo info;
         return OpenAudioDecoder(MakeMemorySource(bytes.data(), bytes.size(), false), mode, info, result);
+    }
+
+    // A mono 16-bit WAV file at `rate` of a loud pattern, with its 44-byte header written by hand.
+    std::vector<uint8_t> MonoPcm16Wav(int rate, int frames)
+    {
+        std::vector<uint8_t> b;
+        auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        };
+        b.insert(b.end(), {'R', 'I', 'F', 'F'});
+        put(uint32_t(36 + frames * 2), 4);
+        b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        put(16, 4);
+        put(1, 2);
+        put(1, 2);
+        put(uint32_t(rate), 4);
+        put(uint32_t(rate * 2), 4);
+        put(2, 2);
+        put(16, 2);
+        b.insert(b.end(), {'d', 'a', 't', 'a'});
+        put(uint32_t(frames * 2), 4);
+        for (int i = 0; i < frames; ++i)
+            put(uint16_t(int16_t((i % 200) * 150 - 15000 + 1)), 2);
+        return b;
     }
 
     std::vector<float> DecodeAll(AudioDecoder& decoder)
@@ -193,6 +220,193 @@ TEST_F(AudioKitDecoders, VorbisStreamsFromAFileWindowThroughTheSystem)
         std::memcpy(&v, &ref[i * 2], 2);
         EXPECT_NEAR(left * 32768.0F, float(v), 1.0F) << "frame " << i;
     }
+}
+
+namespace
+{
+    // A caller's file that arrives in parts, answering as a download does: nothing yet before the first
+    // part, short reads at the end of what arrived, and refused seeks unless it may seek. The test grows
+    // it while the kit's stream thread reads it.
+    struct GrowingFile
+    {
+        std::vector<uint8_t> bytes;
+        std::atomic<size_t> arrived{0};
+        bool seekable = false;
+        size_t position = 0;
+        std::atomic<int> opens{0}, closes{0}, refusedSeeks{0};
+
+        static int Open(const void* name, bool, unsigned* size, void** handle, void** userData)
+        {
+            auto* f = static_cast<GrowingFile*>(const_cast<void*>(name));
+            if (f->arrived == 0)
+                return kAudioKitErrNotReady;
+            ++f->opens;
+            f->position = 0;
+            *size = unsigned(f->bytes.size());
+            *handle = f;
+            *userData = f;
+            return kAudioKitOk;
+        }
+        static int Close(void*, void* userData)
+        {
+            ++static_cast<GrowingFile*>(userData)->closes;
+            return kAudioKitOk;
+        }
+        static int Read(void*, void* buffer, unsigned size, unsigned* read, void* userData)
+        {
+            auto* f = static_cast<GrowingFile*>(userData);
+            *read = 0;
+            if (f->position > f->arrived)
+                return kAudioKitErrNotReady;
+            const size_t n = std::min<size_t>(f->arrived - f->position, size);
+            std::memcpy(buffer, f->bytes.data() + f->position, n);
+            f->position += n;
+            *read = unsigned(n);
+            return n < size ? kAudioKitErrFileEof : kAudioKitOk;
+        }
+        static int Seek(void*, unsigned position, void* userData)
+        {
+            auto* f = static_cast<GrowingFile*>(userData);
+            if (!f->seekable || position > f->bytes.size())
+            {
+                ++f->refusedSeeks;
+                return kAudioKitErrFileCouldNotSeek;
+            }
+            f->position = position;
+            return kAudioKitOk;
+        }
+        AudioKitCreateInfo Info() const
+        {
+            AudioKitCreateInfo info;
+            info.fileOpen = &Open;
+            info.fileClose = &Close;
+            info.fileRead = &Read;
+            info.fileSeek = &Seek;
+            return info;
+        }
+    };
+}
+
+// A file that arrives while it is decoded gives exactly the samples of the whole file: the decoder
+// reports "not ready" where it caught up with the bytes that came, goes on once more came, and ends only
+// at the file's end. It opens once its headers are there, cannot seek, and every file opened is closed.
+TEST_F(AudioKitDecoders, AFileArrivingInPartsDecodesToTheWholeFilesSamples)
+{
+    ASSERT_TRUE(s_Made);
+    for (const char* name : {"ogg_long.ogg", "long.wav", "wav_s24.wav"})
+    {
+        SCOPED_TRACE(name);
+        GrowingFile file;
+        file.bytes = s_Run->ReadBytes(name);
+        ASSERT_GT(file.bytes.size(), 6000U);
+        int result = -1;
+        std::unique_ptr<AudioDecoder> whole = Open(file.bytes, &result);
+        ASSERT_NE(whole, nullptr);
+        const std::vector<float> expected = DecodeAll(*whole);
+
+        const AudioKitCreateInfo info = file.Info();
+        EXPECT_EQ(MakeCallbackSource(&file, false, info, &result), nullptr);
+        EXPECT_EQ(result, kAudioKitErrNotReady) << "nothing has arrived";
+        // Parts of an odd size that split frames and pages. Until the headers are there, opening is not
+        // ready either, and is tried again with more, as a clip does.
+        std::shared_ptr<ByteSource> source;
+        std::unique_ptr<AudioDecoder> decoder;
+        for (file.arrived = 1000; decoder == nullptr && file.arrived < file.bytes.size(); file.arrived += 1000)
+        {
+            source = MakeCallbackSource(&file, false, info, &result);
+            ASSERT_NE(source, nullptr) << AudioKitErrorString(result);
+            EXPECT_FALSE(source->CanSeek());
+            decoder = OpenAudioDecoder(source, kAudioKitCreateStream, info, &result);
+            if (decoder == nullptr)
+            {
+                ASSERT_EQ(result, kAudioKitErrNotReady) << "at " << file.arrived << " bytes";
+            }
+        }
+        ASSERT_NE(decoder, nullptr) << AudioKitErrorString(result);
+        ASSERT_LT(file.arrived, file.bytes.size() / 2);
+        EXPECT_EQ(decoder->channels, 2);
+        std::vector<float> decoded, chunk(2000);
+        int waits = 0;
+        for (int guard = 0; guard < 100000; ++guard)
+        {
+            const int64_t n = decoder->Read(chunk.data(), 1000);
+            if (n == kAudioDecoderNotReady)
+            {
+                ASSERT_LT(file.arrived, file.bytes.size()) << "not ready with the whole file there";
+                ++waits;
+                file.arrived = std::min(file.bytes.size(), file.arrived.load() + 3001);
+                continue;
+            }
+            ASSERT_GE(n, 0);
+            if (n == 0)
+                break;
+            decoded.insert(decoded.end(), chunk.begin(), chunk.begin() + n * 2);
+        }
+        EXPECT_EQ(file.arrived, file.bytes.size()) << "ended before the file did";
+        EXPECT_GE(waits, 1);
+        EXPECT_EQ(decoded, expected);
+        EXPECT_FALSE(decoder->Seek(10)) << "the file refuses to seek";
+        EXPECT_GE(file.refusedSeeks, 1);
+        decoder.reset();
+        source.reset();
+        EXPECT_GE(file.opens, 1);
+        EXPECT_EQ(file.closes, file.opens);
+    }
+}
+
+// Through the system: a stream of a file that stops arriving plays what came, is silent and still
+// playing while it waits, plays the rest once it comes, and ends at the file's end; its file is closed
+// when the sound goes. A sample of a file that has not all arrived is not ready.
+TEST_F(AudioKitDecoders, AStreamOfAFileArrivingWaitsSilentlyAndEndsAtItsEnd)
+{
+    ASSERT_TRUE(s_Made);
+    GrowingFile file;
+    file.bytes = MonoPcm16Wav(48000, 20000);
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    ASSERT_EQ(system->SetOutput(kAudioKitOutputWavWriter), kAudioKitOk);
+    ASSERT_EQ(system->SetWavOutputPath(s_Run->Path("arriving.wav").c_str()), kAudioKitOk);
+    ASSERT_EQ(system->Init(4, 0), kAudioKitOk);
+    const AudioKitCreateInfo info = file.Info();
+    AudioKitSound sound;
+    EXPECT_EQ(system->CreateSound(&file, kAudioKitCreateStream, &info, &sound), kAudioKitErrNotReady);
+    file.arrived = 44 + 2 * 1500; // 1500 frames
+    EXPECT_EQ(system->CreateSound(&file, kAudioKitCreateSample, &info, &sound), kAudioKitErrNotReady) << "a sample needs the whole file";
+    EXPECT_EQ(file.closes, file.opens);
+    ASSERT_EQ(system->CreateSound(&file, kAudioKitCreateStream, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOk);
+    ASSERT_EQ(system->MixOutputBlocks(3), kAudioKitOk);
+    bool playing = false;
+    ASSERT_EQ(system->ChannelIsPlaying(channel, &playing), kAudioKitOk);
+    EXPECT_TRUE(playing) << "waiting is not the end";
+    file.arrived = file.bytes.size();
+    ASSERT_EQ(system->MixOutputBlocks(20), kAudioKitOk);
+    EXPECT_EQ(system->ChannelIsPlaying(channel, &playing), kAudioKitErrInvalidHandle) << "the stream ended";
+    ASSERT_EQ(system->SoundRelease(sound), kAudioKitOk);
+    system->Close();
+    EXPECT_EQ(file.closes, file.opens);
+    const std::vector<uint8_t> mixed = s_Run->ReadBytes("arriving.wav");
+    ASSERT_EQ(mixed.size(), size_t(44 + 23 * 1024 * 2 * 4));
+    auto left = [&](size_t frame) {
+        float v;
+        std::memcpy(&v, &mixed[44 + frame * 8], 4);
+        return v;
+    };
+    auto source = [&](size_t frame) { return float(int16_t(uint16_t(file.bytes[44 + frame * 2] | file.bytes[45 + frame * 2] << 8))) / 32768.0F; };
+    // Frames 0 to 1499, silence to the end of block 3, then the rest of the file from frame 1500 on, late
+    // by the frames of silence the resampler still held when the stream went on.
+    for (size_t i = 0; i < 1500; i += 37)
+        EXPECT_FLOAT_EQ(left(i), source(i)) << "frame " << i;
+    for (size_t i = 1500; i < 3 * 1024; ++i)
+        ASSERT_EQ(left(i), 0.0F) << "frame " << i;
+    size_t resumed = 3 * 1024;
+    while (resumed < 3 * 1024 + 8 && left(resumed) == 0.0F)
+        ++resumed;
+    EXPECT_LE(resumed, 3U * 1024U + 2U);
+    for (size_t i = 0; i < 20000 - 1500; i += 37)
+        EXPECT_FLOAT_EQ(left(resumed + i), source(1500 + i)) << "frame " << i;
+    for (size_t i = resumed + 20000 - 1500; i < 23 * 1024; i += 37)
+        EXPECT_EQ(left(i), 0.0F) << "after the end, frame " << i;
 }
 
 TEST_F(AudioKitDecoders, OnePatternModuleLastsSixtyFourRowsOfSixTicks)

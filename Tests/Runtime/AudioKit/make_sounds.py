@@ -37,3 +37,6 @@ for name, source in (("ogg_mono", "mono.wav"), ("ogg_stereo", "wav_s16.wav")):
     run("oggenc", "-Q", "-q", "4", "-o", path(name + ".ogg"), path(source))
     run("oggdec", "-Q", "-b", "16", "-o", path(name + "_dec.wav"), path(name + ".ogg"))
     run("sox", path(name + "_dec.wav"), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", path(name + ".ref"))
+# Three seconds of stereo to stream in parts: a sweep on the left, a tone on the right.
+run("sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", path("long.wav"), "synth", "3", "sine", "300-900", "sine", "500", "gain", "-6")
+run("oggenc", "-Q", "-q", "4", "-o", path("ogg_long.ogg"), path("long.wav"))

@@ -24,6 +24,7 @@ Paths:
   /drip/N/MS        N bytes in pieces of 1024, one every MS milliseconds
   /file/NAME        the file FOLDER/NAME
   /cutfile/NAME/M   declares the length of FOLDER/NAME, sends its first M bytes, then closes
+  /dripfile/MS/NAME the file FOLDER/NAME with its length, in pieces of 1024 bytes, one every MS milliseconds
 """
 
 import http.server
@@ -134,6 +135,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = pattern(n)
             try:
                 for i in range(0, n, 1024):
+                    self.wfile.write(data[i:i + 1024])
+                    self.wfile.flush()
+                    time.sleep(ms / 1000.0)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+        elif kind == "dripfile":
+            with open(os.path.join(FOLDER, parts[2]), "rb") as f:
+                data = f.read()
+            ms = int(parts[1])
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            try:
+                for i in range(0, len(data), 1024):
                     self.wfile.write(data[i:i + 1024])
                     self.wfile.flush()
                     time.sleep(ms / 1000.0)

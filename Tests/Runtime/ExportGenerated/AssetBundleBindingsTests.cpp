@@ -27,6 +27,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -37,7 +38,7 @@ protected:
     void SetUp() override
     {
         InitPathNamePersistentManager();
-        m_Path = "/tmp/nerin-bundle-bindings-" + std::to_string(getpid()) + ".bundle";
+        m_Path = m_Folder.Path("bindings.bundle");
         WriteBundle();
     }
     void TearDown() override
@@ -47,7 +48,6 @@ protected:
                 DestroySingleObject(object);
         ReleasePreloadManager();
         CleanupPersistentManager();
-        std::remove(m_Path.c_str());
     }
 
     // One serialized file "CAB-scripts": the bundle object listing "assets/cube.prefab" (game object
@@ -97,6 +97,7 @@ protected:
         return condition();
     }
 
+    TestFolder m_Folder{"nerin-bundle-bindings"};
     std::string m_Path;
     std::vector<uint8_t> m_Bytes;
     std::vector<int> m_Scripts;

@@ -14,6 +14,7 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -75,9 +76,8 @@ TEST_F(ObjectBindings, DestroyedObjectsCompareEqualToNullAndEachOther)
 TEST_F(ObjectBindings, UnloadedAssetThatItsFileHoldsIsNotNull)
 {
     // A text asset written to a file and loaded from it; its wrapper outlives the object in memory.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("nerin-compare-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "assets").string();
+    const TestFolder folder("nerin-compare");
+    const std::string path = folder.Path("assets");
     TextAsset* written = static_cast<TextAsset*>(Object::Produce(ClassID(TextAsset), 0, kMemBaseObject, kObjectCreateDefault));
     written->Reset();
     written->SetName("Stored");
@@ -109,7 +109,6 @@ TEST_F(ObjectBindings, UnloadedAssetThatItsFileHoldsIsNotNull)
         UnloadObject(reloaded);
     if (ownManager)
         CleanupPersistentManager();
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ObjectBindings, LiveObjectsCompareByIdentity)

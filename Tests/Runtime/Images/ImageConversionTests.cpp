@@ -14,6 +14,7 @@
 #include "Runtime/Images/Image.h"
 #include "Runtime/Images/ImageConversion.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -437,14 +438,14 @@ TEST(ImageConversion, PngFileHoldsTheEncodedBytes)
     const ImageReference image(2, 1, 6, kTexFormatRGB24, rgb);
     dynamic_array<uint8_t> expected(kMemTexture);
     ASSERT_TRUE(ConvertImageToPNGBuffer(image, expected));
-    const std::string path = ::testing::TempDir() + "nerin_image_conversion_" + std::to_string(getpid()) + ".png";
+    const TestFolder folder("nerin-image-conversion");
+    const std::string path = folder.Path("image.png");
     ASSERT_TRUE(ConvertImageToPNGFile(image, path.c_str()));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(nullptr, f);
     std::vector<uint8_t> bytes(expected.size() + 16);
     const size_t read = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    std::remove(path.c_str());
     ASSERT_EQ(expected.size(), read);
     EXPECT_EQ(0, std::memcmp(expected.data(), bytes.data(), read));
     EXPECT_FALSE(ConvertImageToPNGFile(image, "/nonexistent-folder/x.png"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Tests/Runtime/Mesh/MeshTestSupport.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -216,14 +218,14 @@ protected:
     {
         MeshDeviceBufferTest::SetUp();
         InitPathNamePersistentManager();
-        folder = std::filesystem::temp_directory_path() / ("nerin_stored_meshes_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
+        m_Folder = std::make_unique<TestFolder>("nerin-stored-meshes");
+        folder = m_Folder->Folder();
     }
     void TearDown() override
     {
         scope.reset();
         CleanupPersistentManager();
-        std::filesystem::remove_all(folder);
+        m_Folder.reset();
         MeshDeviceBufferTest::TearDown();
     }
 
@@ -255,6 +257,7 @@ protected:
         return mesh;
     }
 
+    std::unique_ptr<TestFolder> m_Folder;
     std::filesystem::path folder;
     int files = 0;
 };

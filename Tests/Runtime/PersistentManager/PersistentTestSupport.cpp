@@ -41,18 +41,10 @@ namespace PersistentTest
         StopObjectModel();
     }
 
-    TempFolder::TempFolder()
+    TempFolder::TempFolder() : m_Folder("nerin-persist")
     {
-        static std::atomic<int> s_Counter{ 0 };
-        m_Path = (std::filesystem::temp_directory_path() / ("nerin-persist-" + std::to_string(getpid()) + "-" + std::to_string(s_Counter++))).string();
-        std::filesystem::remove_all(m_Path);
-        std::filesystem::create_directories(m_Path);
     }
-    TempFolder::~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_Path, error);
-    }
+    TempFolder::~TempFolder() = default;
     void TempFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
         std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);

@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace PersistentTest
 {
@@ -104,12 +105,12 @@ namespace PersistentTest
     public:
         TempFolder();
         ~TempFolder();
-        std::string Path(const std::string& name) const { return m_Path + "/" + name; }
-        const std::string& Root() const { return m_Path; }
+        std::string Path(const std::string& name) const { return m_Folder.Path(name); }
+        const std::string& Root() const { return m_Folder.Folder(); }
         void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
     private:
-        std::string m_Path;
+        TestFolder m_Folder;
     };
 
     // Destroys the objects whose IDs it collected.

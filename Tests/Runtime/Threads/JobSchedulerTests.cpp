@@ -15,6 +15,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
@@ -203,7 +204,8 @@ TEST(JobScheduler, DestroyingTheGlobalSchedulerUnpinsTheMainThread)
 TEST(PhysicalCores, HyperThreadsOfOneCoreCountOnce)
 {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("nerin_cpu_" + std::to_string(getpid()));
+    const TestFolder folder("nerin-cpu");
+    const fs::path root = folder.Folder();
     struct Cpu
     {
         const char* name;
@@ -220,6 +222,5 @@ TEST(PhysicalCores, HyperThreadsOfOneCoreCountOnce)
     }
     EXPECT_EQ(CountPhysicalCores(root.c_str()), 3);
     EXPECT_EQ(CountPhysicalCores((root / "missing").c_str()), 0);
-    fs::remove_all(root);
     EXPECT_GE(GetNumberOfPhysicalCores(), 1);
 }

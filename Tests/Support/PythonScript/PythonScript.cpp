@@ -32,26 +32,37 @@ std::string ShellQuote(const std::string& text)
     return quoted + "'";
 }
 
-PythonScriptRun::PythonScriptRun()
+TestFolder::TestFolder(const std::string& prefix)
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nerin-python-XXXXXX";
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr)
         m_Folder = pattern;
     else
-        ADD_FAILURE() << "could not make a folder for a Python script from " << pattern;
+        ADD_FAILURE() << "could not make a folder of the test's own from " << pattern;
 }
 
-PythonScriptRun::~PythonScriptRun()
+TestFolder::~TestFolder()
 {
     std::error_code error;
     if (!m_Folder.empty())
         std::filesystem::remove_all(m_Folder, error);
 }
 
-std::string PythonScriptRun::Path(const std::string& name) const
+std::string TestFolder::Path(const std::string& name) const
 {
     return m_Folder + "/" + name;
+}
+
+PythonScriptRun::PythonScriptRun() : m_Folder("nerin-python")
+{
+}
+
+PythonScriptRun::~PythonScriptRun() = default;
+
+std::string PythonScriptRun::Path(const std::string& name) const
+{
+    return m_Folder.Path(name);
 }
 
 std::string PythonScriptRun::Argument(const std::string& name) const
@@ -88,7 +99,7 @@ std::vector<std::string> PythonScriptRun::ReadLines(const std::string& name) con
     m_Output.clear();
     m_Errors.clear();
     const std::string command = std::string(kPython) + " " + ShellQuote(script) + (arguments.empty() ? "" : " " + arguments);
-    if (m_Folder.empty())
+    if (m_Folder.Folder().empty())
         return ::testing::AssertionFailure() << command << ": no folder to run in";
     Write(".stdin", std::string(input.begin(), input.end()));
     const std::string line = "exec " + command + " < " + Argument(".stdin") + " > " + Argument(".stdout") + " 2> " + Argument(".stderr");

@@ -1,15 +1,34 @@
 #pragma once
 // Runs a Python reference script of the tests with Debian's interpreter (/usr/bin/python3, which has
-// numpy). Each PythonScriptRun has a folder of its own, made with mkdtemp under $TMPDIR (else /tmp) and
-// removed with everything in it by the destructor, so that tests run in parallel never share a file.
-// The script's standard input comes from a file of that folder, its standard output and error go to
-// files of it; input and output files the script takes by name are placed there too. One thread.
+// numpy). Each PythonScriptRun has a folder of its own (a TestFolder), so that tests run in parallel
+// never share a file. The script's standard input comes from a file of that folder, its standard output
+// and error go to files of it; input and output files the script takes by name are placed there too.
+// One thread.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// A folder of the test's own: made with mkdtemp under $TMPDIR (else /tmp) from a name that says whose it
+// is, and removed with everything in it by the destructor. A folder that cannot be made fails the test
+// (non-fatally) and leaves Folder() empty.
+class TestFolder
+{
+public:
+    explicit TestFolder(const std::string& prefix = "nerin-test");
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::string& Folder() const { return m_Folder; }
+    // The path of `name` in the folder.
+    std::string Path(const std::string& name) const;
+
+private:
+    std::string m_Folder;
+};
 
 class PythonScriptRun
 {
@@ -20,7 +39,7 @@ public:
     PythonScriptRun& operator=(const PythonScriptRun&) = delete;
 
     // The run's folder; empty when it could not be made (the test has failed then).
-    const std::string& Folder() const { return m_Folder; }
+    const std::string& Folder() const { return m_Folder.Folder(); }
     // The path of `name` in the run's folder, and the same as one shell word for Run's arguments.
     std::string Path(const std::string& name) const;
     std::string Argument(const std::string& name) const;
@@ -42,7 +61,7 @@ public:
     const std::string& Errors() const { return m_Errors; }
 
 private:
-    std::string m_Folder;
+    TestFolder m_Folder;
     std::vector<uint8_t> m_Output;
     std::string m_Errors;
 };

@@ -75,3 +75,18 @@ TEST(PythonScriptRun, TheOneRunHelperGivesTheOutput)
     const std::vector<uint8_t> output = RunPythonScript(scripts.Path("upper.py"), "", {'a', 'b'});
     EXPECT_EQ((std::vector<uint8_t>{'A', 'B'}), output);
 }
+
+TEST(TestFolder, EachFolderIsNewAndGoesWithEverythingInIt)
+{
+    std::string kept;
+    {
+        const TestFolder first("nerin-folder-test"), second("nerin-folder-test");
+        ASSERT_FALSE(first.Folder().empty());
+        EXPECT_NE(first.Folder(), second.Folder());
+        EXPECT_TRUE(std::filesystem::is_directory(first.Folder()));
+        EXPECT_TRUE(std::filesystem::is_empty(first.Folder()));
+        std::filesystem::create_directories(first.Path("inner/deeper"));
+        kept = first.Folder();
+    }
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}

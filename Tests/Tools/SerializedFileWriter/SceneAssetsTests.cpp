@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -48,15 +49,9 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 
 struct Folder
 {
-    Folder()
-    {
-        path = std::filesystem::temp_directory_path() / ("scene-assets-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(path / name, std::ios::binary) << text; }
-    std::filesystem::path path;
+    TestFolder own{"nerin-scene-assets"};
+    std::filesystem::path path{own.Folder()};
 };
 
 const char* const kDescription = "texture Checker\n"

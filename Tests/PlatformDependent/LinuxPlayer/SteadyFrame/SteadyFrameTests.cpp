@@ -14,6 +14,7 @@
 // that needs no heap; they are counted apart and not held against the frame.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <pthread.h>
 
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -104,12 +106,32 @@ void CountManagerAllocation(MemLabelId label)
     Record("memory manager");
 }
 
+// Whether the calling stack runs in the software GL driver: its rasterizer threads name themselves when they
+// first run, which on a loaded machine can be well after the context was made, inside the counted frames.
+// That is the driver's memory, not the player's.
+bool InGLDriver()
+{
+    void* frames[kStackDepth];
+    t_Recording = true;
+    const int depth = backtrace(frames, kStackDepth);
+    t_Recording = false;
+    for (int i = 0; i < depth; ++i)
+    {
+        Dl_info info;
+        if (dladdr(frames[i], &info) != 0 && info.dli_fname != nullptr && std::strstr(info.dli_fname, "_dri.so") != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void CountSystemMalloc(const volatile void*, size_t)
 {
     if (!s_Counting.load(std::memory_order_relaxed) || t_Recording)
         return;
     if (pthread_equal(pthread_self(), s_MainThread))
         s_MainThreadMallocs.fetch_add(1, std::memory_order_relaxed);
+    else if (InGLDriver())
+        return;
     else
         s_OtherThreadMallocs.fetch_add(1, std::memory_order_relaxed);
     if (s_RecordSystemMallocs)

@@ -158,7 +158,10 @@ TEST_F(AudioClockRecordingTest, AStartScheduledTwoSecondsAheadWithAOneSecondPaus
     EXPECT_GE(offset, 0);
     const long long heardAt = scheduledFrame - offset;
     EXPECT_EQ(heardAt, (long long)start) << m_Run.OutputText();
-    // On the audio time (the clock less the pause) the start is 2 s after scheduling, to the sample.
+    // On the audio time (the clock less the pause) the start is 2 s after scheduling, to the sample: the
+    // time's clock is truncated to a whole frame, so the start is up to one frame early, never late.
     EXPECT_EQ(uint64_t(heardAt) - pause, uint64_t((scheduledAt + 2.0) * kRate));
-    EXPECT_NEAR(double(uint64_t(heardAt) - pause) / kRate - scheduledAt, 2.0, 1.0 / kRate);
+    const double after = double(uint64_t(heardAt) - pause) / kRate - scheduledAt;
+    EXPECT_LE(after, 2.0 + 1e-9);
+    EXPECT_GT(after, 2.0 - 1.0 / kRate - 1e-9);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
 
 TEST(GLBackgroundStart, DeviceOnTheBackgroundMasterDrawsAndReleasesItsContext)
 {
@@ -62,9 +63,8 @@ TEST(GLBackgroundStart, DeviceOnTheBackgroundMasterDrawsAndReleasesItsContext)
 TEST(GLBackgroundStart, FailedStartIsReportedAsTheMainThreadsOwnAttempt)
 {
     // Mesa's software rasteriser looked for in an empty driver folder: the display does not start.
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("nerin-no-drivers-" + std::to_string(getpid()));
-    std::filesystem::create_directories(empty);
-    setenv("LIBGL_DRIVERS_PATH", empty.c_str(), 1);
+    const TestFolder empty("nerin-no-drivers");
+    setenv("LIBGL_DRIVERS_PATH", empty.Folder().c_str(), 1);
     g_ForceGLRefDevice = true;
     SetGraphicsBatchMode(true);
 
@@ -94,5 +94,4 @@ TEST(GLBackgroundStart, FailedStartIsReportedAsTheMainThreadsOwnAttempt)
         EXPECT_EQ(attempt.error, attempts[0].error) << "in background: " << attempt.inBackground;
     }
     unsetenv("LIBGL_DRIVERS_PATH");
-    std::filesystem::remove_all(empty);
 }
