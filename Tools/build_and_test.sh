@@ -30,11 +30,13 @@ tested=$SECONDS
 # cache index readers), the core tests (threads, job scheduler, the memory manager and its
 # per-thread caches) and the audio tests (the mixer, stream and output threads of the audio kit, and the
 # rolloff the mixer reads while the main thread changes it), the Game Center tests (the achievement cache
-# driven from two threads) and the threaded device's client and worker tests once more under ThreadSanitizer, in a build of their own that
-# holds only their programs. Every report fails the run: these programs load neither the script runtime
-# nor the GL driver, so nothing outside our code needs suppressing.
+# driven from two threads), the threaded device's client and worker tests, the procedural kit and its substance thread, and the particle system tests
+# (frames simulated by job workers, the collision module's ray jobs on 1 and 4 workers) once more under
+# ThreadSanitizer, in a build of their own that holds only their programs. Every report fails the run:
+# these programs load neither the script runtime nor the GL driver, so nothing outside our code needs
+# suppressing.
 TSAN_DIR=${NERIN_TSAN_BUILD_DIR:-build/tsan}
-TSAN_PROGRAMS=(PersistentStorageTests PreloadTests WebStreamTests CoreTests AllocatorTearDownTests AudioKitTests AudioTests GameCenterTests GfxDeviceThreadedTests AudioEffectsRecordingTests AudioMicrophoneDiskTests SubstanceSystemTests)
+TSAN_PROGRAMS=(PersistentStorageTests PreloadTests WebStreamTests CoreTests AllocatorTearDownTests AudioKitTests AudioTests GameCenterTests GfxDeviceThreadedTests AudioEffectsRecordingTests AudioMicrophoneDiskTests SubstanceSystemTests ProceduralKitTests ParticleSystemTests ParticleCollisionTests)
 cmake -S . -B "$TSAN_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DNERIN_SANITIZE=thread

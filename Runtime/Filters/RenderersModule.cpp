@@ -10,17 +10,23 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Filters/DrawUtil.h"
 #include "Runtime/Interfaces/IMeshRendering.h"
+#include "Runtime/Interfaces/IParticleSystemRendering.h"
 #include "Runtime/Modules/EngineModule.h"
 
 namespace
 {
     // How the batch renderer reaches the renderers: single draws through the renderer's Render, runs of
-    // mesh renderers through MeshRenderer::RenderMultiple. This build has no particle-system renderers.
+    // mesh renderers through MeshRenderer::RenderMultiple, runs of particle-system renderers through the
+    // particle systems' rendering service (without it they count as mesh particles and draw alone).
     class RendererBatchDraws : public IBatchRendererDraws
     {
     public:
         int GetRendererType(const BaseRenderer& renderer) override { return int(renderer.GetRendererType()); }
-        int GetParticleRenderMode(const BaseRenderer&) override { return kParticleRenderModeMesh; }
+        int GetParticleRenderMode(const BaseRenderer& renderer) override
+        {
+            IParticleSystemRendering* particles = GetIParticleSystemRendering();
+            return particles != nullptr ? particles->GetRenderMode(renderer) : kParticleRenderModeMesh;
+        }
         void RenderSingle(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels, const Matrix4x4f& xform,
                           int transformType) override
         {
@@ -31,6 +37,9 @@ namespace
         {
             if (rendererType == kBatchRendererTypeMesh)
                 MeshRenderer::RenderMultiple(instances, count, channels);
+            else if (rendererType == kBatchRendererTypeParticleSystem)
+                if (IParticleSystemRendering* particles = GetIParticleSystemRendering())
+                    particles->RenderMultiple(instances, count, channels);
         }
     };
     RendererBatchDraws s_BatchDraws;

@@ -1,6 +1,7 @@
 #include "Runtime/Player/PreloadLevelOperation.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Interfaces/IProceduralLevelLoading.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Player/PreloadData.h"
@@ -62,6 +63,9 @@ void PreloadLevelOperation::Perform()
         return;
     }
     PersistentManager& pm = *persistentManager;
+    IProceduralLevelLoading* procedural = GetIProceduralLevelLoading();
+    if (procedural != nullptr)
+        procedural->IncrementLevelLoadCount();
 
     if (!m_SharedAssetsPath.empty())
     {
@@ -120,6 +124,10 @@ void PreloadLevelOperation::Perform()
     }
     pm.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
     pm.Unlock();
+
+    // The level's procedural materials are linked, generated and uploaded before it shows.
+    if (procedural != nullptr)
+        procedural->WaitFinished(&progress);
 
     SetProgress(kMaxReadProgress);
 }

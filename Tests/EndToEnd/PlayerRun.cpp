@@ -81,32 +81,61 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         cargv.push_back(arg.data());
     cargv.push_back(nullptr);
 
+    // The environment is built before the fork: the caller may have other threads (a game server, a
+    // second player), and a child of a threaded process may only make async-signal-safe calls until it
+    // execs, so no allocation, setenv or getenv happens on the child's side.
+    std::vector<std::string> env;
+    auto setEntry = [&env](const std::string& name, const std::string& value) {
+        for (std::string& entry : env)
+        {
+            if (entry.compare(0, name.size() + 1, name + "=") == 0)
+            {
+                entry = name + "=" + value;
+                return;
+            }
+        }
+        env.push_back(name + "=" + value);
+    };
+    for (char** entry = environ; *entry; ++entry)
+    {
+        const std::string text = *entry;
+        bool skip = false;
+        for (const char* name : { "XDG_STATE_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME=" })
+            skip = skip || text.rfind(name, 0) == 0;
+        if (!skip)
+            env.push_back(text);
+    }
+    setEntry("HOME", home);
+    // Leaks of the script runtime at exit are not what these tests look at; the status must stay the
+    // program's own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setEntry("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
+    for (const std::string& entry : environment)
+    {
+        const size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            setEntry(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    std::vector<char*> cenv;
+    for (std::string& entry : env)
+        cenv.push_back(entry.data());
+    cenv.push_back(nullptr);
+    const char* outputFile = outputPath.c_str();
+    const char* chdirTo = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+    const char* programFile = program.c_str();
+
     pid_t child = fork();
     if (child == 0)
     {
-        int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0)
             _exit(126);
         dup2(out, 1);
         dup2(out, 2);
         close(out);
-        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+        if (chdirTo && chdir(chdirTo) != 0)
             _exit(125);
-        setenv("HOME", home.c_str(), 1);
-        for (const char* name : { "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" })
-            unsetenv(name);
-        // Leaks of the script runtime at exit are not what these tests look at; the status must stay the
-        // program's own.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-        setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-        for (const std::string& entry : environment)
-        {
-            const size_t equals = entry.find('=');
-            if (equals != std::string::npos)
-                setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
-        }
-        execv(program.c_str(), cargv.data());
+        execve(programFile, cargv.data(), cenv.data());
         _exit(127);
     }
     if (child < 0)
@@ -190,5 +219,24 @@ ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments
         if (error)
             return ::testing::AssertionFailure() << assembly << ": " << error.message();
     }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WriteSampleGameWith(PlayerSandbox& sandbox, const std::string& besideLevel)
+{
+    const std::string scene = sandbox.Root() + "/beside.scene";
+    WriteTextFile(scene, besideLevel);
+    std::string output;
+    if (!sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
+                                           "--scene", "mainData=" + scene, "sharedassets0.assets=" },
+                                 &output))
+        return ::testing::AssertionFailure() << output;
+    if (::testing::AssertionResult added = AddAssemblies(sandbox); !added)
+        return added;
+    std::error_code error;
+    fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
+                  error);
+    if (error)
+        return ::testing::AssertionFailure() << "SampleGame.dll: " << error.message();
     return ::testing::AssertionSuccess();
 }

@@ -51,6 +51,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::function<void(pid_t)>& whileRunning = {});
 // Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.
 ::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
+// Writes the data folder "Data" of the sample game's managers and first level with the scene description
+// `besideLevel` (the test's own game objects, in the same "mainData"), and puts the engine's, the test
+// scripts' and the sample game's assemblies in its "Managed" folder.
+::testing::AssertionResult WriteSampleGameWith(PlayerSandbox& sandbox, const std::string& besideLevel);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
 // Polls the file until it holds `text`; false after the timeout.

@@ -96,17 +96,8 @@ TEST(RenderLoopScreenshot, OverlappingCamerasDrawInDepthThenAddedOrder)
 TEST(RenderLoopScreenshot, SampleGameCrateFallsAndRestsOnTheLitGround)
 {
     PlayerSandbox sandbox;
-    WriteTextFile(sandbox.Root() + "/capture.scene", "gameobject Shooter\n  script EndToEndScripts.dll CaptureAtRest\n");
-    std::string output;
-    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
-                                                 "--scene", "mainData=" + sandbox.Root() + "/capture.scene", "sharedassets0.assets="},
-                                        &output))
-        << output;
-    ASSERT_TRUE(AddAssemblies(sandbox));
+    ASSERT_TRUE(WriteSampleGameWith(sandbox, "gameobject Shooter\n  script EndToEndScripts.dll CaptureAtRest\n"));
     std::error_code copyError;
-    fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
-                  copyError);
-    ASSERT_FALSE(copyError) << copyError.message();
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,7 +13,6 @@
 
 #include "Tests/EndToEnd/PlayerRun.h"
 
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -81,17 +79,7 @@ TEST(SampleGameLid, TheLoggedRotationsFollowTheLevelsKeysAtTheFrameTimes)
         ASSERT_TRUE(key.y == 0 && key.z == 0) << "the check expects turns about x only";
 
     PlayerSandbox sandbox;
-    WriteTextFile(sandbox.Root() + "/clock.scene", "gameobject Lid Clock\n  script EndToEndScripts.dll LidTimes\n");
-    std::string output;
-    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" NERIN_SAMPLE_LEVEL,
-                                                  "--scene", "mainData=" + sandbox.Root() + "/clock.scene", "sharedassets0.assets=" },
-                                        &output))
-        << output;
-    ASSERT_TRUE(AddAssemblies(sandbox));
-    std::error_code copyError;
-    fs::copy_file(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/Managed/SampleGame.dll", sandbox.AppFolder() + "/Data/Managed/SampleGame.dll",
-                  copyError);
-    ASSERT_FALSE(copyError) << copyError.message();
+    ASSERT_TRUE(WriteSampleGameWith(sandbox, "gameobject Lid Clock\n  script EndToEndScripts.dll LidTimes\n"));
 
     const std::string logFile = sandbox.Root() + "/run.log";
     ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });

@@ -34,6 +34,7 @@ camera, away from the edges.
 """
 
 import math
+import os
 import struct
 import sys
 import zlib
@@ -185,9 +186,21 @@ SAMPLE_CAMERA = (np.array([0.0, 3.0, -10.0]), 10.0, 60.0)
 SAMPLE_LIGHT = ((1.0, 0.95, 0.85), 0.5, 50.0)
 SAMPLE_AMBIENT = (0.2, 0.2, 0.2)
 SAMPLE_CLEAR = (49 / 255, 77 / 255, 121 / 255)
-SAMPLE_GRASS = (60, 140, 60)
 SAMPLE_CRATE = ((150, 100, 50), (90, 60, 30))
 SAMPLE_CRATE_CENTER = np.array([3.0, 0.5, 2.0])
+
+
+def sample_ground_range():
+    """The darkest and the brightest texel of the ground's texture, the output "ground" of its procedural
+    package (SampleGame/Ground.procedural) as the kit's python reference renders it."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, os.path.join(here, "..", "External", "ProceduralKit"))
+    import proc_reference
+    with open(os.path.join(here, "..", "..", "SampleGame", "Ground.procedural")) as f:
+        case = proc_reference.read_description(f.read())
+    names = [output[4] for output in case["outputs"]]
+    texels = proc_reference.render(case)[names.index("ground")].reshape(-1, 4)[:, :3].astype(float)
+    return texels.min(axis=0), texels.max(axis=0)
 
 
 def sample_lit(texel, albedo, normal):
@@ -222,12 +235,19 @@ def check_sample(path):
 
     sky = image[2:5, width // 2 - 1:width // 2 + 2]
     failures += report("sky", (width // 2, 3), SAMPLE_CLEAR, sky, close(sky, SAMPLE_CLEAR))
-    ground = sample_lit(SAMPLE_GRASS, (0.8, 0.9, 0.8), (0.0, 1.0, 0.0))
+    # The ground's texture is generated as the level loads; seen through its mip maps, the lit ground lies
+    # between its darkest and its brightest texel lit.
+    darkest, brightest = (np.array(sample_lit(t, (0.8, 0.9, 0.8), (0.0, 1.0, 0.0))) for t in sample_ground_range())
+
+    def lit_ground(patch):
+        return bool(np.all(patch >= darkest - TOLERANCE) and np.all(patch <= brightest + TOLERANCE))
+
+    name = "ground (between %s and %s)" % (tuple(round(v * 255) for v in darkest), tuple(round(v * 255) for v in brightest))
     where, patch = found_at((0.0, 0.0, -5.0))
-    failures += report("ground", where, ground, patch, close(patch, ground))
+    failures += report(name, where, brightest, patch, lit_ground(patch))
     # The ground is the 10 x 10 plane scaled 2 x 1 x 2: x = 6 lies on it only with its scale.
     where, patch = found_at((6.0, 0.0, 2.0))
-    failures += report("ground beyond the unscaled plane", where, ground, patch, close(patch, ground))
+    failures += report(name + " beyond the unscaled plane", where, brightest, patch, lit_ground(patch))
 
     # The front face (normal -z): one brown at the lower-left and upper-right quarters, the other at the
     # lower-right and upper-left ones.

@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -73,6 +74,12 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
                 if (!ReadParticleInt(words, 0, 2147483647.0, out.seed))
                     return reason = "seed is a whole number from 0 to 2147483647", true;
             }
+            else if (setting == "startcolor")
+            {
+                for (float& channel : out.startColor)
+                    if (!ReadDescriptionNumber(words, channel) || channel < 0.0F || channel > 1.0F)
+                        return reason = "startcolor needs four numbers from 0 to 1", true;
+            }
             else if (setting == "shape")
             {
                 std::string text;
@@ -122,11 +129,41 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
         out.subEmitters.emplace_back(k, name);
         return true;
     }
+    if (keyword == "particlerenderer")
+    {
+        if (!out.hasParticleSystem)
+            return reason = "particlerenderer needs a particlesystem first", true;
+        std::string setting;
+        while (words >> setting)
+        {
+            float* value = setting == "lengthscale" ? &out.lengthScale : setting == "velocityscale" ? &out.velocityScale :
+                           setting == "maxparticlesize" ? &out.maxParticleSize : nullptr;
+            if (value != nullptr)
+            {
+                if (!ReadDescriptionNumber(words, *value))
+                    return reason = "the particle renderer setting " + setting + " needs one finite number", true;
+            }
+            else if (setting == "mode")
+            {
+                if (!ReadParticleInt(words, 0, 5, out.renderMode))
+                    return reason = "the particle renderer's mode is a render mode from 0 to 5", true;
+            }
+            else if (setting == "material")
+            {
+                if (!(words >> out.material))
+                    return reason = "the particle renderer's material needs a name", true;
+            }
+            else
+                return reason = "unknown particle renderer setting \"" + setting + "\"", true;
+        }
+        return true;
+    }
     return false;
 }
 
 bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectName, const SceneParticleSystemDescription& description,
-                             SerializedFileBuilder& file, std::map<std::string, ParticleSystem*>& systems, std::string& error)
+                             SerializedFileBuilder& file, std::map<std::string, ParticleSystem*>& systems,
+                             const std::map<std::string, int>& materials, std::string& error)
 {
     if (!description.hasParticleSystem)
         return true;
@@ -152,6 +189,7 @@ bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectNam
     SetScalar(initial.GetSizeCurve(), description.startSize);
     initial.SetGravityModifier(description.gravity);
     initial.SetMaxNumParticles(description.maxParticles);
+    system->SetStartColor(ColorRGBAf(description.startColor[0], description.startColor[1], description.startColor[2], description.startColor[3]));
     ShapeModule& shape = system->GetShapeModule();
     shape.SetEnabled(description.shape >= 0);
     if (description.shape >= 0)
@@ -191,6 +229,22 @@ bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectNam
     {
         error = "could not give \"" + objectName + "\" a ParticleSystemRenderer: " + reason;
         return false;
+    }
+    ParticleSystemRendererData& drawing = renderer->GetData();
+    drawing.renderMode = description.renderMode;
+    drawing.lengthScale = description.lengthScale;
+    drawing.velocityScale = description.velocityScale;
+    drawing.maxParticleSize = description.maxParticleSize;
+    if (!description.material.empty())
+    {
+        const std::map<std::string, int>::const_iterator found = materials.find(description.material);
+        if (found == materials.end())
+        {
+            error = "the material \"" + description.material + "\" of \"" + objectName + "\" has not been made";
+            return false;
+        }
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Nerin::Material>(found->second), 0);
     }
     if (file.AddObject(*system) == 0 || file.AddObject(*renderer) == 0)
     {

@@ -5,13 +5,16 @@
 //                        given: duration, delay, speed, lifetime (start lifetime), startspeed, startsize,
 //                        gravity (the gravity modifier), rate (particles per second), maxparticles, seed,
 //                        loop, prewarm, playonawake and world (0 or 1), shape (the shape type 0 to 9, or
-//                        off), radius, angle (the shape's)
+//                        off), radius, angle (the shape's), startcolor <r> <g> <b> <a> (0 to 1 each)
 //   particleburst <time> <count>
 //                        a burst of the emission, after those before it (at most 4); with one or more the
 //                        system has exactly those
 //   subemitter birth|collision|death <game object>
 //                        a sub-emitter slot (two of each kind, filled in order) naming the particle system
 //                        of an earlier game object of the description
+//   particlerenderer [<setting> <value>]...
+//                        the renderer's settings: mode (the render mode 0 to 5), material (a material of
+//                        the description), lengthscale, velocityscale, maxparticlesize
 
 #include <map>
 #include <sstream>
@@ -44,17 +47,26 @@ struct SceneParticleSystemDescription
     int shape = 4;
     float radius = 1.0F;
     float angle = 25.0F;
+    float startColor[4] = {1.0F, 1.0F, 1.0F, 1.0F};
     std::vector<std::pair<float, int>> bursts;
     // Kind (0 birth, 1 collision, 2 death) and game object, in the order given.
     std::vector<std::pair<int, std::string>> subEmitters;
+    // The renderer's.
+    int renderMode = 0;
+    std::string material;
+    float lengthScale = 2.0F;
+    float velocityScale = 0.0F;
+    float maxParticleSize = 0.5F;
 };
 
-// A game-object property line: false when `keyword` is none of the three; `reason` is set when it is one
+// A game-object property line: false when `keyword` is none of the four; `reason` is set when it is one
 // but malformed.
 bool ParseParticleProperty(const std::string& keyword, std::istringstream& words, SceneParticleSystemDescription& out,
                            std::string& reason);
 
 // Gives the game object its particle system and renderer, adds them to `file` and records the system in
-// `systems` under the object's name; a sub-emitter must name a system recorded before.
+// `systems` under the object's name; a sub-emitter must name a system recorded before, the renderer's
+// material one of `materials` (name to instance ID).
 bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectName, const SceneParticleSystemDescription& description,
-                             SerializedFileBuilder& file, std::map<std::string, ParticleSystem*>& systems, std::string& error);
+                             SerializedFileBuilder& file, std::map<std::string, ParticleSystem*>& systems,
+                             const std::map<std::string, int>& materials, std::string& error);

@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include "External/ProceduralKit/ProceduralKit.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralLinker.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/ProceduralDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -32,12 +35,102 @@ bool ReadText(const std::string& path, std::string& out)
     out = text.str();
     return !input.bad();
 }
-// The package (bytes in a format no kit here reads) and one output per texture property, baked from
-// that texture's pixels as raw, readable RGBA32, owned by the material.
-bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescription& description,
+// The inputs, size and outputs of a package of the player's kit, mirrored into the material: one
+// output texture per package output, raw or compressed as the output is, without baked pixels.
+bool AddPackageOutputs(ProceduralMaterial& material, const ProceduralPackageDescription& parsed, const std::string& packagePath,
+                       const SceneMaterialDescription& description, SerializedFileBuilder& file, std::vector<Object*>& made,
+                       std::map<std::string, Texture*>& outputs, std::string& error)
+{
+    const pkit::Package& package = parsed.package;
+    for (uint16_t i = 0; i < package.inputs.size(); ++i)
+    {
+        SubstanceInput input = MakeSubstanceInputOfPackage(package.inputs[i], i);
+        input.minimum = parsed.ranges[i].minimum;
+        input.maximum = parsed.ranges[i].maximum;
+        input.EnableFlag(SubstanceInput::InputFlag_Clamp, parsed.ranges[i].clamp);
+        input.alteredTexturesUID = GetOutputsAlteredByInput(package, i);
+        material.GetSubstanceInputs().push_back(input);
+    }
+    const pkit::Graph& graph = package.graph;
+    if (graph.width.input == kPackageConstant)
+        material.SetSize(int(graph.width.value), int(graph.height.value));
+    else
+        material.SetSize(int(int32_t(package.inputs[graph.width.input].value[graph.width.component])),
+                         int(int32_t(package.inputs[graph.height.input].value[graph.height.component])));
+    bool readable = false;
+    std::map<std::string, ProceduralTexture*> byName;
+    for (const pkit::OutputDef& source : package.outputs)
+    {
+        ProceduralTexture* output = Produce<ProceduralTexture>();
+        if (output == nullptr)
+        {
+            error = "procedural textures cannot be produced in this build";
+            return false;
+        }
+        made.push_back(output);
+        output->Reset();
+        output->SetName(source.identifier.c_str());
+        const bool raw = source.pixelFormat == kPkitFormatRGBA8;
+        readable = readable || raw;
+        output->SetFormat(raw ? 1 : 0);
+        output->SetType(int(source.usage));
+        output->SetSubstanceTextureUID64((uint64_t(source.uid) << 32) | source.uid);
+        output->SetSubstanceMaterialPPtr(PPtr<ProceduralMaterial>(material.GetInstanceID()));
+        if (file.AddObject(*output) == 0)
+        {
+            error = "could not add an output of \"" + description.name + "\" to " + file.GetPathName();
+            return false;
+        }
+        material.GetTexturePPtrs().push_back(PPtr<ProceduralTexture>(output->GetInstanceID()));
+        byName[source.identifier] = output;
+    }
+    material.EnableFlag(ProceduralMaterial::Flag_Readable, readable);
+    for (const SceneMaterialTexture& value : description.outputs)
+    {
+        auto found = byName.find(value.texture);
+        if (found == byName.end())
+        {
+            error = "the package " + packagePath + " of the material \"" + description.name + "\" has no output \"" + value.texture + "\"";
+            return false;
+        }
+        outputs[value.property] = found->second;
+    }
+    return true;
+}
+
+// A procedural material's package and outputs. With a package description the package is compiled
+// from it (AddPackageOutputs); without one it holds bytes in a format no kit here reads, and there is
+// one output per texture property, baked from that texture's pixels as raw, readable RGBA32.
+bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescription& description, const std::string& descriptionFolder,
                         std::map<std::string, Texture2D*>& textures, SerializedFileBuilder& file, std::vector<Object*>& made,
                         std::map<std::string, Texture*>& outputs, std::string& error)
 {
+    ProceduralPackageDescription parsed;
+    std::vector<uint8_t> bytes;
+    const std::string packagePath = descriptionFolder.empty() || description.proceduralPackage.empty()
+                                        ? description.proceduralPackage
+                                        : descriptionFolder + "/" + description.proceduralPackage;
+    if (!description.proceduralPackage.empty())
+    {
+        std::string text, reason;
+        if (!ReadText(packagePath, text))
+        {
+            error = "the procedural package " + packagePath + " of the material \"" + description.name + "\" cannot be read";
+            return false;
+        }
+        if (!ParseProceduralPackage(text, parsed, reason))
+        {
+            error = packagePath + ": " + reason;
+            return false;
+        }
+        bytes = pkit::WritePackage(parsed.package);
+    }
+    else
+    {
+        static const char kForeignBytes[] = "procedural package of another kit";
+        bytes.assign(kForeignBytes, kForeignBytes + sizeof(kForeignBytes) - 1);
+    }
+
     SubstanceArchive* package = Produce<SubstanceArchive>();
     if (package == nullptr)
     {
@@ -47,9 +140,7 @@ bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescrip
     made.push_back(package);
     package->Reset();
     package->SetName((description.name + " package").c_str());
-    static const char kPackageBytes[] = "procedural package of another kit";
-    package->GetPackageData().assign(reinterpret_cast<const uint8_t*>(kPackageBytes),
-                                     reinterpret_cast<const uint8_t*>(kPackageBytes) + sizeof(kPackageBytes) - 1);
+    package->GetPackageData().assign(bytes.data(), bytes.data() + bytes.size());
     if (file.AddObject(*package) == 0)
     {
         error = "could not add the package of \"" + description.name + "\" to " + file.GetPathName();
@@ -60,6 +151,9 @@ bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescrip
     material.EnableFlag(ProceduralMaterial::Flag_Readable);
     material.EnableFlag(ProceduralMaterial::Flag_Broken, false);
     material.SetPrototypeName(description.name);
+    if (!description.proceduralPackage.empty())
+        return AddPackageOutputs(material, parsed, packagePath, description, file, made, outputs, error);
+
     uint32_t uid = 1;
     for (const SceneMaterialTexture& value : description.textures)
     {
@@ -186,16 +280,18 @@ bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::strin
         for (const auto& value : description.colors)
             saved.m_Colors[Tintcraft::FastPropertyName(value.first.c_str())] = value.second;
         std::map<std::string, Texture*> outputs;
-        if (description.procedural && !AddProceduralParts(static_cast<ProceduralMaterial&>(*material), description, textures, file, made, outputs, error))
+        if (description.procedural &&
+            !AddProceduralParts(static_cast<ProceduralMaterial&>(*material), description, descriptionFolder, textures, file, made, outputs, error))
             return false;
-        for (const SceneMaterialTexture& value : description.textures)
-        {
-            NerinPropertySheet::NerinTexEnv entry;
-            entry.m_Texture = description.procedural ? outputs[value.property] : static_cast<Texture*>(textures[value.texture]);
-            entry.m_Scale = value.scale;
-            entry.m_Offset = value.offset;
-            saved.m_TexEnvs[Tintcraft::FastPropertyName(value.property.c_str())] = entry;
-        }
+        for (const std::vector<SceneMaterialTexture>* values : {&description.textures, &description.outputs})
+            for (const SceneMaterialTexture& value : *values)
+            {
+                NerinPropertySheet::NerinTexEnv entry;
+                entry.m_Texture = description.procedural ? outputs[value.property] : static_cast<Texture*>(textures[value.texture]);
+                entry.m_Scale = value.scale;
+                entry.m_Offset = value.offset;
+                saved.m_TexEnvs[Tintcraft::FastPropertyName(value.property.c_str())] = entry;
+            }
         if (file.AddObject(*material) == 0)
         {
             error = "could not add the material \"" + description.name + "\" to " + file.GetPathName();

@@ -393,9 +393,27 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             else if (keyword == "procedural")
             {
-                if (!rest.empty())
-                    return fail("procedural takes no values");
+                if (material.procedural)
+                    return fail("a material has one procedural line");
                 material.procedural = true;
+                material.proceduralPackage = rest;
+            }
+            else if (keyword == "output")
+            {
+                SceneMaterialTexture output;
+                if (material.proceduralPackage.empty())
+                    return fail("output follows a procedural line naming a package description");
+                if (!(words >> output.property >> output.texture))
+                    return fail("output needs a property name and an output of the package");
+                std::string remaining;
+                std::getline(words, remaining);
+                if (!Trim(remaining, " \t\r").empty())
+                {
+                    std::istringstream placement(remaining);
+                    if (!ParseFloats(placement, {&output.scale.x, &output.scale.y, &output.offset.x, &output.offset.y}))
+                        return fail("an output's placement is four finite numbers: scale x, scale y, offset x, offset y");
+                }
+                material.outputs.push_back(output);
             }
             else if (keyword == "float")
             {
@@ -767,7 +785,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("unknown guitexture setting \"" + setting + "\"");
             }
         }
-        else if (keyword == "particlesystem" || keyword == "particleburst" || keyword == "subemitter")
+        else if (keyword == "particlesystem" || keyword == "particleburst" || keyword == "subemitter" || keyword == "particlerenderer")
         {
             std::string reason;
             ParseParticleProperty(keyword, words, object.particleSystem, reason);
@@ -1232,7 +1250,7 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             return false;
         if (!AddWindZoneToFile(*go, description.name, description.windZone, file, error))
             return false;
-        if (!AddParticleSystemToFile(*go, description.name, description.particleSystem, file, particleSystems, error))
+        if (!AddParticleSystemToFile(*go, description.name, description.particleSystem, file, particleSystems, materials, error))
             return false;
         if (description.hasSkinnedMeshRenderer)
             skinned.push_back(&description);

@@ -76,9 +76,13 @@
 //   material: shader <file> (shader text, a path relative to the description's folder; required),
 //            keyword <name>, float <property> <value>, color <property> <r> <g> <b> <a> (gamma space),
 //            texture <property> <texture> [<scale x> <scale y> <offset x> <offset y>], naming a
-//            texture of the description, procedural (a procedural material: its package holds bytes
-//            no procedural kit here can read, and each of its textures becomes an output whose
-//            pixels are baked from that texture, raw and readable)
+//            texture of the description, procedural [<package>] (a procedural material). With a
+//            package description file (ProceduralDescription.h, a path relative to the description's
+//            folder) the material mirrors that package's inputs and outputs, is generated when it
+//            loads, and its lines output <property> <output> [<scale x> <scale y> <offset x>
+//            <offset y>] show outputs of the package; without one its package holds bytes of another
+//            kit, and each of its textures becomes an output whose pixels are baked from that
+//            texture, raw and readable)
 // A material saves exactly the values it lists; the shader supplies the others when it is loaded.
 // A "textasset <name>" line with one indented "file <path>" (relative to the description's folder)
 // makes a text asset holding that file's bytes as they are, zero bytes included.
@@ -263,6 +267,11 @@ struct SceneMaterialDescription
     std::vector<std::pair<std::string, ColorRGBAf>> colors;
     std::vector<SceneMaterialTexture> textures;
     bool procedural = false;
+    // The package description of a procedural material (ProceduralDescription.h), relative to the
+    // scene description's folder; empty for a package of another kit.
+    std::string proceduralPackage;
+    // Properties showing outputs of that package ("texture" naming the output).
+    std::vector<SceneMaterialTexture> outputs;
 };
 
 struct SceneTextAssetDescription

@@ -56,6 +56,7 @@ add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL} ${NERIN_SAMPLE_DATA}/Managed/
   DEPENDS SerializedFileWriter NerinEngineAssembly SampleGameAssembly ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL}
           ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene ${CMAKE_SOURCE_DIR}/SampleGame/Bundle.scene ${NERIN_SAMPLE_GAME_SHADERS}
+          ${CMAKE_SOURCE_DIR}/SampleGame/Ground.procedural
   COMMENT "Building the sample game's data folder"
   VERBATIM)
 add_custom_target(SampleGameData ALL DEPENDS ${NERIN_SAMPLE_DATA}/mainData)

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/PolynomialSinCos.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -305,7 +306,8 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
         {
             const float h = limit(P.z);
             const float offsets[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
-            const float cosine = std::cos(p.rotation), sine = std::sin(p.rotation);
+            float sine, cosine;
+            FastSinCos(p.rotation, sine, cosine);
             for (int k = 0; k < 4; ++k)
             {
                 const Vector2f o = p.rotation != 0.0F ? RotateCorner(offsets[k][0], offsets[k][1], cosine, sine) : Vector2f(offsets[k][0], offsets[k][1]);
@@ -316,7 +318,8 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
         {
             const float h = limit(P.z - s * kHalfSqrt2);
             // A rotation turns the square within its own plane about the particle.
-            const float cosine = std::cos(p.rotation), sine = std::sin(p.rotation);
+            float sine, cosine;
+            FastSinCos(p.rotation, sine, cosine);
             const Vector3f R = right * cosine + up * sine;
             const Vector3f U = up * cosine - right * sine;
             c[0] = view.MultiplyPoint3(p.position - R * h + U * h);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/Math/PolynomialSinCos.h"
 
 namespace
 {
@@ -87,11 +89,153 @@ inline float HalfSize(const ParticleSystemGeomConstInputData& input, float z, fl
     return 0.5F * std::min(z * input.maxPlaneScale + input.maxOrthoSize, size);
 }
 
+// The rotated modes work a block of particles at a time: the first pass computes every particle's centre in
+// view space and its two corner offsets and corner normals into arrays (no branches, so it runs four
+// particles at a time); the second writes the vertices.
+const size_t kCornerBlock = 128;
+
+struct CornerBlock
+{
+    float px[kCornerBlock], py[kCornerBlock], pz[kCornerBlock];
+    float a[3][kCornerBlock], b[3][kCornerBlock]; // [axis][particle]
+    float na[3][kCornerBlock], nb[3][kCornerBlock];
+};
+
+// Corner offsets for sine s and cosine c: a and b are the offsets of corners 0 and 1 (2 and 3 mirror them),
+// na and nb their normals, linear in (s, c): n = s * sineAxis + c * cosineAxis.
+struct CornerAxes
+{
+    Vector3f aSine, aCosine, bSine, bCosine;
+    Vector3f sineAxis, cosineAxis;
+};
+
 template<int kMode>
-void GenerateParticleGeometry(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& input,
-                              const ParticleSystemRendererData& settings, const ParticleSystemParticles& ps,
-                              const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& modelView,
-                              const Matrix4x4f& inverseView)
+CornerAxes MakeCornerAxes(const ParticleSystemGeomConstInputData& input, const Matrix4x4f& inverseView)
+{
+    const float factor = input.bentNormalFactor;
+    CornerAxes axes;
+    if constexpr (kMode == kParticleSystemRenderBillboard)
+    {
+        axes.aSine = Vector3f(1.0F, 1.0F, 0.0F);
+        axes.aCosine = Vector3f(-1.0F, 1.0F, 0.0F);
+    }
+    else
+    {
+        axes.aSine = input.ySpan;
+        axes.aCosine = input.xSpan;
+    }
+    axes.bSine = -axes.aCosine;
+    axes.bCosine = axes.aSine;
+    axes.sineAxis = inverseView.MultiplyVector3(axes.aSine) * factor;
+    axes.cosineAxis = inverseView.MultiplyVector3(axes.aCosine) * factor;
+    return axes;
+}
+
+inline void ComputeCorners(CornerBlock& block, const CornerAxes& axes, const ParticleSystemGeomConstInputData& input,
+                    const ParticleSystemParticles& ps, const ParticleSystemParticlesTempData& temp, size_t first, size_t n,
+                    const Matrix4x4f& modelView, float angleOffset)
+{
+    // Everything the loop reads is copied into locals first, so that the compiler sees no store of the
+    // loop reaching them.
+    const float* m = modelView.GetPtr();
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    const float planeScale = input.maxPlaneScale, orthoSize = input.maxOrthoSize;
+    const CornerAxes e = axes;
+    const float* position = &ps.position[first].x;
+    const float* rotation = &ps.rotation[first];
+    const float* size = &temp.size[first];
+    float half[kCornerBlock];
+    // Positions are stored three floats apart, which four-wide registers do not load well: the centres
+    // get a loop of their own.
+    for (size_t k = 0; k < n; ++k)
+    {
+        const float wx = position[3 * k], wy = position[3 * k + 1], wz = position[3 * k + 2];
+        block.px[k] = m0 * wx + m4 * wy + m8 * wz + m12;
+        block.py[k] = m1 * wx + m5 * wy + m9 * wz + m13;
+        block.pz[k] = m2 * wx + m6 * wy + m10 * wz + m14;
+    }
+    for (size_t k = 0; k < n; ++k)
+        half[k] = 0.5F * std::min(block.pz[k] * planeScale + orthoSize, size[k]);
+    uint32_t allInRange = ~0U;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const float h = half[k];
+        float s, c;
+        uint32_t inRange;
+        PolynomialSinCos(rotation[k] + angleOffset, s, c, inRange);
+        allInRange &= inRange;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            block.a[axis][k] = (e.aSine[axis] * s + e.aCosine[axis] * c) * h;
+            block.b[axis][k] = (e.bSine[axis] * s + e.bCosine[axis] * c) * h;
+            block.na[axis][k] = e.sineAxis[axis] * s + e.cosineAxis[axis] * c;
+            block.nb[axis][k] = e.sineAxis[axis] * c - e.cosineAxis[axis] * s;
+        }
+    }
+    if (allInRange != 0U)
+        return;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const float angle = rotation[k] + angleOffset;
+        if (std::fabs(angle) < 8192.0F)
+            continue;
+        const float s = std::sin(angle);
+        const float c = std::cos(angle);
+        const float h = 0.5F * std::min(block.pz[k] * input.maxPlaneScale + input.maxOrthoSize, size[k]);
+        const Vector3f a = (axes.aSine * s + axes.aCosine * c) * h;
+        const Vector3f b = (axes.bSine * s + axes.bCosine * c) * h;
+        const Vector3f na = axes.sineAxis * s + axes.cosineAxis * c;
+        const Vector3f nb = axes.sineAxis * c - axes.cosineAxis * s;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            block.a[axis][k] = a[axis];
+            block.b[axis][k] = b[axis];
+            block.na[axis][k] = na[axis];
+            block.nb[axis][k] = nb[axis];
+        }
+    }
+}
+
+template<int kMode>
+void GenerateRotatedGeometry(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& input,
+                             const ParticleSystemParticles& ps, const ParticleSystemParticlesTempData& temp, size_t first,
+                             size_t end, const Matrix4x4f& modelView, const Matrix4x4f& inverseView)
+{
+    const Vector3f bent = input.bentNormalVector;
+    const CornerAxes axes = MakeCornerAxes<kMode>(input, inverseView);
+    const float angleOffset = kMode == kParticleSystemRenderBillboard ? 0.0F : 0.7853982F;
+    QuadUV uv;
+    if (!input.usesSheetIndex)
+        CalculateUV(input, temp, first, uv);
+    CornerBlock block;
+    for (size_t start = first; start < end; start += kCornerBlock)
+    {
+        const size_t n = std::min(end - start, kCornerBlock);
+        ComputeCorners(block, axes, input, ps, temp, start, n, modelView, angleOffset);
+        for (size_t k = 0; k < n; ++k, out += 4)
+        {
+            const size_t i = start + k;
+            if (input.usesSheetIndex)
+                CalculateUV(input, temp, i, uv);
+            const ColorRGBA32 color = temp.color[i];
+            const Vector3f p(block.px[k], block.py[k], block.pz[k]);
+            const Vector3f a(block.a[0][k], block.a[1][k], block.a[2][k]);
+            const Vector3f b(block.b[0][k], block.b[1][k], block.b[2][k]);
+            const Vector3f na(block.na[0][k], block.na[1][k], block.na[2][k]);
+            const Vector3f nb(block.nb[0][k], block.nb[1][k], block.nb[2][k]);
+            WriteVertex(out[0], p + a, bent + na, color, uv, 0);
+            WriteVertex(out[1], p + b, bent + nb, color, uv, 1);
+            WriteVertex(out[2], p - a, bent - na, color, uv, 2);
+            WriteVertex(out[3], p - b, bent - nb, color, uv, 3);
+        }
+    }
+}
+
+void GenerateStretchedGeometry(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& input,
+                               const ParticleSystemRendererData& settings, const ParticleSystemParticles& ps,
+                               const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& modelView,
+                               const Matrix4x4f& inverseView)
 {
     const Vector3f bent = input.bentNormalVector;
     const float factor = input.bentNormalFactor;
@@ -102,63 +246,31 @@ void GenerateParticleGeometry(ParticleSystemVertex* out, const ParticleSystemGeo
         const float h = HalfSize(input, p.z, temp.size[i]);
         const ColorRGBA32 color = temp.color[i];
         CalculateUV(input, temp, i, uv);
-        if constexpr (kMode == kParticleSystemRenderBillboard)
+        const Vector3f v = modelView.MultiplyVector3(ps.velocity[i] + ps.animatedVelocity[i]) -
+                           input.cameraVelocity * settings.cameraVelocityScale;
+        Vector3f tail = p;
+        float dx = 1.0F, dy = 0.0F;
+        const float sqr = SqrMagnitude(v);
+        if (sqr > 1e-5F)
         {
-            const float c = std::cos(ps.rotation[i]);
-            const float s = std::sin(ps.rotation[i]);
-            const Vector3f da(s - c, s + c, 0.0F);
-            const Vector3f db(s + c, c - s, 0.0F);
-            const Vector3f a = da * h;
-            const Vector3f b = db * h;
-            const Vector3f na = inverseView.MultiplyVector3(da) * factor;
-            const Vector3f nb = inverseView.MultiplyVector3(db) * factor;
-            WriteVertex(out[0], p + a, bent + na, color, uv, 0);
-            WriteVertex(out[1], p + b, bent + nb, color, uv, 1);
-            WriteVertex(out[2], p - a, bent - na, color, uv, 2);
-            WriteVertex(out[3], p - b, bent - nb, color, uv, 3);
-        }
-        else if constexpr (kMode == kParticleSystemRenderStretched)
-        {
-            const Vector3f v = modelView.MultiplyVector3(ps.velocity[i] + ps.animatedVelocity[i]) -
-                               input.cameraVelocity * settings.cameraVelocityScale;
-            Vector3f tail = p;
-            float dx = 1.0F, dy = 0.0F;
-            const float sqr = SqrMagnitude(v);
-            if (sqr > 1e-5F)
+            const float k = temp.size[i] * settings.lengthScale / std::sqrt(sqr) + settings.velocityScale;
+            tail = p - v * k;
+            dx = p.z * tail.y - p.y * tail.z;
+            dy = p.x * tail.z - p.z * tail.x;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            if (length != 0.0F)
             {
-                const float k = temp.size[i] * settings.lengthScale / std::sqrt(sqr) + settings.velocityScale;
-                tail = p - v * k;
-                dx = p.z * tail.y - p.y * tail.z;
-                dy = p.x * tail.z - p.z * tail.x;
-                const float length = std::sqrt(dx * dx + dy * dy);
-                if (length != 0.0F)
-                {
-                    dx /= length;
-                    dy /= length;
-                }
+                dx /= length;
+                dy /= length;
             }
-            const Vector3f d(dx, dy, 0.0F);
-            const Vector3f offset = d * h;
-            const Vector3f n = inverseView.MultiplyVector3(d) * factor;
-            WriteVertex(out[0], p + offset, bent + n, color, uv, 0);
-            WriteVertex(out[1], tail + offset, bent + n, color, uv, 1);
-            WriteVertex(out[2], tail - offset, bent - n, color, uv, 2);
-            WriteVertex(out[3], p - offset, bent - n, color, uv, 3);
         }
-        else
-        {
-            const float theta = ps.rotation[i] + 0.7853982F;
-            const float c = std::cos(theta);
-            const float s = std::sin(theta);
-            const Vector3f a = input.xSpan * c + input.ySpan * s;
-            const Vector3f b = input.ySpan * c - input.xSpan * s;
-            const Vector3f na = inverseView.MultiplyVector3(a) * factor;
-            const Vector3f nb = inverseView.MultiplyVector3(b) * factor;
-            WriteVertex(out[0], p + a * h, bent + na, color, uv, 0);
-            WriteVertex(out[1], p + b * h, bent + nb, color, uv, 1);
-            WriteVertex(out[2], p - a * h, bent - na, color, uv, 2);
-            WriteVertex(out[3], p - b * h, bent - nb, color, uv, 3);
-        }
+        const Vector3f d(dx, dy, 0.0F);
+        const Vector3f offset = d * h;
+        const Vector3f n = inverseView.MultiplyVector3(d) * factor;
+        WriteVertex(out[0], p + offset, bent + n, color, uv, 0);
+        WriteVertex(out[1], tail + offset, bent + n, color, uv, 1);
+        WriteVertex(out[2], tail - offset, bent - n, color, uv, 2);
+        WriteVertex(out[3], p - offset, bent - n, color, uv, 3);
     }
 }
 
@@ -277,18 +389,15 @@ bool DrawParticlesInternal(const ParticleSystemGeomConstInputData& input, const 
     switch (renderMode)
     {
     case kParticleSystemRenderBillboard:
-        GenerateParticleGeometry<kParticleSystemRenderBillboard>(out, input, settings, particles, temp, first, end, modelView, inverseView);
+        GenerateRotatedGeometry<kParticleSystemRenderBillboard>(out, input, particles, temp, first, end, modelView, inverseView);
         return true;
     case kParticleSystemRenderStretched:
-        GenerateParticleGeometry<kParticleSystemRenderStretched>(out, input, settings, particles, temp, first, end, modelView, inverseView);
+        GenerateStretchedGeometry(out, input, settings, particles, temp, first, end, modelView, inverseView);
         return true;
     case kParticleSystemRenderHorizontalBillboard:
-        GenerateParticleGeometry<kParticleSystemRenderHorizontalBillboard>(out, input, settings, particles, temp, first, end, modelView,
-                                                                           inverseView);
-        return true;
     case kParticleSystemRenderVerticalBillboard:
-        GenerateParticleGeometry<kParticleSystemRenderVerticalBillboard>(out, input, settings, particles, temp, first, end, modelView,
-                                                                         inverseView);
+        GenerateRotatedGeometry<kParticleSystemRenderHorizontalBillboard>(out, input, particles, temp, first, end, modelView,
+                                                                          inverseView);
         return true;
     default:
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -77,8 +78,24 @@ void ParticleSystemRenderer::CheckConsistency()
 void ParticleSystemRenderer::Update(const AABB& localBounds)
 {
     m_LocalSpaceAABB = localBounds;
-    SetVisible(true);
-    UpdateTransformInfo();
+    UpdateManagerState(true);
+}
+
+void ParticleSystemRenderer::UpdateRenderer()
+{
+    if (QueryComponent<ParticleSystem>() != nullptr)
+    {
+        SetVisible(true);
+        BoundsChanged();
+    }
+    else
+        UpdateManagerState(false);
+    Super::UpdateRenderer();
+}
+
+void ParticleSystemRenderer::UpdateLocalAABB()
+{
+    m_TransformInfo.localAABB = m_LocalSpaceAABB;
 }
 
 void ParticleSystemRenderer::UpdateTransformInfo()
@@ -95,6 +112,6 @@ void ParticleSystemRenderer::UpdateTransformInfo()
         return;
     }
     info.transformType = transform->CalculateTransformMatrix(info.worldMatrix);
-    TransformAABB(m_LocalSpaceAABB, info.worldMatrix, info.worldAABB);
+    // The particles are simulated and drawn without the transform's scale, so the bounds leave it out.
+    TransformAABB(m_LocalSpaceAABB, transform->GetPosition(), transform->GetRotation(), info.worldAABB);
 }
-

@@ -68,7 +68,13 @@ public:
     // The renderer's checks, then maxParticleSize at least 0 (a NaN becomes 0) and normalDirection into
     // [0, 1].
     void CheckConsistency() override;
+    // Placement and bounds: the local box of the particles; the world box is that box moved and turned
+    // by the transform, whose scale the particles never take.
     void UpdateTransformInfo() override;
+    void UpdateLocalAABB() override;
+    // In the scene with its bounds refreshed while the game object has a particle system; otherwise out
+    // of the per-frame update list.
+    void UpdateRenderer() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     // Culling's verdicts, passed on to the particle system on the same game object, which culls or
     // resumes its simulation.
@@ -76,7 +82,8 @@ public:
     void RendererBecameInvisible() override;
     float GetSortingFudge() const override { return m_Data.sortingFudge; }
 
-    // The particles' bounds in the renderer's local space; makes the renderer visible.
+    // The particles' bounds in the renderer's local space, handed over by the frame update; the renderer
+    // joins the per-frame update list, whose pass makes it visible with these bounds.
     void Update(const AABB& localBounds);
     const AABB& GetLocalSpaceAABB() const { return m_LocalSpaceAABB; }
     bool GetVisible() const { return m_Visible; }

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Interfaces/IParticleSystemJobs.h"
+#include "Runtime/Interfaces/IParticleSystemRendering.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -67,6 +68,22 @@ public:
 
 ParticleSystemJobs s_Jobs;
 
+// The batch renderer's runs of particle-system renderers (renderer type 8 only reaches here).
+class ParticleSystemRendering : public IParticleSystemRendering
+{
+public:
+    int GetRenderMode(const BaseRenderer& renderer) override
+    {
+        return static_cast<const ParticleSystemRenderer&>(static_cast<const SceneRenderer&>(renderer)).GetData().renderMode;
+    }
+    void RenderMultiple(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) override
+    {
+        ParticleSystemRenderer::RenderMultiple(instances, count, channels);
+    }
+};
+
+ParticleSystemRendering s_Rendering;
+
 // The mesh emitter on a mesh filter's game object follows the filter's mesh.
 void MeshFilterMeshChanged(Nerin::GameObject& go, PPtr<Mesh> mesh)
 {
@@ -77,6 +94,7 @@ void MeshFilterMeshChanged(Nerin::GameObject& go, PPtr<Mesh> mesh)
 void InstallServices(const EngineEventArgs&)
 {
     SetIParticleSystemJobs(&s_Jobs);
+    SetIParticleSystemRendering(&s_Rendering);
     SetMeshFilterMeshHook(&MeshFilterMeshChanged);
 }
 

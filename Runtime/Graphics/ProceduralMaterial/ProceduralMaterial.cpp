@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
@@ -17,7 +18,8 @@ namespace
 {
     std::atomic<SubstanceSystem*> s_SubstanceSystem{nullptr};
 
-    // On the loading thread only objects already in memory are taken; on the main thread they are loaded.
+    // On the loading thread through the persistent manager's threaded lookup, which also finds the objects
+    // this load has read and not integrated yet; on the main thread objects are loaded.
     template <class T> T* ResolveDependency(PPtr<T>& reference, bool threaded)
     {
         if (reference.IsNull())
@@ -25,7 +27,7 @@ namespace
         T* object = nullptr;
         if (threaded)
         {
-            Object* found = Object::IDToPointerThreadSafe(reference.GetInstanceID());
+            Object* found = InstanceIDToObjectThreadSafe(reference.GetInstanceID());
             if (found != nullptr && found->IsDerivedFrom(T::GetClassIDStatic()))
                 object = static_cast<T*>(found);
         }
@@ -209,16 +211,23 @@ void ProceduralMaterial::AwakeDependencies(bool threaded)
     }
 }
 
+void FreeSubstanceData(SubstanceData* data)
+{
+    if (data == nullptr)
+        return;
+    if (data->handle != nullptr)
+        pkitHandleRelease(static_cast<PkitHandle*>(data->handle));
+    if (data->ownsLinkedData)
+        NERIN_FREE(kMemSubstance, data->linkedData);
+    NERIN_FREE(kMemSubstance, data);
+}
+
 void ProceduralMaterial::Clean()
 {
     if (m_SubstanceData != nullptr)
     {
         if (m_SubstanceData->refCount <= 1)
-        {
-            if (!IsFlagEnabled(Flag_Clone))
-                NERIN_FREE(kMemSubstance, m_SubstanceData->linkedData);
-            NERIN_FREE(kMemSubstance, m_SubstanceData);
-        }
+            FreeSubstanceData(m_SubstanceData);
         else
             --m_SubstanceData->refCount;
         m_SubstanceData = nullptr;
@@ -421,11 +430,17 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, con
             input->value.scalar[i] = clamped.scalar[i];
     }
     input->EnableFlag(SubstanceInput::InputFlag_Modified);
-    if (IsFlagEnabled(Flag_ConstSizeAndSeed) && (name == "$outputsize" || name == "$randomseed"))
+    if (IsFlagEnabled(Flag_ConstSizeAndSeed) && IsSubstanceSizeOrSeedInput(name))
     {
         // The fixed size or seed becomes a real input: the link is dropped and made again, alone.
         EnableFlag(Flag_ConstSizeAndSeed, false);
+        const bool linked = m_SubstanceData != nullptr;
         Clean();
+        if (linked)
+        {
+            std::vector<ProceduralMaterial*> alone{this};
+            PackSubstances(alone);
+        }
     }
 }
 

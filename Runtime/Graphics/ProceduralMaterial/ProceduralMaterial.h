@@ -9,6 +9,8 @@
 // Getters and setters of inputs take one lock shared by every procedural material.
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,16 +27,24 @@ class Mutex;
 class ProceduralTexture;
 class SubstanceArchive;
 class Texture2D;
+struct PkitTextureInput;
+struct SubstanceTexture_;
 
-// The record shared by every material linked together; null until a link.
+// The record shared by every material linked together; null until a link. The kit's handle reads the
+// linked data, which the record owns unless it is the package's stored copy for clones.
 struct SubstanceData
 {
     void* linkedData = nullptr;
+    // The kit's engine handle (PkitHandle).
     void* handle = nullptr;
     int workBudget = 0;
     int sleepBudget = 4;
     int refCount = 0;
+    // False when linkedData is the package's stored copy.
+    bool ownsLinkedData = true;
 };
+// Releases the kit's handle, the linked data the record owns and the record.
+void FreeSubstanceData(SubstanceData* data);
 
 class ProceduralMaterial : public Nerin::Material
 {
@@ -161,10 +171,40 @@ public:
     int GetCreationLoadCount() const { return m_CreationLoadCount; }
 
     // Resolves the package, the image inputs' textures and the outputs; marks the material broken when
-    // outputs or the package are missing. On the loading thread only objects already in memory are taken.
+    // outputs or the package are missing. On the loading thread the persistent manager's threaded lookup
+    // is used: objects read in the same load are not in the object map before they are integrated.
     void AwakeDependencies(bool threaded);
-    // Releases the link.
+    // Releases the link (and the kit's handle with the last material that uses it).
     void Clean();
+
+    // Linking (generator thread, under the system's packing lock, or under the input lock for one
+    // material): links the materials that are not broken into one kit handle; each one that fails is
+    // logged and marked broken.
+    static void PackSubstances(std::vector<ProceduralMaterial*>& materials);
+    // The material whose package the linker reads, for its UID-collision callback.
+    static ProceduralMaterial* m_PackedSubstance;
+
+    // The generation step on the generator thread: pushes changed inputs and the outputs to render, renders
+    // them (the kit hands each finished output to the system's callback, into results) and passes the
+    // cache; true when results are to be uploaded.
+    typedef std::map<ProceduralTexture*, SubstanceTexture_> Results;
+    bool ProcessTexturesThreaded(Results& results);
+    void ApplyInputs(bool& changed, bool hintPass, std::set<unsigned>& altered);
+    void ApplyOutputs(bool& changed, bool hintPass, std::set<unsigned>& altered, const std::set<unsigned>& cached);
+    // The pixels of the image input with the kit's index, in the size and format the kit asks for
+    // (generator thread, while the kit renders); null when the material has none to give.
+    PkitTextureInput* ApplyTextureInput(int inputIndex, const PkitTextureInput& request);
+    // The size the kit renders: "$outputsize" when the material has that input, else its own size.
+    void GetOutputSize(int& width, int& height) const;
+
+    // The texture cache of loading behaviour 4 (generator thread): outputs read from the cache folder
+    // before rendering, and the rendered ones written there after.
+    std::string GetCacheFolder() const;
+    static std::string GetCacheFilename(const ProceduralTexture& texture);
+    bool ReadCachedTexture(std::string& path, Results& results, const std::string& folder, const ProceduralTexture& texture) const;
+    bool WriteCachedTexture(std::string& path, const std::string& folder, const ProceduralTexture& texture, const SubstanceTexture_& result) const;
+    bool PreProcess(std::set<unsigned>& cached);
+    void PostProcess(const Results& results, const std::set<unsigned>& cached);
 
     static Mutex& GetInputMutex();
 

@@ -53,13 +53,18 @@ bool SubstanceArchive::SaveLinkedBinaryData(const NerinStr& prototypeName, const
 
 void SubstanceArchive::PostInitializeClass()
 {
-    if (GetSubstanceSystemPtr() == nullptr)
-        SetSubstanceSystemPtr(new ThreadedSubstanceSystem());
+    if (GetSubstanceSystemPtr() != nullptr)
+        return;
+    ThreadedSubstanceSystem* system = new ThreadedSubstanceSystem();
+    SetSubstanceSystemPtr(system);
+    SetIProceduralLevelLoading(system);
 }
 
 void SubstanceArchive::CleanupClass()
 {
     SubstanceSystem* system = GetSubstanceSystemPtr();
+    if (GetIProceduralLevelLoading() == dynamic_cast<IProceduralLevelLoading*>(system))
+        SetIProceduralLevelLoading(nullptr);
     SetSubstanceSystemPtr(nullptr);
     delete system;
 }

@@ -73,6 +73,8 @@ struct SubstanceInput
 // Number of components of a kit type: 1..4 for the float and integer types, 0 for images and unknown types.
 int GetSubstanceKitTypeComponentCount(int internalType);
 bool IsSubstanceKitTypeInteger(int internalType);
+// "$outputsize" and "$randomseed": the inputs a material may fix in its linked data.
+inline bool IsSubstanceSizeOrSeedInput(const std::string& name) { return name == "$outputsize" || name == "$randomseed"; }
 
 template <class TransferFunction> void SubstanceValue::Transfer(TransferFunction& transfer)
 {

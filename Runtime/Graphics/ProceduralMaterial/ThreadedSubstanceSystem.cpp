@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
@@ -76,10 +77,30 @@ ThreadedSubstanceSystem::Context::Context(ThreadedSubstanceSystem& system, int p
 
 ThreadedSubstanceSystem::Context::~Context() { m_System.SetProcessorUsage(m_Saved); }
 
-ThreadedSubstanceSystem::ThreadedSubstanceSystem() : ThreadedSubstanceSystem(Generator()) {}
+ThreadedSubstanceSystem::Generator ThreadedSubstanceSystem::Generator::Kit()
+{
+    Generator generator;
+    generator.link = [](std::vector<ProceduralMaterial*>& materials, void*) { ProceduralMaterial::PackSubstances(materials); };
+    generator.process = [](ProceduralMaterial& material, Results& results, void*) { return material.ProcessTexturesThreaded(results); };
+    return generator;
+}
+
+ThreadedSubstanceSystem::ThreadedSubstanceSystem() : ThreadedSubstanceSystem(Generator::Kit()) {}
 
 ThreadedSubstanceSystem::ThreadedSubstanceSystem(const Generator& generator) : m_Generator(generator)
 {
+    if (pkitContextInitImpl(&m_Context, this, kPkitEngineApiVersion, 0) == kPkitOk)
+    {
+        pkitContextSetCallback(m_Context, kPkitCallbackMalloc, reinterpret_cast<void*>(&ThreadedSubstanceSystem::OnMalloc));
+        pkitContextSetCallback(m_Context, kPkitCallbackFree, reinterpret_cast<void*>(&ThreadedSubstanceSystem::OnFree));
+        pkitContextSetCallback(m_Context, kPkitCallbackInputImageLock, reinterpret_cast<void*>(&ThreadedSubstanceSystem::OnInputImageLock));
+        pkitContextSetCallback(m_Context, kPkitCallbackInputImageUnlock, reinterpret_cast<void*>(&ThreadedSubstanceSystem::OnInputImageUnlock));
+        void (*outOfMemory)(PkitHandle*, int) = &ThreadedSubstanceSystem::OnOutOfMemory;
+        pkitContextSetCallback(m_Context, kPkitCallbackOutOfMemory, reinterpret_cast<void*>(outOfMemory));
+        pkitContextSetCallback(m_Context, kPkitCallbackOutputCompleted, reinterpret_cast<void*>(&ThreadedSubstanceSystem::OnOutputCompleted));
+    }
+    else
+        ErrorString("Could not create the procedural kit's engine context: no procedural material will be generated");
     m_Thread.SetName("NerinSubstanceThread");
     m_Thread.SetPriority(kLowPriority);
     m_Thread.Run(&ThreadedSubstanceSystem::ThreadMain, this);
@@ -96,6 +117,9 @@ ThreadedSubstanceSystem::~ThreadedSubstanceSystem()
             DestroySubstance(substance);
         queue->clear();
     }
+    // Handles of materials that outlive the system keep the context until they are released.
+    if (m_Context != nullptr)
+        pkitContextRelease(m_Context);
 }
 
 void ThreadedSubstanceSystem::DestroySubstance(Substance* substance)
@@ -168,10 +192,7 @@ void ThreadedSubstanceSystem::UpdateThreaded()
     m_OutputTextures.clear();
     bool uploadable = false;
     if (m_Generator.process != nullptr)
-    {
-        UpdateMemoryBudget();
         uploadable = m_Generator.process(*material, substance->updatedTextures, m_Generator.userData);
-    }
     if (uploadable)
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
@@ -618,9 +639,16 @@ void ThreadedSubstanceSystem::ApplyMemoryBudget(ProceduralMaterial* material, bo
     uint64_t budget = GetProceduralMemoryBudgetBytes(active ? data->workBudget : data->sleepBudget);
     if (active && budget == 1)
         budget = 128 * kMiB;
-    const std::array<uint8_t, 112> resources = MakeSubstanceHardResources(m_ProcessorUsage.load(), ProcessorCount(), budget);
-    // The kit takes the record when one is there; without it the handle has nothing to switch.
-    (void)resources;
+    const std::array<uint8_t, 112> record = MakeSubstanceHardResources(m_ProcessorUsage.load(), ProcessorCount(), budget);
+    static_assert(sizeof(PkitHardResources) == 112, "the kit's hard-resources record");
+    PkitHardResources resources;
+    std::memcpy(&resources, record.data(), record.size());
+    PkitHandle* handle = static_cast<PkitHandle*>(data->handle);
+    if (pkitHandleSwitchHard(handle, 0, &resources, nullptr, 0) != kPkitOk)
+        ErrorStringObject("Failed to set substance memory budget", material);
+    // A start with nothing queued makes the switch take effect.
+    if (!grow && pkitHandleStart(handle, 0) != kPkitOk)
+        ErrorStringObject("Failed to update substance memory budget", material);
 }
 
 void ThreadedSubstanceSystem::UpdateMemoryBudget()
@@ -641,6 +669,61 @@ void ThreadedSubstanceSystem::OnOutOfMemory()
     if (material == nullptr || material->GetProceduralMemoryWorkBudget() == 3)
         return;
     ApplyMemoryBudget(material, true, true);
+}
+
+namespace
+{
+ThreadedSubstanceSystem* SystemOf(PkitHandle* handle)
+{
+    return static_cast<ThreadedSubstanceSystem*>(pkitContextGetUserData(pkitHandleGetContext(handle)));
+}
+} // namespace
+
+void ThreadedSubstanceSystem::OnOutOfMemory(PkitHandle* handle, int)
+{
+    if (ThreadedSubstanceSystem* system = SystemOf(handle))
+        system->OnOutOfMemory();
+}
+
+void ThreadedSubstanceSystem::OnInputImageLock(PkitHandle* handle, size_t, unsigned inputIndex, PkitTextureInput** out,
+                                               const PkitTextureInput* current)
+{
+    ThreadedSubstanceSystem* system = SystemOf(handle);
+    ProceduralMaterial* material = system != nullptr ? system->GetProcessedMaterial() : nullptr;
+    if (material == nullptr || current == nullptr || out == nullptr)
+        return;
+    *out = material->ApplyTextureInput(int(inputIndex), *current);
+}
+
+void ThreadedSubstanceSystem::OnInputImageUnlock(PkitHandle*, size_t, unsigned, PkitTextureInput*) {}
+
+void ThreadedSubstanceSystem::OnOutputCompleted(PkitHandle* handle, unsigned outputIndex, size_t)
+{
+    ThreadedSubstanceSystem* system = SystemOf(handle);
+    if (system == nullptr)
+        return;
+    PkitOutputDesc description;
+    if (pkitHandleGetOutputDesc(handle, outputIndex, &description) != kPkitOk)
+        return;
+    auto found = system->m_OutputTextures.find(description.uid);
+    if (found == system->m_OutputTextures.end())
+        return;
+    Mutex::AutoLock processed(system->m_ProcessedMutex);
+    Substance* substance = system->m_ProcessedSubstance;
+    if (substance == nullptr)
+        return;
+    ProceduralTexture* texture = found->second;
+    SubstanceTexture_& result = substance->updatedTextures[texture];
+    // A second completion of the same output replaces the first one's pixels.
+    OnFree(result.buffer);
+    result = SubstanceTexture_();
+    const uint32_t uid = texture->GetSubstanceTextureUID();
+    if (pkitHandleGetOutputs(static_cast<PkitHandle*>(substance->material->GetSubstanceHandle()), kPkitGetOutputsByUID, &uid, 1,
+                             reinterpret_cast<PkitTexture*>(&result)) != kPkitOk)
+    {
+        substance->updatedTextures.erase(texture);
+        ErrorStringObject("Failed to retrieve substance texture data", substance->material);
+    }
 }
 
 void ThreadedSubstanceSystem::ForceSubstanceResults(Results& results)

@@ -5,9 +5,11 @@
 // Update uploads at most 40 records of it per call on the main thread. It also chooses the memory budget
 // and the processors the kit may use for the material being processed.
 //
-// Linking and rendering go through the hooks given at construction. Without them nothing can be linked:
-// a material queued for linking stays unlinked, keeps its baked textures and is reported once as not
-// generated; nothing is ever rendered.
+// It owns the procedural kit's engine context, whose callbacks (allocation, output completed, out of
+// memory, image inputs) arrive on the generator thread while the kit renders the processed material.
+// Linking and rendering go through the hooks given at construction, by default the kit's linker
+// (ProceduralMaterial::PackSubstances) and the generation step (ProcessTexturesThreaded). A material that
+// the link hook leaves without a kit handle stays unlinked, keeps its baked textures and is reported once.
 //
 // Lock order: animated -> packing -> loading; packing -> input queue -> processing; processing ->
 // processed. No queue lock is held while a material is linked or processed, except the packing lock.
@@ -22,12 +24,16 @@
 #include <vector>
 
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceInput.h"
+#include "Runtime/Interfaces/IProceduralLevelLoading.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
 struct LoadProgress;
+struct PkitContext;
+struct PkitHandle;
+struct PkitTextureInput;
 
 // ProceduralCacheSize in bytes: 0 128 MiB, 1 256 MiB, 2 512 MiB, 3 no limit (0), anything else 1.
 uint64_t GetProceduralMemoryBudgetBytes(int cacheSize);
@@ -37,19 +43,21 @@ int GrowProceduralMemoryBudget(int cacheSize);
 // the usage over processorCount processors, and the 64-bit budget at byte 72.
 std::array<uint8_t, 112> MakeSubstanceHardResources(int processorUsage, int processorCount, uint64_t budgetBytes);
 
-class ThreadedSubstanceSystem : public SubstanceSystem
+class ThreadedSubstanceSystem : public SubstanceSystem, public IProceduralLevelLoading
 {
 public:
     typedef std::map<ProceduralTexture*, SubstanceTexture_> Results;
 
     // The linker and the generation step. Link gives kit handles to the materials it can link (several
     // may share one); Process renders one linked material's outputs into results and answers whether
-    // anything is to be uploaded. Either may be null: nothing links, nothing renders.
+    // anything is to be uploaded. Either may be null: nothing links, nothing renders. Generator() is the
+    // kit's linker and generation step.
     struct Generator
     {
         void (*link)(std::vector<ProceduralMaterial*>& materials, void* userData) = nullptr;
         bool (*process)(ProceduralMaterial& material, Results& results, void* userData) = nullptr;
         void* userData = nullptr;
+        static Generator Kit();
     };
 
     // One unit of queued work.
@@ -91,7 +99,7 @@ public:
     void QueueLoading(ProceduralMaterial* material) override;
     // Null waits for all queued work of the level being loaded.
     bool WaitFinished(ProceduralMaterial* material) override;
-    bool WaitFinished(LoadProgress* progress);
+    bool WaitFinished(LoadProgress* progress) override;
     bool IsSubstanceProcessing(const ProceduralMaterial* material) override;
     void ClearProcessingQueue() override;
     void QueryClearCache(ProceduralMaterial* material) override;
@@ -106,7 +114,7 @@ public:
     void Update(bool clearProcessingQueue = false) override;
     bool AreIntegratingQueuesEmpty() override;
     // Level loading counts its loads; materials made during one belong to it.
-    void IncrementLevelLoadCount() { m_LevelLoadCount.fetch_add(1); }
+    void IncrementLevelLoadCount() override { m_LevelLoadCount.fetch_add(1); }
     int GetLevelLoadCount() const override { return m_LevelLoadCount.load(); }
     QueueSizes GetQueueSizes();
     const Thread& GetThread() const { return m_Thread; }
@@ -118,8 +126,15 @@ public:
     void OnOutOfMemory();
     std::map<uint32_t, ProceduralTexture*>& GetOutputTextures() { return m_OutputTextures; }
     ProceduralMaterial* GetProcessedMaterial();
+    PkitContext* GetKitContext() const { return m_Context; }
     static void* OnMalloc(size_t size, size_t alignment);
     static void OnFree(void* pointer);
+    // The kit's callbacks; the system is the context's user data.
+    static void OnOutputCompleted(PkitHandle* handle, unsigned outputIndex, size_t jobUserData);
+    static void OnOutOfMemory(PkitHandle* handle, int memoryType);
+    static void OnInputImageLock(PkitHandle* handle, size_t jobUserData, unsigned inputIndex, PkitTextureInput** out,
+                                 const PkitTextureInput* current);
+    static void OnInputImageUnlock(PkitHandle* handle, size_t jobUserData, unsigned inputIndex, PkitTextureInput* image);
 
     static const int s_maximumSubstancePerFrame = 40;
     static const int s_maximumSubstancePerIntegration = 20;
@@ -135,6 +150,7 @@ private:
                             bool (*sharesWork)(const ProceduralMaterial* processed, const void*));
 
     Generator m_Generator;
+    PkitContext* m_Context = nullptr;
     std::map<uint32_t, ProceduralTexture*> m_OutputTextures;
     std::atomic<int> m_LevelLoadCount{0};
     std::list<Substance*> m_InputQueue;

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
 namespace
@@ -87,4 +88,34 @@ TEST_F(ParticleSystemBindings, PropertiesReachTheSystem)
     EXPECT_FLOAT_EQ(system->GetStartSize(), 2.5F);
     EXPECT_FALSE(system->GetLoop());
     EXPECT_EQ(system->GetRandomSeed(), 77U);
+}
+
+// Each member that touches the system is called while the frame's job over a large system runs on a
+// worker: it returns only after the frame was finished, which hands the renderer the frame's bounds.
+TEST_F(ParticleSystemBindings, SynchronisedMembersWaitForTheJobsInFlight)
+{
+    CreateJobScheduler(2);
+    system->GetShapeModule().SetEnabled(false);
+    system->GetInitialModule().SetMaxNumParticles(40000);
+    system->SetStartLifeTime(100.0F);
+    system->GetState().invalidateProcedural = true; // bounds from the particles, not estimated
+    void* wrapper = Wrapper(*system);
+    int count = -1;
+    const int members = CallScriptInt("ParticleSystemScripts", "Member", {wrapper, &count});
+    ASSERT_EQ(members, 45);
+    const AABB unfinished(Vector3f(1000.0F, 1000.0F, 1000.0F), Vector3f(0.0F, 0.0F, 0.0F));
+    for (int member = 0; member < members; ++member)
+    {
+        system->SetEmissionRate(0.0F);
+        system->Play();
+        if (system->GetParticleCount() < 40000)
+            system->Emit(int(40000 - system->GetParticleCount()));
+        ASSERT_TRUE(system->IsRegistered()) << member;
+        renderer->Update(unfinished);
+        ParticleSystem::BeginUpdateAll(0.02F);
+        CallScriptInt("ParticleSystemScripts", "Member", {wrapper, &member});
+        EXPECT_NE(renderer->GetLocalSpaceAABB().GetCenter().x, 1000.0F) << "member " << member << " did not wait for the frame";
+        ParticleSystem::EndUpdateAll();
+    }
+    DestroyJobScheduler();
 }

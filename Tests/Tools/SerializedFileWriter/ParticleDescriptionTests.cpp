@@ -29,10 +29,12 @@ namespace
         "  particleburst 0 12\n"
         "gameobject Smoke\n"
         "  position 0 1 0\n"
-        "  particlesystem duration 4 lifetime 2.5 startspeed 1.5 startsize 0.5 gravity -0.1 rate 8 maxparticles 64 seed 7 prewarm 1 shape 4 angle 15\n"
+        "  particlesystem duration 4 lifetime 2.5 startspeed 1.5 startsize 0.5 gravity -0.1 rate 8 maxparticles 64 seed 7 prewarm 1 shape 4 angle 15 "
+        "startcolor 1 0.5 0 0.25\n"
         "  particleburst 0 5\n"
         "  particleburst 2 3\n"
-        "  subemitter birth Puff\n";
+        "  subemitter birth Puff\n"
+        "  particlerenderer mode 1 lengthscale 3 velocityscale 0.25 maxparticlesize 0.2\n";
 }
 
 TEST(ParticleDescription, ParsesSettingsBurstsAndSubEmitters)
@@ -53,6 +55,12 @@ TEST(ParticleDescription, ParsesSettingsBurstsAndSubEmitters)
     EXPECT_EQ(smoke.bursts[1], std::make_pair(2.0F, 3));
     ASSERT_EQ(smoke.subEmitters.size(), 1u);
     EXPECT_EQ(smoke.subEmitters[0], std::make_pair(0, std::string("Puff")));
+    EXPECT_FLOAT_EQ(smoke.startColor[1], 0.5F);
+    EXPECT_EQ(smoke.renderMode, 1);
+    EXPECT_FLOAT_EQ(smoke.lengthScale, 3.0F);
+    EXPECT_FLOAT_EQ(smoke.velocityScale, 0.25F);
+    EXPECT_FLOAT_EQ(smoke.maxParticleSize, 0.2F);
+    EXPECT_EQ(scene[0].particleSystem.renderMode, 0);
     EXPECT_FALSE(scene[0].particleSystem.loop);
     EXPECT_FALSE(scene[0].particleSystem.playOnAwake);
 }
@@ -76,6 +84,12 @@ TEST(ParticleDescription, RefusesMalformedLines)
         {"gameobject P\n  particlesystem\n  subemitter spawn Q\n", "line 3: subemitter takes birth, collision or death and a game object"},
         {"gameobject P\n  particlesystem\n  subemitter death A\n  subemitter death B\n  subemitter death C\n",
          "line 5: a particle system has two death sub-emitters at most"},
+        {"gameobject P\n  particlesystem startcolor 1 1 1.5 1\n", "line 2: startcolor needs four numbers from 0 to 1"},
+        {"gameobject P\n  particlesystem startcolor 1 1 1\n", "line 2: startcolor needs four numbers from 0 to 1"},
+        {"gameobject P\n  particlerenderer mode 1\n", "line 2: particlerenderer needs a particlesystem first"},
+        {"gameobject P\n  particlesystem\n  particlerenderer mode 6\n", "line 3: the particle renderer's mode is a render mode from 0 to 5"},
+        {"gameobject P\n  particlesystem\n  particlerenderer lengthscale\n", "line 3: the particle renderer setting lengthscale needs one finite number"},
+        {"gameobject P\n  particlesystem\n  particlerenderer sort 1\n", "line 3: unknown particle renderer setting \"sort\""},
     };
     for (const auto& c : cases)
     {
@@ -93,6 +107,11 @@ TEST(ParticleDescription, RefusesMalformedLines)
     std::vector<Object*> made;
     EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level0"), made, error));
     EXPECT_EQ(error, "the sub-emitter \"B\" of \"A\" is no particle system made before it");
+    // The renderer's material must be one the description made.
+    scene.clear();
+    ASSERT_TRUE(ParseSceneDescription("gameobject C\n  particlesystem\n  particlerenderer material Glow\n", scene, error));
+    EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level1"), made, error));
+    EXPECT_EQ(error, "the material \"Glow\" of \"C\" has not been made");
     for (Object* object : made)
         if (Object* o = Object::IDToPointerNoThreadCheck(object->GetInstanceID()))
             DestroyObjectHighLevel(o, true);
@@ -142,6 +161,12 @@ TEST(ParticleDescription, WrittenParticleSystemsLoadWithTheirSettings)
         EXPECT_EQ(emission.burstParticleCount[1], 3);
         EXPECT_TRUE(smoke->GetSubModule().GetEnabled());
         EXPECT_EQ(static_cast<ParticleSystem*>(smoke->GetSubModule().subEmitterBirth[0]), puff);
+        EXPECT_EQ(smoke->GetInitialModule().GetColor().maxColor, ColorRGBA32(255, 128, 0, 64));
+        const ParticleSystemRendererData& drawing = smoke->QueryComponent<ParticleSystemRenderer>()->GetData();
+        EXPECT_EQ(drawing.renderMode, 1);
+        EXPECT_FLOAT_EQ(drawing.lengthScale, 3.0F);
+        EXPECT_FLOAT_EQ(drawing.velocityScale, 0.25F);
+        EXPECT_FLOAT_EQ(drawing.maxParticleSize, 0.2F);
         EXPECT_FALSE(puff->GetLoop());
         EXPECT_FALSE(puff->GetPlayOnAwake());
         EXPECT_EQ(puff->GetShapeModule().type, 0);

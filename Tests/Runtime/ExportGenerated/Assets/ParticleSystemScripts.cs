@@ -81,4 +81,61 @@ public static class ParticleSystemScripts
         system.randomSeed = 77;
         return system.startSize + (system.loop ? 100 : 0) + system.randomSeed;
     }
+
+    // The members that wait for the particle jobs, by number; each leaves the system playing with
+    // particles or easily restarted. -1 asks how many there are.
+    public static int Member(ParticleSystem system, int which)
+    {
+        ParticleSystem.Particle[] one = { Make(1, 2, 0) };
+        switch (which)
+        {
+        case -1: return 45;
+        case 0: return (int)system.startDelay;
+        case 1: system.startDelay = 0; break;
+        case 2: return system.isPlaying ? 1 : 0;
+        case 3: return system.isStopped ? 1 : 0;
+        case 4: return system.isPaused ? 1 : 0;
+        case 5: return system.loop ? 1 : 0;
+        case 6: system.loop = true; break;
+        case 7: return system.playOnAwake ? 1 : 0;
+        case 8: system.playOnAwake = true; break;
+        case 9: return (int)system.time;
+        case 10: system.time = 0; break;
+        case 11: return (int)system.duration;
+        case 12: return (int)system.playbackSpeed;
+        case 13: system.playbackSpeed = 1; break;
+        case 14: return system.particleCount;
+        case 15: return system.enableEmission ? 1 : 0;
+        case 16: system.enableEmission = true; break;
+        case 17: return (int)system.emissionRate;
+        case 18: system.emissionRate = 0; break;
+        case 19: return (int)system.startSpeed;
+        case 20: system.startSpeed = 1; break;
+        case 21: return (int)system.startSize;
+        case 22: system.startSize = 1; break;
+        case 23: return (int)system.startColor.r;
+        case 24: system.startColor = Color.white; break;
+        case 25: return (int)system.startRotation;
+        case 26: system.startRotation = 0; break;
+        case 27: return (int)system.startLifetime;
+        case 28: system.startLifetime = 100; break;
+        case 29: return (int)system.gravityModifier;
+        case 30: system.gravityModifier = 0; break;
+        case 31: return (int)system.simulationSpace;
+        case 32: system.simulationSpace = ParticleSystemSimulationSpace.Local; break;
+        case 33: return (int)system.randomSeed;
+        case 34: system.randomSeed = 5; break;
+        case 35: system.SetParticles(one, 1); break;
+        case 36: return system.GetParticles(one);
+        case 37: system.Simulate(0.01f, false); break;
+        case 38: system.Play(); break;
+        case 39: system.Stop(); break;
+        case 40: system.Pause(); break;
+        case 41: system.Clear(); break;
+        case 42: return system.IsAlive() ? 1 : 0;
+        case 43: system.Emit(1); break;
+        case 44: system.Emit(one[0]); break;
+        }
+        return 0;
+    }
 }

@@ -235,6 +235,33 @@ TEST_F(ParticleDrawTest, BatchGroupsHoldAtMost5333Particles)
     EXPECT_EQ(DrawCalls(), Chunks({3000, 2334}));
 }
 
+// The render loops queue renderers in the batch renderer: billboard renderers sharing a pass become one
+// group, mesh particles are drawn one renderer at a time.
+TEST_F(ParticleDrawTest, TheBatchRendererGroupsBillboardRenderersOfOnePass)
+{
+    ParticleSystemRenderer& a = RendererOf(NewSystem(30));
+    ParticleSystemRenderer& b = RendererOf(NewSystem(40));
+    ParticleSystemRenderer& c = RendererOf(NewSystem(50));
+    ChannelAssigns pass;
+    pass.Bind(kShaderChannelVertex, kVertexCompVertex);
+    BatchRenderer batcher;
+    device.ClearCalls();
+    for (ParticleSystemRenderer* r : {&a, &b, &c})
+        batcher.Add(r, 0, &pass, Matrix4x4f::identity, kNoScaleTransform);
+    batcher.Flush();
+    EXPECT_EQ(DrawCalls(), Chunks({120}));
+
+    // A mesh-particle renderer is drawn at once by itself (without a mesh: nothing) and stays out of the
+    // group.
+    b.GetData().renderMode = kParticleSystemRenderMesh;
+    device.ClearCalls();
+    for (ParticleSystemRenderer* r : {&a, &b, &c})
+        batcher.Add(r, 0, &pass, Matrix4x4f::identity, kNoScaleTransform);
+    EXPECT_EQ(batcher.GetQueuedCount(), 2U);
+    batcher.Flush();
+    EXPECT_EQ(DrawCalls(), Chunks({80}));
+}
+
 TEST_F(ParticleDrawTest, OversizeRendererInABatchDrawsAlone)
 {
     ParticleSystemRenderer& before = RendererOf(NewSystem(100));

@@ -115,7 +115,8 @@ TEST(ParticleGeometry, EveryBillboardModeMatchesTheNumpyModel)
     std::ostringstream input;
     input.precision(9);
     std::vector<std::vector<ParticleSystemVertex>> results;
-    const size_t n = 40;
+    // More particles than one block of the generator, and not a multiple of four.
+    const size_t n = 150;
     int caseIndex = 0;
     for (int mode = 0; mode < 4; ++mode)
     {
@@ -150,6 +151,8 @@ TEST(ParticleGeometry, EveryBillboardModeMatchesTheNumpyModel)
                 f.ps.velocity[i] = Vector3f(range(-4, 4), range(-4, 4), range(-4, 4));
                 f.ps.animatedVelocity[i] = Vector3f(range(-1, 1), range(-1, 1), range(-1, 1));
                 f.ps.rotation[i] = range(-7.0F, 7.0F);
+                if (i == 1 || i == 140) // beyond the fast sine's reduction: the library's path
+                    f.ps.rotation[i] = i == 1 ? 9000.25F : -123456.0F;
                 f.sizes[i] = range(0.0F, 6.0F);
                 f.colors[i] = ColorRGBA32(uint8_t(rng() & 255), uint8_t(rng() & 255), uint8_t(rng() & 255), uint8_t(rng() & 255));
                 f.sheets[i] = i == 0 ? 0.99F : range(0.0F, 0.9999F);

@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -85,7 +86,7 @@ TEST(ParticleSystemRendererLayout, DefaultsAndConsistency)
     EXPECT_EQ(renderer->GetData().normalDirection, 1.0F);
     EXPECT_FALSE(renderer->GetVisible());
 
-    const float cases[][3] = {{-1.0F, -0.5F, 0.0F}, {std::numeric_limits<float>::quiet_NaN(), 2.0F, 0.0F}, {0.75F, 0.25F, 0.75F}};
+    const float cases[][3] = {{-1.0F, -0.2F, 0.0F}, {std::numeric_limits<float>::quiet_NaN(), 1.5F, 0.0F}, {0.75F, 0.25F, 0.75F}};
     for (const auto& c : cases)
     {
         renderer->GetData().maxParticleSize = c[0];
@@ -109,10 +110,42 @@ TEST(ParticleSystemRendererLayout, TheFrameUpdateHandsTheRendererItsBounds)
     ps.GetState().invalidateProcedural = true;
     ParticleSystem::BeginUpdateAll(0.02F);
     ParticleSystem::EndUpdateAll();
-    EXPECT_TRUE(renderer.GetVisible());
     const AABB& box = renderer.GetLocalSpaceAABB();
     EXPECT_NEAR(box.GetCenter().x, 2.0F, 1e-5F);
     EXPECT_NEAR(box.GetExtent().x, 0.71F, 1e-5F);
+    // The renderers' per-frame pass puts it into the scene.
+    EXPECT_FALSE(renderer.GetVisible());
+    EXPECT_TRUE(renderer.IsInUpdateList());
+    SceneRenderer::UpdateAllRenderersInternal();
+    EXPECT_TRUE(renderer.GetVisible());
+    DestroyObjectHighLevel(go);
+}
+
+// The particles never take the transform's scale, and neither do the renderer's world bounds.
+TEST(ParticleSystemRendererLayout, WorldBoundsLeaveOutTheTransformsScale)
+{
+    Nerin::GameObject* go = CreateGameObject("smoke", "Transform", "ParticleSystem", nullptr);
+    ParticleSystemRenderer& renderer = *go->QueryComponent<ParticleSystemRenderer>();
+    Transform& transform = *go->QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(1.0F, 2.0F, 3.0F));
+    transform.SetRotation(AxisAngleToQuaternion(Vector3f(0.0F, 1.0F, 0.0F), 1.5707964F));
+    renderer.Update(AABB(Vector3f(1.0F, 0.0F, 0.0F), Vector3f(0.5F, 0.25F, 0.125F)));
+    AABB unscaled, scaled;
+    renderer.TransformChanged();
+    renderer.GetWorldAABB(unscaled);
+    transform.SetLocalScale(Vector3f(2.0F, 3.0F, 4.0F));
+    renderer.TransformChanged();
+    renderer.GetWorldAABB(scaled);
+    // A quarter turn about y takes the centre (1, 0, 0) to (0, 0, -1) and swaps the x and z extents.
+    EXPECT_NEAR(unscaled.GetCenter().x, 1.0F, 1e-5F);
+    EXPECT_NEAR(unscaled.GetCenter().z, 2.0F, 1e-5F);
+    EXPECT_NEAR(unscaled.GetExtent().x, 0.125F, 1e-5F);
+    EXPECT_NEAR(unscaled.GetExtent().z, 0.5F, 1e-5F);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_EQ(scaled.GetCenter()[axis], unscaled.GetCenter()[axis]) << axis;
+        EXPECT_EQ(scaled.GetExtent()[axis], unscaled.GetExtent()[axis]) << axis;
+    }
     DestroyObjectHighLevel(go);
 }
 

@@ -6,7 +6,7 @@
 #   N lines: PX PY PZ VX VY VZ AX AY AZ ROT SIZE R G B A SHEET
 #     (velocity V, animated velocity A, per-frame size and colour, texture-sheet position)
 # For every particle, four lines of 16 numbers, one per vertex: position (camera space), normal,
-# colour R G B A, u v, tangent x y z w.
+# colour R G B A, u v, tangent x y z w. Other scripts import case_vertices.
 import sys
 
 import numpy as np
@@ -49,8 +49,8 @@ def sheet_uv(use_sheet, sheet, tx, ty):
     return [(ul, vt, ul2, vt2, blend), (ur, vt, ur2, vt2, blend), (ur, vb, ur2, vb2, blend), (ul, vb, ul2, vb2, blend)]
 
 
-def main():
-    words = sys.stdin.read().split()
+def case_vertices(words):
+    """The vertices of every case in the words of the input, each a list of 16 numbers."""
     pos = 0
     out = []
     while pos < len(words):
@@ -110,7 +110,8 @@ def main():
                 corners = [p + d3 * h, t + d3 * h, t - d3 * h, p - d3 * h]
                 dirs = [d3, d3, -d3, -d3]
             else:
-                th = rot + np.pi / 4
+                # The quarter turn is added to the stored single-precision angle in single precision.
+                th = float(np.float32(rot) + np.float32(np.pi / 4))
                 c, s = np.cos(th), np.sin(th)
                 aa, bb = c * x_span + s * y_span, c * y_span - s * x_span
                 corners = [p + aa * h, p + bb * h, p - aa * h, p - bb * h]
@@ -119,8 +120,10 @@ def main():
             for k in range(4):
                 normal = bent + factor * direction(inv, dirs[k])
                 u = uvs[k]
-                out.append(' '.join('%.9g' % x for x in list(corners[k]) + list(normal) + colour + [u[0], u[1], u[2], u[3], u[4], 0.0]))
-    sys.stdout.write('\n'.join(out) + '\n')
+                out.append(list(corners[k]) + list(normal) + colour + [u[0], u[1], u[2], u[3], u[4], 0.0])
+    return out
 
 
-main()
+if __name__ == '__main__':
+    vertices = case_vertices(sys.stdin.read().split())
+    sys.stdout.write('\n'.join(' '.join('%.9g' % x for x in v) for v in vertices) + '\n')

@@ -1,26 +1,34 @@
 // The procedural system's queues on its generator thread: ordering, input records, the 40-record upload
-// limit, waits, the notices of destroyed materials, linking without a linker, and the resources record
-// (checked against python's struct).
+// limit, wake-ups, waits, the notices of destroyed materials, linking without a linker, and the resources
+// record (checked against python's struct) as the processed handle gets it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
 #include "Runtime/Graphics/ProceduralMaterial/ThreadedSubstanceSystem.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Modules/PlayerLoopAction.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Runtime/Graphics/ProceduralMaterial/ProceduralKitFixture.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
@@ -42,9 +50,12 @@ struct TestGenerator
     bool linkAll = false;
     // Queued again from inside its own processing, once.
     ProceduralMaterial* requeue = nullptr;
+    // Runs inside each processing step, on the generator thread.
+    std::function<void(ProceduralMaterial&)> during;
 
     static void Link(std::vector<ProceduralMaterial*>& materials, void* self)
     {
+        PkitContext* context = static_cast<ThreadedSubstanceSystem*>(GetSubstanceSystemPtr())->GetKitContext();
         TestGenerator& generator = *static_cast<TestGenerator*>(self);
         {
             std::lock_guard<std::mutex> lock(generator.mutex);
@@ -54,11 +65,7 @@ struct TestGenerator
             return;
         for (ProceduralMaterial* material : materials)
         {
-            void* block = NERIN_MALLOC_ALIGNED(kMemSubstance, sizeof(SubstanceData), 32);
-            SubstanceData* data = new (block) SubstanceData();
-            data->handle = block;
-            data->refCount = 1;
-            material->SetSubstanceData(data);
+            material->SetSubstanceData(proctest::MakeTestLink(context));
         }
     }
     static bool Process(ProceduralMaterial& material, ThreadedSubstanceSystem::Results&, void* self)
@@ -74,6 +81,8 @@ struct TestGenerator
         }
         if (again)
             GetSubstanceSystemPtr()->QueueSubstance(&material);
+        if (generator.during)
+            generator.during(material);
         return true;
     }
     std::vector<Seen> Processed()
@@ -182,8 +191,11 @@ TEST(SubstanceSystemClass, PackageClassHooksMakeAndDestroyTheSystemAndItsNamedTh
         Thread::Sleep(0.001);
     EXPECT_EQ(1, system->GetProcessorUsage());
     EXPECT_EQ(1, ProceduralMaterial::GetProceduralProcessorUsage());
+    // Level loading reaches it through its interface.
+    EXPECT_EQ(static_cast<IProceduralLevelLoading*>(system), GetIProceduralLevelLoading());
     SubstanceArchive::CleanupClass();
     EXPECT_EQ(nullptr, GetSubstanceSystemPtr());
+    EXPECT_EQ(nullptr, GetIProceduralLevelLoading());
     EXPECT_EQ(0, ThreadsNamed("NerinSubstanceT"));
 }
 
@@ -400,7 +412,7 @@ TEST(SubstanceSystemWithoutLinker, AnUnlinkedMaterialIsReportedOnceAndKeepsItsTe
 {
     DeviceScope device;
     SubstanceSystem* classSystem = GetSubstanceSystemPtr();
-    ThreadedSubstanceSystem* system = new ThreadedSubstanceSystem();
+    ThreadedSubstanceSystem* system = new ThreadedSubstanceSystem(ThreadedSubstanceSystem::Generator());
     SetSubstanceSystemPtr(system);
     ProceduralMaterial* material = CreateObjectFromCode<ProceduralMaterial>();
     material->SetName("Ground");
@@ -503,4 +515,123 @@ TEST_F(SubstanceSystemTest, ThePlayerLoopStepAndBackgroundLoadingRunTheUpdate)
     loading->SetSubstanceFloat("x", 1);
     SendEngineEvent(EngineEvent::IntegrateProceduralMaterials, false);
     EXPECT_EQ(0u, system->GetQueueSizes().input);
+}
+
+TEST_F(SubstanceSystemTest, WakeUpsGivenWhileTheGeneratorIsBusyCollapseIntoOne)
+{
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<bool> entered{false};
+    bool first = true;
+    generator.during = [&](ProceduralMaterial&) {
+        if (!first)
+            return;
+        first = false;
+        entered.store(true);
+        std::lock_guard<std::mutex> wait(gate);
+    };
+    for (int i = 0; i < 81; ++i)
+        Make(true)->RebuildTextures();
+    system->Update();
+    while (!entered.load())
+        Thread::Sleep(0.001);
+    for (int i = 0; i < 10; ++i)
+        system->Update();
+    closed.unlock();
+    // The wake-up under way makes its forty steps, the ten given meanwhile one more wake-up of forty.
+    for (;;)
+    {
+        if (generator.Processed().size() == 80 && system->GetQueueSizes().processed == 0)
+            break;
+        Thread::Sleep(0.001);
+    }
+    Thread::Sleep(0.05);
+    EXPECT_EQ(80u, generator.Processed().size());
+    EXPECT_EQ(1u, system->GetQueueSizes().processing);
+}
+
+TEST_F(SubstanceSystemTest, TheProcessedHandleGetsTheBudgetAndRunningOutRaisesItToNoLimit)
+{
+    ProceduralMaterial* material = Make(true);
+    material->SetProceduralMemoryWorkBudget(4);
+    material->SetProceduralMemorySleepBudget(0);
+    std::vector<std::pair<int, uint64_t>> steps;
+    std::array<uint8_t, 112> active{};
+    generator.during = [&](ProceduralMaterial& processed) {
+        PkitHandle* handle = static_cast<PkitHandle*>(processed.GetSubstanceHandle());
+        PkitHardResources resources;
+        system->UpdateMemoryBudget();
+        pkitHandleGetHardResources(handle, &resources);
+        std::memcpy(active.data(), &resources, sizeof(resources));
+        for (int i = 0; i < 4; ++i)
+        {
+            ThreadedSubstanceSystem::OnOutOfMemory(handle, 0);
+            pkitHandleGetHardResources(handle, &resources);
+            steps.emplace_back(processed.GetProceduralMemoryWorkBudget(), resources.memoryBudget);
+        }
+    };
+    material->RebuildTextures();
+    system->WaitFinished(material);
+    // Budget 4 works in 128 MiB, on the processors the usage gives.
+    const std::array<uint8_t, 112> expected = MakeSubstanceHardResources(1, int(std::max(1u, std::thread::hardware_concurrency())), 134217728);
+    EXPECT_EQ(expected, active);
+    const std::vector<std::pair<int, uint64_t>> raised{{1, 268435456}, {2, 536870912}, {3, 0}, {3, 0}};
+    EXPECT_EQ(raised, steps);
+
+    // The next material processed puts this one to its sleep budget.
+    ProceduralMaterial* other = Make(true);
+    generator.during = [&](ProceduralMaterial&) { system->UpdateMemoryBudget(); };
+    material->RebuildTextures();
+    system->WaitFinished(material);
+    other->RebuildTextures();
+    system->WaitFinished(other);
+    PkitHardResources resources;
+    pkitHandleGetHardResources(static_cast<PkitHandle*>(material->GetSubstanceHandle()), &resources);
+    EXPECT_EQ(134217728u, resources.memoryBudget);
+}
+
+// The kit itself on the generator thread, over every processor, while a script sets an input each frame
+// and rebuilds: the last value set is the one the uploaded output shows, as a material generated once
+// with that value shows it.
+TEST(SubstanceSystemWithTheKit, ScriptsSettingInputsEveryFrameWhileTheKitRenders)
+{
+    DeviceScope device;
+    SubstanceSystem* classSystem = GetSubstanceSystemPtr();
+    ThreadedSubstanceSystem* system = new ThreadedSubstanceSystem();
+    SetSubstanceSystemPtr(system);
+    system->SetProcessorUsage(3);
+    {
+        TextureScope objects;
+        ProceduralMaterial* animated = proctest::MakeKitMaterial(objects, proctest::GroundPackage(5));
+        system->QueueLoading(animated);
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            animated->SetSubstanceFloat("bumpiness", float(frame % 7));
+            animated->RebuildTextures();
+            system->Update();
+        }
+        animated->SetSubstanceFloat("bumpiness", 2.5F);
+        animated->RebuildTextures();
+        system->WaitFinished(animated);
+        system->Update();
+
+        ProceduralMaterial* once = proctest::MakeKitMaterial(objects, proctest::GroundPackage(5));
+        once->GetSubstanceInputs()[2].value.scalar[0] = 2.5F;
+        system->QueueLoading(once);
+        system->WaitFinished(static_cast<LoadProgress*>(nullptr));
+        auto lastUpload = [&](ProceduralMaterial& material) {
+            const TextureID id = proctest::OutputNamed(material, "normal")->GetTextureID();
+            const std::vector<UploadCall>& uploads = device.device().uploads;
+            for (auto it = uploads.rbegin(); it != uploads.rend(); ++it)
+                if (it->texture == id)
+                    return it->data;
+            return std::vector<uint8_t>();
+        };
+        const std::vector<uint8_t> expected = lastUpload(*once);
+        ASSERT_EQ(size_t(4 * (1024 + 256 + 64 + 16 + 4 + 1)), expected.size());
+        EXPECT_EQ(expected, lastUpload(*animated));
+        EXPECT_EQ(2.5F, animated->GetSubstanceFloat("bumpiness"));
+    }
+    SetSubstanceSystemPtr(classSystem);
+    delete system;
 }

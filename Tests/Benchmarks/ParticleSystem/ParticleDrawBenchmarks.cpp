@@ -1,0 +1,163 @@
+// Particles drawn per second: 100,000 camera-facing billboards in four particle systems of 25,000, each
+// drawn by its renderer's Render (per-frame colours and sizes, no modules, no sorting, chunks of 5,333
+// written into the device's dynamic buffer), and, beside it, the limit: writing the same 208 bytes per
+// particle (four 52-byte vertices) into the same buffer with memcpy. items_per_second is particles.
+// The older particle renderer's frame for one emitter of 16,250 particles (its animator's update and
+// its renderer's draw) beside the limit of a bare position update of the same particles.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemGeometry.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Math/Rand.h"
+#include "Tests/Benchmarks/EngineBenchmarkMain.h"
+#include "Tests/Benchmarks/ParticleSystem/ParticleDrawScene.h"
+
+namespace
+{
+const int kSystems = 4;
+const size_t kPerSystem = 25000;
+const size_t kLegacyParticles = 16250;
+
+float Signed(Rand& rand) { return rand.GetFloat() * 2.0F - 1.0F; }
+
+std::vector<ParticleSystemRenderer*>& Renderers()
+{
+    static std::vector<ParticleSystemRenderer*> s_Renderers = [] {
+        StartParticleDrawing();
+        std::vector<ParticleSystemRenderer*> out;
+        Rand rand(3);
+        for (int s = 0; s < kSystems; ++s)
+        {
+            Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+            ParticleSystem& ps = *go->QueryComponent<ParticleSystem>();
+            ps.GetInitialModule().SetMaxNumParticles(int(kPerSystem));
+            for (size_t i = 0; i < kPerSystem; ++i)
+            {
+                ParticleSystemParticle p = {};
+                p.position = Vector3f(Signed(rand) * 20.0F, Signed(rand) * 20.0F, -10.0F - 40.0F * rand.GetFloat());
+                p.axisOfRotation = Vector3f(0.0F, 1.0F, 0.0F);
+                p.rotation = Signed(rand) * 3.0F;
+                p.size = 0.2F + rand.GetFloat();
+                p.color = ColorRGBA32(200, 120, 60, 255);
+                p.randomSeed = rand.Get();
+                p.startLifetime = 5.0F;
+                p.lifetime = 5.0F * rand.GetFloat();
+                ps.GetParticles().AddParticle(p);
+            }
+            out.push_back(go->QueryComponent<ParticleSystemRenderer>());
+        }
+        return out;
+    }();
+    return s_Renderers;
+}
+
+void BM_DrawBillboards(benchmark::State& state)
+{
+    std::vector<ParticleSystemRenderer*>& renderers = Renderers();
+    ParticleBenchmarkDevice& device = StartParticleDrawing();
+    ChannelAssigns channels;
+    for (auto _ : state)
+    {
+        for (ParticleSystemRenderer* renderer : renderers)
+            renderer->Render(0, channels);
+        device.ClearCalls();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSystems * int64_t(kPerSystem));
+}
+BENCHMARK(BM_DrawBillboards)->Unit(benchmark::kMillisecond);
+
+// The same bytes in the same chunks of the same buffer.
+void BM_DrawBillboardsLimit(benchmark::State& state)
+{
+    StartParticleDrawing();
+    MemoryDynamicVBO vbo;
+    std::vector<ParticleSystemVertex> source(4 * size_t(kParticleSystemMaxParticlesPerChunk));
+    std::memset(static_cast<void*>(source.data()), 1, source.size() * sizeof(ParticleSystemVertex));
+    for (auto _ : state)
+    {
+        for (int s = 0; s < kSystems; ++s)
+            for (size_t done = 0; done < kPerSystem;)
+            {
+                const size_t chunk = std::min<size_t>(kPerSystem - done, kParticleSystemMaxParticlesPerChunk);
+                void* memory = nullptr;
+                vbo.GetChunk(kParticleSystemVertexChannelMask, uint32_t(4 * chunk), 0, DynamicVBO::kDrawQuads, &memory, nullptr);
+                std::memcpy(memory, source.data(), 4 * chunk * sizeof(ParticleSystemVertex));
+                benchmark::ClobberMemory();
+                vbo.ReleaseChunk(uint32_t(4 * chunk), 0);
+                done += chunk;
+            }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSystems * int64_t(kPerSystem));
+}
+BENCHMARK(BM_DrawBillboardsLimit)->Unit(benchmark::kMillisecond);
+
+struct LegacyEmitter
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    ParticleRenderer* renderer = nullptr;
+    LegacyEmitter()
+    {
+        StartParticleDrawing();
+        Nerin::GameObject* go = CreateGameObject("legacy", "Transform", "EllipsoidParticleEmitter", "ParticleAnimator", "ParticleRenderer", nullptr);
+        emitter = go->QueryComponent<EllipsoidParticleEmitter>();
+        renderer = go->QueryComponent<ParticleRenderer>();
+        emitter->SetEmit(false);
+        Rand rand(9);
+        for (size_t i = 0; i < kLegacyParticles; ++i)
+            emitter->Emit(Vector3f(Signed(rand) * 20.0F, Signed(rand) * 20.0F, -10.0F - 40.0F * rand.GetFloat()),
+                          Vector3f(Signed(rand), Signed(rand), Signed(rand)), 0.2F + rand.GetFloat(), 1.0e6F,
+                          ColorRGBA32(255, 255, 255, 255), Signed(rand) * 90.0F, Signed(rand) * 30.0F);
+    }
+};
+
+LegacyEmitter& Legacy()
+{
+    static LegacyEmitter s_Legacy;
+    return s_Legacy;
+}
+
+void BM_LegacyParticleFrame(benchmark::State& state)
+{
+    LegacyEmitter& legacy = Legacy();
+    ParticleBenchmarkDevice& device = StartParticleDrawing();
+    ChannelAssigns channels;
+    for (auto _ : state)
+    {
+        legacy.emitter->UpdateParticleSystem(1.0F / 60.0F);
+        legacy.renderer->Render(0, channels);
+        device.ClearCalls();
+    }
+    if (legacy.emitter->GetParticleCount() != int(kLegacyParticles))
+        state.SkipWithError("particles died");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
+}
+BENCHMARK(BM_LegacyParticleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_LegacyParticleFrameLimit(benchmark::State& state)
+{
+    ParticleArray& particles = Legacy().emitter->GetParticles();
+    const float dt = 1.0F / 60.0F;
+    for (auto _ : state)
+    {
+        for (Particle& p : particles)
+            p.position += p.velocity * dt;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(particles.size()));
+}
+BENCHMARK(BM_LegacyParticleFrameLimit)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+NERIN_BENCHMARK_MAIN();
