@@ -131,48 +131,6 @@ bool dtIntersectSegmentPoly2D(const float* p0, const float* p1, const float* ver
     return true;
 }
 
-float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
-{
-    const float pqx = q[0] - p[0];
-    const float pqz = q[2] - p[2];
-    float dx = pt[0] - p[0];
-    float dz = pt[2] - p[2];
-    const float d = pqx * pqx + pqz * pqz;
-    t = pqx * dx + pqz * dz;
-    if (d > 0)
-        t /= d;
-    if (t < 0)
-        t = 0;
-    else if (t > 1)
-        t = 1;
-    dx = p[0] + t * pqx - pt[0];
-    dz = p[2] + t * pqz - pt[2];
-    return dx * dx + dz * dz;
-}
-
-bool dtClosestHeightPointTriangle(const float* p, const float* a, const float* b, const float* c, float& h)
-{
-    float v0[3], v1[3], v2[3];
-    Sub(v0, c, a);
-    Sub(v1, b, a);
-    Sub(v2, p, a);
-    const float dot00 = Dot2D(v0, v0);
-    const float dot01 = Dot2D(v0, v1);
-    const float dot02 = Dot2D(v0, v2);
-    const float dot11 = Dot2D(v1, v1);
-    const float dot12 = Dot2D(v1, v2);
-    const float invDenom = 1.0f / (dot00 * dot11 - dot01 * dot01);
-    const float u = (dot11 * dot02 - dot01 * dot12) * invDenom;
-    const float v = (dot00 * dot12 - dot01 * dot02) * invDenom;
-    const float kEps = 1e-4f;
-    if (u >= -kEps && v >= -kEps && (u + v) <= 1 + kEps)
-    {
-        h = a[1] + v0[1] * u + v1[1] * v;
-        return true;
-    }
-    return false;
-}
-
 bool dtPointInPolygon(const float* pt, const float* verts, int nverts)
 {
     for (int i = 0, j = nverts - 1; i < nverts; j = i++)
@@ -183,20 +141,6 @@ bool dtPointInPolygon(const float* pt, const float* verts, int nverts)
             return false;
     }
     return true;
-}
-
-bool dtDistancePtPolyEdgesSqr(const float* pt, const float* verts, int nverts, float* ed, float* et)
-{
-    bool inside = false;
-    for (int i = 0, j = nverts - 1; i < nverts; j = i++)
-    {
-        const float* vi = &verts[i * 3];
-        const float* vj = &verts[j * 3];
-        if (((vi[2] > pt[2]) != (vj[2] > pt[2])) && (pt[0] < (vj[0] - vi[0]) * (pt[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
-            inside = !inside;
-        ed[j] = dtDistancePtSegSqr2D(pt, vj, vi, et[j]);
-    }
-    return inside;
 }
 
 namespace

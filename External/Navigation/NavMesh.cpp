@@ -156,7 +156,7 @@ void dtFreeNavMesh(dtNavMesh* navmesh)
 dtNavMesh::dtNavMesh()
     : m_params(), m_orig{0, 0, 0}, m_tileWidth(0), m_tileHeight(0), m_maxTiles(0), m_tileLutSize(0), m_tileLutMask(0),
       m_tileCount(0), m_posLookup(nullptr), m_nextFree(nullptr), m_tiles(nullptr), m_saltBits(0), m_tileBits(0), m_polyBits(0),
-      m_changeStamp(1)
+      m_saltShift(0), m_tileShift(0), m_saltMask(0), m_tileMask(0), m_polyMask(0), m_changeStamp(1)
 {
 }
 
@@ -208,6 +208,12 @@ dtStatus dtNavMesh::init(const dtNavMeshParams& params, int slotCount)
     m_polyBits = dtIlog2(dtNextPow2((unsigned int)params.maxPolys));
     const int saltBits = 32 - (int)m_tileBits - (int)m_polyBits;
     m_saltBits = (saltBits < 0 || saltBits > 31) ? 31 : (unsigned int)saltBits;
+    const unsigned int saltShift = m_polyBits + m_tileBits;
+    m_saltShift = saltShift >= 32 ? 0 : saltShift;
+    m_saltMask = saltShift >= 32 ? 0 : (1u << m_saltBits) - 1;
+    m_tileShift = m_polyBits >= 32 ? 0 : m_polyBits;
+    m_tileMask = m_polyBits >= 32 ? 0 : (unsigned int)((1ULL << m_tileBits) - 1);
+    m_polyMask = (unsigned int)((1ULL << m_polyBits) - 1);
     if (m_saltBits < 10)
         return DT_FAILURE | DT_INVALID_PARAM;
     return DT_SUCCESS;
@@ -250,32 +256,6 @@ dtStatus dtNavMesh::initTiles(const unsigned char* data, int)
         offset += 8 + (long long)record.dataSize;
     }
     return DT_SUCCESS;
-}
-
-void dtNavMesh::decodePolyId(dtPolyRef ref, unsigned int& salt, unsigned int& it, unsigned int& ip) const
-{
-    salt = decodePolyIdSalt(ref);
-    it = decodePolyIdTile(ref);
-    ip = decodePolyIdPoly(ref);
-}
-
-unsigned int dtNavMesh::decodePolyIdSalt(dtPolyRef ref) const
-{
-    const unsigned int shift = m_polyBits + m_tileBits;
-    const unsigned int saltMask = (1u << m_saltBits) - 1;
-    return shift >= 32 ? 0 : ((ref >> shift) & saltMask);
-}
-
-unsigned int dtNavMesh::decodePolyIdTile(dtPolyRef ref) const
-{
-    const unsigned int tileMask = (unsigned int)((1ULL << m_tileBits) - 1);
-    return m_polyBits >= 32 ? 0 : ((ref >> m_polyBits) & tileMask);
-}
-
-unsigned int dtNavMesh::decodePolyIdPoly(dtPolyRef ref) const
-{
-    const unsigned int polyMask = (unsigned int)((1ULL << m_polyBits) - 1);
-    return ref & polyMask;
 }
 
 dtPolyRef dtNavMesh::getPolyRefBase(const dtMeshTile* tile) const
@@ -340,38 +320,6 @@ int dtNavMesh::getNeighbourTilesAt(int x, int y, int side, dtMeshTile** tiles, i
     // Cells at the ends of the int range wrap around instead of overflowing.
     return getTilesAtInternal((int)((unsigned int)x + (unsigned int)kDx[side]), (int)((unsigned int)y + (unsigned int)kDy[side]), tiles,
                               maxTiles);
-}
-
-dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    if (ref == 0)
-        return DT_FAILURE;
-    unsigned int salt, it, ip;
-    decodePolyId(ref, salt, it, ip);
-    if (it >= (unsigned int)m_maxTiles)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    if (m_tiles[it].salt != salt || m_tiles[it].header == nullptr)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    if (ip >= (unsigned int)m_tiles[it].header->polyCount)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    *tile = &m_tiles[it];
-    *poly = &m_tiles[it].polys[ip];
-    return DT_SUCCESS;
-}
-
-void dtNavMesh::getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    unsigned int salt, it, ip;
-    decodePolyId(ref, salt, it, ip);
-    *tile = &m_tiles[it];
-    *poly = &m_tiles[it].polys[ip];
-}
-
-bool dtNavMesh::isValidPolyRef(dtPolyRef ref) const
-{
-    const dtMeshTile* tile;
-    const dtPoly* poly;
-    return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
 }
 
 dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result)

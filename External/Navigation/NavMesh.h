@@ -61,19 +61,53 @@ public:
     dtPolyRef getPolyRefBase(const dtMeshTile* tile) const;
     dtTileRef getTileRef(const dtMeshTile* tile) const;
 
-    dtStatus getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
-    void getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
-    bool isValidPolyRef(dtPolyRef ref) const;
+    // Every query resolves references, so these are inline: a reference of a stale salt, a slot past the
+    // mesh or a polygon past its tile fails; the unsafe form trusts a reference taken from a link.
+    dtStatus getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+    {
+        if (ref == 0)
+            return DT_FAILURE;
+        const unsigned int it = decodePolyIdTile(ref);
+        if (it >= (unsigned int)m_maxTiles)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        const dtMeshTile* t = &m_tiles[it];
+        if (t->salt != decodePolyIdSalt(ref) || t->header == nullptr)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        const unsigned int ip = decodePolyIdPoly(ref);
+        if (ip >= (unsigned int)t->header->polyCount)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        *tile = t;
+        *poly = &t->polys[ip];
+        return DT_SUCCESS;
+    }
+    void getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+    {
+        const dtMeshTile* t = &m_tiles[decodePolyIdTile(ref)];
+        *tile = t;
+        *poly = &t->polys[decodePolyIdPoly(ref)];
+    }
+    bool isValidPolyRef(dtPolyRef ref) const
+    {
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
+    }
     dtStatus getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyRef polyRef, float* startPos, float* endPos) const;
 
     dtPolyRef encodePolyId(unsigned int salt, unsigned int it, unsigned int ip) const
     {
         return (salt << (m_polyBits + m_tileBits)) | (it << m_polyBits) | ip;
     }
-    void decodePolyId(dtPolyRef ref, unsigned int& salt, unsigned int& it, unsigned int& ip) const;
-    unsigned int decodePolyIdSalt(dtPolyRef ref) const;
-    unsigned int decodePolyIdTile(dtPolyRef ref) const;
-    unsigned int decodePolyIdPoly(dtPolyRef ref) const;
+    void decodePolyId(dtPolyRef ref, unsigned int& salt, unsigned int& it, unsigned int& ip) const
+    {
+        salt = decodePolyIdSalt(ref);
+        it = decodePolyIdTile(ref);
+        ip = decodePolyIdPoly(ref);
+    }
+    // A field whose shift reaches 32 bits decodes as 0 (its mask is 0).
+    unsigned int decodePolyIdSalt(dtPolyRef ref) const { return (ref >> m_saltShift) & m_saltMask; }
+    unsigned int decodePolyIdTile(dtPolyRef ref) const { return (ref >> m_tileShift) & m_tileMask; }
+    unsigned int decodePolyIdPoly(dtPolyRef ref) const { return ref & m_polyMask; }
 
     // Off-mesh connection state; success or plain failure unless noted.
     dtStatus setOffMeshPolyInstanceID(dtPolyRef ref, int instanceID);
@@ -124,6 +158,8 @@ private:
     unsigned int m_saltBits;
     unsigned int m_tileBits;
     unsigned int m_polyBits;
+    unsigned int m_saltShift, m_tileShift;
+    unsigned int m_saltMask, m_tileMask, m_polyMask;
     unsigned int m_changeStamp;
 };
 

@@ -302,8 +302,10 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             }
             if (neighbourNode->flags == 0)
             {
+                // A node never reached before is reached through the first link of this polygon to it:
+                // an earlier link to the same polygon would have made or refused the node already.
                 float left[3], right[3];
-                if (dtStatusFailed(getPortalPoints(bestRef, bestPoly, bestTile, neighbourRef, neighbourPoly, neighbourTile, left, right)))
+                if (dtStatusFailed(portalPointsOfLink(bestRef, bestPoly, bestTile, &bestTile->links[i], neighbourPoly, neighbourTile, left, right)))
                     return DT_FAILURE | DT_INVALID_PARAM;
                 const float d[3] = {right[0] - left[0], right[1] - left[1], right[2] - left[2]};
                 const float len = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -321,7 +323,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 if (neighbourRef != m_query.endRef)
                 {
                     float closest[3];
-                    closestPointOnPoly(neighbourRef, m_query.endPos, closest);
+                    closestPointOnAnyPolyInTile(neighbourTile, neighbourPoly, neighbourRef, m_query.endPos, closest);
                     neighbourNode->heuristic = QDist3(m_query.endPos, closest) * kHScale;
                 }
             }
@@ -474,7 +476,12 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, const dtPoly* fromPoly,
     }
     if (link == nullptr)
         return DT_FAILURE | DT_INVALID_PARAM;
+    return portalPointsOfLink(from, fromPoly, fromTile, link, toPoly, toTile, left, right);
+}
 
+dtStatus dtNavMeshQuery::portalPointsOfLink(dtPolyRef from, const dtPoly* fromPoly, const dtMeshTile* fromTile, const dtLink* link,
+                                            const dtPoly* toPoly, const dtMeshTile* toTile, float* left, float* right)
+{
     if (fromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const int v = fromPoly->verts[link->edge];
@@ -1218,47 +1225,63 @@ dtStatus dtNavMeshQuery::closestPointOnPoly(dtPolyRef ref, const float* pos, flo
     const dtPoly* poly;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
+    closestPointOnAnyPolyInTile(tile, poly, ref, pos, closest);
+    return DT_SUCCESS;
+}
+
+void dtNavMeshQuery::closestPointOnAnyPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
+                                                 float* closest) const
+{
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const float* v0 = &tile->verts[poly->verts[0] * 3];
         const float* v1 = &tile->verts[poly->verts[1] * 3];
         QCopy3(closest, QDistSqr3(pos, v0) < QDistSqr3(pos, v1) ? v0 : v1);
-        return DT_SUCCESS;
+        return;
     }
     closestPointOnPolyInTile(tile, poly, ref, pos, closest);
-    return DT_SUCCESS;
 }
 
 void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
                                               float* closest) const
 {
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    float edged[DT_VERTS_PER_POLYGON];
-    float edget[DT_VERTS_PER_POLYGON];
-    const int nv = QGatherVerts(tile, poly, verts);
-    QCopy3(closest, pos);
-    if (!dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
+    // One pass over the edges gives both the crossing-rule inside test and the first nearest edge, as
+    // dtDistancePtPolyEdgesSqr and a scan of its distances would; the path search runs this for every
+    // polygon it reaches.
+    const int nv = poly->vertCount;
+    const float* v[DT_VERTS_PER_POLYGON];
+    for (int i = 0; i < nv; ++i)
+        v[i] = &tile->verts[poly->verts[i] * 3];
+    bool inside = false;
+    float dmin = 0.0f, tmin = 0.0f;
+    int imin = 0;
+    for (int e = 0; e < nv; ++e)
     {
-        float dmin = edged[0];
-        int imin = 0;
-        for (int i = 1; i < nv; ++i)
+        const float* a = v[e];
+        const float* b = v[e + 1 < nv ? e + 1 : 0];
+        if (((b[2] > pos[2]) != (a[2] > pos[2])) && (pos[0] < (a[0] - b[0]) * (pos[2] - b[2]) / (a[2] - b[2]) + b[0]))
+            inside = !inside;
+        float t;
+        const float d = dtDistancePtSegSqr2D(pos, a, b, t);
+        if (e == 0 || d < dmin)
         {
-            if (edged[i] < dmin)
-            {
-                dmin = edged[i];
-                imin = i;
-            }
+            dmin = d;
+            tmin = t;
+            imin = e;
         }
-        QLerp3(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
     }
+    if (inside)
+        QCopy3(closest, pos);
+    else
+        QLerp3(closest, v[imin], v[imin + 1 < nv ? imin + 1 : 0], tmin);
     float h = closest[1];
-    if (getPolyHeight(ref, closest, &h) == DT_SUCCESS)
+    if (polyHeightInTile(tile, poly, ref, closest, &h) == DT_SUCCESS)
         closest[1] = h;
     else if (tile->header->flags & DT_TILE_HEIGHT_MESH)
     {
         for (int k = 2; k < nv; ++k)
         {
-            if (dtClosestHeightPointTriangle(closest, &verts[0], &verts[(k - 1) * 3], &verts[k * 3], h))
+            if (dtClosestHeightPointTriangle(closest, v[0], v[k - 1], v[k], h))
             {
                 closest[1] = h;
                 break;
@@ -1302,6 +1325,11 @@ dtStatus dtNavMeshQuery::getPolyHeight(dtPolyRef ref, const float* pos, float* h
     const dtPoly* poly;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
+    return polyHeightInTile(tile, poly, ref, pos, height);
+}
+
+dtStatus dtNavMeshQuery::polyHeightInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos, float* height) const
+{
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const float* v0 = &tile->verts[poly->verts[0] * 3];
@@ -1314,7 +1342,7 @@ dtStatus dtNavMeshQuery::getPolyHeight(dtPolyRef ref, const float* pos, float* h
     }
     if (m_heightQuery)
         return m_heightQuery->getHeight(ref, pos, height);
-    return getDetailMeshPolyHeight(ref, pos, height);
+    return detailHeightInTile(tile, poly, pos, height);
 }
 
 dtStatus dtNavMeshQuery::getDetailMeshPolyHeight(dtPolyRef ref, const float* pos, float* height) const
@@ -1323,24 +1351,26 @@ dtStatus dtNavMeshQuery::getDetailMeshPolyHeight(dtPolyRef ref, const float* pos
     const dtPoly* poly;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
+    return detailHeightInTile(tile, poly, pos, height);
+}
+
+dtStatus dtNavMeshQuery::detailHeightInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height)
+{
     const unsigned int ip = (unsigned int)(poly - tile->polys);
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION || ip >= (unsigned int)tile->header->detailMeshCount)
         return DT_FAILURE | DT_INVALID_PARAM;
     const bool heightMesh = (tile->header->flags & DT_TILE_HEIGHT_MESH) != 0;
     const dtPolyDetail* pd = &tile->detailMeshes[ip];
+    const int polyVerts = poly->vertCount;
+    const float* detailVerts = &tile->detailVerts[pd->vertBase * 3];
+    const unsigned short* t = &tile->detailTris[pd->triBase * 4];
     float best = -kMaxFloat;
     bool found = false;
-    for (int j = 0; j < pd->triCount; ++j)
+    for (int j = 0; j < pd->triCount; ++j, t += 4)
     {
-        const unsigned short* t = &tile->detailTris[(pd->triBase + j) * 4];
         const float* v[3];
         for (int k = 0; k < 3; ++k)
-        {
-            if (t[k] < poly->vertCount)
-                v[k] = &tile->verts[poly->verts[t[k]] * 3];
-            else
-                v[k] = &tile->detailVerts[(pd->vertBase + (t[k] - poly->vertCount)) * 3];
-        }
+            v[k] = t[k] < polyVerts ? &tile->verts[poly->verts[t[k]] * 3] : &detailVerts[(t[k] - polyVerts) * 3];
         float h;
         if (dtClosestHeightPointTriangle(pos, v[0], v[1], v[2], h))
         {

@@ -95,6 +95,15 @@ public:
                                  int* segmentCount, int maxSegments) const;
 
 private:
+    // The same answers as closestPointOnPoly, getPolyHeight and getDetailMeshPolyHeight for a resolved
+    // polygon (any type, for the first).
+    void closestPointOnAnyPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos, float* closest) const;
+    dtStatus polyHeightInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos, float* height) const;
+    // The portal of a link found in the links of `from`.
+    static dtStatus portalPointsOfLink(dtPolyRef from, const dtPoly* fromPoly, const dtMeshTile* fromTile, const dtLink* link,
+                                       const dtPoly* toPoly, const dtMeshTile* toTile, float* left, float* right);
+    static dtStatus detailHeightInTile(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height);
+
     struct dtQueryData
     {
         dtStatus status;

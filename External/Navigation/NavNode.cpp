@@ -30,18 +30,6 @@ float dtQueryFilter::getCostFactor(const dtMeshTile* tile, const dtPoly* poly) c
     return m_areaCost[poly->getArea() & 0x1f];
 }
 
-unsigned int dtHashRef(dtPolyRef ref, int hashSize)
-{
-    unsigned int a = ref;
-    a = (~(a << 15)) + a;
-    a = a ^ (a >> 10);
-    a = a * 9;
-    a = a ^ (a >> 6);
-    a = (~(a << 11)) + a;
-    a = a ^ (a >> 16);
-    return a & (unsigned int)(hashSize - 1);
-}
-
 dtNodePool::dtNodePool(int maxNodes, int hashSize)
     : m_nodes(nullptr), m_first(nullptr), m_next(nullptr), m_maxNodes(maxNodes), m_hashSize(0), m_nodeCount(0)
 {
@@ -79,89 +67,12 @@ void dtNodePool::clear()
     m_nodeCount = 0;
 }
 
-dtNode* dtNodePool::findNode(dtPolyRef id) const
-{
-    for (dtNodeIndex i = m_first[dtHashRef(id, m_hashSize)]; i != DT_NULL_IDX; i = m_next[i])
-    {
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-    }
-    return nullptr;
-}
-
-dtNode* dtNodePool::getNode(dtPolyRef id)
-{
-    const unsigned int bucket = dtHashRef(id, m_hashSize);
-    for (dtNodeIndex i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
-    {
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-    }
-    if (m_nodeCount >= m_maxNodes)
-        return nullptr;
-    const dtNodeIndex i = (dtNodeIndex)m_nodeCount;
-    m_nodeCount++;
-    dtNode* node = &m_nodes[i];
-    node->pidx = 0;
-    node->cost = 0;
-    node->total = 0;
-    node->id = id;
-    node->flags = 0;
-    m_next[i] = m_first[bucket];
-    m_first[bucket] = i;
-    return node;
-}
-
 dtNodeQueue::dtNodeQueue(int capacity) : m_heap(nullptr), m_capacity(capacity < 0 ? 0 : capacity), m_size(0)
 {
     m_heap = (dtNode**)dtAlloc((int)sizeof(dtNode*) * (m_capacity + 1), DT_ALLOC_PERM);
 }
 
 dtNodeQueue::~dtNodeQueue() { dtFree(m_heap); }
-
-void dtNodeQueue::bubbleUp(int i, dtNode* node)
-{
-    int parent = (i - 1) / 2;
-    while (i > 0 && m_heap[parent]->total > node->total)
-    {
-        m_heap[i] = m_heap[parent];
-        i = parent;
-        parent = (i - 1) / 2;
-    }
-    m_heap[i] = node;
-}
-
-void dtNodeQueue::trickleDown(int i, dtNode* node)
-{
-    int child = i * 2 + 1;
-    while (child < m_size)
-    {
-        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
-            child++;
-        m_heap[i] = m_heap[child];
-        i = child;
-        child = i * 2 + 1;
-    }
-    bubbleUp(i, node);
-}
-
-dtNode* dtNodeQueue::pop()
-{
-    dtNode* result = m_heap[0];
-    m_size--;
-    trickleDown(0, m_heap[m_size]);
-    return result;
-}
-
-void dtNodeQueue::push(dtNode* node)
-{
-    // The pool never holds more nodes than the heap has room for, and every node is pushed once while
-    // open; the guard keeps a misuse from writing past the array.
-    if (m_size >= m_capacity + 1)
-        return;
-    m_size++;
-    bubbleUp(m_size - 1, node);
-}
 
 void dtNodeQueue::modify(dtNode* node)
 {

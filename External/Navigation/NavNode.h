@@ -72,8 +72,8 @@ public:
     bool isValid() const { return m_nodes != nullptr && m_first != nullptr && m_next != nullptr; }
     void clear();
     // The node of `id`, made when absent; null when absent and the pool is full.
-    dtNode* getNode(dtPolyRef id);
-    dtNode* findNode(dtPolyRef id) const;
+    inline dtNode* getNode(dtPolyRef id);
+    inline dtNode* findNode(dtPolyRef id) const;
 
     // Index i + 1 of node i; 0 for none.
     unsigned int getNodeIdx(const dtNode* node) const { return node ? (unsigned int)(node - m_nodes) + 1 : 0; }
@@ -92,7 +92,52 @@ private:
 };
 
 // The bucket of a polygon reference in a table of `hashSize` (a power of two) buckets.
-unsigned int dtHashRef(dtPolyRef ref, int hashSize);
+inline unsigned int dtHashRef(dtPolyRef ref, int hashSize)
+{
+    unsigned int a = ref;
+    a = (~(a << 15)) + a;
+    a = a ^ (a >> 10);
+    a = a * 9;
+    a = a ^ (a >> 6);
+    a = (~(a << 11)) + a;
+    a = a ^ (a >> 16);
+    return a & (unsigned int)(hashSize - 1);
+}
+
+// Lookups, the heap's sifting and its insert and removal are inline: the searches run them for every
+// link they follow.
+inline dtNode* dtNodePool::findNode(dtPolyRef id) const
+{
+    for (dtNodeIndex i = m_first[dtHashRef(id, m_hashSize)]; i != DT_NULL_IDX; i = m_next[i])
+    {
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    }
+    return nullptr;
+}
+
+inline dtNode* dtNodePool::getNode(dtPolyRef id)
+{
+    const unsigned int bucket = dtHashRef(id, m_hashSize);
+    for (dtNodeIndex i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
+    {
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    }
+    if (m_nodeCount >= m_maxNodes)
+        return nullptr;
+    const dtNodeIndex i = (dtNodeIndex)m_nodeCount;
+    m_nodeCount++;
+    dtNode* node = &m_nodes[i];
+    node->pidx = 0;
+    node->cost = 0;
+    node->total = 0;
+    node->id = id;
+    node->flags = 0;
+    m_next[i] = m_first[bucket];
+    m_first[bucket] = i;
+    return node;
+}
 
 class dtNodeQueue
 {
@@ -108,19 +153,63 @@ public:
     int size() const { return m_size; }
     dtNode* top() const { return m_heap[0]; }
     dtNode* at(int i) const { return m_heap[i]; }
-    dtNode* pop();
-    void push(dtNode* node);
+    inline dtNode* pop();
+    inline void push(dtNode* node);
     // Moves a node whose total decreased up to its place; nothing when it is not in the heap.
     void modify(dtNode* node);
 
-    void bubbleUp(int i, dtNode* node);
-    void trickleDown(int i, dtNode* node);
+    inline void bubbleUp(int i, dtNode* node);
+    inline void trickleDown(int i, dtNode* node);
 
 private:
     dtNode** m_heap;
     int m_capacity;
     int m_size;
 };
+
+inline void dtNodeQueue::bubbleUp(int i, dtNode* node)
+{
+    int parent = (i - 1) / 2;
+    while (i > 0 && m_heap[parent]->total > node->total)
+    {
+        m_heap[i] = m_heap[parent];
+        i = parent;
+        parent = (i - 1) / 2;
+    }
+    m_heap[i] = node;
+}
+
+inline void dtNodeQueue::trickleDown(int i, dtNode* node)
+{
+    int child = i * 2 + 1;
+    while (child < m_size)
+    {
+        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
+            child++;
+        m_heap[i] = m_heap[child];
+        i = child;
+        child = i * 2 + 1;
+    }
+    bubbleUp(i, node);
+}
+
+inline dtNode* dtNodeQueue::pop()
+{
+    dtNode* result = m_heap[0];
+    m_size--;
+    trickleDown(0, m_heap[m_size]);
+    return result;
+}
+
+inline void dtNodeQueue::push(dtNode* node)
+{
+    // The pool never holds more nodes than the heap has room for, and every node is pushed once while
+    // open; the guard keeps a misuse from writing past the array.
+    if (m_size >= m_capacity + 1)
+        return;
+    m_size++;
+    bubbleUp(m_size - 1, node);
+}
 
 // A borrowed pool and open list searched by distance (the nearest-edge search).
 struct PolyQueue

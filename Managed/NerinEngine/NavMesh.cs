@@ -107,7 +107,9 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Triangulate(out Vector3[] vertices, out int[] indices);
     }
 
-    // A planned path; its engine record lives as long as this object.
+    // A planned path; its engine record lives as long as this object. The record pointer is the first
+    // field and the corner cache the second, in declared order (the engine reads and clears them there).
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class NavMeshPath
     {
         internal IntPtr m_Ptr;

@@ -50,7 +50,8 @@ void NavMeshObstacle::InitializeClass()
 void NavMeshObstacle::Reset()
 {
     Super::Reset();
-    m_ObstacleHandle = -1;
+    // The crowd slot stays: adding a component resets it again after attaching it, which has already put
+    // it in the crowd, and the awake that follows does not add it a second time.
     m_Velocity = Vector3f(0.0F, 0.0F, 0.0F);
     m_Radius = 0.5F;
     m_Height = 2.0F;

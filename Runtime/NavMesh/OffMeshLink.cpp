@@ -49,6 +49,12 @@ void OffMeshLink::SetCostOverride(float cost)
     m_CostOverride = cost;
 }
 
+void OffMeshLink::SetEnds(Transform* start, Transform* end)
+{
+    m_Start = PPtr<Transform>(start);
+    m_End = PPtr<Transform>(end);
+}
+
 bool OffMeshLink::GetOccupied() const
 {
     const dtNavMesh* mesh = GetNavMeshManager().GetInternalNavMesh();

@@ -35,6 +35,10 @@ public:
     void SetDtPolyRef(unsigned int ref) { m_DtPolyRef = ref; }
     unsigned int GetNavMeshLayer() const { return m_NavMeshLayer; }
     bool GetBiDirectional() const { return m_BiDirectional; }
+    // The stored description of the baked link; the mesh's connection is what agents use.
+    void SetNavMeshLayer(unsigned int layer) { m_NavMeshLayer = layer; }
+    void SetBiDirectional(bool biDirectional) { m_BiDirectional = biDirectional; }
+    void SetEnds(Transform* start, Transform* end);
 
 private:
     PPtr<Transform> m_Start;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
-#include "Tests/EndToEnd/StoredObjects.h"
+#include "Tests/Support/StoredObjects/StoredObjects.h"
 
 namespace fs = std::filesystem;
 

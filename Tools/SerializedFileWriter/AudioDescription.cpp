@@ -11,24 +11,12 @@
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ReadAudioNumber(std::istringstream& words, float& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     // The clip type its file name's extension stands for.
     int AudioSoundTypeOfFile(const std::string& path)
     {
@@ -80,7 +68,7 @@ AudioPropertyResult ParseAudioProperty(const std::string& keyword, std::istrings
         if (value != nullptr)
         {
             const bool unit = value == &out.volume || value == &out.panLevel;
-            if (!ReadAudioNumber(words, *value) || *value < 0.0F || (unit && *value > 1.0F))
+            if (!ReadDescriptionNumber(words, *value) || *value < 0.0F || (unit && *value > 1.0F))
             {
                 reason = "audiosource " + setting + (unit ? " needs a number from 0 to 1" : " needs a number of at least 0");
                 return AudioPropertyResult::Refused;

@@ -14,17 +14,6 @@
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
-namespace
-{
-Nerin::GameObject* FindGameObject(const std::vector<Object*>& objects, const std::string& name)
-{
-    for (Object* object : objects)
-        if (object->IsDerivedFrom(ClassID(GameObject)) && name == object->GetName())
-            return static_cast<Nerin::GameObject*>(object);
-    return nullptr;
-}
-} // namespace
-
 bool ParseClothProperty(const std::string& keyword, std::istringstream& words, SceneClothDescription& out, std::string& reason)
 {
     if (keyword == "clothrenderer")
@@ -71,7 +60,7 @@ bool AddClothToFile(const std::vector<SceneObjectDescription>& scene, const std:
         const SceneClothDescription& description = object.cloth;
         if (!description.hasCloth && description.rendererMaterial.empty())
             continue;
-        Nerin::GameObject* go = FindGameObject(sceneObjects, object.name);
+        Nerin::GameObject* go = FindDescribedGameObject(sceneObjects, object.name);
         if (go == nullptr)
         {
             error = "the game object \"" + object.name + "\" has not been made";
@@ -101,7 +90,7 @@ bool AddClothToFile(const std::vector<SceneObjectDescription>& scene, const std:
             cloth->SetDamping(description.damping);
             for (const std::string& name : description.attachedTo)
             {
-                Nerin::GameObject* holder = FindGameObject(sceneObjects, name);
+                Nerin::GameObject* holder = FindDescribedGameObject(sceneObjects, name);
                 Collider* collider = holder != nullptr ? static_cast<Collider*>(holder->QueryComponentImplementation(ClassID(Collider))) : nullptr;
                 if (collider == nullptr)
                 {

@@ -8,27 +8,15 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ReadParticleNumber(std::istringstream& words, float& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     bool ReadParticleInt(std::istringstream& words, double low, double high, int& out)
     {
         float value = 0.0F;
-        if (!ReadParticleNumber(words, value) || value != std::floor(value) || value < low || value > high)
+        if (!ReadDescriptionNumber(words, value) || value != std::floor(value) || value < low || value > high)
             return false;
         out = int(value);
         return true;
@@ -66,7 +54,7 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
                          setting == "world" ? &out.world : nullptr;
             if (value != nullptr)
             {
-                if (!ReadParticleNumber(words, *value))
+                if (!ReadDescriptionNumber(words, *value))
                     return reason = "the particle system setting " + setting + " needs one finite number", true;
             }
             else if (flag != nullptr)
@@ -89,7 +77,7 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
             else if (setting == "startcolor")
             {
                 for (float& channel : out.startColor)
-                    if (!ReadParticleNumber(words, channel) || channel < 0.0F || channel > 1.0F)
+                    if (!ReadDescriptionNumber(words, channel) || channel < 0.0F || channel > 1.0F)
                         return reason = "startcolor needs four numbers from 0 to 1", true;
             }
             else if (setting == "shape")
@@ -117,7 +105,7 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
             return reason = "particleburst needs a particlesystem first", true;
         float time = 0.0F;
         int count = 0;
-        if (!ReadParticleNumber(words, time) || time < 0.0F || !ReadParticleInt(words, 0, 65535, count) || !ParticleWordsEnd(words))
+        if (!ReadDescriptionNumber(words, time) || time < 0.0F || !ReadParticleInt(words, 0, 65535, count) || !ParticleWordsEnd(words))
             return reason = "particleburst needs a time of at least 0 and a count from 0 to 65535", true;
         if (out.bursts.size() >= 4)
             return reason = "a particle system has at most 4 bursts", true;
@@ -152,7 +140,7 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
                            setting == "maxparticlesize" ? &out.maxParticleSize : nullptr;
             if (value != nullptr)
             {
-                if (!ReadParticleNumber(words, *value))
+                if (!ReadDescriptionNumber(words, *value))
                     return reason = "the particle renderer setting " + setting + " needs one finite number", true;
             }
             else if (setting == "mode")

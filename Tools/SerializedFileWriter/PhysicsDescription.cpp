@@ -13,32 +13,20 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ReadNumber(std::istringstream& words, float& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     bool ReadVector(std::istringstream& words, Vector3f& out)
     {
-        return ReadNumber(words, out.x) && ReadNumber(words, out.y) && ReadNumber(words, out.z);
+        return ReadDescriptionNumber(words, out.x) && ReadDescriptionNumber(words, out.y) && ReadDescriptionNumber(words, out.z);
     }
 
     bool ReadCombine(std::istringstream& words, int& out)
     {
         float value = 0.0F;
-        if (!ReadNumber(words, value) || value != std::floor(value) || value < 0.0F || value > 3.0F)
+        if (!ReadDescriptionNumber(words, value) || value != std::floor(value) || value < 0.0F || value > 3.0F)
             return false;
         out = int(value);
         return true;
@@ -55,13 +43,13 @@ namespace
             else if (setting == "size" && kind == SceneColliderDescription::Box)
                 ok = ReadVector(words, out.size);
             else if (setting == "radius" && kind != SceneColliderDescription::Box)
-                ok = ReadNumber(words, out.radius);
+                ok = ReadDescriptionNumber(words, out.radius);
             else if (setting == "height" && kind == SceneColliderDescription::Capsule)
-                ok = ReadNumber(words, out.height);
+                ok = ReadDescriptionNumber(words, out.height);
             else if (setting == "direction" && kind == SceneColliderDescription::Capsule)
             {
                 float direction = 0.0F;
-                ok = ReadNumber(words, direction) && (direction == 0.0F || direction == 1.0F || direction == 2.0F);
+                ok = ReadDescriptionNumber(words, direction) && (direction == 0.0F || direction == 1.0F || direction == 2.0F);
                 out.direction = int(direction);
             }
             else if (setting == "trigger")
@@ -106,7 +94,7 @@ PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istr
             float* value = setting == "mass" ? &out.mass : setting == "drag" ? &out.drag : setting == "angulardrag" ? &out.angularDrag : nullptr;
             if (value != nullptr)
             {
-                if (!ReadNumber(words, *value) || *value < 0.0F)
+                if (!ReadDescriptionNumber(words, *value) || *value < 0.0F)
                 {
                     reason = "rigidbody " + setting + " needs a number of at least 0";
                     return PhysicsPropertyResult::Refused;
@@ -139,7 +127,7 @@ PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istr
                          : setting == "slopelimit" ? &controller.slopeLimit : setting == "stepoffset" ? &controller.stepOffset : nullptr;
             bool ok = true;
             if (value != nullptr)
-                ok = ReadNumber(words, *value);
+                ok = ReadDescriptionNumber(words, *value);
             else if (setting == "center")
                 ok = ReadVector(words, controller.center);
             else
@@ -183,9 +171,9 @@ PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istr
         SceneWheelDescription wheel;
         for (std::string setting; words >> setting;)
         {
-            const bool ok = setting == "radius" ? ReadNumber(words, wheel.radius) && wheel.radius > 0.0F
-                          : setting == "suspension" ? ReadNumber(words, wheel.suspensionDistance) && wheel.suspensionDistance >= 0.0F
-                          : setting == "spring" ? ReadNumber(words, wheel.spring) && ReadNumber(words, wheel.damper)
+            const bool ok = setting == "radius" ? ReadDescriptionNumber(words, wheel.radius) && wheel.radius > 0.0F
+                          : setting == "suspension" ? ReadDescriptionNumber(words, wheel.suspensionDistance) && wheel.suspensionDistance >= 0.0F
+                          : setting == "spring" ? ReadDescriptionNumber(words, wheel.spring) && ReadDescriptionNumber(words, wheel.damper)
                           : setting == "center" ? ReadVector(words, wheel.center)
                                                 : false;
             if (!ok)
@@ -221,7 +209,7 @@ bool ParsePhysicMaterialProperty(const std::string& keyword, std::istringstream&
     if (keyword == "dynamicfriction" || keyword == "staticfriction" || keyword == "bounciness")
     {
         float& value = keyword == "dynamicfriction" ? out.dynamicFriction : keyword == "staticfriction" ? out.staticFriction : out.bounciness;
-        ok = ReadNumber(words, value);
+        ok = ReadDescriptionNumber(words, value);
     }
     else if (keyword == "frictioncombine" || keyword == "bouncecombine")
         ok = ReadCombine(words, keyword == "frictioncombine" ? out.frictionCombine : out.bounceCombine);

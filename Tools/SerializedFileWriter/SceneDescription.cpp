@@ -88,11 +88,15 @@ namespace
 
 bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescription>& out, std::string& error, SceneAssetsDescription* assets)
 {
-    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset, TerrainData, Avatar, AnimatorController, AnimatorClip };
+    enum class Block { None, GameObject, Texture, Material, PhysicMaterial, RenderSettings, TextAsset, TerrainData, Avatar, AnimatorController, AnimatorClip,
+                       NavMesh };
     out.clear();
     SceneAssetsDescription parsedAssets;
     std::map<std::string, size_t> byName;
-    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames, terrainDataNames, avatarNames, controllerNames, animatorClipNames;
+    std::set<std::string> textureNames, materialNames, physicMaterialNames, textAssetNames, terrainDataNames, avatarNames, controllerNames, animatorClipNames,
+        navMeshNames;
+    int navMeshSettingsLine = 0;
+    std::vector<std::pair<int, std::string>> navigationObjectChecks;  // (line, game object) named by links
     std::vector<std::pair<int, std::string>> physicMaterialChecks;  // (line, physic material) of each collider
     Block block = Block::None;
     std::vector<std::pair<int, size_t>> rendererLines;  // (line, game object) of each mesh renderer
@@ -206,6 +210,29 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 block = Block::AnimatorClip;
                 continue;
             }
+            if (keyword == "navmesh")
+            {
+                if (rest.empty())
+                    return fail("a navmesh needs a name");
+                if (!navMeshNames.insert(rest).second)
+                    return fail("the navmesh name \"" + rest + "\" is used twice");
+                parsedAssets.navMeshes.emplace_back();
+                parsedAssets.navMeshes.back().name = rest;
+                block = Block::NavMesh;
+                continue;
+            }
+            if (keyword == "navmeshsettings")
+            {
+                if (rest.empty())
+                    return fail("navmeshsettings names a navmesh");
+                if (parsedAssets.hasNavMeshSettings)
+                    return fail("a level has one navmeshsettings line");
+                parsedAssets.hasNavMeshSettings = true;
+                parsedAssets.navMeshSettings = rest;
+                navMeshSettingsLine = lineNumber;
+                block = Block::None;
+                continue;
+            }
             if (keyword == "rendersettings")
             {
                 if (!rest.empty())
@@ -218,8 +245,8 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             }
             if (keyword != "gameobject")
                 return fail("expected \"gameobject <name>\", \"texture <name>\", \"material <name>\", \"physicmaterial <name>\", "
-                            "\"textasset <name>\", \"terraindata <name>\", \"avatar <name>\", \"animatorcontroller <name>\", \"animatorclip <name>\" or "
-                            "\"rendersettings\", found \"" + line + "\"");
+                            "\"textasset <name>\", \"terraindata <name>\", \"avatar <name>\", \"animatorcontroller <name>\", \"animatorclip <name>\", "
+                            "\"navmesh <name>\", \"navmeshsettings <navmesh>\" or \"rendersettings\", found \"" + line + "\"");
             SceneObjectDescription object;
             object.name = rest;
             if (object.name.empty())
@@ -288,6 +315,13 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         {
             std::string reason;
             if (!ParseTerrainDataProperty(keyword, words, parsedAssets.terrainData.back(), reason))
+                return fail(reason);
+            continue;
+        }
+        if (block == Block::NavMesh)
+        {
+            std::string reason;
+            if (!ParseNavMeshProperty(keyword, words, parsedAssets.navMeshes.back(), reason))
                 return fail(reason);
             continue;
         }
@@ -758,6 +792,16 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (!reason.empty())
                 return fail(reason);
         }
+        else if (keyword == "navmeshagent" || keyword == "navmeshobstacle" || keyword == "offmeshlink")
+        {
+            std::string reason;
+            if (ParseNavigationProperty(keyword, words, object.name, object.navigation, reason) != NavigationPropertyResult::Parsed)
+                return fail(reason);
+            if (keyword == "offmeshlink")
+                for (const std::string* end : {&object.navigation.link.start, &object.navigation.link.end})
+                    if (!end->empty())
+                        navigationObjectChecks.emplace_back(lineNumber, *end);
+        }
         else if (keyword == "windzone")
         {
             std::string reason;
@@ -885,6 +929,35 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         if (material.shaderFile.empty())
         {
             error = "the material \"" + material.name + "\" names no shader";
+            out.clear();
+            return false;
+        }
+    // Navigation: the settings' navmesh and the links' ends may be described after the lines naming them.
+    for (const SceneNavMeshDescription& navMesh : parsedAssets.navMeshes)
+        if (navMesh.tilesFile.empty())
+        {
+            error = "the navmesh \"" + navMesh.name + "\" names no tiles file";
+            out.clear();
+            return false;
+        }
+    if (parsedAssets.hasNavMeshSettings && !navMeshNames.count(parsedAssets.navMeshSettings))
+    {
+        error = Format("line %d: the navmesh \"%s\" is not a navmesh of the description", navMeshSettingsLine,
+                       parsedAssets.navMeshSettings.c_str());
+        out.clear();
+        return false;
+    }
+    for (const auto& [line, name] : navigationObjectChecks)
+        if (!byName.count(name))
+        {
+            error = Format("line %d: the link end \"%s\" is not a game object of the description", line, name.c_str());
+            out.clear();
+            return false;
+        }
+    for (const SceneObjectDescription& object : out)
+        if (object.navigation.link.hasLink && !parsedAssets.hasNavMeshSettings)
+        {
+            error = "the off-mesh link of \"" + object.name + "\" needs the level's navmeshsettings line";
             out.clear();
             return false;
         }
@@ -1296,6 +1369,14 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
         if (!AddSkinnedMeshRendererToFile(*description, transforms, file, made, error, materials))
             return false;
     return true;
+}
+
+Nerin::GameObject* FindDescribedGameObject(const std::vector<Object*>& objects, const std::string& name)
+{
+    for (Object* object : objects)
+        if (object->IsDerivedFrom(ClassID(GameObject)) && name == object->GetName())
+            return static_cast<Nerin::GameObject*>(object);
+    return nullptr;
 }
 
 bool AddRenderSettingsToFile(const SceneRenderSettingsDescription& description, SerializedFileBuilder& file, std::vector<Object*>& made,

@@ -57,6 +57,8 @@
 //                        a wind zone, the terrain component and a terrain collider (TerrainDescription.h)
 //   interactivecloth, clothrenderer
 //                        a cloth attached to colliders, and its renderer (ClothDescription.h)
+//   navmeshagent, navmeshobstacle, offmeshlink
+//                        navigation agents, obstacles and links with their settings (NavigationDescription.h)
 //   particlesystem, particleburst, subemitter
 //                        a particle system with its renderer and settings (ParticleDescription.h)
 //   guitexture <texture> [<setting> <values>]...
@@ -66,8 +68,8 @@
 // Blank lines and lines starting with '#' are ignored. Every game object gets a Transform.
 //
 // Assets may be described too, each by a line "texture <name>", "material <name>", "textasset <name>",
-// "physicmaterial <name>" (PhysicsDescription.h) or "terraindata <name>" (TerrainDescription.h) and its
-// indented properties:
+// "physicmaterial <name>" (PhysicsDescription.h), "terraindata <name>" (TerrainDescription.h) or "navmesh
+// <name>" (NavigationDescription.h) and its indented properties:
 //   texture: size <width> <height> (1 to 1024, default 1 1), color <r> <g> <b> <a> (bytes 0 to 255,
 //            default white), checker <r> <g> <b> <a> (the colour of the texels whose x + y is odd; without
 //            it every texel has the one colour): an RGBA32 texture without mip maps
@@ -89,6 +91,8 @@
 // animator controllers and their clips, and a game object's "animator" line its Animator
 // (AnimatorDescription.h).
 //
+// One "navmeshsettings <navmesh>" line gives the level its navigation settings (NavigationDescription.h).
+//
 // One "rendersettings" line with indented properties gives the level's render settings (the level's
 // RenderSettings manager, with its defaults for what is not listed): ambient <r> <g> <b> <a>,
 // fog <off|linear|exp|exp2>, fogcolor <r> <g> <b> <a>, fogdensity <d>, fogrange <start> <end>,
@@ -106,6 +110,7 @@
 #include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/ClothDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
+#include "Tools/SerializedFileWriter/NavigationDescription.h"
 #include "Tools/SerializedFileWriter/NetworkDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
@@ -214,6 +219,7 @@ struct SceneObjectDescription
     SceneWindZoneDescription windZone;
     SceneTerrainComponentDescription terrain;
     SceneClothDescription cloth;
+    SceneNavigationDescription navigation;
     SceneParticleSystemDescription particleSystem;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;
@@ -285,6 +291,10 @@ struct SceneAssetsDescription
     std::vector<SceneAvatarDescription> avatars;
     std::vector<SceneAnimatorControllerDescription> animatorControllers;
     std::vector<SceneAnimatorClipDescription> animatorClips;
+    std::vector<SceneNavMeshDescription> navMeshes;
+    // The level's navigation settings (naming one of navMeshes), when the description has that line.
+    bool hasNavMeshSettings = false;
+    std::string navMeshSettings;
     // The level's render settings, when the description has a "rendersettings" block.
     bool hasRenderSettings = false;
     SceneRenderSettingsDescription renderSettings;
@@ -324,6 +334,10 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
                     std::string& error, const SceneScriptAdder& addScript = SceneScriptAdder(),
                     const SceneMaterialIDs& materials = SceneMaterialIDs(), const SceneMaterialIDs& textures = SceneMaterialIDs(),
                     const ScenePhysicMaterialIDs& physicMaterials = ScenePhysicMaterialIDs());
+
+// The first game object among `objects` (the objects made for a description) with that name; null
+// when there is none.
+Nerin::GameObject* FindDescribedGameObject(const std::vector<Object*>& objects, const std::string& name);
 
 // Makes the level's RenderSettings manager of the description and adds it to `file` (appended to
 // `made`); false, with the reason, when its skybox is not among `materials` or it cannot be added.

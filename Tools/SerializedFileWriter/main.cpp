@@ -317,6 +317,9 @@ int main(int argc, char** argv)
             if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
                 !AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, scene, *file, assetObjects, error, assets.animatorClips,
                                          std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end())) ||
+                !AddNavigationToFile(assets, scene, DeleteLastPathNameComponent(descriptionPath),
+                                     folder.AddFile(NavMeshAssetFileOfLevel(fileName)), *file, assetObjects,
+                                     std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), error) ||
                 (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)) ||
                 !AddTerrainComponentsToFile(assets.terrainData, scene, std::vector<Object*>(assetObjects.begin() + long(firstAsset), assetObjects.end()),
                                             std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), *file,

@@ -362,6 +362,29 @@ void dtCrowd::moveAgent(int idx, const float* pos)
     std::memcpy(ag->npos, ag->corridor.getPos(), sizeof(ag->npos));
 }
 
+namespace
+{
+// The polygon a link polygon lands on at `endPos`, one of its two end points: the target of its link at
+// that end; 0 when it has none.
+dtPolyRef LandingPolygon(const dtNavMesh* nav, dtPolyRef link, const float* endPos)
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (dtStatusFailed(nav->getTileAndPolyByRef(link, &tile, &poly)) || poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+        return 0;
+    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
+    {
+        const dtLink& l = tile->links[i];
+        if (l.edge > 1 || l.ref == 0)
+            continue;
+        const float* v = &tile->verts[poly->verts[l.edge] * 3];
+        if (v[0] == endPos[0] && v[1] == endPos[1] && v[2] == endPos[2])
+            return l.ref;
+    }
+    return 0;
+}
+} // namespace
+
 void dtCrowd::completeOffMeshLink(int idx)
 {
     if (!validAgent(idx))
@@ -370,7 +393,10 @@ void dtCrowd::completeOffMeshLink(int idx)
     if (anim.polyRef == 0)
         return;
     // The crowd's mesh is the one its link state lives on.
-    const_cast<dtNavMesh*>(m_navquery->getAttachedNavMesh())->occupyOffMeshLink(anim.polyRef, false);
+    const dtNavMesh* nav = m_navquery->getAttachedNavMesh();
+    const_cast<dtNavMesh*>(nav)->occupyOffMeshLink(anim.polyRef, false);
+    // Left on the link polygon, the corridor could never walk on: the surface walk does not leave it.
+    m_agents[idx].corridor.leaveOffMeshConnection(anim.polyRef, LandingPolygon(nav, anim.polyRef, anim.endPos), anim.endPos);
     anim.polyRef = 0;
     m_agents[idx].state = DT_CROWDAGENT_STATE_WALKING;
 }

@@ -281,6 +281,22 @@ bool dtPathCorridor::moveOverOffmeshConnection(dtPolyRef offMeshConRef, float* s
     return true;
 }
 
+void dtPathCorridor::leaveOffMeshConnection(dtPolyRef offMeshConRef, dtPolyRef landingRef, const float* endPos)
+{
+    if (m_npath == 0 || m_path[0] != offMeshConRef || landingRef == 0)
+        return;
+    std::memcpy(m_pos, endPos, sizeof(m_pos));
+    if (m_npath >= 2 && m_path[1] == landingRef)
+    {
+        std::memmove(m_path, m_path + 1, sizeof(dtPolyRef) * (m_npath - 1));
+        m_npath -= 1;
+        return;
+    }
+    m_path[0] = landingRef;
+    m_npath = 1;
+    SetPathValid(false);
+}
+
 void dtPathCorridor::optimizePathVisibility(const float* next, float pathOptimizationRange, dtNavMeshQuery* navquery,
                                             const dtQueryFilter* filter)
 {

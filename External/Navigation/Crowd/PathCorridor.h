@@ -43,6 +43,12 @@ public:
     void movePosition(const float* npos, dtNavMeshQuery* navquery, const dtQueryFilter* filter);
     void moveTargetPosition(const float* npos, dtNavMeshQuery* navquery, const dtQueryFilter* filter);
     bool moveOverOffmeshConnection(dtPolyRef offMeshConRef, float* startPos, float* endPos, dtNavMeshQuery* navquery);
+    // After a traversal of the link polygon at the corridor's front that ended at `endPos` on the
+    // ground polygon `landingRef`: the corridor goes on from that polygon, at the end point. A corridor
+    // that does not continue there (a search replaced it while the agent was on the link) becomes that
+    // polygon alone, keeping its target, and is marked not valid so that its owner plans again. A
+    // corridor not starting with the link is left alone.
+    void leaveOffMeshConnection(dtPolyRef offMeshConRef, dtPolyRef landingRef, const float* endPos);
     void optimizePathVisibility(const float* next, float pathOptimizationRange, dtNavMeshQuery* navquery, const dtQueryFilter* filter);
     bool optimizePathTopology(dtNavMeshQuery* navquery, const dtQueryFilter* filter);
 

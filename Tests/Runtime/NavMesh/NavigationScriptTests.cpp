@@ -16,6 +16,7 @@
 #include "External/Navigation/NavMesh.h"
 #include "External/Navigation/NavMeshQuery.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
@@ -71,6 +72,15 @@ protected:
 };
 
 const dtQueryFilter kAll = dtQueryFilter::createFilterForIncludeFlags(0xFFFFFFFFU);
+
+// Two tiles whose ground does not meet: only the link from (9, 0, 5) to (13, 0, 5) joins them.
+std::string LinkedTilesDescription()
+{
+    return R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 2}, "tiles": [)"
+           R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}],)"
+           R"( "offmesh": [{"start": [9, 0, 5], "end": [13, 0, 5], "rad": 0.5, "bidir": 1}]},)"
+           R"({"x": 1, "y": 0, "verts": [[12, 0, 0], [12, 0, 10], [20, 0, 10], [20, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+}
 } // namespace
 
 TEST_F(NavigationScriptTest, HeightSourceTakesTheNearerOfDetailAndTerrain)
@@ -290,12 +300,7 @@ TEST_F(NavigationScriptTest, OffMeshLinkStoredLayout)
 
 TEST_F(NavigationScriptTest, AgentReadSideAndLinks)
 {
-    // Two tiles whose ground does not meet: only the link from (9, 0, 5) to (13, 0, 5) joins them.
-    const std::string description =
-        R"({"params": {"orig": [0, 0, 0], "tileWidth": 10, "tileHeight": 10, "maxTiles": 2, "maxPolys": 2}, "tiles": [)"
-        R"({"x": 0, "y": 0, "verts": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}],)"
-        R"( "offmesh": [{"start": [9, 0, 5], "end": [13, 0, 5], "rad": 0.5, "bidir": 1}]},)"
-        R"({"x": 1, "y": 0, "verts": [[12, 0, 0], [12, 0, 10], [20, 0, 10], [20, 0, 0]], "polys": [{"v": [0, 1, 2, 3]}]}]})";
+    const std::string description = LinkedTilesDescription();
     NavMesh& asset = LoadMesh(description);
     const dtNavMesh* mesh = asset.GetInternalNavMesh();
     ASSERT_NE(mesh, nullptr);
@@ -460,4 +465,36 @@ TEST_F(NavigationScriptTest, TriangulationCoversEveryTileWhicheverSlotItIsIn)
     ASSERT_TRUE(run.Run(std::string(NERIN_NAV_TEST_SCRIPTS) + "/nav_triangulation_oracle.py",
                         run.Argument("description.json") + " " + run.Argument("export.json")));
     EXPECT_EQ(std::string(run.Output().begin(), run.Output().end()), "ok\n");
+}
+
+// After a link the agent walks on to its goal; with the link switched off under it, it still lands, plans
+// again from where it landed (the search no longer starts on the switched-off link) and arrives.
+TEST_F(NavigationScriptTest, AgentsWalkOnToTheirGoalAfterCrossingALink)
+{
+    const std::string description = LinkedTilesDescription();
+    for (const bool switchOff : {false, true})
+    {
+        SCOPED_TRACE(switchOff ? "switched off under the agent" : "left on");
+        LoadMesh(description);
+        NavMeshAgent& agent = AddAgent(Vector3f(2, 0, 5));
+        ASSERT_TRUE(agent.SetDestination(Vector3f(18, 0, 5)));
+        int frames = 0;
+        while (!agent.IsOnOffMeshLink() && frames++ < 300)
+            Frames(1);
+        ASSERT_TRUE(agent.IsOnOffMeshLink());
+        if (switchOff)
+            agent.ActivateCurrentOffMeshLink(false);
+        // 4 m at twice the speed, then 5 m at 3.5 m/s with braking: well under 150 frames of 0.02 s.
+        const Vector3f goal(18, 0, 5);
+        for (frames = 0; frames < 150 && Magnitude(agent.GetTransform().GetPosition() - goal) > 0.01F; ++frames)
+            Frames(1);
+        EXPECT_LT(Magnitude(agent.GetTransform().GetPosition() - goal), 0.01F) << agent.GetTransform().GetPosition().x;
+        EXPECT_FALSE(agent.IsOnOffMeshLink());
+        EXPECT_FALSE(agent.PathPending());
+        const dtCrowdAgent* crowdAgent = GetNavMeshManager().GetCrowdSystem()->getAgent(agent.GetAgentHandle());
+        EXPECT_TRUE(crowdAgent->corridor.IsPathValid());
+        EXPECT_EQ(crowdAgent->corridor.getPathCount(), 1);
+        DestroyObjectHighLevel(objects.back(), true);
+        objects.pop_back();
+    }
 }

@@ -186,6 +186,24 @@ TEST(NavPathCorridor, CornersAtThePositionAndBeforeLinks)
     EXPECT_EQ(corridor.getFirstPoly(), link);
     EXPECT_EQ(corridor.getPathCount(), 2);
     EXPECT_NEAR(corridor.getPos()[0], 12.5f, 1e-4);
+
+    // Leaving the link: the corridor goes on from the landing polygon; a corridor cut down to the link
+    // alone becomes the landing polygon, not valid; one not starting with the link stays as it is.
+    const dtPolyRef landing = path[2];
+    corridor.leaveOffMeshConnection(link, landing, e);
+    EXPECT_EQ(corridor.getFirstPoly(), landing);
+    EXPECT_EQ(corridor.getPathCount(), 1);
+    EXPECT_TRUE(corridor.IsPathValid());
+    EXPECT_EQ(corridor.getPos()[0], e[0]);
+    corridor.leaveOffMeshConnection(link, landing, e);
+    EXPECT_EQ(corridor.getFirstPoly(), landing);
+    EXPECT_TRUE(corridor.IsPathValid());
+    corridor.setCorridor(target, &link, 1, false);
+    corridor.leaveOffMeshConnection(link, landing, e);
+    EXPECT_EQ(corridor.getFirstPoly(), landing);
+    EXPECT_EQ(corridor.getPathCount(), 1);
+    EXPECT_FALSE(corridor.IsPathValid());
+    EXPECT_EQ(corridor.getTarget()[0], target[0]);
 }
 
 // Agents pushed around on holed grids: after every step the corridor is a chain of neighbours with the

@@ -1,9 +1,11 @@
 using System;
+using System.Globalization;
 using System.Runtime.InteropServices;
+using System.Text;
 using NerinEngine;
 
-// Navigation from scripts without a navigation mesh loaded: the fallback answers, fresh paths, the link
-// record, null path objects and the structs' sizes.
+// Navigation from scripts: without a navigation mesh loaded the fallback answers, fresh paths, the link
+// record, null path objects and the structs' sizes; with one, the corners of planned paths.
 public static class NavigationScripts
 {
     public static string WithoutMesh()
@@ -32,6 +34,19 @@ public static class NavigationScripts
         c.Add("hitSize", Marshal.SizeOf(typeof(NavMeshHit)));
         c.Add("linkDataSize", Marshal.SizeOf(typeof(OffMeshLinkData)));
         return c.ToString();
+    }
+
+    // The corners of the path between two points of the loaded mesh, "x,y,z" each, one a line.
+    public static string PathCorners(float fromX, float fromZ, float toX, float toZ)
+    {
+        NavMeshPath path = new NavMeshPath();
+        NavMesh.CalculatePath(new Vector3(fromX, 0, fromZ), new Vector3(toX, 0, toZ), NavMesh.AllLayers, path);
+        StringBuilder text = new StringBuilder();
+        foreach (Vector3 corner in path.corners)
+            text.Append(corner.x.ToString("R", CultureInfo.InvariantCulture)).Append(',')
+                .Append(corner.y.ToString("R", CultureInfo.InvariantCulture)).Append(',')
+                .Append(corner.z.ToString("R", CultureInfo.InvariantCulture)).Append('\n');
+        return text.ToString();
     }
 
     public static string AgentWithNullPath()

@@ -1,4 +1,4 @@
-#include "Tests/EndToEnd/StoredObjects.h"
+#include "Tests/Support/StoredObjects/StoredObjects.h"
 
 namespace
 {

@@ -1,0 +1,115 @@
+#pragma once
+// The navigation of a scene description (SceneDescription.h). As an asset, "navmesh <name>" with one
+// indented property:
+//   tiles <file>         the baked tile set, as Tools/NavTileBaker.py writes it (a path relative to the
+//                        description's folder); its bytes become the asset's mesh data unchanged. The
+//                        asset is stored in the level's shared-assets file (NavMeshAssetFileOfLevel)
+// The level line "navmeshsettings <navmesh>" gives the level its navigation settings, referring to that
+// navmesh of the description (at most one line). And as game-object properties:
+//   navmeshagent [<setting> <value>]...
+//                        a navigation agent with its defaults, changed by the settings given: radius,
+//                        height, baseoffset, speed, angularspeed, acceleration, stoppingdistance (finite
+//                        numbers: radius and height above 0, the others but baseoffset at least 0),
+//                        priority (0 to 99), avoidance (the obstacle avoidance type, 0 to 4), walkablemask
+//                        (a 32-bit mask, decimal or 0x hexadecimal), autotraverse, autobraking, autorepath
+//                        (0 or 1)
+//   navmeshobstacle [radius <r>] [height <h>]
+//                        a navigation obstacle (both above 0; default 0.5 and 2)
+//   offmeshlink connection <n> [<setting> <value>]...
+//                        the component standing for off-mesh connection n of the level's navmesh (counted
+//                        from 0 over the tiles in tile order and, inside a tile, in stored order), with the
+//                        settings: start <game object>, end <game object> (the link's end transforms),
+//                        activated (0 or 1, default 1), costoverride (a finite number; negative: the layer's
+//                        cost, the default -1), bidirectional (0 or 1) and layer (0 to 31), the last two by
+//                        default as the connection was baked
+// A game object has at most one of each.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class Object;
+class SerializedFileBuilder;
+struct SceneAssetsDescription;
+struct SceneObjectDescription;
+
+struct SceneNavMeshDescription
+{
+    std::string name;
+    std::string tilesFile;
+};
+
+struct SceneNavMeshAgentDescription
+{
+    bool hasAgent = false;
+    float radius = 0.5F;
+    float height = 2.0F;
+    float baseOffset = 0.0F;
+    float speed = 3.5F;
+    float angularSpeed = 120.0F;
+    float acceleration = 8.0F;
+    float stoppingDistance = 0.0F;
+    int priority = 50;
+    int avoidanceType = 4;
+    uint32_t walkableMask = 0xFFFFFFFFU;
+    bool autoTraverse = true;
+    bool autoBraking = true;
+    bool autoRepath = true;
+};
+
+struct SceneNavMeshObstacleDescription
+{
+    bool hasObstacle = false;
+    float radius = 0.5F;
+    float height = 2.0F;
+};
+
+struct SceneOffMeshLinkDescription
+{
+    bool hasLink = false;
+    int connection = 0;
+    std::string start;
+    std::string end;
+    bool activated = true;
+    float costOverride = -1.0F;
+    // -1: as baked.
+    int biDirectional = -1;
+    int layer = -1;
+};
+
+struct SceneNavigationDescription
+{
+    SceneNavMeshAgentDescription agent;
+    SceneNavMeshObstacleDescription obstacle;
+    SceneOffMeshLinkDescription link;
+};
+
+enum class NavigationPropertyResult
+{
+    NotANavigationProperty,
+    Parsed,
+    Refused
+};
+
+// One property line of a "navmesh" block; false, with the reason, when it is unknown or malformed.
+bool ParseNavMeshProperty(const std::string& keyword, std::istringstream& words, SceneNavMeshDescription& out, std::string& reason);
+// A game-object property line; `reason` is set when it is a navigation property but malformed.
+NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std::istringstream& words, const std::string& objectName,
+                                                 SceneNavigationDescription& out, std::string& reason);
+
+// The file a level's navmesh assets are stored in: the level's shared-assets file ("sharedassets0.assets"
+// for "mainData", "sharedassets<n>.assets" for "level<n>"), which the player loads and awakes before the
+// level itself, so that the level's navigation settings find the run-time mesh built when they hand it
+// over; any other file keeps its assets itself.
+std::string NavMeshAssetFileOfLevel(const std::string& levelFile);
+
+// Makes the description's navmesh assets (their tile sets read from `folder` and validated) and adds
+// them to `assetFile`, and the level's navigation settings, added to `file`; both are appended to
+// `made`. Then gives the described game objects (found by name among `sceneObjects`, the game objects
+// made for the description) their agents, obstacles and links and adds those to `file`. False, with the
+// reason, when a tile set cannot be read or is not valid, a link's connection is not in the level's
+// navmesh, or an object cannot be made or added.
+bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
+                         SerializedFileBuilder& assetFile, SerializedFileBuilder& file, std::vector<Object*>& made,
+                         const std::vector<Object*>& sceneObjects, std::string& error);
