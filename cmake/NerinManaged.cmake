@@ -18,12 +18,14 @@ get_filename_component(NERIN_MONO_LIBDIR "${NERIN_MONO_LIBDIR}" REALPATH)
 find_program(NERIN_MCS mcs REQUIRED)
 
 # The engine's managed assembly, built from Managed/NerinEngine into <build>/Managed/NerinEngine.dll.
+# Optimised IL (no padding instructions) keeps the small accessors under the runtime's inlining limit;
+# the wrapper-pointer tests are pointer compares (unsafe code).
 file(GLOB NERIN_ENGINE_CS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Managed/NerinEngine/*.cs)
 set(NERIN_MANAGED_DIR ${CMAKE_BINARY_DIR}/Managed)
 set(NERIN_ENGINE_DLL ${NERIN_MANAGED_DIR}/NerinEngine.dll)
 add_custom_command(OUTPUT ${NERIN_ENGINE_DLL}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_MANAGED_DIR}
-  COMMAND ${NERIN_MCS} -nologo -target:library -debug -nowarn:169,414,649 -out:${NERIN_ENGINE_DLL} ${NERIN_ENGINE_CS}
+  COMMAND ${NERIN_MCS} -nologo -target:library -debug -optimize+ -unsafe -nowarn:169,414,649 -out:${NERIN_ENGINE_DLL} ${NERIN_ENGINE_CS}
   DEPENDS ${NERIN_ENGINE_CS}
   COMMENT "Compiling NerinEngine.dll"
   VERBATIM)

@@ -8,17 +8,36 @@ namespace NerinEngine
     // Shortcuts whose component class has no managed class of its own yet are typed as Component.
     public partial class Component
     {
+        // The transform's wrapper, kept from the first access: a component never leaves its game object and
+        // a game object keeps its transform while both exist, so while this wrapper and the kept one are
+        // both still bound to their engine objects the kept one is the answer, with no call at all.
+        // Anything else asks the engine: a destroyed component raises there as it always did.
+        [NonSerialized] Transform m_Transform;
+
+        public unsafe Transform transform
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                Transform kept = m_Transform;
+                if ((object)kept == null || (void*)kept.m_CachedPtr == null || (void*)m_CachedPtr == null)
+                    return LookUpTransform();
+                return kept;
+            }
+        }
+
         // The transform's wrapper comes from a leaf call, which gives null where anything is missing: no
         // wrapper yet, an object not in memory, no game object. The game object then answers the ordinary
         // way, with the same exceptions as ever.
-        public Transform transform
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        Transform LookUpTransform()
         {
-            get
-            {
-                EnsureEngineObject();
-                Transform transform = InternalGetTransform();
-                return (object)transform != null ? transform : TransformOfGameObject();
-            }
+            EnsureEngineObject();
+            Transform transform = InternalGetTransform();
+            if ((object)transform == null)
+                transform = TransformOfGameObject();
+            m_Transform = transform;
+            return transform;
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern Transform InternalGetTransform();
 

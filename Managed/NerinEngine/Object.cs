@@ -8,19 +8,28 @@ namespace NerinEngine
     public partial class Object
     {
         private int m_InstanceID;
-        private IntPtr m_CachedPtr;
+        // The engine object's address, zero once it is gone. The hot paths test it as (void*)m_CachedPtr,
+        // which compiles to a load, a compare and a branch; IntPtr's operators are calls, and ToPointer
+        // takes the field's address, which needs a null check of its own.
+        internal IntPtr m_CachedPtr;
 
         public int GetInstanceID() { return m_InstanceID; }
 
         // Leaf internal calls (the frequent getters) read the engine object without raising. Before one, a
         // wrapper that lost its engine object goes through an ordinary call that resolves it: that raises
         // the null-reference exception for an object that is gone and loads a persistent one.
-        internal void EnsureEngineObject()
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal unsafe void EnsureEngineObject()
         {
-            if (m_CachedPtr == IntPtr.Zero)
+            if ((void*)m_CachedPtr == null)
                 ResolveEngineObject();
         }
 
+        // Still bound to its engine object (which is then alive).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal unsafe bool IsBound() { return (void*)m_CachedPtr != null; }
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
         void ResolveEngineObject() { int unused = hideFlags; }
 
         public override int GetHashCode() { return m_InstanceID; }
@@ -33,8 +42,8 @@ namespace NerinEngine
         static bool CompareBaseObjects(Object lhs, Object rhs)
         {
             bool lhsNull = (object)lhs == null, rhsNull = (object)rhs == null;
-            bool lhsBound = !lhsNull && lhs.m_CachedPtr != IntPtr.Zero;
-            bool rhsBound = !rhsNull && rhs.m_CachedPtr != IntPtr.Zero;
+            bool lhsBound = !lhsNull && lhs.IsBound();
+            bool rhsBound = !rhsNull && rhs.IsBound();
             if ((lhsNull || lhsBound) && (rhsNull || rhsBound))
             {
                 if (lhsNull || rhsNull)

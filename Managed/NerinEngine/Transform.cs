@@ -9,7 +9,11 @@ namespace NerinEngine
     {
         protected Transform() {}
 
-        public Vector3 position { get { EnsureEngineObject(); Vector3 v; INTERNAL_get_position(out v); return v; } set { EnsureEngineObject(); INTERNAL_set_position(ref value); } }
+        public Vector3 position
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)] get { EnsureEngineObject(); Vector3 v; INTERNAL_get_position(out v); return v; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)] set { EnsureEngineObject(); INTERNAL_set_position(ref value); }
+        }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_position(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_position(ref Vector3 value);
 

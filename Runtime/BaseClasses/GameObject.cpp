@@ -402,10 +402,8 @@ void GameObject::CheckConsistency()
 // ---------------------------------------------------------------------------------------------------
 // Activation
 
-bool GameObject::IsActive() const
+bool GameObject::CalculateActive() const
 {
-    if (m_ActiveCache != 255)
-        return m_ActiveCache != 0;
     m_ActiveCache = (m_IsActive && !IsPersistent() && !IsPrefabParent()) ? 1 : 0;
     if (Transform* transform = QueryTransform())
     {
@@ -673,12 +671,6 @@ void Component::SetName(const char* name)
 {
     if (GameObject* go = m_GameObject)
         go->SetName(name);
-}
-
-bool Component::IsActive() const
-{
-    GameObject* go = m_GameObject;
-    return go && go->IsActive();
 }
 
 Transform* Component::QueryTransform() const

@@ -110,8 +110,8 @@ public:
     bool WillHandleMessage(const MessageIdentifier& message);
     template<class T> void SendMessage(const MessageIdentifier& message, T data, int typeCode);
 
-    // Activation.
-    bool IsActive() const;
+    // Activation. Active itself and every parent; kept until an activation or a parent changes.
+    bool IsActive() const { return m_ActiveCache != 255 ? m_ActiveCache != 0 : CalculateActive(); }
     bool IsActiveIgnoreImplicitPrefab() const;
     bool IsSelfActive() const { return m_IsActive; }
     void Activate();
@@ -145,6 +145,8 @@ public:
     static void CleanupClass();
 
 private:
+    bool CalculateActive() const;
+
     Container m_Component;
     uint32_t m_Layer;
     uint16_t m_Tag;
@@ -181,7 +183,11 @@ public:
     GameObject* GetGameObjectPtr() const { return m_GameObject; }
     GameObject& GetGameObject() const { return *m_GameObject; }
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
-    bool IsActive() const;
+    bool IsActive() const
+    {
+        GameObject* go = m_GameObject;
+        return go && go->IsActive();
+    }
     template<class T> T* QueryComponent() const
     {
         GameObject* go = m_GameObject;

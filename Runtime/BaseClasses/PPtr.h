@@ -136,6 +136,8 @@ public:
     // Stores an unresolved ID; it is resolved on first use.
     void SetInstanceID(int instanceID) { m_Target = (uintptr_t)(intptr_t)instanceID | 1u; }
     bool IsLoaded() const { return (m_Target & 1u) == 0; }
+    // No target at all (neither a pointer nor an ID to resolve).
+    bool IsNull() const { return m_Target == 0; }
     uintptr_t GetRawValue() const { return m_Target; }
     // The target when the reference is resolved, else null; never looks up or loads anything.
     T* GetLoadedPtr() const { return IsLoaded() ? reinterpret_cast<T*>(m_Target) : nullptr; }
@@ -162,21 +164,25 @@ public:
     }
 
 private:
+    // A resolved reference is one field read: the hierarchy walks go through here.
     T* Load() const
     {
-        if (m_Target & 1u)
-        {
-            int instanceID = (int)(intptr_t)(m_Target & ~(uintptr_t)1);
-            Object* object = nullptr;
-            if (instanceID != 0)
-            {
-                object = Object::IDToPointerNoThreadCheck(instanceID);
-                if (object == nullptr)
-                    object = ReadObjectFromPersistentManager(instanceID);
-            }
-            m_Target = reinterpret_cast<uintptr_t>(CheckedReferenceTarget<T>(object));
-        }
+        if (__builtin_expect((m_Target & 1u) != 0, 0))
+            Resolve();
         return reinterpret_cast<T*>(m_Target);
+    }
+
+    __attribute__((noinline)) void Resolve() const
+    {
+        int instanceID = (int)(intptr_t)(m_Target & ~(uintptr_t)1);
+        Object* object = nullptr;
+        if (instanceID != 0)
+        {
+            object = Object::IDToPointerNoThreadCheck(instanceID);
+            if (object == nullptr)
+                object = ReadObjectFromPersistentManager(instanceID);
+        }
+        m_Target = reinterpret_cast<uintptr_t>(CheckedReferenceTarget<T>(object));
     }
 
     mutable uintptr_t m_Target;

@@ -500,7 +500,7 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
     return p;
 }
 
-Vector3f Transform::GetPosition() const
+Vector3f Transform::GetPositionBelowParent() const
 {
     Vector3f p = m_LocalPosition;
     for (const Transform* t = m_Father; t; t = t->m_Father)
@@ -550,7 +550,7 @@ void Transform::SetPositionWithoutNotification(const Vector3f& position)
     m_LocalPosition = parent ? parent->InverseTransformPoint(position) : position;
 }
 
-void Transform::SetPosition(const Vector3f& position)
+void Transform::SetPositionBelowParent(const Vector3f& position)
 {
     SetPositionWithoutNotification(position);
     SendTransformChanged(kPositionChanged);
@@ -683,10 +683,8 @@ Vector3f Transform::GetWorldScaleLossy() const
 // ---------------------------------------------------------------------------------------------------
 // Notification
 
-void Transform::SendTransformChanged(int mask)
+void Transform::NotifyTransformChanged(int mask)
 {
-    m_WorldMatrixCacheValid = 0;
-    m_ChangedFlag = 1;
     if (m_WantsTransformChanged || (mask & kParentingChanged))
     {
         if (GameObject* go = GetGameObjectPtr())

@@ -96,9 +96,18 @@ public:
     void SetLocalEulerAngles(const Vector3f& degrees);
     void MakeEditorValuesLookNice();
 
-    // World placement.
-    Vector3f GetPosition() const;
-    void SetPosition(const Vector3f& position);
+    // World placement. A root's world position is its local one, read and written in place.
+    Vector3f GetPosition() const { return m_Father.IsNull() ? m_LocalPosition : GetPositionBelowParent(); }
+    void SetPosition(const Vector3f& position)
+    {
+        if (!m_Father.IsNull())
+        {
+            SetPositionBelowParent(position);
+            return;
+        }
+        m_LocalPosition = position;
+        SendTransformChanged(kPositionChanged);
+    }
     void SetPositionWithoutNotification(const Vector3f& position);
     // True when a change of this transform reaches no component's handler: nothing on its game object
     // listens for transform changes and it has no children.
@@ -126,8 +135,15 @@ public:
     Matrix3x3f GetWorldScale() const;
     Vector3f GetWorldScaleLossy() const;
 
-    // Notification and type upkeep.
-    void SendTransformChanged(int mask);
+    // Notification and type upkeep. A change marks the caches and the changed flag; the game object's
+    // handlers and the children hear of it only when there are any.
+    void SendTransformChanged(int mask)
+    {
+        m_WorldMatrixCacheValid = 0;
+        m_ChangedFlag = 1;
+        if (m_WantsTransformChanged || (mask & kParentingChanged) || !m_Children.empty())
+            NotifyTransformChanged(mask);
+    }
     void SetCacheDirty();
     void RecalculateTransformType();
     TransformType GetLocalTransformType() const { return m_LocalTransformType; }
@@ -152,6 +168,9 @@ public:
 
 private:
     TransformType ParityCorrected(TransformType acc) const;
+    void NotifyTransformChanged(int mask);
+    Vector3f GetPositionBelowParent() const;
+    void SetPositionBelowParent(const Vector3f& position);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

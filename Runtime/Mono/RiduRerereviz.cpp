@@ -38,6 +38,12 @@ DelayedCallManager* DelayedCalls()
 {
     return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
 }
+
+// Out of the per-frame call's line, so that the call itself keeps no frame of its own for the log's text.
+__attribute__((noinline)) void LogUpdateException(MonoObject* exception, int instanceID)
+{
+    LogException(exception, instanceID);
+}
 }
 
 RiduRerereviz::RiduRerereviz(MemLabelId label, ObjectCreationMode mode)
@@ -434,14 +440,20 @@ void RiduRerereviz::DelayedStartCall(Object* o, void*)
     static_cast<RiduRerereviz*>(o)->CallStartSequence();
 }
 
+// Every script's every frame comes through here: the checks are the inline forms of GetInstance,
+// IsInstanceAlive and GetMethod.
 void RiduRerereviz::CallUpdateMethod(int index)
 {
     if (GetInstance() == nullptr)
         return;
-    CallStartSequence();
-    if (!IsInstanceAlive())
+    if (!m_StartCalled)
+        CallStartSequence();
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || GetCachedPtrFromScriptingWrapper(instance) == nullptr)
         return;
-    ScriptingMethodPtr method = GetMethod(index);
+    if (m_Methods == nullptr || (size_t)index >= m_ScriptCache->methods.size())
+        return;
+    ScriptingMethodPtr method = m_Methods[index];
     if (method == nullptr || !IsActive())
         return;
     // The per-frame slots are called through the method's native entry point, which skips the
@@ -458,7 +470,7 @@ void RiduRerereviz::CallUpdateMethod(int index)
     MonoObject* exception = nullptr;
     reinterpret_cast<UpdateThunk>(thunk)(GetInstance(), &exception);
     if (exception != nullptr)
-        LogException(exception, GetInstanceID());
+        LogUpdateException(exception, GetInstanceID());
 }
 
 void RiduRerereviz::AwakeFromLoad(AwakeFromLoadMode mode)

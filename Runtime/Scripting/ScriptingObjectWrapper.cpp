@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -9,12 +10,15 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
+static_assert(offsetof(NerinEngineObjectMemoryLayout, instanceID) + sizeof(void*) * 2 == kScriptingWrapperInstanceIDOffset);
+static_assert(offsetof(NerinEngineObjectMemoryLayout, cachedPtr) + sizeof(void*) * 2 == kScriptingWrapperCachedPtrOffset);
+
 namespace
 {
 // The two engine fields follow the runtime's object header (vtable and synchronisation words).
 NerinEngineObjectMemoryLayout* Fields(ScriptingObjectPtr wrapper)
 {
-    return reinterpret_cast<NerinEngineObjectMemoryLayout*>(reinterpret_cast<char*>(wrapper) + sizeof(void*) * 2);
+    return reinterpret_cast<NerinEngineObjectMemoryLayout*>(reinterpret_cast<char*>(wrapper) + kScriptingWrapperInstanceIDOffset);
 }
 
 // Under the object-creation lock: the wrapper already bound wins, else this one is filled and bound.
@@ -38,16 +42,6 @@ ScriptingObjectPtr WrapperOrNewLocked(Object* object)
     ScriptingObjectPtr wrapper = manager ? manager->InstantiateScriptingWrapperForClassID(object->GetClassID()) : nullptr;
     return wrapper ? BindLocked(wrapper, object) : nullptr;
 }
-}
-
-void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
-{
-    return wrapper ? Fields(wrapper)->cachedPtr : nullptr;
-}
-
-int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)
-{
-    return wrapper ? Fields(wrapper)->instanceID : 0;
 }
 
 void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr wrapper, int instanceID)

@@ -12,10 +12,21 @@
 
 class Object;
 
+// Where the two fields lie: behind the runtime's object header (two pointers), the instance ID first,
+// then the pointer-aligned cached pointer. Every binding reads them, so they are read in place.
+const int kScriptingWrapperInstanceIDOffset = int(sizeof(void*) * 2);
+const int kScriptingWrapperCachedPtrOffset = int(sizeof(void*) * 3);
+
 // Wrapper fields; a null wrapper reads as null / 0.
-void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper);
+inline void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    return wrapper ? *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(wrapper) + kScriptingWrapperCachedPtrOffset) : nullptr;
+}
 // SetCachedPtrOnScriptingWrapper is the object model's binding call (IScriptingObjectBinding.h).
-int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);
+inline int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    return wrapper ? *reinterpret_cast<const int*>(reinterpret_cast<const char*>(wrapper) + kScriptingWrapperInstanceIDOffset) : 0;
+}
 void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr wrapper, int instanceID);
 inline void SetErrorOnScriptingWrapper(ScriptingObjectPtr, const char*) {}
 // Wrapper not null and still bound to a live native object.

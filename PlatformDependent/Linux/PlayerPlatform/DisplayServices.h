@@ -45,6 +45,10 @@ public:
     virtual bool SetFullscreenMode(SDL_Window* window, const DisplayMode& mode, std::string& error) = 0;
     // Takes the window out of exclusive full screen, which gives the display its desktop mode back.
     virtual void LeaveFullscreenMode(SDL_Window* window) = 0;
+    // Whether a window manager serves the window's display. Without one a request for desktop full
+    // screen goes unanswered (SDL waits 100 ms for the answer each time the window is shown or hidden),
+    // and a window covers the display by being given its rectangle. True when it cannot be told.
+    virtual bool HasWindowManager(SDL_Window* window) const = 0;
 
     virtual void ShowCursor(bool visible) = 0;
     virtual void WarpCursor(int x, int y) = 0;

@@ -1,9 +1,51 @@
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+
 #include "PlatformDependent/Linux/PlayerPlatform/DisplayServices.h"
+
+// Last: the X headers define names (None, Bool, Status) that other headers use otherwise.
+#include <SDL2/SDL_syswm.h>
 
 namespace
 {
+    // A window manager that follows the window-manager hints names its check window on the root
+    // window (_NET_SUPPORTING_WM_CHECK); that is the manager SDL's full-screen request is for. The X
+    // library is the one SDL's X11 driver has loaded, looked up without loading it again.
+    bool X11DisplayHasWindowManager(Display* display)
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (x11 == nullptr)
+            return true;
+        typedef Atom (*InternAtomFunction)(Display*, const char*, Bool);
+        typedef Window (*DefaultRootWindowFunction)(Display*);
+        typedef int (*GetWindowPropertyFunction)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                                 unsigned long*, unsigned char**);
+        typedef int (*FreeFunction)(void*);
+        const auto internAtom = reinterpret_cast<InternAtomFunction>(dlsym(x11, "XInternAtom"));
+        const auto defaultRootWindow = reinterpret_cast<DefaultRootWindowFunction>(dlsym(x11, "XDefaultRootWindow"));
+        const auto getWindowProperty = reinterpret_cast<GetWindowPropertyFunction>(dlsym(x11, "XGetWindowProperty"));
+        const auto freeData = reinterpret_cast<FreeFunction>(dlsym(x11, "XFree"));
+        bool found = true;
+        if (internAtom != nullptr && defaultRootWindow != nullptr && getWindowProperty != nullptr && freeData != nullptr)
+        {
+            // Only if it exists: an atom nobody ever made means no manager ever ran on this server.
+            const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            found = check != None &&
+                    getWindowProperty(display, defaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                      &remaining, &data) == Success &&
+                    type == XA_WINDOW && count == 1;
+            if (data != nullptr)
+                freeData(data);
+        }
+        dlclose(x11);
+        return found;
+    }
+
     bool IsVideoRunning()
     {
         return SDL_WasInit(SDL_INIT_VIDEO) != 0;
@@ -112,6 +154,15 @@ namespace
         {
             if (window != nullptr && IsVideoRunning() && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
                 SDL_SetWindowFullscreen(window, 0);
+        }
+
+        bool HasWindowManager(SDL_Window* window) const override
+        {
+            SDL_SysWMinfo system;
+            SDL_VERSION(&system.version);
+            if (window == nullptr || !IsVideoRunning() || !SDL_GetWindowWMInfo(window, &system) || system.subsystem != SDL_SYSWM_X11)
+                return true;
+            return X11DisplayHasWindowManager(system.info.x11.display);
         }
 
         void ShowCursor(bool visible) override

@@ -168,7 +168,8 @@ void ScreenManagerLinuxStandalone::CreateAndShowWindow(SDL_Window* window, int w
     if (fullscreen)
     {
         // An exclusive mode was already given; otherwise the window covers the display at its mode. It
-        // is given the display's rectangle first, which is all there is without a window manager.
+        // is given the display's rectangle first, which is all there is without a window manager: only
+        // a manager answers the request for desktop full screen.
         if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
         {
             DisplayRect bounds;
@@ -177,7 +178,8 @@ void ScreenManagerLinuxStandalone::CreateAndShowWindow(SDL_Window* window, int w
                 SDL_SetWindowSize(window, bounds.width, bounds.height);
                 SDL_SetWindowPosition(window, bounds.x, bounds.y);
             }
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (m_Display.HasWindowManager(window))
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
     }
     else

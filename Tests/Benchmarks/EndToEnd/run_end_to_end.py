@@ -184,6 +184,7 @@ def main():
         results = {b: {k: [] for k in kinds} for b in builds}
         # Interleaved, so that a change in the machine's load touches every game and every build alike.
         windowed = {b: [] for b in builds}
+        load_before = os.getloadavg()[0]
         for index in range(args.runs):
             for k in kinds:
                 for b in builds:
@@ -209,7 +210,9 @@ def main():
                 for k in ("counters", "movers"):
                     ir = instructions_per_call(programs[b][k], scratch, k, args.callgrind_frames)
                     print("%s: %.0f instructions per script call (callgrind)" % (k, ir))
-        print("(medians of %d runs; %s)" % (args.runs, os.uname().nodename))
+        # Times move with the machine's load, instruction counts do not: the load stands beside them.
+        print("(medians of %d runs; %s; load average %.1f before the runs, %.1f after)"
+              % (args.runs, os.uname().nodename, load_before, os.getloadavg()[0]))
     finally:
         if args.keep:
             print("scratch folder kept: " + scratch)

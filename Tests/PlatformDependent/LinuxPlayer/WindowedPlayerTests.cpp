@@ -25,6 +25,7 @@
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
+#include "PlatformDependent/Linux/PlayerPlatform/DisplayServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -493,6 +494,61 @@ TEST_F(XWindowTest, DesktopFullScreenAtTheDisplaySizeRendersStraightIntoTheWindo
     const WindowGeometry window = QueryWindow(Screen().GetWindow(), "Nerin Player");
     EXPECT_EQ(1280, window.width);
     EXPECT_EQ(1024, window.height);
+}
+
+namespace
+{
+    // Names `window` as the running window manager's check window on the root window (a manager that
+    // follows the window-manager hints does so), or removes the name when `window` is 0.
+    const char* const kNameCheckWindow = R"(
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+root = ctypes.c_ulong(x11.XDefaultRootWindow(display))
+check = ctypes.c_ulong(x11.XInternAtom(display, b"_NET_SUPPORTING_WM_CHECK", 0))
+window = int(sys.argv[1])
+if window:
+    XA_WINDOW, PropModeReplace = 33, 0
+    x11.XChangeProperty(display, root, check, ctypes.c_ulong(XA_WINDOW), 32, PropModeReplace, (ctypes.c_ulong * 1)(window), 1)
+else:
+    x11.XDeleteProperty(display, root, check)
+x11.XCloseDisplay(display)
+)";
+
+    void NameCheckWindow(unsigned long window)
+    {
+        PythonScriptRun run;
+        run.Write("check.py", kNameCheckWindow);
+        EXPECT_TRUE(run.Run(run.Path("check.py"), std::to_string(window)));
+    }
+}
+
+// Without a window manager nobody answers a request for desktop full screen, so the window is only
+// given the display's rectangle; a manager that names its check window gets the request.
+TEST_F(XWindowTest, DesktopFullScreenIsRequestedOnlyOfARunningWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(StartEngine(1));
+    ASSERT_TRUE(Screen().SetResolutionImmediate(1280, 1024, true, 0));
+    SDL_Window* window = Screen().GetWindow();
+    DisplayServices& display = GetSDLDisplayServices();
+    EXPECT_FALSE(display.HasWindowManager(window));
+    EXPECT_EQ(0u, SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    const WindowGeometry covered = QueryWindow(window, "Nerin Player");
+    EXPECT_EQ(0, covered.x);
+    EXPECT_EQ(0, covered.y);
+    EXPECT_EQ(1280, covered.width);
+    EXPECT_EQ(1024, covered.height);
+
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &system));
+    NameCheckWindow((unsigned long)system.info.x11.window);
+    EXPECT_TRUE(display.HasWindowManager(window));
+    NameCheckWindow(0);
+    EXPECT_FALSE(display.HasWindowManager(window));
 }
 
 namespace

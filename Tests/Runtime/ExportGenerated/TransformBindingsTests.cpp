@@ -148,3 +148,25 @@ TEST_F(TransformBindings, ComponentShortcutAndSetterFailures)
     EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "TransformOf", { wrapper }));
     EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "SetPositionOfDestroyed", { wrapper }));
 }
+
+// The shortcut keeps the transform's wrapper after its first use. Once the component, or its whole game
+// object, is destroyed, a script still holding the component sees the exception it saw without the kept
+// wrapper, and the component's transform is not answered from it.
+TEST_F(TransformBindings, KeptTransformShortcutRaisesOnceTheComponentIsDestroyed)
+{
+    for (bool wholeGameObject : { false, true })
+    {
+        Nerin::GameObject* go = CreateGameObject("Kept", "Transform", "OcclusionArea", nullptr);
+        m_Ids.push_back(go->GetInstanceID());
+        Nerin::Component* area = go->GetComponentPtrAtIndex(1);
+        ASSERT_NE(nullptr, area);
+        MonoObject* wrapper = ObjectToScriptingObjectImpl(area);
+        ExpectChecks(CallScriptString("TransformScripts", "KeptTransform", { wrapper }), { { "same", "True" }, { "game object's", "True" } });
+        EXPECT_EQ("transform of Kept", CallScriptString("TransformScripts", "TransformOf", { wrapper }));
+        if (wholeGameObject)
+            DestroyObjectHighLevel(go);
+        else
+            DestroyObjectHighLevel(area);
+        EXPECT_EQ("null reference ''", CallScriptString("TransformScripts", "TransformOf", { wrapper })) << wholeGameObject;
+    }
+}

@@ -52,6 +52,7 @@ namespace
             return true;
         }
         void LeaveFullscreenMode(SDL_Window*) override { calls.push_back("leave"); }
+        bool HasWindowManager(SDL_Window*) const override { return true; }
         void ShowCursor(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
         void WarpCursor(int x, int y) override { calls.push_back("warp " + std::to_string(x) + "," + std::to_string(y)); }
         void SetRelativeMouseMode(bool relative) override { calls.push_back(relative ? "relative" : "absolute"); }

@@ -102,6 +102,14 @@ public static class TransformScripts
         catch (NerinException e) { return "NerinException '" + e.Message + "'"; }
     }
 
+    // The shortcut twice: the second answer is the wrapper kept from the first.
+    public static string KeptTransform(Component c)
+    {
+        Transform first = c.transform, second = c.transform;
+        return new Checks().Add("same", object.ReferenceEquals(first, second))
+            .Add("game object's", object.ReferenceEquals(second, c.gameObject.transform)).ToString();
+    }
+
     public static string ChangedFlag(Transform t)
     {
         t.hasChanged = false;
