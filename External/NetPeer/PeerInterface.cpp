@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
+#include <poll.h>
 #include <string>
+#include <string_view>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 #include <enet/enet.h>
@@ -75,10 +81,15 @@ const uint8_t kRawPong = 28;
 const size_t kRawBytes = sizeof kRawMagic + 1 + 8;
 
 const size_t kMaxRPCNameChars = 256;
+// Packet records kept for reuse at most; a burst beyond it frees the rest.
+const size_t kSparePackets = 1024;
 const uint32_t kDefaultTimeoutMs = 10000;
 
 struct OwnedPacket : Packet
 {
+    // A received message keeps ENet's packet and points into it; events and decrypted messages own
+    // their bytes.
+    std::unique_ptr<ENetPacket, void (*)(ENetPacket*)> source { nullptr, &enet_packet_destroy };
     std::vector<uint8_t> bytes;
 };
 
@@ -252,6 +263,13 @@ struct PeerInterface::Impl
     mutable Mutex mutex;
     ENetHost* host = nullptr;
     Thread thread;
+    // The service thread waits on the socket and on wakeFd, at most sleepMs: a datagram (data or an
+    // acknowledgement) is serviced as it arrives, and the first message queued since the thread last
+    // woke (wakePending clear) wakes it at once, so a send never waits for the sleep to end.
+    int socketFd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> wakePending { false };
+    std::atomic<bool> stopping { false };
     int sleepMs = 0;
     unsigned maxConnections = 0;
     unsigned short maxIncoming = 0;
@@ -259,8 +277,14 @@ struct PeerInterface::Impl
     uint32_t defaultTimeoutMs = kDefaultTimeoutMs;
     PeerGUID guid;
     std::vector<std::unique_ptr<Remote>> remotes;
+    // Received packets, under the mutex. The caller takes them all at once into `delivered` and hands
+    // back the memory of packets it is done with through `released`, both without the lock; that
+    // memory returns to `spare` (under the mutex) for the packets queued next.
     std::deque<OwnedPacket*> received;
-    std::map<std::string, RPCFunction> functions;
+    std::deque<OwnedPacket*> delivered;
+    std::vector<void*> released;
+    std::vector<void*> spare;
+    std::map<std::string, RPCFunction, std::less<>> functions;
     std::string lastRPCError;
     std::atomic<unsigned> dropped { 0 };
     bool occasionalPing = false;
@@ -271,8 +295,54 @@ struct PeerInterface::Impl
 
     ~Impl()
     {
+        for (OwnedPacket* p : delivered)
+            delete p;
         for (OwnedPacket* p : received)
             delete p;
+        for (void* memory : released)
+            ::operator delete(memory);
+        for (void* memory : spare)
+            ::operator delete(memory);
+    }
+
+    // With the mutex held.
+    OwnedPacket* NewPacket()
+    {
+        if (spare.empty())
+            return new OwnedPacket;
+        void* memory = spare.back();
+        spare.pop_back();
+        return new (memory) OwnedPacket;
+    }
+
+    // Caller side: the next received packet, or null.
+    OwnedPacket* TakeReceived()
+    {
+        if (delivered.empty())
+        {
+            Mutex::AutoLock lock(mutex);
+            delivered.swap(received);
+            for (void* memory : released)
+            {
+                if (spare.size() < kSparePackets)
+                    spare.push_back(memory);
+                else
+                    ::operator delete(memory);
+            }
+            released.clear();
+        }
+        if (delivered.empty())
+            return nullptr;
+        OwnedPacket* p = delivered.front();
+        delivered.pop_front();
+        return p;
+    }
+
+    // Caller side: ends the packet (its ENet packet goes) and keeps its memory for reuse.
+    void ReleasePacket(OwnedPacket* p)
+    {
+        p->~OwnedPacket();
+        released.push_back(p);
     }
 
     void Drop(const std::string& what, const SystemAddress& from)
@@ -283,7 +353,7 @@ struct PeerInterface::Impl
 
     void Queue(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& fromGuid)
     {
-        OwnedPacket* p = new OwnedPacket;
+        OwnedPacket* p = NewPacket();
         p->bytes.assign(data, data + length);
         p->data = p->bytes.data();
         p->length = static_cast<uint32_t>(length);
@@ -291,6 +361,26 @@ struct PeerInterface::Impl
         p->systemAddress = from;
         p->guid = fromGuid;
         received.push_back(p);
+    }
+
+    // A received message: ENet's packet is taken over when the message is its bytes (packet becomes
+    // null), else the bytes are copied.
+    void QueueMessage(ENetPacket*& packet, const uint8_t* data, size_t length, const Remote& r)
+    {
+        if (data != packet->data || length != packet->dataLength)
+        {
+            Queue(data, length, r.address, r.guid);
+            return;
+        }
+        OwnedPacket* p = NewPacket();
+        p->source.reset(packet);
+        p->data = packet->data;
+        p->length = static_cast<uint32_t>(length);
+        p->bitSize = static_cast<uint32_t>(length * 8);
+        p->systemAddress = r.address;
+        p->guid = r.guid;
+        received.push_back(p);
+        packet = nullptr;
     }
 
     void QueueEvent(uint8_t id, const Remote& r) { Queue(&id, 1, r.address, r.guid); }
@@ -505,8 +595,10 @@ struct PeerInterface::Impl
              r.address);
     }
 
-    void OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t length)
+    void OnReceive(ENetPeer* peer, uint8_t channel, ENetPacket*& packet)
     {
+        const uint8_t* data = packet->data;
+        size_t length = packet->dataLength;
         Remote* r = static_cast<Remote*>(peer->data);
         if (!r)
             return;
@@ -544,7 +636,7 @@ struct PeerInterface::Impl
         }
         if (data[0] != kIDTimestamp)
         {
-            Queue(data, length, r->address, r->guid);
+            QueueMessage(packet, data, length, *r);
             return;
         }
         if (length < 10)
@@ -552,7 +644,7 @@ struct PeerInterface::Impl
             Drop(Format("a timestamped message of %u bytes", static_cast<unsigned>(length)), r->address);
             return;
         }
-        Queue(data, length, r->address, r->guid);
+        QueueMessage(packet, data, length, *r);
         uint8_t* stamp = received.back()->data + 1;
         PutU64(stamp, GetU64(stamp) + static_cast<uint64_t>(r->clockOffset));
     }
@@ -630,8 +722,9 @@ struct PeerInterface::Impl
                 case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
                 case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
                 case ENET_EVENT_TYPE_RECEIVE:
-                    OnReceive(event.peer, event.channelID, event.packet->data, event.packet->dataLength);
-                    enet_packet_destroy(event.packet);
+                    OnReceive(event.peer, event.channelID, event.packet);
+                    if (event.packet)
+                        enet_packet_destroy(event.packet);
                     break;
                 default: break;
             }
@@ -642,16 +735,39 @@ struct PeerInterface::Impl
         s_Servicing = nullptr;
     }
 
+    // Called with the mutex held, after queueing outgoing data.
+    void Wake()
+    {
+        if (wakeFd >= 0 && !wakePending.exchange(true))
+        {
+            const uint64_t one = 1;
+            (void)!write(wakeFd, &one, sizeof one);
+        }
+    }
+
+    // Until a datagram arrives, Wake is called or the sleep passes.
+    void WaitForTraffic()
+    {
+        pollfd waits[2] = { { socketFd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        if (poll(waits, 2, std::max(sleepMs, 1)) > 0 && (waits[1].revents & POLLIN))
+        {
+            uint64_t count;
+            (void)!read(wakeFd, &count, sizeof count);
+        }
+    }
+
     static void* ThreadMain(void* user)
     {
         Impl* self = static_cast<Impl*>(user);
-        while (!self->thread.IsQuitSignaled())
+        while (!self->thread.IsQuitSignaled() && !self->stopping.load())
         {
+            // Cleared before the round: a message queued after this point wakes the next wait.
+            self->wakePending.store(false);
             {
                 Mutex::AutoLock lock(self->mutex);
                 self->Service(0);
             }
-            PeerSleep(static_cast<unsigned>(std::max(self->sleepMs, 1)));
+            self->WaitForTraffic();
         }
         return nullptr;
     }
@@ -671,21 +787,30 @@ struct PeerInterface::Impl
         else if (reliability == UNRELIABLE)
             flags = ENET_PACKET_FLAG_UNSEQUENCED;
         bool sent = false;
+        // One ENet packet carries the message to every remote that does not encrypt.
+        ENetPacket* plain = nullptr;
         for (const auto& r : remotes)
         {
             if (r->state != State::Connected || (broadcast ? r->address == target : r->address != target))
                 continue;
             if (r->isSecure)
             {
-                std::vector<uint8_t> sealed;
+                thread_local std::vector<uint8_t> sealed;
                 if (!Seal(r->sendKey, r->sendCounter++, data, length, sealed))
                     continue;
                 SendRaw(r->peer, channel, sealed.data(), sealed.size(), flags);
             }
             else
-                SendRaw(r->peer, channel, data, length, flags);
+            {
+                if (!plain)
+                    plain = enet_packet_create(data, length, flags);
+                if (!plain || enet_peer_send(r->peer, channel, plain) != 0)
+                    continue;
+            }
             sent = true;
         }
+        if (plain && plain->referenceCount == 0)
+            enet_packet_destroy(plain);
         return sent;
     }
 };
@@ -754,8 +879,17 @@ bool PeerInterface::Startup(unsigned maxConnections, int threadSleepMilliseconds
         return false;
     }
     host->intercept = &Impl::Intercept;
+    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0)
+    {
+        ErrorString(Format("Network peer: cannot make the service thread's wake-up (errno %d)", errno));
+        enet_host_destroy(host);
+        return false;
+    }
     Mutex::AutoLock lock(m.mutex);
     m.host = host;
+    m.socketFd = host->socket;
+    m.wakeFd = wakeFd;
     m.maxConnections = maxConnections;
     m.sleepMs = threadSleepMilliseconds;
     do
@@ -766,6 +900,8 @@ bool PeerInterface::Startup(unsigned maxConnections, int threadSleepMilliseconds
     {
         enet_host_destroy(host);
         m.host = nullptr;
+        close(m.wakeFd);
+        m.wakeFd = -1;
         return false;
     }
     return true;
@@ -775,7 +911,16 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, uint8_t, PacketPriority
 {
     Impl& m = *m_Impl;
     if (m.thread.IsRunning())
+    {
+        // Ends the thread's wait at once rather than at the end of its sleep.
+        m.stopping = true;
+        {
+            Mutex::AutoLock lock(m.mutex);
+            m.Wake();
+        }
         m.thread.WaitForExit(true);
+        m.stopping = false;
+    }
     Mutex::AutoLock lock(m.mutex);
     if (!m.host)
         return;
@@ -796,6 +941,8 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, uint8_t, PacketPriority
     m.remotes.clear();
     enet_host_destroy(m.host);
     m.host = nullptr;
+    close(m.wakeFd);
+    m.wakeFd = -1;
 }
 
 bool PeerInterface::IsActive() const
@@ -886,6 +1033,7 @@ bool PeerInterface::Connect(const char* host, uint16_t remotePort, const char* p
     r->deadline = PeerGetTime() + uint64_t(std::max(1u, sendConnectionAttemptCount)) * timeBetweenSendConnectionAttemptsMs;
     peer->data = r.get();
     m.remotes.push_back(std::move(r));
+    m.Wake();
     return true;
 }
 
@@ -900,6 +1048,7 @@ void PeerInterface::CloseConnection(const SystemAddress& target, bool sendDiscon
     {
         enet_peer_disconnect(r->peer, kDisconnectNotice);
         r->state = Impl::State::Closing;
+        m.Wake();
         return;
     }
     enet_peer_reset(r->peer);
@@ -940,17 +1089,15 @@ bool PeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, Pac
                          const SystemAddress& target, bool broadcast)
 {
     Mutex::AutoLock lock(m_Impl->mutex);
-    return m_Impl->SendTo(data, length, reliability, target, broadcast);
+    const bool sent = m_Impl->SendTo(data, length, reliability, target, broadcast);
+    if (sent)
+        m_Impl->Wake();
+    return sent;
 }
 
 Packet* PeerInterface::ReceiveIgnoreRPC()
 {
-    Mutex::AutoLock lock(m_Impl->mutex);
-    if (m_Impl->received.empty())
-        return nullptr;
-    OwnedPacket* p = m_Impl->received.front();
-    m_Impl->received.pop_front();
-    return p;
+    return m_Impl->TakeReceived();
 }
 
 Packet* PeerInterface::Receive()
@@ -970,7 +1117,8 @@ Packet* PeerInterface::Receive()
 
 void PeerInterface::DeallocatePacket(Packet* packet)
 {
-    delete static_cast<OwnedPacket*>(packet);
+    if (packet)
+        m_Impl->ReleasePacket(static_cast<OwnedPacket*>(packet));
 }
 
 void PeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCFunction function)
@@ -1004,7 +1152,9 @@ bool PeerInterface::RPC(const char* name, const BitStream* parameters, PacketPri
 {
     if (!name || !*name || std::strlen(name) >= kMaxRPCNameChars)
         return false;
-    BitStream out;
+    // Built in a stream of this thread's that keeps its buffer: nothing in here calls back out.
+    thread_local BitStream out;
+    out.Reset();
     if (relayTarget.IsAssigned())
     {
         out.Write(relayType);
@@ -1033,7 +1183,10 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
         error = "Remote call packet is empty";
         return error.c_str();
     }
-    BitStream in(data, static_cast<size_t>(length));
+    // The stream is read only before the function runs, so a call made from inside it may reuse it.
+    thread_local BitStream in;
+    in.Reset();
+    in.WriteBytes(data, static_cast<size_t>(length));
     uint8_t id = 0;
     uint64_t timestamp = 0;
     (void)in.Read(id);
@@ -1060,12 +1213,20 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
                        static_cast<unsigned>(in.GetNumberOfUnreadBits()));
         return error.c_str();
     }
-    std::vector<uint8_t> payload((bits + 7) / 8);
-    (void)in.ReadBits(payload.data(), bits, false);
+    // Small arguments stay on the stack; the function may handle further calls from inside.
+    uint8_t small[512];
+    std::vector<uint8_t> large;
+    uint8_t* payload = small;
+    if ((bits + 7) / 8 > sizeof small)
+    {
+        large.resize((bits + 7) / 8);
+        payload = large.data();
+    }
+    (void)in.ReadBits(payload, bits, false);
     RPCFunction function = nullptr;
     {
         Mutex::AutoLock lock(m.mutex);
-        auto it = m.functions.find(name);
+        auto it = m.functions.find(std::string_view(name));
         if (it != m.functions.end())
             function = it->second;
     }
@@ -1075,7 +1236,7 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
         return error.c_str();
     }
     RPCParameters parameters;
-    parameters.input = payload.data();
+    parameters.input = payload;
     parameters.numberOfBitsOfData = bits;
     parameters.sender = sender;
     parameters.remoteTimestamp = timestamp;

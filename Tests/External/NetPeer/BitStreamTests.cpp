@@ -98,6 +98,69 @@ TEST(BitStream, ReadsBackWhatItWroteAtOddOffsets)
     EXPECT_EQ(big, ~0ull);
 }
 
+// Byte blocks behind every bit offset 0 to 7: written right- and left-aligned, appended from another
+// stream and from another stream's unread bits (read from bit 3), against the reference writer fed
+// the same bits one by one; then read back the same way from the reference bytes.
+TEST(BitStream, ByteBlocksAtEveryBitOffsetMatchTheReferenceWriter)
+{
+    const uint8_t block[14] = { 0x81, 0x42, 0xFF, 0x00, 0x7E, 0xA5, 0x5A, 0x01, 0x80, 0xC3, 0x3C, 0x99, 0x66, 0x15 };
+    const size_t blockBits = 13 * 8 + 5;
+    const size_t unreadFrom = 3;
+    // Bit i of the block, the last byte's bits counted from its high end (left-aligned) or low end.
+    auto bitOf = [&](size_t i, bool rightAligned) {
+        const unsigned shift = rightAligned && i / 8 == 13 ? 4 - i % 8 : 7 - i % 8;
+        return (block[i / 8] >> shift) & 1;
+    };
+    enum Kind { kRightAligned, kLeftAligned, kStream, kUnread, kKindCount };
+    std::string script;
+    std::vector<std::vector<int>> expectedBits;
+    BitStream ours;
+    for (unsigned prefix = 0; prefix < 8; ++prefix)
+        for (int kind = 0; kind < kKindCount; ++kind)
+        {
+            script += "bits " + std::to_string((1u << prefix) - 1) + " " + std::to_string(prefix) + "\n";
+            ours.WriteBits(uint64_t((1u << prefix) - 1), prefix);
+            BitStream other;
+            other.WriteBits(block, blockBits, false);
+            (void)other.SetReadOffset(unreadFrom);
+            if (kind == kRightAligned || kind == kLeftAligned)
+                ours.WriteBits(block, blockBits, kind == kRightAligned);
+            else if (kind == kStream)
+                ours.WriteStream(other);
+            else
+                ours.WriteUnread(other);
+            std::vector<int> bits;
+            for (size_t i = kind == kUnread ? unreadFrom : 0; i < blockBits; ++i)
+                bits.push_back(bitOf(i, kind == kRightAligned));
+            for (int b : bits)
+                script += "bits " + std::to_string(b) + " 1\n";
+            expectedBits.push_back(bits);
+        }
+    const std::vector<uint8_t> expected = RunPythonScript(kWriter, "", std::vector<uint8_t>(script.begin(), script.end()));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(std::vector<uint8_t>(ours.GetData(), ours.GetData() + ours.GetNumberOfBytesUsed()), expected);
+
+    BitStream in(expected.data(), expected.size());
+    size_t c = 0;
+    for (unsigned prefix = 0; prefix < 8; ++prefix)
+        for (int kind = 0; kind < kKindCount; ++kind, ++c)
+        {
+            uint64_t ones = 0;
+            ASSERT_TRUE(in.ReadBits(ones, prefix));
+            EXPECT_EQ(ones, (1u << prefix) - 1);
+            const std::vector<int>& bits = expectedBits[c];
+            uint8_t back[14] = {};
+            ASSERT_TRUE(in.ReadBits(back, bits.size(), kind == kRightAligned)) << prefix << " " << kind;
+            for (size_t i = 0; i < bits.size(); ++i)
+            {
+                const bool inLast = i / 8 == bits.size() / 8;
+                const unsigned shift = kind == kRightAligned && inLast ? unsigned(bits.size() % 8 - 1 - i % 8) : 7 - i % 8;
+                ASSERT_EQ((back[i / 8] >> shift) & 1, bits[i]) << "prefix " << prefix << " kind " << kind << " bit " << i;
+            }
+        }
+    EXPECT_LT(in.GetNumberOfUnreadBits(), 8u);
+}
+
 TEST(BitStream, ReadsPastTheEndFailWithoutMoving)
 {
     const uint8_t bytes[3] = { 0xAB, 0xCD, 0xEF };
