@@ -41,6 +41,8 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates openssl tinyproxy
   # network peer library: the reliable and unreliable UDP channels under our own peer
   libenet-dev
+  # network tests: network namespaces with a masquerading router between a game server and its clients
+  iproute2 iptables
   # procedural materials: the XML checker of the preset tests
   libxml2-utils
 )

@@ -22,6 +22,7 @@
 #include <openssl/sha.h>
 
 #include "External/NetPeer/BitStream.h"
+#include "External/NetPeer/PeerPlugin.h"
 #include "External/NetPeer/StringCompressor.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -41,7 +42,7 @@
 // message then travels as: counter u64 (the nonce, counting per direction), ciphertext, 16-byte tag.
 // A message whose tag fails is dropped and counted. Each side measures the round trip of its own clock through the echo and keeps the offset that turns
 // the other side's clock into its own. Unconnected pings bypass ENet on the same socket: kRawMagic, a
-// kind byte, the sender's clock u64.
+// kind byte, the sender's clock u64. Plug-in datagrams do too: kRawMagic, kRawPlugin, the plug-in's bytes.
 namespace
 {
 enum : uint8_t
@@ -78,6 +79,7 @@ const uint8_t kRawMagic[6] = { 0xFF, 0xFF, 'N', 'P', 'U', 'N' };
 const uint8_t kRawPing = 1;
 const uint8_t kRawPingIfAccepting = 2;
 const uint8_t kRawPong = 28;
+const uint8_t kRawPlugin = 3;
 const size_t kRawBytes = sizeof kRawMagic + 1 + 8;
 
 const size_t kMaxRPCNameChars = 256;
@@ -91,7 +93,15 @@ struct OwnedPacket : Packet
     // their bytes.
     std::unique_ptr<ENetPacket, void (*)(ENetPacket*)> source { nullptr, &enet_packet_destroy };
     std::vector<uint8_t> bytes;
+    // An unconnected plug-in datagram: for the plug-ins, never handed to the caller.
+    bool forPlugins = false;
 };
+
+// Reports of the plug-ins; a connected peer may not send them.
+bool IsPluginReport(uint8_t id)
+{
+    return id == 69 || id == 71 || id == 73 || id == 74 || id == 108;
+}
 
 void PutU64(uint8_t* out, uint64_t v)
 {
@@ -289,6 +299,8 @@ struct PeerInterface::Impl
     std::atomic<unsigned> dropped { 0 };
     bool occasionalPing = false;
     bool securityOn = false;
+    std::vector<PeerPlugin*> plugins;
+    std::atomic<bool> hasPlugins { false };
     std::vector<uint8_t> sealScratch;
 
     static thread_local Impl* s_Servicing;
@@ -629,7 +641,8 @@ struct PeerInterface::Impl
         }
         // Connection events come from this peer alone; a remote message posing as one is dropped.
         const uint8_t id = data[0] != kIDTimestamp ? data[0] : length >= 10 ? data[9] : 0;
-        if ((id >= kIDConnectionRequestAccepted && id <= kIDInvalidPassword) || id == kIDModifiedPacket || id == kIDPong)
+        if ((id >= kIDConnectionRequestAccepted && id <= kIDInvalidPassword) || id == kIDModifiedPacket || id == kIDPong ||
+            IsPluginReport(id))
         {
             Drop(Format("a message posing as connection event %u", static_cast<unsigned>(id)), r->address);
             return;
@@ -676,6 +689,18 @@ struct PeerInterface::Impl
         if (length < sizeof kRawMagic || std::memcmp(data, kRawMagic, sizeof kRawMagic) != 0)
             return 0;
         const SystemAddress from = FromENet(h->receivedAddress);
+        if (length > sizeof kRawMagic && data[sizeof kRawMagic] == kRawPlugin)
+        {
+            const size_t payload = length - sizeof kRawMagic - 1;
+            if (payload == 0 || payload > kMaxUnconnectedBytes)
+                Drop(Format("an unconnected plug-in datagram of %u bytes", static_cast<unsigned>(length)), from);
+            else if (hasPlugins.load())
+            {
+                Queue(data + sizeof kRawMagic + 1, payload, from, kUnassignedPeerGUID);
+                received.back()->forPlugins = true;
+            }
+            return 1;
+        }
         if (length != kRawBytes)
         {
             Drop(Format("an unconnected datagram of %u bytes", static_cast<unsigned>(length)), from);
@@ -845,6 +870,8 @@ PeerInterface::PeerInterface() : m_Impl(std::make_unique<Impl>())
 PeerInterface::~PeerInterface()
 {
     Shutdown(0);
+    while (!m_Impl->plugins.empty())
+        DetachPlugin(m_Impl->plugins.back());
 }
 
 bool PeerInterface::Startup(unsigned maxConnections, int threadSleepMilliseconds,
@@ -1062,6 +1089,21 @@ bool PeerInterface::IsConnected(const SystemAddress& target) const
     return r && r->state == Impl::State::Connected;
 }
 
+unsigned PeerInterface::NumberOfConnections() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    unsigned n = 0;
+    for (const auto& r : m_Impl->remotes)
+        n += r->state != Impl::State::Closing;
+    return n;
+}
+
+unsigned PeerInterface::GetMaximumNumberOfPeers() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->maxConnections;
+}
+
 void PeerInterface::SetTimeoutTime(uint32_t timeMs, const SystemAddress& target)
 {
     Impl& m = *m_Impl;
@@ -1097,7 +1139,47 @@ bool PeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, Pac
 
 Packet* PeerInterface::ReceiveIgnoreRPC()
 {
-    return m_Impl->TakeReceived();
+    Impl& m = *m_Impl;
+    // Plug-ins attach and detach on this thread only, so the list may be walked without the lock; a
+    // plug-in may detach itself or another from inside its callback, hence the copy (on the stack for
+    // the few a peer has).
+    PeerPlugin* few[8];
+    std::vector<PeerPlugin*> many;
+    PeerPlugin** plugins = few;
+    const size_t pluginCount = m.plugins.size();
+    if (pluginCount > sizeof few / sizeof few[0])
+    {
+        many = m.plugins;
+        plugins = many.data();
+    }
+    else
+        std::copy(m.plugins.begin(), m.plugins.end(), few);
+    for (size_t i = 0; i < pluginCount; ++i)
+        if (plugins[i]->m_Peer == this)
+            plugins[i]->Update();
+    for (;;)
+    {
+        OwnedPacket* p = m.TakeReceived();
+        if (!p)
+            return nullptr;
+        bool taken = p->forPlugins;
+        for (size_t i = 0; i < pluginCount; ++i)
+        {
+            PeerPlugin* plugin = plugins[i];
+            if (plugin->m_Peer != this)
+                continue;
+            if (p->forPlugins)
+                plugin->OnUnconnected(p->data, p->length, p->systemAddress);
+            else if (plugin->OnReceive(*p))
+            {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            return p;
+        DeallocatePacket(p);
+    }
 }
 
 Packet* PeerInterface::Receive()
@@ -1312,4 +1394,59 @@ PeerGUID PeerInterface::GetGuidFromSystemAddress(const SystemAddress& address) c
 unsigned PeerInterface::GetDroppedMessageCount() const
 {
     return m_Impl->dropped.load();
+}
+
+PeerPlugin::~PeerPlugin()
+{
+    if (m_Peer)
+        m_Peer->DetachPlugin(this);
+}
+
+void PeerInterface::AttachPlugin(PeerPlugin* plugin)
+{
+    if (!plugin || plugin->m_Peer == this)
+        return;
+    if (plugin->m_Peer)
+        plugin->m_Peer->DetachPlugin(plugin);
+    m_Impl->plugins.push_back(plugin);
+    m_Impl->hasPlugins = true;
+    plugin->m_Peer = this;
+    plugin->OnAttach();
+}
+
+void PeerInterface::DetachPlugin(PeerPlugin* plugin)
+{
+    Impl& m = *m_Impl;
+    if (!plugin || plugin->m_Peer != this)
+        return;
+    plugin->OnDetach();
+    plugin->m_Peer = nullptr;
+    m.plugins.erase(std::remove(m.plugins.begin(), m.plugins.end(), plugin), m.plugins.end());
+    m.hasPlugins = !m.plugins.empty();
+}
+
+bool PeerInterface::SendUnconnected(const SystemAddress& target, const uint8_t* data, size_t length)
+{
+    if (!data || length == 0 || length > kMaxUnconnectedBytes || !target.IsAssigned())
+        return false;
+    uint8_t message[sizeof kRawMagic + 1 + kMaxUnconnectedBytes];
+    std::memcpy(message, kRawMagic, sizeof kRawMagic);
+    message[sizeof kRawMagic] = kRawPlugin;
+    std::memcpy(message + sizeof kRawMagic + 1, data, length);
+    ENetAddress address;
+    address.host = target.binaryAddress;
+    address.port = target.port;
+    ENetBuffer buffer;
+    buffer.data = message;
+    buffer.dataLength = sizeof kRawMagic + 1 + length;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->host && enet_socket_send(m_Impl->host->socket, &address, &buffer, 1) >= 0;
+}
+
+void PeerInterface::PushPacket(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& guid)
+{
+    if (!data || length == 0)
+        return;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->Queue(data, length, from, guid);
 }

@@ -3,14 +3,15 @@
 // reliabilities UNRELIABLE (0), UNRELIABLE_SEQUENCED (1), RELIABLE (2) and RELIABLE_ORDERED (3), runs
 // remote calls by registered name, converts timestamps (27 and 8 bytes of milliseconds) to this peer's
 // clock and answers unconnected pings. Connection events arrive as packets whose first byte is one of
-// the IDs in PeerTypes.h (14 to 23); a remote message that starts with one of them (or with 26 or 28) is
-// dropped, so no peer can fake them. Passwords never cross the wire: the accepting peer sends a nonce
+// the IDs in PeerTypes.h (14 to 23); a remote message that starts with one of them (or with 26 or 28, or
+// with one of the plug-in reports 69, 71, 73, 74 and 108) is dropped, so no peer can fake them. Passwords never cross the wire: the accepting peer sends a nonce
 // and the connecting one answers its HMAC-SHA256 under the password. With InitializeSecurity on both
 // ends every message is encrypted and authenticated.
 //
 // Threads: Startup starts the peer's own service thread, which sends, receives and queues packets,
 // sleeping the given milliseconds between rounds. Every other call comes from one caller thread (the
-// main thread); registered remote-call functions run on that thread inside Receive or HandleRPCPacket.
+// main thread); registered remote-call functions and attached plug-ins (PeerPlugin.h) run on that
+// thread inside Receive, ReceiveIgnoreRPC or HandleRPCPacket.
 // Whatever the network delivers is checked before use: a short or inconsistent message is dropped and
 // logged, never read past its end.
 
@@ -21,6 +22,7 @@
 #include "External/NetPeer/PeerTypes.h"
 
 class BitStream;
+class PeerPlugin;
 
 // Where a peer's socket is bound: port 0 lets the system choose; a null or empty host binds every
 // interface.
@@ -73,6 +75,9 @@ public:
     void CloseConnection(const SystemAddress& target, bool sendDisconnectionNotification,
                          uint8_t orderingChannel = 0);
     bool IsConnected(const SystemAddress& target) const;
+    // Connections made, accepted or being made; the most Startup allows.
+    unsigned NumberOfConnections() const;
+    unsigned GetMaximumNumberOfPeers() const;
     // How long a silent connection lives before 20 (milliseconds); the unassigned address sets the
     // default of later connections too.
     void SetTimeoutTime(uint32_t timeMs, const SystemAddress& target);
@@ -122,6 +127,17 @@ public:
 
     // Received messages dropped as damaged or hostile since start-up.
     unsigned GetDroppedMessageCount() const;
+
+    // Plug-ins see received packets in attach order before the caller does; the peer borrows them
+    // until DetachPlugin or its destruction. Attaching one twice does nothing.
+    void AttachPlugin(PeerPlugin* plugin);
+    void DetachPlugin(PeerPlugin* plugin);
+    // Sends one unconnected datagram (at most kMaxUnconnectedBytes) from this peer's socket; the
+    // receiving peer hands it to its plug-ins. False when the peer is not running or the data too long.
+    static constexpr size_t kMaxUnconnectedBytes = 256;
+    bool SendUnconnected(const SystemAddress& target, const uint8_t* data, size_t length);
+    // Queues a packet for the caller as if it had been received from `from` (plug-in reports).
+    void PushPacket(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& guid);
 
     struct Impl;
 

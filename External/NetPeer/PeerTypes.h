@@ -98,6 +98,28 @@ enum PeerMessageID : uint8_t
     kIDModifiedPacket = 26,
     kIDTimestamp = 27,
     kIDPong = 28,
+    // The punch-through plug-in and its facilitator (NatPunchthroughClient.h).
+    kIDNatPunchthroughRequest = 60,
+    kIDNatConnectAt = 61,
+    kIDNatRequestRefused = 62,
+    kIDNatAttemptEnded = 63,
+    kIDNatTargetNotConnected = 69,
+    kIDNatTargetConnectionLost = 71,
+    kIDNatPunchthroughFailed = 73,
+    kIDNatPunchthroughSucceeded = 74,
+    // The lightweight database requests and answers of the master server (LightweightDatabase.h).
+    kIDDatabaseQueryRequest = 75,
+    kIDDatabaseUpdateRow = 76,
+    kIDDatabaseRemoveRow = 77,
+    kIDDatabaseQueryReply = 78,
+    kIDDatabaseUnknownTable = 79,
+    kIDDatabaseIncorrectPassword = 80,
+    // The NAT-type detection plug-in and its tester (NatTypeDetectionClient.h).
+    kIDNatTypeEchoRequest = 104,
+    kIDNatTypeDetectionRequest = 105,
+    kIDNatTypeProbeReceived = 106,
+    kIDNatTypeDetectionAnswer = 107,
+    kIDNatTypeDetectionResult = 108,
     kIDUserPacketEnum = 127
 };
 

@@ -53,7 +53,6 @@ namespace NerinEngine
     public partial class Behaviour : Component {}
     public partial class RiduRerereviz : Behaviour {}
     public class Collision2D {}
-    public sealed class BitStream { internal IntPtr m_Ptr; }
 
     [AttributeUsage(AttributeTargets.Method, AllowMultiple = false)]
     public sealed class RPC : Attribute {}

@@ -7,6 +7,9 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -676,6 +679,21 @@ void Camera::Cull(Camera& cullingCamera, bool explicitCull, bool useOcclusion)
 
     CullingParameters parameters;
     cullingCamera.CalculateCullingParameters(parameters, useOcclusion);
+    // Terrains are culled by the managed terrain component, which queues their one-frame renderers here.
+    ScriptingManager* scripting = GetScriptingManagerPtr();
+    ScriptingMethodPtr cullTerrains = scripting != nullptr ? scripting->GetCommonClasses().cullAllTerrains : nullptr;
+    if (m_CullingMask.m_Bits != 0 && cullTerrains != nullptr)
+    {
+        ScriptingInvocation invocation(cullTerrains);
+        invocation.Arguments().AddInt(int(m_CullingMask.m_Bits));
+        invocation.objectInstanceIDContextForException = this;
+        invocation.Invoke();
+        if (Object::IDToPointerNoThreadCheck(instanceID) != this)
+        {
+            Nerin::Culler::SetLocked(false);
+            return;
+        }
+    }
     if (explicitCull || (IsActive() && GetEnabled()))
         GetCuller().Cull(parameters, &m_FrameIntermediateRenderers, m_CulledNodes);
     Nerin::Culler::SetLocked(false);

@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/IPhysicsRaycast.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -237,10 +238,13 @@ uint32_t PhysicsManager::GetLayerCollisionMask(int layer) const
 
 Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t faceIndex, int uvSet)
 {
-    // Terrain colliders do not exist here; boxes, spheres, capsules and raycast colliders carry no
-    // texture coordinates.
-    (void)point;
+    // Terrain colliders belong to the terrain module; boxes, spheres, capsules and raycast colliders carry
+    // no texture coordinates.
     const Vector2f none(0.0F, 0.0F);
+    Vector2f onTerrain;
+    ITerrainManager* terrains = GetITerrainManager();
+    if (terrains != nullptr && terrains->GetTerrainColliderTexcoord(collider, point, onTerrain))
+        return onTerrain;
     if (collider == nullptr || !collider->IsDerivedFrom(ClassID(MeshCollider)))
         return none;
     const Mesh* mesh = static_cast<const MeshCollider*>(collider)->GetSharedMesh();

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Utility/NetworkUtility.h"
 #include "Runtime/Player/TimeManager.h"
@@ -20,17 +22,22 @@ NERIN_IMPLEMENT_CLASS(NetworkManager, nullptr, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
 INSTANTIATE_TEMPLATE_TRANSFER(NetworkManager)
 
+const char* const kDefaultFacilitatorHost = "";
+const char* const kDefaultProxyHost = "";
+const char* const kDefaultConnTesterHost = "";
+
+namespace
+{
+    const char kFacilitatorResolveError[] = "Cannot resolve facilitator address, make sure you are connected to the internet before connecting to a server with NAT punchthrough enabled";
+    const char kProxyResolveError[] = "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.";
+    const char kConnTesterResolveError[] = "Cannot resolve connection tester address, you must be connected to the internet before performing this or set the address to something accessible to you.";
+}
+
 namespace
 {
     // Managers by their peer, so that a remote call reaches the manager whose peer received it (a test
     // process may run a server and a client side by side).
     std::vector<NetworkManager*> s_Managers;
-
-    double WallClockSeconds()
-    {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    }
 
     void LogAt(int mode, Object* context, const char* format, va_list args)
     {
@@ -77,6 +84,8 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
+    m_ConnTester.reset();
+    m_Peer->DetachPlugin(&m_NatPunchthrough);
     m_PingThread.WaitForExit(false);
     for (Ping* ping : m_PingQueue)
         ping->Release();
@@ -198,9 +207,10 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
 
     if (m_UseNat && !m_Peer->IsConnected(m_FacilitatorAddress))
     {
-        // The facilitator's host is a setting of the NAT service; an unset address does not resolve.
-        if (m_FacilitatorAddress.binaryAddress == 0 ||
-            !m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0))
+        const SystemAddress& facilitator = GetFacilitatorAddress(true);
+        m_NatPunchthrough.SetFacilitator(facilitator);
+        if (facilitator.binaryAddress == 0 ||
+            !m_Peer->Connect(facilitator.ToString(false).c_str(), facilitator.port, nullptr, 0))
             ErrorString("Failed to connect to NAT facilitator\n");
     }
 
@@ -209,6 +219,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
         SendToAllNetworkViews(kServerInitialized, 0);
         return 0;
     }
+    ResolvedProxyAddress();
     if (m_ProxyAddress.binaryAddress == 0 ||
         !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
                          int(m_ProxyPassword.size())))
@@ -235,6 +246,7 @@ int NetworkManager::Connect(const std::string& host, int remotePort, const std::
 
     if (m_UseProxy)
     {
+        ResolvedProxyAddress();
         if (m_ProxyAddress.binaryAddress == 0 ||
             !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
                              int(m_ProxyPassword.size())))
@@ -289,14 +301,44 @@ int NetworkManager::Connect(const std::vector<std::string>& hosts, int remotePor
         }
         m_Peer->Ping(host.c_str(), uint16_t(remotePort));
         m_PingingNatTargets = true;
-        m_PingStartSeconds = WallClockSeconds();
+        m_PingStartSeconds = GetNetworkWallClock();
     }
+    return 0;
+}
+
+int NetworkManager::Connect(const PeerGUID& target, int listenPort, const std::string& password)
+{
+    if (!m_UseNat)
+        SetUseNat(true);
+    Disconnect(200, true);
+    const SocketDescriptor socket = ListenSocket(listenPort);
+    if (!m_Peer->Startup(2, 1, &socket, 1, -99999))
+    {
+        ErrorString("Failed to initialize network connection before connecting.");
+        return -2;
+    }
+    const SystemAddress& facilitator = GetFacilitatorAddress(true);
+    m_NatPunchthrough.SetFacilitator(facilitator);
+    if (facilitator.binaryAddress == 0 ||
+        !m_Peer->Connect(facilitator.ToString(false).c_str(), facilitator.port, nullptr, 0, 0, 12, 500, 0))
+    {
+        ErrorString(Format("Failed to connect to NAT facilitator at %s\n", facilitator.ToString().c_str()));
+        return -2;
+    }
+    NetworkInfo(nullptr, "Sent connect request to facilitator at %s\n", facilitator.ToString().c_str());
+    if (!password.empty())
+        m_ServerPassword = password;
+    m_NatTarget = target;
     return 0;
 }
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
-    // The master server interface registers no host yet: there is nothing to unregister.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->Disconnect();
+    }
     m_Peer->Shutdown(unsigned(std::max(timeoutMs, 0)));
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
@@ -351,6 +393,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     SetUseNat(false);
     m_FacilitatorAddress = SystemAddress(0, 50005);
     m_ConnTesterAddress = SystemAddress(0, 10737);
+    m_ConnTester.reset();
     m_LastTestResult = -1;
     m_MaxConnections = 0;
     m_PingThread.WaitForExit(false);
@@ -368,12 +411,15 @@ void NetworkManager::NetworkUpdate()
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->ReceiveIgnoreRPC();
 
-    if (m_PingingNatTargets && WallClockSeconds() - m_PingStartSeconds >= 6.0)
+    if (m_PingingNatTargets && GetNetworkWallClock() - m_PingStartSeconds >= 6.0)
     {
         ErrorString("Unable to connect internally to NAT target(s), no response.");
         m_PingingNatTargets = false;
         FailedToConnect(-5);
     }
+
+    if (m_ConnTester)
+        m_LastTestResult = m_ConnTester->Update();
 
     if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
     {
@@ -382,12 +428,14 @@ void NetworkManager::NetworkUpdate()
         StartPingThread(ping);
     }
 
-    // The master server interface keeps no connection yet, so every packet is the manager's; no
-    // connection tester exists to update either.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     while (m_Packet)
     {
         Packet* packet = m_Packet;
-        DispatchPacket(*packet);
+        if (masterServer && packet->systemAddress == masterServer->GetServerAddress())
+            masterServer->ProcessPacket(packet);
+        else
+            DispatchPacket(*packet);
         m_Peer->DeallocatePacket(packet);
         if (!m_MessageQueueRunning)
             break;
@@ -396,7 +444,7 @@ void NetworkManager::NetworkUpdate()
 
     if (m_Peer->IsActive())
     {
-        const float now = GetTimeManagerPtr() ? float(GetTimeManagerPtr()->GetRealtime()) : float(WallClockSeconds());
+        const float now = GetTimeManagerPtr() ? float(GetTimeManagerPtr()->GetRealtime()) : float(GetNetworkWallClock());
         // A send rate of 0 makes the interval infinite: nothing is ever sent.
         if (now > 1.0f / m_Sendrate + m_LastSendTime && !m_Players.empty())
         {
@@ -470,6 +518,64 @@ void NetworkManager::StartPingThread(Ping* ping)
 }
 
 // Settings and queries
+
+void NetworkManager::SetUseNat(bool enabled)
+{
+    if (enabled == m_UseNat)
+        return;
+    m_UseNat = enabled;
+    if (enabled)
+        m_Peer->AttachPlugin(&m_NatPunchthrough);
+    else
+        m_Peer->DetachPlugin(&m_NatPunchthrough);
+}
+
+SystemAddress& NetworkManager::GetFacilitatorAddress(bool resolve)
+{
+    if (resolve)
+        ResolveAddress(m_FacilitatorAddress, kDefaultFacilitatorHost, nullptr, kFacilitatorResolveError);
+    return m_FacilitatorAddress;
+}
+
+SystemAddress& NetworkManager::ResolvedProxyAddress()
+{
+    ResolveAddress(m_ProxyAddress, kDefaultProxyHost, nullptr, kProxyResolveError);
+    return m_ProxyAddress;
+}
+
+void NetworkManager::SwapFacilitatorID(const SystemAddress& newFacilitator)
+{
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, 0);
+    m_OldFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = newFacilitator;
+    m_NatPunchthrough.SetFacilitator(newFacilitator);
+    if (wasConnected &&
+        !m_Peer->Connect(newFacilitator.ToString(false).c_str(), newFacilitator.port, nullptr, 0, 0, 12, 500, 0))
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
+void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
+{
+    m_ConnTesterAddress = address;
+    if (!m_ConnTester)
+        m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
+    m_ConnTester->SetAddress(address);
+    m_LastTestResult = -1;
+}
+
+int NetworkManager::TestConnection(bool forceNATType, bool forceTest)
+{
+    if (m_LastTestResult != -1 && !forceTest)
+        return m_LastTestResult;
+    if (!m_ConnTester)
+    {
+        ResolveAddress(m_ConnTesterAddress, kDefaultConnTesterHost, nullptr, kConnTesterResolveError);
+        m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
+    }
+    m_LastTestResult = m_ConnTester->RunTest(forceNATType);
+    return m_LastTestResult;
+}
 
 void NetworkManager::SetLevelPrefix(int prefix)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "External/NetPeer/BitStream.h"
+#include "External/NetPeer/NatPunchthroughClient.h"
 #include "External/NetPeer/PeerInterface.h"
 #include "External/NetPeer/PeerTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 
+class ConnectionTester;
 class Ping;
 class NetworkView;
 class Vector3f;
@@ -109,17 +111,18 @@ enum NetworkMessageID : uint8_t
     kNetMsgToServerViaProxy = 133,
     kNetMsgToClientViaProxy = 134,
     kNetMsgRelayedByProxy = 135,
-    kNetMsgProxyServerInit = 136
+    kNetMsgProxyServerInit = 136,
+    // Server -> client through the proxy: the connection is refused, reason u8 (23: wrong password).
+    kNetMsgRefusedViaProxy = 137
 };
 
-// Library message IDs of the NAT service that the manager reacts to.
-enum NatMessageID : uint8_t
-{
-    kIDNatTargetNotConnected = 69,
-    kIDNatTargetConnectionLost = 71,
-    kIDNatPunchthroughFailed = 73,
-    kIDNatPunchthroughSucceeded = 74
-};
+// The host names the service addresses resolve from while a game has set none of its own. No public
+// services exist, so the names are empty: an unset address does not resolve, and using the service
+// fails with its message. Games run the services of Tools/NetServices (or their own) and set the
+// addresses.
+extern const char* const kDefaultFacilitatorHost;
+extern const char* const kDefaultProxyHost;
+extern const char* const kDefaultConnTesterHost;
 
 class NetworkManager : public GlobalGameManager
 {
@@ -146,6 +149,8 @@ public:
     int Connect(const std::string& host, int remotePort, int listenPort, const std::string& password);
     int Connect(const std::string& host, int remotePort, const std::string& password);
     int Connect(const std::vector<std::string>& hosts, int remotePort, int listenPort, const std::string& password);
+    // Connects to the server of that GUID by NAT punch-through through the facilitator.
+    int Connect(const PeerGUID& target, int listenPort, const std::string& password);
     void Disconnect(int timeoutMs, bool resetSecurity = true);
     void CloseConnection(int player, bool sendDisconnectionNotification);
     void InitializeSecurity();
@@ -177,19 +182,37 @@ public:
     // Values below 1 are raised to 1.
     void SetMinimumAllocatableViewIDs(int count);
     bool GetUseNat() const { return m_UseNat; }
-    void SetUseNat(bool enabled) { m_UseNat = enabled; }
+    // Attaches the punch-through plug-in to the peer, or detaches it, when the value changes.
+    void SetUseNat(bool enabled);
     bool GetUseProxy() const { return m_UseProxy; }
     void SetUseProxy(bool enabled) { m_UseProxy = enabled; }
-    SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+    SystemAddress& GetProxyAddress() { return m_ProxyAddress; }
     void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
     std::string GetProxyPassword() const { return m_ProxyPassword; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
-    SystemAddress GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    // The facilitator's address, resolved from its host name first when asked and its IP is unset.
+    SystemAddress& GetFacilitatorAddress(bool resolve = false);
     void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorAddress = address; }
-    SystemAddress GetConnTesterAddress() const { return m_ConnTesterAddress; }
-    void SetConnTesterAddress(const SystemAddress& address) { m_ConnTesterAddress = address; }
+    const SystemAddress& GetConnTesterAddress() const { return m_ConnTesterAddress; }
+    // Stores the tester's address and resets the tester (made now if there is none): status -1, its
+    // peer shut down; the cached result -1.
+    void SetConnTesterAddress(const SystemAddress& address);
     uint16_t GetRelayPort() const { return m_RelayPort; }
     SystemAddress GetServerAddress() const { return m_ServerAddress; }
+    const PeerGUID& GetNatTarget() const { return m_NatTarget; }
+    NatPunchthroughClient& GetNatPunchthrough() { return m_NatPunchthrough; }
+
+    // The master server moved this server to another facilitator: the connection to the current one
+    // closes and, when it was up, one to the new address is made.
+    void SwapFacilitatorID(const SystemAddress& newFacilitator);
+    // Disconnections from that address (a master server this server left) are ignored on a server.
+    void SetOldMasterServerAddress(const SystemAddress& address) { m_OldMasterServerAddress = address; }
+
+    // The connection tester's result (ConnectionTester.h): the cached one unless a new test is forced or
+    // none exists.
+    int TestConnection(bool forceNATType, bool forceTest);
+    ConnectionTester* GetConnectionTester() { return m_ConnTester.get(); }
+    int GetLastTestResult() const { return m_LastTestResult; }
 
     int GetMaxConnections() const { return m_MaxConnections; }
     // -1 means the current connection count.
@@ -324,6 +347,8 @@ private:
     void MsgDisconnection(uint8_t id);
     void MsgRelayedByProxy();
     void MsgProxyServerInit();
+    bool RelayedPasswordMatches();
+    void MsgRefusedViaProxy();
     void SendRPCBuffer(PlayerTable& player);
 
     int GetValidInitIndex();
@@ -332,6 +357,8 @@ private:
     bool SendToServer(const BitStream& stream);
     void FailedToConnect(int error);
     void StartPingThread(Ping* ping);
+    // Resolves the proxy's address from its host name when its IP is unset.
+    SystemAddress& ResolvedProxyAddress();
     static void* PingThreadEntry(void* ping);
     // Registers the script remote-call names reported since the last time with this manager's peer.
     void RegisterScriptRPCs();
@@ -369,12 +396,15 @@ private:
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingEnabled = 0;
     bool m_UseNat = false;
+    NatPunchthroughClient m_NatPunchthrough;
+    PeerGUID m_NatTarget;
     SystemAddress m_FacilitatorAddress{ 0, 50005 };
     bool m_PingingNatTargets = false;
     double m_PingStartSeconds = 0.0;
     SystemAddress m_OldMasterServerAddress;
     SystemAddress m_OldFacilitatorAddress;
     std::vector<bool> m_UsedInitIndices;
+    std::unique_ptr<ConnectionTester> m_ConnTester;
     int m_LastTestResult = -1;
     SystemAddress m_ConnTesterAddress{ 0, 10737 };
     int m_MaxConnections = 0;

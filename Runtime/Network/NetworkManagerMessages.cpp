@@ -5,6 +5,7 @@
 
 #include "External/NetPeer/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageInfo.h"
 #include "Runtime/Network/NetworkView.h"
@@ -62,8 +63,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
         case kIDNewIncomingConnection:
             if (sender == m_ConnTesterAddress)
             {
-                // The connection tester's own peer answers here once it exists; without one nothing
-                // happens.
+                // The tester service reached this peer's port from outside: the public address test
+                // succeeded.
+                if (m_ConnTester)
+                {
+                    m_ConnTester->TestSucceeded();
+                    m_LastTestResult = 2;
+                }
             }
             else if (IsServer())
                 NetworkInfo(nullptr, "New connection established (%s)", senderText.c_str());
@@ -174,6 +180,9 @@ void NetworkManager::ProcessPacket(uint8_t id)
         case kNetMsgProxyServerInit:
             MsgProxyServerInit();
             break;
+        case kNetMsgRefusedViaProxy:
+            MsgRefusedViaProxy();
+            break;
         default:
             NetworkError(nullptr, "Unhandled message %d from %s", int(id), senderText.c_str());
             break;
@@ -187,8 +196,11 @@ void NetworkManager::MsgConnectionAccepted()
     if (fromFacilitator && m_UseNat && !IsServer())
     {
         NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
-        // Punch-through to the NAT target goes through the NAT plug-in, which is not attached to this
-        // peer: no attempt is made.
+        NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(),
+                    m_FacilitatorAddress.ToString().c_str());
+        if (!m_NatPunchthrough.OpenNAT(m_NatTarget, m_FacilitatorAddress))
+            ErrorString(Format("Failed to ask the NAT facilitator at %s for a punch-through to %s", sender.ToString().c_str(),
+                               m_NatTarget.ToString().c_str()));
         return;
     }
     if (fromFacilitator && IsServer())
@@ -533,6 +545,18 @@ void NetworkManager::MsgRelayedByProxy()
             (void)SkipMessageHeader(m_BitStream);
             (void)m_BitStream.Read(proxyVersion);
             NetworkLog(nullptr, "Proxy version %d", int(proxyVersion));
+            if (!RelayedPasswordMatches())
+            {
+                NetworkError(nullptr, "Refused proxied client %s: it did not present this server's password.", source.ToString().c_str());
+                BitStream refusal;
+                refusal.Write(uint8_t(kNetMsgToClientViaProxy));
+                refusal.Write(source);
+                refusal.Write(uint8_t(kNetMsgRefusedViaProxy));
+                refusal.Write(uint8_t(kIDInvalidPassword));
+                if (!m_Peer->Send(&refusal, HIGH_PRIORITY, RELIABLE_ORDERED, 0, m_ProxyAddress, false))
+                    ErrorString("Failed to send the password refusal to the proxy server.");
+                break;
+            }
             MsgNewConnection(source);
             break;
         }
@@ -540,6 +564,50 @@ void NetworkManager::MsgRelayedByProxy()
             NetworkError(nullptr, "Unhandled relayed message %d from %s", int(innerID), m_ProxyAddress.ToString().c_str());
             break;
     }
+}
+
+// A client's request relayed by the proxy carries, after its protocol version, the password it was
+// given; without an incoming password anything is accepted. The stream's read position is kept.
+bool NetworkManager::RelayedPasswordMatches()
+{
+    if (!IsPasswordProtected())
+        return true;
+    const size_t start = m_BitStream.GetReadOffset();
+    int32_t version = 0;
+    bool hasPassword = false;
+    uint64_t length = 0;
+    std::string presented;
+    const std::string expected = GetIncomingPassword();
+    bool read = m_BitStream.Read(version) && m_BitStream.ReadBit(hasPassword) && hasPassword && m_BitStream.Read(length) &&
+                length == expected.size() && length * 8 <= m_BitStream.GetNumberOfUnreadBits();
+    if (read)
+    {
+        presented.resize(size_t(length));
+        read = m_BitStream.ReadBytes(presented.data(), presented.size());
+    }
+    (void)m_BitStream.SetReadOffset(start);
+    if (!read)
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        difference |= static_cast<unsigned char>(presented[i] ^ expected[i]);
+    return difference == 0;
+}
+
+// The server behind the proxy refused this client; only a client connecting through that proxy listens.
+void NetworkManager::MsgRefusedViaProxy()
+{
+    const Packet& packet = *m_Packet;
+    if (!m_UseProxy || packet.systemAddress != m_ProxyAddress || m_PeerType != kDisconnected || packet.length != 2 ||
+        packet.data[1] != kIDInvalidPassword)
+    {
+        NetworkError(nullptr, "Dropped a refusal of %u bytes from %s, which is not the proxy server of this connection attempt.",
+                     unsigned(packet.length), packet.systemAddress.ToString().c_str());
+        return;
+    }
+    ErrorString("The remote system is using a password and has refused our connection because we did not set the correct password.");
+    m_Peer->CloseConnection(m_ProxyAddress, true, 0);
+    FailedToConnect(kIDInvalidPassword);
 }
 
 void NetworkManager::MsgProxyServerInit()

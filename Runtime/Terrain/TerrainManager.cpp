@@ -1,5 +1,8 @@
 #include "Runtime/Terrain/TerrainManager.h"
 
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 bool TerrainManager::GetInterpolatedHeight(const Object* object, const Vector3f& terrainPosition, const Vector3f& position,
@@ -19,6 +22,18 @@ bool TerrainManager::GetInterpolatedHeight(const Object* object, const Vector3f&
     if (v > 1.0F || v < 0.0F)
         return false;
     outHeight = heightmap.GetInterpolatedHeight(u, v) + terrainPosition.y;
+    return true;
+}
+
+bool TerrainManager::GetTerrainColliderTexcoord(const Object* object, const Vector3f& point, Vector2f& outTexcoord)
+{
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(TerrainCollider)))
+        return false;
+    const TerrainCollider& collider = *static_cast<const TerrainCollider*>(object);
+    const Transform* transform = collider.QueryTransform();
+    const Vector3f origin = transform != nullptr ? transform->GetPosition() : Vector3f(0.0F, 0.0F, 0.0F);
+    const Vector3f& inverseSize = collider.GetCachedInvSize();
+    outTexcoord = Vector2f((point.x - origin.x) * inverseSize.x, (point.z - origin.z) * inverseSize.z);
     return true;
 }
 

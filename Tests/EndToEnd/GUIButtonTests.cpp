@@ -39,19 +39,6 @@ std::string Substitute(std::string command, const std::string& window)
         command.replace(at, 2, window);
     return command;
 }
-
-// Polls the file until it holds `text`; false after the timeout.
-bool WaitForText(const std::string& path, const std::string& text, int timeoutSeconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (fs::exists(path) && ReadTextFile(path).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 }
 
 TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
@@ -86,7 +73,7 @@ TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
         ProgramResult run;
         std::thread player([&] { run = sandbox.RunPlayer({ "-logfile", log }, 120, environment); });
 
-        const bool ready = WaitForText(log, "GUI button ready", 60);
+        const bool ready = WaitForFileText(log, "GUI button ready", 60);
         std::string window;
         for (int attempt = 0; ready && attempt < 100 && window.empty(); ++attempt)
         {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Tests/Support/Display/XvfbServer.h"
+
 namespace fs = std::filesystem;
 
 std::string ReadTextFile(const std::string& path)
@@ -25,6 +27,42 @@ void WriteTextFile(const std::string& path, const std::string& text)
 {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+bool WaitForFileText(const std::string& path, const std::string& text, int timeoutSeconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (fs::exists(path) && ReadTextFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+WindowedRun RunWindowedAndGrab(PlayerSandbox& sandbox, const std::string& display, const std::string& readyText,
+                               const std::string& screenshot, int guardSeconds)
+{
+    WindowedRun result;
+    std::error_code copyError;
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    if (copyError)
+    {
+        result.log = "the player's Contents folder could not be copied: " + copyError.message();
+        return result;
+    }
+    const std::string logFile = sandbox.Root() + "/run.log";
+    std::thread player([&] {
+        result.run = sandbox.RunPlayer({"-logfile", logFile}, guardSeconds, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display});
+    });
+    // The player is stopped by its guard at the latest, so waiting a little less than that is enough.
+    result.ready = WaitForFileText(logFile, readyText, guardSeconds > 30 ? guardSeconds - 30 : guardSeconds);
+    if (result.ready)
+        RunCommandOutput("import -window root -display " + display + " '" + screenshot + "' 2>&1", &result.grabStatus);
+    player.join();
+    result.log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
+    return result;
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,

@@ -53,3 +53,20 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 ::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
+// Polls the file until it holds `text`; false after the timeout.
+bool WaitForFileText(const std::string& path, const std::string& text, int timeoutSeconds);
+
+// A windowed run of the player whose screen was grabbed once its log said it was ready.
+struct WindowedRun
+{
+    ProgramResult run;
+    // The player's log ("<scratch>/run.log"), or why the run could not start.
+    std::string log;
+    bool ready = false;
+    // The grabber's exit status; -1 when nothing was grabbed.
+    int grabStatus = -1;
+};
+// Runs the player of the sandbox windowed on the X display, with the player's "Contents" folder copied
+// beside it; once its log holds `readyText` the whole screen is grabbed into the PNG `screenshot`.
+WindowedRun RunWindowedAndGrab(PlayerSandbox& sandbox, const std::string& display, const std::string& readyText,
+                               const std::string& screenshot, int guardSeconds);

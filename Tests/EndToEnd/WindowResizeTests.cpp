@@ -35,18 +35,6 @@ const char kUnlitShader[] = "Shader \"Test/Unlit\" {\n"
 const int kNewWidth = 900;
 const int kNewHeight = 500;
 
-bool WaitForText(const std::string& path, const std::string& text, int timeoutSeconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (fs::exists(path) && ReadTextFile(path).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 std::string Trimmed(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
@@ -80,7 +68,7 @@ TEST(WindowResizeInThePlayer, TheScreenTheCameraAndTheScreenshotFollowTheWindow)
     const std::string log = sandbox.Root() + "/run.log";
     ProgramResult run;
     std::thread player([&] { run = sandbox.RunPlayer({"-logfile", log}, 90, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()}); });
-    const bool ready = WaitForText(log, "WindowResize ready", 60);
+    const bool ready = WaitForFileText(log, "WindowResize ready", 60);
     std::string window, resizeOutput;
     int resizeStatus = -1;
     for (int attempt = 0; ready && attempt < 100 && window.empty(); ++attempt)

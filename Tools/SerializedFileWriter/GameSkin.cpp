@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/StoredScriptRecord.h"
 
 namespace
 {
@@ -106,12 +107,9 @@ struct StoredGUISettings
     }
 };
 
-struct StoredGameSkin
+struct StoredGameSkin : StoredScriptBehaviour
 {
-    StoredGUIReference m_GameObject;
-    uint8_t m_Enabled = 1;
-    StoredGUIReference m_Script;
-    std::string m_Name = "GameSkin";
+    StoredGameSkin() { m_Name = "GameSkin"; }
     StoredGUIReference m_Font;
     StoredGUIStyle m_Box, m_Button, m_Toggle, m_Label, m_TextField, m_TextArea, m_Window;
     std::vector<StoredGUIStyle> m_CustomStyles;
@@ -121,11 +119,7 @@ struct StoredGameSkin
     void Transfer(TransferFunction& transfer)
     {
         const TransferMetaFlags field = TransferMetaFlags(0x800);
-        transfer.TransferWithTypeString(m_GameObject, "m_GameObject", "PPtr<GameObject>", TransferMetaFlags(0x10041));
-        transfer.Transfer(m_Enabled, "m_Enabled", TransferMetaFlags(0x101));
-        transfer.Align();
-        transfer.TransferWithTypeString(m_Script, "m_Script", "PPtr<MonoScript>");
-        transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+        TransferBehaviour(transfer);
         transfer.TransferWithTypeString(m_Font, "m_Font", "PPtr<$Font>", field);
         transfer.Transfer(m_Box, "m_box", field);
         transfer.Transfer(m_Button, "m_button", field);
@@ -137,28 +131,6 @@ struct StoredGameSkin
         transfer.Transfer(m_CustomStyles, "m_CustomStyles", field);
         transfer.Transfer(m_Settings, "m_Settings", field);
     }
-};
-
-// Answers the writer's reference conversions: objects of the file by their local IDs.
-class SkinReferences : public IPersistentManager
-{
-public:
-    explicit SkinReferences(SerializedFileBuilder& file) : m_File(file), m_Previous(GetIPersistentManager()) { SetIPersistentManager(this); }
-    ~SkinReferences() override { SetIPersistentManager(m_Previous); }
-    Object* ReadObject(int) override { return nullptr; }
-    Object* ReadObjectThreaded(int) override { return nullptr; }
-    bool IsObjectAvailable(int) override { return false; }
-    void MakeObjectUnpersistent(int, int) override {}
-    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&, int& out) override { out = 0; }
-    void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out) override
-    {
-        out = LocalSerializedObjectIdentifier();
-        out.localIdentifierInFile = int32_t(m_File.FindLocalID(instanceID));
-    }
-
-private:
-    SerializedFileBuilder& m_File;
-    IPersistentManager* m_Previous;
 };
 
 struct StyleLook
@@ -326,24 +298,10 @@ bool AddGameSkin(SerializedFileBuilder& file, std::vector<Object*>& made, std::s
         skin.m_CustomStyles.push_back(MakeStyle(look, textures));
 
     // The bytes, with references as (0, local ID) of this file, and the layout the file stores for them.
-    SerializationByteArray written;
-    {
-        SkinReferences references(file);
-        MemoryCacheWriter cacher(written);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(kFlagSerializedFile, BuildTargetSelection::NoTarget());
-        writer.GetCachedWriter().InitWrite(cacher);
-        skin.Transfer(writer);
-        writer.GetCachedWriter().CompleteWriting();
-    }
+    std::vector<uint8_t> written;
     TypeTree layout;
-    {
-        ProxyTransfer proxy(layout, kFlagFileTypeTree, &skin, int(sizeof(skin)));
-        proxy.BeginTransfer("Base", "RiduRerereviz", reinterpret_cast<char*>(&skin), kNoTransferFlags);
-        skin.Transfer(proxy);
-        proxy.EndTransfer();
-    }
-    if (!file.AddRawObject(kGameSkinFileID, kRiduRererevizClassID, std::vector<uint8_t>(written.begin(), written.end()), &layout))
+    WriteStoredScriptRecord(file, skin, written, layout);
+    if (!file.AddRawObject(kGameSkinFileID, kRiduRererevizClassID, written, &layout))
     {
         error = "local ID " + std::to_string(kGameSkinFileID) + " of the built-in resources is taken";
         return false;

@@ -749,6 +749,20 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             if (!reason.empty())
                 return fail(reason);
         }
+        else if (keyword == "interactivecloth" || keyword == "clothrenderer")
+        {
+            std::string reason;
+            ParseClothProperty(keyword, words, object.cloth, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
+        else if (keyword == "terrain" || keyword == "terraincollider")
+        {
+            std::string reason;
+            ParseTerrainComponentProperty(keyword, words, object.terrain, reason);
+            if (!reason.empty())
+                return fail(reason);
+        }
         else if (keyword == "rigidbody" || keyword == "boxcollider" || keyword == "spherecollider" || keyword == "capsulecollider" ||
                  keyword == "charactercontroller")
         {
@@ -762,6 +776,12 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         {
             std::string reason;
             if (ParsePhysicsProperty(keyword, words, object.name, object.physics, reason) != PhysicsPropertyResult::Parsed)
+                return fail(reason);
+        }
+        else if (keyword == "networkview")
+        {
+            std::string reason;
+            if (!ParseNetworkViewProperty(words, object.networkView, reason))
                 return fail(reason);
         }
         else if (keyword == "audiolistener" || keyword == "audiosource")
@@ -1250,6 +1270,8 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
             if (!addScript(*go, script, file, error))
                 return false;
         }
+        if (!AddNetworkViewToFile(*go, description.name, description.networkView, file, error))
+            return false;
     }
     // Skinned renderers once every bone is placed.
     for (const SceneObjectDescription* description : skinned)

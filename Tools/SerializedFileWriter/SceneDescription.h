@@ -52,7 +52,11 @@
 //                        a rigid body, colliders, hinges and wheels with their settings (PhysicsDescription.h)
 //   audiolistener, audiosource <file>
 //                        an audio listener, and an audio source with a clip of its own (AudioDescription.h)
-//   windzone             a wind zone with its settings (TerrainDescription.h)
+//   networkview <scene id> a network view with its settings (NetworkDescription.h)
+//   windzone, terrain, terraincollider
+//                        a wind zone, the terrain component and a terrain collider (TerrainDescription.h)
+//   interactivecloth, clothrenderer
+//                        a cloth attached to colliders, and its renderer (ClothDescription.h)
 //   particlesystem, particleburst, subemitter
 //                        a particle system with its renderer and settings (ParticleDescription.h)
 //   guitexture <texture> [<setting> <values>]...
@@ -96,7 +100,9 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/AudioDescription.h"
+#include "Tools/SerializedFileWriter/ClothDescription.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
+#include "Tools/SerializedFileWriter/NetworkDescription.h"
 #include "Tools/SerializedFileWriter/PhysicsDescription.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
@@ -200,7 +206,10 @@ struct SceneObjectDescription
     SceneLineRenderersDescription lineRenderers;
     ScenePhysicsDescription physics;
     SceneAudioDescription audio;
+    SceneNetworkViewDescription networkView;
     SceneWindZoneDescription windZone;
+    SceneTerrainComponentDescription terrain;
+    SceneClothDescription cloth;
     SceneParticleSystemDescription particleSystem;
     // A skinned mesh renderer over these bones (none without one).
     bool hasSkinnedMeshRenderer = false;

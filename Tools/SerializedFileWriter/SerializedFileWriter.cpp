@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
@@ -204,6 +205,18 @@ bool SerializedFileBuilder::AddRawObject(LocalIdentifierInFileType localID, int 
     return true;
 }
 
+bool SerializedFileBuilder::SetObjectBytes(int instanceID, const std::vector<uint8_t>& bytes, const TypeTree* storedLayout)
+{
+    const LocalIdentifierInFileType localID = FindLocalID(instanceID);
+    if (localID == 0)
+        return false;
+    Entry& entry = m_Entries[localID];
+    entry.object = nullptr;
+    entry.rawBytes = bytes;
+    entry.rawLayout = storedLayout != nullptr ? std::make_unique<TypeTree>(*storedLayout) : nullptr;
+    return true;
+}
+
 LocalIdentifierInFileType SerializedFileBuilder::FindLocalID(int instanceID) const
 {
     if (instanceID == 0)
@@ -227,9 +240,26 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         return false;
     }
 
-    // Object bytes and one layout per class.
+    // Object bytes and one layout per class. Objects of one class whose layouts differ (script
+    // behaviours whose fields were laid out by the caller) cannot share that layout: such a file is
+    // refused with type trees.
     std::vector<FileIdentifier> externals = m_Externals;
     std::map<int, TypeTree> layouts;
+    std::set<int> callerLaidOut;
+    for (const auto& pair : m_Entries)
+        if (pair.second.rawLayout != nullptr)
+            callerLaidOut.insert(pair.second.classID);
+    auto sameLayout = [version](const TypeTree& a, const TypeTree& b) {
+        std::vector<uint8_t> first, second;
+        WriteTypeTreeForVersion(a, version, false, first);
+        WriteTypeTreeForVersion(b, version, false, second);
+        return first == second;
+    };
+    auto refuseMixedLayouts = [&](int classID) {
+        Fail(error, "objects of class " + std::to_string(classID) +
+                        " have different layouts, which one type tree per class cannot describe: write the file without type trees");
+        return false;
+    };
     std::vector<std::vector<uint8_t>> objectBytes;
     for (auto& pair : m_Entries)
     {
@@ -238,9 +268,17 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         const TypeTree* layout = entry.rawLayout.get();
         if (entry.object != nullptr)
         {
+            const bool known = layouts.count(entry.classID) != 0;
             TypeTree& tree = layouts[entry.classID];
-            if (tree.m_Children.empty() && tree.m_Type.empty())
+            if (!known)
                 GenerateTypeTree(*entry.object, tree, kFlagFileTypeTree);
+            else if (options.typeTrees && callerLaidOut.count(entry.classID) != 0)
+            {
+                TypeTree own;
+                GenerateTypeTree(*entry.object, own, kFlagFileTypeTree);
+                if (!sameLayout(own, tree))
+                    return refuseMixedLayouts(entry.classID);
+            }
             layout = &tree;
 
             SerializationByteArray written;
@@ -258,6 +296,8 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         else
         {
             bytes = entry.rawBytes;
+            if (options.typeTrees && layout != nullptr && layouts.count(entry.classID) != 0 && !sameLayout(*layout, layouts[entry.classID]))
+                return refuseMixedLayouts(entry.classID);
             if (layout != nullptr && layouts.count(entry.classID) == 0)
                 layouts[entry.classID] = *layout;
             else if (layout == nullptr && layouts.count(entry.classID) != 0)

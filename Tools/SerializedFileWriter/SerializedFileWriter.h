@@ -49,6 +49,9 @@ public:
     bool AddRawObject(LocalIdentifierInFileType localID, int classID, const std::vector<uint8_t>& bytes,
                       const TypeTree* storedLayout = nullptr);
     // Appends an external reference before any that references add.
+    // Stores bytes laid out by the caller for an object already added, which keeps its local ID (so
+    // references to it still resolve); false when the object is not in the file.
+    bool SetObjectBytes(int instanceID, const std::vector<uint8_t>& bytes, const TypeTree* storedLayout);
     void AddExternal(const FileIdentifier& identifier) { m_Externals.push_back(identifier); }
     LocalIdentifierInFileType FindLocalID(int instanceID) const;
 

@@ -5,25 +5,18 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/RiduRerereviz.h"
+#include "Runtime/Mono/StoredGUIStyle.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/WindZone.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
+#include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/StoredScriptRecord.h"
 
 namespace
 {
-    bool ReadTerrainNumber(std::istringstream& words, float& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     bool ReadTerrainDouble(std::istringstream& words, double& out)
     {
         std::string text;
@@ -37,7 +30,7 @@ namespace
     bool ReadTerrainInt(std::istringstream& words, int low, int high, int& out)
     {
         float value = 0.0F;
-        if (!ReadTerrainNumber(words, value) || value != std::floor(value) || value < float(low) || value > float(high))
+        if (!ReadDescriptionNumber(words, value) || value != std::floor(value) || value < float(low) || value > float(high))
             return false;
         out = int(value);
         return true;
@@ -72,7 +65,7 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     }
     if (keyword == "size")
     {
-        if (!ReadTerrainNumber(words, out.size.x) || !ReadTerrainNumber(words, out.size.y) || !ReadTerrainNumber(words, out.size.z) || !TerrainWordsEnd(words))
+        if (!ReadDescriptionNumber(words, out.size.x) || !ReadDescriptionNumber(words, out.size.y) || !ReadDescriptionNumber(words, out.size.z) || !TerrainWordsEnd(words))
             return reason = "size needs three finite numbers x y z", false;
         return true;
     }
@@ -110,7 +103,7 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
             return reason = "splat names a texture", false;
         float values[4];
         int count = 0;
-        while (count < 4 && ReadTerrainNumber(words, values[count]))
+        while (count < 4 && ReadDescriptionNumber(words, values[count]))
             ++count;
         if ((count != 0 && count != 2 && count != 4) || !TerrainWordsEnd(words))
             return reason = "splat takes a texture, then its tile size x y and its offset x y", false;
@@ -124,37 +117,51 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     if (keyword == "detailprototype")
     {
         SceneDetailPrototypeDescription detail;
-        if (!ReadTerrainNumber(words, detail.minWidth) || !ReadTerrainNumber(words, detail.maxWidth) || !ReadTerrainNumber(words, detail.minHeight) ||
-            !ReadTerrainNumber(words, detail.maxHeight))
+        if (!ReadDescriptionNumber(words, detail.minWidth) || !ReadDescriptionNumber(words, detail.maxWidth) || !ReadDescriptionNumber(words, detail.minHeight) ||
+            !ReadDescriptionNumber(words, detail.maxHeight))
             return reason = "detailprototype needs its minimum and maximum width and height", false;
         std::string more;
-        if (words >> more)
+        if (words >> more && more != "texture")
         {
             std::istringstream mode(more);
-            if (!ReadTerrainInt(mode, 0, 2, detail.renderMode) || !TerrainWordsEnd(words))
+            if (!ReadTerrainInt(mode, 0, 2, detail.renderMode))
                 return reason = "a detail prototype's render mode is 0, 1 or 2", false;
+            more.clear();
+            words >> more;
         }
+        if (more == "texture" && !(words >> detail.texture))
+            return reason = "a detail prototype's texture needs a name", false;
+        if ((!more.empty() && more != "texture") || !TerrainWordsEnd(words))
+            return reason = "detailprototype takes its sizes, a render mode and texture <name>", false;
         out.detailPrototypes.push_back(detail);
         return true;
     }
     if (keyword == "treeprototype")
     {
         float bend = 1.0F;
+        std::string prefab;
         std::string more;
-        if (words >> more)
+        if (words >> more && more != "prefab")
         {
             std::istringstream value(more);
-            if (!ReadTerrainNumber(value, bend) || !TerrainWordsEnd(words))
+            if (!ReadDescriptionNumber(value, bend))
                 return reason = "treeprototype takes one bend factor", false;
+            more.clear();
+            words >> more;
         }
+        if (more == "prefab" && !(words >> prefab))
+            return reason = "a tree prototype's prefab needs a game object name", false;
+        if ((!more.empty() && more != "prefab") || !TerrainWordsEnd(words))
+            return reason = "treeprototype takes a bend factor and prefab <game object>", false;
         out.treePrototypeBendFactors.push_back(bend);
+        out.treePrototypePrefabs.push_back(prefab);
         return true;
     }
     if (keyword == "tree")
     {
         SceneTreeDescription tree;
-        if (!ReadTerrainNumber(words, tree.position.x) || !ReadTerrainNumber(words, tree.position.y) || !ReadTerrainNumber(words, tree.position.z) ||
-            !ReadTerrainNumber(words, tree.widthScale) || !ReadTerrainNumber(words, tree.heightScale) ||
+        if (!ReadDescriptionNumber(words, tree.position.x) || !ReadDescriptionNumber(words, tree.position.y) || !ReadDescriptionNumber(words, tree.position.z) ||
+            !ReadDescriptionNumber(words, tree.widthScale) || !ReadDescriptionNumber(words, tree.heightScale) ||
             !ReadTerrainInt(words, 0, int(out.treePrototypeBendFactors.size()) - 1, tree.prototype))
             return reason = "tree needs a position x y z, a width and height scale and a tree prototype listed before it", false;
         int rgba[4];
@@ -166,6 +173,48 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
         if (count == 4)
             tree.color = ColorRGBA32(uint8_t(rgba[0]), uint8_t(rgba[1]), uint8_t(rgba[2]), uint8_t(rgba[3]));
         out.trees.push_back(tree);
+        return true;
+    }
+    if (keyword == "detailresolution")
+    {
+        if (!ReadTerrainInt(words, 0, 4048, out.detailResolution) || !ReadTerrainInt(words, 8, 128, out.detailResolutionPerPatch) ||
+            !TerrainWordsEnd(words))
+            return reason = "detailresolution needs the samples per side (0 to 4048) and per patch (8 to 128)", false;
+        return true;
+    }
+    if (keyword == "details")
+    {
+        std::pair<int, int> layer;
+        if (!ReadTerrainInt(words, 0, int(out.detailPrototypes.size()) - 1, layer.first) || !ReadTerrainInt(words, 0, 255, layer.second) ||
+            !TerrainWordsEnd(words))
+            return reason = "details needs a detail prototype listed before it and a count from 0 to 255", false;
+        out.detailCounts.push_back(layer);
+        return true;
+    }
+    if (keyword == "trees")
+    {
+        int count = 0, seed = 0;
+        if (out.treePrototypeBendFactors.empty() || !ReadTerrainInt(words, 0, 100000, count) || !ReadTerrainInt(words, 0, 1 << 30, seed) ||
+            !TerrainWordsEnd(words))
+            return reason = "trees needs a count (0 to 100000) and a seed, after a tree prototype", false;
+        // A 32-bit linear congruential generator: the same seed scatters the same trees.
+        uint32_t state = uint32_t(seed) * 2654435761u + 1u;
+        auto next = [&state]() {
+            state = state * 1664525u + 1013904223u;
+            return float(state >> 8) / float(1u << 24);
+        };
+        for (int i = 0; i < count; ++i)
+        {
+            SceneTreeDescription tree;
+            tree.position.x = next();
+            tree.position.z = next();
+            const float scale = 0.8F + 0.4F * next();
+            tree.widthScale = scale;
+            tree.heightScale = scale;
+            tree.prototype = i % int(out.treePrototypeBendFactors.size());
+            tree.onGround = true;
+            out.trees.push_back(tree);
+        }
         return true;
     }
     reason = "unknown terrain data property \"" + keyword + "\"";
@@ -190,7 +239,7 @@ bool ParseWindZoneProperty(const std::string& keyword, std::istringstream& words
         }
         else if (value == nullptr)
             return reason = "unknown wind zone setting \"" + setting + "\"", true;
-        else if (!ReadTerrainNumber(words, *value))
+        else if (!ReadDescriptionNumber(words, *value))
             return reason = "the wind zone setting " + setting + " needs one finite number", true;
     }
     return true;
@@ -245,7 +294,28 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
             prototype.minHeight = detail.minHeight;
             prototype.maxHeight = detail.maxHeight;
             prototype.renderMode = detail.renderMode;
+            if (!detail.texture.empty())
+            {
+                std::map<std::string, int>::const_iterator found = textures.find(detail.texture);
+                if (found == textures.end())
+                {
+                    error = "the detail texture \"" + detail.texture + "\" of the terrain data \"" + description.name + "\" is not a texture of the description";
+                    return false;
+                }
+                prototype.prototypeTexture = PPtr<Texture2D>(found->second);
+            }
             data->GetDetailDatabase().GetDetailPrototypes().push_back(prototype);
+        }
+        if (description.detailResolution > 0)
+        {
+            DetailDatabase& details = data->GetDetailDatabase();
+            details.SetDetailResolution(description.detailResolution, description.detailResolutionPerPatch);
+            const int detailSide = details.GetResolution();
+            for (const std::pair<int, int>& layer : description.detailCounts)
+            {
+                const std::vector<int> counts(size_t(detailSide) * size_t(detailSide), layer.second);
+                details.SetLayer(0, 0, detailSide, detailSide, layer.first, counts.data());
+            }
         }
         TreeDatabase& trees = data->GetTreeDatabase();
         for (float bend : description.treePrototypeBendFactors)
@@ -258,6 +328,8 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
         {
             TreeInstance instance;
             instance.position = tree.position;
+            if (tree.onGround)
+                instance.position.y = heightmap.GetInterpolatedHeight(tree.position.x, tree.position.z) / description.size.y;
             instance.widthScale = tree.widthScale;
             instance.heightScale = tree.heightScale;
             instance.color = tree.color;
@@ -297,6 +369,197 @@ bool AddWindZoneToFile(Nerin::GameObject& go, const std::string& objectName, con
     {
         error = "could not add the wind zone of \"" + objectName + "\" to " + file.GetPathName();
         return false;
+    }
+    return true;
+}
+
+bool ParseTerrainComponentProperty(const std::string& keyword, std::istringstream& words, SceneTerrainComponentDescription& out,
+                                   std::string& reason)
+{
+    if (keyword == "terraincollider")
+    {
+        if (!out.colliderData.empty())
+            return reason = "a game object has one terrain collider", true;
+        if (!(words >> out.colliderData) || !TerrainWordsEnd(words))
+            return reason = "terraincollider names one terrain data", true;
+        return true;
+    }
+    if (keyword != "terrain")
+        return false;
+    if (!out.terrainData.empty())
+        return reason = "a game object has one terrain component", true;
+    if (!(words >> out.terrainData))
+        return reason = "terrain names a terrain data", true;
+    std::string setting;
+    while (words >> setting)
+    {
+        float* value = setting == "treedistance" ? &out.treeDistance : setting == "billboarddistance" ? &out.billboardDistance :
+                       setting == "crossfade" ? &out.crossFadeLength : setting == "detaildistance" ? &out.detailDistance :
+                       setting == "detaildensity" ? &out.detailDensity : setting == "pixelerror" ? &out.pixelError :
+                       setting == "basemapdistance" ? &out.basemapDistance : nullptr;
+        int* whole = setting == "maxmeshtrees" ? &out.maxMeshTrees : setting == "maxlod" ? &out.maxLod :
+                     setting == "lightmapindex" ? &out.lightmapIndex : nullptr;
+        if (setting == "castshadows")
+        {
+            if (!ReadTerrainInt(words, 0, 1, out.castShadows))
+                return reason = "castshadows is 0 or 1", true;
+        }
+        else if (whole != nullptr)
+        {
+            if (!ReadTerrainInt(words, -1000000, 1000000, *whole))
+                return reason = "the terrain setting " + setting + " needs one whole number", true;
+        }
+        else if (value == nullptr)
+            return reason = "unknown terrain setting \"" + setting + "\"", true;
+        else if (!ReadDescriptionNumber(words, *value))
+            return reason = "the terrain setting " + setting + " needs one finite number", true;
+    }
+    return true;
+}
+
+namespace
+{
+// The terrain component's stored form: the behaviour's own members, then the script's serialized fields
+// in declaration order (Managed/NerinEngine/Terrain.cs).
+struct StoredTerrainComponent : StoredScriptBehaviour
+{
+    StoredGUIReference m_TerrainData;
+    float m_TreeDistance = 0.0F;
+    float m_TreeBillboardDistance = 0.0F;
+    float m_TreeCrossFadeLength = 0.0F;
+    int32_t m_TreeMaximumFullLODCount = 0;
+    float m_DetailObjectDistance = 0.0F;
+    float m_DetailObjectDensity = 0.0F;
+    float m_HeightmapPixelError = 0.0F;
+    float m_SplatMapDistance = 0.0F;
+    int32_t m_HeightmapMaximumLOD = 0;
+    uint8_t m_CastShadows = 1;
+    int32_t m_LightmapIndex = -1;
+    StoredGUIReference m_MaterialTemplate;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        const TransferMetaFlags field = TransferMetaFlags(0x800);
+        TransferBehaviour(transfer);
+        transfer.TransferWithTypeString(m_TerrainData, "m_TerrainData", "PPtr<$TerrainData>", field);
+        transfer.Transfer(m_TreeDistance, "m_TreeDistance", field);
+        transfer.Transfer(m_TreeBillboardDistance, "m_TreeBillboardDistance", field);
+        transfer.Transfer(m_TreeCrossFadeLength, "m_TreeCrossFadeLength", field);
+        transfer.Transfer(m_TreeMaximumFullLODCount, "m_TreeMaximumFullLODCount", field);
+        transfer.Transfer(m_DetailObjectDistance, "m_DetailObjectDistance", field);
+        transfer.Transfer(m_DetailObjectDensity, "m_DetailObjectDensity", field);
+        transfer.Transfer(m_HeightmapPixelError, "m_HeightmapPixelError", field);
+        transfer.Transfer(m_SplatMapDistance, "m_SplatMapDistance", field);
+        transfer.Transfer(m_HeightmapMaximumLOD, "m_HeightmapMaximumLOD", field);
+        transfer.Transfer(m_CastShadows, "m_CastShadows", TransferMetaFlags(0x900));
+        transfer.Align();
+        transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", field);
+        transfer.TransferWithTypeString(m_MaterialTemplate, "m_MaterialTemplate", "PPtr<$Material>", field);
+    }
+};
+
+template<class T>
+T* FindNamed(const std::vector<Object*>& objects, const std::string& name)
+{
+    for (Object* object : objects)
+        if (object->IsDerivedFrom(T::GetClassIDStatic()) && name == object->GetName())
+            return static_cast<T*>(object);
+    return nullptr;
+}
+} // namespace
+
+bool AddTerrainComponentsToFile(const std::vector<SceneTerrainDataDescription>& terrains, const std::vector<SceneObjectDescription>& scene,
+                                const std::vector<Object*>& made, const std::vector<Object*>& sceneObjects, SerializedFileBuilder& file,
+                                const std::function<Object*(Nerin::GameObject&, std::string&)>& addTerrainScript, std::string& error)
+{
+    for (const SceneTerrainDataDescription& description : terrains)
+    {
+        TerrainData* data = FindNamed<TerrainData>(made, description.name);
+        if (data == nullptr)
+            continue;
+        std::vector<TreePrototype>& prototypes = data->GetTreeDatabase().GetTreePrototypes();
+        for (size_t i = 0; i < description.treePrototypePrefabs.size() && i < prototypes.size(); ++i)
+        {
+            const std::string& prefab = description.treePrototypePrefabs[i];
+            if (prefab.empty())
+                continue;
+            Nerin::GameObject* go = FindNamed<Nerin::GameObject>(sceneObjects, prefab);
+            if (go == nullptr)
+            {
+                error = "the tree prefab \"" + prefab + "\" of the terrain data \"" + description.name + "\" is not a game object of the description";
+                return false;
+            }
+            prototypes[i].prefab = PPtr<Nerin::GameObject>(go);
+        }
+    }
+    for (const SceneObjectDescription& object : scene)
+    {
+        const SceneTerrainComponentDescription& terrain = object.terrain;
+        if (terrain.terrainData.empty() && terrain.colliderData.empty())
+            continue;
+        Nerin::GameObject* go = FindNamed<Nerin::GameObject>(sceneObjects, object.name);
+        if (go == nullptr)
+        {
+            error = "the game object \"" + object.name + "\" has not been made";
+            return false;
+        }
+        if (!terrain.colliderData.empty())
+        {
+            TerrainData* data = FindNamed<TerrainData>(made, terrain.colliderData);
+            if (data == nullptr)
+            {
+                error = "the terrain collider of \"" + object.name + "\" names \"" + terrain.colliderData + "\", which is not a terraindata of the description";
+                return false;
+            }
+            std::string reason;
+            TerrainCollider* collider = static_cast<TerrainCollider*>(AddComponentUnchecked(*go, ClassID(TerrainCollider), nullptr, &reason));
+            if (collider == nullptr)
+            {
+                error = "could not give \"" + object.name + "\" a TerrainCollider: " + reason;
+                return false;
+            }
+            collider->SetTerrainData(PPtr<TerrainData>(data));
+            if (file.AddObject(*collider) == 0)
+            {
+                error = "could not add the terrain collider of \"" + object.name + "\" to " + file.GetPathName();
+                return false;
+            }
+        }
+        if (terrain.terrainData.empty())
+            continue;
+        TerrainData* data = FindNamed<TerrainData>(made, terrain.terrainData);
+        if (data == nullptr)
+        {
+            error = "the terrain of \"" + object.name + "\" names \"" + terrain.terrainData + "\", which is not a terraindata of the description";
+            return false;
+        }
+        Object* component = addTerrainScript(*go, error);
+        if (component == nullptr)
+            return false;
+        StoredTerrainComponent stored;
+        stored.m_GameObject.m_InstanceID = go->GetInstanceID();
+        stored.m_Script.m_InstanceID = static_cast<RiduRerereviz*>(component)->GetScript().GetInstanceID();
+        stored.m_TerrainData.m_InstanceID = data->GetInstanceID();
+        stored.m_TreeDistance = terrain.treeDistance;
+        stored.m_TreeBillboardDistance = terrain.billboardDistance;
+        stored.m_TreeCrossFadeLength = terrain.crossFadeLength;
+        stored.m_TreeMaximumFullLODCount = terrain.maxMeshTrees;
+        stored.m_DetailObjectDistance = terrain.detailDistance;
+        stored.m_DetailObjectDensity = terrain.detailDensity;
+        stored.m_HeightmapPixelError = terrain.pixelError;
+        stored.m_SplatMapDistance = terrain.basemapDistance;
+        stored.m_HeightmapMaximumLOD = terrain.maxLod;
+        stored.m_CastShadows = uint8_t(terrain.castShadows);
+        stored.m_LightmapIndex = terrain.lightmapIndex;
+        std::vector<uint8_t> bytes;
+        TypeTree layout;
+        WriteStoredScriptRecord(file, stored, bytes, layout);
+        if (!file.SetObjectBytes(component->GetInstanceID(), bytes, &layout))
+        {
+            error = "the terrain component of \"" + object.name + "\" is not in " + file.GetPathName();
+            return false;
+        }
     }
     return true;
 }

@@ -13,19 +13,40 @@
 //   alphamapresolution <n>, basemapresolution <n>
 //   splat <texture> [<tile x> <tile y> [<offset x> <offset y>]]
 //                        a splat layer of a texture of the description (tiles 15 15 0 0 by default)
-//   detailprototype <min width> <max width> <min height> <max height> [<render mode>]
-//                        a grass layer with the other settings at their defaults
-//   treeprototype [<bend factor>]
-//                        a tree prototype without a prefab (bend factor 1 by default)
+//   detailprototype <min width> <max width> <min height> <max height> [<render mode>] [texture <texture>]
+//                        a grass layer with the other settings at their defaults, drawn with a texture
+//                        of the description
+//   detailresolution <resolution> <per patch>
+//                        the detail map's samples per side and per patch (default none)
+//   details <prototype> <count>
+//                        every sample of the detail map holds that many of a detail prototype listed
+//                        before it (0 to 255)
+//   treeprototype [<bend factor>] [prefab <game object>]
+//                        a tree prototype (bend factor 1 by default) drawn as a game object of the
+//                        description (its mesh filter and mesh renderer), or without a prefab
 //   tree <x> <y> <z> <width scale> <height scale> <prototype> [<r> <g> <b> <a>]
 //                        a tree at a normalised position (0 to 1 along each axis) of a prototype listed
 //                        before it, with its colour bytes (default white) and a white lightmap colour
-// And as a game-object property:
+//   trees <count> <seed>
+//                        that many trees scattered over the terrain by a seeded generator, standing on
+//                        the ground, of the prototypes in turn, scales 0.8 to 1.2, white
+// And as game-object properties:
 //   windzone [<setting> <value>]...
 //                        a wind zone with its defaults, changed by the settings given: mode (0
 //                        directional, 1 spherical), radius, main, turbulence, pulsemagnitude,
 //                        pulsefrequency
+//   terrain <terraindata> [<setting> <value>]...
+//                        the engine's terrain component ("NerinEngine.Terrain" of "NerinEngine.dll")
+//                        drawing a terrain data of the description, with its defaults changed by the
+//                        settings given: treedistance, billboarddistance, crossfade, maxmeshtrees,
+//                        detaildistance, detaildensity, pixelerror, basemapdistance, maxlod,
+//                        castshadows (0 or 1), lightmapindex; its stored fields give the script
+//                        behaviour class a layout of its own, so its file goes without type trees
+//                        (--no-type-trees) when it holds other script behaviours
+//   terraincollider <terraindata>
+//                        a terrain collider of a terrain data of the description
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -37,6 +58,7 @@
 
 class Object;
 class SerializedFileBuilder;
+struct SceneObjectDescription;
 namespace Nerin { class GameObject; }
 
 struct SceneTerrainHeights
@@ -59,6 +81,7 @@ struct SceneDetailPrototypeDescription
 {
     float minWidth = 1.0F, maxWidth = 2.0F, minHeight = 1.0F, maxHeight = 2.0F;
     int renderMode = 2;
+    std::string texture;  // empty for none
 };
 
 struct SceneTreeDescription
@@ -68,6 +91,7 @@ struct SceneTreeDescription
     float heightScale = 1.0F;
     int prototype = 0;
     ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
+    bool onGround = false;  // y is the ground's height there
 };
 
 struct SceneTerrainDataDescription
@@ -81,7 +105,11 @@ struct SceneTerrainDataDescription
     std::vector<SceneSplatDescription> splats;
     std::vector<SceneDetailPrototypeDescription> detailPrototypes;
     std::vector<float> treePrototypeBendFactors;
+    std::vector<std::string> treePrototypePrefabs;  // game object names, empty for none
     std::vector<SceneTreeDescription> trees;
+    int detailResolution = 0;
+    int detailResolutionPerPatch = 8;
+    std::vector<std::pair<int, int>> detailCounts;  // (prototype, count) over the whole map
 };
 
 struct SceneWindZoneDescription
@@ -95,6 +123,24 @@ struct SceneWindZoneDescription
     float pulseFrequency = 0.01F;
 };
 
+// The terrain component and terrain collider of a game object.
+struct SceneTerrainComponentDescription
+{
+    std::string terrainData;  // empty without a terrain component
+    float treeDistance = 5000.0F;
+    float billboardDistance = 50.0F;
+    float crossFadeLength = 5.0F;
+    int maxMeshTrees = 50;
+    float detailDistance = 80.0F;
+    float detailDensity = 1.0F;
+    float pixelError = 5.0F;
+    float basemapDistance = 1000.0F;
+    int maxLod = 0;
+    int castShadows = 1;
+    int lightmapIndex = -1;
+    std::string colliderData;  // empty without a terrain collider
+};
+
 // One property line of a "terraindata" block; false, with the reason, when it is unknown or malformed.
 bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& words, SceneTerrainDataDescription& out,
                               std::string& reason);
@@ -103,11 +149,22 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
 bool ParseWindZoneProperty(const std::string& keyword, std::istringstream& words, SceneWindZoneDescription& out,
                            std::string& reason);
 
+// A game-object property line: false when `keyword` is neither "terrain" nor "terraincollider"; `reason`
+// is set when it is one but malformed.
+bool ParseTerrainComponentProperty(const std::string& keyword, std::istringstream& words, SceneTerrainComponentDescription& out,
+                                   std::string& reason);
+
 // Makes the terrain data, adds them to `file` and appends them to `made`; `textures` holds the instance
 // IDs of the description's textures by name. False, with the reason, when a splat names a texture not
 // among them or an object cannot be added.
 bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrains, SerializedFileBuilder& file,
                           std::vector<Object*>& made, const std::map<std::string, int>& textures, std::string& error);
+// After the scene's game objects exist: gives the terrain data their tree prefabs (game objects of
+// `sceneObjects` by name) and the game objects their terrain components and colliders. `addScript`
+// gives a game object a script behaviour and returns it (null, with the reason, when it cannot).
+bool AddTerrainComponentsToFile(const std::vector<SceneTerrainDataDescription>& terrains, const std::vector<SceneObjectDescription>& scene,
+                                const std::vector<Object*>& made, const std::vector<Object*>& sceneObjects, SerializedFileBuilder& file,
+                                const std::function<Object*(Nerin::GameObject&, std::string&)>& addTerrainScript, std::string& error);
 // Gives the game object its wind zone and adds it to `file`.
 bool AddWindZoneToFile(Nerin::GameObject& go, const std::string& objectName, const SceneWindZoneDescription& description,
                        SerializedFileBuilder& file, std::string& error);

@@ -153,12 +153,100 @@ std::string VertexLitText()
            "  }\n"
            "}\n";
 }
+
+// Far trees: each quad's four corners sit at the tree's base (world space) and are moved along the
+// imposter camera's right and up by the second texture coordinates; the first pick the prototype's
+// area of the imposter texture ("_MainTex"), v running from -H at the bottom to +H at the top.
+// Trees beyond the draw distance collapse to nothing.
+std::string BillboardTreeText()
+{
+    return "Shader \"Hidden/TerrainEngine/BillboardTree\" {\n"
+           "  Properties {\n"
+           "    _MainTex (\"Base (RGB) Alpha (A)\", 2D) = \"white\" {}\n"
+           "  }\n"
+           "  SubShader {\n"
+           "    Tags { \"Queue\" = \"Transparent-100\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"TreeBillboard\" }\n"
+           "    Pass {\n"
+           "      ZWrite On ZTest LEqual Cull Off Lighting Off\n"
+           "      Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n"
+           "varying vec2 treeUV;\n"
+           "varying vec4 treeTint;\n"
+           "#ifdef VERTEX\n"
+           "uniform vec4 _TreeBillboardCameraRight;\n"
+           "uniform vec4 _TreeBillboardCameraUp;\n"
+           "uniform vec4 _TreeBillboardCameraPos;\n"
+           "uniform vec4 _TreeBillboardDistances;\n"
+           "void main()\n"
+           "{\n"
+           "    vec4 pos = gl_Vertex;\n"
+           "    vec3 toCamera = pos.xyz - _TreeBillboardCameraPos.xyz;\n"
+           "    float inside = dot(toCamera, toCamera) > _TreeBillboardDistances.x ? 0.0 : 1.0;\n"
+           "    vec2 offset = gl_MultiTexCoord1.xy * inside;\n"
+           "    pos.xyz += offset.x * _TreeBillboardCameraRight.xyz + offset.y * _TreeBillboardCameraUp.xyz;\n"
+           "    gl_Position = gl_ModelViewProjectionMatrix * pos;\n"
+           "    treeUV = vec2(gl_MultiTexCoord0.x, gl_MultiTexCoord0.y > 0.0 ? 1.0 : 0.0);\n"
+           "    treeTint = gl_Color;\n"
+           "}\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform sampler2D _MainTex;\n"
+           "void main()\n"
+           "{\n"
+           "    vec4 c = texture2D(_MainTex, treeUV);\n"
+           "    if (c.a < 0.3) discard;\n"
+           "    gl_FragColor = vec4(c.rgb * treeTint.rgb, 1.0);\n"
+           "}\n"
+           "#endif\n"
+           "\" } }\n"
+           "    }\n"
+           "  }\n"
+           "}\n";
 }
 
-const TerrainShaderText kTerrainShaders[5] = {
+// A tree prototype's image in the imposter texture: its mesh in "_Color" times "_MainTex", lit from
+// above, opaque where it covers (the texture is cleared to alpha 0).
+std::string TreeImposterText()
+{
+    return "Shader \"Hidden/TerrainEngine/Tree Imposter\" {\n"
+           "  Properties {\n"
+           "    _Color (\"Main Color\", Color) = (1,1,1,1)\n"
+           "    _MainTex (\"Base (RGB)\", 2D) = \"white\" {}\n"
+           "  }\n"
+           "  SubShader {\n"
+           "    Pass {\n"
+           "      ZWrite On ZTest LEqual Cull Off Lighting Off\n"
+           "      Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n"
+           "varying vec2 treeUV;\n"
+           "varying float treeLight;\n"
+           "#ifdef VERTEX\n"
+           "void main()\n"
+           "{\n"
+           "    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
+           "    treeUV = gl_MultiTexCoord0.xy;\n"
+           "    treeLight = 0.55 + 0.45 * max(normalize(gl_Normal).y, 0.0);\n"
+           "}\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform sampler2D _MainTex;\n"
+           "uniform vec4 _Color;\n"
+           "void main()\n"
+           "{\n"
+           "    gl_FragColor = vec4(texture2D(_MainTex, treeUV).rgb * _Color.rgb * treeLight, 1.0);\n"
+           "}\n"
+           "#endif\n"
+           "\" } }\n"
+           "    }\n"
+           "  }\n"
+           "}\n";
+}
+}
+
+const TerrainShaderText kTerrainShaders[7] = {
     {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", &AddPassText},
     {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", &FirstPassText},
     {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", &BillboardText},
     {"Hidden/TerrainEngine/Details/Vertexlit", &VertexLitText},
     {"Hidden/TerrainEngine/Details/WavingDoublePass", &WavingMeshText},
+    {"Hidden/TerrainEngine/BillboardTree", &BillboardTreeText},
+    {"Hidden/TerrainEngine/Tree Imposter", &TreeImposterText},
 };

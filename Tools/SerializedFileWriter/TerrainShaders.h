@@ -10,6 +10,10 @@
 //        colour's alpha, faded out towards the view distance ("_CameraPosition".w = 1 / distance squared)
 //   "Hidden/TerrainEngine/Details/WavingDoublePass"     detail meshes that sway the same way
 //   "Hidden/TerrainEngine/Details/Vertexlit"            lit detail meshes in their vertex colours
+//   "Hidden/TerrainEngine/BillboardTree"                far trees: camera-facing quads from the tree
+//        renderer's billboard vertices, textured from the imposter texture, alpha-tested
+//   "Hidden/TerrainEngine/Tree Imposter"                a tree prototype's image in the imposter texture:
+//        "_Color" times "_MainTex", lit from above, opaque (a tree shader's "BillboardShader")
 // The detail shaders draw "_MainTex" (the detail atlas) tinted by the vertex colour: fragments whose
 // alpha reaches "_Cutoff" in a first pass that writes depth, the fainter rest blended in a second.
 
@@ -21,4 +25,4 @@ struct TerrainShaderText
     std::string (*text)();
 };
 
-extern const TerrainShaderText kTerrainShaders[5];
+extern const TerrainShaderText kTerrainShaders[7];

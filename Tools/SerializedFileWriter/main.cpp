@@ -60,6 +60,7 @@
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/ClothDescription.h"
 #include "Tools/SerializedFileWriter/TerrainShaders.h"
 
 namespace
@@ -163,7 +164,8 @@ namespace
         std::vector<MonoScript*> assets;
         std::vector<std::string> assemblies;
 
-        bool Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error)
+        bool Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error,
+                 Object** added = nullptr)
         {
             MonoScript* asset = nullptr;
             for (MonoScript* candidate : assets)
@@ -208,6 +210,8 @@ namespace
                 error = "could not add the script behaviour of \"" + std::string(go.GetName()) + "\" to " + file.GetPathName();
                 return false;
             }
+            if (added != nullptr)
+                *added = component;
             return true;
         }
 
@@ -313,7 +317,16 @@ int main(int argc, char** argv)
             if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
                 !AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, scene, *file, assetObjects, error, assets.animatorClips,
                                          std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end())) ||
-                (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)))
+                (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)) ||
+                !AddTerrainComponentsToFile(assets.terrainData, scene, std::vector<Object*>(assetObjects.begin() + long(firstAsset), assetObjects.end()),
+                                            std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), *file,
+                                            [&scripts, file](Nerin::GameObject& go, std::string& reason) -> Object* {
+                                                Object* added = nullptr;
+                                                const SceneScriptDescription terrain{"NerinEngine.dll", "NerinEngine", "Terrain"};
+                                                return scripts.Add(go, terrain, *file, reason, &added) ? added : nullptr;
+                                            },
+                                            error) ||
+                !AddClothToFile(scene, std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), materials, *file, error))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -706,6 +708,9 @@ void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, c
         system.m_SizeModule->Update(ps, tempData.size, first, last);
     if (system.m_SizeBySpeedModule->GetEnabled())
         system.m_SizeBySpeedModule->Update(ps, tempData.size, first, last);
+    if (gGraphicsCaps.needsToSwizzleVertexColors)
+        for (size_t i = first; i < last; ++i)
+            tempData.color[i] = SwizzleColorForPlatform(tempData.color[i]);
     if (system.m_UVModule->GetEnabled())
     {
         // Made on first use for everything the renderer draws; the particles before first (other systems
@@ -809,22 +814,20 @@ void ParticleSystem::RecordEmit(ParticleSystem& system, ParticleSystemParticles&
 
 void ParticleSystem::SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt)
 {
+    // Every lifetime first: a killed particle takes the last one's place, which is then checked as it is.
     size_t count = ps.array_size();
-    for (size_t i = fromIndex; i < count;)
-    {
-        ps.lifetime[i] -= dt;
-        if (ps.lifetime[i] < 0.0F)
-            KillParticle(system, ps, i, count);
-        else
-            ++i;
-    }
-    ps.array_resize(count);
     for (size_t i = fromIndex; i < count; ++i)
-    {
-        ps.position[i] += (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
-        if (ps.usesRotationalSpeed)
+        ps.lifetime[i] -= dt;
+    for (size_t i = particlesimd::FirstBelowZero(ps.lifetime.data(), fromIndex, count); i < count;
+         i = particlesimd::FirstBelowZero(ps.lifetime.data(), i, count))
+        KillParticle(system, ps, i, count);
+    ps.array_resize(count);
+    if (fromIndex >= count)
+        return;
+    particlesimd::IntegratePositions(&ps.position[fromIndex], &ps.velocity[fromIndex], &ps.animatedVelocity[fromIndex], count - fromIndex, dt);
+    if (ps.usesRotationalSpeed)
+        for (size_t i = fromIndex; i < count; ++i)
             ps.rotation[i] += ps.rotationalSpeed[i] * dt;
-    }
 }
 
 void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,
@@ -1065,8 +1068,7 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system)
     if (!CheckSupportsProcedural(system))
     {
         box.Init();
-        for (size_t i = 0; i < ps.array_size(); ++i)
-            box.Encapsulate(ps.position[i]);
+        particlesimd::EncapsulatePositions(box.m_Min, box.m_Max, ps.position.data(), ps.array_size());
     }
     else
     {

@@ -137,6 +137,8 @@ private:
     const Mesh* m_CachedMesh = nullptr;
     std::vector<ParticleSystemEmitterMeshVertex> m_Vertices;
     std::vector<MeshTriangleData> m_Triangles;
+    // The running sums of the sorted triangles' areas, searched by halving.
+    std::vector<float> m_AreaSums;
     size_t m_VertexCount = 0;
     size_t m_TriangleCount = 0;
     float m_TotalArea = 0.0F;

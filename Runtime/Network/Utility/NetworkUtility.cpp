@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ifaddrs.h>
@@ -346,3 +347,24 @@ std::string GetHostName()
 
 void NetworkInitialize() {}
 void NetworkCleanup() {}
+
+namespace
+{
+double SteadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double (*s_WallClockSource)() = &SteadySeconds;
+}
+
+double GetNetworkWallClock()
+{
+    return s_WallClockSource();
+}
+
+void SetNetworkWallClockSource(double (*source)())
+{
+    s_WallClockSource = source ? source : &SteadySeconds;
+}

@@ -77,3 +77,9 @@ std::string GetHostName();
 
 void NetworkInitialize();
 void NetworkCleanup();
+
+// Seconds of the steady clock the networking code times its waits with (the host-list pings, the
+// connection tester's hold, the master server's intervals). A test may install another source to step
+// through those waits; null restores the steady clock. Main thread.
+double GetNetworkWallClock();
+void SetNetworkWallClockSource(double (*source)());

@@ -1,6 +1,9 @@
 // Each particle module alone on 100,000 particles for one step, in ns per particle (items per second),
 // beside the bare integration pass of a step (position += (velocity + animated velocity) × dt), which is
-// the limit: a module should cost at most about three of those, mesh shapes excepted.
+// the limit: a module should cost at most about three of those, mesh shapes excepted. The BM_Frame and
+// BM_Draw entries check those figures against the player doing the same work: one frame of a system of
+// 100,000 particles on its game object (ages, gravity, integration, bounds and the module), and the
+// renderer's per-draw colours and sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -8,17 +11,38 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshModule.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/WindZone.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
 const size_t kParticles = 100000;
 const float kStep = 0.02F;
+
+// The classes of the mesh, particle and terrain modules, once per program.
+void StartClasses()
+{
+    static bool s_Started = [] {
+        static const EngineModule* const kModules[] = {&kMeshModule, &kParticleSystemsModule, &kTerrainModule};
+        SetEngineModules(kModules);
+        StartObjectModel(kObjectModelWithMessageHandlers);
+        return true;
+    }();
+    (void)s_Started;
+}
 
 struct Bench
 {
@@ -60,6 +84,56 @@ MinMaxCurve Curve(float a, float b)
     return c;
 }
 
+// The settings each module is measured with, alone and in a frame.
+void SetUp(VelocityModule& m)
+{
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(1.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+}
+void SetUp(ForceModule& m)
+{
+    m.x = Curve(0.0F, 1.0F);
+    m.y = Curve(-10.0F, 0.0F);
+    m.z = Curve(0.5F, 2.0F);
+}
+void SetUpLength(ClampVelocityModule& m)
+{
+    m.magnitude = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+}
+void SetUpPerAxis(ClampVelocityModule& m)
+{
+    m.separateAxis = true;
+    m.x = m.y = m.z = Curve(3.0F, 1.0F);
+    m.dampen = 0.5F;
+}
+void SetUp(RotationModule& m) { m.curve = Curve(0.0F, 3.0F); }
+void SetUp(RotationBySpeedModule& m)
+{
+    m.curve = Curve(0.0F, 3.0F);
+    m.range = Vector2f(0.0F, 5.0F);
+}
+void SetUp(SizeModule& m) { m.curve = Curve(1.0F, 0.0F); }
+void SetUp(SizeBySpeedModule& m)
+{
+    m.curve = Curve(1.0F, 0.0F);
+    m.range = Vector2f(0.0F, 5.0F);
+}
+void SetUp(ColorModule& m)
+{
+    m.gradient.minMaxState = kMMGGradient;
+    const GradientNEW::ColorKey colors[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
+    const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {0.0F, 1.0F}};
+    m.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+}
+void SetUp(ColorBySpeedModule& m)
+{
+    m.gradient.minMaxState = kMMGRandomBetweenTwoColors;
+    m.gradient.minColor = ColorRGBA32(0, 0, 0, 255);
+    m.range = Vector2f(0.0F, 5.0F);
+}
+
 template<class Step>
 void Run(benchmark::State& st, Bench& b, Step step)
 {
@@ -86,9 +160,7 @@ void BM_Velocity(benchmark::State& st)
 {
     Bench b;
     VelocityModule m;
-    m.x = Curve(0.0F, 1.0F);
-    m.y = Curve(1.0F, 0.0F);
-    m.z = Curve(0.5F, 2.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_Velocity);
@@ -97,9 +169,7 @@ void BM_Force(benchmark::State& st)
 {
     Bench b;
     ForceModule m;
-    m.x = Curve(0.0F, 1.0F);
-    m.y = Curve(-10.0F, 0.0F);
-    m.z = Curve(0.5F, 2.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles, kStep); });
 }
 BENCHMARK(BM_Force);
@@ -108,8 +178,7 @@ void BM_LimitVelocityLength(benchmark::State& st)
 {
     Bench b;
     ClampVelocityModule m;
-    m.magnitude = Curve(3.0F, 1.0F);
-    m.dampen = 0.5F;
+    SetUpLength(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_LimitVelocityLength);
@@ -118,9 +187,7 @@ void BM_LimitVelocityPerAxis(benchmark::State& st)
 {
     Bench b;
     ClampVelocityModule m;
-    m.separateAxis = true;
-    m.x = m.y = m.z = Curve(3.0F, 1.0F);
-    m.dampen = 0.5F;
+    SetUpPerAxis(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_LimitVelocityPerAxis);
@@ -139,7 +206,7 @@ void BM_Rotation(benchmark::State& st)
 {
     Bench b;
     RotationModule m;
-    m.curve = Curve(0.0F, 3.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_Rotation);
@@ -148,8 +215,7 @@ void BM_RotationBySpeed(benchmark::State& st)
 {
     Bench b;
     RotationBySpeedModule m;
-    m.curve = Curve(0.0F, 3.0F);
-    m.range = Vector2f(0.0F, 5.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ro, b.state, b.ps, 0, kParticles); });
 }
 BENCHMARK(BM_RotationBySpeed);
@@ -158,7 +224,7 @@ void BM_Size(benchmark::State& st)
 {
     Bench b;
     SizeModule m;
-    m.curve = Curve(1.0F, 0.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.sizes.data(), 0, kParticles); });
 }
 BENCHMARK(BM_Size);
@@ -167,8 +233,7 @@ void BM_SizeBySpeed(benchmark::State& st)
 {
     Bench b;
     SizeBySpeedModule m;
-    m.curve = Curve(1.0F, 0.0F);
-    m.range = Vector2f(0.0F, 5.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.sizes.data(), 0, kParticles); });
 }
 BENCHMARK(BM_SizeBySpeed);
@@ -177,10 +242,7 @@ void BM_Color(benchmark::State& st)
 {
     Bench b;
     ColorModule m;
-    m.gradient.minMaxState = kMMGGradient;
-    const GradientNEW::ColorKey colors[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
-    const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {0.0F, 1.0F}};
-    m.gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.colors.data(), 0, kParticles); });
 }
 BENCHMARK(BM_Color);
@@ -189,9 +251,7 @@ void BM_ColorBySpeed(benchmark::State& st)
 {
     Bench b;
     ColorBySpeedModule m;
-    m.gradient.minMaxState = kMMGRandomBetweenTwoColors;
-    m.gradient.minColor = ColorRGBA32(0, 0, 0, 255);
-    m.range = Vector2f(0.0F, 5.0F);
+    SetUp(m);
     Run(st, b, [&] { m.Update(b.ps, b.colors.data(), 0, kParticles); });
 }
 BENCHMARK(BM_ColorBySpeed);
@@ -237,12 +297,7 @@ BENCHMARK(BM_ShapeBox);
 
 void BM_ShapeMeshTriangles(benchmark::State& st)
 {
-    static bool s_Classes = [] {
-        AddMeshClassesToRegistry();
-        StartObjectModel(kObjectModelClassesOnly);
-        return true;
-    }();
-    (void)s_Classes;
+    StartClasses();
     // A grid of 32 × 32 quads: 2048 triangles of one area.
     std::vector<Vector3f> vertices;
     std::vector<uint16_t> indices;
@@ -266,6 +321,103 @@ void BM_ShapeMeshTriangles(benchmark::State& st)
     DestroySingleObject(mesh);
 }
 BENCHMARK(BM_ShapeMeshTriangles);
+
+// One frame of a system of 100,000 particles, of uniformly spread ages that outlive the run, with the
+// module `setup` enables.
+void BM_Frame(benchmark::State& st, void (*setup)(ParticleSystem&))
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    system.GetShapeModule().SetEnabled(false);
+    system.SetEnableEmission(false);
+    system.GetInitialModule().SetMaxNumParticles(int(kParticles));
+    system.GetInitialModule().SetGravityModifier(1.0F);
+    system.SetRandomSeed(7);
+    system.Emit(int(kParticles));
+    ParticleSystemParticles& ps = system.GetParticles();
+    Rand rand(5);
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        ps.velocity[i] = Vector3f(rand.GetFloat() * 4.0F, rand.GetFloat() * 4.0F, rand.GetFloat() * 4.0F);
+        ps.startLifetime[i] = 1.0e5F;
+        ps.lifetime[i] = 1.0e5F * (0.01F + 0.99F * rand.GetFloat());
+    }
+    std::vector<Nerin::GameObject*> zones;
+    setup(system);
+    if (system.GetExternalForcesModule().GetEnabled())
+        for (int mode : {0, 1})
+        {
+            Nerin::GameObject* zoneObject = CreateGameObject("wind", "Transform", "WindZone", nullptr);
+            WindZone& zone = *zoneObject->QueryComponent<WindZone>();
+            zone.SetMode(mode);
+            // Wide enough that the spherical zone reaches the particles for the whole run.
+            zone.SetRadius(1.0e4F);
+            zone.SetWindMain(2.0F);
+            zoneObject->QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 1.0F, 1.0F));
+            zones.push_back(zoneObject);
+        }
+    for (auto _ : st)
+    {
+        ParticleSystem::Update(system, kStep);
+        benchmark::DoNotOptimize(ps.velocity.data());
+        benchmark::ClobberMemory();
+    }
+    if (ps.array_size() != kParticles)
+        st.SkipWithError("particles died during the run");
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+    for (Nerin::GameObject* zone : zones)
+        DestroyObjectHighLevel(zone);
+    DestroyObjectHighLevel(go);
+}
+// The module enabled in a frame or a draw, with the settings it is measured with alone.
+template<class Module, Module& (ParticleSystem::*kGet)(), void (*kSetUp)(Module&)>
+void Enable(ParticleSystem& s)
+{
+    (s.*kGet)().SetEnabled(true);
+    kSetUp((s.*kGet)());
+}
+
+BENCHMARK_CAPTURE(BM_Frame, bare, [](ParticleSystem&) {});
+BENCHMARK_CAPTURE(BM_Frame, velocity, &Enable<VelocityModule, &ParticleSystem::GetVelocityModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Frame, force, &Enable<ForceModule, &ParticleSystem::GetForceModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Frame, limit_length, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpLength>);
+BENCHMARK_CAPTURE(BM_Frame, limit_per_axis, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpPerAxis>);
+BENCHMARK_CAPTURE(BM_Frame, external_forces, [](ParticleSystem& s) { s.GetExternalForcesModule().SetEnabled(true); });
+BENCHMARK_CAPTURE(BM_Frame, rotation, &Enable<RotationModule, &ParticleSystem::GetRotationModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Frame, rotation_by_speed, &Enable<RotationBySpeedModule, &ParticleSystem::GetRotationBySpeedModule, &SetUp>);
+
+// The renderer's per-draw colours and sizes of 100,000 particles with the module `setup` enables.
+void BM_Draw(benchmark::State& st, void (*setup)(ParticleSystem&))
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    Bench b;
+    std::vector<ColorRGBA32> colors(kParticles);
+    std::vector<float> sizes(kParticles);
+    ParticleSystemParticlesTempData temp;
+    temp.color = colors.data();
+    temp.size = sizes.data();
+    temp.particleCount = kParticles;
+    setup(system);
+    for (auto _ : st)
+    {
+        ParticleSystem::UpdateModulesNonIncremental(system, b.ps, temp, 0, kParticles);
+        benchmark::DoNotOptimize(colors.data());
+        benchmark::DoNotOptimize(sizes.data());
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+    DestroyObjectHighLevel(go);
+}
+BENCHMARK_CAPTURE(BM_Draw, stored, [](ParticleSystem&) {});
+BENCHMARK_CAPTURE(BM_Draw, color, &Enable<ColorModule, &ParticleSystem::GetColorModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Draw, size, &Enable<SizeModule, &ParticleSystem::GetSizeModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_Draw, color_and_size_by_speed, [](ParticleSystem& s) {
+    Enable<ColorBySpeedModule, &ParticleSystem::GetColorBySpeedModule, &SetUp>(s);
+    Enable<SizeBySpeedModule, &ParticleSystem::GetSizeBySpeedModule, &SetUp>(s);
+});
 } // namespace
 
 NERIN_BENCHMARK_MAIN();

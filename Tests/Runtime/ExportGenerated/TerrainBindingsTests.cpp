@@ -1,6 +1,8 @@
-// The terrain and tree renderers, Tree and TerrainCollider called from C#: renderers made on a null
-// terrain data or disposed touch nothing, the tree renderer's null camera and light raise, the tree's
-// data reads null, and the collider's terrain data round-trips.
+// The terrain, detail and tree renderers, the terrain data, Tree and TerrainCollider called from C#:
+// renderers made on a null terrain data or disposed touch nothing, the tree renderer's null camera and
+// light raise, prototypes, trees, detail layers and alphamaps cross as stored while bad rectangles and
+// null elements raise before anything changes, the tree's data reads null, and the collider's terrain
+// data round-trips.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/Tree.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
 namespace
@@ -108,4 +112,54 @@ TEST_F(TerrainBindings, HeightBlocksOutsideTheGridRaise)
                                {"SetHeights beyond", "NerinException"},
                                {"SetHeights inside", "0.2500153"},
                            });
+}
+
+TEST_F(TerrainBindings, DetailRenderersKeepEightBitLightmapIndicesAndTouchNothingOnceDisposed)
+{
+    TerrainData& data = Data();
+    Camera& camera = Component<Camera>("Eye", "Camera");
+    const std::string reported =
+        CallScriptString("TerrainScripts", "DetailRendererCalls", {ObjectToScriptingObjectImpl(&data), ObjectToScriptingObjectImpl(&camera)});
+    ExpectChecks(reported, {
+                               {"details lightmapIndex", "3"},
+                               {"details lightmapIndex 300", "44"},
+                               {"details Render", "done"},
+                               {"orphan details", "0"},
+                               {"disposed details", "0"},
+                           });
+}
+
+TEST_F(TerrainBindings, DetailsTreesAlphamapsAndPrototypesCrossAsStoredAndBadRectanglesRaise)
+{
+    TerrainData& data = Data();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    m_Ids.push_back(texture->GetInstanceID());
+    LogCapture log;
+    const std::string reported =
+        CallScriptString("TerrainScripts", "DataCalls", {ObjectToScriptingObjectImpl(&data), ObjectToScriptingObjectImpl(texture)});
+    // 33 x 33 samples over 64 x 20 x 32: 2 x 20 x 1 per step; flat ground faces up.
+    ExpectChecks(reported, {
+                               {"heightmapScale", "2 20 1"},
+                               {"flat normal", "0 1 0"},
+                               {"detail sizes", "64 64 64"},
+                               {"detail prototypes", "2 True 0.25 0.25 GrassBillboard Grass 2"},
+                               {"detail layer", "1 3 255 layers 1"},
+                               {"detail layer outside", "ArgumentException"},
+                               {"detail layer negative", "ArgumentException"},
+                               {"detail layer outside kept", "0"},
+                               {"tree prototypes", "1 0.75 True"},
+                               {"tree prototypes null element", "NullReferenceException"},
+                               {"tree prototypes kept", "1"},
+                               {"remove tree prototype", "1"},
+                               {"tree instances", "2 0.75 2 30 True"},
+                               {"tree instances null", "NullReferenceException"},
+                               {"remove trees", "2 0"},
+                               {"splat prototypes", "2 True 8 15 layers 2"},
+                               {"alphamaps", "16 16 2 191 1"},
+                               {"alphamaps outside", "ArgumentException"},
+                               {"alphamaps short", "ArgumentException"},
+                               {"splat prototypes null", "0"},
+                           });
+    EXPECT_EQ(1, log.Count("only implemented in editor"));
+    EXPECT_EQ(data.GetTreeDatabase().GetTreePrototypes().size(), 1U);
 }

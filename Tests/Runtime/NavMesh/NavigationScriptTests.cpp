@@ -51,6 +51,7 @@ struct PlaneTerrains : ITerrainManager
         outHeight = terrainPosition.y + it->second;
         return true;
     }
+    bool GetTerrainColliderTexcoord(const Object*, const Vector3f&, Vector2f&) override { return false; }
     std::map<const Object*, float> heights;
 };
 

@@ -375,23 +375,6 @@ bool CanOpenIcmpSocket()
     return false;
 }
 
-// Runs `body` in a child process in a network namespace of its own; the child's exit status, or -1
-// when the namespace cannot be made here.
-int RunInOwnNetworkNamespace(int (*body)())
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (unshare(CLONE_NEWNET) != 0)
-            _exit(100);
-        _exit(body());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -2;
-    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
-}
-
 // A ping on this thread, as the ping thread runs it: 0 done with -1, 1 done with a time, 2 not done.
 int PingResult(const char* ip)
 {

@@ -1,6 +1,7 @@
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 
 #include <csignal>
+#include <sched.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,7 +33,8 @@ void Record(void*, int messageID, MessageData& data)
 void RegisterNetworkMessageRecorders()
 {
     for (const MessageIdentifier* message : { &kServerInitialized, &kPlayerConnected, &kPlayerDisconnected,
-                                              &kDisconnectedFromServer, &kConnectionAttemptFailed })
+                                              &kDisconnectedFromServer, &kConnectionAttemptFailed, &kMasterServerEvent,
+                                              &kMasterServerConnectionAttemptFailed, &kDisconnectedFromMasterServer })
         Nerin::RegisterMessageHandler(ClassID(Transform), *message, &Record, kMessageParamInt);
     Nerin::RegisterMessageHandler(ClassID(Transform), kConnectedToServer, &Record, kMessageParamNone);
 }
@@ -213,4 +215,19 @@ bool ReadParentLine(std::string& line)
     line = pending.substr(0, end);
     pending.erase(0, end + 1);
     return true;
+}
+
+int RunInOwnNetworkNamespace(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (unshare(CLONE_NEWNET) != 0)
+            _exit(100);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -2;
+    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
 }

@@ -69,5 +69,9 @@ private:
     std::vector<std::string> m_Lines;
 };
 
+// Runs `body` in a child process in a network namespace of its own; the child's exit status, or -1
+// when the namespace cannot be made here (-2 when the child did not exit).
+int RunInOwnNetworkNamespace(const std::function<int()>& body);
+
 // In a child: the next whole line on standard input, without waiting; false when none is there yet.
 bool ReadParentLine(std::string& line);

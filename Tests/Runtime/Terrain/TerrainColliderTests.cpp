@@ -148,7 +148,7 @@ private:
 };
 } // namespace
 
-TEST_F(TerrainColliderTest, RaysHitTheInterpolatedHeightOnRandomAndSaddleCells)
+TEST_F(TerrainColliderTest, RaysHitTheInterpolatedHeightAndTheTerrainsTextureCoordinatesOnRandomAndSaddleCells)
 {
     TerrainData& data = MakeTerrain();
     const Vector3f corner(10.0F, 2.0F, -5.0F);
@@ -176,6 +176,10 @@ TEST_F(TerrainColliderTest, RaysHitTheInterpolatedHeightOnRandomAndSaddleCells)
         ASSERT_TRUE(manager->Raycast(Ray(Vector3f(x, 100.0F, z), Vector3f(0.0F, -1.0F, 0.0F)), 200.0F, hit, 0xFFFFFFFFu)) << k;
         EXPECT_NEAR(hit.point.y, expected[k] + corner.y, 2e-3) << "point " << points[2 * k] << ", " << points[2 * k + 1];
         EXPECT_EQ(hit.collider, &collider);
+        // A hit's texture coordinates are its place across the terrain, from the collider's corner.
+        const Vector2f uv = CalculateRaycastTexcoord(hit.collider, hit.barycentric, hit.point, hit.faceID, 0);
+        EXPECT_NEAR(uv.x, points[2 * k], 1e-5) << k;
+        EXPECT_NEAR(uv.y, points[2 * k + 1], 1e-5) << k;
     }
     EXPECT_FLOAT_EQ(collider.GetCachedInvSize().x, 1.0F / 64.0F);
     EXPECT_FLOAT_EQ(collider.GetCachedInvSize().y, 1.0F / 20.0F);

@@ -98,6 +98,32 @@ TEST(SerializedFileWriter, RefusesOptionsTheFormatCannotHold)
     EXPECT_FALSE(error.empty());
 }
 
+TEST(SerializedFileWriter, RefusesTypeTreesForObjectsOfOneClassLaidOutDifferently)
+{
+    Scene scene;
+    // The second asset's bytes come with a layout of the caller's whose last field differs from its class's.
+    TypeTree longer = TestAssetTypeTree();
+    longer.m_Children.back().m_Name = "m_Renamed";
+    std::vector<uint8_t> bytes = TestAssetBytes("second", -5, 2.0f, -2, 0, 0, false);
+    ASSERT_TRUE(scene.level->SetObjectBytes(scene.ids[2], bytes, &longer));
+
+    SerializedFileWriteOptions options;
+    options.typeTrees = true;
+    std::vector<uint8_t> written;
+    std::string error;
+    EXPECT_FALSE(scene.level->Write(written, options, &error));
+    EXPECT_NE(error.find("have different layouts, which one type tree per class cannot describe: write the file without type trees"),
+              std::string::npos) << error;
+    options.typeTrees = false;
+    EXPECT_TRUE(scene.level->Write(written, options, &error)) << error;
+
+    // The class's own layout given with the bytes is no conflict.
+    TypeTree same = TestAssetTypeTree();
+    ASSERT_TRUE(scene.level->SetObjectBytes(scene.ids[2], bytes, &same));
+    options.typeTrees = true;
+    EXPECT_TRUE(scene.level->Write(written, options, &error)) << error;
+}
+
 TEST(SerializedFileWriter, SwapsObjectBytesFieldByField)
 {
     std::vector<uint8_t> bytes = TestAssetBytes("ab", 0x01020304, 1.0f, 5, 6, 0x0708, false);

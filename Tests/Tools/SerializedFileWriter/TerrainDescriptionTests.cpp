@@ -1,10 +1,15 @@
-// The terrain lines of scene descriptions: terrain data with its heights formula and records, wind zones
-// with their settings and defaults, and malformed lines refused with the line at fault.
+// The terrain and cloth lines of scene descriptions: terrain data with its heights formula, records, grass
+// and scattered forests, wind zones, terrain components and colliders, cloth, malformed lines refused
+// with the line at fault, and the writer refusing scenes whose lines name what is not there.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
 TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
@@ -66,6 +71,76 @@ TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
     EXPECT_FLOAT_EQ(calm.pulseFrequency, 0.01F);
 }
 
+TEST(TerrainDescription, ParsesGrassForestsTerrainComponentsAndCloth)
+{
+    const char* const text = "gameobject Pine\n"
+                             "terraindata Forest\n"
+                             "  detailprototype 1 2 0.5 1 0 texture Blades\n"
+                             "  detailresolution 64 16\n"
+                             "  details 0 7\n"
+                             "  treeprototype 0.25 prefab Pine\n"
+                             "  treeprototype prefab Pine\n"
+                             "  trees 300 9\n"
+                             "gameobject Ground\n"
+                             "  terrain Forest treedistance 400 billboarddistance 30 maxmeshtrees 12 castshadows 0 lightmapindex 3\n"
+                             "  terraincollider Forest\n"
+                             "gameobject Flag\n"
+                             "  interactivecloth attach Pole attach Top density 2 damping 0.25\n"
+                             "  clothrenderer Banner\n";
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(text, scene, error, &assets)) << error;
+    ASSERT_EQ(assets.terrainData.size(), 1u);
+    const SceneTerrainDataDescription& forest = assets.terrainData[0];
+    ASSERT_EQ(forest.detailPrototypes.size(), 1u);
+    EXPECT_EQ(forest.detailPrototypes[0].renderMode, 0);
+    EXPECT_EQ(forest.detailPrototypes[0].texture, "Blades");
+    EXPECT_EQ(forest.detailResolution, 64);
+    EXPECT_EQ(forest.detailResolutionPerPatch, 16);
+    EXPECT_EQ(forest.detailCounts, (std::vector<std::pair<int, int>>{{0, 7}}));
+    EXPECT_EQ(forest.treePrototypeBendFactors, (std::vector<float>{0.25F, 1.0F}));
+    EXPECT_EQ(forest.treePrototypePrefabs, (std::vector<std::string>{"Pine", "Pine"}));
+    ASSERT_EQ(forest.trees.size(), 300u);
+    for (const SceneTreeDescription& tree : forest.trees)
+    {
+        EXPECT_TRUE(tree.onGround);
+        EXPECT_GE(tree.position.x, 0.0F);
+        EXPECT_LE(tree.position.x, 1.0F);
+        EXPECT_GE(tree.widthScale, 0.8F);
+        EXPECT_LE(tree.widthScale, 1.2F);
+    }
+    EXPECT_EQ(forest.trees[0].prototype, 0);
+    EXPECT_EQ(forest.trees[1].prototype, 1);
+    EXPECT_NE(forest.trees[0].position.x, forest.trees[1].position.x);
+
+    ASSERT_EQ(scene.size(), 3u);
+    const SceneTerrainComponentDescription& ground = scene[1].terrain;
+    EXPECT_EQ(ground.terrainData, "Forest");
+    EXPECT_EQ(ground.colliderData, "Forest");
+    EXPECT_FLOAT_EQ(ground.treeDistance, 400.0F);
+    EXPECT_FLOAT_EQ(ground.billboardDistance, 30.0F);
+    EXPECT_FLOAT_EQ(ground.crossFadeLength, 5.0F);
+    EXPECT_EQ(ground.maxMeshTrees, 12);
+    EXPECT_EQ(ground.castShadows, 0);
+    EXPECT_EQ(ground.lightmapIndex, 3);
+    EXPECT_TRUE(scene[0].terrain.terrainData.empty());
+    const SceneClothDescription& flag = scene[2].cloth;
+    EXPECT_TRUE(flag.hasCloth);
+    EXPECT_EQ(flag.attachedTo, (std::vector<std::string>{"Pole", "Top"}));
+    EXPECT_FLOAT_EQ(flag.density, 2.0F);
+    EXPECT_FLOAT_EQ(flag.damping, 0.25F);
+    EXPECT_FLOAT_EQ(flag.stretchingStiffness, 1.0F);
+    EXPECT_EQ(flag.rendererMaterial, "Banner");
+    EXPECT_FALSE(scene[1].cloth.hasCloth);
+
+    // The same seed scatters the same forest.
+    std::vector<SceneObjectDescription> again;
+    SceneAssetsDescription assetsAgain;
+    ASSERT_TRUE(ParseSceneDescription(text, again, error, &assetsAgain)) << error;
+    EXPECT_EQ(assetsAgain.terrainData[0].trees[299].position.z, forest.trees[299].position.z);
+}
+
 TEST(TerrainDescription, RefusesMalformedLines)
 {
     const struct
@@ -90,6 +165,27 @@ TEST(TerrainDescription, RefusesMalformedLines)
         {"gameobject W\n  windzone gust 1\n", "line 2: unknown wind zone setting \"gust\""},
         {"gameobject W\n  windzone radius\n", "line 2: the wind zone setting radius needs one finite number"},
         {"gameobject W\n  windzone\n  windzone\n", "line 3: a game object has one wind zone"},
+        {"terraindata A\n  detailprototype 1 2 1 2 texture\n", "line 2: a detail prototype's texture needs a name"},
+        {"terraindata A\n  treeprototype tall\n", "line 2: treeprototype takes one bend factor"},
+        {"terraindata A\n  treeprototype 1 2\n", "line 2: treeprototype takes a bend factor and prefab <game object>"},
+        {"terraindata A\n  treeprototype prefab\n", "line 2: a tree prototype's prefab needs a game object name"},
+        {"terraindata A\n  detailresolution 64 4\n", "line 2: detailresolution needs the samples per side (0 to 4048) and per patch (8 to 128)"},
+        {"terraindata A\n  details 0 1\n", "line 2: details needs a detail prototype listed before it and a count from 0 to 255"},
+        {"terraindata A\n  detailprototype 1 2 1 2\n  details 0 256\n", "line 3: details needs a detail prototype listed before it and a count from 0 to 255"},
+        {"terraindata A\n  trees 10 1\n", "line 2: trees needs a count (0 to 100000) and a seed, after a tree prototype"},
+        {"gameobject G\n  terrain\n", "line 2: terrain names a terrain data"},
+        {"gameobject G\n  terrain A fog 1\n", "line 2: unknown terrain setting \"fog\""},
+        {"gameobject G\n  terrain A castshadows 2\n", "line 2: castshadows is 0 or 1"},
+        {"gameobject G\n  terrain A maxlod 1.5\n", "line 2: the terrain setting maxlod needs one whole number"},
+        {"gameobject G\n  terrain A pixelerror\n", "line 2: the terrain setting pixelerror needs one finite number"},
+        {"gameobject G\n  terrain A\n  terrain A\n", "line 3: a game object has one terrain component"},
+        {"gameobject G\n  terraincollider A B\n", "line 2: terraincollider names one terrain data"},
+        {"gameobject G\n  terraincollider A\n  terraincollider A\n", "line 3: a game object has one terrain collider"},
+        {"gameobject G\n  interactivecloth attach\n", "line 2: attach names a game object with a collider"},
+        {"gameobject G\n  interactivecloth wind 1\n", "line 2: unknown cloth setting \"wind\""},
+        {"gameobject G\n  interactivecloth damping x\n", "line 2: the cloth setting damping needs one finite number"},
+        {"gameobject G\n  interactivecloth\n  interactivecloth\n", "line 3: a game object has one cloth"},
+        {"gameobject G\n  clothrenderer\n", "line 2: clothrenderer names one material"},
     };
     for (const auto& c : cases)
     {
@@ -98,5 +194,43 @@ TEST(TerrainDescription, RefusesMalformedLines)
         std::string error;
         EXPECT_FALSE(ParseSceneDescription(c.text, scene, error, &assets)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Lines that parse but name what the description does not hold: the writer tool refuses the scene with
+// the description's path and the fault, and exits with 1.
+TEST(TerrainDescription, TheWriterRefusesTerrainsAndClothNamingWhatIsNotThere)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"gameobject Ground\n  terrain Nowhere\n", "the terrain of \"Ground\" names \"Nowhere\", which is not a terraindata of the description"},
+        {"terraindata A\ngameobject Ground\n  terraincollider B\n",
+         "the terrain collider of \"Ground\" names \"B\", which is not a terraindata of the description"},
+        {"terraindata A\n  treeprototype prefab Ghost\ngameobject Ground\n  terrain A\n",
+         "the tree prefab \"Ghost\" of the terrain data \"A\" is not a game object of the description"},
+        {"terraindata A\n  detailprototype 1 2 1 2 texture Missing\n",
+         "the detail texture \"Missing\" of the terrain data \"A\" is not a texture of the description"},
+        {"gameobject Flag\n  interactivecloth\n", "the cloth of \"Flag\" needs a mesh filter with a mesh on its game object"},
+        {"gameobject Post\ngameobject Flag\n  meshfilter plane\n  interactivecloth attach Post\n",
+         "the cloth of \"Flag\" is attached to \"Post\", which is not a game object with a collider"},
+        {"gameobject Flag\n  meshfilter plane\n  interactivecloth\n  clothrenderer Silk\n",
+         "the cloth renderer of \"Flag\" names \"Silk\", which is not a material of the description"},
+    };
+    PersistentTest::TempFolder folder;
+    for (const auto& c : cases)
+    {
+        const std::string description = folder.Path("level.scene");
+        std::ofstream(description, std::ios::binary) << c.text;
+        const std::string output = folder.Path("output.txt");
+        const std::string command = std::string(NERIN_WRITER_TOOL) + " '" + folder.Path("Data") + "' --scene 'level0=" + description + "' > '" +
+                                    output + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(output, std::ios::binary);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.text << said;
+        EXPECT_NE(said.find(description + ": " + c.error), std::string::npos) << c.text << said;
     }
 }

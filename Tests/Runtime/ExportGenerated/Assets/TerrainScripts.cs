@@ -84,4 +84,112 @@ public static class TerrainScripts
             .Add("collider terrainData null", Outcome(() => { collider.terrainData = null; return collider.terrainData; }))
             .ToString();
     }
+
+    static string F(float value) { return value.ToString("R", System.Globalization.CultureInfo.InvariantCulture); }
+
+    // The detail renderer's members, on a terrain data and disposed.
+    public static string DetailRendererCalls(TerrainData data, Camera camera)
+    {
+        DetailRenderer details = new DetailRenderer(data, Vector3.zero, 3);
+        DetailRenderer orphan = new DetailRenderer(null, Vector3.zero, 3);
+        Checks checks = new Checks()
+            .Add("details lightmapIndex", Outcome(() => details.lightmapIndex))
+            .Add("details lightmapIndex 300", Outcome(() => { details.lightmapIndex = 300; return details.lightmapIndex; }))
+            .Add("details Render", Outcome(() => { details.Render(camera, 50F, 0, 1F); details.Render(null, 50F, 0, 1F); return "done"; }))
+            .Add("orphan details", Outcome(() =>
+            {
+                orphan.Render(camera, 50F, 0, 1F);
+                orphan.ReloadAllDetails();
+                orphan.lightmapIndex = 7;
+                return orphan.lightmapIndex;
+            }));
+        details.Dispose();
+        details.Dispose();
+        checks.Add("disposed details", Outcome(() =>
+        {
+            details.ReloadDirtyDetails();
+            details.Render(camera, 50F, 0, 1F);
+            return details.lightmapIndex;
+        }));
+        return checks.ToString();
+    }
+
+    // The terrain data's heightmap scale and normals, details, trees, alphamaps and prototypes. `texture`
+    // is a texture for the prototypes' references.
+    public static string DataCalls(TerrainData data, Texture2D texture)
+    {
+        Checks checks = new Checks()
+            .Add("heightmapScale", Outcome(() => { data.size = new Vector3(64F, 20F, 32F); Vector3 s = data.heightmapScale; return F(s.x) + " " + F(s.y) + " " + F(s.z); }))
+            .Add("flat normal", Outcome(() => { Vector3 n = data.GetInterpolatedNormal(0.5F, 0.5F); return F(n.x) + " " + F(n.y) + " " + F(n.z); }))
+            .Add("detail sizes", Outcome(() => { data.SetDetailResolution(64, 16); return data.detailWidth + " " + data.detailHeight + " " + data.detailResolution; }));
+
+        DetailPrototype grass = new DetailPrototype();
+        grass.prototypeTexture = texture;
+        grass.minWidth = 0.25F;
+        grass.healthyColor = new Color(0.5F, 0.25F, 0.125F, 1F);
+        grass.renderMode = DetailRenderMode.GrassBillboard;
+        checks.Add("detail prototypes", Outcome(() =>
+        {
+            data.detailPrototypes = new DetailPrototype[] { grass, new DetailPrototype() };
+            DetailPrototype[] back = data.detailPrototypes;
+            return back.Length + " " + (back[0].prototypeTexture == texture) + " " + F(back[0].minWidth) + " " + F(back[0].healthyColor.g) + " " +
+                   back[0].renderMode + " " + back[1].renderMode + " " + F(back[1].maxHeight);
+        }));
+        checks.Add("detail layer", Outcome(() =>
+        {
+            int[,] counts = new int[2, 3] { { 1, 2, 3 }, { 4, 5, 300 } };
+            data.SetDetailLayer(10, 20, 0, counts);
+            int[,] back = data.GetDetailLayer(10, 20, 3, 2, 0);
+            return back[0, 0] + " " + back[0, 2] + " " + back[1, 2] + " layers " + data.GetSupportedLayers(0, 0, 64, 64).Length;
+        }));
+        checks.Add("detail layer outside", Outcome(() => data.GetDetailLayer(60, 0, 5, 1, 0)))
+            .Add("detail layer negative", Outcome(() => { data.SetDetailLayer(-1, 0, 0, new int[1, 1]); return "done"; }))
+            .Add("detail layer outside kept", Outcome(() => { Outcome(() => { data.SetDetailLayer(62, 0, 0, new int[1, 4]); return "done"; }); return data.GetDetailLayer(62, 0, 2, 1, 0)[0, 0]; }));
+
+        TreePrototype pine = new TreePrototype();
+        pine.bendFactor = 0.75F;
+        checks.Add("tree prototypes", Outcome(() =>
+        {
+            data.treePrototypes = new TreePrototype[] { pine };
+            return data.treePrototypes.Length + " " + F(data.treePrototypes[0].bendFactor) + " " + (data.treePrototypes[0].prefab == null);
+        }))
+            .Add("tree prototypes null element", Outcome(() => { data.treePrototypes = new TreePrototype[] { pine, null }; return "done"; }))
+            .Add("tree prototypes kept", Outcome(() => data.treePrototypes.Length))
+            .Add("remove tree prototype", Outcome(() => { data.RemoveTreePrototype(0); return data.treePrototypes.Length; }));
+        TreeInstance tree = new TreeInstance();
+        tree.position = new Vector3(0.25F, 0F, 0.75F);
+        tree.widthScale = 1.5F;
+        tree.heightScale = 2F;
+        tree.color = new Color32(10, 20, 30, 40);
+        checks.Add("tree instances", Outcome(() =>
+        {
+            data.treeInstances = new TreeInstance[] { tree, tree };
+            TreeInstance[] back = data.treeInstances;
+            return back.Length + " " + F(back[1].position.z) + " " + F(back[1].heightScale) + " " + back[1].color.b + " " + data.HasTreeInstances();
+        }))
+            .Add("tree instances null", Outcome(() => { data.treeInstances = null; return "done"; }))
+            .Add("remove trees", Outcome(() => data.RemoveTrees(new Vector2(0.25F, 0.75F), 0.01F, -1) + " " + data.treeInstances.Length));
+
+        SplatPrototype sand = new SplatPrototype();
+        sand.texture = texture;
+        sand.tileSize = new Vector2(4F, 8F);
+        checks.Add("splat prototypes", Outcome(() =>
+        {
+            data.splatPrototypes = new SplatPrototype[] { sand, new SplatPrototype() };
+            SplatPrototype[] back = data.splatPrototypes;
+            return back.Length + " " + (back[0].texture == texture) + " " + F(back[0].tileSize.y) + " " + F(back[1].tileSize.x) + " layers " + data.alphamapLayers;
+        }));
+        checks.Add("alphamaps", Outcome(() =>
+        {
+            data.alphamapResolution = 16;
+            float[,,] weights = new float[1, 2, 2] { { { 0.25F, 0.75F }, { 1F, 0F } } };
+            data.SetAlphamaps(3, 4, weights);
+            float[,,] back = data.GetAlphamaps(3, 4, 2, 1);
+            return data.alphamapWidth + " " + data.alphamapHeight + " " + back.GetLength(2) + " " + Mathf.Round(back[0, 0, 1] * 255F) + " " + back[0, 1, 0];
+        }))
+            .Add("alphamaps outside", Outcome(() => data.GetAlphamaps(15, 0, 2, 1)))
+            .Add("alphamaps short", Outcome(() => { data.SetAlphamaps(0, 0, new float[1, 1, 1]); return "done"; }))
+            .Add("splat prototypes null", Outcome(() => { data.splatPrototypes = null; return data.alphamapLayers; }));
+        return checks.ToString();
+    }
 }

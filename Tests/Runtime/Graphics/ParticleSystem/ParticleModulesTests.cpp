@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Interfaces/IPhysicsGravity.h"
 #include "Runtime/Math/Quaternion.h"
@@ -656,6 +657,12 @@ TEST_F(ParticleModulesTest, TheRendererValuesAreTheStoredOnesTimesTheEnabledModu
     EXPECT_EQ(sizes[0], ps.GetParticles().size[0] * 0.5F);
     // Storage is untouched.
     EXPECT_EQ(ps.GetParticles().color[0], stored);
+
+    // A device that takes its vertex colours in the other byte order gets them swizzled after the modules.
+    gGraphicsCaps.needsToSwizzleVertexColors = true;
+    ParticleSystem::UpdateModulesNonIncremental(ps, ps.GetParticles(), temp, 0, 2);
+    gGraphicsCaps.needsToSwizzleVertexColors = false;
+    EXPECT_EQ(colours[0], ColorRGBA32(stored.b, 0, stored.r, uint8_t((stored.a * 128) >> 8)));
 }
 
 // ---- What other objects tell the modules ----

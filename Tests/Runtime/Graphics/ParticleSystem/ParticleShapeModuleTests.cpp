@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,56 @@ TEST(ParticleShapeModule, MeshVerticesTrianglesAndEdges)
     EXPECT_EQ(run.ps.position[0], Vector3f(0, 0, 0));
     for (Mesh* m : {mesh, triangles, coloured, strip, lines})
         DestroySingleObject(m);
+}
+
+TEST(ParticleShapeModule, ShapingFindsTheTriangleGetPositionMeshWalksTo)
+{
+    // A fan of 400 triangles of random areas, with runs of equal and of zero areas (collinear corners),
+    // and the same fan with one NaN corner (every particle on the largest triangle).
+    Rand layout(5);
+    std::vector<Vector3f> vertices = {Vector3f(0, 0, 0)};
+    std::vector<uint16_t> indices;
+    for (int k = 0; k < 400; ++k)
+    {
+        const float reach = k % 7 == 0 ? 2.0F : 0.1F + 3.0F * layout.GetFloat();
+        const float height = k % 11 == 0 ? 0.0F : layout.GetFloat();
+        indices.insert(indices.end(), {0, uint16_t(vertices.size()), uint16_t(vertices.size() + 1)});
+        vertices.push_back(Vector3f(reach, 0.0F, float(k)));
+        vertices.push_back(Vector3f(reach, height, float(k)));
+    }
+    std::vector<Vector3f> damaged = vertices;
+    damaged[301].y = std::nanf("");
+    for (const std::vector<Vector3f>* corners : {&vertices, &damaged})
+        for (int mode = 1; mode <= 2; ++mode)
+        {
+            Mesh* mesh = MakeMesh(*corners, {}, indices, 0, std::vector<ColorRGBA32>(corners->size(), ColorRGBA32(90, 180, 30, 255)));
+            ShapeModule shape = MakeShape(6);
+            shape.placementMode = mode;
+            shape.DidModifyMeshData(mesh);
+            ASSERT_EQ(shape.GetMeshTriangleCount(), 400U);
+            ShapeRun run;
+            Rand draws = shape.GetRandom();
+            Emit(shape, run, 5000);
+            const std::string what = std::string(corners == &damaged ? "NaN corner, " : "") + (mode == 1 ? "edges" : "triangles");
+            ShapeRun walked;
+            walked.ps.array_resize(1);
+            std::vector<ParticleSystemEmitterMeshVertex> cache(corners->size());
+            for (size_t i = 0; i < corners->size(); ++i)
+                cache[i] = ParticleSystemEmitterMeshVertex{(*corners)[i], Vector3f(0, 0, 0), ColorRGBA32(90, 180, 30, 255)};
+            for (size_t i = 0; i < run.ps.array_size(); ++i)
+            {
+                Vector3f p, d;
+                ColorRGBA32 c;
+                GetPositionMesh(p, d, c, cache.data(), cache.size(), shape.GetMeshTriangles(), 400, shape.GetMeshTotalArea(), draws, mode == 1);
+                walked.ps.position[0] = Vector3f(0, 0, 0);
+                walked.ps.velocity[0] = Vector3f(0, 0, 1);
+                EmitterStoreData(Matrix4x4f::identity, Vector3f(1, 1, 1), walked.ps, 0, p, d, draws, false);
+                const Vector3f got = run.ps.position[i], expected = walked.ps.position[0];
+                ASSERT_TRUE(std::memcmp(&got, &expected, sizeof(got)) == 0) << what << " particle " << i;
+                ASSERT_EQ(run.ps.color[i], ColorRGBA32((200 * (c.r + 1)) >> 8, (100 * (c.g + 1)) >> 8, (50 * (c.b + 1)) >> 8, 255)) << what << i;
+            }
+            DestroySingleObject(mesh);
+        }
 }
 
 TEST(ParticleShapeModule, EdgeWeightsReachAllThreeEdges)

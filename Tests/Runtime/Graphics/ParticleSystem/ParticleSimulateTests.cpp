@@ -1,6 +1,6 @@
 // Fast-forward, prewarm and culling, and the closed-form rebuild from recorded emissions: the support
 // table, the exact cases, and a fast-forward in closed form against numpy's exact motion and against
-// the same fast-forward stepped incrementally.
+// the same fast-forward stepped incrementally, with constant and with linear velocity, force and rotation.
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +63,21 @@ MinMaxCurve SimConstant(float value)
     MinMaxCurve c;
     c.scalar = value;
     c.minMaxState = kMMCScalar;
+    return c;
+}
+
+// a + b × the normalised age, in its polynomial form.
+MinMaxCurve SimLine(float a, float b)
+{
+    if (b == 0.0F)
+        return SimConstant(a);
+    MinMaxCurve c;
+    Keyframe keys[2] = {Keyframe(0.0F, a), Keyframe(1.0F, a + b)};
+    keys[0].outSlope = keys[0].inSlope = keys[1].inSlope = keys[1].outSlope = b;
+    c.GetMaxCurve().Assign(keys, keys + 2);
+    c.scalar = 1.0F;
+    c.minMaxState = kMMCCurve;
+    c.hasOptimizedCurves = BuildCurves(c.polyCurves, c.animationCurves, c.scalar, c.minMaxState);
     return c;
 }
 } // namespace
@@ -136,79 +151,101 @@ TEST_F(ParticleSimulateTest, ReplaysRebuildParticlesUnderGravityAndDieOut)
 
 TEST_F(ParticleSimulateTest, AFastForwardInClosedFormEqualsNumpyAndTheSteppedRun)
 {
-    ParticleSystem* systems[2];
-    for (int k = 0; k < 2; ++k)
+    // Velocity v0 + v1·n along x, force f0 + f1·n along z and rotation speed r0 + r1·n over the
+    // normalised age n: constants, and lines whose integrals the closed form must take.
+    struct Modules
     {
-        ParticleSystem& ps = NewSystem();
-        systems[k] = &ps;
-        ps.GetInitialModule().SetGravityModifier(1.0F);
-        ps.SetEmissionRate(10.0F);
-        ps.SetStartSpeed(2.0F);
-        // Births 0.1 s apart never sit on the end of a life.
-        ps.SetStartLifeTime(2.05F);
-        VelocityModule& v = ps.GetVelocityModule();
-        v.SetEnabled(true);
-        v.x = SimConstant(0.5F);
-        v.y = SimConstant(0.0F);
-        v.z = SimConstant(0.0F);
-        ForceModule& f = ps.GetForceModule();
-        f.SetEnabled(true);
-        f.x = SimConstant(0.0F);
-        f.y = SimConstant(0.0F);
-        f.z = SimConstant(1.0F);
-        ps.GetRotationModule().SetEnabled(true);
-        ps.GetRotationModule().curve = SimConstant(2.0F);
-        Refresh(ps);
-    }
-    m_Gravity.gravity = Vector3f(0.0F, -10.0F, 0.0F);
-    systems[1]->GetState().supportsProcedural = false;
-    for (ParticleSystem* ps : systems)
-        ps->Simulate(3.0F, true);
-    ASSERT_TRUE(systems[0]->GetState().emitReplay.size() > 0) << "the closed form was used";
-    EXPECT_TRUE(systems[1]->GetState().emitReplay.empty());
-    ASSERT_EQ(systems[0]->GetParticleCount(), systems[1]->GetParticleCount());
-    ASSERT_GE(systems[0]->GetParticleCount(), 19U);
-    EXPECT_TRUE(systems[0]->IsPaused());
-    EXPECT_FALSE(systems[0]->IsRegistered());
-
-    // numpy: every particle's state from its age a alone; the stepped run differs by the Euler error.
-    std::string input;
-    char line[200];
-    for (int k = 0; k < 2; ++k)
+        const char* name;
+        float v0, v1, f0, f1, r0, r1;
+    };
+    const Modules cases[] = {
+        {"constants", 0.5F, 0.0F, 1.0F, 0.0F, 2.0F, 0.0F},
+        {"lines", 0.5F, 1.5F, -1.0F, 4.0F, 1.0F, -2.0F},
+    };
+    for (const Modules& c : cases)
     {
-        const ParticleSystemParticles& p = systems[k]->GetParticles();
-        for (size_t i = 0; i < p.array_size(); ++i)
+        ParticleSystem* systems[2];
+        for (int k = 0; k < 2; ++k)
         {
-            std::snprintf(line, sizeof(line), "%d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", k, p.startLifetime[i] - p.lifetime[i], p.position[i].x,
-                          p.position[i].y, p.position[i].z, p.velocity[i].x, p.velocity[i].y, p.velocity[i].z, p.rotation[i]);
-            input += line;
+            ParticleSystem& ps = NewSystem();
+            systems[k] = &ps;
+            ps.GetInitialModule().SetGravityModifier(1.0F);
+            ps.SetEmissionRate(10.0F);
+            ps.SetStartSpeed(2.0F);
+            // Births 0.1 s apart never sit on the end of a life.
+            ps.SetStartLifeTime(2.05F);
+            VelocityModule& v = ps.GetVelocityModule();
+            v.SetEnabled(true);
+            v.x = SimLine(c.v0, c.v1);
+            v.y = SimConstant(0.0F);
+            v.z = SimConstant(0.0F);
+            ForceModule& f = ps.GetForceModule();
+            f.SetEnabled(true);
+            f.x = SimConstant(0.0F);
+            f.y = SimConstant(0.0F);
+            f.z = SimLine(c.f0, c.f1);
+            ps.GetRotationModule().SetEnabled(true);
+            ps.GetRotationModule().curve = SimLine(c.r0, c.r1);
+            Refresh(ps);
         }
-    }
-    const std::string script = R"(
+        m_Gravity.gravity = Vector3f(0.0F, -10.0F, 0.0F);
+        systems[1]->GetState().supportsProcedural = false;
+        for (ParticleSystem* ps : systems)
+            ps->Simulate(3.0F, true);
+        ASSERT_TRUE(systems[0]->GetState().emitReplay.size() > 0) << c.name << ": the closed form was used";
+        EXPECT_TRUE(systems[1]->GetState().emitReplay.empty()) << c.name;
+        ASSERT_EQ(systems[0]->GetParticleCount(), systems[1]->GetParticleCount()) << c.name;
+        ASSERT_GE(systems[0]->GetParticleCount(), 19U) << c.name;
+        EXPECT_TRUE(systems[0]->IsPaused());
+        EXPECT_FALSE(systems[0]->IsRegistered());
+
+        // numpy: every particle's state from its age a alone; the stepped run differs by the Euler error.
+        std::string input;
+        char line[200];
+        for (int k = 0; k < 2; ++k)
+        {
+            const ParticleSystemParticles& p = systems[k]->GetParticles();
+            for (size_t i = 0; i < p.array_size(); ++i)
+            {
+                std::snprintf(line, sizeof(line), "%d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", k, p.startLifetime[i] - p.lifetime[i],
+                              p.startLifetime[i], p.position[i].x, p.position[i].y, p.position[i].z, p.velocity[i].x, p.velocity[i].y,
+                              p.velocity[i].z, p.rotation[i]);
+                input += line;
+            }
+        }
+        const std::string script = R"(
 import sys
 import numpy as np
+v0, v1, f0, f1, r0, r1 = (float(x) for x in sys.argv[1:7])
 d = np.array([[float(x) for x in l.split()] for l in sys.stdin if l.strip()])
 worst = []
 for k, h in ((0, 2e-5), (1, 0.025)):
     rows = d[d[:, 0] == k]
-    a = rows[:, 1:2]
-    g = np.array([0.0, -10.0, 1.0])
-    pos = np.array([0.5, 0.0, 2.0]) * a + g * a * a / 2
-    vel = np.array([0.0, 0.0, 2.0]) + g * a
-    rot = 1 + 2 * a[:, 0]
-    # Euler's error after n steps of h grows as g h a / 2 in position and vanishes in velocity.
+    a, T = rows[:, 1:2], rows[:, 2:3]
+    n = a / T
+    g = np.array([0.0, -10.0, 0.0])
+    x, z = np.array([1.0, 0.0, 0.0]), np.array([0.0, 0.0, 1.0])
+    # Start speed 2 along z, gravity; the velocity curve's integral moves, the force's double integral.
+    pos = np.array([0.0, 0.0, 2.0]) * a + g * a * a / 2 + x * T * (v0 * n + v1 * n * n / 2) \
+        + z * T * T * (f0 * n * n / 2 + f1 * n ** 3 / 6)
+    vel = np.array([0.0, 0.0, 2.0]) + g * a + z * T * (f0 * n + f1 * n * n / 2)
+    rot = 1 + (T * (r0 * n + r1 * n * n / 2))[:, 0]
+    # Euler's error after the steps of h grows as h a (|g| + the curves' slopes) / 2 in position.
     tol_p = h * 10.0 * a[:, 0] + 1e-4
-    e = np.max(np.abs(rows[:, 2:5] - pos), axis=1)
-    ok = np.all(e <= tol_p) and np.allclose(rows[:, 5:8], vel, atol=1e-4 + 10 * h) and np.allclose(rows[:, 8], rot, atol=1e-4)
+    e = np.max(np.abs(rows[:, 3:6] - pos), axis=1)
+    ok = np.all(e <= tol_p) and np.allclose(rows[:, 6:9], vel, atol=1e-4 + 10 * h) and np.allclose(rows[:, 9], rot, atol=1e-4 + 2 * h)
     worst.append((k, float(np.max(e)), bool(ok)))
 ages = [np.sort(d[d[:, 0] == k][:, 1]) for k in (0, 1)]
 same_ages = np.allclose(ages[0], ages[1], atol=0.021)
 print(worst, same_ages)
 sys.exit(0 if all(w[2] for w in worst) and same_ages else 1)
 )";
-    PythonScriptRun run;
-    run.Write("closed_form.py", script);
-    EXPECT_TRUE(run.Run(run.Path("closed_form.py"), "", std::vector<uint8_t>(input.begin(), input.end()))) << run.OutputText();
+        char arguments[160];
+        std::snprintf(arguments, sizeof(arguments), "%.9g %.9g %.9g %.9g %.9g %.9g", c.v0, c.v1, c.f0, c.f1, c.r0, c.r1);
+        PythonScriptRun run;
+        run.Write("closed_form.py", script);
+        EXPECT_TRUE(run.Run(run.Path("closed_form.py"), arguments, std::vector<uint8_t>(input.begin(), input.end()))) << c.name << ": " << run.OutputText();
+    }
 }
 
 TEST_F(ParticleSimulateTest, FastForwardCases)

@@ -377,6 +377,38 @@ TEST_F(ParticleSystemPlayTest, StepRules)
     EXPECT_EQ(ps.GetState().minMaxAABB.m_Max, Vector3f(2, 2, 2));
 }
 
+TEST_F(ParticleSystemPlayTest, ADyingParticleTakesTheLastOnesPlaceWhichIsCheckedInTurn)
+{
+    ParticleSystem& ps = NewSystem();
+    ps.SetEmissionRate(0.0F);
+    // Without the closed form the bounds are the particles' own.
+    ps.GetState().supportsProcedural = false;
+    ps.Play();
+    ps.Emit(10);
+    // Particles 1, 3, 7 and 9 die in the next step; each one's place goes to the last particle, which
+    // may die itself: 9 takes 1's place and dies, 8 follows; 7 takes 3's place and dies, 6 follows.
+    ParticleSystemParticles& p = ps.GetParticles();
+    for (size_t i = 0; i < 10; ++i)
+    {
+        const bool dies = i == 1 || i == 3 || i == 7 || i == 9;
+        p.lifetime[i] = dies ? 0.01F : 0.5F;
+        p.position[i] = Vector3f(float(i), 0.0F, 0.0F);
+        p.velocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+    }
+    ParticleSystem::Update1(ps, 0.02F);
+    const float survivors[] = {0, 8, 2, 6, 4, 5};
+    ASSERT_EQ(ps.GetParticleCount(), 6U);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(p.position[i].x, survivors[i]) << i;
+        EXPECT_FLOAT_EQ(p.lifetime[i], 0.48F) << i;
+    }
+    // The bounds of what is left, with the margin of a particle of size 1.
+    const MinMaxAABB& box = ps.GetState().minMaxAABB;
+    EXPECT_EQ(box.m_Min, Vector3f(-0.71F, -0.71F, -0.71F));
+    EXPECT_EQ(box.m_Max, Vector3f(8.0F + 0.71F, 0.71F, 0.71F));
+}
+
 TEST_F(ParticleSystemPlayTest, StartDelayAbsorbsTheFirstHalfSecond)
 {
     ParticleSystem& ps = NewSystem();

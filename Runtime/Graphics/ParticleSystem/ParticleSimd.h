@@ -1,0 +1,477 @@
+#pragma once
+// Four particles at a time for the modules' per-particle loops, on SSE2 (every x86-64 processor has it).
+// Each lane computes exactly what the scalar code computes for its particle: the same operations in the
+// same order, without fused multiply-adds, so a block of four gives the bits that four single particles
+// give, and a module's loop can run its blocks here and its last particles through the scalar code.
+// Loads and stores are unaligned; nothing here allocates or keeps state.
+//
+// Vectors of three floats are kept as three lanes-of-four (Vector3x4) and moved to and from the particle
+// arrays (12-byte elements, four at a time) by a shuffle transpose. Rand4 is four Rand generators side
+// by side, seeded and stepped as Rand is. Colours are four packed words (red in the low byte).
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/Graphics/ParticleSystem/PolynomialCurve.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+// The helpers are small and run inside the modules' per-particle loops: always inlined, so that the
+// loops keep their values in registers.
+#define PARTICLE_SIMD_INLINE inline __attribute__((always_inline))
+
+namespace particlesimd
+{
+typedef __m128 F4;
+typedef __m128i I4;
+
+PARTICLE_SIMD_INLINE F4 Load(const float* p) { return _mm_loadu_ps(p); }
+PARTICLE_SIMD_INLINE void Store(float* p, F4 v) { _mm_storeu_ps(p, v); }
+PARTICLE_SIMD_INLINE I4 LoadInt(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+PARTICLE_SIMD_INLINE void StoreInt(void* p, I4 v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+PARTICLE_SIMD_INLINE F4 Set1(float v) { return _mm_set1_ps(v); }
+PARTICLE_SIMD_INLINE I4 Set1Int(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
+
+// mask ? a : b per lane (mask lanes all ones or all zeros).
+PARTICLE_SIMD_INLINE F4 Select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+PARTICLE_SIMD_INLINE I4 SelectInt(I4 mask, I4 a, I4 b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+PARTICLE_SIMD_INLINE bool AnyLane(F4 mask) { return _mm_movemask_ps(mask) != 0; }
+
+struct Vector3x4
+{
+    F4 x, y, z;
+};
+
+// Four Vector3f as the particle arrays hold them: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3. Sums and
+// differences can be taken in this layout, before the transpose into lanes.
+struct Packed3x4
+{
+    F4 a, b, c;
+};
+
+PARTICLE_SIMD_INLINE Packed3x4 LoadPacked(const Vector3f* p)
+{
+    const float* f = &p->x;
+    return {_mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8)};
+}
+PARTICLE_SIMD_INLINE void StorePacked(Vector3f* p, const Packed3x4& v)
+{
+    float* f = &p->x;
+    _mm_storeu_ps(f, v.a);
+    _mm_storeu_ps(f + 4, v.b);
+    _mm_storeu_ps(f + 8, v.c);
+}
+PARTICLE_SIMD_INLINE Packed3x4 Add(const Packed3x4& p, const Packed3x4& q) { return {_mm_add_ps(p.a, q.a), _mm_add_ps(p.b, q.b), _mm_add_ps(p.c, q.c)}; }
+PARTICLE_SIMD_INLINE Packed3x4 Sub(const Packed3x4& p, const Packed3x4& q) { return {_mm_sub_ps(p.a, q.a), _mm_sub_ps(p.b, q.b), _mm_sub_ps(p.c, q.c)}; }
+
+PARTICLE_SIMD_INLINE Vector3x4 Unpack(const Packed3x4& p)
+{
+    const F4 u = _mm_shuffle_ps(p.b, p.c, _MM_SHUFFLE(1, 0, 3, 2)); // x2 y2 z2 x3
+    const F4 v = _mm_shuffle_ps(p.a, p.b, _MM_SHUFFLE(1, 0, 2, 1)); // y0 z0 y1 z1
+    const F4 q = _mm_shuffle_ps(p.b, p.c, _MM_SHUFFLE(3, 2, 0, 3)); // y2 y1 y3 z3
+    const F4 r = _mm_shuffle_ps(u, q, _MM_SHUFFLE(3, 3, 2, 2));     // z2 z2 z3 z3
+    return {_mm_shuffle_ps(p.a, u, _MM_SHUFFLE(3, 0, 3, 0)), _mm_shuffle_ps(v, q, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm_shuffle_ps(v, r, _MM_SHUFFLE(2, 0, 3, 1))};
+}
+
+PARTICLE_SIMD_INLINE Packed3x4 Pack(const Vector3x4& v)
+{
+    const F4 lo = _mm_unpacklo_ps(v.x, v.y);                        // x0 y0 x1 y1
+    const F4 hi = _mm_unpackhi_ps(v.x, v.y);                        // x2 y2 x3 y3
+    const F4 s0 = _mm_shuffle_ps(v.z, lo, _MM_SHUFFLE(2, 2, 0, 0)); // z0 z0 x1 x1
+    const F4 s1 = _mm_shuffle_ps(lo, v.z, _MM_SHUFFLE(1, 1, 3, 3)); // y1 y1 z1 z1
+    const F4 s2 = _mm_shuffle_ps(v.z, hi, _MM_SHUFFLE(2, 2, 2, 2)); // z2 z2 x3 x3
+    const F4 s3 = _mm_shuffle_ps(hi, v.z, _MM_SHUFFLE(3, 3, 3, 3)); // y3 y3 z3 z3
+    return {_mm_shuffle_ps(lo, s0, _MM_SHUFFLE(2, 0, 1, 0)), _mm_shuffle_ps(s1, hi, _MM_SHUFFLE(1, 0, 2, 0)),
+            _mm_shuffle_ps(s2, s3, _MM_SHUFFLE(2, 0, 2, 0))};
+}
+
+// Particles p[0..3] into lanes, and back.
+PARTICLE_SIMD_INLINE Vector3x4 LoadVector3(const Vector3f* p) { return Unpack(LoadPacked(p)); }
+PARTICLE_SIMD_INLINE void StoreVector3(Vector3f* p, const Vector3x4& v) { StorePacked(p, Pack(v)); }
+// p[0..3] += v, added in the arrays' layout.
+PARTICLE_SIMD_INLINE void AddToVector3(Vector3f* p, const Vector3x4& v) { StorePacked(p, Add(LoadPacked(p), Pack(v))); }
+
+PARTICLE_SIMD_INLINE Vector3x4 Add(const Vector3x4& a, const Vector3x4& b) { return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Sub(const Vector3x4& a, const Vector3x4& b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Mul(const Vector3x4& a, F4 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Div(const Vector3x4& a, F4 s) { return {_mm_div_ps(a.x, s), _mm_div_ps(a.y, s), _mm_div_ps(a.z, s)}; }
+PARTICLE_SIMD_INLINE Vector3x4 Select(F4 mask, const Vector3x4& a, const Vector3x4& b)
+{
+    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
+}
+// As Magnitude: √(x·x + y·y + z·z), summed in that order.
+PARTICLE_SIMD_INLINE F4 Magnitude(const Vector3x4& v)
+{
+    return _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z)));
+}
+
+// A matrix's upper 3×3 broadcast, for Matrix4x4f::MultiplyVector3 on four vectors.
+struct Matrix3x4
+{
+    F4 m[9];
+    explicit Matrix3x4(const Matrix4x4f& matrix)
+    {
+        const float* d = matrix.GetPtr();
+        const int index[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+        for (int i = 0; i < 9; ++i)
+            m[i] = _mm_set1_ps(d[index[i]]);
+    }
+    PARTICLE_SIMD_INLINE Vector3x4 MultiplyVector3(const Vector3x4& v) const
+    {
+        return {_mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0], v.x), _mm_mul_ps(m[3], v.y)), _mm_mul_ps(m[6], v.z)),
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[1], v.x), _mm_mul_ps(m[4], v.y)), _mm_mul_ps(m[7], v.z)),
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[2], v.x), _mm_mul_ps(m[5], v.y)), _mm_mul_ps(m[8], v.z))};
+    }
+};
+
+// The low 32 bits of the lanes' products (SSE2 has no 32-bit multiply of its own).
+PARTICLE_SIMD_INLINE I4 MulLo32(I4 a, I4 b)
+{
+    const I4 even = _mm_mul_epu32(a, b);
+    const I4 odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Rand::GetFloatFromInt on four draws.
+PARTICLE_SIMD_INLINE F4 FloatFromRandom(I4 value)
+{
+    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(value, _mm_set1_epi32(0x7FFFFF))), _mm_castsi128_ps(_mm_set1_epi32(0x34000001)));
+}
+
+// Four Rand generators; lane i seeded with lane i of the seed.
+struct Rand4
+{
+    I4 x, y, z, w;
+    explicit Rand4(I4 seed)
+    {
+        const I4 k = _mm_set1_epi32(int32_t(1812433253U));
+        const I4 one = _mm_set1_epi32(1);
+        x = seed;
+        y = _mm_add_epi32(MulLo32(x, k), one);
+        z = _mm_add_epi32(MulLo32(y, k), one);
+        w = _mm_add_epi32(MulLo32(z, k), one);
+    }
+    PARTICLE_SIMD_INLINE I4 Get()
+    {
+        const I4 t = _mm_xor_si128(x, _mm_slli_epi32(x, 11));
+        x = y;
+        y = z;
+        z = w;
+        w = _mm_xor_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 19)), _mm_xor_si128(t, _mm_srli_epi32(t, 8)));
+        return w;
+    }
+    PARTICLE_SIMD_INLINE F4 GetFloat() { return FloatFromRandom(Get()); }
+    // Rand::GetByteFromInt: bits 15 to 22.
+    PARTICLE_SIMD_INLINE I4 GetByte() { return _mm_and_si128(_mm_srli_epi32(Get(), 15), _mm_set1_epi32(0xFF)); }
+};
+
+// The generators of four particles for one use: seeded with each particle's seed plus the offset.
+PARTICLE_SIMD_INLINE Rand4 ParticleRandom(const uint32_t* seeds, uint32_t offset)
+{
+    return Rand4(_mm_add_epi32(LoadInt(seeds), _mm_set1_epi32(int32_t(offset))));
+}
+
+// (startLifetime - lifetime) / startLifetime of four particles.
+PARTICLE_SIMD_INLINE F4 NormalizedAge(const float* startLifetime, const float* lifetime)
+{
+    const F4 start = _mm_loadu_ps(startLifetime);
+    return _mm_div_ps(_mm_sub_ps(start, _mm_loadu_ps(lifetime)), start);
+}
+
+// std::clamp(v, lo, hi) per lane, a NaN kept.
+PARTICLE_SIMD_INLINE F4 Clamp(F4 v, F4 lo, F4 hi)
+{
+    return Select(_mm_cmplt_ps(v, lo), lo, Select(_mm_cmplt_ps(hi, v), hi, v));
+}
+
+// A cubic broadcast for Polynomial::Evaluate on four values.
+struct Polynomial4
+{
+    F4 c[4];
+    Polynomial4() = default;
+    explicit Polynomial4(const Polynomial& p)
+    {
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm_set1_ps(p.coeff[k]);
+    }
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 x) const
+    {
+        return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[0], x), c[1]), x), c[2]), x), c[3]);
+    }
+};
+
+// OptimizedPolynomialCurve::Evaluate on four times: segment 1 at t - splitTime above the split, else
+// segment 0 at t.
+struct OptimizedCurve4
+{
+    Polynomial4 segments[2];
+    F4 splitTime;
+    OptimizedCurve4() = default;
+    explicit OptimizedCurve4(const OptimizedPolynomialCurve& curve) : splitTime(_mm_set1_ps(curve.splitTime))
+    {
+        segments[0] = Polynomial4(curve.segments[0]);
+        segments[1] = Polynomial4(curve.segments[1]);
+    }
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t) const
+    {
+        const F4 above = _mm_cmpgt_ps(t, splitTime);
+        const F4 first = segments[0].Evaluate(t);
+        if (!AnyLane(above))
+            return first;
+        return Select(above, segments[1].Evaluate(_mm_sub_ps(t, splitTime)), first);
+    }
+};
+
+// Lerp32 on four colour pairs with four weights.
+PARTICLE_SIMD_INLINE I4 Lerp32(I4 p, I4 q, I4 w)
+{
+    const I4 mask = _mm_set1_epi32(0x00FF00FF);
+    const I4 pLow = _mm_and_si128(p, mask);
+    const I4 lo = _mm_srli_epi32(MulLo32(_mm_sub_epi32(_mm_and_si128(q, mask), pLow), w), 8);
+    const I4 red = _mm_and_si128(_mm_add_epi32(p, lo), _mm_set1_epi32(0xFF));
+    const I4 blue = _mm_and_si128(_mm_add_epi32(pLow, lo), _mm_set1_epi32(0x00FF0000));
+    const I4 hi = _mm_add_epi32(_mm_and_si128(p, _mm_set1_epi32(int32_t(0xFF00FF00U))),
+                                MulLo32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(q, 8), mask), _mm_and_si128(_mm_srli_epi32(p, 8), mask)), w));
+    return _mm_or_si128(_mm_or_si128(red, _mm_and_si128(hi, _mm_set1_epi32(0x0000FF00))),
+                        _mm_or_si128(blue, _mm_and_si128(hi, _mm_set1_epi32(int32_t(0xFF000000U)))));
+}
+
+// Each 8-bit channel of c times (g + 1), shifted down by 8.
+PARTICLE_SIMD_INLINE I4 MultiplyColor(I4 c, I4 g)
+{
+    const I4 zero = _mm_setzero_si128();
+    const I4 one = _mm_set1_epi16(1);
+    const I4 low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), _mm_add_epi16(_mm_unpacklo_epi8(g, zero), one)), 8);
+    const I4 high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), _mm_add_epi16(_mm_unpackhi_epi8(g, zero), one)), 8);
+    return _mm_packus_epi16(low, high);
+}
+
+// Signed 32-bit maximum and minimum (the lanes hold values below 2^31, or the conversion's 0x80000000).
+PARTICLE_SIMD_INLINE I4 MaxInt(I4 a, I4 b) { return SelectInt(_mm_cmpgt_epi32(a, b), a, b); }
+PARTICLE_SIMD_INLINE I4 MinInt(I4 a, I4 b) { return SelectInt(_mm_cmplt_epi32(a, b), a, b); }
+
+// EvaluateOptimizedGradient on four times. A gradient of fewer than two or more than 16 entries is
+// opaque white everywhere; the caller checks that once (IsUsable).
+struct OptimizedGradient4
+{
+    const OptimizedGradient* gradient;
+    I4 firstTime;
+    I4 lastTime;
+    explicit OptimizedGradient4(const OptimizedGradient& g) : gradient(&g)
+    {
+        firstTime = _mm_set1_epi32(int32_t(g.times[0]));
+        const bool lastAfterFirst = g.keyCount >= 1 && g.keyCount <= 16 && g.times[g.keyCount - 1] > g.times[0];
+        lastTime = _mm_set1_epi32(int32_t(lastAfterFirst ? g.times[g.keyCount - 1] : g.times[0]));
+    }
+    bool IsUsable() const { return gradient->keyCount >= 2 && gradient->keyCount <= 16; }
+    PARTICLE_SIMD_INLINE I4 Evaluate(F4 t) const
+    {
+        const OptimizedGradient& g = *gradient;
+        // A NaN time converts to 0x80000000, which the clamp raises to the first time as the scalar
+        // conversion's 0 is.
+        t = _mm_and_ps(t, _mm_cmpnlt_ps(t, _mm_setzero_ps()));
+        const F4 scaled = Select(_mm_cmpgt_ps(t, _mm_set1_ps(1.0F)), _mm_set1_ps(65535.0F), _mm_mul_ps(t, _mm_set1_ps(65535.0F)));
+        I4 q = _mm_cvttps_epi32(_mm_add_ps(scaled, _mm_set1_ps(0.5F)));
+        q = MinInt(MaxInt(q, firstTime), lastTime);
+        if (g.keyCount == 2)
+        {
+            const I4 w = _mm_srli_epi32(MulLo32(_mm_sub_epi32(q, firstTime), _mm_set1_epi32(int32_t(g.rcp[1]))), 16);
+            return Lerp32(_mm_set1_epi32(int32_t(g.colors[0].GetPacked())), _mm_set1_epi32(int32_t(g.colors[1].GetPacked())), w);
+        }
+        // The segment of q: how many of the inner times lie below it (the times are sorted).
+        I4 index = _mm_setzero_si128();
+        for (uint32_t k = 1; k + 1 < g.keyCount; ++k)
+            index = _mm_sub_epi32(index, _mm_cmplt_epi32(_mm_set1_epi32(int32_t(g.times[k])), q));
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
+        const I4 from = _mm_setr_epi32(int32_t(g.times[lanes[0]]), int32_t(g.times[lanes[1]]), int32_t(g.times[lanes[2]]), int32_t(g.times[lanes[3]]));
+        const I4 rcp = _mm_setr_epi32(int32_t(g.rcp[lanes[0] + 1]), int32_t(g.rcp[lanes[1] + 1]), int32_t(g.rcp[lanes[2] + 1]),
+                                      int32_t(g.rcp[lanes[3] + 1]));
+        const I4 p = _mm_setr_epi32(int32_t(g.colors[lanes[0]].GetPacked()), int32_t(g.colors[lanes[1]].GetPacked()),
+                                    int32_t(g.colors[lanes[2]].GetPacked()), int32_t(g.colors[lanes[3]].GetPacked()));
+        const I4 n = _mm_setr_epi32(int32_t(g.colors[lanes[0] + 1].GetPacked()), int32_t(g.colors[lanes[1] + 1].GetPacked()),
+                                    int32_t(g.colors[lanes[2] + 1].GetPacked()), int32_t(g.colors[lanes[3] + 1].GetPacked()));
+        const I4 w = _mm_srli_epi32(MulLo32(_mm_sub_epi32(q, from), rcp), 16);
+        return Lerp32(p, n, w);
+    }
+};
+// EvaluateWithMode<kMode> of one curve on four particles, for the modes other than key frames.
+template<ParticleSystemCurveEvalMode kMode>
+struct CurveWithMode4
+{
+    static_assert(kMode != ParticleSystemCurveEvalMode::Slow, "key frames are evaluated one particle at a time");
+    F4 scalar;
+    OptimizedCurve4 maxCurve;
+    OptimizedCurve4 minCurve;
+    explicit CurveWithMode4(const MinMaxCurve& curve)
+        : scalar(_mm_set1_ps(curve.scalar)), maxCurve(curve.polyCurves.maxCurve), minCurve(curve.polyCurves.minCurve)
+    {
+    }
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t, F4 r) const
+    {
+        if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
+            return scalar;
+        else if constexpr (kMode == ParticleSystemCurveEvalMode::Optimized)
+            return maxCurve.Evaluate(t);
+        else
+            return _mm_add_ps(_mm_mul_ps(maxCurve.Evaluate(t), r), _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0F), r), minCurve.Evaluate(t)));
+    }
+};
+
+// The general Evaluate (MinMaxCurve, t, r) on four particles; a curve that needs its key frames cannot
+// (CanEvaluate false) and is evaluated one particle at a time by the caller.
+struct GeneralCurve4
+{
+    enum Kind
+    {
+        kConstant,
+        kTwoConstants,
+        kPolynomial,
+        kKeyFrames
+    };
+    Kind kind;
+    F4 scalar;
+    F4 maxConstant;
+    F4 minConstant;
+    OptimizedCurve4 maxCurve;
+    OptimizedCurve4 minCurve;
+    explicit GeneralCurve4(const MinMaxCurve& curve)
+        : scalar(_mm_set1_ps(curve.scalar)), maxCurve(curve.polyCurves.maxCurve), minCurve(curve.polyCurves.minCurve)
+    {
+        const float maxKey = curve.GetMaxCurve().GetKeyCount() > 0 ? curve.GetMaxCurve().GetKey(0).value : 0.0F;
+        const float minKey = curve.GetMinCurve().GetKeyCount() > 0 ? curve.GetMinCurve().GetKey(0).value : 0.0F;
+        // The products as Evaluate forms them: scalar × max × r + min × scalar × (1 − r).
+        maxConstant = _mm_set1_ps(curve.scalar * maxKey);
+        minConstant = _mm_set1_ps(minKey * curve.scalar);
+        if (curve.minMaxState == kMMCTwoConstants)
+            kind = kTwoConstants;
+        else if (curve.minMaxState == kMMCScalar)
+            kind = kConstant;
+        else if (curve.hasOptimizedCurves)
+            kind = kPolynomial;
+        else
+            kind = kKeyFrames;
+    }
+    bool CanEvaluate() const { return kind != kKeyFrames; }
+    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t, F4 r) const
+    {
+        const F4 oneMinusR = _mm_sub_ps(_mm_set1_ps(1.0F), r);
+        switch (kind)
+        {
+        case kTwoConstants:
+            return _mm_add_ps(_mm_mul_ps(maxConstant, r), _mm_mul_ps(minConstant, oneMinusR));
+        case kConstant:
+            return scalar;
+        default:
+            return _mm_add_ps(_mm_mul_ps(maxCurve.Evaluate(t), r), _mm_mul_ps(oneMinusR, minCurve.Evaluate(t)));
+        }
+    }
+};
+// Sine and cosine of four angles in [0, 2π] (the shapes' angles 2π·(1 − u)): the angle is reduced by the
+// nearest multiple of π/2 (in three parts, exactly for these quadrants) and the remainder's sine and
+// cosine come from minimax polynomials; within 2e-7 of the exact values.
+PARTICLE_SIMD_INLINE void SinCos(F4 angle, F4& sine, F4& cosine)
+{
+    const I4 quadrant = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236F)), _mm_set1_ps(0.5F)));
+    const F4 j = _mm_cvtepi32_ps(quadrant);
+    F4 r = _mm_sub_ps(angle, _mm_mul_ps(j, _mm_set1_ps(1.5703125F)));
+    r = _mm_sub_ps(r, _mm_mul_ps(j, _mm_set1_ps(4.837512969970703125e-4F)));
+    r = _mm_sub_ps(r, _mm_mul_ps(j, _mm_set1_ps(7.549789948768648e-8F)));
+    const F4 z = _mm_mul_ps(r, r);
+    F4 s = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4F), z), _mm_set1_ps(8.3321608736e-3F));
+    s = _mm_add_ps(_mm_mul_ps(s, z), _mm_set1_ps(-1.6666654611e-1F));
+    s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, z), r), r);
+    F4 c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5F), z), _mm_set1_ps(-1.388731625493765e-3F));
+    c = _mm_add_ps(_mm_mul_ps(c, z), _mm_set1_ps(4.166664568298827e-2F));
+    c = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(c, z), z), _mm_mul_ps(_mm_set1_ps(0.5F), z)), _mm_set1_ps(1.0F));
+    // Odd quadrants swap the two; the sine is negative in quadrants 2 and 3, the cosine in 1 and 2.
+    const F4 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const F4 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(2)), 30));
+    const F4 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(2)), 30));
+    sine = _mm_xor_ps(Select(odd, c, s), sineSign);
+    cosine = _mm_xor_ps(Select(odd, s, c), cosineSign);
+}
+
+// The cube root of four values in [0, 1]: an estimate from the exponent bits, then two Halley steps;
+// within 4 units in the last place, and 0 for 0.
+PARTICLE_SIMD_INLINE F4 CubeRoot(F4 u)
+{
+    const I4 bits = _mm_castps_si128(u);
+    const I4 estimate = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_set1_ps(1.0F / 3.0F))), _mm_set1_epi32(709958130));
+    F4 y = _mm_castsi128_ps(estimate);
+    const F4 twoU = _mm_add_ps(u, u);
+    for (int k = 0; k < 2; ++k)
+    {
+        const F4 y3 = _mm_mul_ps(_mm_mul_ps(y, y), y);
+        y = _mm_div_ps(_mm_mul_ps(y, _mm_add_ps(y3, twoU)), _mm_add_ps(_mm_add_ps(y3, y3), u));
+    }
+    return _mm_andnot_ps(_mm_cmpeq_ps(u, _mm_setzero_ps()), y);
+}
+// position += (velocity + animated) * dt for n particles, four at a time in the arrays' layout.
+PARTICLE_SIMD_INLINE void IntegratePositions(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt)
+{
+    const F4 h = _mm_set1_ps(dt);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Packed3x4 v = Add(LoadPacked(velocity + i), LoadPacked(animated + i));
+        const Packed3x4 p = LoadPacked(position + i);
+        StorePacked(position + i, {_mm_add_ps(p.a, _mm_mul_ps(v.a, h)), _mm_add_ps(p.b, _mm_mul_ps(v.b, h)), _mm_add_ps(p.c, _mm_mul_ps(v.c, h))});
+    }
+    for (; i < n; ++i)
+        position[i] += (velocity[i] + animated[i]) * dt;
+}
+
+// Grows lo and hi to take in n positions. Min and Max keep the box's side unless the position is
+// smaller (greater), so a NaN coordinate leaves the box as it was, as in the per-particle Encapsulate.
+PARTICLE_SIMD_INLINE void EncapsulatePositions(Vector3f& lo, Vector3f& hi, const Vector3f* position, size_t n)
+{
+    size_t i = 0;
+    if (n >= 4)
+    {
+        // Lane k of a, b, c holds coordinate (k, k + 1, k + 2) mod 3 of the packed layout.
+        const F4 lowA = _mm_setr_ps(lo.x, lo.y, lo.z, lo.x), lowB = _mm_setr_ps(lo.y, lo.z, lo.x, lo.y), lowC = _mm_setr_ps(lo.z, lo.x, lo.y, lo.z);
+        const F4 highA = _mm_setr_ps(hi.x, hi.y, hi.z, hi.x), highB = _mm_setr_ps(hi.y, hi.z, hi.x, hi.y), highC = _mm_setr_ps(hi.z, hi.x, hi.y, hi.z);
+        Packed3x4 mn = {lowA, lowB, lowC}, mx = {highA, highB, highC};
+        for (; i + 4 <= n; i += 4)
+        {
+            const Packed3x4 p = LoadPacked(position + i);
+            mn = {_mm_min_ps(p.a, mn.a), _mm_min_ps(p.b, mn.b), _mm_min_ps(p.c, mn.c)};
+            mx = {_mm_max_ps(p.a, mx.a), _mm_max_ps(p.b, mx.b), _mm_max_ps(p.c, mx.c)};
+        }
+        float a[4], b[4], c[4], d[4], e[4], f[4];
+        _mm_storeu_ps(a, mn.a);
+        _mm_storeu_ps(b, mn.b);
+        _mm_storeu_ps(c, mn.c);
+        _mm_storeu_ps(d, mx.a);
+        _mm_storeu_ps(e, mx.b);
+        _mm_storeu_ps(f, mx.c);
+        lo = Min(Min(Vector3f(a[0], a[1], a[2]), Vector3f(a[3], b[0], b[1])), Min(Vector3f(b[2], b[3], c[0]), Vector3f(c[1], c[2], c[3])));
+        hi = Max(Max(Vector3f(d[0], d[1], d[2]), Vector3f(d[3], e[0], e[1])), Max(Vector3f(e[2], e[3], f[0]), Vector3f(f[1], f[2], f[3])));
+    }
+    for (; i < n; ++i)
+    {
+        lo = Min(lo, position[i]);
+        hi = Max(hi, position[i]);
+    }
+}
+
+// The first i in [from, n) with value[i] < 0, or n.
+PARTICLE_SIMD_INLINE size_t FirstBelowZero(const float* value, size_t from, size_t n)
+{
+    size_t i = from;
+    for (; i + 4 <= n; i += 4)
+        if (const int mask = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(value + i), _mm_setzero_ps())))
+            return i + size_t(__builtin_ctz(unsigned(mask)));
+    for (; i < n; ++i)
+        if (value[i] < 0.0F)
+            return i;
+    return n;
+}
+} // namespace particlesimd

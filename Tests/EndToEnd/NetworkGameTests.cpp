@@ -1,0 +1,268 @@
+// Player processes playing Scripts/NetworkGame.cs against each other and the network services
+// program: found through the master server and joined over 127.0.0.1, joined by GUID through NAT
+// punch-through via the facilitator on another loopback address and, where network namespaces may be
+// made, with the server behind a masquerading router of its own; and against services that lie. Every
+// process has its time limit; the services take ports the system hands out.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/NetServices/NetServiceProcess.h"
+
+namespace
+{
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The text after `prefix` up to the end of its line; empty when the prefix is not there.
+std::string After(const std::string& text, const std::string& prefix)
+{
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + prefix.size();
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// One player process of the game, run on a thread of its own in a sandbox of its own.
+class GamePlayer
+{
+public:
+    GamePlayer(const std::vector<std::string>& environment, const std::string& networkNamespace = "")
+    {
+        const std::string scene = m_Sandbox.Root() + "/game.scene";
+        WriteTextFile(scene, "gameobject Game\n  script EndToEndScripts.dll NetworkGame\n  networkview 1 sync reliable observe script\n");
+        std::string output;
+        m_Ready = m_Sandbox.WriteDataFolder("Data",
+                                            { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Net Game",
+                                              "--scene", "mainData=" + scene, "sharedassets0.assets=" },
+                                            &output) &&
+                  AddAssemblies(m_Sandbox);
+        EXPECT_TRUE(m_Ready) << output;
+        if (!m_Ready)
+            return;
+        m_LogFile = m_Sandbox.Root() + "/player.log";
+        std::vector<std::string> arguments = { "-batchmode", "-logfile", m_LogFile };
+        std::string program = m_Sandbox.AppFolder() + "/NerinPlayer";
+        if (!networkNamespace.empty())
+        {
+            arguments.insert(arguments.begin(), { "netns", "exec", networkNamespace, program });
+            program = "/usr/bin/ip";
+        }
+        m_Thread = std::thread([this, program, arguments, environment] {
+            m_Result = RunProgram(program, arguments, m_Sandbox.Root() + "/home", 90, m_Sandbox.Root(), environment);
+            m_Done = true;
+        });
+    }
+    ~GamePlayer() { Wait(); }
+
+    // The log so far.
+    std::string Log() const { return m_LogFile.empty() ? std::string() : ReadTextFile(m_LogFile); }
+    // Waits up to timeoutMs for the text to appear in the log.
+    bool WaitFor(const std::string& text, unsigned timeoutMs = 60000) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!Contains(Log(), text))
+        {
+            if (std::chrono::steady_clock::now() > end || m_Done)
+                return Contains(Log(), text);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    const ProgramResult& Wait()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_Result;
+    }
+    void ExpectCleanExit()
+    {
+        const ProgramResult& result = Wait();
+        EXPECT_FALSE(result.hung) << result.output;
+        EXPECT_EQ(0, result.signal) << result.output;
+        EXPECT_EQ(0, result.exitStatus) << result.output;
+        EXPECT_FALSE(Contains(result.output, "AddressSanitizer")) << result.output;
+        EXPECT_FALSE(Contains(result.output, "runtime error")) << result.output;
+        EXPECT_FALSE(Contains(Log(), "Exception")) << Log();
+    }
+
+private:
+    PlayerSandbox m_Sandbox;
+    bool m_Ready = false;
+    std::string m_LogFile;
+    std::thread m_Thread;
+    ProgramResult m_Result;
+    std::atomic<bool> m_Done{ false };
+};
+
+// The exchange both ends log once the client has joined.
+void ExpectGamePlayed(GamePlayer& server, GamePlayer& client)
+{
+    server.ExpectCleanExit();
+    client.ExpectCleanExit();
+    const std::string serverLog = server.Log(), clientLog = client.Log();
+    EXPECT_TRUE(Contains(serverLog, "NetGame server: player connected 1 of 1")) << serverLog;
+    EXPECT_TRUE(Contains(serverLog, "NetGame server: reply thanks from 1")) << serverLog;
+    EXPECT_TRUE(Contains(serverLog, "NetGame server: player left 1")) << serverLog;
+    EXPECT_TRUE(Contains(clientLog, "NetGame client: connected as 1")) << clientLog;
+    EXPECT_TRUE(Contains(clientLog, "NetGame client: hello welcome 42 from 0")) << clientLog;
+    // The third state the client read: the server's counter, its vector and its text agree.
+    const std::string state = After(clientLog, "NetGame client: state ");
+    const int counter = std::atoi(state.c_str());
+    EXPECT_GE(counter, 3) << clientLog;
+    EXPECT_EQ(std::to_string(counter) + " " + std::to_string(counter) + ",2,3 tick" + std::to_string(counter) + " from 0", state);
+    EXPECT_TRUE(Contains(clientLog, "NetGame client: quit done")) << clientLog;
+}
+
+bool Command(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Three network namespaces of this test's own: "pub" holds the facilitator and the client, "srv" the
+// server, and "rtr" routes between them, masquerading what leaves the server's side. Removed again with
+// everything in them.
+class MasqueradeNetwork
+{
+public:
+    MasqueradeNetwork()
+    {
+        const std::string id = std::to_string(getpid());
+        pub = "nerin-pub-" + id;
+        rtr = "nerin-rtr-" + id;
+        srv = "nerin-srv-" + id;
+        const std::string pubLink = "nvp" + id, rtrPub = "nvq" + id, rtrSrv = "nvr" + id, srvLink = "nvs" + id;
+        m_Made = Command("ip netns add " + pub) && Command("ip netns add " + rtr) && Command("ip netns add " + srv);
+        const std::vector<std::string> steps = {
+            "ip link add " + pubLink + " netns " + pub + " type veth peer name " + rtrPub + " netns " + rtr,
+            "ip link add " + rtrSrv + " netns " + rtr + " type veth peer name " + srvLink + " netns " + srv,
+            "ip -n " + pub + " addr add 203.0.113.1/24 dev " + pubLink,
+            "ip -n " + rtr + " addr add 203.0.113.2/24 dev " + rtrPub,
+            "ip -n " + rtr + " addr add 10.77.0.1/24 dev " + rtrSrv,
+            "ip -n " + srv + " addr add 10.77.0.2/24 dev " + srvLink,
+            "ip -n " + pub + " link set lo up", "ip -n " + rtr + " link set lo up", "ip -n " + srv + " link set lo up",
+            "ip -n " + pub + " link set " + pubLink + " up", "ip -n " + rtr + " link set " + rtrPub + " up",
+            "ip -n " + rtr + " link set " + rtrSrv + " up", "ip -n " + srv + " link set " + srvLink + " up",
+            "ip -n " + srv + " route add default via 10.77.0.1",
+            "ip netns exec " + rtr + " sysctl -w net.ipv4.ip_forward=1",
+            "ip netns exec " + rtr + " iptables -t nat -A POSTROUTING -o " + rtrPub + " -j MASQUERADE",
+        };
+        for (const std::string& step : steps)
+            if (m_Made && !Command(step))
+            {
+                m_Made = false;
+                m_Failed = step;
+            }
+    }
+    ~MasqueradeNetwork()
+    {
+        for (const std::string& ns : { pub, rtr, srv })
+            Command("ip netns del " + ns);
+    }
+    bool Made() const { return m_Made; }
+    const std::string& Failed() const { return m_Failed; }
+
+    std::string pub, rtr, srv;
+
+private:
+    bool m_Made = false;
+    std::string m_Failed;
+};
+} // namespace
+
+// The server registers (too early first, then running), the client finds it in the master server's list
+// with the registration's fields and the server's GUID, joins and plays.
+TEST(NetworkGame, FoundThroughTheMasterServerAndPlayed)
+{
+    NetServiceProcess master("master", { "--bind", "127.0.0.1" });
+    ASSERT_TRUE(master.WaitReady()) << master.Output();
+    const std::string masterAddress = "NERIN_NET_MASTER=127.0.0.1:" + std::to_string(master.Port());
+    GamePlayer server({ "NERIN_NET_ROLE=server", masterAddress });
+    ASSERT_TRUE(server.WaitFor("NetGame server: running port ")) << server.Log();
+    GamePlayer client({ "NERIN_NET_ROLE=client", masterAddress });
+    ExpectGamePlayed(server, client);
+
+    const std::string serverLog = server.Log(), clientLog = client.Log();
+    EXPECT_TRUE(Contains(serverLog, "NetGame server: master RegistrationFailedNoServer")) << serverLog;
+    EXPECT_TRUE(Contains(serverLog, "NetGame server: master RegistrationSucceeded")) << serverLog;
+    const std::string running = After(serverLog, "NetGame server: running port ");
+    const std::string port = running.substr(0, running.find(' '));
+    const std::string guid = After(serverLog, " guid ").substr(0, After(serverLog, " guid ").find(' '));
+    ASSERT_FALSE(guid.empty()) << serverLog;
+    // Not dedicated: the server counts as a player and a place.
+    EXPECT_EQ("Room one|a comment|1|5|" + port + "|" + guid + "|False|False|NerinNetGame|True",
+              After(clientLog, "NetGame client: host ")) << clientLog;
+    EXPECT_TRUE(Contains(clientLog, "NetGame client: connect to host NoError")) << clientLog;
+}
+
+// The client names the server by its GUID; the facilitator on another loopback address brings them
+// together, and both ends report the punch-through.
+TEST(NetworkGame, JoinedByGuidThroughTheFacilitator)
+{
+    NetServiceProcess facilitator("facilitator", { "--bind", "127.0.0.3" });
+    ASSERT_TRUE(facilitator.WaitReady()) << facilitator.Output();
+    const std::string facilitatorAddress = "NERIN_NET_FACILITATOR=127.0.0.3:" + std::to_string(facilitator.Port());
+    GamePlayer server({ "NERIN_NET_ROLE=server", "NERIN_NET_NAT=1", facilitatorAddress });
+    ASSERT_TRUE(server.WaitFor("Connected to facilitator at 127.0.0.3")) << server.Log();
+    const std::string guid = After(server.Log(), " guid ").substr(0, After(server.Log(), " guid ").find(' '));
+    GamePlayer client({ "NERIN_NET_ROLE=client", "NERIN_NET_GUID=" + guid, facilitatorAddress });
+    ExpectGamePlayed(server, client);
+    EXPECT_TRUE(Contains(client.Log(), "NetGame client: connect by GUID NoError")) << client.Log();
+    EXPECT_TRUE(Contains(client.Log(), "Successfully performed NAT punchthrough to ")) << client.Log();
+    EXPECT_TRUE(Contains(server.Log(), "Successfully accepted NAT punchthrough connection from ")) << server.Log();
+}
+
+// The server sits behind a router of its own that masquerades its traffic; the client reaches it by
+// punch-through at the router's address.
+TEST(NetworkGame, JoinedByGuidBehindAMasqueradingRouter)
+{
+    if (geteuid() != 0 || !Command("command -v iptables") || !Command("command -v ip"))
+        GTEST_SKIP() << "network namespaces with iptables need root and the ip and iptables programs";
+    MasqueradeNetwork network;
+    if (!network.Made())
+        GTEST_SKIP() << "no network namespaces with a masquerading router may be made here"
+                     << (network.Failed().empty() ? "" : " (failed: " + network.Failed() + ")");
+
+    NetServiceProcess facilitator("facilitator", { "--bind", "203.0.113.1" }, network.pub);
+    ASSERT_TRUE(facilitator.WaitReady()) << facilitator.Output();
+    const std::string facilitatorAddress = "NERIN_NET_FACILITATOR=203.0.113.1:" + std::to_string(facilitator.Port());
+    GamePlayer server({ "NERIN_NET_ROLE=server", "NERIN_NET_NAT=1", facilitatorAddress }, network.srv);
+    ASSERT_TRUE(server.WaitFor("Connected to facilitator at 203.0.113.1")) << server.Log();
+    const std::string guid = After(server.Log(), " guid ").substr(0, After(server.Log(), " guid ").find(' '));
+    GamePlayer client({ "NERIN_NET_ROLE=client", "NERIN_NET_GUID=" + guid, facilitatorAddress }, network.pub);
+    ExpectGamePlayed(server, client);
+    // The facilitator saw the server at the router's address, and that is where the client went.
+    EXPECT_TRUE(Contains(facilitator.Output(), "to 203.0.113.2|")) << facilitator.Output();
+    EXPECT_TRUE(Contains(client.Log(), "Successfully performed NAT punchthrough to 203.0.113.2|")) << client.Log();
+}
+
+// Master server and facilitator answer with random and lying messages: both players log errors, keep
+// running until their time is up and quit cleanly.
+TEST(NetworkGame, LyingServicesAreLoggedAndSurvived)
+{
+    const std::vector<std::string> hostile = { "--bind", "127.0.0.1", "--hostile", "7" };
+    NetServiceProcess master("master", hostile), facilitator("facilitator", hostile);
+    ASSERT_TRUE(master.WaitReady() && facilitator.WaitReady()) << master.Output() << facilitator.Output();
+    const std::string masterAddress = "NERIN_NET_MASTER=127.0.0.1:" + std::to_string(master.Port());
+    const std::string facilitatorAddress = "NERIN_NET_FACILITATOR=127.0.0.1:" + std::to_string(facilitator.Port());
+    GamePlayer server({ "NERIN_NET_ROLE=server", "NERIN_NET_NAT=1", masterAddress, facilitatorAddress, "NERIN_NET_SECONDS=8" });
+    GamePlayer lister({ "NERIN_NET_ROLE=client", "NERIN_NET_LIST_ONLY=1", masterAddress, "NERIN_NET_SECONDS=8" });
+    GamePlayer joiner({ "NERIN_NET_ROLE=client", "NERIN_NET_GUID=12345", facilitatorAddress, "NERIN_NET_SECONDS=8" });
+    for (GamePlayer* player : { &server, &lister, &joiner })
+        player->ExpectCleanExit();
+    EXPECT_TRUE(Contains(server.Log(), "NetGame server: quit timed out")) << server.Log();
+    EXPECT_TRUE(Contains(lister.Log(), "NetGame client: hosts ")) << lister.Log();
+    EXPECT_TRUE(Contains(server.Log() + lister.Log() + joiner.Log(), "malformed")) << server.Log() << lister.Log() << joiner.Log();
+}
