@@ -22,6 +22,20 @@ uint64_t PeekBits(const uint8_t* data, size_t bit, unsigned count)
     }
     return v;
 }
+
+uint64_t LoadBigEndian(const uint8_t* in)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | in[i];
+    return v;
+}
+
+void StoreBigEndian(uint8_t* out, uint64_t v)
+{
+    for (int i = 7; i >= 0; --i, v >>= 8)
+        out[i] = static_cast<uint8_t>(v);
+}
 }
 
 BitStream::BitStream(const uint8_t* data, size_t byteCount)
@@ -71,25 +85,21 @@ void BitStream::WriteBits(uint64_t value, unsigned bitCount)
         bitCount = 64;
     // Top up the partly written last byte, then whole bytes, then the rest in a new byte's high bits.
     const unsigned used = static_cast<unsigned>(m_BitsWritten % 8);
+    m_BitsWritten += bitCount;
     if (used != 0 && bitCount > 0)
     {
         const unsigned take = bitCount < 8 - used ? bitCount : 8 - used;
         bitCount -= take;
         const unsigned bits = static_cast<unsigned>(value >> bitCount) & ((1u << take) - 1u);
         m_Data.back() |= static_cast<uint8_t>(bits << (8 - used - take));
-        m_BitsWritten += take;
     }
     while (bitCount >= 8)
     {
         bitCount -= 8;
         m_Data.push_back(static_cast<uint8_t>(value >> bitCount));
-        m_BitsWritten += 8;
     }
     if (bitCount > 0)
-    {
         m_Data.push_back(static_cast<uint8_t>(value << (8 - bitCount)));
-        m_BitsWritten += bitCount;
-    }
 }
 
 void BitStream::WriteBits(const uint8_t* data, size_t bitCount, bool rightAligned)
@@ -103,14 +113,25 @@ void BitStream::WriteBits(const uint8_t* data, size_t bitCount, bool rightAligne
     }
     else
     {
-        // Each byte ends the partly written one and starts the next.
+        // Each byte ends the partly written one and starts the next; eight at a time while they last.
         const unsigned used = static_cast<unsigned>(m_BitsWritten % 8);
-        m_Data.reserve(m_Data.size() + whole + 1);
-        for (size_t i = 0; i < whole; ++i)
+        const size_t partial = m_Data.size() - 1;
+        m_Data.resize(m_Data.size() + whole);
+        uint8_t* out = m_Data.data() + partial;
+        uint8_t carry = *out;
+        size_t i = 0;
+        for (; i + 8 <= whole; i += 8)
         {
-            m_Data.back() |= static_cast<uint8_t>(data[i] >> used);
-            m_Data.push_back(static_cast<uint8_t>(data[i] << (8 - used)));
+            const uint64_t word = LoadBigEndian(data + i);
+            StoreBigEndian(out + i, (static_cast<uint64_t>(carry) << 56) | (word >> used));
+            carry = static_cast<uint8_t>(word << (8 - used));
         }
+        for (; i < whole; ++i)
+        {
+            out[i] = static_cast<uint8_t>(carry | (data[i] >> used));
+            carry = static_cast<uint8_t>(data[i] << (8 - used));
+        }
+        out[whole] = carry;
         m_BitsWritten += whole * 8;
     }
     if (rest)
@@ -198,7 +219,10 @@ bool BitStream::ReadBits(uint8_t* data, size_t bitCount, bool rightAligned)
         // bits were checked.
         const unsigned shift = static_cast<unsigned>(m_ReadOffset % 8);
         const uint8_t* from = m_Data.data() + m_ReadOffset / 8;
-        for (size_t i = 0; i < whole; ++i)
+        size_t i = 0;
+        for (; i + 8 <= whole; i += 8)
+            StoreBigEndian(data + i, (LoadBigEndian(from + i) << shift) | (from[i + 8] >> (8 - shift)));
+        for (; i < whole; ++i)
             data[i] = static_cast<uint8_t>((from[i] << shift) | (from[i + 1] >> (8 - shift)));
         m_ReadOffset += whole * 8;
     }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <new>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -83,15 +82,18 @@ const uint8_t kRawPlugin = 3;
 const size_t kRawBytes = sizeof kRawMagic + 1 + 8;
 
 const size_t kMaxRPCNameChars = 256;
-// Packet records kept for reuse at most; a burst beyond it frees the rest.
+// Packet records kept for reuse, at most this many; a buffer beyond the size is not kept.
 const size_t kSparePackets = 1024;
+const size_t kMaxSparePacketBytes = 1024;
+// Caller messages handed to ENet in one service round.
+const size_t kMessagesPerRound = 256;
 const uint32_t kDefaultTimeoutMs = 10000;
 
 struct OwnedPacket : Packet
 {
-    // A received message keeps ENet's packet and points into it; events and decrypted messages own
-    // their bytes.
-    std::unique_ptr<ENetPacket, void (*)(ENetPacket*)> source { nullptr, &enet_packet_destroy };
+    // Messages up to kInlineBytes stay in the record itself; longer ones use `bytes`.
+    static constexpr size_t kInlineBytes = 128;
+    uint8_t inlineBytes[kInlineBytes];
     std::vector<uint8_t> bytes;
     // An unconnected plug-in datagram: for the plug-ins, never handed to the caller.
     bool forPlugins = false;
@@ -101,6 +103,13 @@ struct OwnedPacket : Packet
 bool IsPluginReport(uint8_t id)
 {
     return id == 69 || id == 71 || id == 73 || id == 74 || id == 108;
+}
+
+// Gives back a reference the peer took on an ENet packet.
+void ReleaseReference(ENetPacket* packet)
+{
+    if (--packet->referenceCount == 0)
+        enet_packet_destroy(packet);
 }
 
 void PutU64(uint8_t* out, uint64_t v)
@@ -268,6 +277,20 @@ struct PeerInterface::Impl
         uint8_t sendKey[kKeyBytes] = {};
         uint8_t recvKey[kKeyBytes] = {};
         uint64_t sendCounter = 0;
+        // Reliable messages not yet handed to ENet (see Feed), each holding a reference of ours.
+        std::deque<ENetPacket*> backlog;
+
+        Remote() = default;
+        Remote(const Remote&) = delete;
+        Remote& operator=(const Remote&) = delete;
+        ~Remote() { DropBacklog(); }
+        // With the mutex held; ENet drops its own queue at a disconnect the same way.
+        void DropBacklog()
+        {
+            for (ENetPacket* packet : backlog)
+                ReleaseReference(packet);
+            backlog.clear();
+        }
     };
 
     mutable Mutex mutex;
@@ -288,12 +311,36 @@ struct PeerInterface::Impl
     PeerGUID guid;
     std::vector<std::unique_ptr<Remote>> remotes;
     // Received packets, under the mutex. The caller takes them all at once into `delivered` and hands
-    // back the memory of packets it is done with through `released`, both without the lock; that
-    // memory returns to `spare` (under the mutex) for the packets queued next.
+    // back the packets it is done with through `released`, both without the lock; they return to
+    // `spare` (under the mutex), buffers and all, for the packets queued next. ENet's own packets are
+    // made and freed on the service thread alone.
     std::deque<OwnedPacket*> received;
     std::deque<OwnedPacket*> delivered;
-    std::vector<void*> released;
-    std::vector<void*> spare;
+    std::vector<OwnedPacket*> released;
+    std::vector<OwnedPacket*> spare;
+    // Messages the caller sent: the caller appends them under outgoingMutex alone (never waiting for
+    // a service round, which holds `mutex` throughout) and the service thread hands them to ENet in
+    // order. Whether a message has somebody to go to is answered from `connected`, the addresses of
+    // the connected remotes as the last service round or caller call left them. Lock order: `mutex`,
+    // then outgoingMutex.
+    struct OutgoingMessage
+    {
+        size_t offset;
+        size_t length;
+        SystemAddress target;
+        PacketReliability reliability;
+        bool broadcast;
+    };
+    Mutex outgoingMutex;
+    bool running = false;
+    std::vector<SystemAddress> connected;
+    std::vector<OutgoingMessage> outgoing;
+    std::vector<uint8_t> outgoingBytes;
+    std::vector<OutgoingMessage> sending;
+    std::vector<uint8_t> sendingBytes;
+    size_t sendingNext = 0;
+    // Its own lock: a remote call looked up never waits for a service round.
+    Mutex functionsMutex;
     std::map<std::string, RPCFunction, std::less<>> functions;
     std::string lastRPCError;
     std::atomic<unsigned> dropped { 0 };
@@ -307,14 +354,12 @@ struct PeerInterface::Impl
 
     ~Impl()
     {
-        for (OwnedPacket* p : delivered)
-            delete p;
-        for (OwnedPacket* p : received)
-            delete p;
-        for (void* memory : released)
-            ::operator delete(memory);
-        for (void* memory : spare)
-            ::operator delete(memory);
+        for (auto* list : { &delivered, &received })
+            for (OwnedPacket* p : *list)
+                delete p;
+        for (auto* list : { &released, &spare })
+            for (OwnedPacket* p : *list)
+                delete p;
     }
 
     // With the mutex held.
@@ -322,9 +367,12 @@ struct PeerInterface::Impl
     {
         if (spare.empty())
             return new OwnedPacket;
-        void* memory = spare.back();
+        OwnedPacket* p = spare.back();
         spare.pop_back();
-        return new (memory) OwnedPacket;
+        p->forPlugins = false;
+        if (p->bytes.capacity() > kMaxSparePacketBytes)
+            std::vector<uint8_t>().swap(p->bytes);
+        return p;
     }
 
     // Caller side: the next received packet, or null.
@@ -334,13 +382,7 @@ struct PeerInterface::Impl
         {
             Mutex::AutoLock lock(mutex);
             delivered.swap(received);
-            for (void* memory : released)
-            {
-                if (spare.size() < kSparePackets)
-                    spare.push_back(memory);
-                else
-                    ::operator delete(memory);
-            }
+            spare.insert(spare.end(), released.begin(), released.end());
             released.clear();
         }
         if (delivered.empty())
@@ -350,11 +392,16 @@ struct PeerInterface::Impl
         return p;
     }
 
-    // Caller side: ends the packet (its ENet packet goes) and keeps its memory for reuse.
-    void ReleasePacket(OwnedPacket* p)
+    // Caller side: gives the packet back to the service thread, which made it and frees or reuses it.
+    void ReleasePacket(OwnedPacket* p) { released.push_back(p); }
+
+    // Keeps at most kSparePackets records for reuse; the mutex is held, on the service thread
+    // (records are made and freed there alone, the allocator's fast path).
+    void TrimSpare()
     {
-        p->~OwnedPacket();
-        released.push_back(p);
+        for (size_t i = kSparePackets; i < spare.size(); ++i)
+            delete spare[i];
+        spare.resize(std::min(spare.size(), kSparePackets));
     }
 
     void Drop(const std::string& what, const SystemAddress& from)
@@ -366,33 +413,21 @@ struct PeerInterface::Impl
     void Queue(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& fromGuid)
     {
         OwnedPacket* p = NewPacket();
-        p->bytes.assign(data, data + length);
-        p->data = p->bytes.data();
+        if (length <= OwnedPacket::kInlineBytes)
+        {
+            std::memcpy(p->inlineBytes, data, length);
+            p->data = p->inlineBytes;
+        }
+        else
+        {
+            p->bytes.assign(data, data + length);
+            p->data = p->bytes.data();
+        }
         p->length = static_cast<uint32_t>(length);
         p->bitSize = static_cast<uint32_t>(length * 8);
         p->systemAddress = from;
         p->guid = fromGuid;
         received.push_back(p);
-    }
-
-    // A received message: ENet's packet is taken over when the message is its bytes (packet becomes
-    // null), else the bytes are copied.
-    void QueueMessage(ENetPacket*& packet, const uint8_t* data, size_t length, const Remote& r)
-    {
-        if (data != packet->data || length != packet->dataLength)
-        {
-            Queue(data, length, r.address, r.guid);
-            return;
-        }
-        OwnedPacket* p = NewPacket();
-        p->source.reset(packet);
-        p->data = packet->data;
-        p->length = static_cast<uint32_t>(length);
-        p->bitSize = static_cast<uint32_t>(length * 8);
-        p->systemAddress = r.address;
-        p->guid = r.guid;
-        received.push_back(p);
-        packet = nullptr;
     }
 
     void QueueEvent(uint8_t id, const Remote& r) { Queue(&id, 1, r.address, r.guid); }
@@ -607,10 +642,8 @@ struct PeerInterface::Impl
              r.address);
     }
 
-    void OnReceive(ENetPeer* peer, uint8_t channel, ENetPacket*& packet)
+    void OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t length)
     {
-        const uint8_t* data = packet->data;
-        size_t length = packet->dataLength;
         Remote* r = static_cast<Remote*>(peer->data);
         if (!r)
             return;
@@ -649,7 +682,7 @@ struct PeerInterface::Impl
         }
         if (data[0] != kIDTimestamp)
         {
-            QueueMessage(packet, data, length, *r);
+            Queue(data, length, r->address, r->guid);
             return;
         }
         if (length < 10)
@@ -657,7 +690,7 @@ struct PeerInterface::Impl
             Drop(Format("a timestamped message of %u bytes", static_cast<unsigned>(length)), r->address);
             return;
         }
-        QueueMessage(packet, data, length, *r);
+        Queue(data, length, r->address, r->guid);
         uint8_t* stamp = received.back()->data + 1;
         PutU64(stamp, GetU64(stamp) + static_cast<uint64_t>(r->clockOffset));
     }
@@ -735,32 +768,132 @@ struct PeerInterface::Impl
     }
 
     // One round over the socket; the mutex is held.
+    // ENet walks all of a connection's queued commands on every send, even those the reliable window
+    // holds back, so a burst handed over whole costs every round of the burst. Reliable messages
+    // therefore wait in the remote's backlog while ENet still has commands queued for it, and are
+    // handed over when its queue ran empty, up to a quarter window beyond what may be in flight: the
+    // window and a little ready behind it as acknowledgements free it. The order is the order of
+    // Send. True when something was handed over.
+    bool Feed(Remote& r)
+    {
+        if (r.backlog.empty() || r.state != State::Connected || !enet_list_empty(&r.peer->outgoingCommands))
+            return false;
+        const size_t window = std::max<size_t>(
+            size_t(r.peer->packetThrottle) * r.peer->windowSize / ENET_PEER_PACKET_THROTTLE_SCALE, r.peer->mtu);
+        size_t inFlight = r.peer->reliableDataInTransit;
+        bool fed = false;
+        while (!r.backlog.empty() && inFlight < window + window / 4)
+        {
+            ENetPacket* packet = r.backlog.front();
+            r.backlog.pop_front();
+            inFlight += packet->dataLength;
+            (void)enet_peer_send(r.peer, kChannelReliable, packet);
+            ReleaseReference(packet);
+            fed = true;
+        }
+        return fed;
+    }
+
+    // Sends at once, or behind the remote's backlog (reliable messages, see Feed). The caller keeps
+    // its own reference to the packet.
+    bool SendOrHold(Remote& r, uint8_t channel, ENetPacket* packet)
+    {
+        if (channel != kChannelReliable || (r.backlog.empty() && enet_list_empty(&r.peer->outgoingCommands)))
+            return enet_peer_send(r.peer, channel, packet) == 0;
+        ++packet->referenceCount;
+        r.backlog.push_back(packet);
+        return true;
+    }
+
+    bool FeedAll()
+    {
+        bool fed = false;
+        for (const auto& r : remotes)
+            fed = Feed(*r) || fed;
+        return fed;
+    }
+
+    // Hands the caller's messages to ENet in the order sent, at most kMessagesPerRound of them, so
+    // that a burst is sent while acknowledgements keep coming in rather than after all of it was
+    // packed; the mutex is held. True when something was handed over.
+    bool SendOutgoing()
+    {
+        if (sendingNext == sending.size())
+        {
+            sending.clear();
+            sendingBytes.clear();
+            sendingNext = 0;
+            Mutex::AutoLock lock(outgoingMutex);
+            sending.swap(outgoing);
+            sendingBytes.swap(outgoingBytes);
+        }
+        const size_t end = std::min(sending.size(), sendingNext + kMessagesPerRound);
+        const bool any = sendingNext < end;
+        for (; sendingNext < end; ++sendingNext)
+        {
+            const OutgoingMessage& message = sending[sendingNext];
+            SendTo(sendingBytes.data() + message.offset, message.length, message.reliability, message.target,
+                   message.broadcast);
+        }
+        return any;
+    }
+
+    bool HasMoreToSend() const { return sendingNext < sending.size(); }
+
+    // Whether a message to target (or to all but it) has anybody to go to; outgoingMutex is held.
+    bool HasRecipient(const SystemAddress& target, bool broadcast) const
+    {
+        for (const SystemAddress& address : connected)
+            if (broadcast ? address != target : address == target)
+                return true;
+        return false;
+    }
+
+    // Renews `connected` from the remotes; the mutex is held.
+    void PublishConnections()
+    {
+        Mutex::AutoLock lock(outgoingMutex);
+        connected.clear();
+        for (const auto& r : remotes)
+            if (r->state == State::Connected)
+                connected.push_back(r->address);
+    }
+
     void Service(enet_uint32 waitMs)
     {
         s_Servicing = this;
+        SendOutgoing();
+        FeedAll();
         ENetEvent event;
+        bool handled = false;
         while (host && enet_host_service(host, &event, waitMs) > 0)
         {
             waitMs = 0;
+            handled = true;
             switch (event.type)
             {
                 case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
                 case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
                 case ENET_EVENT_TYPE_RECEIVE:
-                    OnReceive(event.peer, event.channelID, event.packet);
-                    if (event.packet)
-                        enet_packet_destroy(event.packet);
+                    OnReceive(event.peer, event.channelID, event.packet->data, event.packet->dataLength);
+                    enet_packet_destroy(event.packet);
                     break;
                 default: break;
             }
         }
         CheckDeadlines();
-        if (host)
+        const bool handedOver = SendOutgoing();
+        // ENet sent everything it could on its way out of the last service call; only what the events
+        // or this round's hand-over queued since is left to flush.
+        if ((FeedAll() || handedOver || handled) && host)
             enet_host_flush(host);
+        PublishConnections();
+        if (spare.size() > kSparePackets)
+            TrimSpare();
         s_Servicing = nullptr;
     }
 
-    // Called with the mutex held, after queueing outgoing data.
+    // After queueing outgoing data, from the caller's thread.
     void Wake()
     {
         if (wakeFd >= 0 && !wakePending.exchange(true))
@@ -788,11 +921,14 @@ struct PeerInterface::Impl
         {
             // Cleared before the round: a message queued after this point wakes the next wait.
             self->wakePending.store(false);
+            bool more = false;
             {
                 Mutex::AutoLock lock(self->mutex);
                 self->Service(0);
+                more = self->HasMoreToSend();
             }
-            self->WaitForTraffic();
+            if (!more)
+                self->WaitForTraffic();
         }
         return nullptr;
     }
@@ -823,13 +959,18 @@ struct PeerInterface::Impl
                 thread_local std::vector<uint8_t> sealed;
                 if (!Seal(r->sendKey, r->sendCounter++, data, length, sealed))
                     continue;
-                SendRaw(r->peer, channel, sealed.data(), sealed.size(), flags);
+                ENetPacket* packet = enet_packet_create(sealed.data(), sealed.size(), flags);
+                const bool queued = packet && SendOrHold(*r, channel, packet);
+                if (packet && packet->referenceCount == 0)
+                    enet_packet_destroy(packet);
+                if (!queued)
+                    continue;
             }
             else
             {
                 if (!plain)
                     plain = enet_packet_create(data, length, flags);
-                if (!plain || enet_peer_send(r->peer, channel, plain) != 0)
+                if (!plain || !SendOrHold(*r, channel, plain))
                     continue;
             }
             sent = true;
@@ -931,20 +1072,23 @@ bool PeerInterface::Startup(unsigned maxConnections, int threadSleepMilliseconds
         m.wakeFd = -1;
         return false;
     }
+    Mutex::AutoLock outgoingLock(m.outgoingMutex);
+    m.running = true;
     return true;
 }
 
 void PeerInterface::Shutdown(unsigned blockMilliseconds, uint8_t, PacketPriority)
 {
     Impl& m = *m_Impl;
+    {
+        Mutex::AutoLock lock(m.outgoingMutex);
+        m.running = false;
+    }
     if (m.thread.IsRunning())
     {
         // Ends the thread's wait at once rather than at the end of its sleep.
         m.stopping = true;
-        {
-            Mutex::AutoLock lock(m.mutex);
-            m.Wake();
-        }
+        m.Wake();
         m.thread.WaitForExit(true);
         m.stopping = false;
     }
@@ -966,6 +1110,16 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, uint8_t, PacketPriority
     for (const auto& r : m.remotes)
         r->peer->data = nullptr;
     m.remotes.clear();
+    m.PublishConnections();
+    {
+        // Messages sent but never handed to ENet go the way of those ENet held.
+        m.sending.clear();
+        m.sendingBytes.clear();
+        m.sendingNext = 0;
+        Mutex::AutoLock outgoingLock(m.outgoingMutex);
+        m.outgoing.clear();
+        m.outgoingBytes.clear();
+    }
     enet_host_destroy(m.host);
     m.host = nullptr;
     close(m.wakeFd);
@@ -1074,12 +1228,15 @@ void PeerInterface::CloseConnection(const SystemAddress& target, bool sendDiscon
     if (sendDisconnectionNotification && r->state == Impl::State::Connected)
     {
         enet_peer_disconnect(r->peer, kDisconnectNotice);
+        r->DropBacklog();
         r->state = Impl::State::Closing;
+        m.PublishConnections();
         m.Wake();
         return;
     }
     enet_peer_reset(r->peer);
     m.Forget(r);
+    m.PublishConnections();
 }
 
 bool PeerInterface::IsConnected(const SystemAddress& target) const
@@ -1130,11 +1287,18 @@ bool PeerInterface::Send(const BitStream* stream, PacketPriority priority, Packe
 bool PeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability, uint8_t,
                          const SystemAddress& target, bool broadcast)
 {
-    Mutex::AutoLock lock(m_Impl->mutex);
-    const bool sent = m_Impl->SendTo(data, length, reliability, target, broadcast);
-    if (sent)
-        m_Impl->Wake();
-    return sent;
+    Impl& m = *m_Impl;
+    if (!data || length == 0)
+        return false;
+    {
+        Mutex::AutoLock lock(m.outgoingMutex);
+        if (!m.running || !m.HasRecipient(target, broadcast))
+            return false;
+        m.outgoing.push_back({ m.outgoingBytes.size(), length, target, reliability, broadcast });
+        m.outgoingBytes.insert(m.outgoingBytes.end(), data, data + length);
+    }
+    m.Wake();
+    return true;
 }
 
 Packet* PeerInterface::ReceiveIgnoreRPC()
@@ -1207,7 +1371,7 @@ void PeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCFunction 
 {
     if (!name || !function)
         return;
-    Mutex::AutoLock lock(m_Impl->mutex);
+    Mutex::AutoLock lock(m_Impl->functionsMutex);
     m_Impl->functions[name] = function;
 }
 
@@ -1215,7 +1379,7 @@ void PeerInterface::UnregisterAsRemoteProcedureCall(const char* name)
 {
     if (!name)
         return;
-    Mutex::AutoLock lock(m_Impl->mutex);
+    Mutex::AutoLock lock(m_Impl->functionsMutex);
     m_Impl->functions.erase(name);
 }
 
@@ -1307,7 +1471,7 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
     (void)in.ReadBits(payload, bits, false);
     RPCFunction function = nullptr;
     {
-        Mutex::AutoLock lock(m.mutex);
+        Mutex::AutoLock lock(m.functionsMutex);
         auto it = m.functions.find(std::string_view(name));
         if (it != m.functions.end())
             function = it->second;

@@ -43,6 +43,8 @@ const Op kOps[] = {
     OP("u16 65535", s.Write(int16_t(-1))),
     OP("str caf\xe9", StringCompressor::EncodeString("caf\xe9", 256, s)),
     OP("bits 0 7", s.WriteBits(uint64_t(0), 7)),
+    OP("str NamesLongerThanNineCharacters", StringCompressor::EncodeString("NamesLongerThanNineCharacters", 256, s)),
+    OP("str d\xe9j\xe0 vu, na\xefve", StringCompressor::EncodeString("d\xe9j\xe0 vu, na\xefve", 256, s)),
 };
 }
 
@@ -73,6 +75,8 @@ TEST(BitStream, ReadsBackWhatItWroteAtOddOffsets)
     a.port = 7777;
     s.Write(a);
     StringCompressor::EncodeString("hello", 16, s);
+    StringCompressor::EncodeString("d\xe9j\xe0 vu, na\xefve", 16, s);
+    StringCompressor::EncodeString("NamesLongerThanNineCharacters", 64, s);
     s.Write(uint64_t(~0ull));
 
     BitStream in(s.GetData(), s.GetNumberOfBytesUsed());
@@ -81,13 +85,15 @@ TEST(BitStream, ReadsBackWhatItWroteAtOddOffsets)
     float f = 0;
     uint64_t six = 0, big = 0;
     SystemAddress b;
-    char text[16];
+    char text[16], eightBit[16], longName[64];
     ASSERT_TRUE(in.Read(flag));
     ASSERT_TRUE(in.Read(i));
     ASSERT_TRUE(in.Read(f));
     ASSERT_TRUE(in.ReadBits(six, 6));
     ASSERT_TRUE(in.Read(b));
     ASSERT_TRUE(StringCompressor::DecodeString(text, sizeof text, in));
+    ASSERT_TRUE(StringCompressor::DecodeString(eightBit, sizeof eightBit, in));
+    ASSERT_TRUE(StringCompressor::DecodeString(longName, sizeof longName, in));
     ASSERT_TRUE(in.Read(big));
     EXPECT_TRUE(flag);
     EXPECT_EQ(i, -123456);
@@ -95,6 +101,8 @@ TEST(BitStream, ReadsBackWhatItWroteAtOddOffsets)
     EXPECT_EQ(six, 0x2Au);
     EXPECT_EQ(b, a);
     EXPECT_STREQ(text, "hello");
+    EXPECT_STREQ(eightBit, "d\xe9j\xe0 vu, na\xefve");
+    EXPECT_STREQ(longName, "NamesLongerThanNineCharacters");
     EXPECT_EQ(big, ~0ull);
 }
 

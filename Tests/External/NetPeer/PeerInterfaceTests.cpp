@@ -155,7 +155,9 @@ TEST(PeerInterface, HeldPacketsKeepTheirBytesWhileReleasedOnesAreReused)
             const size_t skip = i % 3 == 0 ? 9 : 0;
             ASSERT_GE(p.length, skip) << i;
             if (skip)
+            {
                 ASSERT_EQ(p.data[0], kIDTimestamp) << i;
+            }
             EXPECT_EQ(std::vector<uint8_t>(p.data + skip, p.data + p.length), expectedBody(i)) << i;
         }
     };
