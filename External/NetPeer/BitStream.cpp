@@ -6,23 +6,6 @@
 
 namespace
 {
-// `count` (0..64) bits of `data` from bit `bit` on, the first of them the most significant of the
-// result; the caller has checked that they exist. Whole runs within a byte are taken at once.
-uint64_t PeekBits(const uint8_t* data, size_t bit, unsigned count)
-{
-    uint64_t v = 0;
-    while (count > 0)
-    {
-        const unsigned inByte = static_cast<unsigned>(bit % 8);
-        const unsigned take = count < 8 - inByte ? count : 8 - inByte;
-        const unsigned bits = (data[bit / 8] >> (8 - inByte - take)) & ((1u << take) - 1u);
-        v = (v << take) | bits;
-        bit += take;
-        count -= take;
-    }
-    return v;
-}
-
 uint64_t LoadBigEndian(const uint8_t* in)
 {
     uint64_t v = 0;
@@ -35,6 +18,30 @@ void StoreBigEndian(uint8_t* out, uint64_t v)
 {
     for (int i = 7; i >= 0; --i, v >>= 8)
         out[i] = static_cast<uint8_t>(v);
+}
+
+// `count` (0..64) bits of the byteCount bytes at `data` from bit `bit` on, the first of them the most
+// significant of the result; the caller has checked that they exist. One word load where the bits
+// lie in eight whole bytes, else the runs within each byte.
+uint64_t PeekBits(const uint8_t* data, size_t byteCount, size_t bit, unsigned count)
+{
+    if (count == 0)
+        return 0;
+    const size_t first = bit / 8;
+    const unsigned shift = static_cast<unsigned>(bit % 8);
+    if (first + 8 <= byteCount && shift + count <= 64)
+        return (LoadBigEndian(data + first) << shift) >> (64 - count);
+    uint64_t v = 0;
+    while (count > 0)
+    {
+        const unsigned inByte = static_cast<unsigned>(bit % 8);
+        const unsigned take = count < 8 - inByte ? count : 8 - inByte;
+        const unsigned bits = (data[bit / 8] >> (8 - inByte - take)) & ((1u << take) - 1u);
+        v = (v << take) | bits;
+        bit += take;
+        count -= take;
+    }
+    return v;
 }
 }
 
@@ -155,9 +162,9 @@ void BitStream::WriteUnread(const BitStream& other)
 {
     size_t bit = other.m_ReadOffset;
     for (; other.m_BitsWritten - bit >= 64; bit += 64)
-        WriteBits(PeekBits(other.m_Data.data(), bit, 64), 64);
+        WriteBits(PeekBits(other.m_Data.data(), other.m_Data.size(), bit, 64), 64);
     const unsigned rest = static_cast<unsigned>(other.m_BitsWritten - bit);
-    WriteBits(PeekBits(other.m_Data.data(), bit, rest), rest);
+    WriteBits(PeekBits(other.m_Data.data(), other.m_Data.size(), bit, rest), rest);
 }
 
 void BitStream::Write(float v)
@@ -197,7 +204,7 @@ bool BitStream::ReadBits(uint64_t& value, unsigned bitCount)
 {
     if (bitCount > 64 || GetNumberOfUnreadBits() < bitCount)
         return false;
-    value = PeekBits(m_Data.data(), m_ReadOffset, bitCount);
+    value = PeekBits(m_Data.data(), m_Data.size(), m_ReadOffset, bitCount);
     m_ReadOffset += bitCount;
     return true;
 }

@@ -227,3 +227,17 @@ TEST(PeerGUID, TextRoundTripsAndRejectsWhatIsNotA64BitNumber)
         EXPECT_EQ(g.g, 7u) << bad;
     }
 }
+
+TEST(SystemAddress, TextIsTheDottedAddressWithThePortBehindABar)
+{
+    for (const char* dotted : { "0.0.0.0", "255.255.255.255", "10.0.2.15", "127.0.0.1", "192.168.100.9" })
+        for (uint16_t port : { uint16_t(0), uint16_t(7), uint16_t(27000), uint16_t(65535) })
+        {
+            SystemAddress a;
+            ASSERT_TRUE(a.SetBinaryAddress(dotted));
+            a.port = port;
+            EXPECT_EQ(a.ToString(false), dotted);
+            EXPECT_EQ(a.ToString(), std::string(dotted) + "|" + std::to_string(port));
+        }
+    EXPECT_EQ(kUnassignedSystemAddress.ToString(), "255.255.255.255|65535");
+}
