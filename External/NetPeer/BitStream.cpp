@@ -4,6 +4,47 @@
 
 #include "External/NetPeer/PeerTypes.h"
 
+namespace
+{
+uint64_t LoadBigEndian(const uint8_t* in)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | in[i];
+    return v;
+}
+
+void StoreBigEndian(uint8_t* out, uint64_t v)
+{
+    for (int i = 7; i >= 0; --i, v >>= 8)
+        out[i] = static_cast<uint8_t>(v);
+}
+
+// `count` (0..64) bits of the byteCount bytes at `data` from bit `bit` on, the first of them the most
+// significant of the result; the caller has checked that they exist. One word load where the bits
+// lie in eight whole bytes, else the runs within each byte.
+uint64_t PeekBits(const uint8_t* data, size_t byteCount, size_t bit, unsigned count)
+{
+    if (count == 0)
+        return 0;
+    const size_t first = bit / 8;
+    const unsigned shift = static_cast<unsigned>(bit % 8);
+    if (first + 8 <= byteCount && shift + count <= 64)
+        return (LoadBigEndian(data + first) << shift) >> (64 - count);
+    uint64_t v = 0;
+    while (count > 0)
+    {
+        const unsigned inByte = static_cast<unsigned>(bit % 8);
+        const unsigned take = count < 8 - inByte ? count : 8 - inByte;
+        const unsigned bits = (data[bit / 8] >> (8 - inByte - take)) & ((1u << take) - 1u);
+        v = (v << take) | bits;
+        bit += take;
+        count -= take;
+    }
+    return v;
+}
+}
+
 BitStream::BitStream(const uint8_t* data, size_t byteCount)
     : m_Data(data, data + byteCount), m_BitsWritten(byteCount * 8)
 {
@@ -49,18 +90,23 @@ void BitStream::WriteBits(uint64_t value, unsigned bitCount)
 {
     if (bitCount > 64)
         bitCount = 64;
-    if (m_BitsWritten % 8 == 0)
+    // Top up the partly written last byte, then whole bytes, then the rest in a new byte's high bits.
+    const unsigned used = static_cast<unsigned>(m_BitsWritten % 8);
+    m_BitsWritten += bitCount;
+    if (used != 0 && bitCount > 0)
     {
-        // Whole bytes first while aligned: the common case of numbers after the ID byte.
-        while (bitCount >= 8)
-        {
-            bitCount -= 8;
-            m_Data.push_back(static_cast<uint8_t>(value >> bitCount));
-            m_BitsWritten += 8;
-        }
+        const unsigned take = bitCount < 8 - used ? bitCount : 8 - used;
+        bitCount -= take;
+        const unsigned bits = static_cast<unsigned>(value >> bitCount) & ((1u << take) - 1u);
+        m_Data.back() |= static_cast<uint8_t>(bits << (8 - used - take));
     }
-    for (unsigned i = bitCount; i-- > 0;)
-        WriteBit(((value >> i) & 1u) != 0);
+    while (bitCount >= 8)
+    {
+        bitCount -= 8;
+        m_Data.push_back(static_cast<uint8_t>(value >> bitCount));
+    }
+    if (bitCount > 0)
+        m_Data.push_back(static_cast<uint8_t>(value << (8 - bitCount)));
 }
 
 void BitStream::WriteBits(const uint8_t* data, size_t bitCount, bool rightAligned)
@@ -74,8 +120,26 @@ void BitStream::WriteBits(const uint8_t* data, size_t bitCount, bool rightAligne
     }
     else
     {
-        for (size_t i = 0; i < whole; ++i)
-            WriteBits(data[i], 8);
+        // Each byte ends the partly written one and starts the next; eight at a time while they last.
+        const unsigned used = static_cast<unsigned>(m_BitsWritten % 8);
+        const size_t partial = m_Data.size() - 1;
+        m_Data.resize(m_Data.size() + whole);
+        uint8_t* out = m_Data.data() + partial;
+        uint8_t carry = *out;
+        size_t i = 0;
+        for (; i + 8 <= whole; i += 8)
+        {
+            const uint64_t word = LoadBigEndian(data + i);
+            StoreBigEndian(out + i, (static_cast<uint64_t>(carry) << 56) | (word >> used));
+            carry = static_cast<uint8_t>(word << (8 - used));
+        }
+        for (; i < whole; ++i)
+        {
+            out[i] = static_cast<uint8_t>(carry | (data[i] >> used));
+            carry = static_cast<uint8_t>(data[i] << (8 - used));
+        }
+        out[whole] = carry;
+        m_BitsWritten += whole * 8;
     }
     if (rest)
     {
@@ -96,8 +160,11 @@ void BitStream::WriteStream(const BitStream& other)
 
 void BitStream::WriteUnread(const BitStream& other)
 {
-    for (size_t bit = other.m_ReadOffset; bit < other.m_BitsWritten; ++bit)
-        WriteBit((other.m_Data[bit / 8] & (0x80u >> (bit % 8))) != 0);
+    size_t bit = other.m_ReadOffset;
+    for (; other.m_BitsWritten - bit >= 64; bit += 64)
+        WriteBits(PeekBits(other.m_Data.data(), other.m_Data.size(), bit, 64), 64);
+    const unsigned rest = static_cast<unsigned>(other.m_BitsWritten - bit);
+    WriteBits(PeekBits(other.m_Data.data(), other.m_Data.size(), bit, rest), rest);
 }
 
 void BitStream::Write(float v)
@@ -137,14 +204,8 @@ bool BitStream::ReadBits(uint64_t& value, unsigned bitCount)
 {
     if (bitCount > 64 || GetNumberOfUnreadBits() < bitCount)
         return false;
-    uint64_t v = 0;
-    for (unsigned i = 0; i < bitCount; ++i)
-    {
-        const size_t bit = m_ReadOffset + i;
-        v = (v << 1) | ((m_Data[bit / 8] >> (7 - bit % 8)) & 1u);
-    }
+    value = PeekBits(m_Data.data(), m_Data.size(), m_ReadOffset, bitCount);
     m_ReadOffset += bitCount;
-    value = v;
     return true;
 }
 
@@ -161,12 +222,16 @@ bool BitStream::ReadBits(uint8_t* data, size_t bitCount, bool rightAligned)
     }
     else
     {
-        for (size_t i = 0; i < whole; ++i)
-        {
-            uint64_t b = 0;
-            (void)ReadBits(b, 8);
-            data[i] = static_cast<uint8_t>(b);
-        }
+        // Each byte is the end of one stored byte and the start of the next, which exists since the
+        // bits were checked.
+        const unsigned shift = static_cast<unsigned>(m_ReadOffset % 8);
+        const uint8_t* from = m_Data.data() + m_ReadOffset / 8;
+        size_t i = 0;
+        for (; i + 8 <= whole; i += 8)
+            StoreBigEndian(data + i, (LoadBigEndian(from + i) << shift) | (from[i + 8] >> (8 - shift)));
+        for (; i < whole; ++i)
+            data[i] = static_cast<uint8_t>((from[i] << shift) | (from[i + 1] >> (8 - shift)));
+        m_ReadOffset += whole * 8;
     }
     if (rest)
     {

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <poll.h>
 #include <string>
+#include <string_view>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 #include <enet/enet.h>
@@ -78,14 +82,18 @@ const uint8_t kRawPlugin = 3;
 const size_t kRawBytes = sizeof kRawMagic + 1 + 8;
 
 const size_t kMaxRPCNameChars = 256;
+// Packet records kept for reuse, at most this many; a buffer beyond the size is not kept.
+const size_t kSparePackets = 1024;
+const size_t kMaxSparePacketBytes = 1024;
+// Caller messages handed to ENet in one service round.
+const size_t kMessagesPerRound = 256;
 const uint32_t kDefaultTimeoutMs = 10000;
-
-// Packets given back are kept for reuse, up to this many and this size.
-const size_t kMaxSparePackets = 256;
-const size_t kMaxSparePacketBytes = 2048;
 
 struct OwnedPacket : Packet
 {
+    // Messages up to kInlineBytes stay in the record itself; longer ones use `bytes`.
+    static constexpr size_t kInlineBytes = 128;
+    uint8_t inlineBytes[kInlineBytes];
     std::vector<uint8_t> bytes;
     // An unconnected plug-in datagram: for the plug-ins, never handed to the caller.
     bool forPlugins = false;
@@ -95,6 +103,13 @@ struct OwnedPacket : Packet
 bool IsPluginReport(uint8_t id)
 {
     return id == 69 || id == 71 || id == 73 || id == 74 || id == 108;
+}
+
+// Gives back a reference the peer took on an ENet packet.
+void ReleaseReference(ENetPacket* packet)
+{
+    if (--packet->referenceCount == 0)
+        enet_packet_destroy(packet);
 }
 
 void PutU64(uint8_t* out, uint64_t v)
@@ -262,11 +277,32 @@ struct PeerInterface::Impl
         uint8_t sendKey[kKeyBytes] = {};
         uint8_t recvKey[kKeyBytes] = {};
         uint64_t sendCounter = 0;
+        // Reliable messages not yet handed to ENet (see Feed), each holding a reference of ours.
+        std::deque<ENetPacket*> backlog;
+
+        Remote() = default;
+        Remote(const Remote&) = delete;
+        Remote& operator=(const Remote&) = delete;
+        ~Remote() { DropBacklog(); }
+        // With the mutex held; ENet drops its own queue at a disconnect the same way.
+        void DropBacklog()
+        {
+            for (ENetPacket* packet : backlog)
+                ReleaseReference(packet);
+            backlog.clear();
+        }
     };
 
     mutable Mutex mutex;
     ENetHost* host = nullptr;
     Thread thread;
+    // The service thread waits on the socket and on wakeFd, at most sleepMs: a datagram (data or an
+    // acknowledgement) is serviced as it arrives, and the first message queued since the thread last
+    // woke (wakePending clear) wakes it at once, so a send never waits for the sleep to end.
+    int socketFd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> wakePending { false };
+    std::atomic<bool> stopping { false };
     int sleepMs = 0;
     unsigned maxConnections = 0;
     unsigned short maxIncoming = 0;
@@ -274,12 +310,38 @@ struct PeerInterface::Impl
     uint32_t defaultTimeoutMs = kDefaultTimeoutMs;
     PeerGUID guid;
     std::vector<std::unique_ptr<Remote>> remotes;
+    // Received packets, under the mutex. The caller takes them all at once into `delivered` and hands
+    // back the packets it is done with through `released`, both without the lock; they return to
+    // `spare` (under the mutex), buffers and all, for the packets queued next. ENet's own packets are
+    // made and freed on the service thread alone.
     std::deque<OwnedPacket*> received;
-    // The caller's batch: what it took from `received` at once, handed out one by one without the lock.
-    std::deque<OwnedPacket*> taken;
-    // Packets given back, kept for the next messages (under the lock).
+    std::deque<OwnedPacket*> delivered;
+    std::vector<OwnedPacket*> released;
     std::vector<OwnedPacket*> spare;
-    std::map<std::string, RPCFunction> functions;
+    // Messages the caller sent: the caller appends them under outgoingMutex alone (never waiting for
+    // a service round, which holds `mutex` throughout) and the service thread hands them to ENet in
+    // order. Whether a message has somebody to go to is answered from `connected`, the addresses of
+    // the connected remotes as the last service round or caller call left them. Lock order: `mutex`,
+    // then outgoingMutex.
+    struct OutgoingMessage
+    {
+        size_t offset;
+        size_t length;
+        SystemAddress target;
+        PacketReliability reliability;
+        bool broadcast;
+    };
+    Mutex outgoingMutex;
+    bool running = false;
+    std::vector<SystemAddress> connected;
+    std::vector<OutgoingMessage> outgoing;
+    std::vector<uint8_t> outgoingBytes;
+    std::vector<OutgoingMessage> sending;
+    std::vector<uint8_t> sendingBytes;
+    size_t sendingNext = 0;
+    // Its own lock: a remote call looked up never waits for a service round.
+    Mutex functionsMutex;
+    std::map<std::string, RPCFunction, std::less<>> functions;
     std::string lastRPCError;
     std::atomic<unsigned> dropped { 0 };
     bool occasionalPing = false;
@@ -292,11 +354,54 @@ struct PeerInterface::Impl
 
     ~Impl()
     {
-        for (auto* list : { &received, &taken })
+        for (auto* list : { &delivered, &received })
             for (OwnedPacket* p : *list)
                 delete p;
-        for (OwnedPacket* p : spare)
-            delete p;
+        for (auto* list : { &released, &spare })
+            for (OwnedPacket* p : *list)
+                delete p;
+    }
+
+    // With the mutex held.
+    OwnedPacket* NewPacket()
+    {
+        if (spare.empty())
+            return new OwnedPacket;
+        OwnedPacket* p = spare.back();
+        spare.pop_back();
+        p->forPlugins = false;
+        if (p->bytes.capacity() > kMaxSparePacketBytes)
+            std::vector<uint8_t>().swap(p->bytes);
+        return p;
+    }
+
+    // Caller side: the next received packet, or null.
+    OwnedPacket* TakeReceived()
+    {
+        if (delivered.empty())
+        {
+            Mutex::AutoLock lock(mutex);
+            delivered.swap(received);
+            spare.insert(spare.end(), released.begin(), released.end());
+            released.clear();
+        }
+        if (delivered.empty())
+            return nullptr;
+        OwnedPacket* p = delivered.front();
+        delivered.pop_front();
+        return p;
+    }
+
+    // Caller side: gives the packet back to the service thread, which made it and frees or reuses it.
+    void ReleasePacket(OwnedPacket* p) { released.push_back(p); }
+
+    // Keeps at most kSparePackets records for reuse; the mutex is held, on the service thread
+    // (records are made and freed there alone, the allocator's fast path).
+    void TrimSpare()
+    {
+        for (size_t i = kSparePackets; i < spare.size(); ++i)
+            delete spare[i];
+        spare.resize(std::min(spare.size(), kSparePackets));
     }
 
     void Drop(const std::string& what, const SystemAddress& from)
@@ -305,28 +410,19 @@ struct PeerInterface::Impl
         ErrorString(Format("Network peer: dropped %s from %s", what.c_str(), from.ToString().c_str()));
     }
 
-    // Keeps a packet given back for reuse (the lock is held); large or surplus ones are freed.
-    void Recycle(OwnedPacket* p)
-    {
-        if (spare.size() < kMaxSparePackets && p->bytes.capacity() <= kMaxSparePacketBytes)
-            spare.push_back(p);
-        else
-            delete p;
-    }
-
     void Queue(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& fromGuid)
     {
-        OwnedPacket* p = nullptr;
-        if (!spare.empty())
+        OwnedPacket* p = NewPacket();
+        if (length <= OwnedPacket::kInlineBytes)
         {
-            p = spare.back();
-            spare.pop_back();
-            p->forPlugins = false;
+            std::memcpy(p->inlineBytes, data, length);
+            p->data = p->inlineBytes;
         }
         else
-            p = new OwnedPacket;
-        p->bytes.assign(data, data + length);
-        p->data = p->bytes.data();
+        {
+            p->bytes.assign(data, data + length);
+            p->data = p->bytes.data();
+        }
         p->length = static_cast<uint32_t>(length);
         p->bitSize = static_cast<uint32_t>(length * 8);
         p->systemAddress = from;
@@ -672,13 +768,108 @@ struct PeerInterface::Impl
     }
 
     // One round over the socket; the mutex is held.
+    // ENet walks all of a connection's queued commands on every send, even those the reliable window
+    // holds back, so a burst handed over whole costs every round of the burst. Reliable messages
+    // therefore wait in the remote's backlog while ENet still has commands queued for it, and are
+    // handed over when its queue ran empty, up to a quarter window beyond what may be in flight: the
+    // window and a little ready behind it as acknowledgements free it. The order is the order of
+    // Send. True when something was handed over.
+    bool Feed(Remote& r)
+    {
+        if (r.backlog.empty() || r.state != State::Connected || !enet_list_empty(&r.peer->outgoingCommands))
+            return false;
+        const size_t window = std::max<size_t>(
+            size_t(r.peer->packetThrottle) * r.peer->windowSize / ENET_PEER_PACKET_THROTTLE_SCALE, r.peer->mtu);
+        size_t inFlight = r.peer->reliableDataInTransit;
+        bool fed = false;
+        while (!r.backlog.empty() && inFlight < window + window / 4)
+        {
+            ENetPacket* packet = r.backlog.front();
+            r.backlog.pop_front();
+            inFlight += packet->dataLength;
+            (void)enet_peer_send(r.peer, kChannelReliable, packet);
+            ReleaseReference(packet);
+            fed = true;
+        }
+        return fed;
+    }
+
+    // Sends at once, or behind the remote's backlog (reliable messages, see Feed). The caller keeps
+    // its own reference to the packet.
+    bool SendOrHold(Remote& r, uint8_t channel, ENetPacket* packet)
+    {
+        if (channel != kChannelReliable || (r.backlog.empty() && enet_list_empty(&r.peer->outgoingCommands)))
+            return enet_peer_send(r.peer, channel, packet) == 0;
+        ++packet->referenceCount;
+        r.backlog.push_back(packet);
+        return true;
+    }
+
+    bool FeedAll()
+    {
+        bool fed = false;
+        for (const auto& r : remotes)
+            fed = Feed(*r) || fed;
+        return fed;
+    }
+
+    // Hands the caller's messages to ENet in the order sent, at most kMessagesPerRound of them, so
+    // that a burst is sent while acknowledgements keep coming in rather than after all of it was
+    // packed; the mutex is held. True when something was handed over.
+    bool SendOutgoing()
+    {
+        if (sendingNext == sending.size())
+        {
+            sending.clear();
+            sendingBytes.clear();
+            sendingNext = 0;
+            Mutex::AutoLock lock(outgoingMutex);
+            sending.swap(outgoing);
+            sendingBytes.swap(outgoingBytes);
+        }
+        const size_t end = std::min(sending.size(), sendingNext + kMessagesPerRound);
+        const bool any = sendingNext < end;
+        for (; sendingNext < end; ++sendingNext)
+        {
+            const OutgoingMessage& message = sending[sendingNext];
+            SendTo(sendingBytes.data() + message.offset, message.length, message.reliability, message.target,
+                   message.broadcast);
+        }
+        return any;
+    }
+
+    bool HasMoreToSend() const { return sendingNext < sending.size(); }
+
+    // Whether a message to target (or to all but it) has anybody to go to; outgoingMutex is held.
+    bool HasRecipient(const SystemAddress& target, bool broadcast) const
+    {
+        for (const SystemAddress& address : connected)
+            if (broadcast ? address != target : address == target)
+                return true;
+        return false;
+    }
+
+    // Renews `connected` from the remotes; the mutex is held.
+    void PublishConnections()
+    {
+        Mutex::AutoLock lock(outgoingMutex);
+        connected.clear();
+        for (const auto& r : remotes)
+            if (r->state == State::Connected)
+                connected.push_back(r->address);
+    }
+
     void Service(enet_uint32 waitMs)
     {
         s_Servicing = this;
+        SendOutgoing();
+        FeedAll();
         ENetEvent event;
+        bool handled = false;
         while (host && enet_host_service(host, &event, waitMs) > 0)
         {
             waitMs = 0;
+            handled = true;
             switch (event.type)
             {
                 case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
@@ -691,30 +882,53 @@ struct PeerInterface::Impl
             }
         }
         CheckDeadlines();
-        if (host)
+        const bool handedOver = SendOutgoing();
+        // ENet sent everything it could on its way out of the last service call; only what the events
+        // or this round's hand-over queued since is left to flush.
+        if ((FeedAll() || handedOver || handled) && host)
             enet_host_flush(host);
+        PublishConnections();
+        if (spare.size() > kSparePackets)
+            TrimSpare();
         s_Servicing = nullptr;
     }
 
-    // Services the socket, then waits (without the lock) until a datagram arrives or the thread's sleep
-    // time passed: what arrives is taken, acknowledged and answered at once instead of a round later,
-    // while messages queued by the caller wait for the next round and go out together.
+    // After queueing outgoing data, from the caller's thread.
+    void Wake()
+    {
+        if (wakeFd >= 0 && !wakePending.exchange(true))
+        {
+            const uint64_t one = 1;
+            (void)!write(wakeFd, &one, sizeof one);
+        }
+    }
+
+    // Until a datagram arrives, Wake is called or the sleep passes.
+    void WaitForTraffic()
+    {
+        pollfd waits[2] = { { socketFd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        if (poll(waits, 2, std::max(sleepMs, 1)) > 0 && (waits[1].revents & POLLIN))
+        {
+            uint64_t count;
+            (void)!read(wakeFd, &count, sizeof count);
+        }
+    }
+
     static void* ThreadMain(void* user)
     {
         Impl* self = static_cast<Impl*>(user);
-        int socketFd = -1;
+        while (!self->thread.IsQuitSignaled() && !self->stopping.load())
         {
-            Mutex::AutoLock lock(self->mutex);
-            socketFd = self->host ? int(self->host->socket) : -1;
-        }
-        while (!self->thread.IsQuitSignaled())
-        {
+            // Cleared before the round: a message queued after this point wakes the next wait.
+            self->wakePending.store(false);
+            bool more = false;
             {
                 Mutex::AutoLock lock(self->mutex);
                 self->Service(0);
+                more = self->HasMoreToSend();
             }
-            pollfd wait = { socketFd, POLLIN, 0 };
-            (void)poll(&wait, 1, std::max(self->sleepMs, 1));
+            if (!more)
+                self->WaitForTraffic();
         }
         return nullptr;
     }
@@ -734,21 +948,35 @@ struct PeerInterface::Impl
         else if (reliability == UNRELIABLE)
             flags = ENET_PACKET_FLAG_UNSEQUENCED;
         bool sent = false;
+        // One ENet packet carries the message to every remote that does not encrypt.
+        ENetPacket* plain = nullptr;
         for (const auto& r : remotes)
         {
             if (r->state != State::Connected || (broadcast ? r->address == target : r->address != target))
                 continue;
             if (r->isSecure)
             {
-                std::vector<uint8_t> sealed;
+                thread_local std::vector<uint8_t> sealed;
                 if (!Seal(r->sendKey, r->sendCounter++, data, length, sealed))
                     continue;
-                SendRaw(r->peer, channel, sealed.data(), sealed.size(), flags);
+                ENetPacket* packet = enet_packet_create(sealed.data(), sealed.size(), flags);
+                const bool queued = packet && SendOrHold(*r, channel, packet);
+                if (packet && packet->referenceCount == 0)
+                    enet_packet_destroy(packet);
+                if (!queued)
+                    continue;
             }
             else
-                SendRaw(r->peer, channel, data, length, flags);
+            {
+                if (!plain)
+                    plain = enet_packet_create(data, length, flags);
+                if (!plain || !SendOrHold(*r, channel, plain))
+                    continue;
+            }
             sent = true;
         }
+        if (plain && plain->referenceCount == 0)
+            enet_packet_destroy(plain);
         return sent;
     }
 };
@@ -819,8 +1047,17 @@ bool PeerInterface::Startup(unsigned maxConnections, int threadSleepMilliseconds
         return false;
     }
     host->intercept = &Impl::Intercept;
+    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0)
+    {
+        ErrorString(Format("Network peer: cannot make the service thread's wake-up (errno %d)", errno));
+        enet_host_destroy(host);
+        return false;
+    }
     Mutex::AutoLock lock(m.mutex);
     m.host = host;
+    m.socketFd = host->socket;
+    m.wakeFd = wakeFd;
     m.maxConnections = maxConnections;
     m.sleepMs = threadSleepMilliseconds;
     do
@@ -831,16 +1068,30 @@ bool PeerInterface::Startup(unsigned maxConnections, int threadSleepMilliseconds
     {
         enet_host_destroy(host);
         m.host = nullptr;
+        close(m.wakeFd);
+        m.wakeFd = -1;
         return false;
     }
+    Mutex::AutoLock outgoingLock(m.outgoingMutex);
+    m.running = true;
     return true;
 }
 
 void PeerInterface::Shutdown(unsigned blockMilliseconds, uint8_t, PacketPriority)
 {
     Impl& m = *m_Impl;
+    {
+        Mutex::AutoLock lock(m.outgoingMutex);
+        m.running = false;
+    }
     if (m.thread.IsRunning())
+    {
+        // Ends the thread's wait at once rather than at the end of its sleep.
+        m.stopping = true;
+        m.Wake();
         m.thread.WaitForExit(true);
+        m.stopping = false;
+    }
     Mutex::AutoLock lock(m.mutex);
     if (!m.host)
         return;
@@ -859,8 +1110,20 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, uint8_t, PacketPriority
     for (const auto& r : m.remotes)
         r->peer->data = nullptr;
     m.remotes.clear();
+    m.PublishConnections();
+    {
+        // Messages sent but never handed to ENet go the way of those ENet held.
+        m.sending.clear();
+        m.sendingBytes.clear();
+        m.sendingNext = 0;
+        Mutex::AutoLock outgoingLock(m.outgoingMutex);
+        m.outgoing.clear();
+        m.outgoingBytes.clear();
+    }
     enet_host_destroy(m.host);
     m.host = nullptr;
+    close(m.wakeFd);
+    m.wakeFd = -1;
 }
 
 bool PeerInterface::IsActive() const
@@ -951,6 +1214,7 @@ bool PeerInterface::Connect(const char* host, uint16_t remotePort, const char* p
     r->deadline = PeerGetTime() + uint64_t(std::max(1u, sendConnectionAttemptCount)) * timeBetweenSendConnectionAttemptsMs;
     peer->data = r.get();
     m.remotes.push_back(std::move(r));
+    m.Wake();
     return true;
 }
 
@@ -964,11 +1228,15 @@ void PeerInterface::CloseConnection(const SystemAddress& target, bool sendDiscon
     if (sendDisconnectionNotification && r->state == Impl::State::Connected)
     {
         enet_peer_disconnect(r->peer, kDisconnectNotice);
+        r->DropBacklog();
         r->state = Impl::State::Closing;
+        m.PublishConnections();
+        m.Wake();
         return;
     }
     enet_peer_reset(r->peer);
     m.Forget(r);
+    m.PublishConnections();
 }
 
 bool PeerInterface::IsConnected(const SystemAddress& target) const
@@ -1019,33 +1287,49 @@ bool PeerInterface::Send(const BitStream* stream, PacketPriority priority, Packe
 bool PeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability, uint8_t,
                          const SystemAddress& target, bool broadcast)
 {
-    Mutex::AutoLock lock(m_Impl->mutex);
-    return m_Impl->SendTo(data, length, reliability, target, broadcast);
+    Impl& m = *m_Impl;
+    if (!data || length == 0)
+        return false;
+    {
+        Mutex::AutoLock lock(m.outgoingMutex);
+        if (!m.running || !m.HasRecipient(target, broadcast))
+            return false;
+        m.outgoing.push_back({ m.outgoingBytes.size(), length, target, reliability, broadcast });
+        m.outgoingBytes.insert(m.outgoingBytes.end(), data, data + length);
+    }
+    m.Wake();
+    return true;
 }
 
 Packet* PeerInterface::ReceiveIgnoreRPC()
 {
     Impl& m = *m_Impl;
     // Plug-ins attach and detach on this thread only, so the list may be walked without the lock; a
-    // plug-in may detach itself or another from inside its callback, hence the copy.
-    const std::vector<PeerPlugin*> plugins = m.plugins;
-    for (PeerPlugin* plugin : plugins)
-        if (plugin->m_Peer == this)
-            plugin->Update();
+    // plug-in may detach itself or another from inside its callback, hence the copy (on the stack for
+    // the few a peer has).
+    PeerPlugin* few[8];
+    std::vector<PeerPlugin*> many;
+    PeerPlugin** plugins = few;
+    const size_t pluginCount = m.plugins.size();
+    if (pluginCount > sizeof few / sizeof few[0])
+    {
+        many = m.plugins;
+        plugins = many.data();
+    }
+    else
+        std::copy(m.plugins.begin(), m.plugins.end(), few);
+    for (size_t i = 0; i < pluginCount; ++i)
+        if (plugins[i]->m_Peer == this)
+            plugins[i]->Update();
     for (;;)
     {
-        if (m.taken.empty())
-        {
-            Mutex::AutoLock lock(m.mutex);
-            if (m.received.empty())
-                return nullptr;
-            m.taken.swap(m.received);
-        }
-        OwnedPacket* p = m.taken.front();
-        m.taken.pop_front();
+        OwnedPacket* p = m.TakeReceived();
+        if (!p)
+            return nullptr;
         bool taken = p->forPlugins;
-        for (PeerPlugin* plugin : plugins)
+        for (size_t i = 0; i < pluginCount; ++i)
         {
+            PeerPlugin* plugin = plugins[i];
             if (plugin->m_Peer != this)
                 continue;
             if (p->forPlugins)
@@ -1079,17 +1363,15 @@ Packet* PeerInterface::Receive()
 
 void PeerInterface::DeallocatePacket(Packet* packet)
 {
-    if (!packet)
-        return;
-    Mutex::AutoLock lock(m_Impl->mutex);
-    m_Impl->Recycle(static_cast<OwnedPacket*>(packet));
+    if (packet)
+        m_Impl->ReleasePacket(static_cast<OwnedPacket*>(packet));
 }
 
 void PeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCFunction function)
 {
     if (!name || !function)
         return;
-    Mutex::AutoLock lock(m_Impl->mutex);
+    Mutex::AutoLock lock(m_Impl->functionsMutex);
     m_Impl->functions[name] = function;
 }
 
@@ -1097,7 +1379,7 @@ void PeerInterface::UnregisterAsRemoteProcedureCall(const char* name)
 {
     if (!name)
         return;
-    Mutex::AutoLock lock(m_Impl->mutex);
+    Mutex::AutoLock lock(m_Impl->functionsMutex);
     m_Impl->functions.erase(name);
 }
 
@@ -1116,7 +1398,9 @@ bool PeerInterface::RPC(const char* name, const BitStream* parameters, PacketPri
 {
     if (!name || !*name || std::strlen(name) >= kMaxRPCNameChars)
         return false;
-    BitStream out;
+    // Built in a stream of this thread's that keeps its buffer: nothing in here calls back out.
+    thread_local BitStream out;
+    out.Reset();
     if (relayTarget.IsAssigned())
     {
         out.Write(relayType);
@@ -1145,7 +1429,10 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
         error = "Remote call packet is empty";
         return error.c_str();
     }
-    BitStream in(data, static_cast<size_t>(length));
+    // The stream is read only before the function runs, so a call made from inside it may reuse it.
+    thread_local BitStream in;
+    in.Reset();
+    in.WriteBytes(data, static_cast<size_t>(length));
     uint8_t id = 0;
     uint64_t timestamp = 0;
     (void)in.Read(id);
@@ -1172,12 +1459,20 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
                        static_cast<unsigned>(in.GetNumberOfUnreadBits()));
         return error.c_str();
     }
-    std::vector<uint8_t> payload((bits + 7) / 8);
-    (void)in.ReadBits(payload.data(), bits, false);
+    // Small arguments stay on the stack; the function may handle further calls from inside.
+    uint8_t small[512];
+    std::vector<uint8_t> large;
+    uint8_t* payload = small;
+    if ((bits + 7) / 8 > sizeof small)
+    {
+        large.resize((bits + 7) / 8);
+        payload = large.data();
+    }
+    (void)in.ReadBits(payload, bits, false);
     RPCFunction function = nullptr;
     {
-        Mutex::AutoLock lock(m.mutex);
-        auto it = m.functions.find(name);
+        Mutex::AutoLock lock(m.functionsMutex);
+        auto it = m.functions.find(std::string_view(name));
         if (it != m.functions.end())
             function = it->second;
     }
@@ -1187,7 +1482,7 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
         return error.c_str();
     }
     RPCParameters parameters;
-    parameters.input = payload.data();
+    parameters.input = payload;
     parameters.numberOfBitsOfData = bits;
     parameters.sender = sender;
     parameters.remoteTimestamp = timestamp;

@@ -43,7 +43,9 @@ public:
     PeerInterface& operator=(const PeerInterface&) = delete;
 
     // Opens the socket and starts the service thread. maxConnections bounds incoming and outgoing
-    // connections together. False (logged) when the socket cannot be bound or the peer already runs.
+    // connections together. The thread's sleep ends early when a datagram arrives or a message is
+    // queued, so neither waits for it. False (logged) when the socket cannot be bound or the peer
+    // already runs.
     bool Startup(unsigned maxConnections, int threadSleepMilliseconds, const SocketDescriptor* descriptors,
                  unsigned descriptorCount, int threadPriority = -99999);
     // Sends pending notices for up to blockMilliseconds (0: none, connections simply dropped), then

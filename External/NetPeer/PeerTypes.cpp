@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 const SystemAddress kUnassignedSystemAddress;
@@ -18,16 +19,43 @@ bool SystemAddress::SetBinaryAddress(const char* dotted)
     return true;
 }
 
+namespace
+{
+char* PutDecimal(char* out, unsigned value)
+{
+    char digits[10];
+    int n = 0;
+    do
+    {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+}
+
 std::string SystemAddress::ToString(bool withPort) const
 {
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr a;
-    a.s_addr = binaryAddress;
-    inet_ntop(AF_INET, &a, text, sizeof text);
-    std::string out = text;
+    // Written by hand: received packets name their sender often, and this is the text inet_ntop
+    // gives for IPv4.
+    uint8_t bytes[4];
+    std::memcpy(bytes, &binaryAddress, sizeof bytes);
+    char text[sizeof "255.255.255.255|65535"];
+    char* end = text;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i > 0)
+            *end++ = '.';
+        end = PutDecimal(end, bytes[i]);
+    }
     if (withPort)
-        out += "|" + std::to_string(port);
-    return out;
+    {
+        *end++ = '|';
+        end = PutDecimal(end, port);
+    }
+    return std::string(text, end);
 }
 
 std::string PeerGUID::ToString() const

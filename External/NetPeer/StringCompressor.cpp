@@ -1,5 +1,6 @@
 #include "External/NetPeer/StringCompressor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,9 +22,17 @@ void EncodeString(const char* text, size_t maxChars, BitStream& out)
         sevenBit = sevenBit && static_cast<uint8_t>(text[i]) < 0x80;
     out.Write(static_cast<uint16_t>(count));
     out.WriteBit(sevenBit);
+    // As many characters a write as fit in 64 bits.
     const unsigned width = sevenBit ? 7 : 8;
-    for (size_t i = 0; i < count; ++i)
-        out.WriteBits(static_cast<uint8_t>(text[i]), width);
+    const size_t perWrite = 64 / width;
+    for (size_t i = 0; i < count; i += perWrite)
+    {
+        const size_t n = std::min(perWrite, count - i);
+        uint64_t bits = 0;
+        for (size_t k = 0; k < n; ++k)
+            bits = (bits << width) | static_cast<uint8_t>(text[i + k]);
+        out.WriteBits(bits, static_cast<unsigned>(n * width));
+    }
 }
 
 bool DecodeString(char* output, size_t maxChars, BitStream& in)
@@ -40,11 +49,15 @@ bool DecodeString(char* output, size_t maxChars, BitStream& in)
         (void)in.SetReadOffset(start);
         return false;
     }
-    for (size_t i = 0; i < count; ++i)
+    const unsigned width = sevenBit ? 7 : 8;
+    const size_t perRead = 64 / width;
+    for (size_t i = 0; i < count; i += perRead)
     {
-        uint64_t c = 0;
-        (void)in.ReadBits(c, sevenBit ? 7 : 8);
-        output[i] = static_cast<char>(c);
+        const size_t n = std::min<size_t>(perRead, count - i);
+        uint64_t bits = 0;
+        (void)in.ReadBits(bits, static_cast<unsigned>(n * width));
+        for (size_t k = n; k-- > 0; bits >>= width)
+            output[i + k] = static_cast<char>(bits & ((1u << width) - 1u));
     }
     output[count] = 0;
     return true;

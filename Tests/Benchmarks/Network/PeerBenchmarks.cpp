@@ -1,18 +1,26 @@
-// 64-byte messages from one peer to another on 127.0.0.1, the receiver in a second process (forked
-// before any peer exists): our peer (the sender's caller queues messages, its service thread sends; the
-// receiver's caller takes them from Receive) against two bare ENet hosts doing the same with the
-// library's own calls. The receiver tells its port through a pipe; each round the sender asks for
-// kMessages over the pipe, sends them, and the receiver answers how many arrived: all of them, or what
-// came before nothing arrived for 100 ms (unreliable) or 5 s (reliable, which a resend after a full
-// socket buffer may delay). The figure is messages received per second.
+// 64-byte messages from one peer to another on 127.0.0.1, side by side in one run, three ways:
+// - our peer: the sender's caller queues messages with Send, the peer's service thread sends them;
+//   the receiving caller takes them from Receive;
+// - the network manager (reliable only): a client's remote calls by name (PerformRPC, reliable ordered
+//   with a timestamp, 64 bytes a packet) to a server whose NetworkUpdate runs them, the way a game
+//   uses the peer;
+// - bare ENet: two hosts doing the same with the library's own calls, the sender servicing its host
+//   after every 64 messages: the limit the peer builds on.
+// Each way has its own receiving process, forked before any peer exists. Rounds of kMessages take
+// turns between the ways, so a change of the machine's load reaches all of them alike. No side spins:
+// a receiving caller with nothing to take pauses 0.1 ms, a host waits on its socket. A round starts
+// when the sender asks the receiver for it over a pipe and ends at the receiver's last message (the
+// processes share the monotonic clock); the receiver stops waiting when all arrived or nothing came
+// for 100 ms (unreliable) or 5 s (reliable, which a resend after a full socket buffer may delay).
+// The figures are messages received per second of each way and the ratios to bare ENet.
 
-#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include <enet/enet.h>
@@ -20,41 +28,61 @@
 #include "External/NetPeer/BitStream.h"
 #include "External/NetPeer/PeerInterface.h"
 #include "External/NetPeer/PeerTypes.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Modules/EngineModule.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/NetworkingModule.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
 {
 const int kMessages = 20000;
 const size_t kMessageBytes = 64;
+const int kBareServiceInterval = 64;
 
-uint64_t Now()
+int64_t NowNs()
 {
-    return PeerGetTime();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Receives until `expected` arrived or nothing came for idleMs; returns the count.
-template <typename Poll>
-int Drain(int expected, uint64_t idleMs, Poll poll)
+// The receiving callers' pause when nothing came: short next to a round, long enough not to take a
+// processor from anybody.
+void PauseReceiver()
 {
-    int received = 0;
-    uint64_t last = Now();
-    while (received < expected && Now() - last < idleMs)
+    usleep(100);
+}
+
+struct RoundResult
+{
+    int32_t received = 0;
+    int64_t lastNs = 0;
+};
+
+// Receives until `expected` arrived or nothing came for idleMs. `poll` takes what arrived, waiting a
+// little itself when nothing did.
+template <typename Poll>
+RoundResult Drain(int expected, int64_t idleMs, Poll poll)
+{
+    RoundResult result;
+    result.lastNs = NowNs();
+    while (result.received < expected && NowNs() - result.lastNs < idleMs * 1000000)
     {
         const int n = poll();
         if (n > 0)
         {
-            received += n;
-            last = Now();
+            result.received += n;
+            result.lastNs = NowNs();
         }
-        else
-            std::this_thread::yield();
     }
-    return received;
+    return result;
 }
 
 // The receiving process: `serve` starts its host and returns its port, then `round` receives one
-// round and returns the count; between rounds `idle` keeps the host serviced. Commands come on `in` (a
-// round's expected count, 0 to end), answers go to `out`.
+// round; between rounds `idle` keeps the host serviced. Commands come on `in` (a round's expected
+// count, 0 to end), results go to `out`.
 template <typename Serve, typename Round, typename Idle>
 [[noreturn]] void RunReceiver(int in, int out, Serve serve, Round round, Idle idle)
 {
@@ -71,8 +99,8 @@ template <typename Serve, typename Round, typename Idle>
         int32_t expected = 0;
         if (read(in, &expected, sizeof expected) != sizeof expected || expected <= 0)
             break;
-        const int32_t received = round(expected);
-        (void)!write(out, &received, sizeof received);
+        const RoundResult result = round(expected);
+        (void)!write(out, &result, sizeof result);
     }
     _exit(0);
 }
@@ -103,13 +131,16 @@ struct Receiver
         fromChild = up[0];
         return pid > 0 && read(fromChild, &port, sizeof port) == sizeof port && port != 0;
     }
-    int32_t Round(int32_t expected)
+    void Ask(int32_t expected) { (void)!write(toChild, &expected, sizeof expected); }
+    bool HasAnswer() const
     {
-        int32_t received = 0;
-        if (write(toChild, &expected, sizeof expected) != sizeof expected ||
-            read(fromChild, &received, sizeof received) != sizeof received)
-            return 0;
-        return received;
+        pollfd answer = { fromChild, POLLIN, 0 };
+        return poll(&answer, 1, 0) > 0;
+    }
+    RoundResult Answer()
+    {
+        RoundResult result;
+        return read(fromChild, &result, sizeof result) == sizeof result ? result : RoundResult();
     }
     ~Receiver()
     {
@@ -129,16 +160,40 @@ struct Receiver
     }
 };
 
-void BM_PeerMessages(benchmark::State& state)
+// One way of sending: its receiver, what a round sends, what the sender does while it waits for the
+// answer (bare ENet services its host), and the sums of its rounds.
+struct Lane
 {
-    const PacketReliability reliability = state.range(0) ? RELIABLE_ORDERED : UNRELIABLE_SEQUENCED;
-    const uint64_t idleMs = reliability == RELIABLE_ORDERED ? 5000 : 100;
-    SocketDescriptor socket;
-    socket.hostAddress = "127.0.0.1";
-    std::unique_ptr<PeerInterface> server;
     Receiver receiver;
-    const bool started = receiver.Start(
+    std::function<void()> send;
+    std::function<void()> whileWaiting;
+    double seconds = 0;
+    int64_t received = 0;
+    int64_t asked = 0;
+
+    void Round()
+    {
+        const int64_t start = NowNs();
+        receiver.Ask(kMessages);
+        send();
+        while (whileWaiting && !receiver.HasAnswer())
+            whileWaiting();
+        const RoundResult result = receiver.Answer();
+        received += result.received;
+        asked += kMessages;
+        seconds += double(result.lastNs - start) * 1e-9;
+    }
+    double Rate() const { return seconds > 0 ? double(received) / seconds : 0; }
+    double Delivered() const { return asked > 0 ? double(received) / double(asked) : 0; }
+};
+
+bool StartPeerReceiver(Lane& lane, int64_t idleMs)
+{
+    std::unique_ptr<PeerInterface> server;
+    return lane.receiver.Start(
         [&] {
+            SocketDescriptor socket;
+            socket.hostAddress = "127.0.0.1";
             server = std::make_unique<PeerInterface>();
             server->Startup(2, 0, &socket, 1);
             server->SetMaximumIncomingConnections(2);
@@ -152,64 +207,31 @@ void BM_PeerMessages(benchmark::State& state)
                     n += p->data[0] == kIDUserPacketEnum;
                     server->DeallocatePacket(p);
                 }
+                if (n == 0)
+                    PauseReceiver();
                 return n;
             });
         },
         [] {});
-    if (!started)
-    {
-        state.SkipWithError("no receiving process");
-        return;
-    }
-    PeerInterface client;
-    client.Startup(1, 0, &socket, 1);
-    client.Connect("127.0.0.1", receiver.port, nullptr, 0);
-    SystemAddress target;
-    target.SetBinaryAddress("127.0.0.1");
-    target.port = receiver.port;
-    for (int i = 0; i < 500 && !client.IsConnected(target); ++i)
-        PeerSleep(10);
-    if (!client.IsConnected(target))
-    {
-        state.SkipWithError("no connection");
-        return;
-    }
-    uint8_t message[kMessageBytes] = { kIDUserPacketEnum };
-    int64_t received = 0;
-    for (auto _ : state)
-    {
-        std::thread sender([&] {
-            for (int i = 0; i < kMessages; ++i)
-                client.Send(message, sizeof message, HIGH_PRIORITY, reliability, 0, target, false);
-        });
-        received += receiver.Round(kMessages);
-        sender.join();
-    }
-    state.counters["messages/s"] = benchmark::Counter(double(received), benchmark::Counter::kIsRate);
-    state.counters["delivered"] = double(received) / double(state.iterations() * kMessages);
 }
-BENCHMARK(BM_PeerMessages)->Arg(0)->Arg(1)->ArgName("reliable")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_BareENetMessages(benchmark::State& state)
+bool StartBareReceiver(Lane& lane, int64_t idleMs)
 {
-    const bool reliable = state.range(0) != 0;
-    const uint64_t idleMs = reliable ? 5000 : 100;
-    ENetHost* serverHost = nullptr;
+    ENetHost* host = nullptr;
     ENetEvent event;
-    Receiver receiver;
-    const bool started = receiver.Start(
+    return lane.receiver.Start(
         [&] {
             enet_initialize();
             ENetAddress address;
             enet_address_set_host_ip(&address, "127.0.0.1");
             address.port = 0;
-            serverHost = enet_host_create(&address, 2, 3, 0, 0);
-            return serverHost ? serverHost->address.port : uint16_t(0);
+            host = enet_host_create(&address, 2, 3, 0, 0);
+            return host ? host->address.port : uint16_t(0);
         },
         [&](int expected) {
             return Drain(expected, idleMs, [&] {
                 int n = 0;
-                while (enet_host_service(serverHost, &event, 0) > 0)
+                for (enet_uint32 waitMs = 1; enet_host_service(host, &event, waitMs) > 0; waitMs = 0)
                 {
                     if (event.type == ENET_EVENT_TYPE_RECEIVE)
                     {
@@ -221,57 +243,178 @@ void BM_BareENetMessages(benchmark::State& state)
             });
         },
         [&] {
-            while (enet_host_service(serverHost, &event, 0) > 0)
+            while (enet_host_service(host, &event, 0) > 0)
                 if (event.type == ENET_EVENT_TYPE_RECEIVE)
                     enet_packet_destroy(event.packet);
         });
-    if (!started)
+}
+
+// The object model with the networking module, started once per process (a receiver forked later
+// finds it started).
+void StartNetworking()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    static const EngineModule* const kModules[] = { &kNetworkingModule };
+    SetEngineModules(kModules);
+    StartObjectModel(kObjectModelClassesOnly);
+    s_Started = true;
+}
+
+int s_CallsReceived = 0;
+
+void CountCall(RPCParameters*)
+{
+    ++s_CallsReceived;
+}
+
+const char kCallName[] = "BenchmarkCall";
+
+// Bytes of the call's arguments that make the whole remote-call packet kMessageBytes long: the
+// timestamp prefix (9), the ID (1), the name (16 bits of length, a flag and 7 bits a character), the
+// 32-bit argument size.
+size_t CallArgumentBytes()
+{
+    const size_t headerBits = 9 * 8 + 8 + 16 + 1 + 7 * (sizeof kCallName - 1) + 32;
+    return kMessageBytes - (headerBits + 7) / 8;
+}
+
+bool StartManagerReceiver(Lane& lane)
+{
+    NetworkManager* server = nullptr;
+    return lane.receiver.Start(
+        [&] {
+            StartNetworking();
+            server = CreateObjectFromCode<NetworkManager>();
+            if (server->InitializeServer(2, 0, false) != 0)
+                return uint16_t(0);
+            server->RegisterRPC(kCallName, &CountCall);
+            return uint16_t(server->GetPort());
+        },
+        [&](int expected) {
+            return Drain(expected, 5000, [&] {
+                const int before = s_CallsReceived;
+                server->NetworkUpdate();
+                const int n = s_CallsReceived - before;
+                if (n == 0)
+                    PauseReceiver();
+                return n;
+            });
+        },
+        [&] { server->NetworkUpdate(); });
+}
+
+template <typename Connected, typename Step>
+bool WaitUntil(Connected connected, Step step)
+{
+    for (int i = 0; i < 500 && !connected(); ++i)
+        step();
+    return connected();
+}
+
+void BM_MessagesSideBySide(benchmark::State& state)
+{
+    const bool reliable = state.range(0) != 0;
+    const int64_t idleMs = reliable ? 5000 : 100;
+    // Every receiver is forked before this process starts a thread.
+    Lane peerLane, managerLane, bareLane;
+    if (!StartPeerReceiver(peerLane, idleMs) || (reliable && !StartManagerReceiver(managerLane)) ||
+        !StartBareReceiver(bareLane, idleMs))
     {
         state.SkipWithError("no receiving process");
         return;
     }
+    uint8_t message[kMessageBytes] = { kIDUserPacketEnum };
+
+    SocketDescriptor socket;
+    socket.hostAddress = "127.0.0.1";
+    PeerInterface client;
+    client.Startup(1, 0, &socket, 1);
+    client.Connect("127.0.0.1", peerLane.receiver.port, nullptr, 0);
+    SystemAddress target;
+    target.SetBinaryAddress("127.0.0.1");
+    target.port = peerLane.receiver.port;
+    const PacketReliability reliability = reliable ? RELIABLE_ORDERED : UNRELIABLE_SEQUENCED;
+    peerLane.send = [&] {
+        for (int i = 0; i < kMessages; ++i)
+            client.Send(message, sizeof message, HIGH_PRIORITY, reliability, 0, target, false);
+    };
+
+    NetworkManager* manager = nullptr;
+    BitStream arguments;
+    for (size_t i = 0; i < CallArgumentBytes(); ++i)
+        arguments.Write(uint8_t(i));
+    const NetworkViewID view;
+    if (reliable)
+    {
+        StartNetworking();
+        manager = CreateObjectFromCode<NetworkManager>();
+        manager->Connect("127.0.0.1", managerLane.receiver.port, 0, "");
+        managerLane.send = [&] {
+            for (int i = 0; i < kMessages; ++i)
+                manager->PerformRPC(kCallName, 0, arguments, view, 0);
+            manager->NetworkUpdate();
+        };
+    }
+
     enet_initialize();
-    ENetHost* clientHost = enet_host_create(nullptr, 1, 3, 0, 0);
+    ENetHost* bareHost = enet_host_create(nullptr, 1, 3, 0, 0);
     ENetAddress address;
     enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = receiver.port;
-    ENetPeer* peer = enet_host_connect(clientHost, &address, 3, 0);
-    bool connected = false;
-    for (int i = 0; i < 500 && !connected; ++i)
-        connected = enet_host_service(clientHost, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
-    if (!connected)
-    {
-        state.SkipWithError("no connection");
-        return;
-    }
-    uint8_t message[kMessageBytes] = { kIDUserPacketEnum };
-    int64_t received = 0;
-    for (auto _ : state)
-    {
-        std::atomic<bool> done { false };
-        std::thread sender([&] {
-            for (int i = 0; i < kMessages; ++i)
-            {
-                enet_peer_send(peer, reliable ? 1 : 0,
-                               enet_packet_create(message, sizeof message, reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
-                if (i % 64 == 63)
-                    enet_host_service(clientHost, &event, 0);
-            }
-            while (!done.load())
-            {
-                enet_host_service(clientHost, &event, 1);
-            }
+    address.port = bareLane.receiver.port;
+    ENetPeer* barePeer = enet_host_connect(bareHost, &address, 3, 0);
+    ENetEvent event;
+    bool bareConnected = false;
+    bareLane.send = [&] {
+        for (int i = 0; i < kMessages; ++i)
+        {
+            enet_peer_send(barePeer, reliable ? 1 : 0,
+                           enet_packet_create(message, sizeof message, reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
+            if (i % kBareServiceInterval == kBareServiceInterval - 1)
+                enet_host_service(bareHost, &event, 0);
+        }
+    };
+    bareLane.whileWaiting = [&] { enet_host_service(bareHost, &event, 1); };
+
+    const bool connected =
+        WaitUntil([&] { return client.IsConnected(target); }, [] { PeerSleep(10); }) &&
+        (!manager || WaitUntil([&] { return manager->IsClient(); }, [&] {
+            manager->NetworkUpdate();
+            PeerSleep(10);
+        })) &&
+        WaitUntil([&] { return bareConnected; }, [&] {
+            bareConnected = enet_host_service(bareHost, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
         });
-        received += receiver.Round(kMessages);
-        done = true;
-        sender.join();
+    if (!connected)
+        state.SkipWithError("no connection");
+    else
+    {
+        for (auto _ : state)
+        {
+            peerLane.Round();
+            if (manager)
+                managerLane.Round();
+            bareLane.Round();
+        }
+        const double bare = bareLane.Rate();
+        state.counters["peer/s"] = benchmark::Counter(peerLane.Rate(), benchmark::Counter::kDefaults);
+        state.counters["bare/s"] = benchmark::Counter(bare, benchmark::Counter::kDefaults);
+        state.counters["peer/bare"] = bare > 0 ? peerLane.Rate() / bare : 0;
+        state.counters["peerDelivered"] = peerLane.Delivered();
+        state.counters["bareDelivered"] = bareLane.Delivered();
+        if (manager)
+        {
+            state.counters["manager/s"] = benchmark::Counter(managerLane.Rate(), benchmark::Counter::kDefaults);
+            state.counters["manager/bare"] = bare > 0 ? managerLane.Rate() / bare : 0;
+        }
     }
-    state.counters["messages/s"] = benchmark::Counter(double(received), benchmark::Counter::kIsRate);
-    state.counters["delivered"] = double(received) / double(state.iterations() * kMessages);
-    enet_host_destroy(clientHost);
+    if (manager)
+        DestroySingleObject(manager);
+    enet_host_destroy(bareHost);
     enet_deinitialize();
 }
-BENCHMARK(BM_BareENetMessages)->Arg(0)->Arg(1)->ArgName("reliable")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MessagesSideBySide)->Arg(0)->Arg(1)->ArgName("reliable")->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 NERIN_BENCHMARK_MAIN();

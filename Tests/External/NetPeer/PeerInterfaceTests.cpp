@@ -28,12 +28,12 @@ struct Received
     PeerGUID guid;
 };
 
-std::unique_ptr<PeerInterface> StartPeer(unsigned maxConnections, unsigned short maxIncoming)
+std::unique_ptr<PeerInterface> StartPeer(unsigned maxConnections, unsigned short maxIncoming, int sleepMs = 1)
 {
     auto peer = std::make_unique<PeerInterface>();
     SocketDescriptor socket;
     socket.hostAddress = "127.0.0.1";
-    EXPECT_TRUE(peer->Startup(maxConnections, 1, &socket, 1));
+    EXPECT_TRUE(peer->Startup(maxConnections, sleepMs, &socket, 1));
     peer->SetMaximumIncomingConnections(maxIncoming);
     return peer;
 }
@@ -133,6 +133,145 @@ TEST(PeerInterface, ConnectsSendsInOrderAndNoticesADisconnect)
     const Received notice = WaitFor(*server, kIDDisconnectionNotification);
     EXPECT_EQ(IdOf(notice), kIDDisconnectionNotification);
     EXPECT_EQ(notice.from.port, PortOf(*client));
+}
+
+TEST(PeerInterface, HeldPacketsKeepTheirBytesWhileReleasedOnesAreReused)
+{
+    auto server = StartPeer(2, 2);
+    auto client = StartPeer(1, 0);
+    ASSERT_TRUE(Join(*client, *server));
+    const SystemAddress serverAddress = Loopback(PortOf(*server));
+    // Message i: every third one behind a timestamp, then 127, i and i % 40 bytes of i's low byte.
+    auto expectedBody = [](uint32_t i) {
+        std::vector<uint8_t> body = { kIDUserPacketEnum, uint8_t(i >> 24), uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i) };
+        body.insert(body.end(), i % 40, uint8_t(i));
+        return body;
+    };
+    auto check = [&](const std::vector<Packet*>& packets, uint32_t first) {
+        for (uint32_t k = 0; k < packets.size(); ++k)
+        {
+            const uint32_t i = first + k;
+            const Packet& p = *packets[k];
+            const size_t skip = i % 3 == 0 ? 9 : 0;
+            ASSERT_GE(p.length, skip) << i;
+            if (skip)
+            {
+                ASSERT_EQ(p.data[0], kIDTimestamp) << i;
+            }
+            EXPECT_EQ(std::vector<uint8_t>(p.data + skip, p.data + p.length), expectedBody(i)) << i;
+        }
+    };
+    const uint32_t kRound = 100;
+    std::vector<Packet*> previous;
+    for (uint32_t round = 0; round < 4; ++round)
+    {
+        for (uint32_t i = round * kRound; i < (round + 1) * kRound; ++i)
+        {
+            BitStream s;
+            if (i % 3 == 0)
+            {
+                s.Write(uint8_t(kIDTimestamp));
+                s.Write(PeerGetTime());
+            }
+            const std::vector<uint8_t> body = expectedBody(i);
+            s.WriteBytes(body.data(), body.size());
+            ASSERT_TRUE(client->Send(&s, HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false));
+        }
+        std::vector<Packet*> current;
+        const uint64_t end = PeerGetTime() + 5000;
+        while (current.size() < kRound && PeerGetTime() < end)
+        {
+            if (Packet* p = server->Receive())
+            {
+                if (p->data[0] == kIDUserPacketEnum || p->data[0] == kIDTimestamp)
+                    current.push_back(p);
+                else
+                    server->DeallocatePacket(p);
+            }
+            else
+                PeerSleep(1);
+        }
+        ASSERT_EQ(current.size(), kRound);
+        // The last round's packets, still held, are untouched by this round's arrivals.
+        if (round > 0)
+            check(previous, (round - 1) * kRound);
+        check(current, round * kRound);
+        for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+            server->DeallocatePacket(*it);
+        previous = current;
+    }
+    for (Packet* p : previous)
+        server->DeallocatePacket(p);
+}
+
+TEST(PeerInterface, ABroadcastReachesEveryoneButTheExcludedPeerOnce)
+{
+    auto server = StartPeer(4, 4);
+    std::vector<std::unique_ptr<PeerInterface>> clients;
+    for (int i = 0; i < 3; ++i)
+    {
+        clients.push_back(StartPeer(1, 0));
+        ASSERT_TRUE(Join(*clients.back(), *server));
+    }
+    BitStream message;
+    message.Write(uint8_t(kIDUserPacketEnum));
+    message.Write(uint32_t(7));
+    const SystemAddress excluded = Loopback(PortOf(*clients[0]));
+    ASSERT_TRUE(server->Send(&message, HIGH_PRIORITY, RELIABLE_ORDERED, 0, excluded, true));
+    ASSERT_TRUE(server->Send(&message, HIGH_PRIORITY, UNRELIABLE_SEQUENCED, 0, kUnassignedSystemAddress, true));
+    BitStream marker;
+    marker.Write(uint8_t(kIDUserPacketEnum + 1));
+    for (const auto& client : clients)
+        ASSERT_TRUE(server->Send(&marker, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(*client)), false));
+    for (size_t c = 0; c < clients.size(); ++c)
+    {
+        int copies = 0;
+        const uint64_t end = PeerGetTime() + 3000;
+        bool marked = false;
+        while (!marked && PeerGetTime() < end)
+        {
+            while (Packet* p = clients[c]->Receive())
+            {
+                if (p->data[0] == kIDUserPacketEnum)
+                {
+                    EXPECT_EQ(std::vector<uint8_t>(p->data, p->data + p->length),
+                              std::vector<uint8_t>({ kIDUserPacketEnum, 0, 0, 0, 7 }));
+                    ++copies;
+                }
+                marked = marked || p->data[0] == kIDUserPacketEnum + 1;
+                clients[c]->DeallocatePacket(p);
+            }
+            PeerSleep(1);
+        }
+        ASSERT_TRUE(marked) << c;
+        // The reliable copy for all but the first client; the unsequenced one to all, unless lost.
+        EXPECT_GE(copies, c == 0 ? 0 : 1) << c;
+        EXPECT_LE(copies, c == 0 ? 1 : 2) << c;
+    }
+}
+
+TEST(PeerInterface, MessagesAndShutdownDoNotWaitForTheServiceThreadsSleep)
+{
+    // With a 3 s sleep every step would wait for the other side's next round; the whole exchange
+    // takes a small part of one sleep instead.
+    const int kSleepMs = 3000;
+    const uint64_t start = PeerGetTime();
+    auto server = StartPeer(2, 2, kSleepMs);
+    auto client = StartPeer(1, 0, kSleepMs);
+    ASSERT_TRUE(Join(*client, *server));
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        BitStream s;
+        s.Write(uint8_t(kIDUserPacketEnum));
+        s.Write(i);
+        ASSERT_TRUE(client->Send(&s, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(*server)), false));
+        ASSERT_EQ(IdOf(WaitFor(*server, kIDUserPacketEnum)), kIDUserPacketEnum);
+        ASSERT_TRUE(server->Send(&s, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(*client)), false));
+        ASSERT_EQ(IdOf(WaitFor(*client, kIDUserPacketEnum)), kIDUserPacketEnum);
+    }
+    client->Shutdown(0);
+    server->Shutdown(0);
+    EXPECT_LT(PeerGetTime() - start, uint64_t(kSleepMs));
 }
 
 TEST(PeerInterface, RefusesAConnectionBeyondTheIncomingLimit)
@@ -248,6 +387,65 @@ BitStream GreetParameters()
 }
 }
 
+namespace
+{
+// A remote-call packet by hand: the name, a claimed argument size and payloadBytes bytes 0, 1, 2, ...
+std::vector<uint8_t> CallPacket(const char* name, uint32_t claimedBits, size_t payloadBytes, bool stamp)
+{
+    BitStream s;
+    if (stamp)
+    {
+        s.Write(uint8_t(kIDTimestamp));
+        s.Write(uint64_t(5));
+    }
+    s.Write(uint8_t(kIDRemoteProcedureCall));
+    StringCompressor::EncodeString(name, 256, s);
+    s.Write(claimedBits);
+    for (size_t i = 0; i < payloadBytes; ++i)
+        s.Write(uint8_t(i));
+    return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+}
+
+PeerInterface* s_NestingPeer = nullptr;
+std::vector<uint8_t> s_InnerCall;
+std::vector<std::string> s_Nesting;
+
+std::vector<uint8_t> Counting(size_t n)
+{
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = uint8_t(i);
+    return bytes;
+}
+
+void InnerCall(RPCParameters* p)
+{
+    EXPECT_EQ(std::vector<uint8_t>(p->input, p->input + p->numberOfBitsOfData / 8), Counting(600));
+    s_Nesting.push_back(p->functionName);
+}
+
+void OuterCall(RPCParameters* p)
+{
+    EXPECT_EQ(s_NestingPeer->HandleRPCPacket(s_InnerCall.data(), int(s_InnerCall.size()), p->sender), nullptr);
+    // The call handled inside left this one's arguments and name alone.
+    EXPECT_EQ(std::vector<uint8_t>(p->input, p->input + p->numberOfBitsOfData / 8), Counting(20));
+    s_Nesting.push_back(p->functionName);
+}
+}
+
+TEST(PeerInterface, ARemoteCallHandledInsideAnotherLeavesItsArgumentsAlone)
+{
+    auto peer = StartPeer(1, 1);
+    peer->RegisterAsRemoteProcedureCall("Outer", &OuterCall);
+    peer->RegisterAsRemoteProcedureCall("InnerWithALongName", &InnerCall);
+    s_NestingPeer = peer.get();
+    s_InnerCall = CallPacket("InnerWithALongName", 600 * 8, 600, true);
+    s_Nesting.clear();
+    const std::vector<uint8_t> outer = CallPacket("Outer", 20 * 8, 20, false);
+    EXPECT_EQ(peer->HandleRPCPacket(outer.data(), int(outer.size()), Loopback(1)), nullptr);
+    EXPECT_EQ(s_Nesting, std::vector<std::string>({ "InnerWithALongName", "Outer" }));
+}
+
 TEST(PeerInterface, RunsRemoteCallsByNameWithTheirTimestamp)
 {
     auto server = StartPeer(2, 2);
@@ -340,20 +538,7 @@ TEST(PeerInterface, RemoteCallPacketsThatLieGiveAnErrorText)
 {
     auto peer = StartPeer(1, 1);
     peer->RegisterAsRemoteProcedureCall("Greet", &Greet);
-    auto call = [](const char* name, uint32_t claimedBits, size_t payloadBytes, bool stamp) {
-        BitStream s;
-        if (stamp)
-        {
-            s.Write(uint8_t(kIDTimestamp));
-            s.Write(uint64_t(5));
-        }
-        s.Write(uint8_t(kIDRemoteProcedureCall));
-        StringCompressor::EncodeString(name, 256, s);
-        s.Write(claimedBits);
-        for (size_t i = 0; i < payloadBytes; ++i)
-            s.Write(uint8_t(i));
-        return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
-    };
+    const auto call = &CallPacket;
     struct Case
     {
         const char* what;
