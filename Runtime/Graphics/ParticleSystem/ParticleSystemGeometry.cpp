@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
@@ -131,6 +132,7 @@ CornerAxes MakeCornerAxes(const ParticleSystemGeomConstInputData& input, const M
     return axes;
 }
 
+template<int kMode>
 inline void ComputeCorners(CornerBlock& block, const CornerAxes& axes, const ParticleSystemGeomConstInputData& input,
                     const ParticleSystemParticles& ps, const ParticleSystemParticlesTempData& temp, size_t first, size_t n,
                     const Matrix4x4f& modelView, float angleOffset)
@@ -165,10 +167,26 @@ inline void ComputeCorners(CornerBlock& block, const CornerAxes& axes, const Par
         uint32_t inRange;
         PolynomialSinCos(rotation[k] + angleOffset, s, c, inRange);
         allInRange &= inRange;
+        if constexpr (kMode == kParticleSystemRenderBillboard)
+        {
+            // The view-space corners of a billboard lie in the view plane: (s - c, s + c, 0) and
+            // (s + c, c - s, 0) times h, the same values the general form gives for these axes. The
+            // depth offsets stay the zeros the caller put there.
+            block.a[0][k] = (s - c) * h;
+            block.a[1][k] = (s + c) * h;
+            block.b[0][k] = (s + c) * h;
+            block.b[1][k] = (c - s) * h;
+        }
+        else
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                block.a[axis][k] = (e.aSine[axis] * s + e.aCosine[axis] * c) * h;
+                block.b[axis][k] = (e.bSine[axis] * s + e.bCosine[axis] * c) * h;
+            }
+        }
         for (int axis = 0; axis < 3; ++axis)
         {
-            block.a[axis][k] = (e.aSine[axis] * s + e.aCosine[axis] * c) * h;
-            block.b[axis][k] = (e.bSine[axis] * s + e.bCosine[axis] * c) * h;
             block.na[axis][k] = e.sineAxis[axis] * s + e.cosineAxis[axis] * c;
             block.nb[axis][k] = e.sineAxis[axis] * c - e.cosineAxis[axis] * s;
         }
@@ -209,10 +227,15 @@ void GenerateRotatedGeometry(ParticleSystemVertex* out, const ParticleSystemGeom
     if (!input.usesSheetIndex)
         CalculateUV(input, temp, first, uv);
     CornerBlock block;
+    if constexpr (kMode == kParticleSystemRenderBillboard)
+    {
+        std::fill(std::begin(block.a[2]), std::end(block.a[2]), 0.0F);
+        std::fill(std::begin(block.b[2]), std::end(block.b[2]), 0.0F);
+    }
     for (size_t start = first; start < end; start += kCornerBlock)
     {
         const size_t n = std::min(end - start, kCornerBlock);
-        ComputeCorners(block, axes, input, ps, temp, start, n, modelView, angleOffset);
+        ComputeCorners<kMode>(block, axes, input, ps, temp, start, n, modelView, angleOffset);
         for (size_t k = 0; k < n; ++k, out += 4)
         {
             const size_t i = start + k;
