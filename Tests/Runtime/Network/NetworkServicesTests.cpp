@@ -111,10 +111,11 @@ std::string Reply(const std::vector<Column>& columns, const std::vector<Row>& ro
     for (const Column& column : columns)
         lines += "str " + std::string(column.name) + "\nu8 " + std::to_string(int(column.type)) + "\n";
     lines += "u32 " + std::to_string(rows.size()) + "\n";
-    uint32_t id = 1;
+    uint32_t id = 0;
     for (const Row& row : rows)
     {
-        lines += "u32 " + std::to_string(id++) + "\n" + Text("127.0.0.1") + Numeric(4000) + Numeric(id) + Numeric(0.5);
+        ++id;
+        lines += "u32 " + std::to_string(id) + "\n" + Text("127.0.0.1") + Numeric(4000) + Numeric(id) + Numeric(0.5);
         lines += row.nat + row.name + row.connected + row.limit + row.password + row.ip + row.port + row.comment + row.guid;
     }
     return lines;

@@ -306,22 +306,31 @@ TEST_F(TerrainDataStored, DamagedHeightmapsLoadAsTheSmallestEmptyOneWithAnError)
 TEST_F(TerrainDataStored, CutAndScrambledFixturesLeaveAConsistentHeightmap)
 {
     // What the fuzz target does, in a fixed sample: every reader on cut and byte-scrambled fixtures, then
-    // the awakening and the queries a loaded terrain answers. Nothing may read out of bounds.
-    const std::vector<uint8_t> fixture = Stored("<");
-    std::vector<std::vector<uint8_t>> inputs;
-    for (size_t cut = 0; cut < fixture.size(); cut += 13)
-        inputs.emplace_back(fixture.begin(), fixture.begin() + long(cut));
-    std::mt19937 random(17);
-    for (int k = 0; k < 150; ++k)
-    {
-        std::vector<uint8_t> scrambled = fixture;
-        for (int n = 0; n < 4; ++n)
-            scrambled[random() % scrambled.size()] = uint8_t(random());
-        inputs.push_back(scrambled);
-    }
+    // the awakening and the queries a loaded terrain answers. Nothing may read out of bounds. The fixtures'
+    // alphamap and base map are the smallest allowed, so that the awakening's base map is cheap to remake
+    // for every input; the byte-swapping reader gets the big-endian fixture, so that its inputs reach as
+    // deep into the records as the others'.
+    const auto damaged = [](const std::vector<uint8_t>& fixture) {
+        std::vector<std::vector<uint8_t>> inputs;
+        for (size_t cut = 0; cut < fixture.size(); cut += 13)
+            inputs.emplace_back(fixture.begin(), fixture.begin() + long(cut));
+        std::mt19937 random(17);
+        for (int k = 0; k < 150; ++k)
+        {
+            std::vector<uint8_t> scrambled = fixture;
+            for (int n = 0; n < 4; ++n)
+                scrambled[random() % scrambled.size()] = uint8_t(random());
+            inputs.push_back(scrambled);
+        }
+        return inputs;
+    };
+    const std::vector<std::vector<uint8_t>> little = damaged(Stored("<", "alphamap=16 basemap=16"));
+    const std::vector<std::vector<uint8_t>> big = damaged(Stored(">", "alphamap=16 basemap=16"));
     LogCapture log;
-    for (size_t k = 0; k < inputs.size(); ++k)
-        for (int reader = 0; reader < 3; ++reader)
+    for (int reader = 0; reader < 3; ++reader)
+    {
+        const std::vector<std::vector<uint8_t>>& inputs = reader == 1 ? big : little;
+        for (size_t k = 0; k < inputs.size(); ++k)
         {
             TerrainData* data = CreateObjectFromCode<TerrainData>(kDefaultAwakeFromLoad);
             if (reader == 2)
@@ -342,4 +351,5 @@ TEST_F(TerrainDataStored, CutAndScrambledFixturesLeaveAConsistentHeightmap)
             heightmap.RecomputeInvalidPatches(changed);
             DestroySingleObject(data);
         }
+    }
 }

@@ -70,7 +70,7 @@ def stored(order, options):
         s.put("ffff", 15.0, 12.0, 1.0, 2.0)
         s.count(1)
         s.pptr(13)
-        s.put("ii", 256, 1024)
+        s.put("ii", int(options.get("alphamap", "256")), int(options.get("basemap", "1024")))
     # Detail database.
     if empty:
         s.count(0)
