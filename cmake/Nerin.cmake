@@ -5,6 +5,10 @@ set(NERIN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initia
 if(NERIN_SANITIZE)
   add_compile_options(-fsanitize=${NERIN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${NERIN_SANITIZE})
+  # Sanitizer programs are linked position-dependent: every check site's record holds pointers, which a
+  # position-independent program relocates one by one at each start (a third of a test program's size,
+  # and half its start-up time); linked at a fixed address they need no relocation at all.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   # clang links its ThreadSanitizer runtime statically, with operator new and delete of its own beside
   # the engine's: the runtime's pair is taken, and allocations still meet their own release.
   if(NERIN_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
