@@ -135,6 +135,46 @@ inline bool OverlapBounds(const float* amin, const float* amax, const float* bmi
         overlap = (amin[i] > bmax[i] || amax[i] < bmin[i]) ? false : overlap;
     return overlap;
 }
+
+// Whether a ground polygon and the detail vertices its triangles use all share one finite height other
+// than -0: then the detail triangles, the fan over its corners and the interpolation along an edge all
+// give exactly that height for a point on the polygon's boundary.
+bool IsFlatPolygon(const dtMeshTile* tile, int ip)
+{
+    const dtPoly& poly = tile->polys[ip];
+    const dtTileHeader* header = tile->header;
+    if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount == 0)
+        return false;
+    const float y = tile->verts[poly.verts[0] * 3 + 1];
+    unsigned int bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    if (!std::isfinite(y) || bits == 0x80000000u)
+        return false;
+    auto same = [y](const float* v) { return std::memcmp(&v[1], &y, sizeof y) == 0; };
+    for (int k = 0; k < poly.vertCount; ++k)
+    {
+        if (poly.verts[k] >= (unsigned int)header->vertCount || !same(&tile->verts[poly.verts[k] * 3]))
+            return false;
+    }
+    if (ip >= header->detailMeshCount)
+        return true;
+    const dtPolyDetail& pd = tile->detailMeshes[ip];
+    if ((long long)pd.triBase + pd.triCount > header->detailTriCount)
+        return false;
+    for (int j = 0; j < pd.triCount; ++j)
+    {
+        const unsigned short* t = &tile->detailTris[(pd.triBase + j) * 4];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (t[k] < poly.vertCount)
+                continue;
+            const long long dv = (long long)pd.vertBase + (t[k] - poly.vertCount);
+            if (dv >= header->detailVertCount || !same(&tile->detailVerts[dv * 3]))
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 dtNavMesh* dtAllocNavMesh()
@@ -166,6 +206,7 @@ dtNavMesh::~dtNavMesh()
     {
         for (int i = 0; i < m_maxTiles; ++i)
         {
+            dtFree(m_tiles[i].flatPolys);
             if (m_tiles[i].flags & DT_TILE_FREE_DATA)
                 dtFree(m_tiles[i].data);
         }
@@ -395,6 +436,12 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
     tile->data = data;
     tile->dataSize = dataSize;
     tile->flags = flags;
+    tile->flatPolys = header->polyCount > 0 ? (unsigned char*)dtAlloc(header->polyCount, DT_ALLOC_PERM, "flat polygons") : nullptr;
+    if (tile->flatPolys != nullptr)
+    {
+        for (int i = 0; i < header->polyCount; ++i)
+            tile->flatPolys[i] = IsFlatPolygon(tile, i) ? 1 : 0;
+    }
 
     connectIntLinks(tile);
     baseOffMeshLinks(tile);

@@ -23,6 +23,10 @@ struct dtMeshTile
     unsigned short* detailTris;
     dtBVNode* bvTree;
     dtOffMeshConnection* offMeshCons;
+    // Built when the tile is added, one byte per polygon (null when it could not be allocated): 1 for a
+    // ground polygon whose corners and detail vertices all lie at one height (finite, not -0), so that
+    // every height lookup of a point on its boundary gives that height back.
+    unsigned char* flatPolys;
     unsigned char* data;
     int dataSize;
     int flags;

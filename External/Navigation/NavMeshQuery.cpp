@@ -1273,7 +1273,12 @@ void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPo
     if (inside)
         QCopy3(closest, pos);
     else
+    {
         QLerp3(closest, v[imin], v[imin + 1 < nv ? imin + 1 : 0], tmin);
+        // On a flat polygon's boundary every lookup below gives back the height the edge already has.
+        if (m_heightQuery == nullptr && tile->flatPolys != nullptr && tile->flatPolys[poly - tile->polys])
+            return;
+    }
     float h = closest[1];
     if (polyHeightInTile(tile, poly, ref, closest, &h) == DT_SUCCESS)
         closest[1] = h;

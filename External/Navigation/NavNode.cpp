@@ -19,14 +19,11 @@ dtQueryFilter dtQueryFilter::createFilterForIncludeFlags(unsigned int flags)
     return filter;
 }
 
-float dtQueryFilter::getCostFactor(const dtMeshTile* tile, const dtPoly* poly) const
+float dtQueryFilter::getOverrideCostFactor(const dtMeshTile* tile, const dtPoly* poly) const
 {
-    if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION && (poly->verts[4] & DT_OFFMESH_COST_OVERRIDE) != 0)
-    {
-        const int index = (int)(poly - tile->polys) - tile->header->offMeshBase;
-        if (index >= 0 && index < tile->header->offMeshConCount)
-            return tile->offMeshCons[index].costOverride;
-    }
+    const int index = (int)(poly - tile->polys) - tile->header->offMeshBase;
+    if (index >= 0 && index < tile->header->offMeshConCount)
+        return tile->offMeshCons[index].costOverride;
     return m_areaCost[poly->getArea() & 0x1f];
 }
 
@@ -69,7 +66,7 @@ void dtNodePool::clear()
 
 dtNodeQueue::dtNodeQueue(int capacity) : m_heap(nullptr), m_capacity(capacity < 0 ? 0 : capacity), m_size(0)
 {
-    m_heap = (dtNode**)dtAlloc((int)sizeof(dtNode*) * (m_capacity + 1), DT_ALLOC_PERM);
+    m_heap = (Entry*)dtAlloc((int)sizeof(Entry) * (m_capacity + 1), DT_ALLOC_PERM);
 }
 
 dtNodeQueue::~dtNodeQueue() { dtFree(m_heap); }
@@ -78,7 +75,7 @@ void dtNodeQueue::modify(dtNode* node)
 {
     for (int i = 0; i < m_size; ++i)
     {
-        if (m_heap[i] == node)
+        if (m_heap[i].node == node)
         {
             bubbleUp(i, node);
             return;

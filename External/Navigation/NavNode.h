@@ -31,9 +31,16 @@ public:
         return poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION || (poly->verts[4] & DT_OFFMESH_ACTIVE) != 0;
     }
     // The cost per unit walked on the polygon: an off-mesh cost override in force, else the layer cost.
-    float getCostFactor(const dtMeshTile* tile, const dtPoly* poly) const;
+    float getCostFactor(const dtMeshTile* tile, const dtPoly* poly) const
+    {
+        if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION && (poly->verts[4] & DT_OFFMESH_COST_OVERRIDE) != 0)
+            return getOverrideCostFactor(tile, poly);
+        return m_areaCost[poly->getArea() & 0x1f];
+    }
 
 private:
+    float getOverrideCostFactor(const dtMeshTile* tile, const dtPoly* poly) const;
+
     float m_areaCost[DT_MAX_AREAS];
     unsigned int m_includeFlags;
 };
@@ -151,8 +158,8 @@ public:
     void clear() { m_size = 0; }
     bool empty() const { return m_size == 0; }
     int size() const { return m_size; }
-    dtNode* top() const { return m_heap[0]; }
-    dtNode* at(int i) const { return m_heap[i]; }
+    dtNode* top() const { return m_heap[0].node; }
+    dtNode* at(int i) const { return m_heap[i].node; }
     inline dtNode* pop();
     inline void push(dtNode* node);
     // Moves a node whose total decreased up to its place; nothing when it is not in the heap.
@@ -162,42 +169,68 @@ public:
     inline void trickleDown(int i, dtNode* node);
 
 private:
-    dtNode** m_heap;
+    // Each slot keeps its node's total beside the pointer, so sifting compares without visiting the
+    // nodes. A node's total changes only while it is out of the heap or just before modify, which
+    // takes the new total with it.
+    struct Entry
+    {
+        float total;
+        dtNode* node;
+    };
+    inline void place(int i, float total, dtNode* node);
+
+    Entry* m_heap;
     int m_capacity;
     int m_size;
 };
 
-inline void dtNodeQueue::bubbleUp(int i, dtNode* node)
+inline void dtNodeQueue::place(int i, float total, dtNode* node)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_heap[parent]->total > node->total)
+    while (i > 0 && m_heap[parent].total > total)
     {
         m_heap[i] = m_heap[parent];
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_heap[i] = node;
+    m_heap[i].total = total;
+    m_heap[i].node = node;
 }
+
+inline void dtNodeQueue::bubbleUp(int i, dtNode* node) { place(i, node->total, node); }
 
 inline void dtNodeQueue::trickleDown(int i, dtNode* node)
 {
+    const float total = node->total;
     int child = i * 2 + 1;
     while (child < m_size)
     {
-        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
+        if (child + 1 < m_size && m_heap[child].total > m_heap[child + 1].total)
             child++;
         m_heap[i] = m_heap[child];
         i = child;
         child = i * 2 + 1;
     }
-    bubbleUp(i, node);
+    place(i, total, node);
 }
 
 inline dtNode* dtNodeQueue::pop()
 {
-    dtNode* result = m_heap[0];
+    dtNode* result = m_heap[0].node;
     m_size--;
-    trickleDown(0, m_heap[m_size]);
+    const Entry last = m_heap[m_size];
+    // The last entry's total is the one it was placed with.
+    const float total = last.total;
+    int i = 0, child = 1;
+    while (child < m_size)
+    {
+        if (child + 1 < m_size && m_heap[child].total > m_heap[child + 1].total)
+            child++;
+        m_heap[i] = m_heap[child];
+        i = child;
+        child = i * 2 + 1;
+    }
+    place(i, total, last.node);
     return result;
 }
 
