@@ -350,7 +350,7 @@ ClothMeshHandle Cloth::CookClothMesh(bool tearable)
     desc.triangleStrideBytes = 6;
     desc.points = m_Vertices.data();
     desc.triangles = m_Indices.data();
-    desc.flags = kClothMesh16BitIndices | (tearable ? kClothMeshTearable : 0);
+    desc.flags = kClothMesh16BitIndices | (tearable ? uint32_t(kClothMeshTearable) : 0u);
     MemoryStream stream(nullptr, 0);
     if (!physkit::CookClothMesh(desc, stream))
     {

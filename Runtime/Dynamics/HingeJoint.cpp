@@ -69,7 +69,7 @@ void HingeJoint::Create()
     desc.motor = ToKitMotor(m_Motor);
     desc.limit = ToNovodex(m_Limits);
     desc.spring = ToKitSpring(m_Spring);
-    desc.flags = (m_UseMotor ? kRevoluteMotorEnabled : 0) | (m_UseLimits ? kRevoluteLimitEnabled : 0) | (m_UseSpring ? kRevoluteSpringEnabled : 0);
+    desc.flags = (m_UseMotor ? uint32_t(kRevoluteMotorEnabled) : 0u) | (m_UseLimits ? uint32_t(kRevoluteLimitEnabled) : 0u) | (m_UseSpring ? uint32_t(kRevoluteSpringEnabled) : 0u);
     FinalizeCreateImpl(desc, false);
     CreateOrLoad(desc);
 }

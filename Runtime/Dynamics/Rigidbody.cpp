@@ -143,8 +143,8 @@ void Rigidbody::Create(bool active)
         body.mass = m_Mass;
         body.linearDamping = m_Drag;
         body.angularDamping = m_AngularDrag;
-        body.flags = (body.flags & ~(kBodyDisableGravity | kBodyKinematic | kFreezeBits)) | (m_UseGravity ? 0 : kBodyDisableGravity) |
-                     (m_IsKinematic ? kBodyKinematic : 0) | (uint32_t(m_Constraints) & kFreezeBits);
+        body.flags = (body.flags & ~(kBodyDisableGravity | kBodyKinematic | kFreezeBits)) | (m_UseGravity ? 0u : uint32_t(kBodyDisableGravity)) |
+                     (m_IsKinematic ? uint32_t(kBodyKinematic) : 0u) | (uint32_t(m_Constraints) & kFreezeBits);
     }
     ActorDesc desc;
     desc.body = &body;

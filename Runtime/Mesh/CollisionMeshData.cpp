@@ -121,7 +121,7 @@ bool CreateTriangleMeshStream(const Mesh& mesh, bool convex, const Matrix4x4f& m
     desc.triangleStrideBytes = 6;
     desc.points = vertices.data();
     desc.triangles = triangles.data();
-    desc.flags = kMesh16BitIndices | ((transformType & kOddNegativeScaleTransform) ? kMeshFlipNormals : 0);
+    desc.flags = kMesh16BitIndices | ((transformType & kOddNegativeScaleTransform) ? uint32_t(kMeshFlipNormals) : 0u);
     desc.convexEdgeThreshold = 0.001F;
     return CookTriangleMesh(desc, stream);
 }

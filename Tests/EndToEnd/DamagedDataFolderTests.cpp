@@ -146,7 +146,9 @@ TEST(DamagedDataFolder, ReferencesToObjectsOfTheWrongClassAreMissingAndTheGameSh
             EXPECT_TRUE(LogHolds(written, line)) << line << "\n" << written;
         // Reported once, although the game plays on with the damaged reference for several frames.
         if (c.expected[0].rfind("A reference to a ", 0) == 0)
+        {
             EXPECT_EQ(1u, CountOf(written, c.expected[0])) << written;
+        }
         EXPECT_TRUE(LogHolds(written, "frame 5\n")) << written;
         EXPECT_TRUE(LogHolds(written, "quit accepted\n")) << written;
     }

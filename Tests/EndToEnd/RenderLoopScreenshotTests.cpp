@@ -125,7 +125,9 @@ TEST(RenderLoopScreenshot, SampleGameCrateFallsAndRestsOnTheLitGround)
     // The last second: at rest on the ground.
     for (const auto& [at, height] : heights)
         if (at >= heights.back().first - 1.0)
+        {
             EXPECT_NEAR(height, 0.5, 0.02) << "at " << at << " s";
+        }
 
     ProgramResult checked = RunPython(sandbox, {"check-sample", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);

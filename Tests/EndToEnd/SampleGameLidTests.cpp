@@ -98,7 +98,9 @@ TEST(SampleGameLid, TheLoggedRotationsFollowTheLevelsKeysAtTheFrameTimes)
     {
         const auto& [time, angle] = samples[i];
         if (i > 0)
+        {
             EXPECT_NEAR(time - samples[i - 1].first, 0.01, 1e-4) << log;
+        }
         EXPECT_NEAR(angle, ExpectedAngle(keys, time), 0.01) << "at " << time << " s\n" << log;
         inside = inside || (time > keys.front().time && time < keys.back().time);
         past = past || time >= keys.back().time;

@@ -508,7 +508,7 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const MinMaxAABB& receiv
         return nullptr;
 
     RenderBufferManager& pool = GetRenderBufferManager();
-    RenderTexture* map = pool.GetTempBuffer(width, height, kDepthFormat16, format, cube ? RenderBufferManager::kRBCubemap : 0u,
+    RenderTexture* map = pool.GetTempBuffer(width, height, kDepthFormat16, format, cube ? uint32_t(RenderBufferManager::kRBCubemap) : 0u,
                                             kRTReadWriteLinear, 1);
     if (map == nullptr)
         return nullptr;

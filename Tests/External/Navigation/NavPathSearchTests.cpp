@@ -204,7 +204,9 @@ TEST(NavPathSearch, CorridorsFollowTheGraph)
         }
         EXPECT_GT(CheckWithOracle(description, answers), 30);
         if (description != fixtures[2])
+        {
             EXPECT_GT(partial, 0);
+        }
     }
 }
 

@@ -171,7 +171,9 @@ TEST_F(SmallBlockCacheTest, EveryLabelledAllocationTakesFromTheCache)
             EXPECT_EQ(q, p) << way.name << " on " << where;
             if (std::strcmp(way.name, "NERIN_CALLOC") == 0)
                 for (int i = 0; i < 48; ++i)
+                {
                     ASSERT_EQ(q[i], 0) << where << " byte " << i;
+                }
             NERIN_FREE(kMemDefault, q);
         }
     };

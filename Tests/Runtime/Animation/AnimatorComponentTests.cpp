@@ -73,7 +73,9 @@ TEST(AnimatorComponent, StoredLayoutMatchesHandWrittenBytes)
         EXPECT_TRUE(scene.animator.GetAnimatePhysics());
         EXPECT_TRUE(scene.animator.IsValid());
         if (!big)
+        {
             EXPECT_EQ(bytes, WriteObjectBytes(scene.animator));
+        }
     }
     DestroySingleObject(controller);
     DestroySingleObject(avatar);

@@ -123,7 +123,9 @@ TEST_F(CameraComponentTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrder
         ASSERT_TRUE(ReadObjectBytes(camera, bytes.data(), bigEndian));
         ExpectStored(stored, camera);
         if (!bigEndian)
+        {
             EXPECT_EQ(bytes.data(), WriteObjectBytes(camera));
+        }
     }
 }
 

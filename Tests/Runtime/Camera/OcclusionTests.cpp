@@ -75,7 +75,9 @@ protected:
     {
         for (TestRendererComponent* r : m_Renderers)
             if (r->IsInScene())
+            {
                 EXPECT_EQ(static_cast<BaseRenderer*>(r), scene().GetRendererNode(r->GetSceneHandle()).renderer);
+            }
     }
 
     TestOcclusionKit m_Kit;

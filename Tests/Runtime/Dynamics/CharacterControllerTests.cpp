@@ -209,7 +209,9 @@ TEST_F(ControllerTest, SimpleMoveFallsLandsAndKeepsTheGroundSpeedInTheAir)
         controller.SimpleMove(Vector3f(3.0F, 99.0F, 0.0F));
         const float now = controller.GetTransform().GetPosition().x;
         if (controller.IsGrounded())
+        {
             EXPECT_NEAR(now - x, 3.0F * kDt, 1e-4F);
+        }
         x = now;
     }
     ASSERT_FALSE(controller.IsGrounded());

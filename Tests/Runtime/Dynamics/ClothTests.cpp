@@ -260,7 +260,9 @@ TEST_F(ClothTest, AFreeCloththFallsAsTheClosedForm)
     {
         Kit().Simulate(GetDynamicsScene(), dt);
         if (n % 5 == 0)
+        {
             EXPECT_NEAR(cloth.m_Vertices[12].y, 10.0F - g * dt * dt * float(n * (n + 1)) / 2.0F, 1e-3F) << n;
+        }
     }
     EXPECT_NEAR(cloth.m_Vertices[12].x, 0.0F, 1e-5F);
 }
@@ -338,7 +340,9 @@ TEST_F(ClothTest, AForceAtAPositionMovesOnlyTheVerticesWithinItsRadius)
     EXPECT_GT(cloth.m_Vertices[0].y, 5.1F);
     for (int i = 2; i < 25; ++i)
         if (i != 5 && i != 6)
+        {
             EXPECT_NEAR(cloth.m_Vertices[size_t(i)].y, before[size_t(i)].y, 1e-3F) << i;
+        }
 }
 
 TEST_F(ClothTest, APausedClothIsStaticCollidesWithNothingAndResumesWhenNoReasonIsLeft)

@@ -248,7 +248,9 @@ TEST_F(ColliderTest, AttachmentFollowsBodiesAndHierarchy)
         SCOPED_TRACE(c.name);
         const Result result = c.run(*this);
         if (result.first != nullptr)
+        {
             EXPECT_TRUE(HeldBy(*result.first, result.second));
+        }
     }
 }
 
@@ -828,7 +830,9 @@ TEST_F(ColliderTest, StoredLayoutsMatchBytesPackedByPython)
         EXPECT_TRUE(collider->GetIsTrigger());
         EXPECT_FALSE(collider->GetEnabled());
         if (!swap)
+        {
             EXPECT_EQ(WriteObjectBytes(*collider), bytes);
+        }
     }
     EXPECT_EQ(count, 8);
 }

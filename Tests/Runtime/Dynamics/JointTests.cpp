@@ -896,7 +896,9 @@ TEST_F(JointTest, StoredLayoutsMatchPython)
         EXPECT_EQ(joint->GetBreakForce(), 250.0F);
         EXPECT_EQ(joint->GetBreakTorque(), 125.0F);
         if (!swap)
+        {
             EXPECT_EQ(WriteObjectBytes(*joint), bytes);
+        }
     }
     EXPECT_EQ(count, 10);
 }

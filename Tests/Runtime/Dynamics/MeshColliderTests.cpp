@@ -178,7 +178,9 @@ TEST_F(MeshColliderTest, StoredLayoutMatchesBytesPackedByPython)
         EXPECT_TRUE(collider.GetIsTrigger());
         EXPECT_FALSE(collider.GetEnabled());
         if (order == "little")
+        {
             EXPECT_EQ(WriteObjectBytes(collider), bytes);
+        }
     }
     EXPECT_EQ(count, 2);
 }

@@ -340,7 +340,9 @@ TEST_F(PhysicsQueriesTest, IgnoredLayersAndColliderPairsStopColliding)
     EXPECT_EQ(manager->GetLayerCollisionMask(3), matrix[3]);
     for (size_t row = 0; row < 32; ++row)
         if (row != 3 && row != 5)
+        {
             EXPECT_EQ(matrix[row], before[row]) << row;
+        }
 
     const std::vector<uint32_t> kept = matrix;
     for (const auto& [a, b] : {std::pair(32, 0), std::pair(-1, 0), std::pair(0, 40)})

@@ -291,7 +291,9 @@ TEST_F(WheelColliderTest, StoredLayoutHasNoMaterialNorTriggerAndMatchesPython)
         EXPECT_EQ(wheel.GetMaterial().GetInstanceID(), 0);
         EXPECT_FALSE(wheel.GetIsTrigger());
         if (order == "little")
+        {
             EXPECT_EQ(WriteObjectBytes(wheel), bytes);
+        }
     }
     EXPECT_EQ(count, 2);
 }

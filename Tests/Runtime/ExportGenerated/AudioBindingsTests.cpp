@@ -249,7 +249,9 @@ TEST_F(AudioBindings, NonFinitePitchWarnsAndRemovedPropertiesLog)
     for (const CapturedLogEntry& entry : log.Entries())
     {
         if (entry.message.find("Attempt to set pitch to NaN value from script ignored!") != std::string::npos)
+        {
             EXPECT_EQ(nanWarnings++ == 0 ? source.GetInstanceID() : 0, entry.instanceID);
+        }
         if (entry.message.find("Attempt to set pitch to infinite value from script ignored!") != std::string::npos)
         {
             EXPECT_EQ(source.GetInstanceID(), entry.instanceID);

@@ -77,7 +77,9 @@ TEST_F(NavMeshAgentTest, StoredLayoutInDiskOrder)
         EXPECT_EQ(agent.GetWalkableMask(), 0xFFFFFFF5U);
         EXPECT_EQ(agent.GetObstacleAvoidanceType(), 3);
         if (!big)
+        {
             EXPECT_EQ(WriteObjectBytes(agent), t.out);
+        }
     }
 }
 

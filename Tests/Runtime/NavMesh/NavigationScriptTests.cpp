@@ -282,7 +282,9 @@ TEST_F(NavigationScriptTest, OffMeshLinkStoredLayout)
         EXPECT_FALSE(link.GetBiDirectional());
         EXPECT_TRUE(link.GetActivated());
         if (!big)
+        {
             EXPECT_EQ(WriteObjectBytes(link), t.out);
+        }
     }
     for (bool big : {false, true})
     {
@@ -294,7 +296,9 @@ TEST_F(NavigationScriptTest, OffMeshLinkStoredLayout)
         EXPECT_EQ(obstacle.GetRadius(), 0.25F);
         EXPECT_EQ(obstacle.GetHeight(), 3.0F);
         if (!big)
+        {
             EXPECT_EQ(WriteObjectBytes(obstacle), t.out);
+        }
     }
 }
 

@@ -194,7 +194,7 @@ TEST_F(KitMeshShapeTest, ARayHitOnATriangleMeshNamesItsTriangleAndBarycentricCoo
             kit->SetGlobalPosition(actor, offset);
             ShapeDesc desc;
             desc.type = ShapeType::TriangleMesh;
-            desc.triangleMesh = Triangles(1.0F, c.flipped ? kMeshFlipNormals : 0);
+            desc.triangleMesh = Triangles(1.0F, c.flipped ? uint32_t(kMeshFlipNormals) : 0u);
             const ShapeHandle shape = kit->CreateShape(actor, desc);
             ASSERT_TRUE(shape);
             const Vector3f origin = offset + Vector3f(c.x, 5.0F, c.z);

@@ -155,7 +155,9 @@ TEST_F(HeightmapTest, AffectedPatchesAreFoundByTheInclusiveTest)
         EXPECT_EQ(heightmap.GetMaximumHeightError(0, 0, level), kInfinity);
         EXPECT_EQ(heightmap.GetMaximumHeightError(1, 0, level), kInfinity);
         if (2 < (1 << (heightmap.GetMipLevels() - level)))
+        {
             EXPECT_NE(heightmap.GetMaximumHeightError(2, 0, level), kInfinity);
+        }
         EXPECT_NE(heightmap.GetMaximumHeightError(0, 1, level), kInfinity);
         heightmap.RecomputeInvalidPatches(changed);
         EXPECT_FALSE(changed.empty());

@@ -520,7 +520,9 @@ TEST_F(TerrainDrawingTest, TheNodeDecisionSplitsByTheProjectedErrorAndClampsTheL
             pixelError = std::nextafter(pixelError, projected * projected > d2 ? kInfinity : 0.0F);
     }
     if (exact)
+    {
         EXPECT_EQ(QuadTreeNode::kSplit, node.visibility);
+    }
     renderer.RenderStep1(&far, 0, k * 1.01F, 0.0F);
     EXPECT_EQ(QuadTreeNode::kDrawn, node.visibility);
     renderer.RenderStep1(&far, 0, k * 0.99F, 0.0F);

@@ -559,10 +559,14 @@ TEST_F(TreeDrawingTest, MaxMeshTreesDemotesTheFarthestToBillboards)
         for (size_t i = 1; i < meshes.size(); ++i)
             EXPECT_GT(meshes[i - 1].temporaryDistance, meshes[i].temporaryDistance);
         if (!meshes.empty())
+        {
             EXPECT_NEAR(meshes.back().temporaryDistance, 100.0F, 1e-3);
+        }
         for (const TreeInstance& b : renderer.GetBillboardTrees())
             if (!meshes.empty())
+            {
                 EXPECT_GT(b.temporaryDistance, meshes.front().temporaryDistance);
+            }
         ClearFrameIntermediateRenderers();
     }
 }

@@ -635,7 +635,9 @@ TEST(RenderTexture, StoredLayoutInBothByteOrders)
         EXPECT_EQ(-0.5F, texture->GetSettings().m_MipBias);
         EXPECT_EQ(0, texture->GetSettings().m_WrapMode);
         if (!bigEndian)
+        {
             EXPECT_EQ(b.data(), WriteObjectBytes(*texture));
+        }
     }
 
     // Formats outside their enumerations are damaged data: reported, replaced by the defaults.

@@ -199,7 +199,9 @@ TEST(Texture3D, StoredLayoutMatchesTheScriptInBothByteOrders)
         for (int i = 0; i < 76; ++i)
             ASSERT_EQ(uint8_t((i * 7 + 3) % 251), texture->GetImageData()[i]) << i;
         if (!swap)
+        {
             EXPECT_EQ(bytes, WriteObjectBytes(*texture));
+        }
     }
 }
 

@@ -66,7 +66,9 @@ TEST(PrimitiveMeshes, ShapesAreWoundOutwardsWithConsistentFrames)
         ASSERT_FALSE(mesh.triangles.empty());
         ASSERT_EQ(0u, mesh.triangles.size() % 3);
         if (c.vertexCount != 0)
+        {
             EXPECT_EQ(size_t(c.vertexCount), n);
+        }
 
         Vector3f reach(0, 0, 0);
         for (size_t v = 0; v < n; ++v)

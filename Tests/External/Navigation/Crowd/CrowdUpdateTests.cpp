@@ -56,7 +56,9 @@ struct UpdateFixture
         const int idx = crowd.addAgent(from, &params);
         EXPECT_GE(idx, 0);
         if (idx >= 0)
+        {
             EXPECT_TRUE(crowd.requestMoveTarget(idx, PolyAt(target), target));
+        }
         return idx;
     }
     bool initialized = false;
@@ -148,7 +150,9 @@ TEST(NavCrowdUpdate, HeadOnAgentsKeepTheirSeparationAndPriorityDecidesWhoStepsAs
             minGap = std::min(minGap, Dist2D(g0->npos, g1->npos));
             // A less important agent is never among a more important one's neighbours.
             if (!equal)
+            {
                 ASSERT_EQ(g0->nneis, 0) << step;
+            }
             dev0 = std::max(dev0, std::fabs(g0->npos[2] - 5.0f));
             dev1 = std::max(dev1, std::fabs(g1->npos[2] - 5.0f));
         }
@@ -206,7 +210,9 @@ TEST(NavCrowdUpdate, AutomaticBrakingSlowsWithinTwoRadiiAndSnapsOntoTheEnd)
         if (ag->braking && firstBrake < 0)
             firstBrake = rem + std::hypot(ag->vel[0], ag->vel[2]) / 60.0f;
         if (!ag->braking)
+        {
             EXPECT_GE(rem, 0.0f);
+        }
         stopped = ag->braking && ag->vel[0] == 0 && ag->vel[2] == 0;
     }
     ASSERT_TRUE(stopped);

@@ -147,7 +147,9 @@ TEST_F(AnimationBlendingTest, MoreStatesThanTheOptimizedPathTakesBlendTheSame)
         animation->Sample();
         EXPECT_VECTOR_NEAR(sum * (1.0F / total), ArmPosition(), 1e-4F);
         if (count == 32)
+        {
             EXPECT_EQ(32, animation->GetActiveStateCount());
+        }
     }
 }
 
@@ -281,7 +283,9 @@ TEST_F(AnimationBlendingTest, StoredLayoutMatchesHandWrittenBytes)
         EXPECT_EQ(3, stored.GetCullingType());
         EXPECT_EQ(AABB(Vector3f(1, 2, 3), Vector3f(0.5F, 0.25F, 4.0F)), stored.GetUserAABB());
         if (!big)
+        {
             EXPECT_EQ(bytes.data(), WriteObjectBytes(stored));
+        }
         DestroyObjectHighLevel(go, true);
     }
 }

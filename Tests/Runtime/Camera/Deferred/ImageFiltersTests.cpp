@@ -203,7 +203,9 @@ TEST_F(ImageFiltersTest, FinalChainRunsInOrderThroughTwoTemporariesIntoTheTarget
             ASSERT_NE(nullptr, call.input);
             EXPECT_NE(target, call.input);
             if (i > 0)
+            {
                 EXPECT_EQ(s_FilterCalls[size_t(i - 1)].output, call.input) << "each filter reads what the one before wrote";
+            }
             temporaries.insert(call.input);
             if (i + 1 < count)
                 temporaries.insert(call.output);

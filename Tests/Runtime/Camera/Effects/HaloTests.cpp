@@ -144,7 +144,9 @@ TEST_F(HaloTest, FadeBetweenOneAndTwoSizesInFront)
         ASSERT_EQ(c.drawn ? 21u : 0u, drawn.size());
         if (c.drawn)
             for (int i = 0; i < 4; ++i)
+            {
                 EXPECT_EQ(c.k == 256 ? color[i] : (color[i] * c.k) >> 8, drawn[0].color[i]) << "channel " << i;
+            }
         m_HaloManager->DeleteHalo(handle);
     }
     EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), FadeHaloColor(ColorRGBA32(255, 255, 255, 255), -1.0F, 1.0F));
@@ -238,7 +240,9 @@ TEST_F(HaloTest, HaloStoredLayoutKeepsTheColourBytesInBothOrders)
         EXPECT_EQ(ColorRGBA32(10, 20, 30, 40), halo.GetColor());
         EXPECT_EQ(2.5F, halo.GetSize());
         if (!bigEndian)
+        {
             EXPECT_EQ(b.data(), WriteObjectBytes(halo));
+        }
     }
 }
 

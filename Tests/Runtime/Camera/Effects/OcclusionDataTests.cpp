@@ -239,7 +239,9 @@ TEST_F(OcclusionDataTest, PortalStoredLayout)
         EXPECT_EQ(Vector3f(4, 5, 6), portal.GetSize());
         EXPECT_EQ(-1, portal.GetPortalIndex());
         if (!bigEndian)
+        {
             EXPECT_EQ(b.data(), WriteObjectBytes(portal));
+        }
     }
 }
 

@@ -277,7 +277,9 @@ TEST_F(ProjectorTest, StoredLayout)
         EXPECT_EQ(7.0F, projector.m_OrthographicSize);
         EXPECT_EQ(0x106u, projector.m_IgnoreLayers.m_Bits);
         if (!bigEndian)
+        {
             EXPECT_EQ(b.data(), WriteObjectBytes(projector));
+        }
     }
     Projector& fresh = MakeObject<Projector>();
     EXPECT_EQ(0.1F, fresh.m_NearClipPlane);

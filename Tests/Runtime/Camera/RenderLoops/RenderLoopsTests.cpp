@@ -293,7 +293,9 @@ TEST_F(RenderLoopsTest, LODFadeKeywordIsOffOnlyForTheNotFadingValue)
         const Vector4f scale = m_Device.GetBuiltinParamValues().GetInstanceVectorParam(kShaderInstanceVecScale);
         EXPECT_EQ(0.5F, scale.w);
         if (!std::isnan(c.fade))
+        {
             EXPECT_EQ(c.fade, scale.z);
+        }
     }
 }
 

@@ -179,7 +179,9 @@ TEST_F(KitSystemTest, LinkedMaterialsUploadTheirOutputsWithTheWholeMipChain)
         EXPECT_EQ(c.format, upload->format);
         ASSERT_EQ(c.bytes, upload->data.size());
         if (c.raw)
+        {
             EXPECT_EQ(Repeated(kColourBytes, 85), upload->data);
+        }
         EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
         EXPECT_FALSE(material->IsProcessing());
     }

@@ -50,7 +50,9 @@ TEST(ProceduralStored, PackageBytesMatchTheScriptInBothByteOrders)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(i, package->GetBufferData()[i]);
         if (!big)
+        {
             EXPECT_EQ(bytes, WriteObjectBytes(*package));
+        }
     }
 }
 
@@ -85,7 +87,9 @@ TEST(ProceduralStored, TextureBytesMatchTheScriptInBothByteOrders)
         EXPECT_EQ(kTexColorSpaceSRGB, texture->GetStoredColorSpace());
         EXPECT_TRUE(texture->IsBaked());
         if (!big)
+        {
             EXPECT_EQ(bytes, WriteObjectBytes(*texture));
+        }
 
         // A format other than compressed or raw reads as compressed.
         ProceduralTexture* odd = objects.Make<ProceduralTexture>();
@@ -150,7 +154,9 @@ TEST(ProceduralStored, MaterialBytesMatchTheScriptInBothByteOrders)
         for (const SubstanceInput& input : inputs)
             EXPECT_TRUE(input.IsFlagSet(SubstanceInput::InputFlag_Dirty)) << input.name;
         if (!big)
+        {
             EXPECT_EQ(ProceduralBytes(false, "material", "afterread", f.ids), WriteObjectBytes(m));
+        }
     }
 }
 
