@@ -192,7 +192,7 @@ bool ProceduralShuffleOutputs(PkitLinkerHandle* linker, std::vector<ProceduralTe
         const uint32_t selectUID = texture->GetSubstanceTextureUID();
         if (selectUIDs != nullptr)
             selectUIDs->push_back(selectUID);
-        texture->SetRuntimeFlags(texture->GetRuntimeFlags() & ~uint32_t(ProceduralTexture::TextureFlag_AlteredByInput));
+        texture->EnableRuntimeFlag(ProceduralTexture::TextureFlag_AlteredByInput, false);
         ProceduralTexture* alphaSource = nullptr;
         if (texture->GetUsageMode() != kTexUsageNormalmapDXT5nm && texture->GetUsageMode() != kTexUsageNormalmapPlain &&
             texture->GetAlphaSource() != 0)
@@ -213,11 +213,11 @@ bool ProceduralShuffleOutputs(PkitLinkerHandle* linker, std::vector<ProceduralTe
         for (SubstanceInput& input : inputs)
         {
             if (input.alteredTexturesUID.count(own) != 0)
-                texture->SetRuntimeFlags(texture->GetRuntimeFlags() | ProceduralTexture::TextureFlag_AlteredByInput);
+                texture->EnableRuntimeFlag(ProceduralTexture::TextureFlag_AlteredByInput);
             if (alphaSource != nullptr && input.alteredTexturesUID.count(alphaSource->GetSubstanceBaseTextureUID()) != 0)
             {
                 input.alteredTexturesUID.insert(own);
-                texture->SetRuntimeFlags(texture->GetRuntimeFlags() | ProceduralTexture::TextureFlag_AlteredByInput);
+                texture->EnableRuntimeFlag(ProceduralTexture::TextureFlag_AlteredByInput);
             }
         }
     }
@@ -435,7 +435,7 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
             material->EnableFlag(Flag_Broken);
             continue;
         }
-        material->m_SubstanceData = data;
+        material->SetSubstanceData(data);
         ++data->refCount;
     }
     if (data->refCount == 0)

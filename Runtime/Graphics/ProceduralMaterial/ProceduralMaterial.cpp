@@ -434,7 +434,7 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, con
     {
         // The fixed size or seed becomes a real input: the link is dropped and made again, alone.
         EnableFlag(Flag_ConstSizeAndSeed, false);
-        const bool linked = m_SubstanceData != nullptr;
+        const bool linked = GetSubstanceData() != nullptr;
         Clean();
         if (linked)
         {
@@ -588,26 +588,35 @@ void ProceduralMaterial::ReloadAll(bool unload, bool load)
 
 void ProceduralMaterial::SetProceduralMemoryBudget(int size)
 {
-    if (m_SubstanceData == nullptr)
+    SubstanceData* data = GetSubstanceData();
+    if (data == nullptr)
         return;
-    m_SubstanceData->sleepBudget = size;
-    m_SubstanceData->workBudget = size == 0 ? 1 : size == 1 ? 2 : (size == 2 || size == 3) ? 3 : 0;
+    data->sleepBudget = size;
+    data->workBudget = size == 0 ? 1 : size == 1 ? 2 : (size == 2 || size == 3) ? 3 : 0;
 }
 
-int ProceduralMaterial::GetProceduralMemoryBudget() const { return m_SubstanceData != nullptr ? m_SubstanceData->workBudget : 4; }
+int ProceduralMaterial::GetProceduralMemoryBudget() const
+{
+    const SubstanceData* data = GetSubstanceData();
+    return data != nullptr ? data->workBudget : 4;
+}
 int ProceduralMaterial::GetProceduralMemoryWorkBudget() const { return GetProceduralMemoryBudget(); }
-int ProceduralMaterial::GetProceduralMemorySleepBudget() const { return m_SubstanceData != nullptr ? m_SubstanceData->sleepBudget : 4; }
+int ProceduralMaterial::GetProceduralMemorySleepBudget() const
+{
+    const SubstanceData* data = GetSubstanceData();
+    return data != nullptr ? data->sleepBudget : 4;
+}
 
 void ProceduralMaterial::SetProceduralMemoryWorkBudget(int size)
 {
-    if (m_SubstanceData != nullptr)
-        m_SubstanceData->workBudget = size;
+    if (SubstanceData* data = GetSubstanceData())
+        data->workBudget = size;
 }
 
 void ProceduralMaterial::SetProceduralMemorySleepBudget(int size)
 {
-    if (m_SubstanceData != nullptr)
-        m_SubstanceData->sleepBudget = size;
+    if (SubstanceData* data = GetSubstanceData())
+        data->sleepBudget = size;
 }
 
 // The system starts with the first processor only.

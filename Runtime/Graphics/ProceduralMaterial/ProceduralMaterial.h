@@ -8,6 +8,7 @@
 //
 // Getters and setters of inputs take one lock shared by every procedural material.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -132,7 +133,11 @@ public:
     int GetProceduralMemorySleepBudget() const;
     void SetProceduralMemoryWorkBudget(int size);
     void SetProceduralMemorySleepBudget(int size);
-    void* GetSubstanceHandle() const { return m_SubstanceData != nullptr ? m_SubstanceData->handle : nullptr; }
+    void* GetSubstanceHandle() const
+    {
+        SubstanceData* data = GetSubstanceData();
+        return data != nullptr ? data->handle : nullptr;
+    }
     static int GetProceduralProcessorUsage();
     static void SetProceduralProcessorUsage(int usage);
 
@@ -146,8 +151,17 @@ public:
     void SetSize(int log2Width, int log2Height) { m_Width = log2Width; m_Height = log2Height; }
     uint32_t GetSubstanceFlags() const { return m_Flags; }
     void SetSubstanceFlags(uint32_t flags) { m_Flags = flags; }
-    bool IsFlagEnabled(uint32_t flag) const { return (m_Flags & flag) != 0; }
-    void EnableFlag(uint32_t flag, bool enable = true) { m_Flags = enable ? (m_Flags | flag) : (m_Flags & ~flag); }
+    // The substance thread marks a material broken while the main thread may be asking it to generate:
+    // flags change and are read as one word, so that neither side loses the other's change.
+    bool IsFlagEnabled(uint32_t flag) const { return (std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_Flags)).load() & flag) != 0; }
+    void EnableFlag(uint32_t flag, bool enable = true)
+    {
+        std::atomic_ref<uint32_t> flags(m_Flags);
+        if (enable)
+            flags.fetch_or(flag);
+        else
+            flags.fetch_and(~flag);
+    }
     int GetLoadingBehavior() const { return m_LoadingBehavior; }
     void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
     int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
@@ -165,9 +179,10 @@ public:
     std::vector<PPtr<ProceduralTexture>>& GetTexturePPtrs() { return m_Textures; }
     const std::vector<ProceduralTexture*>& GetResolvedTextures() const { return m_ResolvedTextures; }
     std::vector<TextureInput>& GetTextureInputs() { return m_TextureInputs; }
-    SubstanceData* GetSubstanceData() const { return m_SubstanceData; }
-    // The link's result (generator thread, while the system's packing lock is held); Clean releases it.
-    void SetSubstanceData(SubstanceData* data) { m_SubstanceData = data; }
+    // The link's result, published by the substance thread (while the system's packing lock is held) to a
+    // main thread that may be asking for it; Clean releases it.
+    SubstanceData* GetSubstanceData() const { return std::atomic_ref<SubstanceData*>(const_cast<SubstanceData*&>(m_SubstanceData)).load(); }
+    void SetSubstanceData(SubstanceData* data) { std::atomic_ref<SubstanceData*>(m_SubstanceData).store(data); }
     int GetCreationLoadCount() const { return m_CreationLoadCount; }
 
     // Resolves the package, the image inputs' textures and the outputs; marks the material broken when

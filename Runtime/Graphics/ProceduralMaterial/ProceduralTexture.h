@@ -4,6 +4,7 @@
 // remembers which output of which material it is, how its alpha is sourced, and the shape of its device
 // texture. Main thread, except the format computed when it is read on the loading thread.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -86,8 +87,17 @@ public:
     void SetFormat(int format) { m_Format = (format == 0 || format == 1) ? format : 0; }
     TextureFormat GetTextureFormat() const { return m_TextureFormat; }
     int GetUploadState() const { return m_UploadState; }
-    uint32_t GetRuntimeFlags() const { return m_Flags; }
-    void SetRuntimeFlags(uint32_t flags) { m_Flags = flags; }
+    uint32_t GetRuntimeFlags() const { return m_Flags.load(); }
+    void SetRuntimeFlags(uint32_t flags) { m_Flags.store(flags); }
+    // The substance thread marks what a link found while the main thread uploads and rebinds: each change
+    // is one atomic step on the word, so neither loses the other's.
+    void EnableRuntimeFlag(uint32_t flag, bool enable = true)
+    {
+        if (enable)
+            m_Flags.fetch_or(flag);
+        else
+            m_Flags.fetch_and(~flag);
+    }
     TextureID GetCloneSourceTextureID() const { return m_CloneSourceTextureID; }
     int GetDataMipCount() const { return m_DataMipCount; }
     TextureFormat GetDataFormat() const { return m_DataFormat; }
@@ -111,7 +121,7 @@ private:
     ProceduralMaterial* m_Owner;
     TextureFormat m_TextureFormat;
     int m_UploadState;
-    uint32_t m_Flags;
+    std::atomic<uint32_t> m_Flags;
     int m_DataWidth;
     int m_DataHeight;
     int m_DataMipCount;

@@ -288,7 +288,10 @@ void ThreadedSubstanceSystem::QueueSubstance(ProceduralMaterial* material)
         if (material->GetLoadingBehavior() == ProceduralMaterial::kLoadingDoNothing)
             material->EnableFlag(ProceduralMaterial::Flag_GenerateOnIntegrate);
         QueueLoading(material);
-        return;
+        // The substance thread may have linked it meanwhile, and looked for the flag before it was set:
+        // then the generation is queued here (a second request joins the pending one).
+        if (material->GetSubstanceHandle() == nullptr)
+            return;
     }
     Mutex::AutoLock input(m_InputQueueMutex);
     Mutex::AutoLock processing(m_ProcessingMutex);
