@@ -98,7 +98,9 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
         Mutex::AutoLock lock(m_QueueMutex);
         queueEmpty = m_Queue.empty();
     }
-    if (!m_Thread.IsRunning() && !queueEmpty)
+    // While stopping, a thread that has just returned leaves the queue to be discarded: started again, it
+    // would take the next operation and wait for more with nobody to stop it.
+    if (!m_Thread.IsRunning() && !queueEmpty && !m_Stopping)
     {
         // A thread that ran before has returned; join it before starting it again.
         m_Thread.WaitForExit(false);
@@ -216,12 +218,14 @@ void PreloadManager::Stop()
     m_Thread.ReleaseProcessor();
     m_QuitRequested.store(true);
     m_QueueSignal.Signal();
+    m_Stopping = true;
     while (m_Thread.IsRunning() && !m_RunEnded.load(std::memory_order_acquire))
     {
         UpdatePreloadingSingleStep(true);
         if (!HasMainThreadWork() && !m_RunEnded.load(std::memory_order_acquire))
             WaitForLoadingThread(kStopWaitSeconds);
     }
+    m_Stopping = false;
     m_Thread.WaitForExit(false);
     InvokeCoroutineCallbacks();
 

@@ -117,6 +117,8 @@ private:
     std::atomic<bool> m_QuitRequested;
     // Set by the loading thread as it leaves its loop, after its last signal.
     std::atomic<bool> m_RunEnded;
+    // Main thread only: set while Stop waits for the loading thread, which must not be started again then.
+    bool m_Stopping = false;
     Semaphore m_IntegrationSemaphore;
     // The loading thread has something for the main thread (see the top of this file).
     Semaphore m_MainThreadSignal;
