@@ -9,10 +9,42 @@ namespace NerinEngine
     {
         protected Transform() {}
 
-        public Vector3 position
+        // A root's world position is its local one, read in place. Writing it in place does all that the
+        // engine's setter would: on a root with no listener and no children a change only stores the
+        // position, marks the world matrix stale and sets the changed flag. Everything else, a wrapper
+        // that lost its engine object included, takes the engine's calls inline as before, so exceptions
+        // and their stack traces stay the same.
+        public unsafe Vector3 position
         {
-            [MethodImpl(MethodImplOptions.AggressiveInlining)] get { EnsureEngineObject(); Vector3 v; INTERNAL_get_position(out v); return v; }
-            [MethodImpl(MethodImplOptions.AggressiveInlining)] set { EnsureEngineObject(); INTERNAL_set_position(ref value); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                byte* native = (byte*)(void*)m_CachedPtr;
+                if (TransformFieldOffsets.InPlace && native != null && *(void**)(native + TransformFieldOffsets.Father) == null)
+                    return *(Vector3*)(native + TransformFieldOffsets.LocalPosition);
+                EnsureEngineObject();
+                Vector3 v;
+                INTERNAL_get_position(out v);
+                return v;
+            }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set
+            {
+                byte* native = (byte*)(void*)m_CachedPtr;
+                if (TransformFieldOffsets.InPlace && native != null && *(void**)(native + TransformFieldOffsets.Father) == null
+                    && native[TransformFieldOffsets.WantsTransformChanged] == 0
+                    && *(void**)(native + TransformFieldOffsets.ChildrenBegin) == *(void**)(native + TransformFieldOffsets.ChildrenEnd))
+                {
+                    *(Vector3*)(native + TransformFieldOffsets.LocalPosition) = value;
+                    native[TransformFieldOffsets.WorldMatrixCacheValid] = 0;
+                    native[TransformFieldOffsets.ChangedFlag] = 1;
+                    return;
+                }
+                // The call gets a copy: an argument whose address is never taken spares the in-place path a copy.
+                EnsureEngineObject();
+                Vector3 v = value;
+                INTERNAL_set_position(ref v);
+            }
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_position(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_position(ref Vector3 value);
@@ -121,5 +153,20 @@ namespace NerinEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Transform GetChild(int index);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern int GetChildCount();
+    }
+
+    // Byte offsets into the engine's transform, given by the engine when it loads this assembly, before
+    // any script runs (no static constructor: the fields stay as the engine wrote them). InPlace is
+    // false until then and whenever the engine gives no usable offsets.
+    internal static class TransformFieldOffsets
+    {
+        internal static readonly bool InPlace;
+        internal static readonly int LocalPosition;
+        internal static readonly int Father;
+        internal static readonly int ChildrenBegin;
+        internal static readonly int ChildrenEnd;
+        internal static readonly int WantsTransformChanged;
+        internal static readonly int WorldMatrixCacheValid;
+        internal static readonly int ChangedFlag;
     }
 }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -956,6 +957,51 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
 {
     Matrix4x4f m;
     return GetWorldToLocalMatrixNoScale(m);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Field offsets for scripts
+
+Transform::ScriptFieldOffsets Transform::GetScriptFieldOffsets()
+{
+    // The two ends are found on a list of this type holding two entries in room for four: the one word
+    // of the list object equal to its first entry's address, and the one equal to one past its last.
+    TransformComList probe;
+    probe.reserve(4);
+    probe.resize(2);
+    int begin = -1, end = -1, matches = 0;
+    for (size_t offset = 0; offset + sizeof(void*) <= sizeof(probe); offset += sizeof(void*))
+    {
+        const void* word;
+        std::memcpy(&word, reinterpret_cast<const char*>(&probe) + offset, sizeof(word));
+        if (word == probe.data())
+        {
+            begin = int(offset);
+            matches++;
+        }
+        else if (word == probe.data() + probe.size())
+        {
+            end = int(offset);
+            matches++;
+        }
+    }
+    if (begin < 0 || end < 0 || matches != 2 || probe.capacity() == probe.size())
+        return { -1, -1, -1, -1, -1, -1, -1 };
+
+    static_assert(sizeof(ImmediatePtr<Transform>) == sizeof(uintptr_t), "a parent reference is one word, zero for none");
+    // The class is not standard-layout (it has virtual functions), which offsetof accepts on this
+    // compiler for a class without virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    const int children = int(offsetof(Transform, m_Children));
+    return { int(offsetof(Transform, m_LocalPosition)),
+             int(offsetof(Transform, m_Father)),
+             children + begin,
+             children + end,
+             int(offsetof(Transform, m_WantsTransformChanged)),
+             int(offsetof(Transform, m_WorldMatrixCacheValid)),
+             int(offsetof(Transform, m_ChangedFlag)) };
+#pragma GCC diagnostic pop
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)

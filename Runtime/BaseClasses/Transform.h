@@ -151,6 +151,24 @@ public:
     void SetChangedFlag(bool changed) { m_ChangedFlag = changed; }
     bool IsWorldMatrixCacheValid() const { return m_WorldMatrixCacheValid; }
 
+    // Where scripts read and write a transform's position in place, as byte offsets into the object: the
+    // local position, the parent reference (zero for a root), the children list's first and end pointers
+    // (equal when it is empty), the listener flag, and the two bytes a change marks. A script may write
+    // in place only what SetPosition would do on a root that nobody hears of (no listener, no children).
+    // All -1 when the children list does not hold its ends as two pointers, which rules the in-place
+    // access out.
+    struct ScriptFieldOffsets
+    {
+        int localPosition;
+        int father;
+        int childrenBegin;
+        int childrenEnd;
+        int wantsTransformChanged;
+        int worldMatrixCacheValid;
+        int changedFlag;
+    };
+    static ScriptFieldOffsets GetScriptFieldOffsets();
+
     // Matrices.
     TransformType CalculateTransformMatrix(Matrix4x4f& out) const;
     Matrix4x4f GetLocalToWorldMatrix() const;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -160,6 +161,51 @@ void SetSecurityMode()
 MonoClass* FindClassInImage(MonoImage* image, const char* nameSpace, const char* name)
 {
     return image ? mono_class_from_name(image, nameSpace, name) : nullptr;
+}
+
+// The managed Transform reads and writes a root's position in place through the offsets the engine
+// gives it here, before any of its code is compiled: they are read-only fields of a class without a
+// static constructor, so the runtime's compiler takes them as constants once the class counts as initialised.
+// Without the class (another engine assembly) or the offsets, the in-place switch stays off.
+void PublishTransformFieldOffsets(MonoDomain* domain, MonoImage* engineImage)
+{
+    MonoClass* klass = FindClassInImage(engineImage, kEngineNameSpace, "TransformFieldOffsets");
+    MonoVTable* vtable = klass ? mono_class_vtable(domain, klass) : nullptr;
+    if (vtable == nullptr)
+        return;
+    const Transform::ScriptFieldOffsets offsets = Transform::GetScriptFieldOffsets();
+    const struct
+    {
+        const char* name;
+        int value;
+    } fields[] = {
+        { "LocalPosition", offsets.localPosition },
+        { "Father", offsets.father },
+        { "ChildrenBegin", offsets.childrenBegin },
+        { "ChildrenEnd", offsets.childrenEnd },
+        { "WantsTransformChanged", offsets.wantsTransformChanged },
+        { "WorldMatrixCacheValid", offsets.worldMatrixCacheValid },
+        { "ChangedFlag", offsets.changedFlag },
+    };
+    MonoClassField* inPlace = mono_class_get_field_from_name(klass, "InPlace");
+    bool complete = inPlace != nullptr;
+    for (const auto& field : fields)
+    {
+        MonoClassField* managed = mono_class_get_field_from_name(klass, field.name);
+        complete = complete && managed != nullptr && field.value >= 0;
+        if (managed != nullptr)
+        {
+            int value = field.value;
+            mono_field_static_set_value(vtable, managed, &value);
+        }
+    }
+    if (complete)
+    {
+        // A managed bool is one byte.
+        uint8_t on = 1;
+        mono_field_static_set_value(vtable, inPlace, &on);
+    }
+    mono_runtime_class_init(vtable);
 }
 }
 
@@ -408,6 +454,7 @@ void MonoManager::LoadAssemblies(AssemblyMask mask)
     }
 
     MonoImage* engineImage = GetEngineImage();
+    PublishTransformFieldOffsets(mono_domain_get(), engineImage);
     MonoClass* initializer = FindClassInImage(engineImage, kEngineNameSpace, "ClassLibraryInitializer");
     MonoMethod* init = initializer ? mono_class_get_method_from_name(initializer, "Init", 0) : nullptr;
     if (init != nullptr)

@@ -110,6 +110,17 @@ TEST_F(CameraLightBindings, CameraMovedThroughItsComponentShortcut)
     EXPECT_FLOAT_EQ(5.0F, camera.GetGameObject().GetComponent<Transform>().GetPosition().x);
 }
 
+// A camera added to a game object whose transform scripts already moved hears the moves that follow.
+TEST_F(CameraLightBindings, CameraAddedAfterAMoveHearsTheNextOnes)
+{
+    Nerin::GameObject* go = CreateGameObject("Bare", "Transform", nullptr);
+    m_Ids.push_back(go->GetInstanceID());
+    Transform& t = go->GetComponent<Transform>();
+    ExpectChecks(CallScriptString("CameraScripts", "CameraAddedAfterAMove", { W(t) }),
+                 { { "view before", "-1.000" }, { "view after the shortcut's move", "-5.000" }, { "view after the mover's step", "-7.000" } });
+    EXPECT_FLOAT_EQ(7.0F, t.GetPosition().x);
+}
+
 TEST_F(CameraLightBindings, CameraSettingsRoundTripAndReachTheCamera)
 {
     Camera& camera = Make<Camera>("Camera", "Camera");

@@ -25,6 +25,22 @@ public static class CameraScripts
             .Add("view before", F(before)).Add("view after", F(c.worldToCameraMatrix.m03)).ToString();
     }
 
+    // A bare transform moved (nothing listens yet), then given a camera and moved again through the
+    // camera's shortcut and directly: the camera sees each move after it arrived.
+    public static string CameraAddedAfterAMove(Transform t)
+    {
+        t.position = new Vector3(1F, 0F, 0F);
+        Camera c = t.gameObject.AddComponent<Camera>();
+        float before = c.worldToCameraMatrix.m03;
+        c.transform.position = new Vector3(5F, 0F, 0F);
+        float moved = c.worldToCameraMatrix.m03;
+        Vector3 p = t.position;
+        p.x += 2F;
+        t.position = p;
+        return new Checks().Add("view before", F(before)).Add("view after the shortcut's move", F(moved))
+            .Add("view after the mover's step", F(c.worldToCameraMatrix.m03)).ToString();
+    }
+
     static object CallHidden(Type type, string name, object self, params object[] arguments)
     {
         MethodInfo method = type.GetMethod(name, BindingFlags.NonPublic | BindingFlags.Public | BindingFlags.Static | BindingFlags.Instance);

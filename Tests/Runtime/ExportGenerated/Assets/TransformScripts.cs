@@ -149,4 +149,40 @@ public static class TransformScripts
             .Add("worldToLocalMatrix", Read(() => F(t.worldToLocalMatrix.m03) + " " + F(t.worldToLocalMatrix.m13)))
             .ToString();
     }
+    static string Bits(float f) { return System.BitConverter.ToInt32(System.BitConverter.GetBytes(f), 0).ToString("x8"); }
+
+    // The mover's step: read the position, add to x, write it back; then what the script reads.
+    public static string MoveAlongX(Transform t)
+    {
+        Vector3 p = t.position;
+        p.x += 1F;
+        t.position = p;
+        return V(t.position);
+    }
+
+    // One transform's position read and written to another unchanged: the bits the script saw.
+    public static string CopyPosition(Transform from, Transform to)
+    {
+        Vector3 p = from.position;
+        to.position = p;
+        return Bits(p.x) + " " + Bits(p.y) + " " + Bits(p.z);
+    }
+
+    // The stack traces of the exceptions a destroyed transform's position raises.
+    public static string PositionTracesOfDestroyed(Transform t)
+    {
+        string read = "no exception", write = "no exception";
+        try { Vector3 p = t.position; read += p.x; }
+        catch (System.NullReferenceException e) { read = e.StackTrace; }
+        try { t.position = Vector3.one; }
+        catch (System.NullReferenceException e) { write = e.StackTrace; }
+        return read + "\n--\n" + write;
+    }
+
+    // Whether the engine gave the managed transform the offsets for its in-place position access.
+    public static bool PositionInPlace()
+    {
+        System.Type offsets = typeof(Transform).Assembly.GetType("NerinEngine.TransformFieldOffsets");
+        return (bool)offsets.GetField("InPlace", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic).GetValue(null);
+    }
 }
