@@ -8,9 +8,13 @@
 #include "Runtime/Filters/Particles/RandAdvance.h"
 #include "Runtime/Math/MathUtility.h"
 
+// The block helpers run inside the pass's loop: always inlined, so that the fields stay in registers.
+#define LEGACY_PARTICLE_INLINE inline __attribute__((always_inline))
+
 namespace
 {
     constexpr float kColorCap = 4.0F - 0.00001F;
+    constexpr size_t kColorTableParticles = 2048;
 
     uint8_t BlendChannel(uint8_t a, uint8_t b, int w) { return uint8_t(int(a) + ((int(b) - int(a)) * w >> 8)); }
 
@@ -53,7 +57,7 @@ namespace
     };
     static_assert(sizeof(Particle) == 12 * sizeof(float), "a record is three registers");
 
-    void LoadBlock(const Particle* p, ParticleBlock& b)
+    LEGACY_PARTICLE_INLINE void LoadBlock(const Particle* p, ParticleBlock& b)
     {
         const float* f = reinterpret_cast<const float*>(p);
         b.px = _mm_loadu_ps(f);
@@ -73,7 +77,7 @@ namespace
         _MM_TRANSPOSE4_PS(b.angularVelocity, b.energy, b.startEnergy, b.color);
     }
 
-    void StoreBlock(Particle* p, ParticleBlock b)
+    LEGACY_PARTICLE_INLINE void StoreBlock(Particle* p, ParticleBlock b)
     {
         float* f = reinterpret_cast<float*>(p);
         _MM_TRANSPOSE4_PS(b.px, b.py, b.pz, b.vx);
@@ -93,7 +97,7 @@ namespace
         _mm_storeu_ps(f + 44, b.color);
     }
 
-    __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    LEGACY_PARTICLE_INLINE __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
     // The settings in registers.
     struct BlockStep
@@ -115,22 +119,11 @@ namespace
         __m128i keys[5];
     };
 
-    // The colour from the keys, two channels in 16 bits with the weight out of 256.
-    __m128 BlockColor(const ParticleBlock& b, const BlockStep& s)
+    // Key blends of four weights at once, two channels in 16 bits with the weight out of 256: per channel
+    // a + floor((b - a) * w / 256), as (b - a) * 2 times w * 128, high half.
+    LEGACY_PARTICLE_INLINE __m128i BlendKeys4(__m128i from, __m128i to, __m128i w)
     {
-        __m128 u = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(4.0F), b.energy), b.startEnergy);
-        u = _mm_max_ps(_mm_min_ps(u, _mm_set1_ps(kColorCap)), _mm_setzero_ps());
-        const __m128i k = _mm_cvttps_epi32(u);
-        const __m128i w = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(k)), _mm_set1_ps(255.0F)), _mm_set1_ps(0.5F)));
-        __m128i from = s.keys[4], to = s.keys[3];
-        for (int key = 1; key <= 3; ++key)
-        {
-            const __m128i is = _mm_cmpeq_epi32(k, _mm_set1_epi32(key));
-            from = Select(is, s.keys[4 - key], from);
-            to = Select(is, s.keys[3 - key], to);
-        }
         const __m128i zero = _mm_setzero_si128();
-        // (b - a) * 2 times w * 128, high half: floor((b - a) * w / 256).
         const __m128i weights = _mm_packs_epi32(_mm_slli_epi32(w, 7), _mm_slli_epi32(w, 7));
         const __m128i pairs = _mm_unpacklo_epi16(weights, weights);
         const __m128i wLo = _mm_unpacklo_epi32(pairs, pairs), wHi = _mm_unpackhi_epi32(pairs, pairs);
@@ -138,17 +131,56 @@ namespace
         const __m128i dLo = _mm_sub_epi16(_mm_unpacklo_epi8(to, zero), aLo), dHi = _mm_sub_epi16(_mm_unpackhi_epi8(to, zero), aHi);
         const __m128i lo = _mm_add_epi16(aLo, _mm_mulhi_epi16(_mm_add_epi16(dLo, dLo), wLo));
         const __m128i hi = _mm_add_epi16(aHi, _mm_mulhi_epi16(_mm_add_epi16(dHi, dHi), wHi));
-        return _mm_castsi128_ps(_mm_packus_epi16(lo, hi));
+        return _mm_packus_epi16(lo, hi);
     }
 
-    __m128 DrawFloats(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+    // Every colour the keys give: entry k * 256 + w is the blend of keys 4 - k and 3 - k at weight w.
+    struct ColorTable
+    {
+        alignas(16) uint32_t entries[4 * 256];
+    };
+
+    void BuildColorTable(const BlockStep& s, ColorTable& table)
+    {
+        for (int k = 0; k < 4; ++k)
+            for (int w = 0; w < 256; w += 4)
+                _mm_store_si128(reinterpret_cast<__m128i*>(table.entries + k * 256 + w),
+                                BlendKeys4(s.keys[4 - k], s.keys[3 - k], _mm_setr_epi32(w, w + 1, w + 2, w + 3)));
+    }
+
+    // The colour from the keys over the life left: u = 4 energy / start energy, capped, selects the keys
+    // (k = trunc(u)) and the weight (w = the rest out of 255, rounded). With a table, one look-up each.
+    LEGACY_PARTICLE_INLINE __m128 BlockColor(const ParticleBlock& b, const BlockStep& s, const ColorTable* table)
+    {
+        __m128 u = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(4.0F), b.energy), b.startEnergy);
+        u = _mm_max_ps(_mm_min_ps(u, _mm_set1_ps(kColorCap)), _mm_setzero_ps());
+        const __m128i k = _mm_cvttps_epi32(u);
+        const __m128i w = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(k)), _mm_set1_ps(255.0F)), _mm_set1_ps(0.5F)));
+        if (table != nullptr)
+        {
+            alignas(16) uint32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_slli_epi32(k, 8), w));
+            const uint32_t* e = table->entries;
+            return _mm_castsi128_ps(_mm_setr_epi32(int(e[index[0]]), int(e[index[1]]), int(e[index[2]]), int(e[index[3]])));
+        }
+        __m128i from = s.keys[4], to = s.keys[3];
+        for (int key = 1; key <= 3; ++key)
+        {
+            const __m128i is = _mm_cmpeq_epi32(k, _mm_set1_epi32(key));
+            from = Select(is, s.keys[4 - key], from);
+            to = Select(is, s.keys[3 - key], to);
+        }
+        return _mm_castsi128_ps(BlendKeys4(from, to, w));
+    }
+
+    LEGACY_PARTICLE_INLINE __m128 DrawFloats(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     {
         const __m128i bits = _mm_and_si128(_mm_set_epi32(int(d), int(c), int(b), int(a)), _mm_set1_epi32(0x7FFFFF));
         // The generator's scale, 1/8388607 rounded to float.
         return _mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_castsi128_ps(_mm_set1_epi32(0x34000001)));
     }
 
-    __m128 Ranged(__m128 u, __m128 lo, __m128 hi) { return _mm_add_ps(_mm_mul_ps(hi, _mm_sub_ps(_mm_set1_ps(1.0F), u)), _mm_mul_ps(lo, u)); }
+    LEGACY_PARTICLE_INLINE __m128 Ranged(__m128 u, __m128 lo, __m128 hi) { return _mm_add_ps(_mm_mul_ps(hi, _mm_sub_ps(_mm_set1_ps(1.0F), u)), _mm_mul_ps(lo, u)); }
 
     struct BlockBounds
     {
@@ -160,10 +192,11 @@ namespace
         __m128 minX, minY, minZ, maxX, maxY, maxZ;
     };
 
-    void AnimateBlock(ParticleBlock& b, const BlockStep& s, const AnimatorStep& step, bool draws, Rand& rand, BlockBounds& bounds)
+    LEGACY_PARTICLE_INLINE void AnimateBlock(ParticleBlock& b, const BlockStep& s, const AnimatorStep& step, const ColorTable* table, bool draws, Rand& rand,
+                                             BlockBounds& bounds)
     {
         if (step.animateColor)
-            b.color = BlockColor(b, s);
+            b.color = BlockColor(b, s, table);
         b.vx = _mm_add_ps(_mm_mul_ps(b.vx, s.damping), s.fx);
         b.vy = _mm_add_ps(_mm_mul_ps(b.vy, s.damping), s.fy);
         b.vz = _mm_add_ps(_mm_mul_ps(b.vz, s.damping), s.fz);
@@ -259,6 +292,14 @@ void AnimateLegacyParticles(ParticleArray& particles, MinMaxAABB& bounds, const 
     };
 
     const BlockStep s(step);
+    // The table costs about as much as blending a thousand particles.
+    ColorTable colors;
+    const ColorTable* table = nullptr;
+    if (step.animateColor && count >= kColorTableParticles)
+    {
+        BuildColorTable(s, colors);
+        table = &colors;
+    }
     BlockBounds lanes(bounds);
     const __m128 dtv = _mm_set1_ps(dt);
     size_t i = 0;
@@ -279,7 +320,7 @@ void AnimateLegacyParticles(ParticleArray& particles, MinMaxAABB& bounds, const 
             }
             LoadBlock(data + i, b);
         }
-        AnimateBlock(b, s, step, draws, rand, lanes);
+        AnimateBlock(b, s, step, table, draws, rand, lanes);
         StoreBlock(data + i, b);
         i += 4;
     }

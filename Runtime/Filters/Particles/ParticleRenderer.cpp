@@ -201,8 +201,11 @@ namespace
         }
     }
 
+    // The block helpers run inside the quad writer's loop: always inlined, so that values stay in registers.
+#define LEGACY_PARTICLE_INLINE inline __attribute__((always_inline))
+
     // PolynomialSinCos on four angles; the lanes it cannot take come back set in the mask.
-    void PolynomialSinCos4(__m128 angle, __m128& sine, __m128& cosine, int& outOfRange)
+    LEGACY_PARTICLE_INLINE void PolynomialSinCos4(__m128 angle, __m128& sine, __m128& cosine, int& outOfRange)
     {
         const __m128 inRange = _mm_cmplt_ps(_mm_and_ps(angle, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(8192.0F));
         outOfRange = ~_mm_movemask_ps(inRange) & 0xF;
@@ -236,7 +239,7 @@ namespace
         cosine = _mm_castsi128_ps(_mm_xor_si128(cosinePick, _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, one), two), 30)));
     }
 
-    void Transpose4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 rows[4])
+    LEGACY_PARTICLE_INLINE void Transpose4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 rows[4])
     {
         _MM_TRANSPOSE4_PS(a, b, c, d);
         rows[0] = a;
@@ -270,34 +273,47 @@ namespace
             const __m128 Z = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m2, px), _mm_mul_ps(m6, py)), _mm_mul_ps(m10, pz)), m14);
             // min(z * a + b, s) is s < t ? s : t.
             const __m128 h = _mm_mul_ps(_mm_min_ps(size, _mm_add_ps(_mm_mul_ps(Z, a), b)), half);
-            __m128 sine, cosine;
-            int outOfRange;
-            PolynomialSinCos4(rotation, sine, cosine, outOfRange);
-            if (outOfRange != 0)
-            {
-                alignas(16) float angles[4], sines[4], cosines[4];
-                _mm_store_ps(angles, rotation);
-                _mm_store_ps(sines, sine);
-                _mm_store_ps(cosines, cosine);
-                for (int lane = 0; lane < 4; ++lane)
-                    if ((outOfRange >> lane) & 1)
-                    {
-                        sines[lane] = std::sin(angles[lane]);
-                        cosines[lane] = std::cos(angles[lane]);
-                    }
-                sine = _mm_load_ps(sines);
-                cosine = _mm_load_ps(cosines);
-            }
-            // Turned corners: (ox, oy) becomes (ox cos + oy sin, -ox sin + oy cos), with the four products
-            // of h and -h formed as the particle-by-particle loop forms them.
+            // Offsets of the corners from the particle (x and y of c0 to c3): unturned (-h, h), (h, h),
+            // (h, -h), (-h, -h); turned, (ox, oy) becomes (ox cos + oy sin, -ox sin + oy cos) with the four
+            // products of h and -h formed as the particle-by-particle loop forms them. Blocks that are all
+            // turned or all unturned take one side without the per-lane choice.
             const __m128 negH = _mm_xor_ps(h, signBit);
-            const __m128 hc = _mm_mul_ps(h, cosine), hs = _mm_mul_ps(h, sine), nc = _mm_mul_ps(negH, cosine), ns = _mm_mul_ps(negH, sine);
+            __m128 ox[4] = {negH, h, h, negH}, oy[4] = {h, h, negH, negH};
             const __m128 turned = _mm_cmpneq_ps(rotation, zero);
-            auto pick = [&](__m128 ifTurned, __m128 otherwise) { return _mm_or_ps(_mm_and_ps(turned, ifTurned), _mm_andnot_ps(turned, otherwise)); };
-            const __m128 x0 = _mm_add_ps(X, pick(_mm_add_ps(nc, hs), negH)), y0 = _mm_add_ps(Y, pick(_mm_add_ps(hs, hc), h));
-            const __m128 x1 = _mm_add_ps(X, pick(_mm_add_ps(hc, hs), h)), y1 = _mm_add_ps(Y, pick(_mm_add_ps(ns, hc), h));
-            const __m128 x2 = _mm_add_ps(X, pick(_mm_add_ps(hc, ns), h)), y2 = _mm_add_ps(Y, pick(_mm_add_ps(ns, nc), negH));
-            const __m128 x3 = _mm_add_ps(X, pick(_mm_add_ps(nc, ns), negH)), y3 = _mm_add_ps(Y, pick(_mm_add_ps(hs, nc), negH));
+            const int turnedLanes = _mm_movemask_ps(turned);
+            if (turnedLanes != 0)
+            {
+                __m128 sine, cosine;
+                int outOfRange;
+                PolynomialSinCos4(rotation, sine, cosine, outOfRange);
+                if (outOfRange != 0)
+                {
+                    alignas(16) float angles[4], sines[4], cosines[4];
+                    _mm_store_ps(angles, rotation);
+                    _mm_store_ps(sines, sine);
+                    _mm_store_ps(cosines, cosine);
+                    for (int lane = 0; lane < 4; ++lane)
+                        if ((outOfRange >> lane) & 1)
+                        {
+                            sines[lane] = std::sin(angles[lane]);
+                            cosines[lane] = std::cos(angles[lane]);
+                        }
+                    sine = _mm_load_ps(sines);
+                    cosine = _mm_load_ps(cosines);
+                }
+                const __m128 hc = _mm_mul_ps(h, cosine), hs = _mm_mul_ps(h, sine), nc = _mm_mul_ps(negH, cosine), ns = _mm_mul_ps(negH, sine);
+                const __m128 tx[4] = {_mm_add_ps(nc, hs), _mm_add_ps(hc, hs), _mm_add_ps(hc, ns), _mm_add_ps(nc, ns)};
+                const __m128 ty[4] = {_mm_add_ps(hs, hc), _mm_add_ps(ns, hc), _mm_add_ps(ns, nc), _mm_add_ps(hs, nc)};
+                for (int k = 0; k < 4; ++k)
+                {
+                    ox[k] = turnedLanes == 0xF ? tx[k] : _mm_or_ps(_mm_and_ps(turned, tx[k]), _mm_andnot_ps(turned, ox[k]));
+                    oy[k] = turnedLanes == 0xF ? ty[k] : _mm_or_ps(_mm_and_ps(turned, ty[k]), _mm_andnot_ps(turned, oy[k]));
+                }
+            }
+            const __m128 x0 = _mm_add_ps(X, ox[0]), y0 = _mm_add_ps(Y, oy[0]);
+            const __m128 x1 = _mm_add_ps(X, ox[1]), y1 = _mm_add_ps(Y, oy[1]);
+            const __m128 x2 = _mm_add_ps(X, ox[2]), y2 = _mm_add_ps(Y, oy[2]);
+            const __m128 x3 = _mm_add_ps(X, ox[3]), y3 = _mm_add_ps(Y, oy[3]);
 
             __m128 u[4], v[4];
             if (q.frameCount > 0)

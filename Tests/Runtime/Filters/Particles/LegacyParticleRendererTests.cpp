@@ -236,14 +236,17 @@ TEST_F(LegacyParticleRendererTest, BillboardBlocksMatchTheParticleByParticleMode
         int mode;
         bool frames;
         bool swizzle;
+        bool unturned;
     } cases[] = {
-        {"one", 1, kBillboard, false, false},
-        {"three", 3, kBillboard, true, false},
-        {"one block", 4, kBillboard, false, true},
-        {"odd", 7, kBillboard, true, true},
-        {"many", 133, kBillboard, false, false},
-        {"sorted, odd", 37, kSortedBillboard, true, false},
+        {"one", 1, kBillboard, false, false, false},
+        {"three", 3, kBillboard, true, false, false},
+        {"one block", 4, kBillboard, false, true, false},
+        {"odd", 7, kBillboard, true, true, false},
+        {"many", 133, kBillboard, false, false, false},
+        {"unturned", 11, kBillboard, false, false, true},
+        {"sorted, odd", 37, kSortedBillboard, true, false, false},
     };
+    // Blocks of four mix turned and unturned particles, then are all turned; one case turns none.
     const float rotations[] = {0.0F, -0.0F, 0.25F, -2.5F, 1.5707964F, 9000.0F, -1.0e6F, std::nanf("")};
     const bool savedSwizzle = gGraphicsCaps.needsToSwizzleVertexColors;
     uint32_t seed = 5;
@@ -264,7 +267,7 @@ TEST_F(LegacyParticleRendererTest, BillboardBlocksMatchTheParticleByParticleMode
             Particle p{};
             p.position = Vector3f(rng.GetFloat() * 8.0F - 4.0F, rng.GetFloat() * 8.0F - 4.0F, -1.0F - 60.0F * rng.GetFloat());
             p.size = 0.05F + 2.0F * rng.GetFloat();
-            p.rotation = rotations[i % 8] + (i >= 8 ? rng.GetFloat() : 0.0F);
+            p.rotation = c.unturned ? (i % 2 == 0 ? 0.0F : -0.0F) : rotations[i % 8] + (i >= 8 ? rng.GetFloat() : 0.0F);
             p.startEnergy = i % 9 == 8 ? 0.0F : 2.0F;
             p.energy = 2.0F * rng.GetFloat();
             p.color = ColorRGBA32(uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()));

@@ -551,6 +551,7 @@ TEST_F(LegacyParticleTest, TheAnimatorPassMatchesTheParticleByParticleModel)
         {"all die", 9, 0.5F, true, true, 1, false},
         {"many, with draws", 1001, 1.0F / 60.0F, true, true, 5, false},
         {"many, without draws", 1003, 1.0F / 60.0F, false, true, 7, false},
+        {"enough for a colour table", 2051, 1.0F / 60.0F, true, true, 13, false},
         {"signed zeros", 23, -0.01F, false, false, 0, true},
         {"signed zeros, colour", 26, -0.01F, false, true, 0, true},
     };
