@@ -192,15 +192,22 @@ namespace
         __m128 minX, minY, minZ, maxX, maxY, maxZ;
     };
 
-    LEGACY_PARTICLE_INLINE void AnimateBlock(ParticleBlock& b, const BlockStep& s, const AnimatorStep& step, const ColorTable* table, bool draws, Rand& rand,
-                                             BlockBounds& bounds)
+    enum class BlockColoring
     {
-        if (step.animateColor)
-            b.color = BlockColor(b, s, table);
+        kNone,
+        kBlend,
+        kTable
+    };
+
+    template<bool kDraws, BlockColoring kColoring>
+    LEGACY_PARTICLE_INLINE void AnimateBlock(ParticleBlock& b, const BlockStep& s, const ColorTable* table, Rand& rand, BlockBounds& bounds)
+    {
+        if constexpr (kColoring != BlockColoring::kNone)
+            b.color = BlockColor(b, s, kColoring == BlockColoring::kTable ? table : nullptr);
         b.vx = _mm_add_ps(_mm_mul_ps(b.vx, s.damping), s.fx);
         b.vy = _mm_add_ps(_mm_mul_ps(b.vy, s.damping), s.fy);
         b.vz = _mm_add_ps(_mm_mul_ps(b.vz, s.damping), s.fz);
-        if (draws)
+        if constexpr (kDraws)
         {
             uint32_t d[12];
             for (uint32_t& value : d)
@@ -234,6 +241,56 @@ namespace
         bounds.maxY = _mm_max_ps(b.py, bounds.maxY);
         bounds.maxZ = _mm_max_ps(b.pz, bounds.maxZ);
         b.rotation = _mm_add_ps(b.rotation, _mm_mul_ps(b.angularVelocity, s.dt));
+    }
+
+    // Steps the energy of record j, replacing it by the last record while it dies; false once j is past
+    // the end.
+    inline bool Settle(Particle* data, size_t& count, size_t j, float dt)
+    {
+        while (j < count)
+        {
+            const float energy = data[j].energy - dt;
+            if (energy > 0.0F)
+            {
+                data[j].energy = energy;
+                return true;
+            }
+            data[j] = data[count - 1];
+            --count;
+        }
+        return false;
+    }
+
+    // The whole blocks from the start of the array; returns where they end. tailSettled tells whether the
+    // records from there to count have had their energy step (the array ran out within a block).
+    template<bool kDraws, BlockColoring kColoring>
+    size_t AnimateBlocks(Particle* data, size_t& count, const BlockStep& s, const ColorTable* table, Rand& rand, BlockBounds& lanes, bool& tailSettled)
+    {
+        const __m128 dtv = s.dt;
+        const float dt = _mm_cvtss_f32(dtv);
+        size_t i = 0;
+        tailSettled = false;
+        while (i + 4 <= count)
+        {
+            ParticleBlock b;
+            LoadBlock(data + i, b);
+            const __m128 energy = _mm_sub_ps(b.energy, dtv);
+            if (_mm_movemask_ps(_mm_cmpgt_ps(energy, _mm_setzero_ps())) == 0xF)
+                b.energy = energy;
+            else
+            {
+                if (!(Settle(data, count, i, dt) && Settle(data, count, i + 1, dt) && Settle(data, count, i + 2, dt) && Settle(data, count, i + 3, dt)))
+                {
+                    tailSettled = true;
+                    break;
+                }
+                LoadBlock(data + i, b);
+            }
+            AnimateBlock<kDraws, kColoring>(b, s, table, rand, lanes);
+            StoreBlock(data + i, b);
+            i += 4;
+        }
+        return i;
     }
 
     float LaneMin(__m128 v)
@@ -274,55 +331,32 @@ void AnimateLegacyParticles(ParticleArray& particles, MinMaxAABB& bounds, const 
     const float dt = step.deltaTime;
     Particle* data = particles.data();
     size_t count = particles.size();
-    // Steps the energy of record j, replacing it by the last record while it dies; false once j is past
-    // the end.
-    auto settle = [&](size_t j) {
-        while (j < count)
-        {
-            const float energy = data[j].energy - dt;
-            if (energy > 0.0F)
-            {
-                data[j].energy = energy;
-                return true;
-            }
-            data[j] = data[count - 1];
-            --count;
-        }
-        return false;
-    };
-
     const BlockStep s(step);
     // The table costs about as much as blending a thousand particles.
     ColorTable colors;
-    const ColorTable* table = nullptr;
+    BlockColoring coloring = step.animateColor ? BlockColoring::kBlend : BlockColoring::kNone;
     if (step.animateColor && count >= kColorTableParticles)
     {
         BuildColorTable(s, colors);
-        table = &colors;
+        coloring = BlockColoring::kTable;
     }
     BlockBounds lanes(bounds);
-    const __m128 dtv = _mm_set1_ps(dt);
-    size_t i = 0;
     bool tailSettled = false;
-    while (i + 4 <= count)
+    size_t i = 0;
+    switch (coloring)
     {
-        ParticleBlock b;
-        LoadBlock(data + i, b);
-        const __m128 energy = _mm_sub_ps(b.energy, dtv);
-        if (_mm_movemask_ps(_mm_cmpgt_ps(energy, _mm_setzero_ps())) == 0xF)
-            b.energy = energy;
-        else
-        {
-            if (!(settle(i) && settle(i + 1) && settle(i + 2) && settle(i + 3)))
-            {
-                tailSettled = true;
-                break;
-            }
-            LoadBlock(data + i, b);
-        }
-        AnimateBlock(b, s, step, table, draws, rand, lanes);
-        StoreBlock(data + i, b);
-        i += 4;
+        case BlockColoring::kNone:
+            i = draws ? AnimateBlocks<true, BlockColoring::kNone>(data, count, s, &colors, rand, lanes, tailSettled)
+                      : AnimateBlocks<false, BlockColoring::kNone>(data, count, s, &colors, rand, lanes, tailSettled);
+            break;
+        case BlockColoring::kBlend:
+            i = draws ? AnimateBlocks<true, BlockColoring::kBlend>(data, count, s, &colors, rand, lanes, tailSettled)
+                      : AnimateBlocks<false, BlockColoring::kBlend>(data, count, s, &colors, rand, lanes, tailSettled);
+            break;
+        case BlockColoring::kTable:
+            i = draws ? AnimateBlocks<true, BlockColoring::kTable>(data, count, s, &colors, rand, lanes, tailSettled)
+                      : AnimateBlocks<false, BlockColoring::kTable>(data, count, s, &colors, rand, lanes, tailSettled);
+            break;
     }
     if (i > 0)
     {
@@ -338,7 +372,7 @@ void AnimateLegacyParticles(ParticleArray& particles, MinMaxAABB& bounds, const 
     if (tailSettled)
         for (; j < count; ++j)
             AnimateOne(data[j], step, draws, rand, bounds);
-    for (; settle(j); ++j)
+    for (; Settle(data, count, j, dt); ++j)
         AnimateOne(data[j], step, draws, rand, bounds);
     particles.resize_uninitialized(count);
     sharedRand = rand;

@@ -176,6 +176,26 @@ void BM_LegacyParticleDraw(benchmark::State& state)
 }
 BENCHMARK(BM_LegacyParticleDraw)->Unit(benchmark::kMicrosecond);
 
+// What the draw cannot go below: its 144 bytes of vertices per particle copied into the same chunk.
+void BM_LegacyParticleDrawCopy(benchmark::State& state)
+{
+    StartParticleDrawing();
+    MemoryDynamicVBO vbo;
+    const size_t bytes = kLegacyParticles * 4 * 36;
+    std::vector<uint8_t> source(bytes, 1);
+    const uint32_t channels = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
+    for (auto _ : state)
+    {
+        void* memory = nullptr;
+        vbo.GetChunk(channels, uint32_t(4 * kLegacyParticles), 0, DynamicVBO::kDrawQuads, &memory, nullptr);
+        std::memcpy(memory, source.data(), bytes);
+        benchmark::ClobberMemory();
+        vbo.ReleaseChunk(uint32_t(4 * kLegacyParticles), 0);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
+}
+BENCHMARK(BM_LegacyParticleDrawCopy)->Unit(benchmark::kMicrosecond);
+
 // The frame through the player's own steps: the legacy emitters' loop step at the time manager's frame
 // time, the renderers' update (visibility and bounds), then the draw; it must agree with the frame above.
 void BM_LegacyParticlePlayerFrame(benchmark::State& state)
