@@ -250,6 +250,7 @@ namespace
 
     // Camera-facing squares (modes 0 and 2) four particles at a time, with the same float operations per
     // particle as WriteQuad; returns how many particles it wrote (a multiple of four).
+    template<bool kFrames, bool kSwizzle>
     size_t WriteBillboardBlocks(const Particle* particles, size_t count, const QuadSettings& q, LegacyParticleVertex* out)
     {
         const float* m = q.view.GetPtr();
@@ -316,7 +317,7 @@ namespace
             const __m128 x3 = _mm_add_ps(X, ox[3]), y3 = _mm_add_ps(Y, oy[3]);
 
             __m128 u[4], v[4];
-            if (q.frameCount > 0)
+            if constexpr (kFrames)
             {
                 alignas(16) float us[4][4], vs[4][4];
                 for (int lane = 0; lane < 4; ++lane)
@@ -345,7 +346,7 @@ namespace
             for (int lane = 0; lane < 4; ++lane)
                 std::memcpy(&words[lane], &particles[i + size_t(lane)].color, sizeof(uint32_t));
             __m128i colorBits = _mm_setr_epi32(int(words[0]), int(words[1]), int(words[2]), int(words[3]));
-            if (q.swizzle)
+            if constexpr (kSwizzle)
             {
                 const __m128i byte = _mm_set1_epi32(0xFF);
                 colorBits = _mm_or_si128(_mm_and_si128(colorBits, _mm_set1_epi32(int(0xFF00FF00U))),
@@ -597,7 +598,16 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
     LegacyParticleVertex* out = static_cast<LegacyParticleVertex*>(memory);
     size_t done = 0;
     if (q.mode == kBillboard || q.mode == kSortedBillboard)
-        done = WriteBillboardBlocks(particles.data(), particles.size(), q, out);
+    {
+        // Sheets and blue-first colours are rare: the plain loop keeps its uvs constant.
+        const bool frames = q.frameCount > 0;
+        if (frames)
+            done = q.swizzle ? WriteBillboardBlocks<true, true>(particles.data(), particles.size(), q, out)
+                             : WriteBillboardBlocks<true, false>(particles.data(), particles.size(), q, out);
+        else
+            done = q.swizzle ? WriteBillboardBlocks<false, true>(particles.data(), particles.size(), q, out)
+                             : WriteBillboardBlocks<false, false>(particles.data(), particles.size(), q, out);
+    }
     for (size_t i = done; i < particles.size(); ++i)
         WriteQuad(particles[i], q, out + 4 * i);
     vbo.ReleaseChunk(vertexCount, 0);
