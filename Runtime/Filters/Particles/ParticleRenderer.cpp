@@ -230,13 +230,13 @@ namespace
                                   z),
                        _mm_mul_ps(_mm_set1_ps(0.5F), z)),
             _mm_set1_ps(1.0F));
+        // The quadrant's masks in integers, the choice and the signs in the float domain.
         const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
-        const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(q, one));
-        const __m128i sBits = _mm_castps_si128(sr), cBits = _mm_castps_si128(cr);
-        const __m128i sinePick = _mm_or_si128(_mm_andnot_si128(odd, sBits), _mm_and_si128(cBits, odd));
-        const __m128i cosinePick = _mm_or_si128(_mm_andnot_si128(odd, cBits), _mm_and_si128(sBits, odd));
-        sine = _mm_castsi128_ps(_mm_xor_si128(sinePick, _mm_slli_epi32(_mm_and_si128(q, two), 30)));
-        cosine = _mm_castsi128_ps(_mm_xor_si128(cosinePick, _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, one), two), 30)));
+        const __m128 odd = _mm_castsi128_ps(_mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(q, one)));
+        const __m128 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, two), 30));
+        const __m128 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, one), two), 30));
+        sine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, sr), _mm_and_ps(cr, odd)), sineSign);
+        cosine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, cr), _mm_and_ps(sr, odd)), cosineSign);
     }
 
     LEGACY_PARTICLE_INLINE void Transpose4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 rows[4])
