@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Particles/ParticleAnimatorPass.h"
 #include "Runtime/GameCode/DestroyDelayed.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -12,13 +13,6 @@ namespace
 {
     // Due at the next run of delayed calls.
     constexpr float kAnimatorDestroyDelay = -100.0F;
-
-    uint8_t AnimatorBlendChannel(uint8_t a, uint8_t b, int w) { return uint8_t(int(a) + ((int(b) - int(a)) * w >> 8)); }
-
-    ColorRGBA32 AnimatorBlendKeys(const ColorRGBA32& a, const ColorRGBA32& b, int w)
-    {
-        return ColorRGBA32(AnimatorBlendChannel(a.r, b.r, w), AnimatorBlendChannel(a.g, b.g, w), AnimatorBlendChannel(a.b, b.b, w), AnimatorBlendChannel(a.a, b.a, w));
-    }
 }
 
 NERIN_IMPLEMENT_CLASS(ParticleAnimator, nullptr, nullptr, nullptr)
@@ -81,45 +75,15 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
     if (const Transform* transform = QueryComponent<Transform>())
         axis = info.useWorldSpace ? transform->TransformDirection(m_LocalRotationAxis) + m_WorldRotationAxis
                                   : transform->InverseTransformDirection(m_WorldRotationAxis) + m_LocalRotationAxis;
-    const Vector3f axisStep = axis * deltaTime;
-    const Vector3f rndStep = m_RndForce * deltaTime;
-    const float dampingFactor = std::pow(m_Damping, deltaTime);
-    const float growFactor = std::pow(m_SizeGrow + 1.0F, deltaTime);
-    ColorRGBA32 keys[kColorKeys];
+    AnimatorStep step;
+    step.deltaTime = deltaTime;
+    step.forceStep = forceStep;
+    step.axisStep = axis * deltaTime;
+    step.rndStep = m_RndForce * deltaTime;
+    step.dampingFactor = std::pow(m_Damping, deltaTime);
+    step.growFactor = std::pow(m_SizeGrow + 1.0F, deltaTime);
+    step.animateColor = m_DoesAnimateColor;
     for (int i = 0; i < kColorKeys; ++i)
-        keys[i] = m_ColorAnimation[i];
-
-    Rand& rand = gParticleAnimRand;
-    size_t count = particles.size();
-    for (size_t i = 0; i < count;)
-    {
-        Particle& p = particles[i];
-        p.energy -= deltaTime;
-        if (!(p.energy > 0.0F))
-        {
-            p = particles[count - 1];
-            --count;
-            continue;
-        }
-        if (m_DoesAnimateColor)
-        {
-            const float u = std::max(0.0F, std::min(4.0F - 0.00001F, 4.0F * p.energy / p.startEnergy));
-            const int k = int(u);
-            const int w = int((u - float(k)) * 255.0F + 0.5F);
-            p.color = AnimatorBlendKeys(keys[4 - k], keys[3 - k], w);
-        }
-        p.velocity = p.velocity * dampingFactor + forceStep;
-        Vector3f random;
-        random.z = RangedRandom(rand, -rndStep.z, rndStep.z);
-        random.y = RangedRandom(rand, -rndStep.y, rndStep.y);
-        random.x = RangedRandom(rand, -rndStep.x, rndStep.x);
-        p.velocity += random;
-        p.velocity += Cross(axisStep, p.velocity);
-        p.position += p.velocity * deltaTime;
-        p.size *= growFactor;
-        info.aabb.Encapsulate(p.position);
-        p.rotation += p.angularVelocity * deltaTime;
-        ++i;
-    }
-    particles.resize_uninitialized(count);
+        step.keys[i] = m_ColorAnimation[i];
+    AnimateLegacyParticles(particles, info.aabb, step, gParticleAnimRand);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -77,6 +79,294 @@ namespace
     }
 
     Vector2f RotateCorner(float ox, float oy, float cosine, float sine) { return Vector2f(ox * cosine + oy * sine, -ox * sine + oy * cosine); }
+
+    // What every quad of one draw shares.
+    struct QuadSettings
+    {
+        Matrix4x4f view;
+        // The size limit at view depth z is z * a + b.
+        float a = 0.0F;
+        float b = 0.0F;
+        int mode = kBillboard;
+        // Modes 4 and 5.
+        Vector3f right;
+        Vector3f up;
+        Vector3f cameraVelocity;
+        float cameraVelocityScale = 0.0F;
+        float lengthScale = 0.0F;
+        float velocityScale = 0.0F;
+        const Rectf* frames = nullptr;
+        int frameCount = 0;
+        uint32_t frameSteps = 0;
+        bool swizzle = false;
+    };
+
+    Rectf QuadFrame(const Particle& p, const QuadSettings& q)
+    {
+        if (q.frameCount <= 0)
+            return Rectf(0.0F, 0.0F, 1.0F, 1.0F);
+        const float life = p.startEnergy != 0.0F ? std::clamp(p.energy / p.startEnergy, 0.0F, 1.0F) : 0.0F;
+        const uint32_t index = uint32_t((1.0F - life) * float(q.frameSteps)) % uint32_t(q.frameCount);
+        return q.frames[index];
+    }
+
+    // The four vertices of one particle, in any mode.
+    void WriteQuad(const Particle& p, const QuadSettings& q, LegacyParticleVertex* out)
+    {
+        const Matrix4x4f& view = q.view;
+        const float a = q.a, b = q.b;
+        const int mode = q.mode;
+        const Vector3f P = view.MultiplyPoint3(p.position);
+        const float s = p.size;
+        auto limit = [&](float z) { return std::min(z * a + b, s) * 0.5F; };
+        Vector3f c[4];
+        if (mode == kBillboard || mode == kSortedBillboard)
+        {
+            const float h = limit(P.z);
+            const float offsets[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
+            float sine, cosine;
+            FastSinCos(p.rotation, sine, cosine);
+            for (int k = 0; k < 4; ++k)
+            {
+                const Vector2f o = p.rotation != 0.0F ? RotateCorner(offsets[k][0], offsets[k][1], cosine, sine) : Vector2f(offsets[k][0], offsets[k][1]);
+                c[k] = Vector3f(P.x + o.x, P.y + o.y, P.z);
+            }
+        }
+        else if (mode == kHorizontalBillboard || mode == kVerticalBillboard)
+        {
+            const float h = limit(P.z - s * kHalfSqrt2);
+            // A rotation turns the square within its own plane about the particle.
+            float sine, cosine;
+            FastSinCos(p.rotation, sine, cosine);
+            const Vector3f R = q.right * cosine + q.up * sine;
+            const Vector3f U = q.up * cosine - q.right * sine;
+            c[0] = view.MultiplyPoint3(p.position - R * h + U * h);
+            c[1] = view.MultiplyPoint3(p.position + R * h + U * h);
+            c[2] = view.MultiplyPoint3(p.position + R * h - U * h);
+            c[3] = view.MultiplyPoint3(p.position - R * h - U * h);
+        }
+        else if (mode == kStretch3D || mode == kScreenStretch)
+        {
+            const Vector3f v = p.velocity - q.cameraVelocity * q.cameraVelocityScale;
+            const float squared = SqrMagnitude(v);
+            const float k = squared > 0.00001F ? q.velocityScale + q.lengthScale * s / std::sqrt(squared) : 0.0F;
+            if (mode == kStretch3D)
+            {
+                const Vector3f T = view.MultiplyPoint3(p.position - v * k);
+                const Vector3f cross = Cross(P, P - T);
+                Vector2f n(cross.x, cross.y);
+                const float length = std::sqrt(n.x * n.x + n.y * n.y);
+                if (length > 0.0F)
+                    n = Vector2f(n.x / length, n.y / length);
+                const float w = limit(T.z);
+                c[0] = Vector3f(P.x + n.x * w, P.y + n.y * w, P.z);
+                c[1] = Vector3f(T.x + n.x * w, T.y + n.y * w, T.z);
+                c[2] = Vector3f(T.x - n.x * w, T.y - n.y * w, T.z);
+                c[3] = Vector3f(P.x - n.x * w, P.y - n.y * w, P.z);
+            }
+            else
+            {
+                const Vector3f Q = view.MultiplyPoint3(p.position + v * k);
+                const Vector2f d(Q.x - P.x, Q.y - P.y);
+                const float dd = d.x * d.x + d.y * d.y;
+                Vector2f side(0.0F, 1.0F);
+                if (!(dd < 0.00001F))
+                {
+                    const float length = std::sqrt(dd);
+                    side = Vector2f(-d.y / length, d.x / length);
+                }
+                const float w = limit(Q.z);
+                c[0] = Vector3f(P.x + side.x * w, P.y + side.y * w, P.z);
+                c[1] = Vector3f(Q.x + side.x * w, Q.y + side.y * w, Q.z);
+                c[2] = Vector3f(Q.x - side.x * w, Q.y - side.y * w, Q.z);
+                c[3] = Vector3f(P.x - side.x * w, P.y - side.y * w, P.z);
+            }
+        }
+        else
+            c[0] = c[1] = c[2] = c[3] = Vector3f(0.0F, 0.0F, 0.0F);
+
+        const Rectf frame = QuadFrame(p, q);
+        const Vector2f uv[4] = {Vector2f(frame.x, frame.y + frame.height), Vector2f(frame.x + frame.width, frame.y + frame.height),
+                                Vector2f(frame.x + frame.width, frame.y), Vector2f(frame.x, frame.y)};
+        ColorRGBA32 color = p.color;
+        if (q.swizzle)
+            std::swap(color.r, color.b);
+        for (int k = 0; k < 4; ++k)
+        {
+            out->position = c[k];
+            out->normal = Vector3f(0.0F, 0.0F, 1.0F);
+            out->color = color;
+            out->uv = uv[k];
+            ++out;
+        }
+    }
+
+    // The block helpers run inside the quad writer's loop: always inlined, so that values stay in registers.
+#define LEGACY_PARTICLE_INLINE inline __attribute__((always_inline))
+
+    // PolynomialSinCos on four angles; the lanes it cannot take come back set in the mask.
+    LEGACY_PARTICLE_INLINE void PolynomialSinCos4(__m128 angle, __m128& sine, __m128& cosine, int& outOfRange)
+    {
+        const __m128 inRange = _mm_cmplt_ps(_mm_and_ps(angle, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(8192.0F));
+        outOfRange = ~_mm_movemask_ps(inRange) & 0xF;
+        const __m128 x = _mm_and_ps(angle, inRange);
+        const __m128 magic = _mm_set1_ps(12582912.0F);
+        const __m128 shifted = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(0.63661977F)), magic);
+        const __m128i q = _mm_sub_epi32(_mm_castps_si128(shifted), _mm_castps_si128(magic));
+        const __m128 fq = _mm_sub_ps(shifted, magic);
+        const __m128 r = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fq, _mm_set1_ps(1.5703125F))), _mm_mul_ps(fq, _mm_set1_ps(4.8375129699707031e-4F))),
+                                    _mm_mul_ps(fq, _mm_set1_ps(7.5497899548918822e-8F)));
+        const __m128 z = _mm_mul_ps(r, r);
+        const __m128 sr = _mm_add_ps(
+            _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4F), z), _mm_set1_ps(8.3321608736e-3F)), z),
+                                             _mm_set1_ps(1.6666654611e-1F)),
+                                  z),
+                       r),
+            r);
+        const __m128 cr = _mm_add_ps(
+            _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5F), z), _mm_set1_ps(1.388731625493765e-3F)), z),
+                                                        _mm_set1_ps(4.166664568298827e-2F)),
+                                             z),
+                                  z),
+                       _mm_mul_ps(_mm_set1_ps(0.5F), z)),
+            _mm_set1_ps(1.0F));
+        // The quadrant's masks in integers, the choice and the signs in the float domain.
+        const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
+        const __m128 odd = _mm_castsi128_ps(_mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(q, one)));
+        const __m128 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, two), 30));
+        const __m128 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, one), two), 30));
+        sine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, sr), _mm_and_ps(cr, odd)), sineSign);
+        cosine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, cr), _mm_and_ps(sr, odd)), cosineSign);
+    }
+
+    LEGACY_PARTICLE_INLINE void Transpose4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 rows[4])
+    {
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        rows[0] = a;
+        rows[1] = b;
+        rows[2] = c;
+        rows[3] = d;
+    }
+
+    // Camera-facing squares (modes 0 and 2) four particles at a time, with the same float operations per
+    // particle as WriteQuad; returns how many particles it wrote (a multiple of four).
+    template<bool kFrames, bool kSwizzle>
+    size_t WriteBillboardBlocks(const Particle* particles, size_t count, const QuadSettings& q, LegacyParticleVertex* out)
+    {
+        const float* m = q.view.GetPtr();
+        const __m128 m0 = _mm_set1_ps(m[0]), m1 = _mm_set1_ps(m[1]), m2 = _mm_set1_ps(m[2]), m4 = _mm_set1_ps(m[4]), m5 = _mm_set1_ps(m[5]),
+                     m6 = _mm_set1_ps(m[6]), m8 = _mm_set1_ps(m[8]), m9 = _mm_set1_ps(m[9]), m10 = _mm_set1_ps(m[10]), m12 = _mm_set1_ps(m[12]),
+                     m13 = _mm_set1_ps(m[13]), m14 = _mm_set1_ps(m[14]);
+        const __m128 a = _mm_set1_ps(q.a), b = _mm_set1_ps(q.b), half = _mm_set1_ps(0.5F);
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0F);
+        const __m128 signBit = _mm_castsi128_ps(_mm_set1_epi32(int(0x80000000U)));
+        float* o = reinterpret_cast<float*>(out);
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4, o += 4 * 36)
+        {
+            const float* f = reinterpret_cast<const float*>(particles + i);
+            __m128 px = _mm_loadu_ps(f), py = _mm_loadu_ps(f + 12), pz = _mm_loadu_ps(f + 24), unused0 = _mm_loadu_ps(f + 36);
+            _MM_TRANSPOSE4_PS(px, py, pz, unused0);
+            __m128 unused1 = _mm_loadu_ps(f + 4), unused2 = _mm_loadu_ps(f + 16), size = _mm_loadu_ps(f + 28), rotation = _mm_loadu_ps(f + 40);
+            _MM_TRANSPOSE4_PS(unused1, unused2, size, rotation);
+            const __m128 X = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, px), _mm_mul_ps(m4, py)), _mm_mul_ps(m8, pz)), m12);
+            const __m128 Y = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m1, px), _mm_mul_ps(m5, py)), _mm_mul_ps(m9, pz)), m13);
+            const __m128 Z = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m2, px), _mm_mul_ps(m6, py)), _mm_mul_ps(m10, pz)), m14);
+            // min(z * a + b, s) is s < t ? s : t.
+            const __m128 h = _mm_mul_ps(_mm_min_ps(size, _mm_add_ps(_mm_mul_ps(Z, a), b)), half);
+            // Offsets of the corners from the particle (x and y of c0 to c3): unturned (-h, h), (h, h),
+            // (h, -h), (-h, -h); turned, (ox, oy) becomes (ox cos + oy sin, -ox sin + oy cos) with the four
+            // products of h and -h formed as the particle-by-particle loop forms them. Blocks that are all
+            // turned or all unturned take one side without the per-lane choice.
+            const __m128 negH = _mm_xor_ps(h, signBit);
+            __m128 ox[4] = {negH, h, h, negH}, oy[4] = {h, h, negH, negH};
+            const __m128 turned = _mm_cmpneq_ps(rotation, zero);
+            const int turnedLanes = _mm_movemask_ps(turned);
+            if (turnedLanes != 0)
+            {
+                __m128 sine, cosine;
+                int outOfRange;
+                PolynomialSinCos4(rotation, sine, cosine, outOfRange);
+                if (outOfRange != 0)
+                {
+                    alignas(16) float angles[4], sines[4], cosines[4];
+                    _mm_store_ps(angles, rotation);
+                    _mm_store_ps(sines, sine);
+                    _mm_store_ps(cosines, cosine);
+                    for (int lane = 0; lane < 4; ++lane)
+                        if ((outOfRange >> lane) & 1)
+                        {
+                            sines[lane] = std::sin(angles[lane]);
+                            cosines[lane] = std::cos(angles[lane]);
+                        }
+                    sine = _mm_load_ps(sines);
+                    cosine = _mm_load_ps(cosines);
+                }
+                const __m128 hc = _mm_mul_ps(h, cosine), hs = _mm_mul_ps(h, sine), nc = _mm_mul_ps(negH, cosine), ns = _mm_mul_ps(negH, sine);
+                const __m128 tx[4] = {_mm_add_ps(nc, hs), _mm_add_ps(hc, hs), _mm_add_ps(hc, ns), _mm_add_ps(nc, ns)};
+                const __m128 ty[4] = {_mm_add_ps(hs, hc), _mm_add_ps(ns, hc), _mm_add_ps(ns, nc), _mm_add_ps(hs, nc)};
+                for (int k = 0; k < 4; ++k)
+                {
+                    ox[k] = turnedLanes == 0xF ? tx[k] : _mm_or_ps(_mm_and_ps(turned, tx[k]), _mm_andnot_ps(turned, ox[k]));
+                    oy[k] = turnedLanes == 0xF ? ty[k] : _mm_or_ps(_mm_and_ps(turned, ty[k]), _mm_andnot_ps(turned, oy[k]));
+                }
+            }
+            const __m128 x0 = _mm_add_ps(X, ox[0]), y0 = _mm_add_ps(Y, oy[0]);
+            const __m128 x1 = _mm_add_ps(X, ox[1]), y1 = _mm_add_ps(Y, oy[1]);
+            const __m128 x2 = _mm_add_ps(X, ox[2]), y2 = _mm_add_ps(Y, oy[2]);
+            const __m128 x3 = _mm_add_ps(X, ox[3]), y3 = _mm_add_ps(Y, oy[3]);
+
+            __m128 u[4], v[4];
+            if constexpr (kFrames)
+            {
+                alignas(16) float us[4][4], vs[4][4];
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    const Rectf frame = QuadFrame(particles[i + size_t(lane)], q);
+                    us[0][lane] = frame.x;
+                    vs[0][lane] = frame.y + frame.height;
+                    us[1][lane] = frame.x + frame.width;
+                    vs[1][lane] = frame.y + frame.height;
+                    us[2][lane] = frame.x + frame.width;
+                    vs[2][lane] = frame.y;
+                    us[3][lane] = frame.x;
+                    vs[3][lane] = frame.y;
+                }
+                for (int k = 0; k < 4; ++k)
+                {
+                    u[k] = _mm_load_ps(us[k]);
+                    v[k] = _mm_load_ps(vs[k]);
+                }
+            }
+            else
+            {
+                u[0] = zero, v[0] = one, u[1] = one, v[1] = one, u[2] = one, v[2] = zero, u[3] = zero, v[3] = zero;
+            }
+            uint32_t words[4];
+            for (int lane = 0; lane < 4; ++lane)
+                std::memcpy(&words[lane], &particles[i + size_t(lane)].color, sizeof(uint32_t));
+            __m128i colorBits = _mm_setr_epi32(int(words[0]), int(words[1]), int(words[2]), int(words[3]));
+            if constexpr (kSwizzle)
+            {
+                const __m128i byte = _mm_set1_epi32(0xFF);
+                colorBits = _mm_or_si128(_mm_and_si128(colorBits, _mm_set1_epi32(int(0xFF00FF00U))),
+                                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(colorBits, 16), byte), _mm_slli_epi32(_mm_and_si128(colorBits, byte), 16)));
+            }
+            const __m128 color = _mm_castsi128_ps(colorBits);
+
+            // Each particle's 36 words: per corner x y z, normal 0 0 1, colour, u v.
+            const __m128 groups[9][4] = {{x0, y0, Z, zero},  {zero, one, color, u[0]}, {v[0], x1, y1, Z},    {zero, zero, one, color}, {u[1], v[1], x2, y2},
+                                         {Z, zero, zero, one}, {color, u[2], v[2], x3}, {y3, Z, zero, zero}, {one, color, u[3], v[3]}};
+            for (int g = 0; g < 9; ++g)
+            {
+                __m128 rows[4];
+                Transpose4(groups[g][0], groups[g][1], groups[g][2], groups[g][3], rows);
+                for (int lane = 0; lane < 4; ++lane)
+                    _mm_storeu_ps(o + 36 * lane + 4 * g, rows[lane]);
+            }
+        }
+        return i;
+    }
 }
 
 NERIN_IMPLEMENT_CLASS(ParticleRenderer, nullptr, nullptr, nullptr)
@@ -290,104 +580,36 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
     void* memory = nullptr;
     if (!vbo.GetChunk(kLegacyParticleChannels, vertexCount, 0, DynamicVBO::kDrawQuads, &memory, nullptr))
         return;
+    QuadSettings q;
+    q.view = view;
+    q.a = a;
+    q.b = b;
+    q.mode = m_StretchParticles;
+    q.right = right;
+    q.up = up;
+    q.cameraVelocity = cameraVelocity;
+    q.cameraVelocityScale = m_CameraVelocityScale;
+    q.lengthScale = m_LengthScale;
+    q.velocityScale = m_VelocityScale;
+    q.frames = m_UVFrames.data();
+    q.frameCount = int(m_UVFrames.size());
+    q.frameSteps = q.frameCount > 0 ? uint32_t(float(q.frameCount) * m_UVAnimation.cycles) : 0;
+    q.swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
     LegacyParticleVertex* out = static_cast<LegacyParticleVertex*>(memory);
-    const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
-    const int frameCount = int(m_UVFrames.size());
-    const uint32_t frameSteps = frameCount > 0 ? uint32_t(float(frameCount) * m_UVAnimation.cycles) : 0;
-    const int mode = m_StretchParticles;
-
-    for (const Particle& p : particles)
+    size_t done = 0;
+    if (q.mode == kBillboard || q.mode == kSortedBillboard)
     {
-        const Vector3f P = view.MultiplyPoint3(p.position);
-        const float s = p.size;
-        auto limit = [&](float z) { return std::min(z * a + b, s) * 0.5F; };
-        Vector3f c[4];
-        if (mode == kBillboard || mode == kSortedBillboard)
-        {
-            const float h = limit(P.z);
-            const float offsets[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
-            float sine, cosine;
-            FastSinCos(p.rotation, sine, cosine);
-            for (int k = 0; k < 4; ++k)
-            {
-                const Vector2f o = p.rotation != 0.0F ? RotateCorner(offsets[k][0], offsets[k][1], cosine, sine) : Vector2f(offsets[k][0], offsets[k][1]);
-                c[k] = Vector3f(P.x + o.x, P.y + o.y, P.z);
-            }
-        }
-        else if (mode == kHorizontalBillboard || mode == kVerticalBillboard)
-        {
-            const float h = limit(P.z - s * kHalfSqrt2);
-            // A rotation turns the square within its own plane about the particle.
-            float sine, cosine;
-            FastSinCos(p.rotation, sine, cosine);
-            const Vector3f R = right * cosine + up * sine;
-            const Vector3f U = up * cosine - right * sine;
-            c[0] = view.MultiplyPoint3(p.position - R * h + U * h);
-            c[1] = view.MultiplyPoint3(p.position + R * h + U * h);
-            c[2] = view.MultiplyPoint3(p.position + R * h - U * h);
-            c[3] = view.MultiplyPoint3(p.position - R * h - U * h);
-        }
-        else if (mode == kStretch3D || mode == kScreenStretch)
-        {
-            const Vector3f v = p.velocity - cameraVelocity * m_CameraVelocityScale;
-            const float squared = SqrMagnitude(v);
-            const float k = squared > 0.00001F ? m_VelocityScale + m_LengthScale * s / std::sqrt(squared) : 0.0F;
-            if (mode == kStretch3D)
-            {
-                const Vector3f T = view.MultiplyPoint3(p.position - v * k);
-                const Vector3f cross = Cross(P, P - T);
-                Vector2f n(cross.x, cross.y);
-                const float length = std::sqrt(n.x * n.x + n.y * n.y);
-                if (length > 0.0F)
-                    n = Vector2f(n.x / length, n.y / length);
-                const float w = limit(T.z);
-                c[0] = Vector3f(P.x + n.x * w, P.y + n.y * w, P.z);
-                c[1] = Vector3f(T.x + n.x * w, T.y + n.y * w, T.z);
-                c[2] = Vector3f(T.x - n.x * w, T.y - n.y * w, T.z);
-                c[3] = Vector3f(P.x - n.x * w, P.y - n.y * w, P.z);
-            }
-            else
-            {
-                const Vector3f Q = view.MultiplyPoint3(p.position + v * k);
-                const Vector2f d(Q.x - P.x, Q.y - P.y);
-                const float dd = d.x * d.x + d.y * d.y;
-                Vector2f side(0.0F, 1.0F);
-                if (!(dd < 0.00001F))
-                {
-                    const float length = std::sqrt(dd);
-                    side = Vector2f(-d.y / length, d.x / length);
-                }
-                const float w = limit(Q.z);
-                c[0] = Vector3f(P.x + side.x * w, P.y + side.y * w, P.z);
-                c[1] = Vector3f(Q.x + side.x * w, Q.y + side.y * w, Q.z);
-                c[2] = Vector3f(Q.x - side.x * w, Q.y - side.y * w, Q.z);
-                c[3] = Vector3f(P.x - side.x * w, P.y - side.y * w, P.z);
-            }
-        }
+        // Sheets and blue-first colours are rare: the plain loop keeps its uvs constant.
+        const bool frames = q.frameCount > 0;
+        if (frames)
+            done = q.swizzle ? WriteBillboardBlocks<true, true>(particles.data(), particles.size(), q, out)
+                             : WriteBillboardBlocks<true, false>(particles.data(), particles.size(), q, out);
         else
-            c[0] = c[1] = c[2] = c[3] = Vector3f(0.0F, 0.0F, 0.0F);
-
-        Rectf frame(0.0F, 0.0F, 1.0F, 1.0F);
-        if (frameCount > 0)
-        {
-            const float life = p.startEnergy != 0.0F ? std::clamp(p.energy / p.startEnergy, 0.0F, 1.0F) : 0.0F;
-            const uint32_t index = uint32_t((1.0F - life) * float(frameSteps)) % uint32_t(frameCount);
-            frame = m_UVFrames[index];
-        }
-        const Vector2f uv[4] = {Vector2f(frame.x, frame.y + frame.height), Vector2f(frame.x + frame.width, frame.y + frame.height),
-                                Vector2f(frame.x + frame.width, frame.y), Vector2f(frame.x, frame.y)};
-        ColorRGBA32 color = p.color;
-        if (swizzle)
-            std::swap(color.r, color.b);
-        for (int k = 0; k < 4; ++k)
-        {
-            out->position = c[k];
-            out->normal = Vector3f(0.0F, 0.0F, 1.0F);
-            out->color = color;
-            out->uv = uv[k];
-            ++out;
-        }
+            done = q.swizzle ? WriteBillboardBlocks<false, true>(particles.data(), particles.size(), q, out)
+                             : WriteBillboardBlocks<false, false>(particles.data(), particles.size(), q, out);
     }
+    for (size_t i = done; i < particles.size(); ++i)
+        WriteQuad(particles[i], q, out + 4 * i);
     vbo.ReleaseChunk(vertexCount, 0);
     device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
     if (const MaterialPropertyBlock* properties = GetPropertyBlockIfSet())

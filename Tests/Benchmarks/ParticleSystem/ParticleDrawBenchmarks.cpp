@@ -3,7 +3,9 @@
 // written into the device's dynamic buffer), and, beside it, the limit: writing the same 208 bytes per
 // particle (four 52-byte vertices) into the same buffer with memcpy. items_per_second is particles.
 // The older particle renderer's frame for one emitter of 16,250 particles (its animator's update and
-// its renderer's draw) beside the limit of a bare position update of the same particles.
+// its renderer's draw), each stage alone, the draw's floor (its vertex bytes copied into the same
+// chunk) and the same frame through the player's own steps, beside the limit of a bare position update
+// of the same particles.
 
 #include <benchmark/benchmark.h>
 
@@ -11,16 +13,19 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemGeometry.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Math/Rand.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 #include "Tests/Benchmarks/ParticleSystem/ParticleDrawScene.h"
 
@@ -144,6 +149,79 @@ void BM_LegacyParticleFrame(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
 }
 BENCHMARK(BM_LegacyParticleFrame)->Unit(benchmark::kMicrosecond);
+
+// The two stages of the frame alone: the emitter's update (its animator) and the renderer's draw.
+void BM_LegacyParticleAnimate(benchmark::State& state)
+{
+    LegacyEmitter& legacy = Legacy();
+    for (auto _ : state)
+    {
+        legacy.emitter->UpdateParticleSystem(1.0F / 60.0F);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
+}
+BENCHMARK(BM_LegacyParticleAnimate)->Unit(benchmark::kMicrosecond);
+
+void BM_LegacyParticleDraw(benchmark::State& state)
+{
+    LegacyEmitter& legacy = Legacy();
+    ParticleBenchmarkDevice& device = StartParticleDrawing();
+    ChannelAssigns channels;
+    for (auto _ : state)
+    {
+        legacy.renderer->Render(0, channels);
+        device.ClearCalls();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
+}
+BENCHMARK(BM_LegacyParticleDraw)->Unit(benchmark::kMicrosecond);
+
+// What the draw cannot go below: its 144 bytes of vertices per particle copied into the same chunk.
+void BM_LegacyParticleDrawCopy(benchmark::State& state)
+{
+    StartParticleDrawing();
+    MemoryDynamicVBO vbo;
+    const size_t bytes = kLegacyParticles * 4 * 36;
+    std::vector<uint8_t> source(bytes, 1);
+    const uint32_t channels = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
+    for (auto _ : state)
+    {
+        void* memory = nullptr;
+        vbo.GetChunk(channels, uint32_t(4 * kLegacyParticles), 0, DynamicVBO::kDrawQuads, &memory, nullptr);
+        std::memcpy(memory, source.data(), bytes);
+        benchmark::ClobberMemory();
+        vbo.ReleaseChunk(uint32_t(4 * kLegacyParticles), 0);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
+}
+BENCHMARK(BM_LegacyParticleDrawCopy)->Unit(benchmark::kMicrosecond);
+
+// The frame through the player's own steps: the legacy emitters' loop step at the time manager's frame
+// time, the renderers' update (visibility and bounds), then the draw; it must agree with the frame above.
+void BM_LegacyParticlePlayerFrame(benchmark::State& state)
+{
+    LegacyEmitter& legacy = Legacy();
+    ParticleBenchmarkDevice& device = StartParticleDrawing();
+    static TimeManager* s_Time = [] {
+        TimeManager* time = CreateObjectFromCode<TimeManager>();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        return time;
+    }();
+    s_Time->SetDeltaTimeHack(1.0F / 60.0F);
+    ChannelAssigns channels;
+    for (auto _ : state)
+    {
+        ParticleEmitter::UpdateAllParticleSystems();
+        RenderManager::UpdateAllRenderers();
+        legacy.renderer->Render(0, channels);
+        device.ClearCalls();
+    }
+    if (legacy.emitter->GetParticleCount() != int(kLegacyParticles))
+        state.SkipWithError("particles died");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
+}
+BENCHMARK(BM_LegacyParticlePlayerFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_LegacyParticleFrameLimit(benchmark::State& state)
 {

@@ -2,6 +2,8 @@
 // particle's depth, the tail of 3D-stretched quads and of the bounds, the frames of a texture sheet, the
 // back-to-front sort of mode 2, and visibility following the emitter.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +20,10 @@
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/PolynomialSinCos.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rand.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -172,6 +178,112 @@ TEST_F(LegacyParticleRendererTest, RotationTurnsTheCorners)
     const std::vector<DrawnVertex> v = Draw(renderer);
     EXPECT_NEAR(v[0].position.x, 0.5F, 1e-5F) << "(-h, h) turns into (h, h)";
     EXPECT_NEAR(v[0].position.y, 0.5F, 1e-5F);
+}
+
+namespace
+{
+// Camera-facing quads one particle at a time, as written down for the renderer: what the four-at-a-time
+// writer of modes 0 and 2 must give bit for bit.
+void ModelBillboards(const ParticleArray& particles, const Matrix4x4f& view, float a, float b, const ParticleRenderer::FrameArray& frames, float cycles,
+                     bool swizzle, std::vector<DrawnVertex>& out)
+{
+    const uint32_t frameCount = uint32_t(frames.size());
+    const uint32_t steps = frameCount > 0 ? uint32_t(float(frameCount) * cycles) : 0;
+    for (const Particle& p : particles)
+    {
+        const Vector3f P = view.MultiplyPoint3(p.position);
+        const float h = std::min(P.z * a + b, p.size) * 0.5F;
+        float sine, cosine;
+        FastSinCos(p.rotation, sine, cosine);
+        const float offsets[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
+        Rectf frame(0.0F, 0.0F, 1.0F, 1.0F);
+        if (frameCount > 0)
+        {
+            const float life = p.startEnergy != 0.0F ? std::clamp(p.energy / p.startEnergy, 0.0F, 1.0F) : 0.0F;
+            frame = frames[uint32_t((1.0F - life) * float(steps)) % frameCount];
+        }
+        const Vector2f uv[4] = {Vector2f(frame.x, frame.y + frame.height), Vector2f(frame.x + frame.width, frame.y + frame.height),
+                                Vector2f(frame.x + frame.width, frame.y), Vector2f(frame.x, frame.y)};
+        ColorRGBA32 color = p.color;
+        if (swizzle)
+            std::swap(color.r, color.b);
+        for (int k = 0; k < 4; ++k)
+        {
+            const float ox = offsets[k][0], oy = offsets[k][1];
+            const float x = p.rotation != 0.0F ? ox * cosine + oy * sine : ox;
+            const float y = p.rotation != 0.0F ? -ox * sine + oy * cosine : oy;
+            DrawnVertex v;
+            v.position = Vector3f(P.x + x, P.y + y, P.z);
+            v.normal = Vector3f(0.0F, 0.0F, 1.0F);
+            v.color = color;
+            v.uv = uv[k];
+            out.push_back(v);
+        }
+    }
+}
+} // namespace
+
+TEST_F(LegacyParticleRendererTest, BillboardBlocksMatchTheParticleByParticleModel)
+{
+    // A turned and moved view, so that every matrix term counts.
+    Matrix4x4f view;
+    view.SetTRS(Vector3f(0.5F, -1.25F, -3.0F), EulerToQuaternion(Vector3f(0.3F, -0.7F, 0.2F)), Vector3f(1.0F, 1.0F, 1.0F));
+    device.SetViewMatrix(view.GetPtr());
+    const struct
+    {
+        const char* name;
+        size_t count;
+        int mode;
+        bool frames;
+        bool swizzle;
+        bool unturned;
+    } cases[] = {
+        {"one", 1, kBillboard, false, false, false},
+        {"three", 3, kBillboard, true, false, false},
+        {"one block", 4, kBillboard, false, true, false},
+        {"odd", 7, kBillboard, true, true, false},
+        {"many", 133, kBillboard, false, false, false},
+        {"unturned", 11, kBillboard, false, false, true},
+        {"sorted, odd", 37, kSortedBillboard, true, false, false},
+    };
+    // Blocks of four mix turned and unturned particles, then are all turned; one case turns none.
+    const float rotations[] = {0.0F, -0.0F, 0.25F, -2.5F, 1.5707964F, 9000.0F, -1.0e6F, std::nanf("")};
+    const bool savedSwizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    uint32_t seed = 5;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleRenderer& renderer = MakeRenderer({});
+        renderer.m_StretchParticles = c.mode;
+        renderer.m_MaxParticleSize = 0.05F;
+        renderer.SetUVAnimationXTile(c.frames ? 4 : 1);
+        renderer.SetUVAnimationYTile(c.frames ? 2 : 1);
+        renderer.SetUVAnimationCycles(1.5F);
+        gGraphicsCaps.needsToSwizzleVertexColors = c.swizzle;
+        Rand rng(seed++);
+        ParticleArray& particles = emitter->GetParticles();
+        for (size_t i = 0; i < c.count; ++i)
+        {
+            Particle p{};
+            p.position = Vector3f(rng.GetFloat() * 8.0F - 4.0F, rng.GetFloat() * 8.0F - 4.0F, -1.0F - 60.0F * rng.GetFloat());
+            p.size = 0.05F + 2.0F * rng.GetFloat();
+            p.rotation = c.unturned ? (i % 2 == 0 ? 0.0F : -0.0F) : rotations[i % 8] + (i >= 8 ? rng.GetFloat() : 0.0F);
+            p.startEnergy = i % 9 == 8 ? 0.0F : 2.0F;
+            p.energy = 2.0F * rng.GetFloat();
+            p.color = ColorRGBA32(uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()));
+            particles.push_back(p);
+        }
+        const std::vector<DrawnVertex> drawn = Draw(renderer);
+        const float farWidth = camera->CalculateFarPlaneWorldSpaceLength();
+        const float a = -farWidth * renderer.m_MaxParticleSize / camera->GetFar();
+        std::vector<DrawnVertex> model;
+        // Mode 2 has sorted the emitter's records; the quads follow that order.
+        ModelBillboards(particles, view, a, 0.0F, renderer.GetUVFrames(), renderer.GetUVAnimation().cycles, c.swizzle, model);
+        ASSERT_EQ(drawn.size(), model.size());
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(std::memcmp(&drawn[i], &model[i], sizeof(DrawnVertex)), 0) << "vertex " << i << " of particle " << i / 4;
+    }
+    gGraphicsCaps.needsToSwizzleVertexColors = savedSwizzle;
 }
 
 TEST_F(LegacyParticleRendererTest, VisibilityFollowsTheEmitter)

@@ -4,6 +4,7 @@
 // a recording raycast against the plane y = 0.
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "Runtime/Filters/Particles/MeshParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/RandAdvance.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -468,6 +470,167 @@ TEST_F(LegacyParticleTest, GrowthRaisesTheLargestSize)
         animator.m_SizeGrow = grow;
         e.UpdateParticleSystem(0.1F);
         EXPECT_FLOAT_EQ(e.GetPrivateInfo().maxParticleSize, grow > 0.0F ? 4.0F : 0.5F);
+    }
+}
+
+namespace
+{
+// The animator's pass one particle at a time, as written down for the component: what the four-at-a-time
+// pass must give bit for bit. The colour blend is a + floor((b - a) * w / 256) per channel.
+void ModelAnimate(std::vector<Particle>& particles, MinMaxAABB& aabb, const ParticleAnimator& animator, const Vector3f& axis, float dt, Rand& rand)
+{
+    const Vector3f forceStep = animator.m_Force * dt;
+    const Vector3f axisStep = axis * dt;
+    const Vector3f rndStep = animator.m_RndForce * dt;
+    const float dampingFactor = std::pow(animator.m_Damping, dt);
+    const float growFactor = std::pow(animator.m_SizeGrow + 1.0F, dt);
+    size_t count = particles.size();
+    for (size_t i = 0; i < count;)
+    {
+        Particle& p = particles[i];
+        p.energy -= dt;
+        if (!(p.energy > 0.0F))
+        {
+            p = particles[count - 1];
+            --count;
+            continue;
+        }
+        if (animator.m_DoesAnimateColor)
+        {
+            const float u = std::max(0.0F, std::min(4.0F - 0.00001F, 4.0F * p.energy / p.startEnergy));
+            const int k = int(u);
+            const int w = int((u - float(k)) * 255.0F + 0.5F);
+            const ColorRGBA32 a = animator.m_ColorAnimation[4 - k], b = animator.m_ColorAnimation[3 - k];
+            auto blend = [w](uint8_t x, uint8_t y) { return uint8_t(int(x) + int(std::floor(double(int(y) - int(x)) * double(w) / 256.0))); };
+            p.color = ColorRGBA32(blend(a.r, b.r), blend(a.g, b.g), blend(a.b, b.b), blend(a.a, b.a));
+        }
+        p.velocity = p.velocity * dampingFactor + forceStep;
+        Vector3f random;
+        random.z = RangedRandom(rand, -rndStep.z, rndStep.z);
+        random.y = RangedRandom(rand, -rndStep.y, rndStep.y);
+        random.x = RangedRandom(rand, -rndStep.x, rndStep.x);
+        p.velocity += random;
+        p.velocity += Cross(axisStep, p.velocity);
+        p.position += p.velocity * dt;
+        p.size *= growFactor;
+        aabb.m_Min = Vector3f(p.position.x < aabb.m_Min.x ? p.position.x : aabb.m_Min.x, p.position.y < aabb.m_Min.y ? p.position.y : aabb.m_Min.y,
+                              p.position.z < aabb.m_Min.z ? p.position.z : aabb.m_Min.z);
+        aabb.m_Max = Vector3f(aabb.m_Max.x < p.position.x ? p.position.x : aabb.m_Max.x, aabb.m_Max.y < p.position.y ? p.position.y : aabb.m_Max.y,
+                              aabb.m_Max.z < p.position.z ? p.position.z : aabb.m_Max.z);
+        p.rotation += p.angularVelocity * dt;
+        ++i;
+    }
+    particles.resize(count);
+}
+} // namespace
+
+TEST_F(LegacyParticleTest, TheAnimatorPassMatchesTheParticleByParticleModel)
+{
+    EllipsoidParticleEmitter& e = PointEmitter("ParticleAnimator");
+    ParticleAnimator& animator = *e.QueryComponent<ParticleAnimator>();
+    const ColorRGBA32 keys[5] = {ColorRGBA32(255, 0, 10, 10), ColorRGBA32(0, 255, 30, 180), ColorRGBA32(17, 99, 255, 255), ColorRGBA32(200, 3, 0, 180),
+                                 ColorRGBA32(1, 254, 128, 0)};
+    // deathEvery n kills records n, 2n, ... (by a short or a NaN energy); signed zeros run time backwards
+    // over particles at rest on the planes x = 0 and y = 0 with both signs of zero.
+    const struct
+    {
+        const char* name;
+        size_t count;
+        float dt;
+        bool randomForce;
+        bool animateColor;
+        size_t deathEvery;
+        bool signedZeros;
+    } cases[] = {
+        {"one", 1, 0.02F, false, true, 0, false},
+        {"three", 3, 0.02F, true, true, 0, false},
+        {"one block", 4, 0.02F, true, true, 0, false},
+        {"a block and one", 5, 0.02F, false, true, 2, false},
+        {"odd, with deaths and draws", 37, 0.02F, true, true, 3, false},
+        {"every other dies, no colour", 40, 0.02F, false, false, 2, false},
+        {"all die", 9, 0.5F, true, true, 1, false},
+        {"many, with draws", 1001, 1.0F / 60.0F, true, true, 5, false},
+        {"many, without draws", 1003, 1.0F / 60.0F, false, true, 7, false},
+        {"enough for a colour table", 2051, 1.0F / 60.0F, true, true, 13, false},
+        {"signed zeros", 23, -0.01F, false, false, 0, true},
+        {"signed zeros, colour", 26, -0.01F, false, true, 0, true},
+    };
+    uint32_t seed = 11;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rand rng(seed++);
+        auto signedUnit = [&rng] { return rng.GetFloat() * 2.0F - 1.0F; };
+        std::vector<Particle> model;
+        for (size_t i = 0; i < c.count; ++i)
+        {
+            Particle p{};
+            p.position = Vector3f(signedUnit() * 10.0F, signedUnit() * 10.0F, signedUnit() * 10.0F);
+            p.velocity = Vector3f(signedUnit(), signedUnit(), signedUnit());
+            p.size = 0.1F + rng.GetFloat();
+            p.rotation = signedUnit() * 3.0F;
+            p.angularVelocity = signedUnit();
+            p.startEnergy = 0.5F + 2.0F * rng.GetFloat();
+            p.energy = p.startEnergy * rng.GetFloat() + 0.05F;
+            p.color = ColorRGBA32(uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()));
+            if (i % 11 == 10)
+                p.startEnergy = 0.0F;
+            if (c.deathEvery != 0 && (i + 1) % c.deathEvery == 0)
+                p.energy = (i / c.deathEvery) % 2 == 0 ? c.dt * 0.5F : std::nanf("");
+            if (c.signedZeros)
+            {
+                p.velocity = Vector3f(0.0F, 0.0F, 0.0F);
+                const float zeros[3] = {0.0F, -0.0F, 3.0F};
+                p.position.x = zeros[rng.Get() % 3];
+                p.position.y = zeros[rng.Get() % 2];
+            }
+            model.push_back(p);
+        }
+        animator.m_Force = c.signedZeros ? Vector3f(0.0F, 0.0F, 0.0F) : Vector3f(0.5F, -9.8F, 0.25F);
+        animator.m_Damping = c.signedZeros ? 1.0F : 0.7F;
+        animator.m_SizeGrow = c.signedZeros ? 0.0F : 0.3F;
+        animator.m_WorldRotationAxis = c.signedZeros ? Vector3f(0.0F, 0.0F, 0.0F) : Vector3f(0.3F, 0.5F, -0.2F);
+        animator.m_LocalRotationAxis = Vector3f(0.0F, 0.0F, 0.0F);
+        animator.m_RndForce = c.randomForce ? Vector3f(1.0F, 2.0F, 3.0F) : Vector3f(0.0F, 0.0F, 0.0F);
+        animator.m_DoesAnimateColor = c.animateColor;
+        for (int k = 0; k < 5; ++k)
+            animator.m_ColorAnimation[k] = keys[k];
+
+        ParticleArray particles;
+        particles.assign(model.data(), model.data() + model.size());
+        PrivateParticleInfo info;
+        info.useWorldSpace = true;
+        MinMaxAABB modelBounds = info.aabb;
+        Rand modelRand = gParticleAnimRand;
+        animator.UpdateParticles(particles, info, c.dt);
+        ModelAnimate(model, modelBounds, animator, animator.m_WorldRotationAxis, c.dt, modelRand);
+
+        ASSERT_EQ(particles.size(), model.size());
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(std::memcmp(&particles[i], &model[i], sizeof(Particle)), 0) << "particle " << i;
+        EXPECT_EQ(std::memcmp(&info.aabb, &modelBounds, sizeof(MinMaxAABB)), 0) << "bounds";
+        EXPECT_EQ(gParticleAnimRand.x, modelRand.x);
+        EXPECT_EQ(gParticleAnimRand.y, modelRand.y);
+        EXPECT_EQ(gParticleAnimRand.z, modelRand.z);
+        EXPECT_EQ(gParticleAnimRand.w, modelRand.w);
+    }
+}
+
+TEST_F(LegacyParticleTest, AJumpOfTheGeneratorEqualsItsSteps)
+{
+    const struct
+    {
+        uint32_t seed;
+        uint64_t steps;
+    } cases[] = {{2, 0}, {2, 1}, {5, 1023}, {5, 1024}, {3, 1025}, {4, 48750}, {7, 65536}, {9, 1000003}};
+    for (const auto& c : cases)
+    {
+        Rand stepped(c.seed), jumped(c.seed);
+        for (uint64_t i = 0; i < c.steps; ++i)
+            stepped.Get();
+        AdvanceRand(jumped, c.steps);
+        EXPECT_TRUE(stepped.x == jumped.x && stepped.y == jumped.y && stepped.z == jumped.z && stepped.w == jumped.w) << c.steps << " steps";
+        EXPECT_EQ(stepped.Get(), jumped.Get()) << c.steps << " steps";
     }
 }
 
