@@ -67,7 +67,7 @@ struct ParticleAnimatorColorKey
         uint32_t rgba;
         std::memcpy(&rgba, &color, sizeof(rgba));
         transfer.Transfer(rgba, "rgba");
-        std::memcpy(&color, &rgba, sizeof(rgba));
+        std::memcpy(static_cast<void*>(&color), &rgba, sizeof(rgba));
     }
 };
 

@@ -274,7 +274,9 @@ TEST_F(TransformBindings, MoverStepMatchesTheEngineOnEveryHierarchy)
             EXPECT_TRUE(t.GetChangedFlag());
             EXPECT_EQ(Vector3f(2.0F, 2.0F, 3.0F), t.GetLocalToWorldMatrix().GetPosition());
             if (shape == kChild)
+            {
                 EXPECT_EQ(Vector3f(-4.0F, 1.0F, 1.5F), t.GetLocalPosition());
+            }
             if (child != nullptr)
             {
                 EXPECT_TRUE(child->GetChangedFlag());

@@ -57,7 +57,9 @@ public static class NetworkScripts
         c.Add("mine", first.isMine);
         c.Add("owner", first.owner);
         c.Add("text", first.ToString());
+#pragma warning disable 1718 // the operator's answer for one identifier on both sides is what is asked
         c.Add("equal", (first == second) + " " + (first == first) + " " + first.Equals(second));
+#pragma warning restore 1718
         c.Add("find", NetworkView.Find(first) == null);
         c.Add("player", Network.player);
         c.Add("connections", Network.connections.Length);
