@@ -323,6 +323,27 @@ struct OptimizedGradientN
     }
 };
 
+// Whole blocks from first, each in two halves: front(i) loads and computes what block i needs, and
+// back(i, front's result) finishes and stores it. The front of the next block runs before the back of
+// the current one, so that the processor overlaps the long chains of neighbouring blocks; back(i) may
+// write only what the fronts of later blocks do not read.
+template<class Front, class Back>
+PARTICLE_LANES_INLINE size_t PipelinedBlocks(size_t first, size_t end, const Front& front, const Back& back)
+{
+    size_t i = first;
+    if (i + kWidth > end)
+        return i;
+    auto current = front(i);
+    for (; i + 2 * kWidth <= end; i += kWidth)
+    {
+        const auto next = front(i + kWidth);
+        back(i, current);
+        current = next;
+    }
+    back(i, current);
+    return i + kWidth;
+}
+
 // ---- Velocity and force over lifetime ----
 
 // Evaluate3 of the motion modules.
@@ -404,26 +425,34 @@ size_t MagnitudeBlocks(const MinMaxCurve& magnitude, ParticleSystemParticles& ps
     const F dampenN = L::Set1(dampen);
     const F keepN = L::Set1(1.0F - dampen);
     const F tiny = L::Set1(0.00001F);
-    size_t i = first;
-    for (; i + kWidth <= end; i += kWidth)
+    // A block's speed and limit, then its direction and store.
+    struct Front
     {
-        Vector3f* velocity = ps.velocity.data() + i;
-        const PackedN animated = LoadPacked(ps.animatedVelocity.data() + i);
-        const Vector3xN total = Unpack(Add(LoadPacked(velocity), animated));
-        const F s = Magnitude(total);
-        F limit = curve.scalar;
+        PackedN animated;
+        Vector3xN total;
+        F s, limit;
+    };
+    const auto front = [&](size_t i) PARTICLE_LANES_INLINE_LAMBDA {
+        Front f;
+        f.animated = LoadPacked(ps.animatedVelocity.data() + i);
+        f.total = Unpack(Add(LoadPacked(ps.velocity.data() + i), f.animated));
+        f.s = Magnitude(f.total);
+        f.limit = curve.scalar;
         if constexpr (kMode != ParticleSystemCurveEvalMode::Scalar)
         {
             F r = L::Zero();
             if constexpr (kMode == ParticleSystemCurveEvalMode::OptimizedMinMax)
                 r = ParticleRandom(ps.randomSeed.data() + i, kParticleSystemClampVelocityRandomOffset).GetFloat();
-            limit = curve.Evaluate(NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i), r);
+            f.limit = curve.Evaluate(NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i), r);
         }
-        const F limited = Damp(s, limit, dampenN, keepN);
-        const Vector3xN direction = Select(L::CmpGt(s, tiny), Div(total, s), Vector3xN{L::Zero(), L::Zero(), L::Zero()});
-        StorePacked(velocity, Sub(Pack(Mul(direction, limited)), animated));
-    }
-    return i;
+        return f;
+    };
+    const auto back = [&](size_t i, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
+        const F limited = Damp(f.s, f.limit, dampenN, keepN);
+        const Vector3xN direction = Select(L::CmpGt(f.s, tiny), Div(f.total, f.s), Vector3xN{L::Zero(), L::Zero(), L::Zero()});
+        StorePacked(ps.velocity.data() + i, Sub(Pack(Mul(direction, limited)), f.animated));
+    };
+    return PipelinedBlocks(first, end, front, back);
 }
 
 // One axis of the per-axis limit: its magnitude damped, its sign kept.
@@ -442,28 +471,35 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
     const F dampenN = L::Set1(dampen);
     const F keepN = L::Set1(1.0F - dampen);
     const F sign = L::AsFloat(L::Set1Int(0x80000000U));
-    size_t i = first;
-    for (; i + kWidth <= end; i += kWidth)
+    // A block's velocity and limits, then the limited velocity and its store.
+    struct Front
     {
-        Vector3f* velocity = ps.velocity.data() + i;
-        const PackedN animated = LoadPacked(ps.animatedVelocity.data() + i);
-        Vector3xN total = Unpack(Add(LoadPacked(velocity), animated));
+        PackedN animated;
+        Vector3xN total, limit;
+    };
+    const auto front = [&](size_t i) PARTICLE_LANES_INLINE_LAMBDA {
+        Front f;
+        f.animated = LoadPacked(ps.animatedVelocity.data() + i);
+        f.total = Unpack(Add(LoadPacked(ps.velocity.data() + i), f.animated));
         if (convert)
-            total = toModuleN.MultiplyVector3(total);
+            f.total = toModuleN.MultiplyVector3(f.total);
         const F t = NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
         RandN random = ParticleRandom(ps.randomSeed.data() + i, kParticleSystemClampVelocityRandomOffset);
         const F rx = random.GetFloat();
         const F ry = random.GetFloat();
         const F rz = random.GetFloat();
         const bool anyAbove = split.AnyAbove(t);
-        total = Vector3xN{LimitAxis(total.x, limitX.Evaluate(t, rx, anyAbove), dampenN, keepN, sign),
-                          LimitAxis(total.y, limitY.Evaluate(t, ry, anyAbove), dampenN, keepN, sign),
-                          LimitAxis(total.z, limitZ.Evaluate(t, rz, anyAbove), dampenN, keepN, sign)};
+        f.limit = Vector3xN{limitX.Evaluate(t, rx, anyAbove), limitY.Evaluate(t, ry, anyAbove), limitZ.Evaluate(t, rz, anyAbove)};
+        return f;
+    };
+    const auto back = [&](size_t i, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
+        Vector3xN total{LimitAxis(f.total.x, f.limit.x, dampenN, keepN, sign), LimitAxis(f.total.y, f.limit.y, dampenN, keepN, sign),
+                        LimitAxis(f.total.z, f.limit.z, dampenN, keepN, sign)};
         if (convert)
             total = toSimulationN.MultiplyVector3(total);
-        StorePacked(velocity, Sub(Pack(total), animated));
-    }
-    return i;
+        StorePacked(ps.velocity.data() + i, Sub(Pack(total), f.animated));
+    };
+    return PipelinedBlocks(first, end, front, back);
 }
 
 // ---- External forces ----

@@ -21,6 +21,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #define PARTICLE_LANES_INLINE inline __attribute__((always_inline))
+#define PARTICLE_LANES_INLINE_LAMBDA __attribute__((always_inline))
 
 // Everything defined between these is compiled for AVX2 (without FMA), templates included.
 #if defined(__clang__)
