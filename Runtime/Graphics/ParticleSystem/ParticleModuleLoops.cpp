@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleModuleLoops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
@@ -22,18 +23,19 @@ bool ProcessorHasAvx2()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
-bool s_EightLanesAllowed = true;
+// Written by tests between updates, read by the update jobs.
+std::atomic<bool> s_EightLanesAllowed{true};
 } // namespace
 
 bool ParticleSimdUsesEightLanes()
 {
     static const bool s_ProcessorHasAvx2 = ProcessorHasAvx2();
-    return s_ProcessorHasAvx2 && s_EightLanesAllowed;
+    return s_ProcessorHasAvx2 && s_EightLanesAllowed.load(std::memory_order_relaxed);
 }
 
 void ParticleSimdAllowEightLanes(bool allow)
 {
-    s_EightLanesAllowed = allow;
+    s_EightLanesAllowed.store(allow, std::memory_order_relaxed);
 }
 
 namespace

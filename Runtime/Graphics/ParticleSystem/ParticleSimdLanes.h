@@ -21,6 +21,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #define PARTICLE_LANES_INLINE inline __attribute__((always_inline))
+// The same for a lambda, written after its parameter list.
 #define PARTICLE_LANES_INLINE_LAMBDA __attribute__((always_inline))
 
 // Everything defined between these is compiled for AVX2 (without FMA), templates included.
@@ -35,7 +36,7 @@
 // Whether the eight-particle loops run: the processor has AVX2 and they were not turned off.
 bool ParticleSimdUsesEightLanes();
 // Turns the eight-particle loops off (false) or back on where the processor has AVX2; for tests that
-// run both widths. Not thread-safe: call it while no particle update runs.
+// run both widths. Call it while no particle update runs.
 void ParticleSimdAllowEightLanes(bool allow);
 
 namespace particlesimd
