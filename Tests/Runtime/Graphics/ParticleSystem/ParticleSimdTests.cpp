@@ -245,6 +245,14 @@ TEST(ParticleSimdBlocks, MotionModulesEqualTheirSingleParticles)
                     b.state.windZones[2].zonePosition = b.state.localToWorld.MultiplyPoint3(b.ps.position[40]);
                 wind.Update(b.ro, b.state, b.ps, from, to, 0.02F);
             });
+        // More zones than the loops take in one walk over the particles: each particle still takes them in order.
+        ExpectBlocksEqualSingles(width + "wind, twenty zones", [&](Block& b, size_t from, size_t to) {
+            b.state.windZones.clear();
+            for (int k = 0; k < 20; ++k)
+                b.state.windZones.push_back(ParticleSystemWindZoneRecord{Vector3f(0.1F * float(k), -0.5F, 0.3F), Vector3f(0.0F, 1.0F, 0.1F * float(k)),
+                                                                         k % 3 == 0 ? 0 : 1, 1.0F + 0.25F * float(k), 0.5F + 0.1F * float(k)});
+            wind.Update(b.ro, b.state, b.ps, from, to, 0.02F);
+        });
     });
 }
 
