@@ -471,35 +471,50 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
     const F dampenN = L::Set1(dampen);
     const F keepN = L::Set1(1.0F - dampen);
     const F sign = L::AsFloat(L::Set1Int(0x80000000U));
-    // A block's velocity and limits, then the limited velocity and its store.
-    struct Front
+    // Runs of particles: first their limits from ages and seeds into a buffer, then their velocities.
+    const size_t kRun = 128;
+    alignas(32) float limits[3][kRun];
+    size_t i = first;
+    while (i + kWidth <= end)
     {
-        PackedN animated;
-        Vector3xN total, limit;
-    };
-    const auto front = [&](size_t i) PARTICLE_LANES_INLINE_LAMBDA {
-        Front f;
-        f.animated = LoadPacked(ps.animatedVelocity.data() + i);
-        f.total = Unpack(Add(LoadPacked(ps.velocity.data() + i), f.animated));
-        if (convert)
-            f.total = toModuleN.MultiplyVector3(f.total);
-        const F t = NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
-        RandN random = ParticleRandom(ps.randomSeed.data() + i, kParticleSystemClampVelocityRandomOffset);
-        const F rx = random.GetFloat();
-        const F ry = random.GetFloat();
-        const F rz = random.GetFloat();
-        const bool anyAbove = split.AnyAbove(t);
-        f.limit = Vector3xN{limitX.Evaluate(t, rx, anyAbove), limitY.Evaluate(t, ry, anyAbove), limitZ.Evaluate(t, rz, anyAbove)};
-        return f;
-    };
-    const auto back = [&](size_t i, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
-        Vector3xN total{LimitAxis(f.total.x, f.limit.x, dampenN, keepN, sign), LimitAxis(f.total.y, f.limit.y, dampenN, keepN, sign),
-                        LimitAxis(f.total.z, f.limit.z, dampenN, keepN, sign)};
-        if (convert)
-            total = toSimulationN.MultiplyVector3(total);
-        StorePacked(ps.velocity.data() + i, Sub(Pack(total), f.animated));
-    };
-    return PipelinedBlocks(first, end, front, back);
+        const size_t runEnd = i + std::min(kRun, (end - i) / kWidth * kWidth);
+        for (size_t j = i; j < runEnd; j += kWidth)
+        {
+            const F t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
+            RandN random = ParticleRandom(ps.randomSeed.data() + j, kParticleSystemClampVelocityRandomOffset);
+            const F rx = random.GetFloat();
+            const F ry = random.GetFloat();
+            const F rz = random.GetFloat();
+            const bool anyAbove = split.AnyAbove(t);
+            L::Store(limits[0] + (j - i), limitX.Evaluate(t, rx, anyAbove));
+            L::Store(limits[1] + (j - i), limitY.Evaluate(t, ry, anyAbove));
+            L::Store(limits[2] + (j - i), limitZ.Evaluate(t, rz, anyAbove));
+        }
+        struct Front
+        {
+            PackedN animated;
+            Vector3xN total;
+        };
+        const size_t run = i;
+        const auto front = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA {
+            Front f;
+            f.animated = LoadPacked(ps.animatedVelocity.data() + j);
+            f.total = Unpack(Add(LoadPacked(ps.velocity.data() + j), f.animated));
+            if (convert)
+                f.total = toModuleN.MultiplyVector3(f.total);
+            return f;
+        };
+        const auto back = [&](size_t j, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
+            const size_t k = j - run;
+            Vector3xN total{LimitAxis(f.total.x, L::Load(limits[0] + k), dampenN, keepN, sign), LimitAxis(f.total.y, L::Load(limits[1] + k), dampenN, keepN, sign),
+                            LimitAxis(f.total.z, L::Load(limits[2] + k), dampenN, keepN, sign)};
+            if (convert)
+                total = toSimulationN.MultiplyVector3(total);
+            StorePacked(ps.velocity.data() + j, Sub(Pack(total), f.animated));
+        };
+        i = PipelinedBlocks(i, runEnd, front, back);
+    }
+    return i;
 }
 
 // ---- External forces ----
