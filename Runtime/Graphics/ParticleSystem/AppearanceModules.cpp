@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleModuleLoops.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
@@ -36,59 +36,13 @@ float Input(const ParticleSystemParticles& ps, size_t i, bool bySpeed, const Vec
     return bySpeed ? SpeedInput(ps, i, offsetScale) : AppearanceNormalizedAge(ps, i);
 }
 
-// Input on four particles.
-struct AppearanceInput4
-{
-    bool bySpeed;
-    particlesimd::F4 scale, offset;
-    AppearanceInput4(bool speed, const Vector2f& offsetScale)
-        : bySpeed(speed), scale(particlesimd::Set1(offsetScale.x)), offset(particlesimd::Set1(offsetScale.y))
-    {
-    }
-    particlesimd::F4 Evaluate(const ParticleSystemParticles& ps, size_t i) const
-    {
-        using namespace particlesimd;
-        if (!bySpeed)
-            return NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
-        const F4 speed = Magnitude(Unpack(Add(LoadPacked(ps.velocity.data() + i), LoadPacked(ps.animatedVelocity.data() + i))));
-        return Clamp(_mm_add_ps(_mm_mul_ps(speed, scale), offset), _mm_setzero_ps(), Set1(1.0F));
-    }
-};
-
-// The value of a size or rotation curve for four particles in a mode other than key frames.
-template<ParticleSystemCurveEvalMode kMode>
-particlesimd::F4 AppearanceCurveValue4(const particlesimd::CurveWithMode4<kMode>& curve, const AppearanceInput4& input,
-                                       const ParticleSystemParticles& ps, size_t i, ParticleSystemRandomOffset offset)
-{
-    using namespace particlesimd;
-    if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
-        return curve.scalar;
-    else
-    {
-        F4 r = _mm_setzero_ps();
-        if constexpr (kMode == ParticleSystemCurveEvalMode::OptimizedMinMax)
-            r = ParticleRandom(ps.randomSeed.data() + i, offset).GetFloat();
-        return curve.Evaluate(input.Evaluate(ps, i), r);
-    }
-}
-
 template<ParticleSystemCurveEvalMode kMode>
 void SizeUpdateTpl(const MinMaxCurve& curve, const ParticleSystemParticles& ps, float* size, size_t first, size_t end, bool bySpeed,
                    const Vector2f& offsetScale, ParticleSystemRandomOffset offset)
 {
     size_t i = first;
     if constexpr (kMode != ParticleSystemCurveEvalMode::Slow)
-    {
-        using namespace particlesimd;
-        const CurveWithMode4<kMode> curve4(curve);
-        const AppearanceInput4 input(bySpeed, offsetScale);
-        for (; i + 4 <= end; i += 4)
-        {
-            const F4 value = AppearanceCurveValue4(curve4, input, ps, i, offset);
-            // Not above 0 (a NaN as well) counts as 0.
-            Store(size + i, _mm_mul_ps(Load(size + i), _mm_and_ps(_mm_cmpgt_ps(value, _mm_setzero_ps()), value)));
-        }
-    }
+        i = particleloops::SizeBlocks<kMode>(curve, ps, size, first, end, bySpeed, offsetScale, offset);
     for (; i < end; ++i)
     {
         float value;
@@ -130,14 +84,7 @@ void RotationUpdateTpl(const MinMaxCurve& curve, ParticleSystemParticles& ps, si
 {
     size_t i = first;
     if constexpr (kMode != ParticleSystemCurveEvalMode::Slow)
-    {
-        using namespace particlesimd;
-        const CurveWithMode4<kMode> curve4(curve);
-        const AppearanceInput4 input(bySpeed, offsetScale);
-        float* speed = ps.rotationalSpeed.data();
-        for (; i + 4 <= end; i += 4)
-            Store(speed + i, _mm_add_ps(Load(speed + i), AppearanceCurveValue4(curve4, input, ps, i, offset)));
-    }
+        i = particleloops::RotationBlocks<kMode>(curve, ps, first, end, bySpeed, offsetScale, offset);
     for (; i < end; ++i)
     {
         if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
@@ -188,37 +135,13 @@ template<MinMaxGradientEvalMode kMode>
 void ColorUpdateTpl(const MinMaxGradient& gradient, const OptimizedMinMaxGradient& optimized, const ParticleSystemParticles& ps,
                     ColorRGBA32* color, size_t first, size_t end, bool bySpeed, const Vector2f& offsetScale, ParticleSystemRandomOffset offset)
 {
-    using namespace particlesimd;
     size_t i = first;
     // The min entry is filled only for two gradients.
-    const OptimizedGradient4 maxGradient(optimized.maxGradient);
-    const OptimizedGradient4 minGradient(kMode == MinMaxGradientEvalMode::RandomBetweenTwoGradients ? optimized.minGradient : optimized.maxGradient);
     const bool usable = kMode == MinMaxGradientEvalMode::Slow ||
-                        (maxGradient.IsUsable() && (kMode == MinMaxGradientEvalMode::OptimizedGradient || minGradient.IsUsable()));
+                        (particleloops::CanEvaluateInBlocks(optimized.maxGradient) &&
+                         (kMode == MinMaxGradientEvalMode::OptimizedGradient || particleloops::CanEvaluateInBlocks(optimized.minGradient)));
     if (usable)
-    {
-        const AppearanceInput4 input(bySpeed, offsetScale);
-        const I4 minColor = Set1Int(gradient.minColor.GetPacked());
-        const I4 maxColor = Set1Int(gradient.maxColor.GetPacked());
-        const bool twoColors = gradient.minMaxState == kMMGRandomBetweenTwoColors;
-        for (; i + 4 <= end; i += 4)
-        {
-            I4 g;
-            if constexpr (kMode == MinMaxGradientEvalMode::OptimizedGradient)
-                g = maxGradient.Evaluate(input.Evaluate(ps, i));
-            else if constexpr (kMode == MinMaxGradientEvalMode::RandomBetweenTwoGradients)
-            {
-                const F4 x = input.Evaluate(ps, i);
-                const I4 a = ParticleRandom(ps.randomSeed.data() + i, offset).GetByte();
-                g = particlesimd::Lerp32(minGradient.Evaluate(x), maxGradient.Evaluate(x), a);
-            }
-            else if (twoColors)
-                g = particlesimd::Lerp32(minColor, maxColor, ParticleRandom(ps.randomSeed.data() + i, offset).GetByte());
-            else
-                g = maxColor;
-            StoreInt(color + i, particlesimd::MultiplyColor(LoadInt(color + i), g));
-        }
-    }
+        i = particleloops::ColorBlocks<kMode>(gradient, optimized, ps, color, first, end, bySpeed, offsetScale, offset);
     for (; i < end; ++i)
     {
         const float x = Input(ps, i, bySpeed, offsetScale);

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleModuleLoops.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
@@ -76,55 +76,13 @@ Vector3f Evaluate3(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve
     }
 }
 
-// Evaluate3 on four particles, for the modes other than key frames.
-template<ParticleSystemCurveEvalMode kMode>
-struct MotionCurves3x4
-{
-    particlesimd::CurveWithMode4<kMode> x, y, z;
-    ParticleSystemRandomOffset offset;
-    MotionCurves3x4(const MinMaxCurve& cx, const MinMaxCurve& cy, const MinMaxCurve& cz, ParticleSystemRandomOffset randomOffset)
-        : x(cx), y(cy), z(cz), offset(randomOffset)
-    {
-    }
-    particlesimd::Vector3x4 Evaluate(const ParticleSystemParticles& ps, size_t i) const
-    {
-        using namespace particlesimd;
-        if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
-            return Vector3x4{x.scalar, y.scalar, z.scalar};
-        else
-        {
-            const F4 t = NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
-            F4 rx = _mm_setzero_ps(), ry = rx, rz = rx;
-            if constexpr (kMode == ParticleSystemCurveEvalMode::OptimizedMinMax)
-            {
-                Rand4 random = ParticleRandom(ps.randomSeed.data() + i, offset);
-                rx = random.GetFloat();
-                ry = random.GetFloat();
-                rz = random.GetFloat();
-            }
-            return Vector3x4{x.Evaluate(t, rx), y.Evaluate(t, ry), z.Evaluate(t, rz)};
-        }
-    }
-};
-
 template<ParticleSystemCurveEvalMode kMode>
 void VelocityUpdateTpl(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first,
                        size_t end, const Matrix4x4f& m, bool convert)
 {
     size_t i = first;
     if constexpr (kMode != ParticleSystemCurveEvalMode::Slow)
-    {
-        using namespace particlesimd;
-        const MotionCurves3x4<kMode> curves(x, y, z, kParticleSystemVelocityOverLifetimeRandomOffset);
-        const Matrix3x4 m4(m);
-        for (; i + 4 <= end; i += 4)
-        {
-            Vector3x4 v = curves.Evaluate(ps, i);
-            if (convert)
-                v = m4.MultiplyVector3(v);
-            AddToVector3(ps.animatedVelocity.data() + i, v);
-        }
-    }
+        i = particleloops::VelocityBlocks<kMode>(x, y, z, ps, first, end, m, convert);
     for (; i < end; ++i)
     {
         Vector3f v = Evaluate3<kMode>(x, y, z, ps, i, kParticleSystemVelocityOverLifetimeRandomOffset);
@@ -140,19 +98,7 @@ void ForceUpdateTpl(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurv
 {
     size_t i = first;
     if constexpr (kMode != ParticleSystemCurveEvalMode::Slow)
-    {
-        using namespace particlesimd;
-        const MotionCurves3x4<kMode> curves(x, y, z, kParticleSystemForceOverLifetimeRandomOffset);
-        const Matrix3x4 m4(m);
-        const F4 dt4 = Set1(dt);
-        for (; i + 4 <= end; i += 4)
-        {
-            Vector3x4 f = curves.Evaluate(ps, i);
-            if (convert)
-                f = m4.MultiplyVector3(f);
-            AddToVector3(ps.velocity.data() + i, Mul(f, dt4));
-        }
-    }
+        i = particleloops::ForceBlocks<kMode>(x, y, z, ps, first, end, m, convert, dt);
     for (; i < end; ++i)
     {
         Vector3f f = Evaluate3<kMode>(x, y, z, ps, i, kParticleSystemForceOverLifetimeRandomOffset);
@@ -232,43 +178,12 @@ float Damp(float q, float limit, float dampen)
     return limit < q ? q * (1.0F - dampen) + limit * dampen : q;
 }
 
-// Damp on four quantities.
-particlesimd::F4 Damp4(particlesimd::F4 q, particlesimd::F4 limit, particlesimd::F4 dampen, particlesimd::F4 keep)
-{
-    using namespace particlesimd;
-    return Select(_mm_cmplt_ps(limit, q), _mm_add_ps(_mm_mul_ps(q, keep), _mm_mul_ps(limit, dampen)), q);
-}
-
 template<ParticleSystemCurveEvalMode kMode>
 void MagnitudeUpdateTpl(const MinMaxCurve& magnitude, ParticleSystemParticles& ps, size_t first, size_t end, float dampen)
 {
     size_t i = first;
     if constexpr (kMode != ParticleSystemCurveEvalMode::Slow)
-    {
-        using namespace particlesimd;
-        const CurveWithMode4<kMode> curve(magnitude);
-        const F4 dampen4 = Set1(dampen);
-        const F4 keep4 = Set1(1.0F - dampen);
-        const F4 tiny = Set1(0.00001F);
-        for (; i + 4 <= end; i += 4)
-        {
-            Vector3f* velocity = ps.velocity.data() + i;
-            const Packed3x4 animated = LoadPacked(ps.animatedVelocity.data() + i);
-            const Vector3x4 total = Unpack(Add(LoadPacked(velocity), animated));
-            const F4 s = Magnitude(total);
-            F4 limit = curve.scalar;
-            if constexpr (kMode != ParticleSystemCurveEvalMode::Scalar)
-            {
-                F4 r = _mm_setzero_ps();
-                if constexpr (kMode == ParticleSystemCurveEvalMode::OptimizedMinMax)
-                    r = ParticleRandom(ps.randomSeed.data() + i, kParticleSystemClampVelocityRandomOffset).GetFloat();
-                limit = curve.Evaluate(NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i), r);
-            }
-            const F4 limited = Damp4(s, limit, dampen4, keep4);
-            const Vector3x4 direction = Select(_mm_cmpgt_ps(s, tiny), Div(total, s), Vector3x4{_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()});
-            StorePacked(velocity, Sub(Pack(Mul(direction, limited)), animated));
-        }
-    }
+        i = particleloops::MagnitudeBlocks<kMode>(magnitude, ps, first, end, dampen);
     for (; i < end; ++i)
     {
         const Vector3f total = ps.velocity[i] + ps.animatedVelocity[i];
@@ -434,37 +349,8 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, con
     Matrix4x4f toSimulation, toModule;
     const bool convert = GetTransformationMatrices(toSimulation, toModule, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
     size_t i = first;
-    const particlesimd::GeneralCurve4 limitX(x), limitY(y), limitZ(z);
-    if (limitX.CanEvaluate() && limitY.CanEvaluate() && limitZ.CanEvaluate())
-    {
-        using namespace particlesimd;
-        const Matrix3x4 toSimulation4(toSimulation), toModule4(toModule);
-        const F4 dampen4 = Set1(dampen);
-        const F4 keep4 = Set1(1.0F - dampen);
-        const F4 sign = _mm_castsi128_ps(Set1Int(0x80000000U));
-        const auto limitAxis = [&](F4 c, F4 limit) {
-            const F4 limited = Damp4(_mm_andnot_ps(sign, c), limit, dampen4, keep4);
-            return Select(_mm_cmplt_ps(c, _mm_setzero_ps()), _mm_xor_ps(limited, sign), limited);
-        };
-        for (; i + 4 <= end; i += 4)
-        {
-            Vector3f* velocity = ps.velocity.data() + i;
-            const Packed3x4 animated = LoadPacked(ps.animatedVelocity.data() + i);
-            Vector3x4 total = Unpack(Add(LoadPacked(velocity), animated));
-            if (convert)
-                total = toModule4.MultiplyVector3(total);
-            const F4 t = NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
-            Rand4 random = ParticleRandom(ps.randomSeed.data() + i, kParticleSystemClampVelocityRandomOffset);
-            const F4 rx = random.GetFloat();
-            const F4 ry = random.GetFloat();
-            const F4 rz = random.GetFloat();
-            total = Vector3x4{limitAxis(total.x, limitX.Evaluate(t, rx)), limitAxis(total.y, limitY.Evaluate(t, ry)),
-                              limitAxis(total.z, limitZ.Evaluate(t, rz))};
-            if (convert)
-                total = toSimulation4.MultiplyVector3(total);
-            StorePacked(velocity, Sub(Pack(total), animated));
-        }
-    }
+    if (particleloops::CanEvaluateInBlocks(x) && particleloops::CanEvaluateInBlocks(y) && particleloops::CanEvaluateInBlocks(z))
+        i = particleloops::PerAxisBlocks(x, y, z, ps, first, end, toSimulation, toModule, convert, dampen);
     for (; i < end; ++i)
     {
         Vector3f total = ps.velocity[i] + ps.animatedVelocity[i];
@@ -523,54 +409,42 @@ void ExternalForcesModule::Update(const ParticleSystemReadOnlyState& roState, co
     if (roState.useLocalSpace)
         InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), m.GetPtr());
     const AABB bounds(state.minMaxAABB.GetCenter(), state.minMaxAABB.GetExtent());
-    using namespace particlesimd;
-    for (const ParticleSystemWindZoneRecord& zone : state.windZones)
+    // The zones that push, in order; the particles are walked once for each sixteen of them.
+    const size_t kChunk = 16;
+    particleloops::ParticleWindForce forces[kChunk];
+    for (size_t from = 0; from < state.windZones.size(); from += kChunk)
     {
-        const float s = zone.zoneStrength * multiplier;
-        if (zone.zoneMode == 0)
+        size_t count = 0;
+        for (size_t z = from; z < std::min(from + kChunk, state.windZones.size()); ++z)
         {
-            const Vector3f d = m.MultiplyVector3(zone.zoneAxis) * (s * dt);
-            const Vector3x4 d4{Set1(d.x), Set1(d.y), Set1(d.z)};
-            size_t i = first;
-            for (; i + 4 <= end; i += 4)
-                AddToVector3(ps.velocity.data() + i, d4);
-            for (; i < end; ++i)
-                ps.velocity[i] += d;
-        }
-        else if (zone.zoneMode == 1)
-        {
-            const Vector3f centre = m.MultiplyPoint3(zone.zonePosition);
-            if (!IntersectAABBSphere(bounds, centre, zone.zoneRadius))
-                continue;
-            size_t i = first;
-            const Vector3x4 centre4{Set1(centre.x), Set1(centre.y), Set1(centre.z)};
-            const F4 radius4 = Set1(zone.zoneRadius);
-            const F4 s4 = Set1(s);
-            const F4 dt4 = Set1(dt);
-            const F4 one = Set1(1.0F);
-            const F4 zero = _mm_setzero_ps();
-            const F4 tiny = Set1(0.00001F);
-            for (; i + 4 <= end; i += 4)
+            const ParticleSystemWindZoneRecord& zone = state.windZones[z];
+            const float s = zone.zoneStrength * multiplier;
+            if (zone.zoneMode == 0)
+                forces[count++] = {false, m.MultiplyVector3(zone.zoneAxis) * (s * dt), 0.0F, s};
+            else if (zone.zoneMode == 1)
             {
-                Vector3f* velocity = ps.velocity.data() + i;
-                const Vector3x4 d = Sub(centre4, LoadVector3(ps.position.data() + i));
-                const F4 l = Magnitude(d);
-                const Vector3x4 direction = Select(_mm_cmpgt_ps(l, tiny), Div(d, l), Vector3x4{zero, zero, zero});
-                const F4 q = _mm_div_ps(l, radius4);
-                // std::min(q, 1) where q is not below 0, else 0 (a NaN as well).
-                const F4 f = _mm_and_ps(_mm_cmpge_ps(q, zero), Select(_mm_cmplt_ps(one, q), one, q));
-                const F4 push = _mm_mul_ps(_mm_mul_ps(s4, _mm_sub_ps(one, _mm_mul_ps(f, f))), dt4);
-                AddToVector3(velocity, Mul(direction, push));
+                const Vector3f centre = m.MultiplyPoint3(zone.zonePosition);
+                if (IntersectAABBSphere(bounds, centre, zone.zoneRadius))
+                    forces[count++] = {true, centre, zone.zoneRadius, s};
             }
-            for (; i < end; ++i)
+        }
+        if (count == 0)
+            continue;
+        for (size_t i = particleloops::WindForceBlocks(ps, first, end, forces, count, dt); i < end; ++i)
+            for (size_t k = 0; k < count; ++k)
             {
-                const Vector3f d = centre - ps.position[i];
+                const particleloops::ParticleWindForce& f = forces[k];
+                if (!f.isRadial)
+                {
+                    ps.velocity[i] += f.vector;
+                    continue;
+                }
+                const Vector3f d = f.vector - ps.position[i];
                 const float l = Magnitude(d);
                 const Vector3f direction = l > 0.00001F ? d / l : Vector3f(0.0F, 0.0F, 0.0F);
-                const float q = l / zone.zoneRadius;
-                const float f = q >= 0.0F ? std::min(q, 1.0F) : 0.0F;
-                ps.velocity[i] += direction * (s * (1.0F - f * f) * dt);
+                const float q = l / f.radius;
+                const float r = q >= 0.0F ? std::min(q, 1.0F) : 0.0F;
+                ps.velocity[i] += direction * (f.strength * (1.0F - r * r) * dt);
             }
-        }
     }
 }

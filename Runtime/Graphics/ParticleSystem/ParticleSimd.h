@@ -1,23 +1,20 @@
 #pragma once
-// Four particles at a time for the modules' per-particle loops, on SSE2 (every x86-64 processor has it).
-// Each lane computes exactly what the scalar code computes for its particle: the same operations in the
-// same order, without fused multiply-adds, so a block of four gives the bits that four single particles
-// give, and a module's loop can run its blocks here and its last particles through the scalar code.
-// Loads and stores are unaligned; nothing here allocates or keeps state.
+// Four particles at a time on SSE2 (every x86-64 processor has it) for the shapes and the frame's
+// integration, bounds and search for the dead; the modules' curve, gradient and force loops are in
+// ParticleModuleLoops.h. Each lane computes exactly what the scalar code computes for its particle: the
+// same operations in the same order, without fused multiply-adds, so a block of four gives the bits that
+// four single particles give (the shapes' sine, cosine and cube root excepted: they stay within a few
+// units in the last place of the library's). Loads and stores are unaligned; nothing here allocates or
+// keeps state.
 //
 // Vectors of three floats are kept as three lanes-of-four (Vector3x4) and moved to and from the particle
-// arrays (12-byte elements, four at a time) by a shuffle transpose. Rand4 is four Rand generators side
-// by side, seeded and stepped as Rand is. Colours are four packed words (red in the low byte).
+// arrays (12-byte elements, four at a time) by a shuffle transpose.
 
 #include <emmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
-#include "Runtime/Graphics/ParticleSystem/PolynomialCurve.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -130,249 +127,12 @@ struct Matrix3x4
     }
 };
 
-// The low 32 bits of the lanes' products (SSE2 has no 32-bit multiply of its own).
-PARTICLE_SIMD_INLINE I4 MulLo32(I4 a, I4 b)
-{
-    const I4 even = _mm_mul_epu32(a, b);
-    const I4 odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
 // Rand::GetFloatFromInt on four draws.
 PARTICLE_SIMD_INLINE F4 FloatFromRandom(I4 value)
 {
     return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(value, _mm_set1_epi32(0x7FFFFF))), _mm_castsi128_ps(_mm_set1_epi32(0x34000001)));
 }
 
-// Four Rand generators; lane i seeded with lane i of the seed.
-struct Rand4
-{
-    I4 x, y, z, w;
-    explicit Rand4(I4 seed)
-    {
-        const I4 k = _mm_set1_epi32(int32_t(1812433253U));
-        const I4 one = _mm_set1_epi32(1);
-        x = seed;
-        y = _mm_add_epi32(MulLo32(x, k), one);
-        z = _mm_add_epi32(MulLo32(y, k), one);
-        w = _mm_add_epi32(MulLo32(z, k), one);
-    }
-    PARTICLE_SIMD_INLINE I4 Get()
-    {
-        const I4 t = _mm_xor_si128(x, _mm_slli_epi32(x, 11));
-        x = y;
-        y = z;
-        z = w;
-        w = _mm_xor_si128(_mm_xor_si128(w, _mm_srli_epi32(w, 19)), _mm_xor_si128(t, _mm_srli_epi32(t, 8)));
-        return w;
-    }
-    PARTICLE_SIMD_INLINE F4 GetFloat() { return FloatFromRandom(Get()); }
-    // Rand::GetByteFromInt: bits 15 to 22.
-    PARTICLE_SIMD_INLINE I4 GetByte() { return _mm_and_si128(_mm_srli_epi32(Get(), 15), _mm_set1_epi32(0xFF)); }
-};
-
-// The generators of four particles for one use: seeded with each particle's seed plus the offset.
-PARTICLE_SIMD_INLINE Rand4 ParticleRandom(const uint32_t* seeds, uint32_t offset)
-{
-    return Rand4(_mm_add_epi32(LoadInt(seeds), _mm_set1_epi32(int32_t(offset))));
-}
-
-// (startLifetime - lifetime) / startLifetime of four particles.
-PARTICLE_SIMD_INLINE F4 NormalizedAge(const float* startLifetime, const float* lifetime)
-{
-    const F4 start = _mm_loadu_ps(startLifetime);
-    return _mm_div_ps(_mm_sub_ps(start, _mm_loadu_ps(lifetime)), start);
-}
-
-// std::clamp(v, lo, hi) per lane, a NaN kept.
-PARTICLE_SIMD_INLINE F4 Clamp(F4 v, F4 lo, F4 hi)
-{
-    return Select(_mm_cmplt_ps(v, lo), lo, Select(_mm_cmplt_ps(hi, v), hi, v));
-}
-
-// A cubic broadcast for Polynomial::Evaluate on four values.
-struct Polynomial4
-{
-    F4 c[4];
-    Polynomial4() = default;
-    explicit Polynomial4(const Polynomial& p)
-    {
-        for (int k = 0; k < 4; ++k)
-            c[k] = _mm_set1_ps(p.coeff[k]);
-    }
-    PARTICLE_SIMD_INLINE F4 Evaluate(F4 x) const
-    {
-        return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[0], x), c[1]), x), c[2]), x), c[3]);
-    }
-};
-
-// OptimizedPolynomialCurve::Evaluate on four times: segment 1 at t - splitTime above the split, else
-// segment 0 at t.
-struct OptimizedCurve4
-{
-    Polynomial4 segments[2];
-    F4 splitTime;
-    OptimizedCurve4() = default;
-    explicit OptimizedCurve4(const OptimizedPolynomialCurve& curve) : splitTime(_mm_set1_ps(curve.splitTime))
-    {
-        segments[0] = Polynomial4(curve.segments[0]);
-        segments[1] = Polynomial4(curve.segments[1]);
-    }
-    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t) const
-    {
-        const F4 above = _mm_cmpgt_ps(t, splitTime);
-        const F4 first = segments[0].Evaluate(t);
-        if (!AnyLane(above))
-            return first;
-        return Select(above, segments[1].Evaluate(_mm_sub_ps(t, splitTime)), first);
-    }
-};
-
-// Lerp32 on four colour pairs with four weights.
-PARTICLE_SIMD_INLINE I4 Lerp32(I4 p, I4 q, I4 w)
-{
-    const I4 mask = _mm_set1_epi32(0x00FF00FF);
-    const I4 pLow = _mm_and_si128(p, mask);
-    const I4 lo = _mm_srli_epi32(MulLo32(_mm_sub_epi32(_mm_and_si128(q, mask), pLow), w), 8);
-    const I4 red = _mm_and_si128(_mm_add_epi32(p, lo), _mm_set1_epi32(0xFF));
-    const I4 blue = _mm_and_si128(_mm_add_epi32(pLow, lo), _mm_set1_epi32(0x00FF0000));
-    const I4 hi = _mm_add_epi32(_mm_and_si128(p, _mm_set1_epi32(int32_t(0xFF00FF00U))),
-                                MulLo32(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(q, 8), mask), _mm_and_si128(_mm_srli_epi32(p, 8), mask)), w));
-    return _mm_or_si128(_mm_or_si128(red, _mm_and_si128(hi, _mm_set1_epi32(0x0000FF00))),
-                        _mm_or_si128(blue, _mm_and_si128(hi, _mm_set1_epi32(int32_t(0xFF000000U)))));
-}
-
-// Each 8-bit channel of c times (g + 1), shifted down by 8.
-PARTICLE_SIMD_INLINE I4 MultiplyColor(I4 c, I4 g)
-{
-    const I4 zero = _mm_setzero_si128();
-    const I4 one = _mm_set1_epi16(1);
-    const I4 low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), _mm_add_epi16(_mm_unpacklo_epi8(g, zero), one)), 8);
-    const I4 high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), _mm_add_epi16(_mm_unpackhi_epi8(g, zero), one)), 8);
-    return _mm_packus_epi16(low, high);
-}
-
-// Signed 32-bit maximum and minimum (the lanes hold values below 2^31, or the conversion's 0x80000000).
-PARTICLE_SIMD_INLINE I4 MaxInt(I4 a, I4 b) { return SelectInt(_mm_cmpgt_epi32(a, b), a, b); }
-PARTICLE_SIMD_INLINE I4 MinInt(I4 a, I4 b) { return SelectInt(_mm_cmplt_epi32(a, b), a, b); }
-
-// EvaluateOptimizedGradient on four times. A gradient of fewer than two or more than 16 entries is
-// opaque white everywhere; the caller checks that once (IsUsable).
-struct OptimizedGradient4
-{
-    const OptimizedGradient* gradient;
-    I4 firstTime;
-    I4 lastTime;
-    explicit OptimizedGradient4(const OptimizedGradient& g) : gradient(&g)
-    {
-        firstTime = _mm_set1_epi32(int32_t(g.times[0]));
-        const bool lastAfterFirst = g.keyCount >= 1 && g.keyCount <= 16 && g.times[g.keyCount - 1] > g.times[0];
-        lastTime = _mm_set1_epi32(int32_t(lastAfterFirst ? g.times[g.keyCount - 1] : g.times[0]));
-    }
-    bool IsUsable() const { return gradient->keyCount >= 2 && gradient->keyCount <= 16; }
-    PARTICLE_SIMD_INLINE I4 Evaluate(F4 t) const
-    {
-        const OptimizedGradient& g = *gradient;
-        // A NaN time converts to 0x80000000, which the clamp raises to the first time as the scalar
-        // conversion's 0 is.
-        t = _mm_and_ps(t, _mm_cmpnlt_ps(t, _mm_setzero_ps()));
-        const F4 scaled = Select(_mm_cmpgt_ps(t, _mm_set1_ps(1.0F)), _mm_set1_ps(65535.0F), _mm_mul_ps(t, _mm_set1_ps(65535.0F)));
-        I4 q = _mm_cvttps_epi32(_mm_add_ps(scaled, _mm_set1_ps(0.5F)));
-        q = MinInt(MaxInt(q, firstTime), lastTime);
-        if (g.keyCount == 2)
-        {
-            const I4 w = _mm_srli_epi32(MulLo32(_mm_sub_epi32(q, firstTime), _mm_set1_epi32(int32_t(g.rcp[1]))), 16);
-            return Lerp32(_mm_set1_epi32(int32_t(g.colors[0].GetPacked())), _mm_set1_epi32(int32_t(g.colors[1].GetPacked())), w);
-        }
-        // The segment of q: how many of the inner times lie below it (the times are sorted).
-        I4 index = _mm_setzero_si128();
-        for (uint32_t k = 1; k + 1 < g.keyCount; ++k)
-            index = _mm_sub_epi32(index, _mm_cmplt_epi32(_mm_set1_epi32(int32_t(g.times[k])), q));
-        alignas(16) uint32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
-        const I4 from = _mm_setr_epi32(int32_t(g.times[lanes[0]]), int32_t(g.times[lanes[1]]), int32_t(g.times[lanes[2]]), int32_t(g.times[lanes[3]]));
-        const I4 rcp = _mm_setr_epi32(int32_t(g.rcp[lanes[0] + 1]), int32_t(g.rcp[lanes[1] + 1]), int32_t(g.rcp[lanes[2] + 1]),
-                                      int32_t(g.rcp[lanes[3] + 1]));
-        const I4 p = _mm_setr_epi32(int32_t(g.colors[lanes[0]].GetPacked()), int32_t(g.colors[lanes[1]].GetPacked()),
-                                    int32_t(g.colors[lanes[2]].GetPacked()), int32_t(g.colors[lanes[3]].GetPacked()));
-        const I4 n = _mm_setr_epi32(int32_t(g.colors[lanes[0] + 1].GetPacked()), int32_t(g.colors[lanes[1] + 1].GetPacked()),
-                                    int32_t(g.colors[lanes[2] + 1].GetPacked()), int32_t(g.colors[lanes[3] + 1].GetPacked()));
-        const I4 w = _mm_srli_epi32(MulLo32(_mm_sub_epi32(q, from), rcp), 16);
-        return Lerp32(p, n, w);
-    }
-};
-// EvaluateWithMode<kMode> of one curve on four particles, for the modes other than key frames.
-template<ParticleSystemCurveEvalMode kMode>
-struct CurveWithMode4
-{
-    static_assert(kMode != ParticleSystemCurveEvalMode::Slow, "key frames are evaluated one particle at a time");
-    F4 scalar;
-    OptimizedCurve4 maxCurve;
-    OptimizedCurve4 minCurve;
-    explicit CurveWithMode4(const MinMaxCurve& curve)
-        : scalar(_mm_set1_ps(curve.scalar)), maxCurve(curve.polyCurves.maxCurve), minCurve(curve.polyCurves.minCurve)
-    {
-    }
-    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t, F4 r) const
-    {
-        if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
-            return scalar;
-        else if constexpr (kMode == ParticleSystemCurveEvalMode::Optimized)
-            return maxCurve.Evaluate(t);
-        else
-            return _mm_add_ps(_mm_mul_ps(maxCurve.Evaluate(t), r), _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0F), r), minCurve.Evaluate(t)));
-    }
-};
-
-// The general Evaluate (MinMaxCurve, t, r) on four particles; a curve that needs its key frames cannot
-// (CanEvaluate false) and is evaluated one particle at a time by the caller.
-struct GeneralCurve4
-{
-    enum Kind
-    {
-        kConstant,
-        kTwoConstants,
-        kPolynomial,
-        kKeyFrames
-    };
-    Kind kind;
-    F4 scalar;
-    F4 maxConstant;
-    F4 minConstant;
-    OptimizedCurve4 maxCurve;
-    OptimizedCurve4 minCurve;
-    explicit GeneralCurve4(const MinMaxCurve& curve)
-        : scalar(_mm_set1_ps(curve.scalar)), maxCurve(curve.polyCurves.maxCurve), minCurve(curve.polyCurves.minCurve)
-    {
-        const float maxKey = curve.GetMaxCurve().GetKeyCount() > 0 ? curve.GetMaxCurve().GetKey(0).value : 0.0F;
-        const float minKey = curve.GetMinCurve().GetKeyCount() > 0 ? curve.GetMinCurve().GetKey(0).value : 0.0F;
-        // The products as Evaluate forms them: scalar × max × r + min × scalar × (1 − r).
-        maxConstant = _mm_set1_ps(curve.scalar * maxKey);
-        minConstant = _mm_set1_ps(minKey * curve.scalar);
-        if (curve.minMaxState == kMMCTwoConstants)
-            kind = kTwoConstants;
-        else if (curve.minMaxState == kMMCScalar)
-            kind = kConstant;
-        else if (curve.hasOptimizedCurves)
-            kind = kPolynomial;
-        else
-            kind = kKeyFrames;
-    }
-    bool CanEvaluate() const { return kind != kKeyFrames; }
-    PARTICLE_SIMD_INLINE F4 Evaluate(F4 t, F4 r) const
-    {
-        const F4 oneMinusR = _mm_sub_ps(_mm_set1_ps(1.0F), r);
-        switch (kind)
-        {
-        case kTwoConstants:
-            return _mm_add_ps(_mm_mul_ps(maxConstant, r), _mm_mul_ps(minConstant, oneMinusR));
-        case kConstant:
-            return scalar;
-        default:
-            return _mm_add_ps(_mm_mul_ps(maxCurve.Evaluate(t), r), _mm_mul_ps(oneMinusR, minCurve.Evaluate(t)));
-        }
-    }
-};
 // Sine and cosine of four angles in [0, 2π] (the shapes' angles 2π·(1 − u)): the angle is reduced by the
 // nearest multiple of π/2 (in three parts, exactly for these quadrants) and the remainder's sine and
 // cosine come from minimax polynomials; within 2e-7 of the exact values.

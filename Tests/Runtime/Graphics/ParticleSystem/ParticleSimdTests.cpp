@@ -1,6 +1,7 @@
-// The modules' loops run blocks of four particles on SSE2 and the rest one at a time: a module run over
-// a whole range must give, bit for bit, what it gives run over one particle at a time (which never fills
-// a block), for every evaluation mode it has a block loop for, with the edge cases of the inputs (age 0
+// The modules' loops run blocks of eight particles on AVX2 (where the processor has it), then blocks of
+// four on SSE2 and the rest one at a time: a module run over a whole range must give, bit for bit, what
+// it gives run over one particle at a time (which never fills a block), with the eight-particle blocks
+// and without them, for every evaluation mode it has a block loop for, with the edge cases of the inputs (age 0
 // and 1, an age past the curves' split, no motion, a total velocity below the direction threshold, a NaN
 // age) spread among ordinary particles. The shapes place blocks of four from draws taken in order, so
 // shaping a burst equals shaping its particles one call each; their sine, cosine and cube root stay
@@ -18,6 +19,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSimdLanes.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
@@ -73,6 +75,24 @@ Block MakeBlock()
                                 Vector3f(1.0F, 1.0F, 1.0F));
     b.state.minMaxAABB = MinMaxAABB(Vector3f(-3.0F, -3.0F, -3.0F), Vector3f(3.0F, 3.0F, 3.0F));
     return b;
+}
+
+// Runs check with the blocks of four alone, then with the blocks of eight where the processor has AVX2;
+// check gets the name of the widths. The eight-particle blocks are allowed again afterwards.
+void ForEachBlockWidth(const std::function<void(const std::string&)>& check)
+{
+    struct Restore
+    {
+        ~Restore() { ParticleSimdAllowEightLanes(true); }
+    } restore;
+    ParticleSimdAllowEightLanes(false);
+    ASSERT_FALSE(ParticleSimdUsesEightLanes());
+    check("blocks of four: ");
+    ParticleSimdAllowEightLanes(true);
+    if (!__builtin_cpu_supports("avx2"))
+        return;
+    ASSERT_TRUE(ParticleSimdUsesEightLanes());
+    check("blocks of eight: ");
 }
 
 bool SameBits(const void* a, const void* b, size_t bytes)
@@ -174,106 +194,118 @@ GradientNEW BlockGradient(int colourKeys)
 
 TEST(ParticleSimdBlocks, MotionModulesEqualTheirSingleParticles)
 {
-    for (const CurveCase& c : CurveCases())
-        for (bool world : {false, true})
-        {
-            const std::string what = std::string(c.name) + (world ? " in world space" : "");
-            VelocityModule velocity;
-            velocity.x = c.x;
-            velocity.y = c.y;
-            velocity.z = c.z;
-            velocity.inWorldSpace = world;
-            ExpectBlocksEqualSingles("velocity " + what, [&](Block& b, size_t from, size_t to) { velocity.Update(b.ro, b.state, b.ps, from, to); });
+    ForEachBlockWidth([](const std::string& width) {
+        for (const CurveCase& c : CurveCases())
+            for (bool world : {false, true})
+            {
+                const std::string what = std::string(c.name) + (world ? " in world space" : "");
+                VelocityModule velocity;
+                velocity.x = c.x;
+                velocity.y = c.y;
+                velocity.z = c.z;
+                velocity.inWorldSpace = world;
+                ExpectBlocksEqualSingles(width + "velocity " + what, [&](Block& b, size_t from, size_t to) { velocity.Update(b.ro, b.state, b.ps, from, to); });
 
-            ForceModule force;
-            force.x = c.x;
-            force.y = c.y;
-            force.z = c.z;
-            force.inWorldSpace = world;
-            ExpectBlocksEqualSingles("force " + what, [&](Block& b, size_t from, size_t to) { force.Update(b.ro, b.state, b.ps, from, to, 0.02F); });
+                ForceModule force;
+                force.x = c.x;
+                force.y = c.y;
+                force.z = c.z;
+                force.inWorldSpace = world;
+                ExpectBlocksEqualSingles(width + "force " + what, [&](Block& b, size_t from, size_t to) { force.Update(b.ro, b.state, b.ps, from, to, 0.02F); });
 
-            ClampVelocityModule perAxis;
-            perAxis.separateAxis = true;
-            perAxis.inWorldSpace = world;
-            perAxis.x = c.x;
-            perAxis.y = c.y;
-            perAxis.z = c.z;
-            perAxis.dampen = 0.6F;
-            ExpectBlocksEqualSingles("per-axis limit " + what, [&](Block& b, size_t from, size_t to) { perAxis.Update(b.ro, b.state, b.ps, from, to); });
-        }
+                ClampVelocityModule perAxis;
+                perAxis.separateAxis = true;
+                perAxis.inWorldSpace = world;
+                perAxis.x = c.x;
+                perAxis.y = c.y;
+                perAxis.z = c.z;
+                perAxis.dampen = 0.6F;
+                ExpectBlocksEqualSingles(width + "per-axis limit " + what, [&](Block& b, size_t from, size_t to) { perAxis.Update(b.ro, b.state, b.ps, from, to); });
+            }
 
-    const MinMaxCurve magnitudes[] = {BlockConstant(2.5F), BlockCurve(4.0F, 1.0F, 3.0F), BlockTwoCurves(1.0F, 3.0F)};
-    for (const MinMaxCurve& m : magnitudes)
-        for (float dampen : {1.0F, 0.5F})
-        {
-            ClampVelocityModule clamp;
-            clamp.magnitude = m;
-            clamp.dampen = dampen;
-            ExpectBlocksEqualSingles("length limit", [&](Block& b, size_t from, size_t to) { clamp.Update(b.ro, b.state, b.ps, from, to); });
-        }
+        const MinMaxCurve magnitudes[] = {BlockConstant(2.5F), BlockCurve(4.0F, 1.0F, 3.0F), BlockTwoCurves(1.0F, 3.0F)};
+        for (const MinMaxCurve& m : magnitudes)
+            for (float dampen : {1.0F, 0.5F})
+            {
+                ClampVelocityModule clamp;
+                clamp.magnitude = m;
+                clamp.dampen = dampen;
+                ExpectBlocksEqualSingles(width + "length limit", [&](Block& b, size_t from, size_t to) { clamp.Update(b.ro, b.state, b.ps, from, to); });
+            }
 
-    ExternalForcesModule wind;
-    wind.multiplier = -1.5F;
-    for (bool local : {true, false})
-        ExpectBlocksEqualSingles(local ? "wind, local" : "wind, world", [&](Block& b, size_t from, size_t to) {
-            b.ro.useLocalSpace = local;
-            b.state.windZones = {ParticleSystemWindZoneRecord{Vector3f(0.5F, 1.0F, 0.0F), Vector3f(0.0F, 0.3F, 2.0F), 0, 0.0F, 1.3F},
-                                 ParticleSystemWindZoneRecord{Vector3f(1.0F, 0.0F, -1.0F), Vector3f(0, 0, 1), 1, 2.5F, 2.0F},
-                                 ParticleSystemWindZoneRecord{b.ps.position[40], Vector3f(0, 0, 1), 1, 0.0F, 2.0F}};
-            if (local)
-                b.state.windZones[2].zonePosition = b.state.localToWorld.MultiplyPoint3(b.ps.position[40]);
+        ExternalForcesModule wind;
+        wind.multiplier = -1.5F;
+        for (bool local : {true, false})
+            ExpectBlocksEqualSingles(width + (local ? "wind, local" : "wind, world"), [&](Block& b, size_t from, size_t to) {
+                b.ro.useLocalSpace = local;
+                b.state.windZones = {ParticleSystemWindZoneRecord{Vector3f(0.5F, 1.0F, 0.0F), Vector3f(0.0F, 0.3F, 2.0F), 0, 0.0F, 1.3F},
+                                     ParticleSystemWindZoneRecord{Vector3f(1.0F, 0.0F, -1.0F), Vector3f(0, 0, 1), 1, 2.5F, 2.0F},
+                                     ParticleSystemWindZoneRecord{b.ps.position[40], Vector3f(0, 0, 1), 1, 0.0F, 2.0F}};
+                if (local)
+                    b.state.windZones[2].zonePosition = b.state.localToWorld.MultiplyPoint3(b.ps.position[40]);
+                wind.Update(b.ro, b.state, b.ps, from, to, 0.02F);
+            });
+        // More zones than the loops take in one walk over the particles: each particle still takes them in order.
+        ExpectBlocksEqualSingles(width + "wind, twenty zones", [&](Block& b, size_t from, size_t to) {
+            b.state.windZones.clear();
+            for (int k = 0; k < 20; ++k)
+                b.state.windZones.push_back(ParticleSystemWindZoneRecord{Vector3f(0.1F * float(k), -0.5F, 0.3F), Vector3f(0.0F, 1.0F, 0.1F * float(k)),
+                                                                         k % 3 == 0 ? 0 : 1, 1.0F + 0.25F * float(k), 0.5F + 0.1F * float(k)});
             wind.Update(b.ro, b.state, b.ps, from, to, 0.02F);
         });
+    });
 }
 
 TEST(ParticleSimdBlocks, AppearanceModulesEqualTheirSingleParticles)
 {
-    const MinMaxCurve curves[] = {BlockConstant(1.5F), BlockCurve(0.5F, 2.0F, -1.0F), BlockTwoCurves(-0.5F, 2.0F), BlockTwoConstants(0.5F, 2.0F)};
-    for (const MinMaxCurve& curve : curves)
-    {
-        SizeModule size;
-        size.curve = curve;
-        ExpectBlocksEqualSingles("size", [&](Block& b, size_t from, size_t to) { size.Update(b.ps, b.sizes.data(), from, to); });
-        SizeBySpeedModule sizeBySpeed;
-        sizeBySpeed.curve = curve;
-        sizeBySpeed.range = Vector2f(1.0F, 6.0F);
-        ExpectBlocksEqualSingles("size by speed", [&](Block& b, size_t from, size_t to) { sizeBySpeed.Update(b.ps, b.sizes.data(), from, to); });
-        RotationModule rotation;
-        rotation.curve = curve;
-        ExpectBlocksEqualSingles("rotation", [&](Block& b, size_t from, size_t to) { rotation.Update(b.ro, b.state, b.ps, from, to); });
-        RotationBySpeedModule rotationBySpeed;
-        rotationBySpeed.curve = curve;
-        rotationBySpeed.range = Vector2f(2.0F, 4.0F);
-        ExpectBlocksEqualSingles("rotation by speed", [&](Block& b, size_t from, size_t to) { rotationBySpeed.Update(b.ro, b.state, b.ps, from, to); });
-    }
+    ForEachBlockWidth([](const std::string& width) {
+        const MinMaxCurve curves[] = {BlockConstant(1.5F), BlockCurve(0.5F, 2.0F, -1.0F), BlockTwoCurves(-0.5F, 2.0F), BlockTwoConstants(0.5F, 2.0F)};
+        for (const MinMaxCurve& curve : curves)
+        {
+            SizeModule size;
+            size.curve = curve;
+            ExpectBlocksEqualSingles(width + "size", [&](Block& b, size_t from, size_t to) { size.Update(b.ps, b.sizes.data(), from, to); });
+            SizeBySpeedModule sizeBySpeed;
+            sizeBySpeed.curve = curve;
+            sizeBySpeed.range = Vector2f(1.0F, 6.0F);
+            ExpectBlocksEqualSingles(width + "size by speed", [&](Block& b, size_t from, size_t to) { sizeBySpeed.Update(b.ps, b.sizes.data(), from, to); });
+            RotationModule rotation;
+            rotation.curve = curve;
+            ExpectBlocksEqualSingles(width + "rotation", [&](Block& b, size_t from, size_t to) { rotation.Update(b.ro, b.state, b.ps, from, to); });
+            RotationBySpeedModule rotationBySpeed;
+            rotationBySpeed.curve = curve;
+            rotationBySpeed.range = Vector2f(2.0F, 4.0F);
+            ExpectBlocksEqualSingles(width + "rotation by speed", [&](Block& b, size_t from, size_t to) { rotationBySpeed.Update(b.ro, b.state, b.ps, from, to); });
+        }
 
-    struct GradientCase
-    {
-        const char* name;
-        int16_t state;
-        int keys;
-    };
-    const GradientCase gradients[] = {{"colour", kMMGColor, 2},          {"gradient of two keys", kMMGGradient, 2},
-                                      {"gradient", kMMGGradient, 3},      {"two colours", kMMGRandomBetweenTwoColors, 2},
-                                      {"two gradients", kMMGRandomBetweenTwoGradients, 3}};
-    for (const GradientCase& g : gradients)
-    {
-        MinMaxGradient gradient;
-        gradient.minMaxState = g.state;
-        gradient.maxGradient = BlockGradient(g.keys);
-        gradient.minGradient = BlockGradient(5 - g.keys);
-        gradient.minColor = ColorRGBA32(10, 200, 30, 90);
-        gradient.maxColor = ColorRGBA32(250, 5, 128, 255);
-        ColorModule colour;
-        colour.gradient = gradient;
-        ExpectBlocksEqualSingles(std::string("colour: ") + g.name,
-                                 [&](Block& b, size_t from, size_t to) { colour.Update(b.ps, b.colors.data(), from, to); });
-        ColorBySpeedModule colourBySpeed;
-        colourBySpeed.gradient = gradient;
-        colourBySpeed.range = Vector2f(0.5F, 7.0F);
-        ExpectBlocksEqualSingles(std::string("colour by speed: ") + g.name,
-                                 [&](Block& b, size_t from, size_t to) { colourBySpeed.Update(b.ps, b.colors.data(), from, to); });
-    }
+        struct GradientCase
+        {
+            const char* name;
+            int16_t state;
+            int keys;
+        };
+        const GradientCase gradients[] = {{"colour", kMMGColor, 2},          {"gradient of two keys", kMMGGradient, 2},
+                                          {"gradient", kMMGGradient, 3},      {"two colours", kMMGRandomBetweenTwoColors, 2},
+                                          {"two gradients", kMMGRandomBetweenTwoGradients, 3}};
+        for (const GradientCase& g : gradients)
+        {
+            MinMaxGradient gradient;
+            gradient.minMaxState = g.state;
+            gradient.maxGradient = BlockGradient(g.keys);
+            gradient.minGradient = BlockGradient(5 - g.keys);
+            gradient.minColor = ColorRGBA32(10, 200, 30, 90);
+            gradient.maxColor = ColorRGBA32(250, 5, 128, 255);
+            ColorModule colour;
+            colour.gradient = gradient;
+            ExpectBlocksEqualSingles(width + "colour: " + g.name,
+                                     [&](Block& b, size_t from, size_t to) { colour.Update(b.ps, b.colors.data(), from, to); });
+            ColorBySpeedModule colourBySpeed;
+            colourBySpeed.gradient = gradient;
+            colourBySpeed.range = Vector2f(0.5F, 7.0F);
+            ExpectBlocksEqualSingles(width + "colour by speed: " + g.name,
+                                     [&](Block& b, size_t from, size_t to) { colourBySpeed.Update(b.ps, b.colors.data(), from, to); });
+        }
+    });
 }
 
 TEST(ParticleSimdBlocks, ShapesEqualTheirSingleParticles)

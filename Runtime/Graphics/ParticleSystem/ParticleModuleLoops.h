@@ -1,0 +1,68 @@
+#pragma once
+// The modules' per-particle loops in blocks: eight particles at a time on AVX2 where the processor has
+// it (ParticleSimdUsesEightLanes), then four at a time on SSE2. Each function runs whole blocks from
+// `first` and returns the index it stopped at (fewer than four particles before `end`); the caller runs
+// the rest through its scalar code, which every lane equals bit for bit. Nothing here allocates or keeps
+// state; the curves must not need their key frames (a mode other than Slow, and for the per-axis limit
+// CanEvaluateInBlocks), the gradients a mode reads must pass CanEvaluateInBlocks.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemGradients.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+class Matrix4x4f;
+struct ParticleSystemParticles;
+class ColorRGBA32;
+
+struct OptimizedGradient;
+
+namespace particleloops
+{
+// Whether the general Evaluate (MinMaxCurve, t, r) of the curve runs in blocks: not when it needs the
+// key frames.
+bool CanEvaluateInBlocks(const MinMaxCurve& curve);
+// Whether the optimized gradient runs in blocks: two to sixteen entries (with fewer it is opaque white).
+bool CanEvaluateInBlocks(const OptimizedGradient& gradient);
+
+// animatedVelocity += the curves (turned by m when convert is set).
+template<ParticleSystemCurveEvalMode kMode>
+size_t VelocityBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
+                      const Matrix4x4f& m, bool convert);
+// velocity += the curves (turned by m when convert is set) × dt.
+template<ParticleSystemCurveEvalMode kMode>
+size_t ForceBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
+                   const Matrix4x4f& m, bool convert, float dt);
+// The limit on the length of velocity + animatedVelocity.
+template<ParticleSystemCurveEvalMode kMode>
+size_t MagnitudeBlocks(const MinMaxCurve& magnitude, ParticleSystemParticles& ps, size_t first, size_t end, float dampen);
+// The per-axis limits, in the module's space when convert is set.
+size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
+                     const Matrix4x4f& toSimulation, const Matrix4x4f& toModule, bool convert, float dampen);
+// One wind zone's force in the simulation space: a directional zone's velocity change of a step, or a
+// spherical zone's centre, radius and strength.
+struct ParticleWindForce
+{
+    bool isRadial;
+    Vector3f vector;
+    float radius;
+    float strength;
+};
+// The zones' forces, each particle taking them in order (velocity += change, or the spherical push).
+size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleWindForce* forces, size_t count, float dt);
+// size ×= max(curve, 0) by age, or by the speed mapped with offsetScale.
+template<ParticleSystemCurveEvalMode kMode>
+size_t SizeBlocks(const MinMaxCurve& curve, const ParticleSystemParticles& ps, float* size, size_t first, size_t end, bool bySpeed,
+                  const Vector2f& offsetScale, uint32_t offset);
+// rotationalSpeed += curve by age, or by the mapped speed.
+template<ParticleSystemCurveEvalMode kMode>
+size_t RotationBlocks(const MinMaxCurve& curve, ParticleSystemParticles& ps, size_t first, size_t end, bool bySpeed, const Vector2f& offsetScale,
+                      uint32_t offset);
+// colour ×= the gradient's colour, per channel.
+template<MinMaxGradientEvalMode kMode>
+size_t ColorBlocks(const MinMaxGradient& gradient, const OptimizedMinMaxGradient& optimized, const ParticleSystemParticles& ps, ColorRGBA32* color,
+                   size_t first, size_t end, bool bySpeed, const Vector2f& offsetScale, uint32_t offset);
+} // namespace particleloops

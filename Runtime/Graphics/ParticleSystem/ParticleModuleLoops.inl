@@ -1,0 +1,670 @@
+// The modules' block loops, written once in the lane operations of PARTICLE_LOOPS_LANES and compiled by
+// ParticleModuleLoops.cpp once per width, in the namespace PARTICLE_LOOPS_NAMESPACE (the eight-lane copy
+// under the AVX2 target). Every lane computes what the module's scalar code computes for its particle,
+// the same operations in the same order; each loop runs whole blocks from `first` and returns where it
+// stopped, and the caller finishes the rest. No include guard: it is meant to be included twice.
+
+namespace
+{
+namespace PARTICLE_LOOPS_NAMESPACE
+{
+typedef PARTICLE_LOOPS_LANES L;
+typedef L::F F;
+typedef L::I I;
+const size_t kWidth = L::kWidth;
+
+struct Vector3xN
+{
+    F x, y, z;
+};
+
+// kWidth Vector3f as the particle arrays hold them; sums and differences can be taken in this layout.
+struct PackedN
+{
+    F a, b, c;
+};
+
+PARTICLE_LANES_INLINE PackedN LoadPacked(const Vector3f* p)
+{
+    PackedN v;
+    L::LoadPacked(p, v.a, v.b, v.c);
+    return v;
+}
+PARTICLE_LANES_INLINE void StorePacked(Vector3f* p, const PackedN& v) { L::StorePacked(p, v.a, v.b, v.c); }
+PARTICLE_LANES_INLINE PackedN Add(const PackedN& p, const PackedN& q) { return {L::Add(p.a, q.a), L::Add(p.b, q.b), L::Add(p.c, q.c)}; }
+PARTICLE_LANES_INLINE PackedN Sub(const PackedN& p, const PackedN& q) { return {L::Sub(p.a, q.a), L::Sub(p.b, q.b), L::Sub(p.c, q.c)}; }
+
+// The shuffle transpose of four particles, applied to each group of four at once.
+PARTICLE_LANES_INLINE Vector3xN Unpack(const PackedN& p)
+{
+    const F u = L::Shuffle<_MM_SHUFFLE(1, 0, 3, 2)>(p.b, p.c); // x2 y2 z2 x3
+    const F v = L::Shuffle<_MM_SHUFFLE(1, 0, 2, 1)>(p.a, p.b); // y0 z0 y1 z1
+    const F q = L::Shuffle<_MM_SHUFFLE(3, 2, 0, 3)>(p.b, p.c); // y2 y1 y3 z3
+    const F r = L::Shuffle<_MM_SHUFFLE(3, 3, 2, 2)>(u, q);     // z2 z2 z3 z3
+    return {L::Shuffle<_MM_SHUFFLE(3, 0, 3, 0)>(p.a, u), L::Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(v, q), L::Shuffle<_MM_SHUFFLE(2, 0, 3, 1)>(v, r)};
+}
+
+PARTICLE_LANES_INLINE PackedN Pack(const Vector3xN& v)
+{
+    const F lo = L::UnpackLo(v.x, v.y);                         // x0 y0 x1 y1
+    const F hi = L::UnpackHi(v.x, v.y);                         // x2 y2 x3 y3
+    const F s0 = L::Shuffle<_MM_SHUFFLE(2, 2, 0, 0)>(v.z, lo); // z0 z0 x1 x1
+    const F s1 = L::Shuffle<_MM_SHUFFLE(1, 1, 3, 3)>(lo, v.z); // y1 y1 z1 z1
+    const F s2 = L::Shuffle<_MM_SHUFFLE(2, 2, 2, 2)>(v.z, hi); // z2 z2 x3 x3
+    const F s3 = L::Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(hi, v.z); // y3 y3 z3 z3
+    return {L::Shuffle<_MM_SHUFFLE(2, 0, 1, 0)>(lo, s0), L::Shuffle<_MM_SHUFFLE(1, 0, 2, 0)>(s1, hi), L::Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(s2, s3)};
+}
+
+PARTICLE_LANES_INLINE Vector3xN LoadVector3(const Vector3f* p) { return Unpack(LoadPacked(p)); }
+// p[0..kWidth-1] += v, added in the arrays' layout.
+PARTICLE_LANES_INLINE void AddToVector3(Vector3f* p, const Vector3xN& v) { StorePacked(p, Add(LoadPacked(p), Pack(v))); }
+
+PARTICLE_LANES_INLINE Vector3xN Sub(const Vector3xN& a, const Vector3xN& b) { return {L::Sub(a.x, b.x), L::Sub(a.y, b.y), L::Sub(a.z, b.z)}; }
+PARTICLE_LANES_INLINE Vector3xN Mul(const Vector3xN& a, F s) { return {L::Mul(a.x, s), L::Mul(a.y, s), L::Mul(a.z, s)}; }
+PARTICLE_LANES_INLINE Vector3xN Div(const Vector3xN& a, F s) { return {L::Div(a.x, s), L::Div(a.y, s), L::Div(a.z, s)}; }
+PARTICLE_LANES_INLINE Vector3xN Select(F mask, const Vector3xN& a, const Vector3xN& b)
+{
+    return {L::Select(mask, a.x, b.x), L::Select(mask, a.y, b.y), L::Select(mask, a.z, b.z)};
+}
+// As Magnitude: √(x·x + y·y + z·z), summed in that order.
+PARTICLE_LANES_INLINE F Magnitude(const Vector3xN& v) { return L::Sqrt(L::Add(L::Add(L::Mul(v.x, v.x), L::Mul(v.y, v.y)), L::Mul(v.z, v.z))); }
+
+// A matrix's upper 3×3 broadcast, for Matrix4x4f::MultiplyVector3.
+struct Matrix3xN
+{
+    F m[9];
+    explicit Matrix3xN(const Matrix4x4f& matrix)
+    {
+        const float* d = matrix.GetPtr();
+        const int index[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+        for (int i = 0; i < 9; ++i)
+            m[i] = L::Set1(d[index[i]]);
+    }
+    PARTICLE_LANES_INLINE Vector3xN MultiplyVector3(const Vector3xN& v) const
+    {
+        return {L::Add(L::Add(L::Mul(m[0], v.x), L::Mul(m[3], v.y)), L::Mul(m[6], v.z)),
+                L::Add(L::Add(L::Mul(m[1], v.x), L::Mul(m[4], v.y)), L::Mul(m[7], v.z)),
+                L::Add(L::Add(L::Mul(m[2], v.x), L::Mul(m[5], v.y)), L::Mul(m[8], v.z))};
+    }
+};
+
+// Rand::GetFloatFromInt on each lane.
+PARTICLE_LANES_INLINE F FloatFromRandom(I value)
+{
+    return L::Mul(L::IntToFloat(L::AndInt(value, L::Set1Int(0x7FFFFFU))), L::AsFloat(L::Set1Int(0x34000001U)));
+}
+
+// Rand generators side by side, lane i seeded with lane i of the seed. Rand::SetSeed's chain
+// (each word the previous × k + 1) is taken from the seed directly: y = x·k + 1, z = x·k² + k + 1,
+// w = x·k³ + k² + k + 1, the same words modulo 2^32, each one multiply that does not wait for the
+// others; a generator used for one draw needs only w.
+struct RandN
+{
+    I x, y, z, w;
+    PARTICLE_LANES_INLINE explicit RandN(I seed)
+    {
+        const uint32_t k = 1812433253U;
+        x = seed;
+        y = L::AddInt(L::MulLo32(x, L::Set1Int(k)), L::Set1Int(1U));
+        z = L::AddInt(L::MulLo32(x, L::Set1Int(k * k)), L::Set1Int(k + 1U));
+        w = L::AddInt(L::MulLo32(x, L::Set1Int(k * k * k)), L::Set1Int(k * k + k + 1U));
+    }
+    PARTICLE_LANES_INLINE I Get()
+    {
+        const I t = L::XorInt(x, L::ShiftLeft<11>(x));
+        x = y;
+        y = z;
+        z = w;
+        w = L::XorInt(L::XorInt(w, L::ShiftRight<19>(w)), L::XorInt(t, L::ShiftRight<8>(t)));
+        return w;
+    }
+    PARTICLE_LANES_INLINE F GetFloat() { return FloatFromRandom(Get()); }
+    // Rand::GetByteFromInt: bits 15 to 22.
+    PARTICLE_LANES_INLINE I GetByte() { return L::AndInt(L::ShiftRight<15>(Get()), L::Set1Int(0xFFU)); }
+};
+
+// The generators of kWidth particles for one use: seeded with each particle's seed plus the offset.
+PARTICLE_LANES_INLINE RandN ParticleRandom(const uint32_t* seeds, uint32_t offset) { return RandN(L::AddInt(L::LoadInt(seeds), L::Set1Int(offset))); }
+
+// (startLifetime - lifetime) / startLifetime.
+PARTICLE_LANES_INLINE F NormalizedAge(const float* startLifetime, const float* lifetime)
+{
+    const F start = L::Load(startLifetime);
+    return L::Div(L::Sub(start, L::Load(lifetime)), start);
+}
+
+// std::clamp(v, lo, hi) per lane, a NaN kept.
+PARTICLE_LANES_INLINE F Clamp(F v, F lo, F hi) { return L::Select(L::CmpLt(v, lo), lo, L::Select(L::CmpLt(hi, v), hi, v)); }
+
+// Polynomial::Evaluate, Horner's order.
+struct PolynomialN
+{
+    F c[4];
+    PolynomialN() = default;
+    explicit PolynomialN(const Polynomial& p)
+    {
+        for (int k = 0; k < 4; ++k)
+            c[k] = L::Set1(p.coeff[k]);
+    }
+    PARTICLE_LANES_INLINE F Evaluate(F x) const { return L::Add(L::Mul(L::Add(L::Mul(L::Add(L::Mul(c[0], x), c[1]), x), c[2]), x), c[3]); }
+};
+
+// OptimizedPolynomialCurve::Evaluate: segment 1 at t - splitTime above the split, else segment 0 at t.
+struct OptimizedCurveN
+{
+    PolynomialN segments[2];
+    F splitTime;
+    OptimizedCurveN() = default;
+    explicit OptimizedCurveN(const OptimizedPolynomialCurve& curve) : splitTime(L::Set1(curve.splitTime))
+    {
+        segments[0] = PolynomialN(curve.segments[0]);
+        segments[1] = PolynomialN(curve.segments[1]);
+    }
+    PARTICLE_LANES_INLINE F Evaluate(F t) const
+    {
+        const F above = L::CmpGt(t, splitTime);
+        const F first = segments[0].Evaluate(t);
+        if (!L::AnyLane(above))
+            return first;
+        return L::Select(above, segments[1].Evaluate(L::Sub(t, splitTime)), first);
+    }
+    // As Evaluate, where the caller has found that no lane's t lies above `split`, the lowest split
+    // time of the curves it evaluates (split false) or that some may (true).
+    PARTICLE_LANES_INLINE F Evaluate(F t, bool split) const { return split ? Evaluate(t) : segments[0].Evaluate(t); }
+};
+
+// Whether the two curves evaluate alike: the same coefficients and split, bit for bit.
+inline bool SameCurve(const OptimizedPolynomialCurve& a, const OptimizedPolynomialCurve& b)
+{
+    return std::memcmp(a.segments, b.segments, sizeof(a.segments)) == 0 && std::memcmp(&a.splitTime, &b.splitTime, sizeof(float)) == 0;
+}
+
+// The lowest split time of the curves; a block none of whose times lies above it evaluates each curve's
+// first segment only.
+struct LowestSplit
+{
+    F time;
+    explicit LowestSplit(std::initializer_list<const MinMaxCurve*> curves)
+    {
+        float lowest = curves.size() > 0 ? (*curves.begin())->polyCurves.maxCurve.splitTime : 1.0F;
+        for (const MinMaxCurve* c : curves)
+        {
+            // A NaN split never lets a time above it; it takes no part.
+            if (c->polyCurves.maxCurve.splitTime < lowest || lowest != lowest)
+                lowest = c->polyCurves.maxCurve.splitTime;
+            if (c->polyCurves.minCurve.splitTime < lowest || lowest != lowest)
+                lowest = c->polyCurves.minCurve.splitTime;
+        }
+        time = L::Set1(lowest);
+    }
+    PARTICLE_LANES_INLINE bool AnyAbove(F t) const { return L::AnyLane(L::CmpGt(t, time)); }
+};
+
+// EvaluateWithMode<kMode> of one curve, for the modes other than key frames.
+template<ParticleSystemCurveEvalMode kMode>
+struct CurveWithModeN
+{
+    static_assert(kMode != ParticleSystemCurveEvalMode::Slow, "key frames are evaluated one particle at a time");
+    F scalar;
+    OptimizedCurveN maxCurve;
+    OptimizedCurveN minCurve;
+    explicit CurveWithModeN(const MinMaxCurve& curve) : scalar(L::Set1(curve.scalar)), maxCurve(curve.polyCurves.maxCurve), minCurve(curve.polyCurves.minCurve) {}
+    PARTICLE_LANES_INLINE F Evaluate(F t, F r, bool split = true) const
+    {
+        if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
+            return scalar;
+        else if constexpr (kMode == ParticleSystemCurveEvalMode::Optimized)
+            return maxCurve.Evaluate(t, split);
+        else
+            return L::Add(L::Mul(maxCurve.Evaluate(t, split), r), L::Mul(L::Sub(L::Set1(1.0F), r), minCurve.Evaluate(t, split)));
+    }
+};
+
+// The general Evaluate (MinMaxCurve, t, r); the caller has checked that the curve does not need its key
+// frames (CanEvaluateInBlocks).
+struct GeneralCurveN
+{
+    GeneralCurveKind kind;
+    // The min polynomial is the max one (a single curve builds both from its max curve): evaluated once.
+    bool oneCurve;
+    F scalar;
+    F maxConstant;
+    F minConstant;
+    OptimizedCurveN maxCurve;
+    OptimizedCurveN minCurve;
+    explicit GeneralCurveN(const MinMaxCurve& curve)
+        : oneCurve(SameCurve(curve.polyCurves.maxCurve, curve.polyCurves.minCurve)), scalar(L::Set1(curve.scalar)), maxCurve(curve.polyCurves.maxCurve),
+          minCurve(curve.polyCurves.minCurve)
+    {
+        const float maxKey = curve.GetMaxCurve().GetKeyCount() > 0 ? curve.GetMaxCurve().GetKey(0).value : 0.0F;
+        const float minKey = curve.GetMinCurve().GetKeyCount() > 0 ? curve.GetMinCurve().GetKey(0).value : 0.0F;
+        // The products as Evaluate forms them: scalar × max × r + min × scalar × (1 − r).
+        maxConstant = L::Set1(curve.scalar * maxKey);
+        minConstant = L::Set1(minKey * curve.scalar);
+        kind = GetGeneralCurveKind(curve);
+    }
+    PARTICLE_LANES_INLINE F Evaluate(F t, F r, bool split) const
+    {
+        const F oneMinusR = L::Sub(L::Set1(1.0F), r);
+        switch (kind)
+        {
+        case GeneralCurveKind::TwoConstants:
+            return L::Add(L::Mul(maxConstant, r), L::Mul(minConstant, oneMinusR));
+        case GeneralCurveKind::Constant:
+            return scalar;
+        default:
+        {
+            const F maxValue = maxCurve.Evaluate(t, split);
+            return L::Add(L::Mul(maxValue, r), L::Mul(oneMinusR, oneCurve ? maxValue : minCurve.Evaluate(t, split)));
+        }
+        }
+    }
+};
+
+// Lerp32 on colour pairs with weights.
+PARTICLE_LANES_INLINE I Lerp32(I p, I q, I w)
+{
+    const I mask = L::Set1Int(0x00FF00FFU);
+    const I pLow = L::AndInt(p, mask);
+    const I lo = L::ShiftRight<8>(L::MulLo32(L::SubInt(L::AndInt(q, mask), pLow), w));
+    const I red = L::AndInt(L::AddInt(p, lo), L::Set1Int(0xFFU));
+    const I blue = L::AndInt(L::AddInt(pLow, lo), L::Set1Int(0x00FF0000U));
+    const I hi = L::AddInt(L::AndInt(p, L::Set1Int(0xFF00FF00U)),
+                           L::MulLo32(L::SubInt(L::AndInt(L::ShiftRight<8>(q), mask), L::AndInt(L::ShiftRight<8>(p), mask)), w));
+    return L::OrInt(L::OrInt(red, L::AndInt(hi, L::Set1Int(0x0000FF00U))), L::OrInt(blue, L::AndInt(hi, L::Set1Int(0xFF000000U))));
+}
+
+// Signed 32-bit maximum and minimum (the lanes hold values below 2^31, or the conversion's 0x80000000).
+PARTICLE_LANES_INLINE I MaxInt(I a, I b) { return L::SelectInt(L::CmpGtInt(a, b), a, b); }
+PARTICLE_LANES_INLINE I MinInt(I a, I b) { return L::SelectInt(L::CmpLtInt(a, b), a, b); }
+
+// EvaluateOptimizedGradient; the caller has checked the gradient (CanEvaluateInBlocks).
+struct OptimizedGradientN
+{
+    const OptimizedGradient* gradient;
+    I firstTime;
+    I lastTime;
+    explicit OptimizedGradientN(const OptimizedGradient& g) : gradient(&g)
+    {
+        firstTime = L::Set1Int(g.times[0]);
+        const bool lastAfterFirst = g.keyCount >= 1 && g.keyCount <= 16 && g.times[g.keyCount - 1] > g.times[0];
+        lastTime = L::Set1Int(lastAfterFirst ? g.times[g.keyCount - 1] : g.times[0]);
+    }
+    PARTICLE_LANES_INLINE I Evaluate(F t) const
+    {
+        const OptimizedGradient& g = *gradient;
+        // A NaN time converts to 0x80000000, which the clamp raises to the first time as the scalar
+        // conversion's 0 is.
+        t = L::And(t, L::CmpNlt(t, L::Zero()));
+        const F scaled = L::Select(L::CmpGt(t, L::Set1(1.0F)), L::Set1(65535.0F), L::Mul(t, L::Set1(65535.0F)));
+        I q = L::FloatToIntTruncated(L::Add(scaled, L::Set1(0.5F)));
+        q = MinInt(MaxInt(q, firstTime), lastTime);
+        if (g.keyCount == 2)
+        {
+            const I w = L::ShiftRight<16>(L::MulLo32(L::SubInt(q, firstTime), L::Set1Int(g.rcp[1])));
+            return Lerp32(L::Set1Int(g.colors[0].GetPacked()), L::Set1Int(g.colors[1].GetPacked()), w);
+        }
+        // The segment of q: how many of the inner times lie below it (the times are sorted).
+        I index = L::AsInt(L::Zero());
+        for (uint32_t k = 1; k + 1 < g.keyCount; ++k)
+            index = L::SubInt(index, L::CmpLtInt(L::Set1Int(g.times[k]), q));
+        alignas(32) uint32_t lanes[kWidth];
+        alignas(32) uint32_t from[kWidth], rcp[kWidth], p[kWidth], n[kWidth];
+        L::StoreInt(lanes, index);
+        for (size_t k = 0; k < kWidth; ++k)
+        {
+            from[k] = g.times[lanes[k]];
+            rcp[k] = g.rcp[lanes[k] + 1];
+            p[k] = g.colors[lanes[k]].GetPacked();
+            n[k] = g.colors[lanes[k] + 1].GetPacked();
+        }
+        const I w = L::ShiftRight<16>(L::MulLo32(L::SubInt(q, L::LoadInt(from)), L::LoadInt(rcp)));
+        return Lerp32(L::LoadInt(p), L::LoadInt(n), w);
+    }
+};
+
+// Whole blocks from first, each in two halves: front(i) loads and computes what block i needs, and
+// back(i, front's result) finishes and stores it. The front of the next block runs before the back of
+// the current one, so that the processor overlaps the long chains of neighbouring blocks; back(i) may
+// write only what the fronts of later blocks do not read.
+template<class Front, class Back>
+PARTICLE_LANES_INLINE size_t PipelinedBlocks(size_t first, size_t end, const Front& front, const Back& back)
+{
+    size_t i = first;
+    if (i + kWidth > end)
+        return i;
+    auto current = front(i);
+    for (; i + 2 * kWidth <= end; i += kWidth)
+    {
+        const auto next = front(i + kWidth);
+        back(i, current);
+        current = next;
+    }
+    back(i, current);
+    return i + kWidth;
+}
+
+// ---- Velocity and force over lifetime ----
+
+// Evaluate3 of the motion modules.
+template<ParticleSystemCurveEvalMode kMode>
+struct MotionCurves3
+{
+    CurveWithModeN<kMode> x, y, z;
+    LowestSplit split;
+    uint32_t offset;
+    MotionCurves3(const MinMaxCurve& cx, const MinMaxCurve& cy, const MinMaxCurve& cz, uint32_t randomOffset)
+        : x(cx), y(cy), z(cz), split({&cx, &cy, &cz}), offset(randomOffset)
+    {
+    }
+    PARTICLE_LANES_INLINE Vector3xN Evaluate(const ParticleSystemParticles& ps, size_t i) const
+    {
+        if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
+            return Vector3xN{x.scalar, y.scalar, z.scalar};
+        else
+        {
+            const F t = NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
+            F rx = L::Zero(), ry = rx, rz = rx;
+            if constexpr (kMode == ParticleSystemCurveEvalMode::OptimizedMinMax)
+            {
+                RandN random = ParticleRandom(ps.randomSeed.data() + i, offset);
+                rx = random.GetFloat();
+                ry = random.GetFloat();
+                rz = random.GetFloat();
+            }
+            const bool anyAbove = split.AnyAbove(t);
+            return Vector3xN{x.Evaluate(t, rx, anyAbove), y.Evaluate(t, ry, anyAbove), z.Evaluate(t, rz, anyAbove)};
+        }
+    }
+};
+
+template<ParticleSystemCurveEvalMode kMode>
+size_t VelocityBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
+                      const Matrix4x4f& m, bool convert)
+{
+    const MotionCurves3<kMode> curves(x, y, z, kParticleSystemVelocityOverLifetimeRandomOffset);
+    const Matrix3xN mN(m);
+    size_t i = first;
+    for (; i + kWidth <= end; i += kWidth)
+    {
+        Vector3xN v = curves.Evaluate(ps, i);
+        if (convert)
+            v = mN.MultiplyVector3(v);
+        AddToVector3(ps.animatedVelocity.data() + i, v);
+    }
+    return i;
+}
+
+template<ParticleSystemCurveEvalMode kMode>
+size_t ForceBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
+                   const Matrix4x4f& m, bool convert, float dt)
+{
+    const MotionCurves3<kMode> curves(x, y, z, kParticleSystemForceOverLifetimeRandomOffset);
+    const Matrix3xN mN(m);
+    const F dtN = L::Set1(dt);
+    size_t i = first;
+    for (; i + kWidth <= end; i += kWidth)
+    {
+        Vector3xN f = curves.Evaluate(ps, i);
+        if (convert)
+            f = mN.MultiplyVector3(f);
+        AddToVector3(ps.velocity.data() + i, Mul(f, dtN));
+    }
+    return i;
+}
+
+// ---- Limit velocity over lifetime ----
+
+// Damp: q reduced towards limit by dampen when it exceeds it.
+PARTICLE_LANES_INLINE F Damp(F q, F limit, F dampen, F keep) { return L::Select(L::CmpLt(limit, q), L::Add(L::Mul(q, keep), L::Mul(limit, dampen)), q); }
+
+template<ParticleSystemCurveEvalMode kMode>
+size_t MagnitudeBlocks(const MinMaxCurve& magnitude, ParticleSystemParticles& ps, size_t first, size_t end, float dampen)
+{
+    const CurveWithModeN<kMode> curve(magnitude);
+    const F dampenN = L::Set1(dampen);
+    const F keepN = L::Set1(1.0F - dampen);
+    const F tiny = L::Set1(0.00001F);
+    // A block's speed and limit, then its direction and store.
+    struct Front
+    {
+        PackedN animated;
+        Vector3xN total;
+        F s, limit;
+    };
+    const auto front = [&](size_t i) PARTICLE_LANES_INLINE_LAMBDA {
+        Front f;
+        f.animated = LoadPacked(ps.animatedVelocity.data() + i);
+        f.total = Unpack(Add(LoadPacked(ps.velocity.data() + i), f.animated));
+        f.s = Magnitude(f.total);
+        f.limit = curve.scalar;
+        if constexpr (kMode != ParticleSystemCurveEvalMode::Scalar)
+        {
+            F r = L::Zero();
+            if constexpr (kMode == ParticleSystemCurveEvalMode::OptimizedMinMax)
+                r = ParticleRandom(ps.randomSeed.data() + i, kParticleSystemClampVelocityRandomOffset).GetFloat();
+            f.limit = curve.Evaluate(NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i), r);
+        }
+        return f;
+    };
+    const auto back = [&](size_t i, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
+        const F limited = Damp(f.s, f.limit, dampenN, keepN);
+        const Vector3xN direction = Select(L::CmpGt(f.s, tiny), Div(f.total, f.s), Vector3xN{L::Zero(), L::Zero(), L::Zero()});
+        StorePacked(ps.velocity.data() + i, Sub(Pack(Mul(direction, limited)), f.animated));
+    };
+    return PipelinedBlocks(first, end, front, back);
+}
+
+// One axis of the per-axis limit: its magnitude damped, its sign kept.
+PARTICLE_LANES_INLINE F LimitAxis(F c, F limit, F dampen, F keep, F sign)
+{
+    const F limited = Damp(L::AndNot(sign, c), limit, dampen, keep);
+    return L::Select(L::CmpLt(c, L::Zero()), L::Xor(limited, sign), limited);
+}
+
+size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
+                     const Matrix4x4f& toSimulation, const Matrix4x4f& toModule, bool convert, float dampen)
+{
+    const GeneralCurveN limitX(x), limitY(y), limitZ(z);
+    const LowestSplit split({&x, &y, &z});
+    const Matrix3xN toSimulationN(toSimulation), toModuleN(toModule);
+    const F dampenN = L::Set1(dampen);
+    const F keepN = L::Set1(1.0F - dampen);
+    const F sign = L::AsFloat(L::Set1Int(0x80000000U));
+    // Runs of particles: first their limits from ages and seeds into a buffer, then their velocities.
+    const size_t kRun = 128;
+    alignas(32) float limits[3][kRun];
+    size_t i = first;
+    while (i + kWidth <= end)
+    {
+        const size_t runEnd = i + std::min(kRun, (end - i) / kWidth * kWidth);
+        for (size_t j = i; j < runEnd; j += kWidth)
+        {
+            const F t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
+            RandN random = ParticleRandom(ps.randomSeed.data() + j, kParticleSystemClampVelocityRandomOffset);
+            const F rx = random.GetFloat();
+            const F ry = random.GetFloat();
+            const F rz = random.GetFloat();
+            const bool anyAbove = split.AnyAbove(t);
+            L::Store(limits[0] + (j - i), limitX.Evaluate(t, rx, anyAbove));
+            L::Store(limits[1] + (j - i), limitY.Evaluate(t, ry, anyAbove));
+            L::Store(limits[2] + (j - i), limitZ.Evaluate(t, rz, anyAbove));
+        }
+        struct Front
+        {
+            PackedN animated;
+            Vector3xN total;
+        };
+        const size_t run = i;
+        const auto front = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA {
+            Front f;
+            f.animated = LoadPacked(ps.animatedVelocity.data() + j);
+            f.total = Unpack(Add(LoadPacked(ps.velocity.data() + j), f.animated));
+            if (convert)
+                f.total = toModuleN.MultiplyVector3(f.total);
+            return f;
+        };
+        const auto back = [&](size_t j, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
+            const size_t k = j - run;
+            Vector3xN total{LimitAxis(f.total.x, L::Load(limits[0] + k), dampenN, keepN, sign), LimitAxis(f.total.y, L::Load(limits[1] + k), dampenN, keepN, sign),
+                            LimitAxis(f.total.z, L::Load(limits[2] + k), dampenN, keepN, sign)};
+            if (convert)
+                total = toSimulationN.MultiplyVector3(total);
+            StorePacked(ps.velocity.data() + j, Sub(Pack(total), f.animated));
+        };
+        i = PipelinedBlocks(i, runEnd, front, back);
+    }
+    return i;
+}
+
+// ---- External forces ----
+
+// The push of a spherical zone towards its centre.
+PARTICLE_LANES_INLINE Vector3xN RadialPush(const Vector3xN& position, const Vector3xN& centre, F radius, F strength, F dt)
+{
+    const F one = L::Set1(1.0F);
+    const F zero = L::Zero();
+    const Vector3xN d = Sub(centre, position);
+    const F l = Magnitude(d);
+    const Vector3xN direction = Select(L::CmpGt(l, L::Set1(0.00001F)), Div(d, l), Vector3xN{zero, zero, zero});
+    const F q = L::Div(l, radius);
+    // std::min(q, 1) where q is not below 0, else 0 (a NaN as well).
+    const F f = L::And(L::CmpGe(q, zero), L::Select(L::CmpLt(one, q), one, q));
+    const F push = L::Mul(L::Mul(strength, L::Sub(one, L::Mul(f, f))), dt);
+    return Mul(direction, push);
+}
+
+size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const particleloops::ParticleWindForce* forces, size_t count, float dt)
+{
+    // The zones in groups, each group one walk over the particles; a particle still takes the zones in order.
+    const size_t kGroup = 8;
+    size_t i = first;
+    for (size_t g = 0; g < count; g += kGroup)
+    {
+        const size_t n = std::min(kGroup, count - g);
+        const particleloops::ParticleWindForce* group = forces + g;
+        PackedN directional[kGroup];
+        Vector3xN centre[kGroup];
+        F radius[kGroup], strength[kGroup];
+        bool anyRadial = false;
+        for (size_t k = 0; k < n; ++k)
+        {
+            const Vector3f& v = group[k].vector;
+            const Vector3xN broadcast{L::Set1(v.x), L::Set1(v.y), L::Set1(v.z)};
+            // A directional change in the arrays' layout: every four particles see x y z x | y z x y | z x y z.
+            directional[k] = Pack(broadcast);
+            centre[k] = broadcast;
+            radius[k] = L::Set1(group[k].radius);
+            strength[k] = L::Set1(group[k].strength);
+            anyRadial = anyRadial || group[k].isRadial;
+        }
+        const F dtN = L::Set1(dt);
+        for (i = first; i + kWidth <= end; i += kWidth)
+        {
+            Vector3f* velocity = ps.velocity.data() + i;
+            PackedN v = LoadPacked(velocity);
+            Vector3xN position{};
+            if (anyRadial)
+                position = LoadVector3(ps.position.data() + i);
+            for (size_t k = 0; k < n; ++k)
+                v = Add(v, group[k].isRadial ? Pack(RadialPush(position, centre[k], radius[k], strength[k], dtN)) : directional[k]);
+            StorePacked(velocity, v);
+        }
+    }
+    return i;
+}
+
+// ---- Size, rotation and colour over lifetime and by speed ----
+
+// The normalized age, or the speed mapped by (scale, offset) and clamped to [0, 1].
+struct AppearanceInputN
+{
+    bool bySpeed;
+    F scale, offset;
+    AppearanceInputN(bool speed, const Vector2f& offsetScale) : bySpeed(speed), scale(L::Set1(offsetScale.x)), offset(L::Set1(offsetScale.y)) {}
+    PARTICLE_LANES_INLINE F Evaluate(const ParticleSystemParticles& ps, size_t i) const
+    {
+        if (!bySpeed)
+            return NormalizedAge(ps.startLifetime.data() + i, ps.lifetime.data() + i);
+        const F speed = Magnitude(Unpack(Add(LoadPacked(ps.velocity.data() + i), LoadPacked(ps.animatedVelocity.data() + i))));
+        return Clamp(L::Add(L::Mul(speed, scale), offset), L::Zero(), L::Set1(1.0F));
+    }
+};
+
+template<ParticleSystemCurveEvalMode kMode>
+PARTICLE_LANES_INLINE F AppearanceCurveValue(const CurveWithModeN<kMode>& curve, const AppearanceInputN& input, const ParticleSystemParticles& ps, size_t i,
+                                             uint32_t offset)
+{
+    if constexpr (kMode == ParticleSystemCurveEvalMode::Scalar)
+        return curve.scalar;
+    else
+    {
+        F r = L::Zero();
+        if constexpr (kMode == ParticleSystemCurveEvalMode::OptimizedMinMax)
+            r = ParticleRandom(ps.randomSeed.data() + i, offset).GetFloat();
+        return curve.Evaluate(input.Evaluate(ps, i), r);
+    }
+}
+
+template<ParticleSystemCurveEvalMode kMode>
+size_t SizeBlocks(const MinMaxCurve& curve, const ParticleSystemParticles& ps, float* size, size_t first, size_t end, bool bySpeed,
+                  const Vector2f& offsetScale, uint32_t offset)
+{
+    const CurveWithModeN<kMode> curveN(curve);
+    const AppearanceInputN input(bySpeed, offsetScale);
+    size_t i = first;
+    for (; i + kWidth <= end; i += kWidth)
+    {
+        const F value = AppearanceCurveValue(curveN, input, ps, i, offset);
+        // Not above 0 (a NaN as well) counts as 0.
+        L::Store(size + i, L::Mul(L::Load(size + i), L::And(L::CmpGt(value, L::Zero()), value)));
+    }
+    return i;
+}
+
+template<ParticleSystemCurveEvalMode kMode>
+size_t RotationBlocks(const MinMaxCurve& curve, ParticleSystemParticles& ps, size_t first, size_t end, bool bySpeed, const Vector2f& offsetScale,
+                      uint32_t offset)
+{
+    const CurveWithModeN<kMode> curveN(curve);
+    const AppearanceInputN input(bySpeed, offsetScale);
+    float* speed = ps.rotationalSpeed.data();
+    size_t i = first;
+    for (; i + kWidth <= end; i += kWidth)
+        L::Store(speed + i, L::Add(L::Load(speed + i), AppearanceCurveValue(curveN, input, ps, i, offset)));
+    return i;
+}
+
+template<MinMaxGradientEvalMode kMode>
+size_t ColorBlocks(const MinMaxGradient& gradient, const OptimizedMinMaxGradient& optimized, const ParticleSystemParticles& ps, ColorRGBA32* color,
+                   size_t first, size_t end, bool bySpeed, const Vector2f& offsetScale, uint32_t offset)
+{
+    // The min entry is filled only for two gradients.
+    const OptimizedGradientN maxGradient(optimized.maxGradient);
+    const OptimizedGradientN minGradient(kMode == MinMaxGradientEvalMode::RandomBetweenTwoGradients ? optimized.minGradient : optimized.maxGradient);
+    const AppearanceInputN input(bySpeed, offsetScale);
+    const I minColor = L::Set1Int(gradient.minColor.GetPacked());
+    const I maxColor = L::Set1Int(gradient.maxColor.GetPacked());
+    const bool twoColors = gradient.minMaxState == kMMGRandomBetweenTwoColors;
+    size_t i = first;
+    for (; i + kWidth <= end; i += kWidth)
+    {
+        I g;
+        if constexpr (kMode == MinMaxGradientEvalMode::OptimizedGradient)
+            g = maxGradient.Evaluate(input.Evaluate(ps, i));
+        else if constexpr (kMode == MinMaxGradientEvalMode::RandomBetweenTwoGradients)
+        {
+            const F x = input.Evaluate(ps, i);
+            const I a = ParticleRandom(ps.randomSeed.data() + i, offset).GetByte();
+            g = Lerp32(minGradient.Evaluate(x), maxGradient.Evaluate(x), a);
+        }
+        else if (twoColors)
+            g = Lerp32(minColor, maxColor, ParticleRandom(ps.randomSeed.data() + i, offset).GetByte());
+        else
+            g = maxColor;
+        L::StoreInt(color + i, L::MultiplyColor(L::LoadInt(color + i), g));
+    }
+    return i;
+}
+} // namespace PARTICLE_LOOPS_NAMESPACE
+} // namespace
