@@ -215,7 +215,9 @@ TEST_F(ParticleCollisionTest, LifetimeLossAndMinimumSpeedKill)
         EXPECT_EQ(ps.GetParticles().array_size(), k.left + 1);
         EXPECT_EQ(ps.GetParticles().position[0].y, k.left == 1 ? ps.GetParticles().position[0].y : 3.0F) << "the last particle took the slot";
         if (k.left == 1 && k.energyLoss == 1.0F)
+        {
             EXPECT_EQ(ps.GetParticles().lifetime[0], 0.0F);
+        }
     }
 }
 

@@ -350,7 +350,7 @@ TEST(ParticleGeometry, RenderModeOutsideTheBillboardsWritesNothingAndReportsIt)
     ParticleSystemGeomConstInputData input;
     ParticleSystemRendererData settings;
     std::vector<ParticleSystemVertex> out(8);
-    std::memset(out.data(), 0x5A, out.size() * sizeof(ParticleSystemVertex));
+    std::memset(static_cast<void*>(out.data()), 0x5A, out.size() * sizeof(ParticleSystemVertex));
     for (int mode : {4, 5, -1, 1000})
     {
         settings.renderMode = mode;

@@ -241,7 +241,9 @@ TEST_F(ParticleModulesTest, FramesWithTheMotionModulesEqualTheNumpyModel)
                 EXPECT_NEAR(p.velocity[i][a], v[size_t(3 + a)], 2e-5) << c.options << " particle " << i;
             }
             if (c.rotation)
+            {
                 EXPECT_NEAR(p.rotation[i], v[6], 2e-5) << c.options << " particle " << i;
+            }
         }
         m_Gravity.gravity = Vector3f(0.0F, 0.0F, 0.0F);
     }

@@ -361,7 +361,9 @@ TEST(ParticleSimdBlocks, ShapesEqualTheirSingleParticles)
                 EXPECT_TRUE(SameBits(whole.ps.position.data(), single.ps.position.data(), kCount * sizeof(Vector3f))) << what << ": positions";
                 EXPECT_TRUE(SameBits(whole.ps.velocity.data(), single.ps.velocity.data(), kCount * sizeof(Vector3f))) << what << ": velocities";
                 if (axes)
+                {
                     EXPECT_TRUE(SameBits(whole.ps.axisOfRotation.data(), single.ps.axisOfRotation.data(), kCount * sizeof(Vector3f))) << what << ": axes";
+                }
                 EXPECT_EQ(whole.ps.color[7], single.ps.color[7]) << what;
             }
     DestroySingleObject(mesh);
