@@ -178,6 +178,8 @@ private:
         dtNode* node;
     };
     inline void place(int i, float total, dtNode* node);
+    // Moves the hole at i down to the bottom along the smaller children, then places the node upwards.
+    inline void sink(int i, float total, dtNode* node);
 
     Entry* m_heap;
     int m_capacity;
@@ -199,9 +201,10 @@ inline void dtNodeQueue::place(int i, float total, dtNode* node)
 
 inline void dtNodeQueue::bubbleUp(int i, dtNode* node) { place(i, node->total, node); }
 
-inline void dtNodeQueue::trickleDown(int i, dtNode* node)
+inline void dtNodeQueue::trickleDown(int i, dtNode* node) { sink(i, node->total, node); }
+
+inline void dtNodeQueue::sink(int i, float total, dtNode* node)
 {
-    const float total = node->total;
     int child = i * 2 + 1;
     while (child < m_size)
     {
@@ -218,19 +221,9 @@ inline dtNode* dtNodeQueue::pop()
 {
     dtNode* result = m_heap[0].node;
     m_size--;
-    const Entry last = m_heap[m_size];
     // The last entry's total is the one it was placed with.
-    const float total = last.total;
-    int i = 0, child = 1;
-    while (child < m_size)
-    {
-        if (child + 1 < m_size && m_heap[child].total > m_heap[child + 1].total)
-            child++;
-        m_heap[i] = m_heap[child];
-        i = child;
-        child = i * 2 + 1;
-    }
-    place(i, total, last.node);
+    const Entry last = m_heap[m_size];
+    sink(0, last.total, last.node);
     return result;
 }
 

@@ -101,6 +101,15 @@ namespace
         bool swizzle = false;
     };
 
+    // The quad of a stretched particle: from its head to its tail, w to either side of the line.
+    void StretchedCorners(const Vector3f& head, const Vector3f& tail, const Vector2f& side, float w, Vector3f* c)
+    {
+        c[0] = Vector3f(head.x + side.x * w, head.y + side.y * w, head.z);
+        c[1] = Vector3f(tail.x + side.x * w, tail.y + side.y * w, tail.z);
+        c[2] = Vector3f(tail.x - side.x * w, tail.y - side.y * w, tail.z);
+        c[3] = Vector3f(head.x - side.x * w, head.y - side.y * w, head.z);
+    }
+
     Rectf QuadFrame(const Particle& p, const QuadSettings& q)
     {
         if (q.frameCount <= 0)
@@ -158,11 +167,7 @@ namespace
                 const float length = std::sqrt(n.x * n.x + n.y * n.y);
                 if (length > 0.0F)
                     n = Vector2f(n.x / length, n.y / length);
-                const float w = limit(T.z);
-                c[0] = Vector3f(P.x + n.x * w, P.y + n.y * w, P.z);
-                c[1] = Vector3f(T.x + n.x * w, T.y + n.y * w, T.z);
-                c[2] = Vector3f(T.x - n.x * w, T.y - n.y * w, T.z);
-                c[3] = Vector3f(P.x - n.x * w, P.y - n.y * w, P.z);
+                StretchedCorners(P, T, n, limit(T.z), c);
             }
             else
             {
@@ -175,11 +180,7 @@ namespace
                     const float length = std::sqrt(dd);
                     side = Vector2f(-d.y / length, d.x / length);
                 }
-                const float w = limit(Q.z);
-                c[0] = Vector3f(P.x + side.x * w, P.y + side.y * w, P.z);
-                c[1] = Vector3f(Q.x + side.x * w, Q.y + side.y * w, Q.z);
-                c[2] = Vector3f(Q.x - side.x * w, Q.y - side.y * w, Q.z);
-                c[3] = Vector3f(P.x - side.x * w, P.y - side.y * w, P.z);
+                StretchedCorners(P, Q, side, limit(Q.z), c);
             }
         }
         else
