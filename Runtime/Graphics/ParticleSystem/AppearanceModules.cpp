@@ -136,8 +136,10 @@ void ColorUpdateTpl(const MinMaxGradient& gradient, const OptimizedMinMaxGradien
                     ColorRGBA32* color, size_t first, size_t end, bool bySpeed, const Vector2f& offsetScale, ParticleSystemRandomOffset offset)
 {
     size_t i = first;
-    // The min entry is filled only for two gradients.
-    const bool usable = kMode == MinMaxGradientEvalMode::Slow ||
+    // The min entry is filled only for two gradients; the slow mode's blocks know the two constant states
+    // only, and any other state takes Evaluate a particle at a time.
+    const bool usable = kMode == MinMaxGradientEvalMode::Slow ?
+                            (gradient.minMaxState == kMMGColor || gradient.minMaxState == kMMGRandomBetweenTwoColors) :
                         (particleloops::CanEvaluateInBlocks(optimized.maxGradient) &&
                          (kMode == MinMaxGradientEvalMode::OptimizedGradient || particleloops::CanEvaluateInBlocks(optimized.minGradient)));
     if (usable)

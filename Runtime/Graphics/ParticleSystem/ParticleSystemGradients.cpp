@@ -47,10 +47,11 @@ ColorRGBA32 Evaluate(const MinMaxGradient& gradient, float t, uint32_t b)
         return gradient.maxGradient.Evaluate(t);
     case kMMGRandomBetweenTwoColors:
         return Lerp32(gradient.minColor, gradient.maxColor, b);
-    case kMMGRandomBetweenTwoGradients:
-        return Lerp32(gradient.minGradient.Evaluate(t), gradient.maxGradient.Evaluate(t), b);
-    default:
+    case kMMGColor:
         return gradient.maxColor;
+    default:
+        // Two gradients, and any state a stored gradient may carry beyond the four.
+        return Lerp32(gradient.minGradient.Evaluate(t), gradient.maxGradient.Evaluate(t), b);
     }
 }
 

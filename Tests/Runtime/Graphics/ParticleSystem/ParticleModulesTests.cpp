@@ -564,6 +564,42 @@ TEST(ParticleColorModules, AGradientFromWhiteToTransparentBlackOverLife)
     EXPECT_EQ(out[2], ColorRGBA32(0, 0, 0, 0));
 }
 
+TEST(ParticleColorModules, AStoredStateBeyondTheFourBlendsTheTwoGradientsAsStateThreeDoes)
+{
+    // White to black against red to blue, over ages spread across the life; the constant colours, which
+    // such a state does not use, are a colour no blend of the gradients gives.
+    auto gradients = [](ColorModule& m) {
+        const GradientNEW::ColorKey light[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0F}, {ColorRGBAf(0, 0, 0, 1), 1.0F}};
+        const GradientNEW::ColorKey hue[2] = {{ColorRGBAf(1, 0, 0, 1), 0.0F}, {ColorRGBAf(0, 0, 1, 1), 1.0F}};
+        const GradientNEW::AlphaKey alphas[2] = {{1.0F, 0.0F}, {1.0F, 1.0F}};
+        m.gradient.maxGradient.SetKeys(light, 2, alphas, 2);
+        m.gradient.minGradient.SetKeys(hue, 2, alphas, 2);
+        m.gradient.minColor = m.gradient.maxColor = ColorRGBA32(0x40404040U);
+    };
+    constexpr size_t kCount = 37;
+    ColorRGBA32 out[2][kCount];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        OneStep s(kCount, 300);
+        for (size_t i = 0; i < kCount; ++i)
+            s.ps.lifetime[i] = 2.0F * float(i) / float(kCount - 1);
+        ColorModule m;
+        gradients(m);
+        m.gradient.minMaxState = int16_t(pass == 0 ? kMMGRandomBetweenTwoGradients : 5);
+        for (ColorRGBA32& c : out[pass])
+            c = ColorRGBA32(0xFFFFFFFFU);
+        m.Update(s.ps, out[pass], 0, kCount);
+    }
+    // State 3 takes the flattened gradients, which stay within 3 of the exact blend a channel.
+    for (size_t i = 0; i < kCount; ++i)
+        for (int c = 0; c < 4; ++c)
+        {
+            const int a = int((out[0][i].GetPacked() >> (8 * c)) & 0xFF);
+            const int b = int((out[1][i].GetPacked() >> (8 * c)) & 0xFF);
+            EXPECT_LE(std::abs(a - b), 3) << "particle " << i << " channel " << c;
+        }
+}
+
 TEST(ParticleSizeModules, NegativeSizesDrawZeroAndTheSpeedRangeStaysApart)
 {
     OneStep s(2);

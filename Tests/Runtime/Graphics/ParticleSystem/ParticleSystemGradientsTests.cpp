@@ -157,6 +157,23 @@ TEST(MinMaxGradient, InitializeOptimizedFillsTheMinOnlyForTwoGradients)
     EXPECT_EQ(optimized.minGradient.keyCount, 5u);
 }
 
+TEST(MinMaxGradient, AStateBeyondTheFourBlendsTheTwoGradients)
+{
+    MinMaxGradient gradient;
+    gradient.maxGradient = MakeGradient(0);
+    gradient.minGradient = MakeGradient(0.1F);
+    gradient.maxColor = ColorRGBA32(0x11223344U);
+    for (int state : {4, -1, 32767})
+    {
+        gradient.minMaxState = int16_t(state);
+        EXPECT_EQ(GetGradientEvalMode(gradient), MinMaxGradientEvalMode::Slow) << state;
+        for (uint32_t b : {0u, 100u, 255u})
+            EXPECT_EQ(Evaluate(gradient, 0.4F, b).GetPacked(),
+                      Lerp32(gradient.minGradient.Evaluate(0.4F), gradient.maxGradient.Evaluate(0.4F), b).GetPacked())
+                << state << " byte " << b;
+    }
+}
+
 // One colour key and one alpha key at the same time flatten to one entry, which evaluates to white.
 TEST(MinMaxGradient, SingleEntryIsOpaqueWhite)
 {
