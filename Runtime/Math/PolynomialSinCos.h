@@ -1,30 +1,73 @@
 #pragma once
-// Sine and cosine of one angle without the library call, for loops that turn many quads a frame. The
-// angle is reduced by multiples of pi/2 in three parts and the polynomials cover [-pi/4, pi/4]; results
-// are within about 1e-7 of the exact values for angles below 8192 in size.
+// Sine and cosine of one angle, or of four in SSE2 registers, without the library call, for loops that
+// turn many quads a frame. The angle is reduced by multiples of pi/2 in three parts and the polynomials
+// cover [-pi/4, pi/4]; results are within about 1e-7 of the exact values for angles below 8192 in size.
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
+
+// The reduction's and the polynomials' constants, shared by the one-angle and the four-angle forms so
+// that both give the same bits.
+namespace polynomialsincos
+{
+constexpr float kLimit = 8192.0F;
+constexpr float kTwoOverPi = 0.63661977F;
+// 1.5 * 2^23: adding it rounds to a whole number of quadrants.
+constexpr float kRound = 12582912.0F;
+constexpr float kPiOver2Hi = 1.5703125F, kPiOver2Mid = 4.8375129699707031e-4F, kPiOver2Lo = 7.5497899548918822e-8F;
+constexpr float kSin3 = -1.6666654611e-1F, kSin5 = 8.3321608736e-3F, kSin7 = -1.9515295891e-4F;
+constexpr float kCos4 = 4.166664568298827e-2F, kCos6 = -1.388731625493765e-3F, kCos8 = 2.443315711809948e-5F;
+}
+
 // No branches, so that a loop over many angles runs four at a time. Angles of 8192 or more in size (and
 // NaNs) come back with inRange 0 and a result for angle 0, for the caller to redo by the library.
 inline void PolynomialSinCos(float angle, float& sine, float& cosine, uint32_t& inRange)
 {
-    inRange = std::fabs(angle) < 8192.0F ? ~0U : 0U;
+    using namespace polynomialsincos;
+    inRange = std::fabs(angle) < kLimit ? ~0U : 0U;
     const float x = std::bit_cast<float>(std::bit_cast<uint32_t>(angle) & inRange);
     // Rounded to the nearest quadrant by the float adder itself.
-    const float shifted = x * 0.63661977F + 12582912.0F;
-    const uint32_t q = std::bit_cast<uint32_t>(shifted) - std::bit_cast<uint32_t>(12582912.0F);
-    const float fq = shifted - 12582912.0F;
-    const float r = ((x - fq * 1.5703125F) - fq * 4.8375129699707031e-4F) - fq * 7.5497899548918822e-8F;
+    const float shifted = x * kTwoOverPi + kRound;
+    const uint32_t q = std::bit_cast<uint32_t>(shifted) - std::bit_cast<uint32_t>(kRound);
+    const float fq = shifted - kRound;
+    const float r = ((x - fq * kPiOver2Hi) - fq * kPiOver2Mid) - fq * kPiOver2Lo;
     const float z = r * r;
-    const uint32_t sr = std::bit_cast<uint32_t>(((-1.9515295891e-4F * z + 8.3321608736e-3F) * z - 1.6666654611e-1F) * z * r + r);
-    const uint32_t cr = std::bit_cast<uint32_t>(
-        ((2.443315711809948e-5F * z - 1.388731625493765e-3F) * z + 4.166664568298827e-2F) * z * z - 0.5F * z + 1.0F);
+    const uint32_t sr = std::bit_cast<uint32_t>(((kSin7 * z + kSin5) * z + kSin3) * z * r + r);
+    const uint32_t cr = std::bit_cast<uint32_t>(((kCos8 * z + kCos6) * z + kCos4) * z * z - 0.5F * z + 1.0F);
     const uint32_t odd = 0U - (q & 1U);
     sine = std::bit_cast<float>(((sr & ~odd) | (cr & odd)) ^ ((q & 2U) << 30));
     cosine = std::bit_cast<float>(((cr & ~odd) | (sr & odd)) ^ (((q + 1U) & 2U) << 30));
+}
+
+// The same on four angles in SSE2 registers, each lane the bits of PolynomialSinCos; outOfRange has a bit
+// set for each lane the caller is to redo by the library.
+inline __attribute__((always_inline)) void PolynomialSinCos4(__m128 angle, __m128& sine, __m128& cosine, int& outOfRange)
+{
+    using namespace polynomialsincos;
+    const __m128 inRange = _mm_cmplt_ps(_mm_and_ps(angle, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(kLimit));
+    outOfRange = ~_mm_movemask_ps(inRange) & 0xF;
+    const __m128 x = _mm_and_ps(angle, inRange);
+    const __m128 round = _mm_set1_ps(kRound);
+    const __m128 shifted = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(kTwoOverPi)), round);
+    const __m128i q = _mm_sub_epi32(_mm_castps_si128(shifted), _mm_castps_si128(round));
+    const __m128 fq = _mm_sub_ps(shifted, round);
+    const __m128 r = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fq, _mm_set1_ps(kPiOver2Hi))), _mm_mul_ps(fq, _mm_set1_ps(kPiOver2Mid))),
+                                _mm_mul_ps(fq, _mm_set1_ps(kPiOver2Lo)));
+    const __m128 z = _mm_mul_ps(r, r);
+    const __m128 sinePoly = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(kSin7), z), _mm_set1_ps(kSin5)), z), _mm_set1_ps(kSin3));
+    const __m128 sr = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(sinePoly, z), r), r);
+    const __m128 cosinePoly = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(kCos8), z), _mm_set1_ps(kCos6)), z), _mm_set1_ps(kCos4));
+    const __m128 cr = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(cosinePoly, z), z), _mm_mul_ps(_mm_set1_ps(0.5F), z)), _mm_set1_ps(1.0F));
+    // The quadrant's masks in integers, the choice and the signs in the float domain.
+    const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
+    const __m128 odd = _mm_castsi128_ps(_mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(q, one)));
+    const __m128 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, two), 30));
+    const __m128 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, one), two), 30));
+    sine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, sr), _mm_and_ps(cr, odd)), sineSign);
+    cosine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, cr), _mm_and_ps(sr, odd)), cosineSign);
 }
 
 // Any angle: out-of-range ones take the library's path.

@@ -63,20 +63,16 @@ class ConnectionTesterService : public NetService
 public:
     bool Start(const ServiceOptions& options) override
     {
-        m_Options = options;
-        m_Hostile = std::make_unique<HostileReplies>(options.seed);
-        m_Peer = StartServicePeer(options, options.port, options.bindAddress);
+        const bool started = StartMainPeer(options);
         m_OtherPort = StartServicePeer(options, 0, options.bindAddress);
         m_EchoPeer = StartServicePeer(options, 0, options.bindAddress);
         if (!options.alternateAddress.empty())
             m_OtherAddress = StartServicePeer(options, 0, options.alternateAddress);
-        if (!m_Peer || !m_OtherPort || !m_EchoPeer || (!options.alternateAddress.empty() && !m_OtherAddress))
+        if (!started || !m_OtherPort || !m_EchoPeer || (!options.alternateAddress.empty() && !m_OtherAddress))
             return false;
         m_EchoPeer->AttachPlugin(&m_Echoes);
         return true;
     }
-
-    uint16_t GetPort() const override { return m_Peer->GetInternalID().port; }
 
     void Update() override
     {
@@ -326,9 +322,6 @@ private:
         BeginStep(test, m_OtherAddress ? 1 : 2, PeerGetTime());
     }
 
-    ServiceOptions m_Options;
-    std::unique_ptr<HostileReplies> m_Hostile;
-    std::unique_ptr<PeerInterface> m_Peer;
     std::unique_ptr<PeerInterface> m_OtherPort;
     std::unique_ptr<PeerInterface> m_EchoPeer;
     std::unique_ptr<PeerInterface> m_OtherAddress;

@@ -22,13 +22,8 @@ public:
 
     bool Start(const ServiceOptions& options) override
     {
-        m_Options = options;
-        m_Hostile = std::make_unique<HostileReplies>(options.seed);
-        m_Peer = StartServicePeer(options, options.port, options.bindAddress);
-        return m_Peer != nullptr;
+        return StartMainPeer(options);
     }
-
-    uint16_t GetPort() const override { return m_Peer->GetInternalID().port; }
 
     void Update() override
     {
@@ -185,9 +180,6 @@ private:
         h.Spray(*m_Peer, from);
     }
 
-    ServiceOptions m_Options;
-    std::unique_ptr<HostileReplies> m_Hostile;
-    std::unique_ptr<PeerInterface> m_Peer;
     std::map<uint64_t, SystemAddress> m_Connected;
     std::vector<Session> m_Sessions;
 };

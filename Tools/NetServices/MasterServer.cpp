@@ -40,13 +40,8 @@ class MasterServer : public NetService
 public:
     bool Start(const ServiceOptions& options) override
     {
-        m_Options = options;
-        m_Hostile = std::make_unique<HostileReplies>(options.seed);
-        m_Peer = StartServicePeer(options, options.port, options.bindAddress);
-        return m_Peer != nullptr;
+        return StartMainPeer(options);
     }
-
-    uint16_t GetPort() const override { return m_Peer->GetInternalID().port; }
 
     void Update() override
     {
@@ -295,9 +290,6 @@ private:
         h.Spray(*m_Peer, to);
     }
 
-    ServiceOptions m_Options;
-    std::unique_ptr<HostileReplies> m_Hostile;
-    std::unique_ptr<PeerInterface> m_Peer;
     std::map<std::string, std::vector<Row>> m_Tables;
     uint32_t m_NextRowID = 1;
 };

@@ -7,6 +7,18 @@
 #include "External/NetPeer/BitStream.h"
 #include "External/NetPeer/PeerInterface.h"
 
+NetService::~NetService() = default;
+
+uint16_t NetService::GetPort() const { return m_Peer->GetInternalID().port; }
+
+bool NetService::StartMainPeer(const ServiceOptions& options)
+{
+    m_Options = options;
+    m_Hostile = std::make_unique<HostileReplies>(options.seed);
+    m_Peer = StartServicePeer(options, options.port, options.bindAddress);
+    return m_Peer != nullptr;
+}
+
 namespace
 {
 const uint8_t kMasterServerRedirect = 201;

@@ -39,26 +39,6 @@ struct ServiceOptions
     unsigned publicTestIntervalMs = 500;
 };
 
-class NetService
-{
-public:
-    virtual ~NetService() = default;
-    // Opens the sockets; false (logged) when they cannot be bound.
-    virtual bool Start(const ServiceOptions& options) = 0;
-    // One round: every received message handled, timers run.
-    virtual void Update() = 0;
-    // The port of the service's peer.
-    virtual uint16_t GetPort() const = 0;
-};
-
-std::unique_ptr<NetService> MakeFacilitator();
-std::unique_ptr<NetService> MakeRelayProxy();
-std::unique_ptr<NetService> MakeConnectionTesterService();
-std::unique_ptr<NetService> MakeMasterServer();
-
-// Starts a peer of the service on the options' address and port; null (logged) on failure.
-std::unique_ptr<PeerInterface> StartServicePeer(const ServiceOptions& options, uint16_t port, const std::string& bindAddress);
-
 // Random and lying messages of hostile mode.
 class HostileReplies
 {
@@ -78,6 +58,35 @@ public:
 private:
     std::mt19937 m_Random;
 };
+
+class NetService
+{
+public:
+    virtual ~NetService();
+    // Opens the sockets; false (logged) when they cannot be bound.
+    virtual bool Start(const ServiceOptions& options) = 0;
+    // One round: every received message handled, timers run.
+    virtual void Update() = 0;
+    // The port of the service's peer (once started).
+    uint16_t GetPort() const;
+
+protected:
+    // What every service's Start begins with: the options kept, hostile mode's replies seeded, the
+    // service's peer started on the options' address and port; false (logged) when it cannot be bound.
+    bool StartMainPeer(const ServiceOptions& options);
+
+    ServiceOptions m_Options;
+    std::unique_ptr<HostileReplies> m_Hostile;
+    std::unique_ptr<PeerInterface> m_Peer;
+};
+
+std::unique_ptr<NetService> MakeFacilitator();
+std::unique_ptr<NetService> MakeRelayProxy();
+std::unique_ptr<NetService> MakeConnectionTesterService();
+std::unique_ptr<NetService> MakeMasterServer();
+
+// Starts a peer of the service on the options' address and port; null (logged) on failure.
+std::unique_ptr<PeerInterface> StartServicePeer(const ServiceOptions& options, uint16_t port, const std::string& bindAddress);
 
 // Sends a stream reliable and ordered at high priority.
 bool SendReliable(PeerInterface& peer, const BitStream& stream, const SystemAddress& target);

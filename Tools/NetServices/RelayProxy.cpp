@@ -34,17 +34,12 @@ class RelayProxy : public NetService
 public:
     bool Start(const ServiceOptions& options) override
     {
-        m_Options = options;
-        m_Hostile = std::make_unique<HostileReplies>(options.seed);
-        m_Peer = StartServicePeer(options, options.port, options.bindAddress);
-        if (!m_Peer)
+        if (!StartMainPeer(options))
             return false;
         if (!options.password.empty())
             m_Peer->SetIncomingPassword(options.password.data(), int(options.password.size()));
         return true;
     }
-
-    uint16_t GetPort() const override { return m_Peer->GetInternalID().port; }
 
     void Update() override
     {
@@ -263,9 +258,6 @@ private:
         m_Servers.erase(server);
     }
 
-    ServiceOptions m_Options;
-    std::unique_ptr<HostileReplies> m_Hostile;
-    std::unique_ptr<PeerInterface> m_Peer;
     std::map<SystemAddress, Server, bool (*)(const SystemAddress&, const SystemAddress&)> m_Servers{ &Less };
     std::map<SystemAddress, SystemAddress, bool (*)(const SystemAddress&, const SystemAddress&)> m_ClientServer{ &Less };
 };

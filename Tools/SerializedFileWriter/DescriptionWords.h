@@ -6,11 +6,10 @@
 #include <sstream>
 #include <string>
 
-// The next word as a finite number within a float's range; false (with `out` unchanged) otherwise.
-inline bool ReadDescriptionNumber(std::istringstream& words, float& out)
+// A word as a finite number within a float's range; false (with `out` unchanged) otherwise.
+inline bool ParseDescriptionNumber(const std::string& text, float& out)
 {
-    std::string text;
-    if (!(words >> text))
+    if (text.empty())
         return false;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
@@ -18,4 +17,11 @@ inline bool ReadDescriptionNumber(std::istringstream& words, float& out)
         return false;
     out = float(value);
     return true;
+}
+
+// The next word as a finite number within a float's range; false (with `out` unchanged) otherwise.
+inline bool ReadDescriptionNumber(std::istringstream& words, float& out)
+{
+    std::string text;
+    return words >> text && ParseDescriptionNumber(text, out);
 }

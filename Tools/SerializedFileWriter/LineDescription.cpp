@@ -7,22 +7,11 @@
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool LineDescriptionFloat(const std::string& text, float& out)
-    {
-        if (text.empty())
-            return false;
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     // Every remaining word as a finite number.
     bool LineDescriptionNumbers(std::istringstream& words, std::vector<float>& out)
     {
@@ -30,7 +19,7 @@ namespace
         for (std::string word; words >> word;)
         {
             float value = 0.0F;
-            if (!LineDescriptionFloat(word, value))
+            if (!ParseDescriptionNumber(word, value))
                 return false;
             out.push_back(value);
         }

@@ -29,29 +29,18 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ParseFloat(const std::string& text, float& out)
-    {
-        if (text.empty())
-            return false;
-        char* end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 3.0e38)
-            return false;
-        out = float(value);
-        return true;
-    }
-
     bool ParseVector(std::istringstream& words, Vector3f& out)
     {
         std::string x, y, z, extra;
         if (!(words >> x >> y >> z) || (words >> extra))
             return false;
-        return ParseFloat(x, out.x) && ParseFloat(y, out.y) && ParseFloat(z, out.z);
+        return ParseDescriptionNumber(x, out.x) && ParseDescriptionNumber(y, out.y) && ParseDescriptionNumber(z, out.z);
     }
 
     // Exactly as many finite numbers as outputs, and nothing after them.
@@ -60,7 +49,7 @@ namespace
         for (float* out : outs)
         {
             std::string word;
-            if (!(words >> word) || !ParseFloat(word, *out))
+            if (!(words >> word) || !ParseDescriptionNumber(word, *out))
                 return false;
         }
         std::string extra;
@@ -483,7 +472,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
             for (std::string setting, value; words >> setting;)
             {
                 float number = 0.0F;
-                if (!(words >> value) || !ParseFloat(value, number))
+                if (!(words >> value) || !ParseDescriptionNumber(value, number))
                     return fail("camera setting \"" + setting + "\" needs a finite number");
                 if (setting == "fov")
                     camera.fieldOfView = number;
@@ -506,8 +495,8 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 {
                     camera.viewport[0] = number;
                     std::string y, w, h;
-                    if (!(words >> y >> w >> h) || !ParseFloat(y, camera.viewport[1]) || !ParseFloat(w, camera.viewport[2]) ||
-                        !ParseFloat(h, camera.viewport[3]))
+                    if (!(words >> y >> w >> h) || !ParseDescriptionNumber(y, camera.viewport[1]) || !ParseDescriptionNumber(w, camera.viewport[2]) ||
+                        !ParseDescriptionNumber(h, camera.viewport[3]))
                         return fail("the camera's viewport needs four finite numbers x y width height");
                 }
                 else if (setting == "background")
@@ -515,8 +504,8 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     camera.hasBackground = true;
                     camera.background.r = number;
                     std::string g, b, a;
-                    if (!(words >> g >> b >> a) || !ParseFloat(g, camera.background.g) || !ParseFloat(b, camera.background.b) ||
-                        !ParseFloat(a, camera.background.a))
+                    if (!(words >> g >> b >> a) || !ParseDescriptionNumber(g, camera.background.g) || !ParseDescriptionNumber(b, camera.background.b) ||
+                        !ParseDescriptionNumber(a, camera.background.a))
                         return fail("the camera's background needs four finite numbers r g b a");
                 }
                 else
@@ -544,14 +533,14 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 if (setting == "color")
                 {
                     std::string r, g, b, a;
-                    if (!(words >> r >> g >> b >> a) || !ParseFloat(r, light.color.r) || !ParseFloat(g, light.color.g) ||
-                        !ParseFloat(b, light.color.b) || !ParseFloat(a, light.color.a))
+                    if (!(words >> r >> g >> b >> a) || !ParseDescriptionNumber(r, light.color.r) || !ParseDescriptionNumber(g, light.color.g) ||
+                        !ParseDescriptionNumber(b, light.color.b) || !ParseDescriptionNumber(a, light.color.a))
                         return fail("the light's color needs four finite numbers r g b a");
                     continue;
                 }
                 std::string value;
                 float number = 0.0F;
-                if (!(words >> value) || !ParseFloat(value, number))
+                if (!(words >> value) || !ParseDescriptionNumber(value, number))
                     return fail("light setting \"" + setting + "\" needs a finite number");
                 if (setting == "intensity")
                     light.intensity = number;
@@ -582,11 +571,11 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 return fail("\"" + object.name + "\" has a LOD group already");
             object.hasLODGroup = true;
             std::string value;
-            if (!(words >> value) || !ParseFloat(value, object.lodGroup.size) || object.lodGroup.size <= 0.0F)
+            if (!(words >> value) || !ParseDescriptionNumber(value, object.lodGroup.size) || object.lodGroup.size <= 0.0F)
                 return fail("lodgroup needs a positive size and the levels' heights");
             for (float height = 0.0F; words >> value;)
             {
-                if (!ParseFloat(value, height) || height <= 0.0F || height > 1.0F)
+                if (!ParseDescriptionNumber(value, height) || height <= 0.0F || height > 1.0F)
                     return fail("a LOD level's height lies in (0, 1], found \"" + value + "\"");
                 object.lodGroup.levelHeights.push_back(height);
             }
@@ -677,7 +666,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 return fail(keyword + " needs an earlier animation line");
             float time = 0.0F;
             std::string timeWord;
-            if (!(words >> timeWord) || !ParseFloat(timeWord, time) || time < 0.0F)
+            if (!(words >> timeWord) || !ParseDescriptionNumber(timeWord, time) || time < 0.0F)
                 return fail(keyword + " needs a time of 0 or more");
             if (keyword == "rotationkey")
             {
@@ -731,7 +720,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 else if (setting == "offset")
                 {
                     std::string x, y;
-                    if (!(words >> x >> y) || !ParseFloat(x, guiText.pixelOffset.x) || !ParseFloat(y, guiText.pixelOffset.y))
+                    if (!(words >> x >> y) || !ParseDescriptionNumber(x, guiText.pixelOffset.x) || !ParseDescriptionNumber(y, guiText.pixelOffset.y))
                         return fail("guitext offset needs two finite numbers");
                 }
                 else if (setting == "color")

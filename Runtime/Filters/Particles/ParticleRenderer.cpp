@@ -205,41 +205,6 @@ namespace
     // The block helpers run inside the quad writer's loop: always inlined, so that values stay in registers.
 #define LEGACY_PARTICLE_INLINE inline __attribute__((always_inline))
 
-    // PolynomialSinCos on four angles; the lanes it cannot take come back set in the mask.
-    LEGACY_PARTICLE_INLINE void PolynomialSinCos4(__m128 angle, __m128& sine, __m128& cosine, int& outOfRange)
-    {
-        const __m128 inRange = _mm_cmplt_ps(_mm_and_ps(angle, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(8192.0F));
-        outOfRange = ~_mm_movemask_ps(inRange) & 0xF;
-        const __m128 x = _mm_and_ps(angle, inRange);
-        const __m128 magic = _mm_set1_ps(12582912.0F);
-        const __m128 shifted = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(0.63661977F)), magic);
-        const __m128i q = _mm_sub_epi32(_mm_castps_si128(shifted), _mm_castps_si128(magic));
-        const __m128 fq = _mm_sub_ps(shifted, magic);
-        const __m128 r = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fq, _mm_set1_ps(1.5703125F))), _mm_mul_ps(fq, _mm_set1_ps(4.8375129699707031e-4F))),
-                                    _mm_mul_ps(fq, _mm_set1_ps(7.5497899548918822e-8F)));
-        const __m128 z = _mm_mul_ps(r, r);
-        const __m128 sr = _mm_add_ps(
-            _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4F), z), _mm_set1_ps(8.3321608736e-3F)), z),
-                                             _mm_set1_ps(1.6666654611e-1F)),
-                                  z),
-                       r),
-            r);
-        const __m128 cr = _mm_add_ps(
-            _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5F), z), _mm_set1_ps(1.388731625493765e-3F)), z),
-                                                        _mm_set1_ps(4.166664568298827e-2F)),
-                                             z),
-                                  z),
-                       _mm_mul_ps(_mm_set1_ps(0.5F), z)),
-            _mm_set1_ps(1.0F));
-        // The quadrant's masks in integers, the choice and the signs in the float domain.
-        const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
-        const __m128 odd = _mm_castsi128_ps(_mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(q, one)));
-        const __m128 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, two), 30));
-        const __m128 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, one), two), 30));
-        sine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, sr), _mm_and_ps(cr, odd)), sineSign);
-        cosine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, cr), _mm_and_ps(sr, odd)), cosineSign);
-    }
-
     LEGACY_PARTICLE_INLINE void Transpose4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 rows[4])
     {
         _MM_TRANSPOSE4_PS(a, b, c, d);
