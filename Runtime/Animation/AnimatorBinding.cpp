@@ -25,15 +25,20 @@
 
 namespace
 {
-// Below root (not compared itself), depth first, each child before its own children.
+// Below root (not compared itself), depth first, each child before its own children. A child that did
+// not load, or whose game object did not, is passed over with what lies below it: a damaged level wakes
+// the animator before the transforms have dropped such children.
 Transform* FindBelow(Transform& root, const std::string& name)
 {
     for (int i = 0; i < root.GetChildrenCount(); ++i)
     {
-        Transform& child = *root.GetChild(i);
-        if (name == child.GetGameObject().GetName())
-            return &child;
-        if (Transform* found = FindBelow(child, name))
+        Transform* child = root.GetChild(i);
+        Nerin::GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        if (name == gameObject->GetName())
+            return child;
+        if (Transform* found = FindBelow(*child, name))
             return found;
     }
     return nullptr;

@@ -226,6 +226,28 @@ TEST(AnimatorBinding, SkeletonNodesFindTheirTransformsByName)
     DestroySingleObject(avatar);
 }
 
+// A damaged level can wake the animator while its transform still lists a child that did not load and one
+// whose game object did not: both are passed over, and the nodes of the intact children still bind.
+TEST(AnimatorBinding, ChildrenWithoutObjectOrGameObjectArePassedOver)
+{
+    Rig rig;
+    Avatar* avatar = AvatarOver("A", "B", "C");
+    ASSERT_TRUE(avatar->IsValid());
+    Transform* orphan = CreateObjectFromCode<Transform>();
+    Transform::TransformComList& children = rig.root->QueryTransform()->GetChildrenInternal();
+    children.insert(children.begin(), ImmediatePtr<Transform>(orphan));
+    children.insert(children.begin(), ImmediatePtr<Transform>(nullptr));
+    rig.animator.SetAvatar(avatar);
+    ASSERT_EQ(4, rig.animator.GetBoneCount());
+    EXPECT_EQ(rig.a->QueryTransform(), rig.animator.GetBone(1));
+    EXPECT_EQ(rig.b->QueryTransform(), rig.animator.GetBone(2));
+    EXPECT_EQ(rig.c->QueryTransform(), rig.animator.GetBone(3));
+    children.erase(children.begin(), children.begin() + 2);
+    DestroySingleObject(orphan);
+    rig.animator.SetAvatar(nullptr);
+    DestroySingleObject(avatar);
+}
+
 // A node whose ID the table of strings lacks fails the whole skeleton binding, with only the error.
 TEST(AnimatorBinding, NodeMissingFromTheTableOfStringsFailsTheBinding)
 {
