@@ -64,10 +64,18 @@ Transform* GetTransform(int bone, const HumanDescription& description, const Nam
     return human != nullptr ? FindNamed(transforms, human->m_BoneName) : nullptr;
 }
 
-std::string NameOf(const Transform& transform) { return transform.GetGameObject().GetName(); }
+// A transform detached from its game object by a damaged level has no name.
+std::string NameOf(const Transform& transform)
+{
+    const Nerin::GameObject* gameObject = transform.GetGameObjectPtr();
+    return gameObject != nullptr ? std::string(gameObject->GetName()) : std::string();
+}
 
+// A child that did not load, or lost its game object, is passed over with what lies below it.
 void GetAllChildrenFiltered(Transform& transform, const std::vector<std::string>* filter, NamedTransforms& out)
 {
+    if (transform.GetGameObjectPtr() == nullptr)
+        return;
     const std::string name = NameOf(transform);
     bool listed = filter == nullptr;
     for (size_t i = 0; !listed && i < filter->size(); ++i)
@@ -75,7 +83,8 @@ void GetAllChildrenFiltered(Transform& transform, const std::vector<std::string>
     if (listed)
         out.emplace_back(name, &transform);
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        GetAllChildrenFiltered(*transform.GetChild(i), filter, out);
+        if (Transform* child = transform.GetChild(i))
+            GetAllChildrenFiltered(*child, filter, out);
 }
 
 void GetAllParent(Transform& transform, const std::vector<std::string>* filter, NamedTransforms& out)
@@ -103,7 +112,7 @@ bool RemoveAllNoneHumanLeaf(NamedTransforms& list, const HumanDescription& descr
         Transform& transform = *list[i].second;
         bool isLeaf = true;
         for (int c = 0; isLeaf && c < transform.GetChildrenCount(); ++c)
-            isLeaf = !IsNamed(list, NameOf(*transform.GetChild(c)));
+            isLeaf = transform.GetChild(c) == nullptr || !IsNamed(list, NameOf(*transform.GetChild(c)));
         if (isLeaf && !IsBoneName(description, list[i].first))
         {
             list.erase(list.begin() + long(i));

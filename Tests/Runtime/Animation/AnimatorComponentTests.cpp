@@ -227,7 +227,8 @@ TEST(AnimatorBinding, SkeletonNodesFindTheirTransformsByName)
 }
 
 // A damaged level can wake the animator while its transform still lists a child that did not load and one
-// whose game object did not: both are passed over, and the nodes of the intact children still bind.
+// whose game object did not: both are passed over, and the nodes of the intact children still bind; an
+// avatar built from such a hierarchy leaves them out.
 TEST(AnimatorBinding, ChildrenWithoutObjectOrGameObjectArePassedOver)
 {
     Rig rig;
@@ -242,9 +243,17 @@ TEST(AnimatorBinding, ChildrenWithoutObjectOrGameObjectArePassedOver)
     EXPECT_EQ(rig.a->QueryTransform(), rig.animator.GetBone(1));
     EXPECT_EQ(rig.b->QueryTransform(), rig.animator.GetBone(2));
     EXPECT_EQ(rig.c->QueryTransform(), rig.animator.GetBone(3));
+
+    // A script building an avatar from such a hierarchy gets the skeleton of the intact transforms.
+    Avatar* built = AvatarBuilder::BuildGenericAvatar(*rig.root, "");
+    ASSERT_TRUE(built->IsValid());
+    rig.animator.SetAvatar(built);
+    EXPECT_EQ(4, rig.animator.GetBoneCount());
+
     children.erase(children.begin(), children.begin() + 2);
     DestroySingleObject(orphan);
     rig.animator.SetAvatar(nullptr);
+    DestroySingleObject(built);
     DestroySingleObject(avatar);
 }
 
