@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "External/Navigation/NavAlloc.h"
 #include "External/Navigation/NavGeometry.h"
 #include "External/Navigation/NavMesh.h"
@@ -76,6 +78,92 @@ float QEdgeParam2D(const float* pos, const float* a, const float* b)
     if (len > 0.0f)
         t /= len;
     return QClamp(t, 0.0f, 1.0f);
+}
+
+// Where a point lies against a polygon's edges: inside by the crossing rule, and the first edge of
+// smallest squared 2D distance with the segment parameter of its nearest point.
+struct QEdgeScan
+{
+    bool inside;
+    int nearest;
+    float t;
+};
+
+// The crossing test and dtDistancePtSegSqr2D of four edges at once, a-b in lanes; each lane does the
+// scalar arithmetic in the same order, so every value has the scalar bits. Returns the crossing lanes.
+inline int QScanFourEdges(__m128 ax, __m128 az, __m128 bx, __m128 bz, __m128 px, __m128 pz, float* dist, float* param)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 straddles = _mm_xor_ps(_mm_cmpgt_ps(bz, pz), _mm_cmpgt_ps(az, pz));
+    const __m128 crossX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(ax, bx), _mm_sub_ps(pz, bz)), _mm_sub_ps(az, bz)), bx);
+    const int crossing = _mm_movemask_ps(_mm_and_ps(straddles, _mm_cmplt_ps(px, crossX)));
+
+    const __m128 pqx = _mm_sub_ps(bx, ax);
+    const __m128 pqz = _mm_sub_ps(bz, az);
+    const __m128 d = _mm_add_ps(_mm_mul_ps(pqx, pqx), _mm_mul_ps(pqz, pqz));
+    __m128 t = _mm_add_ps(_mm_mul_ps(pqx, _mm_sub_ps(px, ax)), _mm_mul_ps(pqz, _mm_sub_ps(pz, az)));
+    const __m128 divides = _mm_cmpgt_ps(d, zero);
+    t = _mm_or_ps(_mm_and_ps(divides, _mm_div_ps(t, d)), _mm_andnot_ps(divides, t));
+    const __m128 above = _mm_cmpgt_ps(t, one);
+    t = _mm_andnot_ps(_mm_cmplt_ps(t, zero), _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, t)));
+    const __m128 ex = _mm_sub_ps(_mm_add_ps(ax, _mm_mul_ps(t, pqx)), px);
+    const __m128 ez = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(t, pqz)), pz);
+    _mm_storeu_ps(dist, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez)));
+    _mm_storeu_ps(param, t);
+    return crossing;
+}
+
+// The same answers as dtDistancePtPolyEdgesSqr followed by a scan for the first smallest distance.
+inline QEdgeScan QScanPolyEdges(const float* const* v, int nv, const float* pos)
+{
+    // Edge e runs from lane e of the corners to lane e of the next corners; lanes past the last edge
+    // repeat real corners and are ignored. The vectors are made from registers: a vector load of
+    // corners just stored one by one would wait for the stores.
+    const float* c1 = v[nv > 1 ? 1 : 0];
+    const float* c2 = v[nv > 2 ? 2 : 0];
+    const float* c3 = v[nv > 3 ? 3 : 0];
+    const __m128 ax = _mm_setr_ps(v[0][0], c1[0], c2[0], c3[0]);
+    const __m128 az = _mm_setr_ps(v[0][2], c1[2], c2[2], c3[2]);
+    const __m128 px = _mm_set1_ps(pos[0]);
+    const __m128 pz = _mm_set1_ps(pos[2]);
+    float dist[8], param[8];
+    int crossing;
+    if (nv <= 4)
+    {
+        // The next corners are the corners turned by one lane (the lanes past the last edge are unused).
+        const __m128 bx = _mm_shuffle_ps(ax, ax, _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128 bz = _mm_shuffle_ps(az, az, _MM_SHUFFLE(0, 3, 2, 1));
+        crossing = QScanFourEdges(ax, az, bx, bz, px, pz, dist, param);
+    }
+    else
+    {
+        const float* c5 = v[nv > 5 ? 5 : 0];
+        const __m128 bx = _mm_setr_ps(v[1][0], v[2][0], v[3][0], v[4][0]);
+        const __m128 bz = _mm_setr_ps(v[1][2], v[2][2], v[3][2], v[4][2]);
+        crossing = QScanFourEdges(ax, az, bx, bz, px, pz, dist, param);
+        const __m128 ax1 = _mm_setr_ps(v[4][0], c5[0], v[4][0], v[4][0]);
+        const __m128 az1 = _mm_setr_ps(v[4][2], c5[2], v[4][2], v[4][2]);
+        const __m128 bx1 = _mm_setr_ps(c5[0], v[0][0], c5[0], c5[0]);
+        const __m128 bz1 = _mm_setr_ps(c5[2], v[0][2], c5[2], c5[2]);
+        crossing |= QScanFourEdges(ax1, az1, bx1, bz1, px, pz, dist + 4, param + 4) << 4;
+    }
+    crossing &= (1 << nv) - 1;
+    // The parity of the crossings decides inside, as flipping once per crossing edge would.
+    crossing ^= crossing >> 4;
+    QEdgeScan scan;
+    scan.inside = ((0x6996 >> (crossing & 0xf)) & 1) != 0;
+    float dmin = dist[0];
+    int imin = 0;
+    for (int e = 1; e < nv; ++e)
+    {
+        const bool nearer = dist[e] < dmin;
+        dmin = nearer ? dist[e] : dmin;
+        imin = nearer ? e : imin;
+    }
+    scan.nearest = imin;
+    scan.t = param[imin];
+    return scan;
 }
 } // namespace
 
@@ -1245,36 +1333,16 @@ void dtNavMeshQuery::closestPointOnAnyPolyInTile(const dtMeshTile* tile, const d
 void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
                                               float* closest) const
 {
-    // One pass over the edges gives both the crossing-rule inside test and the first nearest edge, as
-    // dtDistancePtPolyEdgesSqr and a scan of its distances would; the path search runs this for every
-    // polygon it reaches.
     const int nv = poly->vertCount;
     const float* v[DT_VERTS_PER_POLYGON];
     for (int i = 0; i < nv; ++i)
         v[i] = &tile->verts[poly->verts[i] * 3];
-    bool inside = false;
-    float dmin = 0.0f, tmin = 0.0f;
-    int imin = 0;
-    for (int e = 0; e < nv; ++e)
-    {
-        const float* a = v[e];
-        const float* b = v[e + 1 < nv ? e + 1 : 0];
-        if (((b[2] > pos[2]) != (a[2] > pos[2])) && (pos[0] < (a[0] - b[0]) * (pos[2] - b[2]) / (a[2] - b[2]) + b[0]))
-            inside = !inside;
-        float t;
-        const float d = dtDistancePtSegSqr2D(pos, a, b, t);
-        if (e == 0 || d < dmin)
-        {
-            dmin = d;
-            tmin = t;
-            imin = e;
-        }
-    }
-    if (inside)
+    const QEdgeScan scan = QScanPolyEdges(v, nv, pos);
+    if (scan.inside)
         QCopy3(closest, pos);
     else
     {
-        QLerp3(closest, v[imin], v[imin + 1 < nv ? imin + 1 : 0], tmin);
+        QLerp3(closest, v[scan.nearest], v[scan.nearest + 1 < nv ? scan.nearest + 1 : 0], scan.t);
         // On a flat polygon's boundary every lookup below gives back the height the edge already has.
         if (m_heightQuery == nullptr && tile->flatPolys != nullptr && tile->flatPolys[poly - tile->polys])
             return;

@@ -76,7 +76,7 @@ public:
     dtNodePool(const dtNodePool&) = delete;
     dtNodePool& operator=(const dtNodePool&) = delete;
 
-    bool isValid() const { return m_nodes != nullptr && m_first != nullptr && m_next != nullptr; }
+    bool isValid() const { return m_nodes != nullptr && m_first != nullptr && m_next != nullptr && m_direct != nullptr; }
     void clear();
     // The node of `id`, made when absent; null when absent and the pool is full.
     inline dtNode* getNode(dtPolyRef id);
@@ -90,9 +90,25 @@ public:
     int getNodeCount() const { return m_nodeCount; }
 
 private:
+    // The node of `id` recorded in its direct slot, or null.
+    dtNode* findDirect(dtPolyRef id) const
+    {
+        const dtNodeIndex i = m_direct[id & m_directMask];
+        return i < m_nodeCount && m_nodes[i].id == id ? &m_nodes[i] : nullptr;
+    }
+    dtNode* findInChain(dtPolyRef id, unsigned int bucket) const;
+
     dtNode* m_nodes;
     dtNodeIndex* m_first;
     dtNodeIndex* m_next;
+    // In front of the hash: one node index per slot, the slot being the low bits of the reference.
+    // A slot is believed only when it names a node of the current search holding that reference, so
+    // clear never touches the table. While no node of the current search has lost its slot to another
+    // (m_directComplete), a reference absent from its slot has no node at all and the chains are not
+    // walked.
+    dtNodeIndex* m_direct;
+    unsigned int m_directMask;
+    bool m_directComplete;
     int m_maxNodes;
     int m_hashSize;
     int m_nodeCount;
@@ -113,23 +129,35 @@ inline unsigned int dtHashRef(dtPolyRef ref, int hashSize)
 
 // Lookups, the heap's sifting and its insert and removal are inline: the searches run them for every
 // link they follow.
-inline dtNode* dtNodePool::findNode(dtPolyRef id) const
+inline dtNode* dtNodePool::findInChain(dtPolyRef id, unsigned int bucket) const
 {
-    for (dtNodeIndex i = m_first[dtHashRef(id, m_hashSize)]; i != DT_NULL_IDX; i = m_next[i])
+    for (dtNodeIndex i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
     {
         if (m_nodes[i].id == id)
+        {
+            m_direct[id & m_directMask] = i;
             return &m_nodes[i];
+        }
     }
     return nullptr;
 }
 
+inline dtNode* dtNodePool::findNode(dtPolyRef id) const
+{
+    if (dtNode* node = findDirect(id))
+        return node;
+    return m_directComplete ? nullptr : findInChain(id, dtHashRef(id, m_hashSize));
+}
+
 inline dtNode* dtNodePool::getNode(dtPolyRef id)
 {
+    if (dtNode* node = findDirect(id))
+        return node;
     const unsigned int bucket = dtHashRef(id, m_hashSize);
-    for (dtNodeIndex i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
+    if (!m_directComplete)
     {
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
+        if (dtNode* node = findInChain(id, bucket))
+            return node;
     }
     if (m_nodeCount >= m_maxNodes)
         return nullptr;
@@ -143,6 +171,10 @@ inline dtNode* dtNodePool::getNode(dtPolyRef id)
     node->flags = 0;
     m_next[i] = m_first[bucket];
     m_first[bucket] = i;
+    dtNodeIndex& slot = m_direct[id & m_directMask];
+    if (slot < i && ((m_nodes[slot].id ^ id) & m_directMask) == 0)
+        m_directComplete = false;
+    slot = i;
     return node;
 }
 

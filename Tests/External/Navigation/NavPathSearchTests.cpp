@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "External/Navigation/NavMeshQuery.h"
 #include "Tests/External/Navigation/NavFixtures.h"
@@ -82,6 +83,46 @@ TEST(NavNodePool, FullPoolStillFindsAndOneBucketChains)
     EXPECT_EQ(dtHashRef(1, 1 << 16), 62880u);
     EXPECT_EQ(dtHashRef(0x12345, 1 << 20), 333705u);
     EXPECT_EQ(dtHashRef(0, 1 << 16), 47561u);
+}
+
+// Searches run one after another on one pool of 8 nodes, which keeps a direct slot per value of a
+// reference's low 6 bits: references sharing a slot take it from each other, and slots left by earlier
+// searches name nodes that now hold other references.
+TEST(NavNodePool, ReferencesSharingLowBitsAndEarlierSearches)
+{
+    struct Search
+    {
+        std::vector<dtPolyRef> made;
+        std::vector<dtPolyRef> absent;
+    };
+    const Search searches[] = {
+        {{5, 69, 133, 197}, {261, 6}},
+        {{197, 7}, {5, 69, 133}},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 69, 197, 0}},
+        {{69, 5}, {133, 197, 1}},
+        {{64 + 2, 2}, {128 + 2, 5}},
+    };
+    dtNodePool pool(8, 4);
+    ASSERT_TRUE(pool.isValid());
+    for (const Search& search : searches)
+    {
+        pool.clear();
+        for (const dtPolyRef ref : search.made)
+            ASSERT_NE(pool.getNode(ref), nullptr);
+        for (size_t i = 0; i < search.made.size(); ++i)
+        {
+            dtNode* node = pool.findNode(search.made[i]);
+            ASSERT_NE(node, nullptr) << search.made[i];
+            EXPECT_EQ(node->id, search.made[i]);
+            EXPECT_EQ(pool.getNodeIdx(node), i + 1);
+            EXPECT_EQ(pool.getNode(search.made[i]), node);
+        }
+        for (const dtPolyRef ref : search.absent)
+            EXPECT_EQ(pool.findNode(ref), nullptr) << ref;
+        if (search.made.size() == 8)
+            EXPECT_EQ(pool.getNode(9), nullptr);
+        EXPECT_EQ(pool.getNodeCount(), int(search.made.size()));
+    }
 }
 
 TEST(NavNodeQueue, TiesKeepOrderAndTheLeftChildRises)
