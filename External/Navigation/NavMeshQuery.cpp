@@ -59,6 +59,11 @@ inline void QNormalize3(float* v)
     }
 }
 inline float QClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// QClamp for lo <= hi, without branches: minss and maxss give the same answers then, NaN included.
+inline float QClampOrdered(float v, float lo, float hi)
+{
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(lo), _mm_min_ss(_mm_set_ss(hi), _mm_set_ss(v))));
+}
 
 // The corners of a polygon, at most DT_VERTS_PER_POLYGON.
 int QGatherVerts(const dtMeshTile* tile, const dtPoly* poly, float* verts)
@@ -153,11 +158,14 @@ inline QEdgeScan QScanPolyEdges(const float* const* v, int nv, const float* pos)
     crossing ^= crossing >> 4;
     QEdgeScan scan;
     scan.inside = ((0x6996 >> (crossing & 0xf)) & 1) != 0;
+    // Whole groups of four lanes, the lanes past the last edge masked off, so that the loop's length
+    // does not depend on the corner count.
     float dmin = dist[0];
     int imin = 0;
-    for (int e = 1; e < nv; ++e)
+    const int lanes = nv > 4 ? 8 : 4;
+    for (int e = 1; e < lanes; ++e)
     {
-        const bool nearer = dist[e] < dmin;
+        const bool nearer = (dist[e] < dmin) & (e < nv);
         dmin = nearer ? dist[e] : dmin;
         imin = nearer ? e : imin;
     }
@@ -330,6 +338,11 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         return DT_FAILURE;
     }
     const dtStatus kDetailMask = 0x00ffffff;
+    const dtQueryFilter* filter = m_query.filter;
+    // Nodes made during this call were admitted during it, and nothing changes an admission while the
+    // call runs: links to them skip the filter and the polygon lookup.
+    const unsigned int firstCallNode = (unsigned int)m_nodePool->getNodeCount();
+    const dtPolyRefDecoder refs = m_nav->getRefDecoder();
     int iter = 0;
     while (iter < maxIter && !m_openList->empty())
     {
@@ -349,7 +362,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         }
         const dtMeshTile* bestTile = nullptr;
         const dtPoly* bestPoly = nullptr;
-        if (dtStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)))
+        if (dtStatusFailed(refs.getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)))
         {
             m_query.status = DT_FAILURE;
             if (doneIters)
@@ -362,7 +375,8 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             parentRef = m_nodePool->getNodeAtIdx(bestNode->pidx)->id;
             const dtMeshTile* parentTile;
             const dtPoly* parentPoly;
-            if (dtStatusFailed(m_nav->getTileAndPolyByRef(parentRef, &parentTile, &parentPoly)))
+            // A parent made during this call was expanded during it, so its reference resolved then.
+            if (bestNode->pidx <= firstCallNode && dtStatusFailed(refs.getTileAndPolyByRef(parentRef, &parentTile, &parentPoly)))
             {
                 m_query.status = DT_FAILURE;
                 if (doneIters)
@@ -370,23 +384,37 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 return m_query.status;
             }
         }
-        const float bestFactor = m_query.filter->getCostFactor(bestTile, bestPoly);
+        const float bestFactor = filter->getCostFactor(bestTile, bestPoly);
+        // The open list's top is usually the next node expanded: its polygon and first link are
+        // fetched while this one is expanded.
+        if (!m_openList->empty())
+        {
+            const dtMeshTile* nextTile;
+            const dtPoly* nextPoly;
+            refs.getTileAndPolyByRefUnsafe(m_openList->top()->id, &nextTile, &nextPoly);
+            const unsigned int nextLink = nextPoly->firstLink;
+            if (nextLink != DT_NULL_LINK)
+                _mm_prefetch((const char*)&nextTile->links[nextLink], _MM_HINT_T0);
+        }
 
         for (unsigned int i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
         {
             const dtPolyRef neighbourRef = bestTile->links[i].ref;
             if (neighbourRef == 0 || neighbourRef == parentRef)
                 continue;
-            const dtMeshTile* neighbourTile;
-            const dtPoly* neighbourPoly;
-            m_nav->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
-            if (!m_query.filter->passFilter(neighbourPoly))
-                continue;
-            dtNode* neighbourNode = m_nodePool->getNode(neighbourRef);
-            if (neighbourNode == nullptr)
+            const dtMeshTile* neighbourTile = nullptr;
+            const dtPoly* neighbourPoly = nullptr;
+            dtNode* neighbourNode = m_nodePool->findNode(neighbourRef);
+            if (neighbourNode == nullptr || m_nodePool->getNodeIdx(neighbourNode) <= firstCallNode)
             {
-                m_query.status |= DT_OUT_OF_NODES;
-                continue;
+                refs.getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                if (!filter->passFilter(neighbourPoly))
+                    continue;
+                if (neighbourNode == nullptr && (neighbourNode = m_nodePool->addNode(neighbourRef)) == nullptr)
+                {
+                    m_query.status |= DT_OUT_OF_NODES;
+                    continue;
+                }
             }
             if (neighbourNode->flags == 0)
             {
@@ -401,7 +429,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 {
                     const float dot = (bestNode->pos[0] - left[0]) * d[0] + (bestNode->pos[1] - left[1]) * d[1] +
                                       (bestNode->pos[2] - left[2]) * d[2];
-                    const float t = QClamp(dot / len, 0.05f, 0.95f);
+                    const float t = QClampOrdered(dot / len, 0.05f, 0.95f);
                     QLerp3(neighbourNode->pos, left, right, t);
                 }
                 else
@@ -420,7 +448,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             float cost, heuristic;
             if (neighbourRef == m_query.endRef)
             {
-                cost = stepCost + QDist3(neighbourNode->pos, m_query.endPos) * m_query.filter->getCostFactor(neighbourTile, neighbourPoly);
+                if (neighbourPoly == nullptr)
+                    refs.getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                cost = stepCost + QDist3(neighbourNode->pos, m_query.endPos) * filter->getCostFactor(neighbourTile, neighbourPoly);
                 heuristic = 0;
             }
             else
@@ -434,9 +464,8 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 m_query.lastBestNode = neighbourNode;
             }
             const float total = cost + heuristic;
-            if ((neighbourNode->flags & DT_NODE_OPEN) && total >= neighbourNode->total)
-                continue;
-            if ((neighbourNode->flags & DT_NODE_CLOSED) && total >= neighbourNode->total)
+            // Open or closed, a node is left alone unless this total is lower.
+            if (neighbourNode->flags != 0 && total >= neighbourNode->total)
                 continue;
 
             neighbourNode->pidx = m_nodePool->getNodeIdx(bestNode);
@@ -593,7 +622,13 @@ dtStatus dtNavMeshQuery::portalPointsOfLink(dtPolyRef from, const dtPoly* fromPo
     }
 
     const int v0 = fromPoly->verts[link->edge];
-    const int v1 = fromPoly->verts[(link->edge + 1) % fromPoly->vertCount];
+    // The next corner without a division: the wrap is a subtraction for every edge of the polygon.
+    const int n = fromPoly->vertCount;
+    int next = link->edge + 1;
+    next -= n & -(int)(next >= n);
+    if (next >= n)
+        next = (link->edge + 1) % n;
+    const int v1 = fromPoly->verts[next];
     QCopy3(left, &fromTile->verts[v0 * 3]);
     QCopy3(right, &fromTile->verts[v1 * 3]);
     if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255))

@@ -81,6 +81,8 @@ public:
     // The node of `id`, made when absent; null when absent and the pool is full.
     inline dtNode* getNode(dtPolyRef id);
     inline dtNode* findNode(dtPolyRef id) const;
+    // A new node for `id`, which must have none; null when the pool is full.
+    inline dtNode* addNode(dtPolyRef id);
 
     // Index i + 1 of node i; 0 for none.
     unsigned int getNodeIdx(const dtNode* node) const { return node ? (unsigned int)(node - m_nodes) + 1 : 0; }
@@ -153,14 +155,19 @@ inline dtNode* dtNodePool::getNode(dtPolyRef id)
 {
     if (dtNode* node = findDirect(id))
         return node;
-    const unsigned int bucket = dtHashRef(id, m_hashSize);
     if (!m_directComplete)
     {
-        if (dtNode* node = findInChain(id, bucket))
+        if (dtNode* node = findInChain(id, dtHashRef(id, m_hashSize)))
             return node;
     }
+    return addNode(id);
+}
+
+inline dtNode* dtNodePool::addNode(dtPolyRef id)
+{
     if (m_nodeCount >= m_maxNodes)
         return nullptr;
+    const unsigned int bucket = dtHashRef(id, m_hashSize);
     const dtNodeIndex i = (dtNodeIndex)m_nodeCount;
     m_nodeCount++;
     dtNode* node = &m_nodes[i];
@@ -237,6 +244,22 @@ inline void dtNodeQueue::trickleDown(int i, dtNode* node) { sink(i, node->total,
 
 inline void dtNodeQueue::sink(int i, float total, dtNode* node)
 {
+    // Two levels a step while all four grandchildren exist: their totals load together with the
+    // children's instead of after the first choice, and the choices are those of the loop below.
+    while (i * 4 + 6 < m_size)
+    {
+        const int left = i * 2 + 1;
+        const Entry* grand = &m_heap[left * 2 + 1];
+        const bool right = m_heap[left].total > m_heap[left + 1].total;
+        const float g0 = grand[0].total, g1 = grand[1].total, g2 = grand[2].total, g3 = grand[3].total;
+        const float first = right ? g2 : g0;
+        const float second = right ? g3 : g1;
+        const int child = left + (right ? 1 : 0);
+        const int grandchild = child * 2 + 1 + (first > second ? 1 : 0);
+        m_heap[i] = m_heap[child];
+        m_heap[child] = m_heap[grandchild];
+        i = grandchild;
+    }
     int child = i * 2 + 1;
     while (child < m_size)
     {

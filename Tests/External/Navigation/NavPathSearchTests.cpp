@@ -120,7 +120,9 @@ TEST(NavNodePool, ReferencesSharingLowBitsAndEarlierSearches)
         for (const dtPolyRef ref : search.absent)
             EXPECT_EQ(pool.findNode(ref), nullptr) << ref;
         if (search.made.size() == 8)
+        {
             EXPECT_EQ(pool.getNode(9), nullptr);
+        }
         EXPECT_EQ(pool.getNodeCount(), int(search.made.size()));
     }
 }
