@@ -136,8 +136,8 @@ TEST(NavLocalQueries, ClosestPointOfEveryPolygonSizeMatchesTheScalarEdges)
     ASSERT_EQ(polys.size(), 4u);
     for (const dtPolyRef ref : polys)
     {
-        const dtMeshTile* tile;
-        const dtPoly* poly;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
         ASSERT_EQ(f.mesh->getTileAndPolyByRef(ref, &tile, &poly), DT_SUCCESS);
         const int nv = poly->vertCount;
         float verts[DT_VERTS_PER_POLYGON * 3];
