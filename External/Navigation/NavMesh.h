@@ -36,6 +36,41 @@ struct dtMeshTile
 // Bit 0 of dtMeshTile::flags: the slot owns its block and frees it.
 static const int DT_TILE_FREE_DATA = 1;
 
+// A mesh's reference decoding copied out, for loops that resolve many references while the mesh does
+// not change: the same answers as dtNavMesh's lookups of the same names.
+struct dtPolyRefDecoder
+{
+    const dtMeshTile* tiles;
+    unsigned int maxTiles;
+    unsigned int saltShift, saltMask;
+    unsigned int tileShift, tileMask;
+    unsigned int polyMask;
+
+    dtStatus getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+    {
+        if (ref == 0)
+            return DT_FAILURE;
+        const unsigned int it = (ref >> tileShift) & tileMask;
+        if (it >= maxTiles)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        const dtMeshTile* t = &tiles[it];
+        if (t->salt != ((ref >> saltShift) & saltMask) || t->header == nullptr)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        const unsigned int ip = ref & polyMask;
+        if (ip >= (unsigned int)t->header->polyCount)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        *tile = t;
+        *poly = &t->polys[ip];
+        return DT_SUCCESS;
+    }
+    void getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+    {
+        const dtMeshTile* t = &tiles[(ref >> tileShift) & tileMask];
+        *tile = t;
+        *poly = &t->polys[ref & polyMask];
+    }
+};
+
 class dtNavMesh
 {
 public:
@@ -69,26 +104,15 @@ public:
     // mesh or a polygon past its tile fails; the unsafe form trusts a reference taken from a link.
     dtStatus getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
     {
-        if (ref == 0)
-            return DT_FAILURE;
-        const unsigned int it = decodePolyIdTile(ref);
-        if (it >= (unsigned int)m_maxTiles)
-            return DT_FAILURE | DT_INVALID_PARAM;
-        const dtMeshTile* t = &m_tiles[it];
-        if (t->salt != decodePolyIdSalt(ref) || t->header == nullptr)
-            return DT_FAILURE | DT_INVALID_PARAM;
-        const unsigned int ip = decodePolyIdPoly(ref);
-        if (ip >= (unsigned int)t->header->polyCount)
-            return DT_FAILURE | DT_INVALID_PARAM;
-        *tile = t;
-        *poly = &t->polys[ip];
-        return DT_SUCCESS;
+        return getRefDecoder().getTileAndPolyByRef(ref, tile, poly);
     }
     void getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
     {
-        const dtMeshTile* t = &m_tiles[decodePolyIdTile(ref)];
-        *tile = t;
-        *poly = &t->polys[decodePolyIdPoly(ref)];
+        getRefDecoder().getTileAndPolyByRefUnsafe(ref, tile, poly);
+    }
+    dtPolyRefDecoder getRefDecoder() const
+    {
+        return dtPolyRefDecoder{m_tiles, (unsigned int)m_maxTiles, m_saltShift, m_saltMask, m_tileShift, m_tileMask, m_polyMask};
     }
     bool isValidPolyRef(dtPolyRef ref) const
     {

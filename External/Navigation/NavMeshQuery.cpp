@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "External/Navigation/NavAlloc.h"
 #include "External/Navigation/NavGeometry.h"
 #include "External/Navigation/NavMesh.h"
@@ -57,6 +59,11 @@ inline void QNormalize3(float* v)
     }
 }
 inline float QClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// QClamp for lo <= hi, without branches: minss and maxss give the same answers then, NaN included.
+inline float QClampOrdered(float v, float lo, float hi)
+{
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(lo), _mm_min_ss(_mm_set_ss(hi), _mm_set_ss(v))));
+}
 
 // The corners of a polygon, at most DT_VERTS_PER_POLYGON.
 int QGatherVerts(const dtMeshTile* tile, const dtPoly* poly, float* verts)
@@ -76,6 +83,95 @@ float QEdgeParam2D(const float* pos, const float* a, const float* b)
     if (len > 0.0f)
         t /= len;
     return QClamp(t, 0.0f, 1.0f);
+}
+
+// Where a point lies against a polygon's edges: inside by the crossing rule, and the first edge of
+// smallest squared 2D distance with the segment parameter of its nearest point.
+struct QEdgeScan
+{
+    bool inside;
+    int nearest;
+    float t;
+};
+
+// The crossing test and dtDistancePtSegSqr2D of four edges at once, a-b in lanes; each lane does the
+// scalar arithmetic in the same order, so every value has the scalar bits. Returns the crossing lanes.
+inline int QScanFourEdges(__m128 ax, __m128 az, __m128 bx, __m128 bz, __m128 px, __m128 pz, float* dist, float* param)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 straddles = _mm_xor_ps(_mm_cmpgt_ps(bz, pz), _mm_cmpgt_ps(az, pz));
+    const __m128 crossX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(ax, bx), _mm_sub_ps(pz, bz)), _mm_sub_ps(az, bz)), bx);
+    const int crossing = _mm_movemask_ps(_mm_and_ps(straddles, _mm_cmplt_ps(px, crossX)));
+
+    const __m128 pqx = _mm_sub_ps(bx, ax);
+    const __m128 pqz = _mm_sub_ps(bz, az);
+    const __m128 d = _mm_add_ps(_mm_mul_ps(pqx, pqx), _mm_mul_ps(pqz, pqz));
+    __m128 t = _mm_add_ps(_mm_mul_ps(pqx, _mm_sub_ps(px, ax)), _mm_mul_ps(pqz, _mm_sub_ps(pz, az)));
+    const __m128 divides = _mm_cmpgt_ps(d, zero);
+    t = _mm_or_ps(_mm_and_ps(divides, _mm_div_ps(t, d)), _mm_andnot_ps(divides, t));
+    const __m128 above = _mm_cmpgt_ps(t, one);
+    t = _mm_andnot_ps(_mm_cmplt_ps(t, zero), _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, t)));
+    const __m128 ex = _mm_sub_ps(_mm_add_ps(ax, _mm_mul_ps(t, pqx)), px);
+    const __m128 ez = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(t, pqz)), pz);
+    _mm_storeu_ps(dist, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez)));
+    _mm_storeu_ps(param, t);
+    return crossing;
+}
+
+// The same answers as dtDistancePtPolyEdgesSqr followed by a scan for the first smallest distance.
+inline QEdgeScan QScanPolyEdges(const float* const* v, int nv, const float* pos)
+{
+    // Edge e runs from lane e of the corners to lane e of the next corners; lanes past the last edge
+    // repeat real corners and are ignored. The vectors are made from registers: a vector load of
+    // corners just stored one by one would wait for the stores.
+    const float* c1 = v[nv > 1 ? 1 : 0];
+    const float* c2 = v[nv > 2 ? 2 : 0];
+    const float* c3 = v[nv > 3 ? 3 : 0];
+    const __m128 ax = _mm_setr_ps(v[0][0], c1[0], c2[0], c3[0]);
+    const __m128 az = _mm_setr_ps(v[0][2], c1[2], c2[2], c3[2]);
+    const __m128 px = _mm_set1_ps(pos[0]);
+    const __m128 pz = _mm_set1_ps(pos[2]);
+    float dist[8], param[8];
+    int crossing;
+    if (nv <= 4)
+    {
+        // The next corners are the corners turned by one lane (the lanes past the last edge are unused).
+        const __m128 bx = _mm_shuffle_ps(ax, ax, _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128 bz = _mm_shuffle_ps(az, az, _MM_SHUFFLE(0, 3, 2, 1));
+        crossing = QScanFourEdges(ax, az, bx, bz, px, pz, dist, param);
+    }
+    else
+    {
+        const float* c5 = v[nv > 5 ? 5 : 0];
+        const __m128 bx = _mm_setr_ps(v[1][0], v[2][0], v[3][0], v[4][0]);
+        const __m128 bz = _mm_setr_ps(v[1][2], v[2][2], v[3][2], v[4][2]);
+        crossing = QScanFourEdges(ax, az, bx, bz, px, pz, dist, param);
+        const __m128 ax1 = _mm_setr_ps(v[4][0], c5[0], v[4][0], v[4][0]);
+        const __m128 az1 = _mm_setr_ps(v[4][2], c5[2], v[4][2], v[4][2]);
+        const __m128 bx1 = _mm_setr_ps(c5[0], v[0][0], c5[0], c5[0]);
+        const __m128 bz1 = _mm_setr_ps(c5[2], v[0][2], c5[2], c5[2]);
+        crossing |= QScanFourEdges(ax1, az1, bx1, bz1, px, pz, dist + 4, param + 4) << 4;
+    }
+    crossing &= (1 << nv) - 1;
+    // The parity of the crossings decides inside, as flipping once per crossing edge would.
+    crossing ^= crossing >> 4;
+    QEdgeScan scan;
+    scan.inside = ((0x6996 >> (crossing & 0xf)) & 1) != 0;
+    // Whole groups of four lanes, the lanes past the last edge masked off, so that the loop's length
+    // does not depend on the corner count.
+    float dmin = dist[0];
+    int imin = 0;
+    const int lanes = nv > 4 ? 8 : 4;
+    for (int e = 1; e < lanes; ++e)
+    {
+        const bool nearer = (dist[e] < dmin) & (e < nv);
+        dmin = nearer ? dist[e] : dmin;
+        imin = nearer ? e : imin;
+    }
+    scan.nearest = imin;
+    scan.t = param[imin];
+    return scan;
 }
 } // namespace
 
@@ -242,6 +338,11 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         return DT_FAILURE;
     }
     const dtStatus kDetailMask = 0x00ffffff;
+    const dtQueryFilter* filter = m_query.filter;
+    // Nodes made during this call were admitted during it, and nothing changes an admission while the
+    // call runs: links to them skip the filter and the polygon lookup.
+    const unsigned int firstCallNode = (unsigned int)m_nodePool->getNodeCount();
+    const dtPolyRefDecoder refs = m_nav->getRefDecoder();
     int iter = 0;
     while (iter < maxIter && !m_openList->empty())
     {
@@ -261,7 +362,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         }
         const dtMeshTile* bestTile = nullptr;
         const dtPoly* bestPoly = nullptr;
-        if (dtStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)))
+        if (dtStatusFailed(refs.getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)))
         {
             m_query.status = DT_FAILURE;
             if (doneIters)
@@ -274,7 +375,8 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             parentRef = m_nodePool->getNodeAtIdx(bestNode->pidx)->id;
             const dtMeshTile* parentTile;
             const dtPoly* parentPoly;
-            if (dtStatusFailed(m_nav->getTileAndPolyByRef(parentRef, &parentTile, &parentPoly)))
+            // A parent made during this call was expanded during it, so its reference resolved then.
+            if (bestNode->pidx <= firstCallNode && dtStatusFailed(refs.getTileAndPolyByRef(parentRef, &parentTile, &parentPoly)))
             {
                 m_query.status = DT_FAILURE;
                 if (doneIters)
@@ -282,23 +384,37 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 return m_query.status;
             }
         }
-        const float bestFactor = m_query.filter->getCostFactor(bestTile, bestPoly);
+        const float bestFactor = filter->getCostFactor(bestTile, bestPoly);
+        // The open list's top is usually the next node expanded: its polygon and first link are
+        // fetched while this one is expanded.
+        if (!m_openList->empty())
+        {
+            const dtMeshTile* nextTile;
+            const dtPoly* nextPoly;
+            refs.getTileAndPolyByRefUnsafe(m_openList->top()->id, &nextTile, &nextPoly);
+            const unsigned int nextLink = nextPoly->firstLink;
+            if (nextLink != DT_NULL_LINK)
+                _mm_prefetch((const char*)&nextTile->links[nextLink], _MM_HINT_T0);
+        }
 
         for (unsigned int i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
         {
             const dtPolyRef neighbourRef = bestTile->links[i].ref;
             if (neighbourRef == 0 || neighbourRef == parentRef)
                 continue;
-            const dtMeshTile* neighbourTile;
-            const dtPoly* neighbourPoly;
-            m_nav->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
-            if (!m_query.filter->passFilter(neighbourPoly))
-                continue;
-            dtNode* neighbourNode = m_nodePool->getNode(neighbourRef);
-            if (neighbourNode == nullptr)
+            const dtMeshTile* neighbourTile = nullptr;
+            const dtPoly* neighbourPoly = nullptr;
+            dtNode* neighbourNode = m_nodePool->findNode(neighbourRef);
+            if (neighbourNode == nullptr || m_nodePool->getNodeIdx(neighbourNode) <= firstCallNode)
             {
-                m_query.status |= DT_OUT_OF_NODES;
-                continue;
+                refs.getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                if (!filter->passFilter(neighbourPoly))
+                    continue;
+                if (neighbourNode == nullptr && (neighbourNode = m_nodePool->addNode(neighbourRef)) == nullptr)
+                {
+                    m_query.status |= DT_OUT_OF_NODES;
+                    continue;
+                }
             }
             if (neighbourNode->flags == 0)
             {
@@ -313,7 +429,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 {
                     const float dot = (bestNode->pos[0] - left[0]) * d[0] + (bestNode->pos[1] - left[1]) * d[1] +
                                       (bestNode->pos[2] - left[2]) * d[2];
-                    const float t = QClamp(dot / len, 0.05f, 0.95f);
+                    const float t = QClampOrdered(dot / len, 0.05f, 0.95f);
                     QLerp3(neighbourNode->pos, left, right, t);
                 }
                 else
@@ -332,7 +448,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             float cost, heuristic;
             if (neighbourRef == m_query.endRef)
             {
-                cost = stepCost + QDist3(neighbourNode->pos, m_query.endPos) * m_query.filter->getCostFactor(neighbourTile, neighbourPoly);
+                if (neighbourPoly == nullptr)
+                    refs.getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+                cost = stepCost + QDist3(neighbourNode->pos, m_query.endPos) * filter->getCostFactor(neighbourTile, neighbourPoly);
                 heuristic = 0;
             }
             else
@@ -346,9 +464,8 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 m_query.lastBestNode = neighbourNode;
             }
             const float total = cost + heuristic;
-            if ((neighbourNode->flags & DT_NODE_OPEN) && total >= neighbourNode->total)
-                continue;
-            if ((neighbourNode->flags & DT_NODE_CLOSED) && total >= neighbourNode->total)
+            // Open or closed, a node is left alone unless this total is lower.
+            if (neighbourNode->flags != 0 && total >= neighbourNode->total)
                 continue;
 
             neighbourNode->pidx = m_nodePool->getNodeIdx(bestNode);
@@ -505,7 +622,13 @@ dtStatus dtNavMeshQuery::portalPointsOfLink(dtPolyRef from, const dtPoly* fromPo
     }
 
     const int v0 = fromPoly->verts[link->edge];
-    const int v1 = fromPoly->verts[(link->edge + 1) % fromPoly->vertCount];
+    // The next corner without a division: the wrap is a subtraction for every edge of the polygon.
+    const int n = fromPoly->vertCount;
+    int next = link->edge + 1;
+    next -= n & -(int)(next >= n);
+    if (next >= n)
+        next = (link->edge + 1) % n;
+    const int v1 = fromPoly->verts[next];
     QCopy3(left, &fromTile->verts[v0 * 3]);
     QCopy3(right, &fromTile->verts[v1 * 3]);
     if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255))
@@ -1245,36 +1368,16 @@ void dtNavMeshQuery::closestPointOnAnyPolyInTile(const dtMeshTile* tile, const d
 void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
                                               float* closest) const
 {
-    // One pass over the edges gives both the crossing-rule inside test and the first nearest edge, as
-    // dtDistancePtPolyEdgesSqr and a scan of its distances would; the path search runs this for every
-    // polygon it reaches.
     const int nv = poly->vertCount;
     const float* v[DT_VERTS_PER_POLYGON];
     for (int i = 0; i < nv; ++i)
         v[i] = &tile->verts[poly->verts[i] * 3];
-    bool inside = false;
-    float dmin = 0.0f, tmin = 0.0f;
-    int imin = 0;
-    for (int e = 0; e < nv; ++e)
-    {
-        const float* a = v[e];
-        const float* b = v[e + 1 < nv ? e + 1 : 0];
-        if (((b[2] > pos[2]) != (a[2] > pos[2])) && (pos[0] < (a[0] - b[0]) * (pos[2] - b[2]) / (a[2] - b[2]) + b[0]))
-            inside = !inside;
-        float t;
-        const float d = dtDistancePtSegSqr2D(pos, a, b, t);
-        if (e == 0 || d < dmin)
-        {
-            dmin = d;
-            tmin = t;
-            imin = e;
-        }
-    }
-    if (inside)
+    const QEdgeScan scan = QScanPolyEdges(v, nv, pos);
+    if (scan.inside)
         QCopy3(closest, pos);
     else
     {
-        QLerp3(closest, v[imin], v[imin + 1 < nv ? imin + 1 : 0], tmin);
+        QLerp3(closest, v[scan.nearest], v[scan.nearest + 1 < nv ? scan.nearest + 1 : 0], scan.t);
         // On a flat polygon's boundary every lookup below gives back the height the edge already has.
         if (m_heightQuery == nullptr && tile->flatPolys != nullptr && tile->flatPolys[poly - tile->polys])
             return;

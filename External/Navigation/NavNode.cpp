@@ -28,7 +28,8 @@ float dtQueryFilter::getOverrideCostFactor(const dtMeshTile* tile, const dtPoly*
 }
 
 dtNodePool::dtNodePool(int maxNodes, int hashSize)
-    : m_nodes(nullptr), m_first(nullptr), m_next(nullptr), m_maxNodes(maxNodes), m_hashSize(0), m_nodeCount(0)
+    : m_nodes(nullptr), m_first(nullptr), m_next(nullptr), m_direct(nullptr), m_directMask(0), m_directComplete(true),
+      m_maxNodes(maxNodes), m_hashSize(0), m_nodeCount(0)
 {
     if (maxNodes < 0 || maxNodes > 0xfffe + 1)
         m_maxNodes = maxNodes = 0;
@@ -39,8 +40,15 @@ dtNodePool::dtNodePool(int maxNodes, int hashSize)
     m_nodes = (dtNode*)dtAlloc((int)sizeof(dtNode) * (maxNodes > 0 ? maxNodes : 1), DT_ALLOC_PERM);
     m_next = (dtNodeIndex*)dtAlloc((int)sizeof(dtNodeIndex) * (maxNodes > 0 ? maxNodes : 1), DT_ALLOC_PERM);
     m_first = (dtNodeIndex*)dtAlloc((int)sizeof(dtNodeIndex) * m_hashSize, DT_ALLOC_PERM);
+    // Eight slots a node keep neighbouring polygons of a tile in slots of their own; at most 65,536.
+    const unsigned int directSize = dtNextPow2((unsigned int)(maxNodes > 8 ? maxNodes : 8) * 8u);
+    const unsigned int directSlots = directSize > 0x10000u ? 0x10000u : directSize;
+    m_directMask = directSlots - 1;
+    m_direct = (dtNodeIndex*)dtAlloc((int)(sizeof(dtNodeIndex) * directSlots), DT_ALLOC_PERM);
     if (!isValid())
         return;
+    for (unsigned int i = 0; i < directSlots; ++i)
+        m_direct[i] = DT_NULL_IDX;
     for (int i = 0; i < m_hashSize; ++i)
         m_first[i] = DT_NULL_IDX;
     for (int i = 0; i < maxNodes; ++i)
@@ -55,6 +63,7 @@ dtNodePool::~dtNodePool()
     dtFree(m_nodes);
     dtFree(m_next);
     dtFree(m_first);
+    dtFree(m_direct);
 }
 
 void dtNodePool::clear()
@@ -62,6 +71,7 @@ void dtNodePool::clear()
     for (int i = 0; i < m_hashSize; ++i)
         m_first[i] = DT_NULL_IDX;
     m_nodeCount = 0;
+    m_directComplete = true;
 }
 
 dtNodeQueue::dtNodeQueue(int capacity) : m_heap(nullptr), m_capacity(capacity < 0 ? 0 : capacity), m_size(0)

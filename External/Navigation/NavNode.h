@@ -76,11 +76,13 @@ public:
     dtNodePool(const dtNodePool&) = delete;
     dtNodePool& operator=(const dtNodePool&) = delete;
 
-    bool isValid() const { return m_nodes != nullptr && m_first != nullptr && m_next != nullptr; }
+    bool isValid() const { return m_nodes != nullptr && m_first != nullptr && m_next != nullptr && m_direct != nullptr; }
     void clear();
     // The node of `id`, made when absent; null when absent and the pool is full.
     inline dtNode* getNode(dtPolyRef id);
     inline dtNode* findNode(dtPolyRef id) const;
+    // A new node for `id`, which must have none; null when the pool is full.
+    inline dtNode* addNode(dtPolyRef id);
 
     // Index i + 1 of node i; 0 for none.
     unsigned int getNodeIdx(const dtNode* node) const { return node ? (unsigned int)(node - m_nodes) + 1 : 0; }
@@ -90,9 +92,25 @@ public:
     int getNodeCount() const { return m_nodeCount; }
 
 private:
+    // The node of `id` recorded in its direct slot, or null.
+    dtNode* findDirect(dtPolyRef id) const
+    {
+        const dtNodeIndex i = m_direct[id & m_directMask];
+        return i < m_nodeCount && m_nodes[i].id == id ? &m_nodes[i] : nullptr;
+    }
+    dtNode* findInChain(dtPolyRef id, unsigned int bucket) const;
+
     dtNode* m_nodes;
     dtNodeIndex* m_first;
     dtNodeIndex* m_next;
+    // In front of the hash: one node index per slot, the slot being the low bits of the reference.
+    // A slot is believed only when it names a node of the current search holding that reference, so
+    // clear never touches the table. While no node of the current search has lost its slot to another
+    // (m_directComplete), a reference absent from its slot has no node at all and the chains are not
+    // walked.
+    dtNodeIndex* m_direct;
+    unsigned int m_directMask;
+    bool m_directComplete;
     int m_maxNodes;
     int m_hashSize;
     int m_nodeCount;
@@ -113,26 +131,43 @@ inline unsigned int dtHashRef(dtPolyRef ref, int hashSize)
 
 // Lookups, the heap's sifting and its insert and removal are inline: the searches run them for every
 // link they follow.
-inline dtNode* dtNodePool::findNode(dtPolyRef id) const
+inline dtNode* dtNodePool::findInChain(dtPolyRef id, unsigned int bucket) const
 {
-    for (dtNodeIndex i = m_first[dtHashRef(id, m_hashSize)]; i != DT_NULL_IDX; i = m_next[i])
+    for (dtNodeIndex i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
     {
         if (m_nodes[i].id == id)
+        {
+            m_direct[id & m_directMask] = i;
             return &m_nodes[i];
+        }
     }
     return nullptr;
 }
 
+inline dtNode* dtNodePool::findNode(dtPolyRef id) const
+{
+    if (dtNode* node = findDirect(id))
+        return node;
+    return m_directComplete ? nullptr : findInChain(id, dtHashRef(id, m_hashSize));
+}
+
 inline dtNode* dtNodePool::getNode(dtPolyRef id)
 {
-    const unsigned int bucket = dtHashRef(id, m_hashSize);
-    for (dtNodeIndex i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
+    if (dtNode* node = findDirect(id))
+        return node;
+    if (!m_directComplete)
     {
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
+        if (dtNode* node = findInChain(id, dtHashRef(id, m_hashSize)))
+            return node;
     }
+    return addNode(id);
+}
+
+inline dtNode* dtNodePool::addNode(dtPolyRef id)
+{
     if (m_nodeCount >= m_maxNodes)
         return nullptr;
+    const unsigned int bucket = dtHashRef(id, m_hashSize);
     const dtNodeIndex i = (dtNodeIndex)m_nodeCount;
     m_nodeCount++;
     dtNode* node = &m_nodes[i];
@@ -143,6 +178,10 @@ inline dtNode* dtNodePool::getNode(dtPolyRef id)
     node->flags = 0;
     m_next[i] = m_first[bucket];
     m_first[bucket] = i;
+    dtNodeIndex& slot = m_direct[id & m_directMask];
+    if (slot < i && ((m_nodes[slot].id ^ id) & m_directMask) == 0)
+        m_directComplete = false;
+    slot = i;
     return node;
 }
 
@@ -205,6 +244,22 @@ inline void dtNodeQueue::trickleDown(int i, dtNode* node) { sink(i, node->total,
 
 inline void dtNodeQueue::sink(int i, float total, dtNode* node)
 {
+    // Two levels a step while all four grandchildren exist: their totals load together with the
+    // children's instead of after the first choice, and the choices are those of the loop below.
+    while (i * 4 + 6 < m_size)
+    {
+        const int left = i * 2 + 1;
+        const Entry* grand = &m_heap[left * 2 + 1];
+        const bool right = m_heap[left].total > m_heap[left + 1].total;
+        const float g0 = grand[0].total, g1 = grand[1].total, g2 = grand[2].total, g3 = grand[3].total;
+        const float first = right ? g2 : g0;
+        const float second = right ? g3 : g1;
+        const int child = left + (right ? 1 : 0);
+        const int grandchild = child * 2 + 1 + (first > second ? 1 : 0);
+        m_heap[i] = m_heap[child];
+        m_heap[child] = m_heap[grandchild];
+        i = grandchild;
+    }
     int child = i * 2 + 1;
     while (child < m_size)
     {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
 
+#include "External/Navigation/NavGeometry.h"
+#include "External/Navigation/NavMesh.h"
 #include "External/Navigation/NavMeshQuery.h"
 #include "Tests/External/Navigation/NavFixtures.h"
 #include "Tests/External/Navigation/NavQueryTestSupport.h"
@@ -112,6 +115,66 @@ TEST(NavLocalQueries, ClosestPointCases)
     ASSERT_EQ(t.query->closestPointOnPoly(r, diag, c), DT_SUCCESS);
     EXPECT_FLOAT_EQ(c[0], 2);
     EXPECT_FLOAT_EQ(c[2], 2);
+}
+
+// The closest point of every polygon size, bit for bit against the scalar edge distances of the
+// geometry functions, the first nearest edge and the polygon height lookup: points on a grid of quarter
+// units over the tile, so corners, edges, points as far from two edges and the inside all occur.
+TEST(NavLocalQueries, ClosestPointOfEveryPolygonSizeMatchesTheScalarEdges)
+{
+    const std::string description =
+        "{\"params\": {\"orig\": [0, 0, 0], \"tileWidth\": 10, \"tileHeight\": 10, \"maxTiles\": 1, \"maxPolys\": 4}, \"tiles\": ["
+        "{\"x\": 0, \"y\": 0, \"verts\": [[1, 0, 1], [1, 0, 4], [4, 0, 1],"
+        " [5, 0, 1], [5, 1, 4], [8, 2, 4], [8, 0.5, 1],"
+        " [1, 0, 5], [1, 1, 8], [2.5, 2, 9.5], [4, 1, 8], [4, 0, 5],"
+        " [5.5, 0, 6], [5, 0.5, 7.5], [6, 1, 9], [8, 1, 9], [9, 0.5, 7.5], [8, 0, 6]],"
+        " \"polys\": [{\"v\": [0, 1, 2]}, {\"v\": [3, 4, 5, 6]}, {\"v\": [7, 8, 9, 10, 11]},"
+        " {\"v\": [12, 13, 14, 15, 16, 17]}]}]}";
+    NavQueryFixture f = MakeQueryFixture(description);
+    ASSERT_TRUE(f.query);
+    const std::vector<dtPolyRef> polys = AllPolys(*f.mesh, true);
+    ASSERT_EQ(polys.size(), 4u);
+    for (const dtPolyRef ref : polys)
+    {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        ASSERT_EQ(f.mesh->getTileAndPolyByRef(ref, &tile, &poly), DT_SUCCESS);
+        const int nv = poly->vertCount;
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        for (int i = 0; i < nv; ++i)
+            for (int k = 0; k < 3; ++k)
+                verts[i * 3 + k] = tile->verts[poly->verts[i] * 3 + k];
+        int insideCount = 0;
+        for (int iz = -4; iz <= 44; ++iz)
+        {
+            for (int ix = -4; ix <= 44; ++ix)
+            {
+                const float p[3] = {ix * 0.25f, 3.0f, iz * 0.25f};
+                float ed[DT_VERTS_PER_POLYGON], et[DT_VERTS_PER_POLYGON], expected[3] = {p[0], p[1], p[2]};
+                if (dtDistancePtPolyEdgesSqr(p, verts, nv, ed, et))
+                    ++insideCount;
+                else
+                {
+                    int imin = 0;
+                    for (int e = 1; e < nv; ++e)
+                        imin = ed[e] < ed[imin] ? e : imin;
+                    const float* a = &verts[imin * 3];
+                    const float* b = &verts[((imin + 1) % nv) * 3];
+                    for (int k = 0; k < 3; ++k)
+                        expected[k] = a[k] + (b[k] - a[k]) * et[imin];
+                }
+                float h;
+                if (f.query->getPolyHeight(ref, expected, &h) == DT_SUCCESS)
+                    expected[1] = h;
+                float c[3];
+                ASSERT_EQ(f.query->closestPointOnPoly(ref, p, c), DT_SUCCESS);
+                ASSERT_EQ(std::memcmp(c, expected, sizeof(c)), 0)
+                    << nv << " corners, point " << p[0] << " " << p[2] << ": " << c[0] << " " << c[1] << " " << c[2] << " against "
+                    << expected[0] << " " << expected[1] << " " << expected[2];
+            }
+        }
+        EXPECT_GT(insideCount, 20) << nv << " corners";
+    }
 }
 
 TEST(NavLocalQueries, OffMeshHeightsAndClosestEnds)

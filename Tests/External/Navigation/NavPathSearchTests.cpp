@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "External/Navigation/NavMeshQuery.h"
 #include "Tests/External/Navigation/NavFixtures.h"
@@ -82,6 +83,48 @@ TEST(NavNodePool, FullPoolStillFindsAndOneBucketChains)
     EXPECT_EQ(dtHashRef(1, 1 << 16), 62880u);
     EXPECT_EQ(dtHashRef(0x12345, 1 << 20), 333705u);
     EXPECT_EQ(dtHashRef(0, 1 << 16), 47561u);
+}
+
+// Searches run one after another on one pool of 8 nodes, which keeps a direct slot per value of a
+// reference's low 6 bits: references sharing a slot take it from each other, and slots left by earlier
+// searches name nodes that now hold other references.
+TEST(NavNodePool, ReferencesSharingLowBitsAndEarlierSearches)
+{
+    struct Search
+    {
+        std::vector<dtPolyRef> made;
+        std::vector<dtPolyRef> absent;
+    };
+    const Search searches[] = {
+        {{5, 69, 133, 197}, {261, 6}},
+        {{197, 7}, {5, 69, 133}},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 69, 197, 0}},
+        {{69, 5}, {133, 197, 1}},
+        {{64 + 2, 2}, {128 + 2, 5}},
+    };
+    dtNodePool pool(8, 4);
+    ASSERT_TRUE(pool.isValid());
+    for (const Search& search : searches)
+    {
+        pool.clear();
+        for (const dtPolyRef ref : search.made)
+            ASSERT_NE(pool.getNode(ref), nullptr);
+        for (size_t i = 0; i < search.made.size(); ++i)
+        {
+            dtNode* node = pool.findNode(search.made[i]);
+            ASSERT_NE(node, nullptr) << search.made[i];
+            EXPECT_EQ(node->id, search.made[i]);
+            EXPECT_EQ(pool.getNodeIdx(node), i + 1);
+            EXPECT_EQ(pool.getNode(search.made[i]), node);
+        }
+        for (const dtPolyRef ref : search.absent)
+            EXPECT_EQ(pool.findNode(ref), nullptr) << ref;
+        if (search.made.size() == 8)
+        {
+            EXPECT_EQ(pool.getNode(9), nullptr);
+        }
+        EXPECT_EQ(pool.getNodeCount(), int(search.made.size()));
+    }
 }
 
 TEST(NavNodeQueue, TiesKeepOrderAndTheLeftChildRises)
@@ -339,6 +382,59 @@ TEST(NavPathSearch, OffMeshCostsAndDeactivation)
 }
 
 // A neighbour reached through a portal shorter than 0.01 sits at the portal's left end.
+// Admission is decided afresh in every update call: a node made in one call whose polygon the filter
+// excludes before the next is not improved through a link in that next call.
+TEST(NavPathSearch, AdmissionChangedBetweenSlicesHoldsInTheNextSlice)
+{
+    // A (layer 1, cost 10) and Y (layer 0) on the left; X, a pentagon of flags 2, touches both; E lies
+    // beyond X. From a start near Y's side of A, X is first reached dearly from A, and then cheaply from
+    // Y, which the open list takes first.
+    const std::string d =
+        "{\"params\": {\"orig\": [0, 0, 0], \"tileWidth\": 10, \"tileHeight\": 10, \"maxTiles\": 1, \"maxPolys\": 4}, \"tiles\": ["
+        "{\"x\": 0, \"y\": 0, \"verts\": [[0, 0, 0], [0, 0, 1], [1, 0, 1], [1, 0, 0], [0, 0, 2], [1, 0, 2], [2, 0, 2], [2, 0, 0],"
+        " [3, 0, 2], [3, 0, 0]],"
+        " \"polys\": [{\"v\": [0, 1, 2, 3], \"area\": 1, \"flags\": 1}, {\"v\": [1, 4, 5, 2], \"flags\": 1},"
+        " {\"v\": [3, 2, 5, 6, 7], \"flags\": 2}, {\"v\": [7, 6, 8, 9], \"flags\": 1}]}]}";
+    NavQueryFixture f = MakeQueryFixture(d);
+    ASSERT_TRUE(f.query);
+    const std::vector<dtPolyRef> ground = AllPolys(*f.mesh, true);
+    ASSERT_EQ(ground.size(), 4u);
+    const dtPolyRef a = ground[0], y = ground[1], x = ground[2], e = ground[3];
+    const float s[3] = {0.1f, 0, 0.9f}, t[3] = {2.9f, 0, 1.9f};
+    for (bool excludeX : {false, true})
+    {
+        dtQueryFilter filter;
+        filter.setAreaCost(1, 10);
+        ASSERT_EQ(f.query->initSlicedFindPath(a, e, s, t, &filter), DT_IN_PROGRESS);
+        ASSERT_EQ(f.query->updateSlicedFindPath(1, nullptr), DT_IN_PROGRESS);
+        const dtNodePool* pool = f.query->getNodePool();
+        const dtNode* nodeA = pool->findNode(a);
+        const dtNode* nodeX = pool->findNode(x);
+        ASSERT_NE(nodeX, nullptr);
+        ASSERT_NE(pool->findNode(y), nullptr);
+        EXPECT_EQ(nodeX->pidx, pool->getNodeIdx(nodeA));
+        const float totalX = nodeX->total;
+        if (excludeX)
+            filter.setIncludeFlags(1);
+        // The second call expands Y, whose link leads to X.
+        ASSERT_EQ(f.query->updateSlicedFindPath(1, nullptr), DT_IN_PROGRESS);
+        EXPECT_NE(pool->findNode(y)->flags & DT_NODE_CLOSED, 0u);
+        if (excludeX)
+        {
+            EXPECT_EQ(nodeX->pidx, pool->getNodeIdx(nodeA));
+            EXPECT_EQ(nodeX->total, totalX);
+        }
+        else
+        {
+            EXPECT_EQ(nodeX->pidx, pool->getNodeIdx(pool->findNode(y)));
+            EXPECT_LT(nodeX->total, totalX);
+        }
+        std::vector<dtPolyRef> path(8);
+        int count = 0;
+        f.query->finalizeSlicedFindPath(path.data(), &count, 8);
+    }
+}
+
 TEST(NavPathSearch, ShortPortals)
 {
     // Two polygons of one tile sharing an edge 0.005 long.
