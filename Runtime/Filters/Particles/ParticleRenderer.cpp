@@ -413,130 +413,149 @@ namespace
         const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0F);
         const __m256 signBit = _mm256_castsi256_ps(_mm256_set1_epi32(int(0x80000000U)));
         float* o = reinterpret_cast<float*>(out);
-        size_t i = 0;
-        for (; i + 8 <= count; i += 8, o += 8 * 36)
+        // The corners of a tile of blocks first, then its quads: the turning's long chain of dependent
+        // operations and the quads' shuffles and stores overlap across blocks that way.
+        constexpr size_t kTileBlocks = 8;
+        struct BlockCorners
         {
-            const float* f = reinterpret_cast<const float*>(particles + i);
-            __m256 px, py, pz, unused0, unused1, unused2, size, rotation;
-            LoadFront8(f, px, unused1);
-            LoadFront8(f + 24, py, unused2);
-            LoadFront8(f + 48, pz, size);
-            LoadFront8(f + 72, unused0, rotation);
-            Transpose8(px, py, pz, unused0);
-            Transpose8(unused1, unused2, size, rotation);
-            const __m256 X = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m0, px), _mm256_mul_ps(m4, py)), _mm256_mul_ps(m8, pz)), m12);
-            const __m256 Y = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m1, px), _mm256_mul_ps(m5, py)), _mm256_mul_ps(m9, pz)), m13);
-            const __m256 Z = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m2, px), _mm256_mul_ps(m6, py)), _mm256_mul_ps(m10, pz)), m14);
-            // min(z * a + b, s) is s < t ? s : t.
-            const __m256 h = _mm256_mul_ps(_mm256_min_ps(size, _mm256_add_ps(_mm256_mul_ps(Z, a), b)), half);
-            // The corner offsets as the four-particle writer forms them, in named registers: arrays chosen
-            // between at run time would go through memory.
-            const __m256 negH = _mm256_xor_ps(h, signBit);
-            __m256 ox0 = negH, ox1 = h, ox2 = h, ox3 = negH, oy0 = h, oy1 = h, oy2 = negH, oy3 = negH;
-            const __m256 turned = _mm256_cmp_ps(rotation, zero, _CMP_NEQ_UQ);
-            if (_mm256_movemask_ps(turned) != 0)
+            __m256 x[4], y[4], z, color;
+        };
+        BlockCorners tile[kTileBlocks];
+        size_t i = 0;
+        while (i + 8 <= count)
+        {
+            const size_t blocks = std::min(kTileBlocks, (count - i) / 8);
+            for (size_t block = 0; block < blocks; ++block)
             {
-                __m256 sine, cosine;
-                int outOfRange;
-                PolynomialSinCos8(rotation, sine, cosine, outOfRange);
-                if (outOfRange != 0)
+                const float* f = reinterpret_cast<const float*>(particles + i + 8 * block);
+                __m256 px, py, pz, unused0, unused1, unused2, size, rotation;
+                LoadFront8(f, px, unused1);
+                LoadFront8(f + 24, py, unused2);
+                LoadFront8(f + 48, pz, size);
+                LoadFront8(f + 72, unused0, rotation);
+                Transpose8(px, py, pz, unused0);
+                Transpose8(unused1, unused2, size, rotation);
+                const __m256 X = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m0, px), _mm256_mul_ps(m4, py)), _mm256_mul_ps(m8, pz)), m12);
+                const __m256 Y = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m1, px), _mm256_mul_ps(m5, py)), _mm256_mul_ps(m9, pz)), m13);
+                const __m256 Z = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m2, px), _mm256_mul_ps(m6, py)), _mm256_mul_ps(m10, pz)), m14);
+                // min(z * a + b, s) is s < t ? s : t.
+                const __m256 h = _mm256_mul_ps(_mm256_min_ps(size, _mm256_add_ps(_mm256_mul_ps(Z, a), b)), half);
+                // The corner offsets as the four-particle writer forms them, in named registers: arrays chosen
+                // between at run time would go through memory.
+                const __m256 negH = _mm256_xor_ps(h, signBit);
+                __m256 ox0 = negH, ox1 = h, ox2 = h, ox3 = negH, oy0 = h, oy1 = h, oy2 = negH, oy3 = negH;
+                const __m256 turned = _mm256_cmp_ps(rotation, zero, _CMP_NEQ_UQ);
+                if (_mm256_movemask_ps(turned) != 0)
                 {
-                    alignas(32) float angles[8], sines[8], cosines[8];
-                    _mm256_store_ps(angles, rotation);
-                    _mm256_store_ps(sines, sine);
-                    _mm256_store_ps(cosines, cosine);
-                    for (int lane = 0; lane < 8; ++lane)
-                        if ((outOfRange >> lane) & 1)
-                        {
-                            sines[lane] = std::sin(angles[lane]);
-                            cosines[lane] = std::cos(angles[lane]);
-                        }
-                    sine = _mm256_load_ps(sines);
-                    cosine = _mm256_load_ps(cosines);
+                    __m256 sine, cosine;
+                    int outOfRange;
+                    PolynomialSinCos8(rotation, sine, cosine, outOfRange);
+                    if (outOfRange != 0)
+                    {
+                        alignas(32) float angles[8], sines[8], cosines[8];
+                        _mm256_store_ps(angles, rotation);
+                        _mm256_store_ps(sines, sine);
+                        _mm256_store_ps(cosines, cosine);
+                        for (int lane = 0; lane < 8; ++lane)
+                            if ((outOfRange >> lane) & 1)
+                            {
+                                sines[lane] = std::sin(angles[lane]);
+                                cosines[lane] = std::cos(angles[lane]);
+                            }
+                        sine = _mm256_load_ps(sines);
+                        cosine = _mm256_load_ps(cosines);
+                    }
+                    const __m256 hc = _mm256_mul_ps(h, cosine), hs = _mm256_mul_ps(h, sine), nc = _mm256_mul_ps(negH, cosine), ns = _mm256_mul_ps(negH, sine);
+                    ox0 = _mm256_blendv_ps(ox0, _mm256_add_ps(nc, hs), turned);
+                    ox1 = _mm256_blendv_ps(ox1, _mm256_add_ps(hc, hs), turned);
+                    ox2 = _mm256_blendv_ps(ox2, _mm256_add_ps(hc, ns), turned);
+                    ox3 = _mm256_blendv_ps(ox3, _mm256_add_ps(nc, ns), turned);
+                    oy0 = _mm256_blendv_ps(oy0, _mm256_add_ps(hs, hc), turned);
+                    oy1 = _mm256_blendv_ps(oy1, _mm256_add_ps(ns, hc), turned);
+                    oy2 = _mm256_blendv_ps(oy2, _mm256_add_ps(ns, nc), turned);
+                    oy3 = _mm256_blendv_ps(oy3, _mm256_add_ps(hs, nc), turned);
                 }
-                const __m256 hc = _mm256_mul_ps(h, cosine), hs = _mm256_mul_ps(h, sine), nc = _mm256_mul_ps(negH, cosine), ns = _mm256_mul_ps(negH, sine);
-                ox0 = _mm256_blendv_ps(ox0, _mm256_add_ps(nc, hs), turned);
-                ox1 = _mm256_blendv_ps(ox1, _mm256_add_ps(hc, hs), turned);
-                ox2 = _mm256_blendv_ps(ox2, _mm256_add_ps(hc, ns), turned);
-                ox3 = _mm256_blendv_ps(ox3, _mm256_add_ps(nc, ns), turned);
-                oy0 = _mm256_blendv_ps(oy0, _mm256_add_ps(hs, hc), turned);
-                oy1 = _mm256_blendv_ps(oy1, _mm256_add_ps(ns, hc), turned);
-                oy2 = _mm256_blendv_ps(oy2, _mm256_add_ps(ns, nc), turned);
-                oy3 = _mm256_blendv_ps(oy3, _mm256_add_ps(hs, nc), turned);
-            }
-            const __m256 x0 = _mm256_add_ps(X, ox0), y0 = _mm256_add_ps(Y, oy0);
-            const __m256 x1 = _mm256_add_ps(X, ox1), y1 = _mm256_add_ps(Y, oy1);
-            const __m256 x2 = _mm256_add_ps(X, ox2), y2 = _mm256_add_ps(Y, oy2);
-            const __m256 x3 = _mm256_add_ps(X, ox3), y3 = _mm256_add_ps(Y, oy3);
-
-            __m256 u[4], v[4];
-            if constexpr (kFrames)
-            {
-                alignas(32) float us[4][8], vs[4][8];
+                const __m256 x0 = _mm256_add_ps(X, ox0), y0 = _mm256_add_ps(Y, oy0);
+                const __m256 x1 = _mm256_add_ps(X, ox1), y1 = _mm256_add_ps(Y, oy1);
+                const __m256 x2 = _mm256_add_ps(X, ox2), y2 = _mm256_add_ps(Y, oy2);
+                const __m256 x3 = _mm256_add_ps(X, ox3), y3 = _mm256_add_ps(Y, oy3);
+                uint32_t words[8];
                 for (int lane = 0; lane < 8; ++lane)
+                    std::memcpy(&words[lane], &particles[i + 8 * block + kRecordOfLane[lane]].color, sizeof(uint32_t));
+                __m256i colorBits = _mm256_setr_epi32(int(words[0]), int(words[1]), int(words[2]), int(words[3]), int(words[4]), int(words[5]), int(words[6]),
+                                                      int(words[7]));
+                if constexpr (kSwizzle)
                 {
-                    const Rectf frame = QuadFrame(particles[i + kRecordOfLane[lane]], q);
-                    us[0][lane] = frame.x;
-                    vs[0][lane] = frame.y + frame.height;
-                    us[1][lane] = frame.x + frame.width;
-                    vs[1][lane] = frame.y + frame.height;
-                    us[2][lane] = frame.x + frame.width;
-                    vs[2][lane] = frame.y;
-                    us[3][lane] = frame.x;
-                    vs[3][lane] = frame.y;
+                    const __m256i byte = _mm256_set1_epi32(0xFF);
+                    colorBits = _mm256_or_si256(_mm256_and_si256(colorBits, _mm256_set1_epi32(int(0xFF00FF00U))),
+                                                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(colorBits, 16), byte), _mm256_slli_epi32(_mm256_and_si256(colorBits, byte), 16)));
                 }
-                for (int k = 0; k < 4; ++k)
-                {
-                    u[k] = _mm256_load_ps(us[k]);
-                    v[k] = _mm256_load_ps(vs[k]);
-                }
+                tile[block] = BlockCorners{{x0, x1, x2, x3}, {y0, y1, y2, y3}, Z, _mm256_castsi256_ps(colorBits)};
             }
-            else
+            for (size_t block = 0; block < blocks; ++block, i += 8, o += 8 * 36)
             {
-                u[0] = zero, v[0] = one, u[1] = one, v[1] = one, u[2] = one, v[2] = zero, u[3] = zero, v[3] = zero;
-            }
-            uint32_t words[8];
-            for (int lane = 0; lane < 8; ++lane)
-                std::memcpy(&words[lane], &particles[i + kRecordOfLane[lane]].color, sizeof(uint32_t));
-            __m256i colorBits = _mm256_setr_epi32(int(words[0]), int(words[1]), int(words[2]), int(words[3]), int(words[4]), int(words[5]), int(words[6]),
-                                                  int(words[7]));
-            if constexpr (kSwizzle)
-            {
-                const __m256i byte = _mm256_set1_epi32(0xFF);
-                colorBits = _mm256_or_si256(_mm256_and_si256(colorBits, _mm256_set1_epi32(int(0xFF00FF00U))),
-                                            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(colorBits, 16), byte), _mm256_slli_epi32(_mm256_and_si256(colorBits, byte), 16)));
-            }
-            const __m256 color = _mm256_castsi256_ps(colorBits);
+                const BlockCorners& corners = tile[block];
+                const __m256 x0 = corners.x[0], x1 = corners.x[1], x2 = corners.x[2], x3 = corners.x[3];
+                const __m256 y0 = corners.y[0], y1 = corners.y[1], y2 = corners.y[2], y3 = corners.y[3];
+                const __m256 Z = corners.z, color = corners.color;
 
-            // Each particle's 36 words: per corner x y z, normal 0 0 1, colour, u v.
-            const __m256 groups[9][4] = {{x0, y0, Z, zero},  {zero, one, color, u[0]}, {v[0], x1, y1, Z},    {zero, zero, one, color}, {u[1], v[1], x2, y2},
-                                         {Z, zero, zero, one}, {color, u[2], v[2], x3}, {y3, Z, zero, zero}, {one, color, u[3], v[3]}};
-            // Even quads (low halves) pair from group 0, odd ones (high halves) from group 1, or the other way
-            // round when shifted; the pair (g, g + 1) of one half is a transpose of the halves of groups g and g + 1.
-            constexpr int kLowFirst = kShifted ? 1 : 0;
-#pragma GCC unroll 8
-            for (int g = 0; g < 8; ++g)
-            {
-                const bool low = (g % 2) == kLowFirst;
-                __m256 rows[4];
-                for (int slot = 0; slot < 4; ++slot)
-                    rows[slot] = low ? _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x20)
-                                     : _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x31);
-                Transpose8(rows[0], rows[1], rows[2], rows[3]);
-                for (int m = 0; m < 4; ++m)
-                    _mm256_storeu_ps(o + 36 * (2 * m + (low ? 0 : 1)) + 4 * g, rows[m]);
-            }
-            // The groups left over: 8 of the low halves' quads and 0 of the high halves' (shifted: the reverse).
-            {
-                const int lowGroup = kShifted ? 0 : 8, highGroup = kShifted ? 8 : 0;
-                __m256 rows[4];
-                for (int slot = 0; slot < 4; ++slot)
-                    rows[slot] = _mm256_permute2f128_ps(groups[lowGroup][slot], groups[highGroup][slot], 0x30);
-                Transpose8(rows[0], rows[1], rows[2], rows[3]);
-                for (int m = 0; m < 4; ++m)
+                __m256 u[4], v[4];
+                if constexpr (kFrames)
                 {
-                    _mm_storeu_ps(o + 36 * (2 * m) + 4 * lowGroup, _mm256_castps256_ps128(rows[m]));
-                    _mm_storeu_ps(o + 36 * (2 * m + 1) + 4 * highGroup, _mm256_extractf128_ps(rows[m], 1));
+                    alignas(32) float us[4][8], vs[4][8];
+                    for (int lane = 0; lane < 8; ++lane)
+                    {
+                        const Rectf frame = QuadFrame(particles[i + kRecordOfLane[lane]], q);
+                        us[0][lane] = frame.x;
+                        vs[0][lane] = frame.y + frame.height;
+                        us[1][lane] = frame.x + frame.width;
+                        vs[1][lane] = frame.y + frame.height;
+                        us[2][lane] = frame.x + frame.width;
+                        vs[2][lane] = frame.y;
+                        us[3][lane] = frame.x;
+                        vs[3][lane] = frame.y;
+                    }
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        u[k] = _mm256_load_ps(us[k]);
+                        v[k] = _mm256_load_ps(vs[k]);
+                    }
+                }
+                else
+                {
+                    u[0] = zero, v[0] = one, u[1] = one, v[1] = one, u[2] = one, v[2] = zero, u[3] = zero, v[3] = zero;
+                }
+
+                // Each particle's 36 words: per corner x y z, normal 0 0 1, colour, u v.
+                const __m256 groups[9][4] = {{x0, y0, Z, zero},  {zero, one, color, u[0]}, {v[0], x1, y1, Z},    {zero, zero, one, color}, {u[1], v[1], x2, y2},
+                                             {Z, zero, zero, one}, {color, u[2], v[2], x3}, {y3, Z, zero, zero}, {one, color, u[3], v[3]}};
+                // Even quads (low halves) pair from group 0, odd ones (high halves) from group 1, or the other way
+                // round when shifted; the pair (g, g + 1) of one half is a transpose of the halves of groups g and g + 1.
+                constexpr int kLowFirst = kShifted ? 1 : 0;
+    #pragma GCC unroll 8
+                for (int g = 0; g < 8; ++g)
+                {
+                    const bool low = (g % 2) == kLowFirst;
+                    __m256 rows[4];
+                    for (int slot = 0; slot < 4; ++slot)
+                        rows[slot] = low ? _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x20)
+                                         : _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x31);
+                    Transpose8(rows[0], rows[1], rows[2], rows[3]);
+                    for (int m = 0; m < 4; ++m)
+                        _mm256_storeu_ps(o + 36 * (2 * m + (low ? 0 : 1)) + 4 * g, rows[m]);
+                }
+                // The groups left over: 8 of the low halves' quads and 0 of the high halves' (shifted: the reverse).
+                {
+                    const int lowGroup = kShifted ? 0 : 8, highGroup = kShifted ? 8 : 0;
+                    __m256 rows[4];
+                    for (int slot = 0; slot < 4; ++slot)
+                        rows[slot] = _mm256_permute2f128_ps(groups[lowGroup][slot], groups[highGroup][slot], 0x30);
+                    Transpose8(rows[0], rows[1], rows[2], rows[3]);
+                    for (int m = 0; m < 4; ++m)
+                    {
+                        _mm_storeu_ps(o + 36 * (2 * m) + 4 * lowGroup, _mm256_castps256_ps128(rows[m]));
+                        _mm_storeu_ps(o + 36 * (2 * m + 1) + 4 * highGroup, _mm256_extractf128_ps(rows[m], 1));
+                    }
                 }
             }
         }
