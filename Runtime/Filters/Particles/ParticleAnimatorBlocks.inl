@@ -1,11 +1,11 @@
 // The animator's block loop, written once in the lane operations of ANIMATOR_BLOCKS_LANES and compiled by
 // ParticleAnimatorPass.cpp once per width, in the namespace ANIMATOR_BLOCKS_NAMESPACE (the eight-lane copy
-// under the AVX2 target). The including file defines, in that namespace, LoadChunk and StoreChunk (one
+// under the AVX2 target). The including file defines, in that namespace: LoadChunk and StoreChunk (one
 // 16-byte quarter of the block's records: record r in lane r, and with eight lanes record r + 4 in lane
-// r + 4), LoadFront and StoreFront (the first two quarters of the same records), MinOf and MaxOf (a < b ? a : b and a > b ? a : b), BlendKeys (the colour blend of packed keys)
-// and LookUpColors (the colour table). Every lane
-// makes the float operations one particle alone makes, in the same order. No include guard: it is meant to
-// be included twice.
+// r + 4), LoadFront and StoreFront (the first two quarters of the same records), MinOf and MaxOf
+// (a < b ? a : b and a > b ? a : b), BlendKeys (the colour blend of packed keys) and LookUpColors (the
+// colour table). Every lane makes the float operations one particle alone makes, in the same order. No
+// include guard: it is meant to be included twice.
 
 namespace
 {

@@ -3,9 +3,9 @@
 // written into the device's dynamic buffer), and, beside it, the limit: writing the same 208 bytes per
 // particle (four 52-byte vertices) into the same buffer with memcpy. items_per_second is particles.
 // The older particle renderer's frame for one emitter of 16,250 particles (its animator's update and
-// its renderer's draw), each stage alone, the draw's floor (its vertex bytes copied into the same
-// chunk) and the same frame through the player's own steps, beside the limit of a bare position update
-// of the same particles.
+// its renderer's draw), each stage alone, the draw's floors (its vertex bytes copied into the same
+// chunk, or only written, with or without the particle records read beside them) and the same frame
+// through the player's own steps, beside the limit of a bare position update of the same particles.
 
 #include <benchmark/benchmark.h>
 
