@@ -1,11 +1,13 @@
 #include "Runtime/Filters/Particles/ParticleAnimatorPass.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "Runtime/Filters/Particles/RandAdvance.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSimdLanes.h"
 #include "Runtime/Math/MathUtility.h"
 
 // The block helpers run inside the pass's loop: always inlined, so that the fields stay in registers.
@@ -50,75 +52,6 @@ namespace
         p.rotation += p.angularVelocity * step.deltaTime;
     }
 
-    // Four records as one register per field.
-    struct ParticleBlock
-    {
-        __m128 px, py, pz, vx, vy, vz, size, rotation, angularVelocity, energy, startEnergy, color;
-    };
-    static_assert(sizeof(Particle) == 12 * sizeof(float), "a record is three registers");
-
-    LEGACY_PARTICLE_INLINE void LoadBlock(const Particle* p, ParticleBlock& b)
-    {
-        const float* f = reinterpret_cast<const float*>(p);
-        b.px = _mm_loadu_ps(f);
-        b.py = _mm_loadu_ps(f + 12);
-        b.pz = _mm_loadu_ps(f + 24);
-        b.vx = _mm_loadu_ps(f + 36);
-        _MM_TRANSPOSE4_PS(b.px, b.py, b.pz, b.vx);
-        b.vy = _mm_loadu_ps(f + 4);
-        b.vz = _mm_loadu_ps(f + 16);
-        b.size = _mm_loadu_ps(f + 28);
-        b.rotation = _mm_loadu_ps(f + 40);
-        _MM_TRANSPOSE4_PS(b.vy, b.vz, b.size, b.rotation);
-        b.angularVelocity = _mm_loadu_ps(f + 8);
-        b.energy = _mm_loadu_ps(f + 20);
-        b.startEnergy = _mm_loadu_ps(f + 32);
-        b.color = _mm_loadu_ps(f + 44);
-        _MM_TRANSPOSE4_PS(b.angularVelocity, b.energy, b.startEnergy, b.color);
-    }
-
-    LEGACY_PARTICLE_INLINE void StoreBlock(Particle* p, ParticleBlock b)
-    {
-        float* f = reinterpret_cast<float*>(p);
-        _MM_TRANSPOSE4_PS(b.px, b.py, b.pz, b.vx);
-        _MM_TRANSPOSE4_PS(b.vy, b.vz, b.size, b.rotation);
-        _MM_TRANSPOSE4_PS(b.angularVelocity, b.energy, b.startEnergy, b.color);
-        _mm_storeu_ps(f, b.px);
-        _mm_storeu_ps(f + 4, b.vy);
-        _mm_storeu_ps(f + 8, b.angularVelocity);
-        _mm_storeu_ps(f + 12, b.py);
-        _mm_storeu_ps(f + 16, b.vz);
-        _mm_storeu_ps(f + 20, b.energy);
-        _mm_storeu_ps(f + 24, b.pz);
-        _mm_storeu_ps(f + 28, b.size);
-        _mm_storeu_ps(f + 32, b.startEnergy);
-        _mm_storeu_ps(f + 36, b.vx);
-        _mm_storeu_ps(f + 40, b.rotation);
-        _mm_storeu_ps(f + 44, b.color);
-    }
-
-    LEGACY_PARTICLE_INLINE __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
-
-    // The settings in registers.
-    struct BlockStep
-    {
-        explicit BlockStep(const AnimatorStep& s)
-            : dt(_mm_set1_ps(s.deltaTime)), damping(_mm_set1_ps(s.dampingFactor)), grow(_mm_set1_ps(s.growFactor)), fx(_mm_set1_ps(s.forceStep.x)),
-              fy(_mm_set1_ps(s.forceStep.y)), fz(_mm_set1_ps(s.forceStep.z)), ax(_mm_set1_ps(s.axisStep.x)), ay(_mm_set1_ps(s.axisStep.y)),
-              az(_mm_set1_ps(s.axisStep.z)), hiX(_mm_set1_ps(s.rndStep.x)), hiY(_mm_set1_ps(s.rndStep.y)), hiZ(_mm_set1_ps(s.rndStep.z)),
-              loX(_mm_set1_ps(-s.rndStep.x)), loY(_mm_set1_ps(-s.rndStep.y)), loZ(_mm_set1_ps(-s.rndStep.z))
-        {
-            for (int i = 0; i < 5; ++i)
-            {
-                uint32_t word;
-                std::memcpy(&word, &s.keys[i], sizeof(word));
-                keys[i] = _mm_set1_epi32(int(word));
-            }
-        }
-        __m128 dt, damping, grow, fx, fy, fz, ax, ay, az, hiX, hiY, hiZ, loX, loY, loZ;
-        __m128i keys[5];
-    };
-
     // Key blends of four weights at once, two channels in 16 bits with the weight out of 256: per channel
     // a + floor((b - a) * w / 256), as (b - a) * 2 times w * 128, high half.
     LEGACY_PARTICLE_INLINE __m128i BlendKeys4(__m128i from, __m128i to, __m128i w)
@@ -140,57 +73,20 @@ namespace
         alignas(16) uint32_t entries[4 * 256];
     };
 
-    void BuildColorTable(const BlockStep& s, ColorTable& table)
+    void BuildColorTable(const ColorRGBA32 keys[5], ColorTable& table)
     {
+        __m128i packed[5];
+        for (int i = 0; i < 5; ++i)
+        {
+            uint32_t word;
+            std::memcpy(&word, &keys[i], sizeof(word));
+            packed[i] = _mm_set1_epi32(int(word));
+        }
         for (int k = 0; k < 4; ++k)
             for (int w = 0; w < 256; w += 4)
                 _mm_store_si128(reinterpret_cast<__m128i*>(table.entries + k * 256 + w),
-                                BlendKeys4(s.keys[4 - k], s.keys[3 - k], _mm_setr_epi32(w, w + 1, w + 2, w + 3)));
+                                BlendKeys4(packed[4 - k], packed[3 - k], _mm_setr_epi32(w, w + 1, w + 2, w + 3)));
     }
-
-    // The colour from the keys over the life left: u = 4 energy / start energy, capped, selects the keys
-    // (k = trunc(u)) and the weight (w = the rest out of 255, rounded). With a table, one look-up each.
-    LEGACY_PARTICLE_INLINE __m128 BlockColor(const ParticleBlock& b, const BlockStep& s, const ColorTable* table)
-    {
-        __m128 u = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(4.0F), b.energy), b.startEnergy);
-        u = _mm_max_ps(_mm_min_ps(u, _mm_set1_ps(kColorCap)), _mm_setzero_ps());
-        const __m128i k = _mm_cvttps_epi32(u);
-        const __m128i w = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(k)), _mm_set1_ps(255.0F)), _mm_set1_ps(0.5F)));
-        if (table != nullptr)
-        {
-            alignas(16) uint32_t index[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_slli_epi32(k, 8), w));
-            const uint32_t* e = table->entries;
-            return _mm_castsi128_ps(_mm_setr_epi32(int(e[index[0]]), int(e[index[1]]), int(e[index[2]]), int(e[index[3]])));
-        }
-        __m128i from = s.keys[4], to = s.keys[3];
-        for (int key = 1; key <= 3; ++key)
-        {
-            const __m128i is = _mm_cmpeq_epi32(k, _mm_set1_epi32(key));
-            from = Select(is, s.keys[4 - key], from);
-            to = Select(is, s.keys[3 - key], to);
-        }
-        return _mm_castsi128_ps(BlendKeys4(from, to, w));
-    }
-
-    LEGACY_PARTICLE_INLINE __m128 DrawFloats(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
-    {
-        const __m128i bits = _mm_and_si128(_mm_set_epi32(int(d), int(c), int(b), int(a)), _mm_set1_epi32(0x7FFFFF));
-        // The generator's scale, 1/8388607 rounded to float.
-        return _mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_castsi128_ps(_mm_set1_epi32(0x34000001)));
-    }
-
-    LEGACY_PARTICLE_INLINE __m128 Ranged(__m128 u, __m128 lo, __m128 hi) { return _mm_add_ps(_mm_mul_ps(hi, _mm_sub_ps(_mm_set1_ps(1.0F), u)), _mm_mul_ps(lo, u)); }
-
-    struct BlockBounds
-    {
-        explicit BlockBounds(const MinMaxAABB& box)
-            : minX(_mm_set1_ps(box.m_Min.x)), minY(_mm_set1_ps(box.m_Min.y)), minZ(_mm_set1_ps(box.m_Min.z)), maxX(_mm_set1_ps(box.m_Max.x)),
-              maxY(_mm_set1_ps(box.m_Max.y)), maxZ(_mm_set1_ps(box.m_Max.z))
-        {
-        }
-        __m128 minX, minY, minZ, maxX, maxY, maxZ;
-    };
 
     enum class BlockColoring
     {
@@ -198,50 +94,6 @@ namespace
         kBlend,
         kTable
     };
-
-    template<bool kDraws, BlockColoring kColoring>
-    LEGACY_PARTICLE_INLINE void AnimateBlock(ParticleBlock& b, const BlockStep& s, const ColorTable* table, Rand& rand, BlockBounds& bounds)
-    {
-        if constexpr (kColoring != BlockColoring::kNone)
-            b.color = BlockColor(b, s, kColoring == BlockColoring::kTable ? table : nullptr);
-        b.vx = _mm_add_ps(_mm_mul_ps(b.vx, s.damping), s.fx);
-        b.vy = _mm_add_ps(_mm_mul_ps(b.vy, s.damping), s.fy);
-        b.vz = _mm_add_ps(_mm_mul_ps(b.vz, s.damping), s.fz);
-        if constexpr (kDraws)
-        {
-            uint32_t d[12];
-            for (uint32_t& value : d)
-                value = rand.Get();
-            b.vx = _mm_add_ps(b.vx, Ranged(DrawFloats(d[2], d[5], d[8], d[11]), s.loX, s.hiX));
-            b.vy = _mm_add_ps(b.vy, Ranged(DrawFloats(d[1], d[4], d[7], d[10]), s.loY, s.hiY));
-            b.vz = _mm_add_ps(b.vz, Ranged(DrawFloats(d[0], d[3], d[6], d[9]), s.loZ, s.hiZ));
-        }
-        else
-        {
-            const __m128 zero = _mm_setzero_ps();
-            b.vx = _mm_add_ps(b.vx, zero);
-            b.vy = _mm_add_ps(b.vy, zero);
-            b.vz = _mm_add_ps(b.vz, zero);
-        }
-        const __m128 cx = _mm_sub_ps(_mm_mul_ps(s.ay, b.vz), _mm_mul_ps(s.az, b.vy));
-        const __m128 cy = _mm_sub_ps(_mm_mul_ps(s.az, b.vx), _mm_mul_ps(s.ax, b.vz));
-        const __m128 cz = _mm_sub_ps(_mm_mul_ps(s.ax, b.vy), _mm_mul_ps(s.ay, b.vx));
-        b.vx = _mm_add_ps(b.vx, cx);
-        b.vy = _mm_add_ps(b.vy, cy);
-        b.vz = _mm_add_ps(b.vz, cz);
-        b.px = _mm_add_ps(b.px, _mm_mul_ps(b.vx, s.dt));
-        b.py = _mm_add_ps(b.py, _mm_mul_ps(b.vy, s.dt));
-        b.pz = _mm_add_ps(b.pz, _mm_mul_ps(b.vz, s.dt));
-        b.size = _mm_mul_ps(b.size, s.grow);
-        // min(p, m) is p < m ? p : m, as MinMaxAABB::Encapsulate; max likewise.
-        bounds.minX = _mm_min_ps(b.px, bounds.minX);
-        bounds.minY = _mm_min_ps(b.py, bounds.minY);
-        bounds.minZ = _mm_min_ps(b.pz, bounds.minZ);
-        bounds.maxX = _mm_max_ps(b.px, bounds.maxX);
-        bounds.maxY = _mm_max_ps(b.py, bounds.maxY);
-        bounds.maxZ = _mm_max_ps(b.pz, bounds.maxZ);
-        b.rotation = _mm_add_ps(b.rotation, _mm_mul_ps(b.angularVelocity, s.dt));
-    }
 
     // Steps the energy of record j, replacing it by the last record while it dies; false once j is past
     // the end.
@@ -261,51 +113,22 @@ namespace
         return false;
     }
 
-    // The whole blocks from the start of the array; returns where they end. tailSettled tells whether the
-    // records from there to count have had their energy step (the array ran out within a block).
-    template<bool kDraws, BlockColoring kColoring>
-    size_t AnimateBlocks(Particle* data, size_t& count, const BlockStep& s, const ColorTable* table, Rand& rand, BlockBounds& lanes, bool& tailSettled)
+    // The array as the block loops of both widths share it.
+    struct BlockRun
     {
-        const __m128 dtv = s.dt;
-        const float dt = _mm_cvtss_f32(dtv);
-        size_t i = 0;
-        tailSettled = false;
-        while (i + 4 <= count)
-        {
-            ParticleBlock b;
-            LoadBlock(data + i, b);
-            const __m128 energy = _mm_sub_ps(b.energy, dtv);
-            if (_mm_movemask_ps(_mm_cmpgt_ps(energy, _mm_setzero_ps())) == 0xF)
-                b.energy = energy;
-            else
-            {
-                if (!(Settle(data, count, i, dt) && Settle(data, count, i + 1, dt) && Settle(data, count, i + 2, dt) && Settle(data, count, i + 3, dt)))
-                {
-                    tailSettled = true;
-                    break;
-                }
-                LoadBlock(data + i, b);
-            }
-            AnimateBlock<kDraws, kColoring>(b, s, table, rand, lanes);
-            StoreBlock(data + i, b);
-            i += 4;
-        }
-        return i;
-    }
+        Particle* data;
+        size_t count;
+        // Where the blocks so far end.
+        size_t end;
+        bool tailSettled;
+    };
 
-    float LaneMin(__m128 v)
+    // Bounds folded over the lanes of the blocks so far.
+    struct LaneBounds
     {
-        alignas(16) float f[4];
-        _mm_store_ps(f, v);
-        return Min(Min(f[0], f[1]), Min(f[2], f[3]));
-    }
-
-    float LaneMax(__m128 v)
-    {
-        alignas(16) float f[4];
-        _mm_store_ps(f, v);
-        return Max(Max(f[0], f[1]), Max(f[2], f[3]));
-    }
+        float min[3];
+        float max[3];
+    };
 
     // Equal extremes are +0 and -0 only; a one-at-a-time pass keeps the first of them it meets.
     float FirstOfEqualZeros(float folded, float initial, const Particle* particles, size_t count, int axis)
@@ -323,53 +146,138 @@ namespace
     }
 }
 
+// Four particles at a time in SSE2 registers.
+namespace
+{
+    namespace animatorlanes4
+    {
+        LEGACY_PARTICLE_INLINE __m128 LoadChunk(const float* f) { return _mm_loadu_ps(f); }
+        LEGACY_PARTICLE_INLINE void StoreChunk(float* f, __m128 v) { _mm_storeu_ps(f, v); }
+        LEGACY_PARTICLE_INLINE void LoadFront(const float* f, __m128& first, __m128& second)
+        {
+            first = _mm_loadu_ps(f);
+            second = _mm_loadu_ps(f + 4);
+        }
+        LEGACY_PARTICLE_INLINE void StoreFront(float* f, __m128 first, __m128 second)
+        {
+            _mm_storeu_ps(f, first);
+            _mm_storeu_ps(f + 4, second);
+        }
+        LEGACY_PARTICLE_INLINE __m128 MinOf(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+        LEGACY_PARTICLE_INLINE __m128 MaxOf(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+        LEGACY_PARTICLE_INLINE __m128i BlendKeys(__m128i from, __m128i to, __m128i w) { return BlendKeys4(from, to, w); }
+        LEGACY_PARTICLE_INLINE __m128i LookUpColors(const ColorTable& table, __m128i index)
+        {
+            alignas(16) uint32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+            const uint32_t* e = table.entries;
+            return _mm_setr_epi32(int(e[at[0]]), int(e[at[1]]), int(e[at[2]]), int(e[at[3]]));
+        }
+    }
+}
+#define ANIMATOR_BLOCKS_NAMESPACE animatorlanes4
+#define ANIMATOR_BLOCKS_LANES particlesimd::Lanes4
+#include "Runtime/Filters/Particles/ParticleAnimatorBlocks.inl"
+#undef ANIMATOR_BLOCKS_NAMESPACE
+#undef ANIMATOR_BLOCKS_LANES
+
+// Eight at a time in AVX2 registers, where the processor has them: records r and r + 4 share a register.
+PARTICLE_LANES_AVX2_BEGIN
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+namespace
+{
+    namespace animatorlanes8
+    {
+        LEGACY_PARTICLE_INLINE __m256 LoadChunk(const float* f) { return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 48), 1); }
+        LEGACY_PARTICLE_INLINE void StoreChunk(float* f, __m256 v)
+        {
+            _mm_storeu_ps(f, _mm256_castps256_ps128(v));
+            _mm_storeu_ps(f + 48, _mm256_extractf128_ps(v, 1));
+        }
+        // The first 32 bytes of records r and r + 4 in one access each.
+        LEGACY_PARTICLE_INLINE void LoadFront(const float* f, __m256& first, __m256& second)
+        {
+            const __m256 a = _mm256_loadu_ps(f), b = _mm256_loadu_ps(f + 48);
+            first = _mm256_permute2f128_ps(a, b, 0x20);
+            second = _mm256_permute2f128_ps(a, b, 0x31);
+        }
+        LEGACY_PARTICLE_INLINE void StoreFront(float* f, __m256 first, __m256 second)
+        {
+            _mm256_storeu_ps(f, _mm256_permute2f128_ps(first, second, 0x20));
+            _mm256_storeu_ps(f + 48, _mm256_permute2f128_ps(first, second, 0x31));
+        }
+        LEGACY_PARTICLE_INLINE __m256 MinOf(__m256 a, __m256 b) { return _mm256_min_ps(a, b); }
+        LEGACY_PARTICLE_INLINE __m256 MaxOf(__m256 a, __m256 b) { return _mm256_max_ps(a, b); }
+        // As BlendKeys4, in each 128-bit half.
+        LEGACY_PARTICLE_INLINE __m256i BlendKeys(__m256i from, __m256i to, __m256i w)
+        {
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i weights = _mm256_packs_epi32(_mm256_slli_epi32(w, 7), _mm256_slli_epi32(w, 7));
+            const __m256i pairs = _mm256_unpacklo_epi16(weights, weights);
+            const __m256i wLo = _mm256_unpacklo_epi32(pairs, pairs), wHi = _mm256_unpackhi_epi32(pairs, pairs);
+            const __m256i aLo = _mm256_unpacklo_epi8(from, zero), aHi = _mm256_unpackhi_epi8(from, zero);
+            const __m256i dLo = _mm256_sub_epi16(_mm256_unpacklo_epi8(to, zero), aLo), dHi = _mm256_sub_epi16(_mm256_unpackhi_epi8(to, zero), aHi);
+            const __m256i lo = _mm256_add_epi16(aLo, _mm256_mulhi_epi16(_mm256_add_epi16(dLo, dLo), wLo));
+            const __m256i hi = _mm256_add_epi16(aHi, _mm256_mulhi_epi16(_mm256_add_epi16(dHi, dHi), wHi));
+            return _mm256_packus_epi16(lo, hi);
+        }
+        // The indices leave the register in pairs: a store and narrower loads of it would wait for each other.
+        LEGACY_PARTICLE_INLINE __m256i LookUpColors(const ColorTable& table, __m256i index)
+        {
+            const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
+            const uint64_t pairs[4] = {uint64_t(_mm_cvtsi128_si64(lo)), uint64_t(_mm_extract_epi64(lo, 1)), uint64_t(_mm_cvtsi128_si64(hi)),
+                                       uint64_t(_mm_extract_epi64(hi, 1))};
+            const uint32_t* e = table.entries;
+            auto at = [&](int lane) { return int(e[uint32_t(pairs[lane >> 1] >> (32 * (lane & 1)))]); };
+            return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        }
+    }
+}
+#define ANIMATOR_BLOCKS_NAMESPACE animatorlanes8
+#define ANIMATOR_BLOCKS_LANES particlesimd::Lanes8
+#include "Runtime/Filters/Particles/ParticleAnimatorBlocks.inl"
+#undef ANIMATOR_BLOCKS_NAMESPACE
+#undef ANIMATOR_BLOCKS_LANES
+#pragma GCC diagnostic pop
+PARTICLE_LANES_AVX2_END
+
 void AnimateLegacyParticles(ParticleArray& particles, MinMaxAABB& bounds, const AnimatorStep& step, Rand& sharedRand)
 {
     // Without a random force every draw gives +0: the generator jumps past them at the end.
     const bool draws = !(step.rndStep.x == 0.0F && step.rndStep.y == 0.0F && step.rndStep.z == 0.0F);
     Rand rand = sharedRand;
     const float dt = step.deltaTime;
-    Particle* data = particles.data();
-    size_t count = particles.size();
-    const BlockStep s(step);
     // The table costs about as much as blending a thousand particles.
     ColorTable colors;
     BlockColoring coloring = step.animateColor ? BlockColoring::kBlend : BlockColoring::kNone;
-    if (step.animateColor && count >= kColorTableParticles)
+    if (step.animateColor && particles.size() >= kColorTableParticles)
     {
-        BuildColorTable(s, colors);
+        BuildColorTable(step.keys, colors);
         coloring = BlockColoring::kTable;
     }
-    BlockBounds lanes(bounds);
-    bool tailSettled = false;
-    size_t i = 0;
-    switch (coloring)
-    {
-        case BlockColoring::kNone:
-            i = draws ? AnimateBlocks<true, BlockColoring::kNone>(data, count, s, &colors, rand, lanes, tailSettled)
-                      : AnimateBlocks<false, BlockColoring::kNone>(data, count, s, &colors, rand, lanes, tailSettled);
-            break;
-        case BlockColoring::kBlend:
-            i = draws ? AnimateBlocks<true, BlockColoring::kBlend>(data, count, s, &colors, rand, lanes, tailSettled)
-                      : AnimateBlocks<false, BlockColoring::kBlend>(data, count, s, &colors, rand, lanes, tailSettled);
-            break;
-        case BlockColoring::kTable:
-            i = draws ? AnimateBlocks<true, BlockColoring::kTable>(data, count, s, &colors, rand, lanes, tailSettled)
-                      : AnimateBlocks<false, BlockColoring::kTable>(data, count, s, &colors, rand, lanes, tailSettled);
-            break;
-    }
+    const MinMaxAABB initial = bounds;
+    LaneBounds folded = {{initial.m_Min.x, initial.m_Min.y, initial.m_Min.z}, {initial.m_Max.x, initial.m_Max.y, initial.m_Max.z}};
+    BlockRun run = {particles.data(), particles.size(), 0, false};
+    // Eight at a time while eight are left, then four.
+    if (ParticleSimdUsesEightLanes())
+        animatorlanes8::AnimateBlocks(run, step, draws, coloring, colors, rand, folded);
+    if (!run.tailSettled)
+        animatorlanes4::AnimateBlocks(run, step, draws, coloring, colors, rand, folded);
+    Particle* data = run.data;
+    size_t count = run.count;
+    const size_t i = run.end;
     if (i > 0)
     {
-        const MinMaxAABB initial = bounds;
-        bounds.m_Min.x = FirstOfEqualZeros(LaneMin(lanes.minX), initial.m_Min.x, data, i, 0);
-        bounds.m_Min.y = FirstOfEqualZeros(LaneMin(lanes.minY), initial.m_Min.y, data, i, 1);
-        bounds.m_Min.z = FirstOfEqualZeros(LaneMin(lanes.minZ), initial.m_Min.z, data, i, 2);
-        bounds.m_Max.x = FirstOfEqualZeros(LaneMax(lanes.maxX), initial.m_Max.x, data, i, 0);
-        bounds.m_Max.y = FirstOfEqualZeros(LaneMax(lanes.maxY), initial.m_Max.y, data, i, 1);
-        bounds.m_Max.z = FirstOfEqualZeros(LaneMax(lanes.maxZ), initial.m_Max.z, data, i, 2);
+        bounds.m_Min.x = FirstOfEqualZeros(folded.min[0], initial.m_Min.x, data, i, 0);
+        bounds.m_Min.y = FirstOfEqualZeros(folded.min[1], initial.m_Min.y, data, i, 1);
+        bounds.m_Min.z = FirstOfEqualZeros(folded.min[2], initial.m_Min.z, data, i, 2);
+        bounds.m_Max.x = FirstOfEqualZeros(folded.max[0], initial.m_Max.x, data, i, 0);
+        bounds.m_Max.y = FirstOfEqualZeros(folded.max[1], initial.m_Max.y, data, i, 1);
+        bounds.m_Max.z = FirstOfEqualZeros(folded.max[2], initial.m_Max.z, data, i, 2);
     }
     size_t j = i;
-    if (tailSettled)
+    if (run.tailSettled)
         for (; j < count; ++j)
             AnimateOne(data[j], step, draws, rand, bounds);
     for (; Settle(data, count, j, dt); ++j)

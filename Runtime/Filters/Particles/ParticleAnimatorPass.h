@@ -1,6 +1,6 @@
 #pragma once
-// The animator's per-particle pass over an emitter's array, four particles at a time in SSE2 registers
-// with the scalar step for what is left. Every particle gets the same float operations in the same order
+// The animator's per-particle pass over an emitter's array, eight particles at a time in AVX2 registers
+// where the processor has them, then four in SSE2 registers, with the scalar step for what is left. Every particle gets the same float operations in the same order
 // as one particle alone would, so the results are bit for bit those of a particle-by-particle loop: dead
 // particles are replaced by the last one and handled in the same pass, live ones take their three draws
 // (z, y, x) from the generator in array order, and the bounds keep the first of equal extremes. When the

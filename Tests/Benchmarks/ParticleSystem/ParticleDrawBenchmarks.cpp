@@ -3,14 +3,16 @@
 // written into the device's dynamic buffer), and, beside it, the limit: writing the same 208 bytes per
 // particle (four 52-byte vertices) into the same buffer with memcpy. items_per_second is particles.
 // The older particle renderer's frame for one emitter of 16,250 particles (its animator's update and
-// its renderer's draw), each stage alone, the draw's floor (its vertex bytes copied into the same
-// chunk) and the same frame through the player's own steps, beside the limit of a bare position update
-// of the same particles.
+// its renderer's draw), each stage alone, the draw's floors (its vertex bytes copied into the same
+// chunk, or only written, with or without the particle records read beside them) and the same frame
+// through the player's own steps, beside the limit of a bare position update of the same particles.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
+
+#include <immintrin.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -196,6 +198,64 @@ void BM_LegacyParticleDrawCopy(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
 }
 BENCHMARK(BM_LegacyParticleDrawCopy)->Unit(benchmark::kMicrosecond);
+
+// The draw's true floor: the same 144 bytes of vertices per particle written without being read from
+// anywhere, in 16-byte stores, 32-byte stores, or 32-byte stores that bypass the caches (arguments 0, 1,
+// 2); with "records" (arguments 3 and 4, plain 16- and 32-byte stores) each particle's 48-byte record is
+// also read, as the draw reads it.
+__attribute__((target("avx2"))) void FillLegacyVertices(float* out, const Particle* records, size_t count, int kind)
+{
+    const __m256 fill = _mm256_set1_ps(1.0F);
+    const bool reads = kind >= 3;
+    const bool wide = kind == 1 || kind == 2 || kind == 4;
+    for (size_t i = 0; i < count; i += 2, out += 72)
+    {
+        __m256 a = fill, b = fill, c = fill;
+        if (reads)
+        {
+            const float* f = reinterpret_cast<const float*>(records + i);
+            a = _mm256_loadu_ps(f);
+            b = _mm256_loadu_ps(f + 8);
+            c = _mm256_loadu_ps(f + 16);
+        }
+        const __m256 v[9] = {a, b, c, a, b, c, a, b, c};
+        if (kind == 2)
+            for (int k = 0; k < 9; ++k)
+                _mm256_stream_ps(out + 8 * k, v[k]);
+        else if (wide)
+            for (int k = 0; k < 9; ++k)
+                _mm256_storeu_ps(out + 8 * k, v[k]);
+        else
+            for (int k = 0; k < 9; ++k)
+            {
+                _mm_storeu_ps(out + 8 * k, _mm256_castps256_ps128(v[k]));
+                _mm_storeu_ps(out + 8 * k + 4, _mm256_extractf128_ps(v[k], 1));
+            }
+    }
+    _mm_sfence();
+}
+
+void BM_LegacyParticleDrawFill(benchmark::State& state)
+{
+    StartParticleDrawing();
+    MemoryDynamicVBO vbo;
+    const Particle* records = Legacy().emitter->GetParticles().data();
+    const uint32_t channels = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
+    const int kind = int(state.range(0));
+    uintptr_t address = 0;
+    for (auto _ : state)
+    {
+        void* memory = nullptr;
+        vbo.GetChunk(channels, uint32_t(4 * kLegacyParticles), 0, DynamicVBO::kDrawQuads, &memory, nullptr);
+        FillLegacyVertices(static_cast<float*>(memory), records, kLegacyParticles, kind);
+        address = reinterpret_cast<uintptr_t>(memory);
+        benchmark::ClobberMemory();
+        vbo.ReleaseChunk(uint32_t(4 * kLegacyParticles), 0);
+    }
+    state.counters["chunkAddressMod64"] = double(address % 64);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLegacyParticles));
+}
+BENCHMARK(BM_LegacyParticleDrawFill)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // The frame through the player's own steps: the legacy emitters' loop step at the time manager's frame
 // time, the renderers' update (visibility and bounds), then the draw; it must agree with the frame above.

@@ -21,6 +21,8 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSimdLanes.h"
 #include "Runtime/Math/PolynomialSinCos.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rand.h"
@@ -282,6 +284,102 @@ TEST_F(LegacyParticleRendererTest, BillboardBlocksMatchTheParticleByParticleMode
         ASSERT_EQ(drawn.size(), model.size());
         for (size_t i = 0; i < model.size(); ++i)
             ASSERT_EQ(std::memcmp(&drawn[i], &model[i], sizeof(DrawnVertex)), 0) << "vertex " << i << " of particle " << i / 4;
+    }
+    gGraphicsCaps.needsToSwizzleVertexColors = savedSwizzle;
+}
+
+namespace
+{
+// A dynamic buffer whose chunk starts `offset` bytes past a 32-byte boundary.
+class OffsetDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t, uint32_t maxVertices, uint32_t, RenderMode, void** outVertices, void** outIndices) override
+    {
+        storage.assign(sizeof(DrawnVertex) * maxVertices + 64, 0xCD);
+        const uintptr_t boundary = (reinterpret_cast<uintptr_t>(storage.data()) + 31) & ~uintptr_t(31);
+        vertices = reinterpret_cast<uint8_t*>(boundary) + offset;
+        *outVertices = vertices;
+        if (outIndices != nullptr)
+            *outIndices = nullptr;
+        m_IsInsideChunk = true;
+        return true;
+    }
+    void ReleaseChunk(uint32_t, uint32_t) override { m_IsInsideChunk = false; }
+    void DrawChunk(const ChannelAssigns&) override {}
+
+    size_t offset = 0;
+    std::vector<uint8_t> storage;
+    uint8_t* vertices = nullptr;
+};
+
+class OffsetBufferDevice : public RecordingGfxDevice
+{
+public:
+    DynamicVBO& GetDynamicVBO() override { return buffer; }
+    OffsetDynamicVBO buffer;
+};
+} // namespace
+
+// Where the processor has AVX2, modes 0 and 2 write eight quads at a time in 32-byte stores laid out by
+// the chunk's place against 32-byte boundaries: both widths and both places give the same bytes.
+TEST_F(LegacyParticleRendererTest, BillboardBlocksAreTheSameAtBothWidthsAndChunkPlaces)
+{
+    struct RestoreEightLanes
+    {
+        ~RestoreEightLanes() { ParticleSimdAllowEightLanes(true); }
+    } restore;
+    Matrix4x4f view;
+    view.SetTRS(Vector3f(0.5F, -1.25F, -3.0F), EulerToQuaternion(Vector3f(0.3F, -0.7F, 0.2F)), Vector3f(1.0F, 1.0F, 1.0F));
+    OffsetBufferDevice offsetDevice;
+    offsetDevice.SetViewMatrix(view.GetPtr());
+    const bool savedSwizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    const float rotations[] = {0.0F, -0.0F, 0.25F, -2.5F, 1.5707964F, 9000.0F, -1.0e6F, std::nanf(""), 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
+    const struct
+    {
+        const char* name;
+        size_t count;
+        bool frames;
+        bool swizzle;
+    } cases[] = {{"blocks of eight, four and one", 45, false, false}, {"frames", 29, true, false}, {"blue first", 21, false, true}};
+    uint32_t seed = 17;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleRenderer& renderer = MakeRenderer({});
+        renderer.m_MaxParticleSize = 0.05F;
+        renderer.SetUVAnimationXTile(c.frames ? 4 : 1);
+        renderer.SetUVAnimationYTile(c.frames ? 2 : 1);
+        gGraphicsCaps.needsToSwizzleVertexColors = c.swizzle;
+        Rand rng(seed++);
+        for (size_t i = 0; i < c.count; ++i)
+        {
+            Particle p{};
+            p.position = Vector3f(rng.GetFloat() * 8.0F - 4.0F, rng.GetFloat() * 8.0F - 4.0F, -1.0F - 60.0F * rng.GetFloat());
+            p.size = 0.05F + 2.0F * rng.GetFloat();
+            // Blocks with every lane turned, some turned and none turned.
+            p.rotation = (i / 8) % 3 == 0 ? rng.GetFloat() * 6.0F - 3.0F : rotations[i % 16];
+            p.startEnergy = 2.0F;
+            p.energy = 2.0F * rng.GetFloat();
+            p.color = ColorRGBA32(uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()));
+            emitter->GetParticles().push_back(p);
+        }
+        SetGfxDevice(&offsetDevice);
+        std::vector<uint8_t> reference;
+        for (int eightLanes = 0; eightLanes < 2; ++eightLanes)
+            for (size_t offset : {0, 16})
+            {
+                ParticleSimdAllowEightLanes(eightLanes == 1);
+                offsetDevice.buffer.offset = offset;
+                renderer.Render(0, ChannelAssigns());
+                const uint8_t* drawn = offsetDevice.buffer.vertices;
+                const std::vector<uint8_t> bytes(drawn, drawn + 4 * c.count * sizeof(DrawnVertex));
+                if (reference.empty())
+                    reference = bytes;
+                else
+                    EXPECT_EQ(bytes, reference) << (eightLanes == 1 ? "eight" : "four") << " lanes, chunk " << offset << " bytes past a boundary";
+            }
+        SetGfxDevice(&device);
     }
     gGraphicsCaps.needsToSwizzleVertexColors = savedSwizzle;
 }

@@ -28,6 +28,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSimdLanes.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemsModule.h"
 #include "Runtime/Interfaces/IPhysicsRaycast.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -613,6 +614,79 @@ TEST_F(LegacyParticleTest, TheAnimatorPassMatchesTheParticleByParticleModel)
         EXPECT_EQ(gParticleAnimRand.y, modelRand.y);
         EXPECT_EQ(gParticleAnimRand.z, modelRand.z);
         EXPECT_EQ(gParticleAnimRand.w, modelRand.w);
+    }
+}
+
+// Where the processor has AVX2 the pass runs eight particles at a time before the four-particle blocks;
+// both widths must leave the same records, bounds and generator. Counts around the block sizes, deaths
+// in both kinds of block, a death that empties the array inside a block, with and without draws, blends
+// and the colour table.
+TEST_F(LegacyParticleTest, TheAnimatorPassIsTheSameAtBothBlockWidths)
+{
+    struct RestoreEightLanes
+    {
+        ~RestoreEightLanes() { ParticleSimdAllowEightLanes(true); }
+    } restore;
+    EllipsoidParticleEmitter& e = PointEmitter("ParticleAnimator");
+    ParticleAnimator& animator = *e.QueryComponent<ParticleAnimator>();
+    animator.m_Force = Vector3f(0.5F, -9.8F, 0.25F);
+    animator.m_Damping = 0.7F;
+    animator.m_SizeGrow = 0.3F;
+    animator.m_WorldRotationAxis = Vector3f(0.3F, 0.5F, -0.2F);
+    const struct
+    {
+        const char* name;
+        size_t count;
+        bool randomForce;
+        bool animateColor;
+        size_t deathEvery;
+    } cases[] = {
+        {"seven", 7, true, true, 0},         {"eight", 8, false, true, 0},        {"eight and four and one", 13, true, true, 0},
+        {"deaths", 61, true, true, 3},       {"all die", 16, false, true, 1},     {"every other dies", 40, false, false, 2},
+        {"table, draws", 2063, true, true, 9}, {"table", 2056, false, true, 0},
+    };
+    uint32_t seed = 41;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rand rng(seed++);
+        std::vector<Particle> start;
+        for (size_t i = 0; i < c.count; ++i)
+        {
+            Particle p{};
+            p.position = Vector3f(rng.GetFloat() * 20.0F - 10.0F, rng.GetFloat() * 20.0F - 10.0F, rng.GetFloat() * 20.0F - 10.0F);
+            p.velocity = Vector3f(rng.GetFloat() * 2.0F - 1.0F, rng.GetFloat() * 2.0F - 1.0F, rng.GetFloat() * 2.0F - 1.0F);
+            p.size = 0.1F + rng.GetFloat();
+            p.rotation = rng.GetFloat() * 6.0F - 3.0F;
+            p.angularVelocity = rng.GetFloat() * 2.0F - 1.0F;
+            p.startEnergy = i % 11 == 10 ? 0.0F : 0.5F + 2.0F * rng.GetFloat();
+            p.energy = 0.05F + 2.0F * rng.GetFloat();
+            p.color = ColorRGBA32(uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()), uint8_t(rng.Get()));
+            if (c.deathEvery != 0 && (i + 1) % c.deathEvery == 0)
+                p.energy = (i / c.deathEvery) % 2 == 0 ? 0.001F : std::nanf("");
+            start.push_back(p);
+        }
+        animator.m_RndForce = c.randomForce ? Vector3f(1.0F, 2.0F, 3.0F) : Vector3f(0.0F, 0.0F, 0.0F);
+        animator.m_DoesAnimateColor = c.animateColor;
+
+        ParticleArray results[2];
+        PrivateParticleInfo infos[2];
+        Rand generators[2];
+        const Rand initial = gParticleAnimRand;
+        for (int width = 0; width < 2; ++width)
+        {
+            ParticleSimdAllowEightLanes(width == 1);
+            gParticleAnimRand = initial;
+            results[width].assign(start.data(), start.data() + start.size());
+            infos[width].useWorldSpace = true;
+            animator.UpdateParticles(results[width], infos[width], 1.0F / 60.0F);
+            generators[width] = gParticleAnimRand;
+        }
+        ASSERT_EQ(results[0].size(), results[1].size());
+        for (size_t i = 0; i < results[0].size(); ++i)
+            ASSERT_EQ(std::memcmp(&results[0][i], &results[1][i], sizeof(Particle)), 0) << "particle " << i;
+        EXPECT_EQ(std::memcmp(&infos[0].aabb, &infos[1].aabb, sizeof(MinMaxAABB)), 0) << "bounds";
+        EXPECT_EQ(std::memcmp(&generators[0], &generators[1], sizeof(Rand)), 0) << "generator";
     }
 }
 
