@@ -726,6 +726,9 @@ struct ShapeSettingsN
     bool randomDirection;
     // The emitter matrix is the identity (every system that simulates in local space).
     bool identity;
+    // The box heading +z unturned: every velocity is (0, 0, 1) × speed.
+    bool fixedDirection;
+    PackedN boxDirection;
     F radius, length, sinA, cosA, half[3];
     F scale[3];
     F translation[3];
@@ -741,6 +744,8 @@ struct ShapeSettingsN
             scale[a] = L::Set1(emitterScale[a]);
             translation[a] = L::Set1(matrix.GetPtr()[12 + a]);
         }
+        fixedDirection = identity && type == 5 && !randomDirection;
+        boxDirection = Pack(Vector3xN{L::Zero(), L::Zero(), L::Set1(1.0F)});
     }
 };
 
@@ -871,6 +876,14 @@ PARTICLE_LANES_INLINE void ShapeStore(const ShapeSettingsN& s, const I (&draws)[
     const auto store = [&](Vector3f* position, Vector3f* velocity) PARTICLE_LANES_INLINE_LAMBDA {
         const F speed = Magnitude(LoadVector3(velocity));
         AddToVector3(position, p);
+        if (s.fixedDirection)
+        {
+            // d × speed formed in the arrays' layout: each particle's speed over its three floats.
+            const PackedN spread{L::template Shuffle<_MM_SHUFFLE(1, 0, 0, 0)>(speed, speed), L::template Shuffle<_MM_SHUFFLE(2, 2, 1, 1)>(speed, speed),
+                                 L::template Shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(speed, speed)};
+            StorePacked(velocity, {L::Mul(s.boxDirection.a, spread.a), L::Mul(s.boxDirection.b, spread.b), L::Mul(s.boxDirection.c, spread.c)});
+            return;
+        }
         const Vector3xN v = Mul(d, speed);
         StorePacked(velocity, Pack(s.identity ? v : s.emitter.MultiplyVector3(v)));
     };

@@ -221,22 +221,22 @@ struct Lanes8
     }
 
     // Particles p[0..7]: the three packed registers of p[0..3] in the low halves, of p[4..7] in the high.
+    // Memory holds a0 b0 | c0 a1 | b1 c1 (halves of a, b, c); three full-width moves and three exchanges
+    // of halves.
     static PARTICLE_LANES_INLINE void LoadPacked(const Vector3f* p, F& a, F& b, F& c)
     {
         const float* f = &p->x;
-        a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
-        b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
-        c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
+        const F m0 = _mm256_loadu_ps(f), m1 = _mm256_loadu_ps(f + 8), m2 = _mm256_loadu_ps(f + 16);
+        a = _mm256_permute2f128_ps(m0, m1, 0x30);
+        b = _mm256_permute2f128_ps(m0, m2, 0x21);
+        c = _mm256_permute2f128_ps(m1, m2, 0x30);
     }
     static PARTICLE_LANES_INLINE void StorePacked(Vector3f* p, F a, F b, F c)
     {
         float* f = &p->x;
-        _mm_storeu_ps(f, _mm256_castps256_ps128(a));
-        _mm_storeu_ps(f + 4, _mm256_castps256_ps128(b));
-        _mm_storeu_ps(f + 8, _mm256_castps256_ps128(c));
-        _mm_storeu_ps(f + 12, _mm256_extractf128_ps(a, 1));
-        _mm_storeu_ps(f + 16, _mm256_extractf128_ps(b, 1));
-        _mm_storeu_ps(f + 20, _mm256_extractf128_ps(c, 1));
+        _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
+        _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));
+        _mm256_storeu_ps(f + 16, _mm256_permute2f128_ps(b, c, 0x31));
     }
     template<int kImm>
     static PARTICLE_LANES_INLINE F Shuffle(F a, F b)
