@@ -1,10 +1,12 @@
 #pragma once
 // The modules' per-particle loops in blocks: eight particles at a time on AVX2 where the processor has
-// it (ParticleSimdUsesEightLanes), then four at a time on SSE2. Each function runs whole blocks from
-// `first` and returns the index it stopped at (fewer than four particles before `end`); the caller runs
-// the rest through its scalar code, which every lane equals bit for bit. Nothing here allocates or keeps
-// state; the curves must not need their key frames (a mode other than Slow, and for the per-axis limit
-// CanEvaluateInBlocks), the gradients a mode reads must pass CanEvaluateInBlocks.
+// it (ParticleSimdUsesEightLanes), then four at a time on SSE2. Each module function runs whole blocks
+// from `first` and returns the index it stopped at (fewer than four particles before `end`); the caller
+// runs the rest through its scalar code, which every lane equals bit for bit. The shapes run the whole
+// range themselves, drawing from the module's generator in the particles' order. Nothing here allocates
+// or keeps state (the shapes' jump tables are built once, on first use); the curves must not need their
+// key frames (a mode other than Slow, and for the per-axis limit CanEvaluateInBlocks), the gradients a
+// mode reads must pass CanEvaluateInBlocks.
 
 #include <cstddef>
 #include <cstdint>
