@@ -1,10 +1,12 @@
 #pragma once
 // The modules' per-particle loops in blocks: eight particles at a time on AVX2 where the processor has
-// it (ParticleSimdUsesEightLanes), then four at a time on SSE2. Each function runs whole blocks from
-// `first` and returns the index it stopped at (fewer than four particles before `end`); the caller runs
-// the rest through its scalar code, which every lane equals bit for bit. Nothing here allocates or keeps
-// state; the curves must not need their key frames (a mode other than Slow, and for the per-axis limit
-// CanEvaluateInBlocks), the gradients a mode reads must pass CanEvaluateInBlocks.
+// it (ParticleSimdUsesEightLanes), then four at a time on SSE2. Each module function runs whole blocks
+// from `first` and returns the index it stopped at (fewer than four particles before `end`); the caller
+// runs the rest through its scalar code, which every lane equals bit for bit. The shapes run the whole
+// range themselves, drawing from the module's generator in the particles' order. Nothing here allocates
+// or keeps state (the shapes' jump tables are built once, on first use); the curves must not need their
+// key frames (a mode other than Slow, and for the per-axis limit CanEvaluateInBlocks), the gradients a
+// mode reads must pass CanEvaluateInBlocks.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 class Matrix4x4f;
 struct ParticleSystemParticles;
 class ColorRGBA32;
+class Rand;
 
 struct OptimizedGradient;
 
@@ -65,4 +68,38 @@ size_t RotationBlocks(const MinMaxCurve& curve, ParticleSystemParticles& ps, siz
 template<MinMaxGradientEvalMode kMode>
 size_t ColorBlocks(const MinMaxGradient& gradient, const OptimizedMinMaxGradient& optimized, const ParticleSystemParticles& ps, ColorRGBA32* color,
                    size_t first, size_t end, bool bySpeed, const Vector2f& offsetScale, uint32_t offset);
+
+// The settings of a shape other than the mesh, as ShapeModule::Start takes them.
+struct ParticleShapeSettings
+{
+    int type;
+    bool randomDirection;
+    float radius, length, sinA, cosA;
+    Vector3f half;
+};
+// The draws a particle of the shape takes from the module's generator: its own, then two for a random
+// direction (which the cones never take: they spread their directions themselves).
+int ShapeDrawCount(int type, bool randomDirection);
+// Shapes the particles [first, end) (any shape but the mesh), drawing from random in the particles'
+// order: each particle's offset and direction, then EmitterStoreData's offsets, velocities and axes.
+void ShapeParticles(const ParticleShapeSettings& settings, Rand& random, const Matrix4x4f& emitter, const Vector3f& scale, ParticleSystemParticles& ps,
+                    size_t first, size_t end);
+// The axis a shaped particle turns about: across its direction d, else across its offset p, else y.
+Vector3f ShapeAxisOfRotation(const Vector3f& d, const Vector3f& p);
+// The shapes' sine and cosine of 2π·(1 − u) and cube root of u for the float draws u of n draws (n a
+// multiple of eight), as the shapes compute them.
+void ShapeTrigonometry(const uint32_t* draws, size_t n, float* sine, float* cosine, float* cubeRoot);
+
+// Large bursts are shaped in spans of four or eight runs of this many particles, each run's draws from
+// its own copy of the generator, set to where the run starts by a jump.
+const size_t kShapeStreamParticles = 128;
+// The jump masks of one draw count: bit i of the polynomial x^(k × runDraws) mod the generator's
+// characteristic polynomial, as all ones or zero in lane k of row i.
+struct ShapeStreamMasks
+{
+    uint32_t lanes[128][8];
+};
+// Advances the generator by `draws` steps without taking them one by one (a jump through the
+// characteristic polynomial of its step); the same state as that many Get calls.
+void AdvanceRandom(Rand& random, uint64_t draws);
 } // namespace particleloops

@@ -101,6 +101,7 @@ PARTICLE_LANES_INLINE F FloatFromRandom(I value)
 struct RandN
 {
     I x, y, z, w;
+    RandN() = default;
     PARTICLE_LANES_INLINE explicit RandN(I seed)
     {
         const uint32_t k = 1812433253U;
@@ -665,6 +666,410 @@ size_t ColorBlocks(const MinMaxGradient& gradient, const OptimizedMinMaxGradient
         L::StoreInt(color + i, L::MultiplyColor(L::LoadInt(color + i), g));
     }
     return i;
+}
+
+// ---- Shapes ----
+
+const float kShapeTwoPi = 6.28318530718F;
+const int kShapeMaxDraws = 5;
+
+// Sine and cosine of angles in [0, 2π] (the shapes' angles 2π·(1 − u)): the angle is reduced by the
+// nearest multiple of π/2 (in three parts, exactly for these quadrants) and the remainder's sine and
+// cosine come from minimax polynomials; within 2e-7 of the exact values.
+PARTICLE_LANES_INLINE void SinCos(F angle, F& sine, F& cosine)
+{
+    const I quadrant = L::FloatToIntTruncated(L::Add(L::Mul(angle, L::Set1(0.63661977236F)), L::Set1(0.5F)));
+    const F j = L::IntToFloat(quadrant);
+    F r = L::Sub(angle, L::Mul(j, L::Set1(1.5703125F)));
+    r = L::Sub(r, L::Mul(j, L::Set1(4.837512969970703125e-4F)));
+    r = L::Sub(r, L::Mul(j, L::Set1(7.549789948768648e-8F)));
+    const F z = L::Mul(r, r);
+    F s = L::Add(L::Mul(L::Set1(-1.9515295891e-4F), z), L::Set1(8.3321608736e-3F));
+    s = L::Add(L::Mul(s, z), L::Set1(-1.6666654611e-1F));
+    s = L::Add(L::Mul(L::Mul(s, z), r), r);
+    F c = L::Add(L::Mul(L::Set1(2.443315711809948e-5F), z), L::Set1(-1.388731625493765e-3F));
+    c = L::Add(L::Mul(c, z), L::Set1(4.166664568298827e-2F));
+    c = L::Add(L::Sub(L::Mul(L::Mul(c, z), z), L::Mul(L::Set1(0.5F), z)), L::Set1(1.0F));
+    // Odd quadrants swap the two; the sine is negative in quadrants 2 and 3, the cosine in 1 and 2.
+    const F odd = L::AsFloat(L::CmpEqInt(L::AndInt(quadrant, L::Set1Int(1U)), L::Set1Int(1U)));
+    const F sineSign = L::AsFloat(L::ShiftLeft<30>(L::AndInt(quadrant, L::Set1Int(2U))));
+    const F cosineSign = L::AsFloat(L::ShiftLeft<30>(L::AndInt(L::AddInt(quadrant, L::Set1Int(1U)), L::Set1Int(2U))));
+    sine = L::Xor(L::Select(odd, c, s), sineSign);
+    cosine = L::Xor(L::Select(odd, s, c), cosineSign);
+}
+
+// The cube root of values in [0, 1]: an estimate from the exponent bits, then two Halley steps; within
+// 4 units in the last place, and 0 for 0.
+PARTICLE_LANES_INLINE F CubeRoot(F u)
+{
+    const I bits = L::AsInt(u);
+    const I estimate = L::AddInt(L::FloatToIntTruncated(L::Mul(L::IntToFloat(bits), L::Set1(1.0F / 3.0F))), L::Set1Int(709958130U));
+    F y = L::AsFloat(estimate);
+    const F twoU = L::Add(u, u);
+    for (int k = 0; k < 2; ++k)
+    {
+        const F y3 = L::Mul(L::Mul(y, y), y);
+        y = L::Div(L::Mul(y, L::Add(y3, twoU)), L::Add(L::Add(y3, y3), u));
+    }
+    return L::AndNot(L::CmpEq(u, L::Zero()), y);
+}
+
+// 2π·(1 − u) of float draws.
+PARTICLE_LANES_INLINE F ShapeAngle(F u) { return L::Mul(L::Set1(kShapeTwoPi), L::Sub(L::Set1(1.0F), u)); }
+
+// The shape's settings broadcast, with the emitter matrix and scale.
+struct ShapeSettingsN
+{
+    int type;
+    // The cones spread their directions themselves; the other shapes take a random direction when storing.
+    bool coneSpread;
+    bool randomDirection;
+    // The emitter matrix is the identity (every system that simulates in local space).
+    bool identity;
+    // The box heading +z unturned: every velocity is (0, 0, 1) × speed.
+    bool fixedDirection;
+    PackedN boxDirection;
+    F radius, length, sinA, cosA, half[3];
+    F scale[3];
+    F translation[3];
+    Matrix3xN emitter;
+    ShapeSettingsN(const particleloops::ParticleShapeSettings& s, const Matrix4x4f& matrix, const Vector3f& emitterScale)
+        : type(s.type), coneSpread(s.randomDirection), randomDirection(s.randomDirection && s.type != 4 && s.type != 7),
+          identity(std::memcmp(matrix.GetPtr(), Matrix4x4f::identity.GetPtr(), 16 * sizeof(float)) == 0), radius(L::Set1(s.radius)),
+          length(L::Set1(s.length)), sinA(L::Set1(s.sinA)), cosA(L::Set1(s.cosA)), emitter(matrix)
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            half[a] = L::Set1(s.half[a]);
+            scale[a] = L::Set1(emitterScale[a]);
+            translation[a] = L::Set1(matrix.GetPtr()[12 + a]);
+        }
+        fixedDirection = identity && type == 5 && !randomDirection;
+        boxDirection = Pack(Vector3xN{L::Zero(), L::Zero(), L::Set1(1.0F)});
+    }
+};
+
+// (ρ cos φ, ρ sin φ): φ from draw a, ρ = √(1 − u) from draw b.
+PARTICLE_LANES_INLINE void ShapeDisc(I a, I b, F& x, F& y)
+{
+    F sine, cosine;
+    SinCos(ShapeAngle(FloatFromRandom(a)), sine, cosine);
+    const F rho = L::Sqrt(L::Sub(L::Set1(1.0F), FloatFromRandom(b)));
+    x = L::Mul(rho, cosine);
+    y = L::Mul(rho, sine);
+}
+
+// A point of the unit circle from one draw, zero where rounding leaves it without length.
+PARTICLE_LANES_INLINE void ShapeCircle(I a, F& x, F& y)
+{
+    F sine, cosine;
+    SinCos(ShapeAngle(FloatFromRandom(a)), sine, cosine);
+    const F l = L::Sqrt(L::Add(L::Mul(cosine, cosine), L::Mul(sine, sine)));
+    const F keep = L::CmpGt(l, L::Set1(0.00001F));
+    const F inverse = L::Div(L::Set1(1.0F), l);
+    x = L::And(keep, L::Mul(cosine, inverse));
+    y = L::And(keep, L::Mul(sine, inverse));
+}
+
+// v / |v|, zero when |v| is at most 1e-5.
+PARTICLE_LANES_INLINE Vector3xN ShapeNormalizeOrZero(const Vector3xN& v)
+{
+    const F l = Magnitude(v);
+    const F keep = L::CmpGt(l, L::Set1(0.00001F));
+    const Vector3xN n = Mul(v, L::Div(L::Set1(1.0F), l));
+    return {L::And(keep, n.x), L::And(keep, n.y), L::And(keep, n.z)};
+}
+
+// The offset p and direction d of a block from its draws, draw k of each particle in lane order.
+PARTICLE_LANES_INLINE void ShapePlace(const ShapeSettingsN& s, const I (&draws)[kShapeMaxDraws], Vector3xN& p, Vector3xN& d)
+{
+    const auto u = [&](int k) PARTICLE_LANES_INLINE_LAMBDA { return FloatFromRandom(draws[k]); };
+    switch (s.type)
+    {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    {
+        const F z = L::Sub(L::Set1(1.0F), L::Mul(L::Set1(2.0F), u(0)));
+        const F r = L::Sqrt(L::Max(L::Zero(), L::Sub(L::Set1(1.0F), L::Mul(z, z))));
+        F sine, cosine;
+        SinCos(ShapeAngle(u(1)), sine, cosine);
+        const F scale = s.type == 0 || s.type == 2 ? L::Mul(CubeRoot(u(2)), s.radius) : s.radius;
+        p = Vector3xN{L::Mul(L::Mul(cosine, r), scale), L::Mul(L::Mul(r, sine), scale), L::Mul(z, scale)};
+        if (s.type >= 2)
+            p.z = L::AndNot(L::AsFloat(L::Set1Int(0x80000000U)), p.z);
+        d = p;
+        break;
+    }
+    case 4:
+    case 7:
+    {
+        F x, y, dx, dy;
+        if (s.type == 4)
+            ShapeDisc(draws[0], draws[1], x, y);
+        else
+            ShapeCircle(draws[0], x, y);
+        dx = x;
+        dy = y;
+        if (s.coneSpread)
+            ShapeDisc(draws[s.type == 4 ? 2 : 1], draws[s.type == 4 ? 3 : 2], dx, dy);
+        p = Vector3xN{L::Mul(x, s.radius), L::Mul(y, s.radius), L::Zero()};
+        d = Vector3xN{L::Mul(dx, s.sinA), L::Mul(dy, s.sinA), s.cosA};
+        break;
+    }
+    case 5:
+    {
+        // x from the third draw, z from the first.
+        const auto side = [](F half, F v) PARTICLE_LANES_INLINE_LAMBDA { return L::Sub(L::Mul(half, L::Sub(L::Set1(1.0F), v)), L::Mul(half, v)); };
+        p = Vector3xN{side(s.half[0], u(2)), side(s.half[1], u(1)), side(s.half[2], u(0))};
+        d = Vector3xN{L::Zero(), L::Zero(), L::Set1(1.0F)};
+        break;
+    }
+    default:
+    {
+        F x, y;
+        if (s.type == 8)
+            ShapeDisc(draws[0], draws[1], x, y);
+        else
+            ShapeCircle(draws[0], x, y);
+        d = Vector3xN{L::Mul(x, s.sinA), L::Mul(y, s.sinA), s.cosA};
+        const Vector3xN n = ShapeNormalizeOrZero(d);
+        const F l = L::Mul(u(s.type == 8 ? 2 : 1), s.length);
+        p = Vector3xN{L::Add(L::Mul(x, s.radius), L::Mul(n.x, l)), L::Add(L::Mul(y, s.radius), L::Mul(n.y, l)), L::Mul(n.z, l)};
+        break;
+    }
+    }
+}
+
+// EmitterStoreData on a block: the random direction from the last two draws when the shape takes one,
+// then offsets and velocities; the axes of rotation one particle at a time. A block of fewer than kWidth
+// particles (the last of a call) goes through arrays of its own.
+template<int kDraws>
+PARTICLE_LANES_INLINE void ShapeStore(const ShapeSettingsN& s, const I (&draws)[kShapeMaxDraws], ParticleSystemParticles& ps, size_t index, size_t lanes,
+                                      Vector3xN p, Vector3xN d)
+{
+    // A random direction comes with two draws of its own (after at least two of the shape's).
+    if (kDraws >= 2 && s.randomDirection)
+    {
+        const F z = L::Sub(L::Set1(1.0F), L::Mul(L::Set1(2.0F), FloatFromRandom(draws[std::max(kDraws - 2, 0)])));
+        F sine, cosine;
+        SinCos(ShapeAngle(FloatFromRandom(draws[kDraws - 1])), sine, cosine);
+        const F r = L::Sqrt(L::Max(L::Zero(), L::Sub(L::Set1(1.0F), L::Mul(z, z))));
+        d = Vector3xN{L::Mul(cosine, r), L::Mul(r, sine), z};
+    }
+    // The box's +z needs no normalising.
+    if (s.type != 5 || s.randomDirection)
+        d = ShapeNormalizeOrZero(d);
+    p = Vector3xN{L::Mul(p.x, s.scale[0]), L::Mul(p.y, s.scale[1]), L::Mul(p.z, s.scale[2])};
+    // The emitter's translation is added and taken off again, as the matrix applies it to a point. The
+    // identity changes nothing but the sign of a zero.
+    if (!s.identity)
+    {
+        const Vector3xN t{s.translation[0], s.translation[1], s.translation[2]};
+        const Vector3xN turned = s.emitter.MultiplyVector3(p);
+        p = Sub(Vector3xN{L::Add(turned.x, t.x), L::Add(turned.y, t.y), L::Add(turned.z, t.z)}, t);
+    }
+
+    // The velocities are loaded before the positions are stored: the arrays may lie a multiple of 4 KB
+    // apart, and a load behind a store to the same low address bits waits for it.
+    const auto store = [&](Vector3f* position, Vector3f* velocity) PARTICLE_LANES_INLINE_LAMBDA {
+        const F speed = Magnitude(LoadVector3(velocity));
+        AddToVector3(position, p);
+        if (s.fixedDirection)
+        {
+            // d × speed formed in the arrays' layout: each particle's speed over its three floats.
+            const PackedN spread{L::template Shuffle<_MM_SHUFFLE(1, 0, 0, 0)>(speed, speed), L::template Shuffle<_MM_SHUFFLE(2, 2, 1, 1)>(speed, speed),
+                                 L::template Shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(speed, speed)};
+            StorePacked(velocity, {L::Mul(s.boxDirection.a, spread.a), L::Mul(s.boxDirection.b, spread.b), L::Mul(s.boxDirection.c, spread.c)});
+            return;
+        }
+        const Vector3xN v = Mul(d, speed);
+        StorePacked(velocity, Pack(s.identity ? v : s.emitter.MultiplyVector3(v)));
+    };
+    if (lanes == kWidth)
+        store(ps.position.data() + index, ps.velocity.data() + index);
+    else
+    {
+        Vector3f positions[kWidth], velocities[kWidth];
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            positions[k] = ps.position[index + k];
+            velocities[k] = ps.velocity[index + k];
+        }
+        store(positions, velocities);
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            ps.position[index + k] = positions[k];
+            ps.velocity[index + k] = velocities[k];
+        }
+    }
+    if (ps.usesAxisOfRotation)
+    {
+        Vector3f offsets[kWidth], directions[kWidth];
+        StorePacked(offsets, Pack(p));
+        StorePacked(directions, Pack(d));
+        for (size_t k = 0; k < lanes; ++k)
+            ps.axisOfRotation[index + k] = particleloops::ShapeAxisOfRotation(directions[k], offsets[k]);
+    }
+}
+
+// Places and stores particles [index, index + n) from a table of their draws: draw k of the p-th at
+// table[k × stride + p], the table's last block padded to whole blocks.
+template<int kDraws>
+PARTICLE_LANES_INLINE void ShapeFromTable(const ShapeSettingsN& s, const uint32_t* table, size_t stride, ParticleSystemParticles& ps, size_t index, size_t n)
+{
+    for (size_t p = 0; p < n; p += kWidth)
+    {
+        // The shapes that take fewer draws never read the rest.
+        I draws[kShapeMaxDraws] = {};
+        for (int k = 0; k < kDraws; ++k)
+            draws[k] = L::LoadInt(table + size_t(k) * stride + p);
+        Vector3xN offset, direction;
+        ShapePlace(s, draws, offset, direction);
+        ShapeStore<kDraws>(s, draws, ps, index + p, std::min(kWidth, n - p), offset, direction);
+    }
+}
+
+// The particles shaped in chunks, the draws taken one after the other from the generator into a table
+// and the chunk then placed a block at a time.
+template<int kDraws>
+void ShapeTableTpl(const ShapeSettingsN& s, Rand& random, ParticleSystemParticles& ps, size_t first, size_t end)
+{
+    const size_t kChunk = 64;
+    alignas(32) uint32_t table[kDraws][kChunk];
+    for (size_t chunk = first; chunk < end; chunk += kChunk)
+    {
+        const size_t n = std::min(kChunk, end - chunk);
+        for (size_t p = 0; p < n; ++p)
+            for (int k = 0; k < kDraws; ++k)
+                table[k][p] = random.Get();
+        for (size_t p = n; p < (n + kWidth - 1) / kWidth * kWidth; ++p)
+            for (int k = 0; k < kDraws; ++k)
+                table[k][p] = 0;
+        ShapeFromTable<kDraws>(s, &table[0][0], kChunk, ps, chunk, n);
+    }
+}
+
+// kWidth copies of the generator, copy k advanced by k × the draws of kShapeStreamParticles particles:
+// the sum of its states after i steps over the bits i of the jump polynomial set in lane k of the masks.
+PARTICLE_LANES_INLINE RandN ShapeStreamStarts(const Rand& random, const particleloops::ShapeStreamMasks& masks)
+{
+    I x = L::Set1Int(random.x), y = L::Set1Int(random.y), z = L::Set1Int(random.z), w = L::Set1Int(random.w);
+    RandN out;
+    out.x = out.y = out.z = out.w = L::AsInt(L::Zero());
+    for (int i = 0; i < 128; ++i)
+    {
+        const I m = L::LoadInt(masks.lanes[i]);
+        out.x = L::XorInt(out.x, L::AndInt(x, m));
+        out.y = L::XorInt(out.y, L::AndInt(y, m));
+        out.z = L::XorInt(out.z, L::AndInt(z, m));
+        out.w = L::XorInt(out.w, L::AndInt(w, m));
+        const I t = L::XorInt(x, L::ShiftLeft<11>(x));
+        x = y;
+        y = z;
+        z = w;
+        w = L::XorInt(L::XorInt(w, L::ShiftRight<19>(w)), L::XorInt(t, L::ShiftRight<8>(t)));
+    }
+    return out;
+}
+
+// Spans of kWidth × kShapeStreamParticles particles, their draws taken from kWidth copies of the
+// generator side by side, copy k at the draws of the span's k-th run of kShapeStreamParticles (the same
+// numbers the one generator gives in its order) into a table in the particles' order, the span then
+// placed in order; returns where the spans stopped, the generator past them.
+template<int kDraws>
+size_t ShapeStreamsTpl(const ShapeSettingsN& s, const particleloops::ShapeStreamMasks& masks, Rand& random, ParticleSystemParticles& ps, size_t first,
+                       size_t end)
+{
+    const size_t kRun = particleloops::kShapeStreamParticles;
+    const size_t kSpan = kWidth * kRun;
+    static_assert(particleloops::kShapeStreamParticles % kWidth == 0, "a run is whole blocks");
+    alignas(32) uint32_t table[kDraws][kSpan];
+    for (; end - first >= kSpan; first += kSpan)
+    {
+        RandN streams = ShapeStreamStarts(random, masks);
+        for (size_t r = 0; r < kRun; r += kWidth)
+        {
+            // Steps q·kDraws + k of every copy, turned into draw k of the block of each copy.
+            I draws[kDraws][kWidth];
+            for (size_t q = 0; q < kWidth; ++q)
+                for (int k = 0; k < kDraws; ++k)
+                    draws[k][q] = streams.Get();
+            for (int k = 0; k < kDraws; ++k)
+            {
+                L::Transpose(draws[k]);
+                for (size_t copy = 0; copy < kWidth; ++copy)
+                    L::StoreInt(&table[k][copy * kRun + r], draws[k][copy]);
+            }
+        }
+        // The last copy ends where the span ends.
+        alignas(32) uint32_t words[4][kWidth];
+        L::StoreInt(words[0], streams.x);
+        L::StoreInt(words[1], streams.y);
+        L::StoreInt(words[2], streams.z);
+        L::StoreInt(words[3], streams.w);
+        random.x = words[0][kWidth - 1];
+        random.y = words[1][kWidth - 1];
+        random.z = words[2][kWidth - 1];
+        random.w = words[3][kWidth - 1];
+        ShapeFromTable<kDraws>(s, &table[0][0], kSpan, ps, first, kSpan);
+    }
+    return first;
+}
+
+size_t ShapeStreams(const particleloops::ParticleShapeSettings& settings, const particleloops::ShapeStreamMasks* masks, Rand& random,
+                    const Matrix4x4f& emitter, const Vector3f& scale, ParticleSystemParticles& ps, size_t first, size_t end)
+{
+    if (masks == nullptr)
+        return first;
+    const ShapeSettingsN s(settings, emitter, scale);
+    switch (particleloops::ShapeDrawCount(settings.type, settings.randomDirection))
+    {
+    case 1:
+        return ShapeStreamsTpl<1>(s, *masks, random, ps, first, end);
+    case 2:
+        return ShapeStreamsTpl<2>(s, *masks, random, ps, first, end);
+    case 3:
+        return ShapeStreamsTpl<3>(s, *masks, random, ps, first, end);
+    case 4:
+        return ShapeStreamsTpl<4>(s, *masks, random, ps, first, end);
+    default:
+        return ShapeStreamsTpl<5>(s, *masks, random, ps, first, end);
+    }
+}
+
+void ShapeTable(const particleloops::ParticleShapeSettings& settings, Rand& random, const Matrix4x4f& emitter, const Vector3f& scale,
+                ParticleSystemParticles& ps, size_t first, size_t end)
+{
+    const ShapeSettingsN s(settings, emitter, scale);
+    switch (particleloops::ShapeDrawCount(settings.type, settings.randomDirection))
+    {
+    case 1:
+        return ShapeTableTpl<1>(s, random, ps, first, end);
+    case 2:
+        return ShapeTableTpl<2>(s, random, ps, first, end);
+    case 3:
+        return ShapeTableTpl<3>(s, random, ps, first, end);
+    case 4:
+        return ShapeTableTpl<4>(s, random, ps, first, end);
+    default:
+        return ShapeTableTpl<5>(s, random, ps, first, end);
+    }
+}
+
+// The shapes' sine, cosine and cube root of float draws, a block at a time.
+void ShapeTrigonometry(const uint32_t* draws, size_t n, float* sine, float* cosine, float* cubeRoot)
+{
+    for (size_t i = 0; i + kWidth <= n; i += kWidth)
+    {
+        const F u = FloatFromRandom(L::LoadInt(draws + i));
+        F s, c;
+        SinCos(ShapeAngle(u), s, c);
+        L::Store(sine + i, s);
+        L::Store(cosine + i, c);
+        L::Store(cubeRoot + i, CubeRoot(u));
+    }
 }
 } // namespace PARTICLE_LOOPS_NAMESPACE
 } // namespace

@@ -1,11 +1,9 @@
 #pragma once
-// Four particles at a time on SSE2 (every x86-64 processor has it) for the shapes and the frame's
-// integration, bounds and search for the dead; the modules' curve, gradient and force loops are in
-// ParticleModuleLoops.h. Each lane computes exactly what the scalar code computes for its particle: the
-// same operations in the same order, without fused multiply-adds, so a block of four gives the bits that
-// four single particles give (the shapes' sine, cosine and cube root excepted: they stay within a few
-// units in the last place of the library's). Loads and stores are unaligned; nothing here allocates or
-// keeps state.
+// Four particles at a time on SSE2 (every x86-64 processor has it) for the frame's integration, bounds
+// and search for the dead; the modules' and shapes' loops are in ParticleModuleLoops.h. Each lane
+// computes exactly what the scalar code computes for its particle: the same operations in the same order,
+// without fused multiply-adds, so a block of four gives the bits that four single particles give. Loads
+// and stores are unaligned; nothing here allocates or keeps state.
 //
 // Vectors of three floats are kept as three lanes-of-four (Vector3x4) and moved to and from the particle
 // arrays (12-byte elements, four at a time) by a shuffle transpose.
@@ -127,52 +125,6 @@ struct Matrix3x4
     }
 };
 
-// Rand::GetFloatFromInt on four draws.
-PARTICLE_SIMD_INLINE F4 FloatFromRandom(I4 value)
-{
-    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(value, _mm_set1_epi32(0x7FFFFF))), _mm_castsi128_ps(_mm_set1_epi32(0x34000001)));
-}
-
-// Sine and cosine of four angles in [0, 2π] (the shapes' angles 2π·(1 − u)): the angle is reduced by the
-// nearest multiple of π/2 (in three parts, exactly for these quadrants) and the remainder's sine and
-// cosine come from minimax polynomials; within 2e-7 of the exact values.
-PARTICLE_SIMD_INLINE void SinCos(F4 angle, F4& sine, F4& cosine)
-{
-    const I4 quadrant = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(angle, _mm_set1_ps(0.63661977236F)), _mm_set1_ps(0.5F)));
-    const F4 j = _mm_cvtepi32_ps(quadrant);
-    F4 r = _mm_sub_ps(angle, _mm_mul_ps(j, _mm_set1_ps(1.5703125F)));
-    r = _mm_sub_ps(r, _mm_mul_ps(j, _mm_set1_ps(4.837512969970703125e-4F)));
-    r = _mm_sub_ps(r, _mm_mul_ps(j, _mm_set1_ps(7.549789948768648e-8F)));
-    const F4 z = _mm_mul_ps(r, r);
-    F4 s = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4F), z), _mm_set1_ps(8.3321608736e-3F));
-    s = _mm_add_ps(_mm_mul_ps(s, z), _mm_set1_ps(-1.6666654611e-1F));
-    s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, z), r), r);
-    F4 c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5F), z), _mm_set1_ps(-1.388731625493765e-3F));
-    c = _mm_add_ps(_mm_mul_ps(c, z), _mm_set1_ps(4.166664568298827e-2F));
-    c = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(c, z), z), _mm_mul_ps(_mm_set1_ps(0.5F), z)), _mm_set1_ps(1.0F));
-    // Odd quadrants swap the two; the sine is negative in quadrants 2 and 3, the cosine in 1 and 2.
-    const F4 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
-    const F4 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(2)), 30));
-    const F4 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(2)), 30));
-    sine = _mm_xor_ps(Select(odd, c, s), sineSign);
-    cosine = _mm_xor_ps(Select(odd, s, c), cosineSign);
-}
-
-// The cube root of four values in [0, 1]: an estimate from the exponent bits, then two Halley steps;
-// within 4 units in the last place, and 0 for 0.
-PARTICLE_SIMD_INLINE F4 CubeRoot(F4 u)
-{
-    const I4 bits = _mm_castps_si128(u);
-    const I4 estimate = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_set1_ps(1.0F / 3.0F))), _mm_set1_epi32(709958130));
-    F4 y = _mm_castsi128_ps(estimate);
-    const F4 twoU = _mm_add_ps(u, u);
-    for (int k = 0; k < 2; ++k)
-    {
-        const F4 y3 = _mm_mul_ps(_mm_mul_ps(y, y), y);
-        y = _mm_div_ps(_mm_mul_ps(y, _mm_add_ps(y3, twoU)), _mm_add_ps(_mm_add_ps(y3, y3), u));
-    }
-    return _mm_andnot_ps(_mm_cmpeq_ps(u, _mm_setzero_ps()), y);
-}
 // position += (velocity + animated) * dt for n particles, four at a time in the arrays' layout.
 PARTICLE_SIMD_INLINE void IntegratePositions(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt)
 {

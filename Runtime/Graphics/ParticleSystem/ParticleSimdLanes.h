@@ -68,6 +68,9 @@ struct Lanes4
     static PARTICLE_LANES_INLINE F CmpGt(F a, F b) { return _mm_cmpgt_ps(a, b); }
     static PARTICLE_LANES_INLINE F CmpGe(F a, F b) { return _mm_cmpge_ps(a, b); }
     static PARTICLE_LANES_INLINE F CmpNlt(F a, F b) { return _mm_cmpnlt_ps(a, b); }
+    static PARTICLE_LANES_INLINE F CmpEq(F a, F b) { return _mm_cmpeq_ps(a, b); }
+    // b where either is a NaN, as maxps gives it.
+    static PARTICLE_LANES_INLINE F Max(F a, F b) { return _mm_max_ps(a, b); }
     // mask ? a : b per lane (mask lanes all ones or all zeros).
     static PARTICLE_LANES_INLINE F Select(F mask, F a, F b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
     static PARTICLE_LANES_INLINE bool AnyLane(F mask) { return _mm_movemask_ps(mask) != 0; }
@@ -89,6 +92,7 @@ struct Lanes4
     }
     static PARTICLE_LANES_INLINE I CmpGtInt(I a, I b) { return _mm_cmpgt_epi32(a, b); }
     static PARTICLE_LANES_INLINE I CmpLtInt(I a, I b) { return _mm_cmplt_epi32(a, b); }
+    static PARTICLE_LANES_INLINE I CmpEqInt(I a, I b) { return _mm_cmpeq_epi32(a, b); }
     static PARTICLE_LANES_INLINE I SelectInt(I mask, I a, I b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
     // The low 32 bits of the lanes' products (SSE2 has no 32-bit multiply of its own).
     static PARTICLE_LANES_INLINE I MulLo32(I a, I b)
@@ -134,6 +138,17 @@ struct Lanes4
     }
     static PARTICLE_LANES_INLINE F UnpackLo(F a, F b) { return _mm_unpacklo_ps(a, b); }
     static PARTICLE_LANES_INLINE F UnpackHi(F a, F b) { return _mm_unpackhi_ps(a, b); }
+
+    // rows[i] lane j becomes rows[j] lane i.
+    static PARTICLE_LANES_INLINE void Transpose(I (&rows)[kWidth])
+    {
+        const I t0 = _mm_unpacklo_epi32(rows[0], rows[1]), t1 = _mm_unpackhi_epi32(rows[0], rows[1]);
+        const I t2 = _mm_unpacklo_epi32(rows[2], rows[3]), t3 = _mm_unpackhi_epi32(rows[2], rows[3]);
+        rows[0] = _mm_unpacklo_epi64(t0, t2);
+        rows[1] = _mm_unpackhi_epi64(t0, t2);
+        rows[2] = _mm_unpacklo_epi64(t1, t3);
+        rows[3] = _mm_unpackhi_epi64(t1, t3);
+    }
 };
 
 PARTICLE_LANES_AVX2_BEGIN
@@ -165,6 +180,8 @@ struct Lanes8
     static PARTICLE_LANES_INLINE F CmpGt(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
     static PARTICLE_LANES_INLINE F CmpGe(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OS); }
     static PARTICLE_LANES_INLINE F CmpNlt(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NLT_US); }
+    static PARTICLE_LANES_INLINE F CmpEq(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    static PARTICLE_LANES_INLINE F Max(F a, F b) { return _mm256_max_ps(a, b); }
     static PARTICLE_LANES_INLINE F Select(F mask, F a, F b) { return _mm256_blendv_ps(b, a, mask); }
     static PARTICLE_LANES_INLINE bool AnyLane(F mask) { return _mm256_movemask_ps(mask) != 0; }
 
@@ -185,6 +202,7 @@ struct Lanes8
     }
     static PARTICLE_LANES_INLINE I CmpGtInt(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
     static PARTICLE_LANES_INLINE I CmpLtInt(I a, I b) { return _mm256_cmpgt_epi32(b, a); }
+    static PARTICLE_LANES_INLINE I CmpEqInt(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
     static PARTICLE_LANES_INLINE I SelectInt(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
     static PARTICLE_LANES_INLINE I MulLo32(I a, I b) { return _mm256_mullo_epi32(a, b); }
     static PARTICLE_LANES_INLINE F IntToFloat(I a) { return _mm256_cvtepi32_ps(a); }
@@ -203,22 +221,22 @@ struct Lanes8
     }
 
     // Particles p[0..7]: the three packed registers of p[0..3] in the low halves, of p[4..7] in the high.
+    // Memory holds a0 b0 | c0 a1 | b1 c1 (halves of a, b, c); three full-width moves and three exchanges
+    // of halves.
     static PARTICLE_LANES_INLINE void LoadPacked(const Vector3f* p, F& a, F& b, F& c)
     {
         const float* f = &p->x;
-        a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
-        b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
-        c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
+        const F m0 = _mm256_loadu_ps(f), m1 = _mm256_loadu_ps(f + 8), m2 = _mm256_loadu_ps(f + 16);
+        a = _mm256_permute2f128_ps(m0, m1, 0x30);
+        b = _mm256_permute2f128_ps(m0, m2, 0x21);
+        c = _mm256_permute2f128_ps(m1, m2, 0x30);
     }
     static PARTICLE_LANES_INLINE void StorePacked(Vector3f* p, F a, F b, F c)
     {
         float* f = &p->x;
-        _mm_storeu_ps(f, _mm256_castps256_ps128(a));
-        _mm_storeu_ps(f + 4, _mm256_castps256_ps128(b));
-        _mm_storeu_ps(f + 8, _mm256_castps256_ps128(c));
-        _mm_storeu_ps(f + 12, _mm256_extractf128_ps(a, 1));
-        _mm_storeu_ps(f + 16, _mm256_extractf128_ps(b, 1));
-        _mm_storeu_ps(f + 20, _mm256_extractf128_ps(c, 1));
+        _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
+        _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));
+        _mm256_storeu_ps(f + 16, _mm256_permute2f128_ps(b, c, 0x31));
     }
     template<int kImm>
     static PARTICLE_LANES_INLINE F Shuffle(F a, F b)
@@ -227,6 +245,28 @@ struct Lanes8
     }
     static PARTICLE_LANES_INLINE F UnpackLo(F a, F b) { return _mm256_unpacklo_ps(a, b); }
     static PARTICLE_LANES_INLINE F UnpackHi(F a, F b) { return _mm256_unpackhi_ps(a, b); }
+
+    // rows[i] lane j becomes rows[j] lane i: four-by-four within the halves, then the halves exchanged.
+    static PARTICLE_LANES_INLINE void Transpose(I (&rows)[kWidth])
+    {
+        I t[8], u[8];
+        for (int k = 0; k < 8; k += 4)
+        {
+            t[k] = _mm256_unpacklo_epi32(rows[k], rows[k + 1]);
+            t[k + 1] = _mm256_unpackhi_epi32(rows[k], rows[k + 1]);
+            t[k + 2] = _mm256_unpacklo_epi32(rows[k + 2], rows[k + 3]);
+            t[k + 3] = _mm256_unpackhi_epi32(rows[k + 2], rows[k + 3]);
+            u[k] = _mm256_unpacklo_epi64(t[k], t[k + 2]);
+            u[k + 1] = _mm256_unpackhi_epi64(t[k], t[k + 2]);
+            u[k + 2] = _mm256_unpacklo_epi64(t[k + 1], t[k + 3]);
+            u[k + 3] = _mm256_unpackhi_epi64(t[k + 1], t[k + 3]);
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            rows[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+            rows[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+        }
+    }
 };
 PARTICLE_LANES_AVX2_END
 } // namespace particlesimd

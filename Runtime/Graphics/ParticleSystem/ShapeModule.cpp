@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/ComputionalGeometry.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/ParticleSystem/InitialModule.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleModuleLoops.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
@@ -43,259 +42,6 @@ uint8_t MultiplyChannel(uint8_t a, uint8_t b)
     return uint8_t((uint32_t(a) * (uint32_t(b) + 1U)) >> 8);
 }
 
-// The axis a mesh particle turns about: across its direction, else across its offset, else y.
-Vector3f ShapeAxisOfRotation(const Vector3f& d, const Vector3f& p)
-{
-    const Vector3f zAxis(0.0F, 0.0F, 1.0F);
-    Vector3f axis = Cross(zAxis, d);
-    if (double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z <= 0.01)
-    {
-        axis = Cross(zAxis, p);
-        if (double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z <= 0.01)
-            axis = Vector3f(0.0F, 1.0F, 0.0F);
-    }
-    return Normalize(axis);
-}
-
-// The draws one particle of a shape takes from the module's generator, in order: the shape's own, then
-// two for a random direction (which the cones never take: they spread their directions themselves).
-int ShapeDrawCount(int type, bool randomDirection)
-{
-    switch (type)
-    {
-    case 0:
-    case 2:
-    case 5:
-        return randomDirection ? 5 : 3;
-    case 1:
-    case 3:
-        return randomDirection ? 4 : 2;
-    case 4:
-        return randomDirection ? 4 : 2;
-    case 7:
-        return randomDirection ? 3 : 1;
-    case 8:
-        return randomDirection ? 5 : 3;
-    default:
-        return randomDirection ? 4 : 2;
-    }
-}
-
-// The particles of one call are shaped in chunks: their draws are taken from the generator in order into
-// a table (draw k of particle p at [k][p]), and four particles at a time are then placed from it.
-const size_t kShapeChunk = 64;
-const int kShapeMaxDraws = 5;
-
-// Draws 0..drawCount-1 of particles 0..n-1 into the table in the generator's order, the rest of the last
-// block of four zero.
-template<int kDraws>
-void ShapeTakeDrawsTpl(Rand& random, uint32_t (&table)[kShapeMaxDraws][kShapeChunk], size_t n)
-{
-    for (size_t p = 0; p < n; ++p)
-        for (int k = 0; k < kDraws; ++k)
-            table[k][p] = random.Get();
-    for (size_t p = n; p < (n + 3) / 4 * 4; ++p)
-        for (int k = 0; k < kDraws; ++k)
-            table[k][p] = 0;
-}
-
-void ShapeTakeDraws(Rand& random, uint32_t (&table)[kShapeMaxDraws][kShapeChunk], size_t n, int drawCount)
-{
-    switch (drawCount)
-    {
-    case 1:
-        ShapeTakeDrawsTpl<1>(random, table, n);
-        break;
-    case 2:
-        ShapeTakeDrawsTpl<2>(random, table, n);
-        break;
-    case 3:
-        ShapeTakeDrawsTpl<3>(random, table, n);
-        break;
-    case 4:
-        ShapeTakeDrawsTpl<4>(random, table, n);
-        break;
-    default:
-        ShapeTakeDrawsTpl<5>(random, table, n);
-        break;
-    }
-}
-
-struct ShapeSettings4
-{
-    int type;
-    bool spread;
-    // The emitter matrix is the identity.
-    bool identity;
-    particlesimd::F4 radius, length, sinA, cosA, half[3];
-};
-
-// 2π·(1 − u) of four float draws.
-particlesimd::F4 ShapeAngle4(particlesimd::F4 u)
-{
-    return _mm_mul_ps(particlesimd::Set1(kTwoPi), _mm_sub_ps(particlesimd::Set1(1.0F), u));
-}
-
-// (ρ cos φ, ρ sin φ): φ from draw a, ρ = √(1 − u) from draw b.
-void ShapeDisc4(const uint32_t* a, const uint32_t* b, particlesimd::F4& x, particlesimd::F4& y)
-{
-    using namespace particlesimd;
-    F4 sine, cosine;
-    SinCos(ShapeAngle4(FloatFromRandom(LoadInt(a))), sine, cosine);
-    const F4 rho = _mm_sqrt_ps(_mm_sub_ps(Set1(1.0F), FloatFromRandom(LoadInt(b))));
-    x = _mm_mul_ps(rho, cosine);
-    y = _mm_mul_ps(rho, sine);
-}
-
-// A point of the unit circle from one draw, zero where rounding leaves it without length.
-void ShapeCircle4(const uint32_t* a, particlesimd::F4& x, particlesimd::F4& y)
-{
-    using namespace particlesimd;
-    F4 sine, cosine;
-    SinCos(ShapeAngle4(FloatFromRandom(LoadInt(a))), sine, cosine);
-    const F4 l = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(cosine, cosine), _mm_mul_ps(sine, sine)));
-    const F4 keep = _mm_cmpgt_ps(l, Set1(0.00001F));
-    const F4 inverse = _mm_div_ps(Set1(1.0F), l);
-    x = _mm_and_ps(keep, _mm_mul_ps(cosine, inverse));
-    y = _mm_and_ps(keep, _mm_mul_ps(sine, inverse));
-}
-
-// v / |v|, zero when |v| is at most 1e-5.
-particlesimd::Vector3x4 ShapeNormalizeOrZero4(const particlesimd::Vector3x4& v)
-{
-    using namespace particlesimd;
-    const F4 l = Magnitude(v);
-    const F4 keep = _mm_cmpgt_ps(l, Set1(0.00001F));
-    const Vector3x4 n = Mul(v, _mm_div_ps(Set1(1.0F), l));
-    return {_mm_and_ps(keep, n.x), _mm_and_ps(keep, n.y), _mm_and_ps(keep, n.z)};
-}
-
-// The offset p and direction d of four particles; draws[k] points at draw k of the first of them.
-void ShapePlace4(const ShapeSettings4& s, const uint32_t* const draws[kShapeMaxDraws], particlesimd::Vector3x4& p, particlesimd::Vector3x4& d)
-{
-    using namespace particlesimd;
-    const auto u = [&](int k) { return FloatFromRandom(LoadInt(draws[k])); };
-    switch (s.type)
-    {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    {
-        const F4 z = _mm_sub_ps(Set1(1.0F), _mm_mul_ps(Set1(2.0F), u(0)));
-        const F4 r = _mm_sqrt_ps(_mm_max_ps(_mm_setzero_ps(), _mm_sub_ps(Set1(1.0F), _mm_mul_ps(z, z))));
-        F4 sine, cosine;
-        SinCos(ShapeAngle4(u(1)), sine, cosine);
-        const F4 scale = s.type == 0 || s.type == 2 ? _mm_mul_ps(CubeRoot(u(2)), s.radius) : s.radius;
-        p = Vector3x4{_mm_mul_ps(_mm_mul_ps(cosine, r), scale), _mm_mul_ps(_mm_mul_ps(r, sine), scale), _mm_mul_ps(z, scale)};
-        if (s.type >= 2)
-            p.z = _mm_andnot_ps(_mm_castsi128_ps(Set1Int(0x80000000U)), p.z);
-        d = p;
-        break;
-    }
-    case 4:
-    case 7:
-    {
-        F4 x, y, dx, dy;
-        if (s.type == 4)
-            ShapeDisc4(draws[0], draws[1], x, y);
-        else
-            ShapeCircle4(draws[0], x, y);
-        dx = x;
-        dy = y;
-        if (s.spread)
-            ShapeDisc4(draws[s.type == 4 ? 2 : 1], draws[s.type == 4 ? 3 : 2], dx, dy);
-        p = Vector3x4{_mm_mul_ps(x, s.radius), _mm_mul_ps(y, s.radius), _mm_setzero_ps()};
-        d = Vector3x4{_mm_mul_ps(dx, s.sinA), _mm_mul_ps(dy, s.sinA), s.cosA};
-        break;
-    }
-    case 5:
-    {
-        // x from the third draw, z from the first.
-        const auto side = [](F4 half, F4 v) { return _mm_sub_ps(_mm_mul_ps(half, _mm_sub_ps(Set1(1.0F), v)), _mm_mul_ps(half, v)); };
-        p = Vector3x4{side(s.half[0], u(2)), side(s.half[1], u(1)), side(s.half[2], u(0))};
-        d = Vector3x4{_mm_setzero_ps(), _mm_setzero_ps(), Set1(1.0F)};
-        break;
-    }
-    default:
-    {
-        F4 x, y;
-        if (s.type == 8)
-            ShapeDisc4(draws[0], draws[1], x, y);
-        else
-            ShapeCircle4(draws[0], x, y);
-        d = Vector3x4{_mm_mul_ps(x, s.sinA), _mm_mul_ps(y, s.sinA), s.cosA};
-        const Vector3x4 n = ShapeNormalizeOrZero4(d);
-        const F4 l = _mm_mul_ps(u(s.type == 8 ? 2 : 1), s.length);
-        p = Vector3x4{_mm_add_ps(_mm_mul_ps(x, s.radius), _mm_mul_ps(n.x, l)), _mm_add_ps(_mm_mul_ps(y, s.radius), _mm_mul_ps(n.y, l)),
-                      _mm_mul_ps(n.z, l)};
-        break;
-    }
-    }
-}
-
-// EmitterStoreData on four particles: their random direction from the last two draws when the shape
-// spreads, then offsets and velocities; the axes of rotation one particle at a time.
-void ShapeStore4(const ShapeSettings4& s, const uint32_t* const draws[kShapeMaxDraws], int drawCount, const Matrix4x4f& emitter,
-                 const Vector3f& scale, ParticleSystemParticles& ps, size_t index, size_t lanes, particlesimd::Vector3x4 p,
-                 particlesimd::Vector3x4 d)
-{
-    using namespace particlesimd;
-    if (s.spread)
-    {
-        const F4 z = _mm_sub_ps(Set1(1.0F), _mm_mul_ps(Set1(2.0F), FloatFromRandom(LoadInt(draws[drawCount - 2]))));
-        F4 sine, cosine;
-        SinCos(ShapeAngle4(FloatFromRandom(LoadInt(draws[drawCount - 1]))), sine, cosine);
-        const F4 r = _mm_sqrt_ps(_mm_max_ps(_mm_setzero_ps(), _mm_sub_ps(Set1(1.0F), _mm_mul_ps(z, z))));
-        d = Vector3x4{_mm_mul_ps(cosine, r), _mm_mul_ps(r, sine), z};
-    }
-    // The box's +z needs no normalising.
-    if (s.type != 5 || s.spread)
-        d = ShapeNormalizeOrZero4(d);
-    p = Vector3x4{_mm_mul_ps(p.x, Set1(scale.x)), _mm_mul_ps(p.y, Set1(scale.y)), _mm_mul_ps(p.z, Set1(scale.z))};
-    const Matrix3x4 m(emitter);
-    // The emitter's translation is added and taken off again, as the matrix applies it to a point. The
-    // identity (every system that simulates in local space) changes nothing but the sign of a zero.
-    const bool turned = !s.identity;
-    if (turned)
-    {
-        const Vector3x4 t{Set1(emitter.GetPtr()[12]), Set1(emitter.GetPtr()[13]), Set1(emitter.GetPtr()[14])};
-        p = Sub(Add(m.MultiplyVector3(p), t), t);
-    }
-
-    Vector3f positions[4], velocities[4];
-    Vector3f* position = ps.position.data() + index;
-    Vector3f* velocity = ps.velocity.data() + index;
-    if (lanes < 4)
-    {
-        // The last particles of the call go through a block of their own.
-        for (size_t k = 0; k < 4; ++k)
-        {
-            positions[k] = k < lanes ? position[k] : Vector3f(0.0F, 0.0F, 0.0F);
-            velocities[k] = k < lanes ? velocity[k] : Vector3f(0.0F, 0.0F, 0.0F);
-        }
-        position = positions;
-        velocity = velocities;
-    }
-    AddToVector3(position, p);
-    const F4 speed = Magnitude(LoadVector3(velocity));
-    const Vector3x4 v = Mul(d, speed);
-    StoreVector3(velocity, turned ? m.MultiplyVector3(v) : v);
-    if (lanes < 4)
-        for (size_t k = 0; k < lanes; ++k)
-        {
-            ps.position[index + k] = positions[k];
-            ps.velocity[index + k] = velocities[k];
-        }
-    if (ps.usesAxisOfRotation)
-    {
-        Vector3f offsets[4], directions[4];
-        StoreVector3(offsets, p);
-        StoreVector3(directions, d);
-        for (size_t k = 0; k < lanes; ++k)
-            ps.axisOfRotation[index + k] = ShapeAxisOfRotation(directions[k], offsets[k]);
-    }
-}
 } // namespace
 
 bool CompareMeshTriangleData(const MeshTriangleData& a, const MeshTriangleData& b)
@@ -414,7 +160,7 @@ void EmitterStoreData(const Matrix4x4f& emitter, const Vector3f& scale, Particle
     const float speed = Magnitude(ps.velocity[index]);
     ps.velocity[index] = emitter.MultiplyVector3(d * speed);
     if (ps.usesAxisOfRotation)
-        ps.axisOfRotation[index] = ShapeAxisOfRotation(d, p);
+        ps.axisOfRotation[index] = particleloops::ShapeAxisOfRotation(d, p);
 }
 
 void ShapeModule::ResetSeed(const ParticleSystemReadOnlyState& roState)
@@ -457,37 +203,15 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState&, const ParticleSystem
     }
 
     const float phiA = (angle / 360.0F) * 2.0F * 3.14159265359F;
-    ShapeSettings4 settings;
+    particleloops::ParticleShapeSettings settings;
     settings.type = type;
-    settings.spread = randomDirection;
-    settings.identity = std::memcmp(emitter.GetPtr(), Matrix4x4f::identity.GetPtr(), 16 * sizeof(float)) == 0;
-    settings.radius = particlesimd::Set1(radius);
-    settings.length = particlesimd::Set1(length);
-    settings.sinA = particlesimd::Set1(std::sin(phiA));
-    settings.cosA = particlesimd::Set1(std::cos(phiA));
-    settings.half[0] = particlesimd::Set1(boxX * 0.5F);
-    settings.half[1] = particlesimd::Set1(boxY * 0.5F);
-    settings.half[2] = particlesimd::Set1(boxZ * 0.5F);
-    const int drawCount = ShapeDrawCount(type, randomDirection);
-    // The cones spread their directions themselves; the other shapes take a random direction.
-    const bool cone = type == 4 || type == 7;
-    ShapeSettings4 storeSettings = settings;
-    storeSettings.spread = randomDirection && !cone;
-    uint32_t table[kShapeMaxDraws][kShapeChunk];
-    for (size_t chunk = first; chunk < count; chunk += kShapeChunk)
-    {
-        const size_t n = std::min(kShapeChunk, count - chunk);
-        ShapeTakeDraws(m_Random, table, n, drawCount);
-        for (size_t p = 0; p < n; p += 4)
-        {
-            const uint32_t* draws[kShapeMaxDraws];
-            for (int k = 0; k < kShapeMaxDraws; ++k)
-                draws[k] = &table[k][p];
-            particlesimd::Vector3x4 offset, direction;
-            ShapePlace4(settings, draws, offset, direction);
-            ShapeStore4(storeSettings, draws, drawCount, emitter, scale, ps, chunk + p, std::min<size_t>(4, n - p), offset, direction);
-        }
-    }
+    settings.randomDirection = randomDirection;
+    settings.radius = radius;
+    settings.length = length;
+    settings.sinA = std::sin(phiA);
+    settings.cosA = std::cos(phiA);
+    settings.half = Vector3f(boxX * 0.5F, boxY * 0.5F, boxZ * 0.5F);
+    particleloops::ShapeParticles(settings, m_Random, emitter, scale, ps, first, count);
 }
 
 void ShapeModule::DidModifyMeshData(const Mesh* mesh)

@@ -3,7 +3,7 @@
 // the limit: a module should cost at most about three of those, mesh shapes excepted. The BM_Frame and
 // BM_Draw entries check those figures against the player doing the same work: one frame of a system of
 // 100,000 particles on its game object (ages, gravity, integration, bounds and the module), and the
-// renderer's per-draw colours and sizes.
+// renderer's per-draw colours and sizes; BM_Emit does so for the shapes, a system starting a burst.
 
 #include <benchmark/benchmark.h>
 
@@ -386,6 +386,37 @@ BENCHMARK_CAPTURE(BM_Frame, limit_per_axis, &Enable<ClampVelocityModule, &Partic
 BENCHMARK_CAPTURE(BM_Frame, external_forces, [](ParticleSystem& s) { s.GetExternalForcesModule().SetEnabled(true); });
 BENCHMARK_CAPTURE(BM_Frame, rotation, &Enable<RotationModule, &ParticleSystem::GetRotationModule, &SetUp>);
 BENCHMARK_CAPTURE(BM_Frame, rotation_by_speed, &Enable<RotationBySpeedModule, &ParticleSystem::GetRotationBySpeedModule, &SetUp>);
+
+// A system on its game object starting 100,000 particles at once through its start path (the initial
+// module, the shape when `shapeType` is not negative, the start speed), the particles of the previous
+// iteration dropped first. Minus the entry without a shape, this is the shape's part of the player's work.
+void BM_Emit(benchmark::State& st, int shapeType)
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    system.SetEnableEmission(false);
+    system.GetInitialModule().SetMaxNumParticles(int(kParticles));
+    system.SetRandomSeed(7);
+    ShapeModule& shape = system.GetShapeModule();
+    shape.SetEnabled(shapeType >= 0);
+    shape.type = shapeType >= 0 ? shapeType : 0;
+    for (auto _ : st)
+    {
+        system.GetParticles().array_resize(0);
+        system.Emit(int(kParticles));
+        benchmark::DoNotOptimize(system.GetParticles().velocity.data());
+        benchmark::ClobberMemory();
+    }
+    if (system.GetParticles().array_size() != kParticles)
+        st.SkipWithError("the burst was not emitted whole");
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+    DestroyObjectHighLevel(go);
+}
+BENCHMARK_CAPTURE(BM_Emit, no_shape, -1);
+BENCHMARK_CAPTURE(BM_Emit, sphere, 0);
+BENCHMARK_CAPTURE(BM_Emit, cone, 4);
+BENCHMARK_CAPTURE(BM_Emit, box, 5);
 
 // The renderer's per-draw colours and sizes of 100,000 particles with the module `setup` enables.
 void BM_Draw(benchmark::State& st, void (*setup)(ParticleSystem&))

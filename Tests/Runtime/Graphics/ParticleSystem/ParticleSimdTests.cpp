@@ -3,11 +3,13 @@
 // it gives run over one particle at a time (which never fills a block), with the eight-particle blocks
 // and without them, for every evaluation mode it has a block loop for, with the edge cases of the inputs (age 0
 // and 1, an age past the curves' split, no motion, a total velocity below the direction threshold, a NaN
-// age) spread among ordinary particles. The shapes place blocks of four from draws taken in order, so
-// shaping a burst equals shaping its particles one call each; their sine, cosine and cube root stay
-// within a few units in the last place of the library's. The frame's integration, bounds and search for
+// age) spread among ordinary particles. The shapes place blocks of eight or four from draws taken in
+// order or, in large bursts, from copies of the generator jumped to the start of each run, so shaping a
+// burst equals shaping its particles one call each or in small calls; their sine, cosine and cube root
+// stay within a few units in the last place of the library's. The frame's integration, bounds and search for
 // the dead equal their per-particle loops.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +20,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleModuleLoops.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSimd.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSimdLanes.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModules.h"
@@ -369,34 +372,123 @@ TEST(ParticleSimdBlocks, ShapesEqualTheirSingleParticles)
     DestroySingleObject(mesh);
 }
 
-TEST(ParticleSimdBlocks, TheShapesTrigonometryStaysWithinAFewUnitsInTheLastPlace)
+TEST(ParticleSimdBlocks, AdvancingTheGeneratorEqualsSteppingIt)
 {
-    using namespace particlesimd;
-    double worstSine = 0.0, worstCube = 0.0;
-    // Every seventh float draw u: the angles 2π·(1 − u) and the cube roots of u.
-    for (uint32_t bits = 0; bits <= 0x7FFFFFU; bits += 4 * 7)
+    // Distances around the jump polynomial's degree, the shapes' spans of runs, and a long run.
+    const uint64_t distances[] = {0, 1, 2, 127, 128, 129, 1000, 2 * 512 - 1, 3 * 1024, 3 * 1024 + 1, 5 * 1024 * 7, 1000003};
+    for (uint32_t seed : {0U, 77U, 0xDEADBEEFU})
     {
-        alignas(16) uint32_t draws[4] = {bits, bits + 7, bits + 14, std::min(bits + 21, 0x7FFFFFU)};
-        const F4 u = FloatFromRandom(LoadInt(draws));
-        F4 sine, cosine;
-        SinCos(_mm_mul_ps(Set1(6.28318530718F), _mm_sub_ps(Set1(1.0F), u)), sine, cosine);
-        alignas(16) float us[4], s[4], c[4], r[4];
-        _mm_store_ps(us, u);
-        _mm_store_ps(s, sine);
-        _mm_store_ps(c, cosine);
-        _mm_store_ps(r, CubeRoot(u));
-        for (int k = 0; k < 4; ++k)
+        Rand stepped(seed);
+        uint64_t steps = 0;
+        for (uint64_t distance : distances)
         {
-            const double angle = double(6.28318530718F * (1.0F - us[k]));
-            worstSine = std::max({worstSine, std::fabs(s[k] - std::sin(angle)), std::fabs(c[k] - std::cos(angle))});
-            if (us[k] == 0.0F)
-                EXPECT_EQ(r[k], 0.0F);
-            else
-                worstCube = std::max(worstCube, std::fabs(r[k] - std::cbrt(double(us[k]))) / std::cbrt(double(us[k])));
+            for (; steps < distance; ++steps)
+                stepped.Get();
+            Rand jumped(seed);
+            particleloops::AdvanceRandom(jumped, distance);
+            EXPECT_TRUE(SameBits(&jumped, &stepped, sizeof(Rand))) << "seed " << seed << ", " << distance << " steps";
         }
     }
-    EXPECT_LT(worstSine, 2e-7);
-    EXPECT_LT(worstCube, 4.0 * 1.1920929e-7);
+}
+
+TEST(ParticleSimdBlocks, BurstsShapedThroughCopiesOfTheGeneratorEqualSmallCalls)
+{
+    // Bursts that fill spans of eight and of four runs with and without a rest, from a first index that
+    // is not 0, against calls of 61 particles, which take their draws one after the other.
+    Matrix4x4f turned;
+    turned.SetTRS(Vector3f(4.0F, -1.0F, 2.0F), AxisAngleToQuaternion(NormalizeSafe(Vector3f(0.3F, 1.0F, 0.2F)), 1.1F), Vector3f(1, 1, 1));
+    const size_t kFirst = 5;
+    const size_t counts[] = {8 * particleloops::kShapeStreamParticles, 8 * particleloops::kShapeStreamParticles + 1,
+                             12 * particleloops::kShapeStreamParticles + 3, 16 * particleloops::kShapeStreamParticles + 4 * particleloops::kShapeStreamParticles - 1};
+    ForEachBlockWidth([&](const std::string& width) {
+        for (int type = 0; type <= 9; ++type)
+            for (bool randomDirection : {false, true})
+            {
+                if (type == 6)
+                    continue;
+                ShapeModule shape;
+                shape.type = type;
+                shape.radius = 1.5F;
+                shape.angle = 35.0F;
+                shape.length = 2.0F;
+                shape.boxX = 1.0F;
+                shape.boxY = 2.0F;
+                shape.boxZ = 0.5F;
+                shape.randomDirection = randomDirection;
+                for (size_t count : counts)
+                {
+                    const bool axes = (count & 1U) != 0;
+                    const Matrix4x4f& emitter = (count & 2U) != 0 ? turned : Matrix4x4f::identity;
+                    const std::string what = width + "shape " + std::to_string(type) + (randomDirection ? " spread, " : ", ") + std::to_string(count);
+                    const size_t end = kFirst + count;
+                    ParticleSystemParticles burst, calls;
+                    ParticleSystemReadOnlyState ro;
+                    ParticleSystemState state;
+                    state.emitterScale = Vector3f(1.0F, -2.0F, 0.5F);
+                    // The particles grow with the calls, each new one set as the burst's was.
+                    const auto fill = [&](ParticleSystemParticles& ps, size_t from, size_t to) {
+                        ps.array_resize(to);
+                        for (size_t i = from; i < to; ++i)
+                        {
+                            ps.position[i] = Vector3f(float(i % 17) * 0.25F, 0.0F, 1.0F);
+                            ps.velocity[i] = Vector3f(0.0F, float(i % 5) - 2.0F, 2.0F);
+                            if (axes)
+                                ps.axisOfRotation[i] = Vector3f(0.0F, 0.0F, 0.0F);
+                        }
+                    };
+                    if (axes)
+                    {
+                        burst.SetUsesAxisOfRotation();
+                        calls.SetUsesAxisOfRotation();
+                    }
+                    fill(burst, 0, end);
+                    shape.GetRandom().SetSeed(91);
+                    shape.Start(ro, state, burst, emitter, kFirst, 0.0F);
+                    const Rand afterBurst = shape.GetRandom();
+                    shape.GetRandom().SetSeed(91);
+                    fill(calls, 0, kFirst);
+                    for (size_t from = kFirst; from < end; from += 61)
+                    {
+                        fill(calls, from, std::min(end, from + 61));
+                        shape.Start(ro, state, calls, emitter, from, 0.0F);
+                    }
+                    ASSERT_EQ(calls.array_size(), end);
+                    EXPECT_TRUE(SameBits(&afterBurst, &shape.GetRandom(), sizeof(Rand))) << what << ": generator";
+                    EXPECT_TRUE(SameBits(burst.position.data(), calls.position.data(), end * sizeof(Vector3f))) << what << ": positions";
+                    EXPECT_TRUE(SameBits(burst.velocity.data(), calls.velocity.data(), end * sizeof(Vector3f))) << what << ": velocities";
+                    if (axes)
+                    {
+                        EXPECT_TRUE(SameBits(burst.axisOfRotation.data(), calls.axisOfRotation.data(), end * sizeof(Vector3f))) << what << ": axes";
+                    }
+                }
+            }
+    });
+}
+
+TEST(ParticleSimdBlocks, TheShapesTrigonometryStaysWithinAFewUnitsInTheLastPlace)
+{
+    // Every seventh float draw u: the angles 2π·(1 − u) and the cube roots of u.
+    std::vector<uint32_t> draws;
+    for (uint32_t bits = 0; bits <= 0x7FFFFFU; bits += 7)
+        draws.push_back(bits);
+    draws.resize((draws.size() + 7) / 8 * 8, 0x7FFFFFU);
+    ForEachBlockWidth([&](const std::string& width) {
+        std::vector<float> s(draws.size()), c(draws.size()), r(draws.size());
+        particleloops::ShapeTrigonometry(draws.data(), draws.size(), s.data(), c.data(), r.data());
+        double worstSine = 0.0, worstCube = 0.0;
+        for (size_t k = 0; k < draws.size(); ++k)
+        {
+            const float u = Rand::GetFloatFromInt(draws[k]);
+            const double angle = double(6.28318530718F * (1.0F - u));
+            worstSine = std::max({worstSine, std::fabs(s[k] - std::sin(angle)), std::fabs(c[k] - std::cos(angle))});
+            if (u == 0.0F)
+                EXPECT_EQ(r[k], 0.0F) << width;
+            else
+                worstCube = std::max(worstCube, std::fabs(r[k] - std::cbrt(double(u))) / std::cbrt(double(u)));
+        }
+        EXPECT_LT(worstSine, 2e-7) << width;
+        EXPECT_LT(worstCube, 4.0 * 1.1920929e-7) << width;
+    });
 }
 
 TEST(ParticleSimdBlocks, TheIntegrationBoundsAndSearchForTheDeadEqualTheirPerParticleLoops)
@@ -445,3 +537,4 @@ TEST(ParticleSimdBlocks, TheIntegrationBoundsAndSearchForTheDeadEqualTheirPerPar
     for (const Search& s : searches)
         EXPECT_EQ(FirstBelowZero(s.values.data(), s.from, s.values.size()), s.expected) << s.values.size() << " from " << s.from;
 }
+
