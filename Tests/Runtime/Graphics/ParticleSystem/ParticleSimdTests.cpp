@@ -311,6 +311,22 @@ TEST(ParticleSimdBlocks, AppearanceModulesEqualTheirSingleParticles)
     });
 }
 
+namespace
+{
+// Every shape type with sizes that reach into all its branches.
+void SetUpTestShape(ShapeModule& shape, int type, bool randomDirection)
+{
+    shape.type = type;
+    shape.radius = 1.5F;
+    shape.angle = 35.0F;
+    shape.length = 2.0F;
+    shape.boxX = 1.0F;
+    shape.boxY = 2.0F;
+    shape.boxZ = 0.5F;
+    shape.randomDirection = randomDirection;
+}
+}
+
 TEST(ParticleSimdBlocks, ShapesEqualTheirSingleParticles)
 {
     Mesh* mesh = CreateObjectFromCode<Mesh>();
@@ -327,15 +343,8 @@ TEST(ParticleSimdBlocks, ShapesEqualTheirSingleParticles)
             for (bool axes : {false, true})
             {
                 ShapeModule shape;
-                shape.type = type;
-                shape.radius = 1.5F;
-                shape.angle = 35.0F;
-                shape.length = 2.0F;
-                shape.boxX = 1.0F;
-                shape.boxY = 2.0F;
-                shape.boxZ = 0.5F;
+                SetUpTestShape(shape, type, randomDirection);
                 shape.placementMode = 2;
-                shape.randomDirection = randomDirection;
                 shape.DidModifyMeshData(mesh);
                 const std::string what = "shape " + std::to_string(type) + (randomDirection ? " spread" : "") + (axes ? " with axes" : "");
                 Block whole = MakeBlock();
@@ -407,14 +416,7 @@ TEST(ParticleSimdBlocks, BurstsShapedThroughCopiesOfTheGeneratorEqualSmallCalls)
                 if (type == 6)
                     continue;
                 ShapeModule shape;
-                shape.type = type;
-                shape.radius = 1.5F;
-                shape.angle = 35.0F;
-                shape.length = 2.0F;
-                shape.boxX = 1.0F;
-                shape.boxY = 2.0F;
-                shape.boxZ = 0.5F;
-                shape.randomDirection = randomDirection;
+                SetUpTestShape(shape, type, randomDirection);
                 for (size_t count : counts)
                 {
                     const bool axes = (count & 1U) != 0;
