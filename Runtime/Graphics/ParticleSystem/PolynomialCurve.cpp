@@ -156,23 +156,18 @@ bool OptimizedPolynomialCurve::BuildOptimizedCurve(const AnimationCurve& curve, 
         segments[0].coeff[3] = segments[1].coeff[3] = curve.GetKey(0).value * scale;
         return true;
     }
-    float segmentStart[2];
-    for (int k = 0; k < 2; ++k)
+    // Two keys or more: the first segment runs from key 0 to key 1; the second from key 1 to key 2, or
+    // repeats the first from time 1 when there is no third key.
+    segments[0].SetFromKeys(curve, 0, 1);
+    if (n > 2)
     {
-        if (k + 1 < n)
-        {
-            segments[k].SetFromKeys(curve, k, k + 1);
-            segmentStart[k] = curve.GetKey(k).time;
-        }
-        else
-        {
-            segments[k] = segments[k - 1];
-            segmentStart[k] = 1.0F;
-        }
+        segments[1].SetFromKeys(curve, 1, 2);
+        splitTime = curve.GetKey(1).time;
     }
+    else
+        segments[1] = segments[0];
     segments[0].Scale(scale);
     segments[1].Scale(scale);
-    splitTime = segmentStart[1];
     return true;
 }
 
