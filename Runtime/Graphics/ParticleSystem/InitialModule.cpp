@@ -47,6 +47,38 @@ void InitialModule::ResetSeed(const ParticleSystemReadOnlyState& roState)
     m_Random.SetSeed(roState.randomSeed != 0 ? roState.randomSeed : GetGlobalRandomSeed());
 }
 
+namespace
+{
+// A start value that is the same for every particle of one call (a constant curve, a single colour or a
+// single gradient at the emission time) is evaluated once; the others per particle, as Evaluate does.
+struct StartCurve
+{
+    const MinMaxCurve& curve;
+    float tn;
+    bool constant;
+    float value;
+    StartCurve(const MinMaxCurve& c, float t)
+        : curve(c), tn(t), constant(c.minMaxState == kMMCScalar), value(constant ? Evaluate(c, t, 0.0F) : 0.0F)
+    {
+    }
+    float operator()(float u) const { return constant ? value : Evaluate(curve, tn, u); }
+};
+
+struct StartGradient
+{
+    const MinMaxGradient& gradient;
+    float tn;
+    bool constant;
+    ColorRGBA32 value;
+    StartGradient(const MinMaxGradient& g, float t)
+        : gradient(g), tn(t), constant(g.minMaxState == kMMGColor || g.minMaxState == kMMGGradient),
+          value(constant ? Evaluate(g, t, 0U) : ColorRGBA32())
+    {
+    }
+    ColorRGBA32 operator()(uint32_t byte) const { return constant ? value : Evaluate(gradient, tn, byte); }
+};
+} // namespace
+
 void InitialModule::Start(const ParticleSystemReadOnlyState& roState, ParticleSystemState&, ParticleSystemParticles& ps,
                           const Matrix4x4f& emitter, size_t first, float t)
 {
@@ -54,28 +86,47 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, ParticleSy
     const Vector3f position = emitter.GetPosition();
     const Vector3f direction = emitter.GetAxisZ();
     const size_t count = ps.array_size();
+    const StartGradient color(m_Color, tn);
+    const StartCurve sizeCurve(m_Size, tn);
+    const StartCurve lifetimeCurve(m_Lifetime, tn);
+    const StartCurve rotationCurve(m_Rotation, tn);
+    // The arrays and the generator in locals: the colour stores could otherwise alias them and reload them
+    // every particle.
+    ColorRGBA32* const colors = ps.color.data();
+    float* const rotations = ps.rotation.data();
+    Vector3f* const positions = ps.position.data();
+    Vector3f* const velocities = ps.velocity.data();
+    Vector3f* const animatedVelocities = ps.animatedVelocity.data();
+    float* const lifetimes = ps.lifetime.data();
+    float* const startLifetimes = ps.startLifetime.data();
+    float* const sizes = ps.size.data();
+    uint32_t* const seeds = ps.randomSeed.data();
+    float* const rotationalSpeeds = ps.usesRotationalSpeed ? ps.rotationalSpeed.data() : nullptr;
+    Vector3f* const axes = ps.usesAxisOfRotation ? ps.axisOfRotation.data() : nullptr;
+    Rand random = m_Random;
     for (size_t i = first; i < count; ++i)
     {
-        const uint32_t r = m_Random.Get();
+        const uint32_t r = random.Get();
         const float u = Rand::GetFloatFromInt(r);
         const uint32_t byte = Rand::GetByteFromInt(r);
-        ps.color[i] = Evaluate(m_Color, tn, byte);
-        const float size = Evaluate(m_Size, tn, u);
-        const float life = Evaluate(m_Lifetime, tn, u);
-        ps.rotation[i] = Evaluate(m_Rotation, tn, u);
-        ps.position[i] = position;
-        ps.velocity[i] = direction;
-        ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
-        ps.lifetime[i] = ps.startLifetime[i] = std::max(life, 0.0F);
-        ps.size[i] = std::max(size, 0.0F);
-        if (ps.usesRotationalSpeed)
-            ps.rotationalSpeed[i] = 0.0F;
-        ps.randomSeed[i] = m_Random.Get();
-        if (ps.usesAxisOfRotation)
-            ps.axisOfRotation[i] = Vector3f(0.0F, 0.0F, 1.0F);
-        for (int a = 0; a < ps.numEmitAccumulators; ++a)
-            ps.emitAccumulator[a][i] = 0.0F;
+        colors[i] = color(byte);
+        const float size = sizeCurve(u);
+        const float life = lifetimeCurve(u);
+        rotations[i] = rotationCurve(u);
+        positions[i] = position;
+        velocities[i] = direction;
+        animatedVelocities[i] = Vector3f(0.0F, 0.0F, 0.0F);
+        lifetimes[i] = startLifetimes[i] = std::max(life, 0.0F);
+        sizes[i] = std::max(size, 0.0F);
+        if (rotationalSpeeds != nullptr)
+            rotationalSpeeds[i] = 0.0F;
+        seeds[i] = random.Get();
+        if (axes != nullptr)
+            axes[i] = Vector3f(0.0F, 0.0F, 1.0F);
     }
+    m_Random = random;
+    for (int a = 0; a < ps.numEmitAccumulators; ++a)
+        std::fill(ps.emitAccumulator[a].data() + first, ps.emitAccumulator[a].data() + count, 0.0F);
 }
 
 void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState&, ParticleSystemParticles& ps,
@@ -130,13 +181,5 @@ Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& roState, c
 void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                            size_t first, size_t end, float dt, const Vector3f& worldGravity) const
 {
-    const Vector3f dv = GetGravity(roState, state, worldGravity) * dt;
-    if (SqrMagnitude(dv) >= 9.99999905e-9F)
-        for (size_t i = first; i < end; ++i)
-            ps.velocity[i] += dv;
-    for (size_t i = first; i < end; ++i)
-        ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
-    if (ps.usesRotationalSpeed)
-        for (size_t i = first; i < end; ++i)
-            ps.rotationalSpeed[i] = 0.0F;
+    UpdateWithGravity(ps, first, end, dt, GetGravity(roState, state, worldGravity));
 }

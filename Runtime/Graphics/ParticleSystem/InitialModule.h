@@ -11,12 +11,12 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Math/Vector3.h"
 
 class Matrix4x4f;
 struct ParticleSystemEmitReplay;
-struct ParticleSystemParticles;
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
 
@@ -52,6 +52,20 @@ public:
     // velocity and rotational speed cleared. gravity is the physics gravity in world space.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                 size_t first, size_t end, float dt, const Vector3f& worldGravity) const;
+    // The same with gravity already as GetGravity gives it, for callers that step many small ranges of
+    // one system between two moves of its transform.
+    static void UpdateWithGravity(ParticleSystemParticles& ps, size_t first, size_t end, float dt, const Vector3f& gravity)
+    {
+        const Vector3f dv = gravity * dt;
+        if (SqrMagnitude(dv) >= 9.99999905e-9F)
+            for (size_t i = first; i < end; ++i)
+                ps.velocity[i] += dv;
+        for (size_t i = first; i < end; ++i)
+            ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+        if (ps.usesRotationalSpeed)
+            for (size_t i = first; i < end; ++i)
+                ps.rotationalSpeed[i] = 0.0F;
+    }
     // worldGravity × gravityModifier, turned into local space when the system simulates there.
     Vector3f GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, const Vector3f& worldGravity) const;
 

@@ -673,11 +673,29 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, ParticleSy
         system.m_CollisionModule->Update(system, ps, fromIndex, dt);
 }
 
+namespace
+{
+// Whether a step runs any module beyond the initial module's gravity (the list UpdateModulesPreSimulation
+// goes through).
+bool HasPreSimulationModulesBeyondGravity(ParticleSystem& s)
+{
+    return s.GetRotationModule().GetEnabled() || s.GetVelocityModule().GetEnabled() || s.GetForceModule().GetEnabled() ||
+           s.GetExternalForcesModule().GetEnabled() || s.GetClampVelocityModule().GetEnabled() || s.GetRotationBySpeedModule().GetEnabled();
+}
+} // namespace
+
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
+{
+    UpdateModulesPreSimulation(system, ps, first, end, dt,
+                               system.m_InitialModule.GetGravity(*system.m_ReadOnlyState, *system.m_State, system.m_Gravity));
+}
+
+void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
+                                                const Vector3f& gravity)
 {
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     const ParticleSystemState& state = *system.m_State;
-    system.m_InitialModule.Update(ro, state, ps, first, end, dt, system.m_Gravity);
+    InitialModule::UpdateWithGravity(ps, first, end, dt, gravity);
     if (system.m_RotationModule->GetEnabled())
         system.m_RotationModule->Update(ro, state, ps, first, end);
     if (system.m_VelocityModule->GetEnabled())
@@ -843,19 +861,35 @@ void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticle
     const float tn = t / ro.lengthInSec;
     const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
     const Vector3f inherited = emitterVelocity * system.m_InitialModule.GetInheritVelocity();
-    for (size_t i = fromIndex; i < ps.array_size(); ++i)
+    const size_t started = ps.array_size();
+    Vector3f* const velocities = ps.velocity.data();
+    if (speed.minMaxState == kMMCScalar)
     {
-        Rand random(GetParticleRandomSeed(ps.randomSeed[i], kParticleSystemStartSpeedRandomOffset));
-        ps.velocity[i] = ps.velocity[i] * Evaluate(speed, tn, random.GetFloat()) + inherited;
+        // A constant start speed needs no per-particle generator.
+        const float value = Evaluate(speed, tn, 0.0F);
+        for (size_t i = fromIndex; i < started; ++i)
+            velocities[i] = velocities[i] * value + inherited;
     }
+    else
+        for (size_t i = fromIndex; i < started; ++i)
+        {
+            Rand random(GetParticleRandomSeed(ps.randomSeed[i], kParticleSystemStartSpeedRandomOffset));
+            velocities[i] = velocities[i] * Evaluate(speed, tn, random.GetFloat()) + inherited;
+        }
 
+    // Nothing in the steps below moves the system's transform, so its gravity is the same for every particle.
+    const Vector3f gravity = system.m_InitialModule.GetGravity(ro, state, system.m_Gravity);
+    const bool moreModules = HasPreSimulationModulesBeyondGravity(system);
     size_t count = ps.array_size();
     size_t j = 0;
     for (size_t i = fromIndex; i < count; ++j)
     {
         const float f = j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
         const float s = f * dt;
-        UpdateModulesPreSimulation(system, ps, i, i + 1, s);
+        if (moreModules)
+            UpdateModulesPreSimulation(system, ps, i, i + 1, s, gravity);
+        else
+            InitialModule::UpdateWithGravity(ps, i, i + 1, s, gravity);
         ps.position[i] -= emitterVelocity * ((f + float(stepOffset)) * dt);
         ps.lifetime[i] -= s;
         if (ps.lifetime[i] < 0.0F)

@@ -221,6 +221,9 @@ private:
     static void Update1Incremental(ParticleSystem& system, float h, bool useProcedural);
     static void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
     static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
+    // The same with the initial module's gravity (InitialModule::GetGravity) worked out by the caller.
+    static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
+                                           const Vector3f& gravity);
     static void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
     static void UpdateModulesPostSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
     static void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,

@@ -418,6 +418,42 @@ BENCHMARK_CAPTURE(BM_Emit, sphere, 0);
 BENCHMARK_CAPTURE(BM_Emit, cone, 4);
 BENCHMARK_CAPTURE(BM_Emit, box, 5);
 
+// The same burst as the player starts it: one frame of a system whose emission module fires two bursts
+// of 50,000 at the start of its cycle, which starts them through the same path and then steps them once;
+// this should cost about BM_Emit/no_shape plus BM_Frame/bare without gravity.
+void BM_EmitFrame(benchmark::State& st)
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    system.GetShapeModule().SetEnabled(false);
+    system.SetEmissionRate(0.0F);
+    ParticleSystemEmissionData& data = system.GetEmissionModule().GetEmissionData();
+    data.burstCount = 2;
+    for (int b = 0; b < 2; ++b)
+    {
+        data.burstTime[b] = 0.0F;
+        data.burstParticleCount[b] = uint16_t(kParticles / 2);
+    }
+    system.GetInitialModule().SetMaxNumParticles(int(kParticles));
+    system.SetRandomSeed(7);
+    for (auto _ : st)
+    {
+        system.Stop();
+        system.Clear();
+        system.Play();
+        ParticleSystem::BeginUpdateAll(kStep);
+        ParticleSystem::EndUpdateAll();
+        benchmark::DoNotOptimize(system.GetParticles().velocity.data());
+        benchmark::ClobberMemory();
+    }
+    if (system.GetParticles().array_size() != kParticles)
+        st.SkipWithError("the bursts were not emitted whole");
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+    DestroyObjectHighLevel(go);
+}
+BENCHMARK(BM_EmitFrame);
+
 // The renderer's per-draw colours and sizes of 100,000 particles with the module `setup` enables.
 void BM_Draw(benchmark::State& st, void (*setup)(ParticleSystem&))
 {

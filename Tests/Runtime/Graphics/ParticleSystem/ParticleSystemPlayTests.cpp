@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Interfaces/IParticleSystemJobs.h"
 #include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
@@ -185,6 +186,51 @@ TEST_F(ParticleSystemPlayTest, UpdateWithoutGravityStillClearsAnimatedVelocity)
     ps.GetInitialModule().SetGravityModifier(2.0F);
     ps.GetInitialModule().Update(ps.GetReadOnlyState(), ps.GetState(), p, 0, 2, 0.5F, m_Gravity.gravity);
     EXPECT_EQ(p.velocity[1], Vector3f(0.0F, -10.0F, 1.0F));
+}
+
+// The gravity a frame's new particles start with in local space follows the transform of that frame: a
+// turn about z puts the world's downward gravity along local -x, a turn about x then along local +z.
+TEST_F(ParticleSystemPlayTest, NewParticlesInLocalSpaceTakeTheGravityOfTheTransformOfTheirFrame)
+{
+    ParticleSystem& ps = NewSystem();
+    m_Gravity.gravity = Vector3f(0.0F, -10.0F, 0.0F);
+    ps.SetSimulationSpace(0);
+    ps.GetInitialModule().SetGravityModifier(1.0F);
+    ps.SetEmissionRate(20.0F);
+    ps.SetStartSpeed(2.0F);
+    ps.SetStartLifeTime(100.0F);
+    Transform& transform = *ps.QueryComponent<Transform>();
+    transform.SetRotation(AxisAngleToQuaternion(Vector3f(0.0F, 0.0F, 1.0F), 1.57079637F));
+    ps.Play();
+    ParticleSystem::BeginUpdateAll(0.25F);
+    ParticleSystem::EndUpdateAll();
+    const ParticleSystemParticles& p = ps.GetParticles();
+    const size_t first = ps.GetParticleCount();
+    ASSERT_GT(first, 2U);
+    // A particle born at the very end of the frame has had no time to fall.
+    size_t falling = 0;
+    for (size_t i = 0; i < first; ++i)
+    {
+        EXPECT_LE(p.velocity[i].x, 0.0F) << i;
+        EXPECT_NEAR(p.velocity[i].y, 0.0F, 1e-5F) << i;
+        EXPECT_NEAR(p.velocity[i].z, 2.0F, 1e-5F) << i;
+        falling += p.velocity[i].x < -0.01F ? 1 : 0;
+    }
+    EXPECT_GE(falling, first - 1);
+    transform.SetRotation(AxisAngleToQuaternion(Vector3f(1.0F, 0.0F, 0.0F), 1.57079637F));
+    ParticleSystem::BeginUpdateAll(0.25F);
+    ParticleSystem::EndUpdateAll();
+    const size_t count = ps.GetParticleCount();
+    ASSERT_GT(count, first + 2);
+    falling = 0;
+    for (size_t i = first; i < count; ++i)
+    {
+        EXPECT_NEAR(p.velocity[i].x, 0.0F, 1e-5F) << i;
+        EXPECT_NEAR(p.velocity[i].y, 0.0F, 1e-5F) << i;
+        EXPECT_GE(p.velocity[i].z, 2.0F) << i;
+        falling += p.velocity[i].z > 2.01F ? 1 : 0;
+    }
+    EXPECT_GE(falling, count - first - 1);
 }
 
 // ---- Emission module ----
