@@ -45,6 +45,20 @@ LEGACY_PARTICLE_INLINE void PolynomialSinCosLanes(F angle, F& sine, F& cosine, i
     cosine = L::Xor(L::Or(L::AndNot(odd, cr), L::And(sr, odd)), cosineSign);
 }
 
+// The view's and the size limit's numbers in registers, set once a draw.
+struct BlockView
+{
+    explicit BlockView(const QuadSettings& q)
+    {
+        const float* m = q.view.GetPtr();
+        for (int k = 0; k < 15; ++k)
+            row[k] = L::Set1(m[k]);
+        a = L::Set1(q.a);
+        b = L::Set1(q.b);
+    }
+    F row[15], a, b;
+};
+
 // What the quads of one block take from its corner pass.
 struct BlockCorners
 {
@@ -53,16 +67,16 @@ struct BlockCorners
 
 // The corners, view depth and colours of the kWidth particles from particles[0].
 template<bool kSwizzle>
-LEGACY_PARTICLE_INLINE BlockCorners FormCorners(const Particle* particles, const QuadSettings& q)
+LEGACY_PARTICLE_INLINE BlockCorners FormCorners(const Particle* particles, const BlockView& view)
 {
-    const float* m = q.view.GetPtr();
+    const F* m = view.row;
     F px, py, pz, size, rotation;
     LoadBlock(reinterpret_cast<const float*>(particles), px, py, pz, size, rotation);
-    const F X = L::Add(L::Add(L::Add(L::Mul(L::Set1(m[0]), px), L::Mul(L::Set1(m[4]), py)), L::Mul(L::Set1(m[8]), pz)), L::Set1(m[12]));
-    const F Y = L::Add(L::Add(L::Add(L::Mul(L::Set1(m[1]), px), L::Mul(L::Set1(m[5]), py)), L::Mul(L::Set1(m[9]), pz)), L::Set1(m[13]));
-    const F Z = L::Add(L::Add(L::Add(L::Mul(L::Set1(m[2]), px), L::Mul(L::Set1(m[6]), py)), L::Mul(L::Set1(m[10]), pz)), L::Set1(m[14]));
+    const F X = L::Add(L::Add(L::Add(L::Mul(m[0], px), L::Mul(m[4], py)), L::Mul(m[8], pz)), m[12]);
+    const F Y = L::Add(L::Add(L::Add(L::Mul(m[1], px), L::Mul(m[5], py)), L::Mul(m[9], pz)), m[13]);
+    const F Z = L::Add(L::Add(L::Add(L::Mul(m[2], px), L::Mul(m[6], py)), L::Mul(m[10], pz)), m[14]);
     // min(z * a + b, s) is s < t ? s : t.
-    const F h = L::Mul(L::Min(size, L::Add(L::Mul(Z, L::Set1(q.a)), L::Set1(q.b))), L::Set1(0.5F));
+    const F h = L::Mul(L::Min(size, L::Add(L::Mul(Z, view.a), view.b)), L::Set1(0.5F));
     // Offsets of the corners from the particle (x and y of c0 to c3): unturned (-h, h), (h, h), (h, -h),
     // (-h, -h); turned, (ox, oy) becomes (ox cos + oy sin, -ox sin + oy cos) with the four products of h
     // and -h formed as the particle-by-particle loop forms them. Blocks with no turned particle skip the
@@ -157,22 +171,31 @@ LEGACY_PARTICLE_INLINE void WriteQuads(const Particle* particles, const QuadSett
     StoreQuads<kShifted>(groups, o);
 }
 
-// Billboards of whole blocks; returns how many particles it wrote (a multiple of kWidth). The corners of
-// a tile of blocks first, then its quads: the turning's long chain of dependent operations and the quads'
-// shuffles and stores overlap across blocks that way.
+// Billboards of whole blocks; returns how many particles it wrote (a multiple of kWidth). With tiles of
+// more than one block, the corners of a tile first, then its quads: the turning's long chain of dependent
+// operations and the quads' shuffles and stores overlap across blocks that way.
 template<bool kFrames, bool kSwizzle, bool kShifted>
 size_t WriteBillboardBlocks(const Particle* particles, size_t count, const QuadSettings& q, LegacyParticleVertex* out)
 {
+    const BlockView view(q);
     float* o = reinterpret_cast<float*>(out);
-    BlockCorners tile[kTileBlocks];
     size_t i = 0;
-    while (i + kWidth <= count)
+    if constexpr (kTileBlocks == 1)
     {
-        const size_t blocks = std::min(kTileBlocks, (count - i) / kWidth);
-        for (size_t block = 0; block < blocks; ++block)
-            tile[block] = FormCorners<kSwizzle>(particles + i + kWidth * block, q);
-        for (size_t block = 0; block < blocks; ++block, i += kWidth, o += kWidth * 36)
-            WriteQuads<kFrames, kShifted>(particles + i, q, tile[block], o);
+        for (; i + kWidth <= count; i += kWidth, o += kWidth * 36)
+            WriteQuads<kFrames, kShifted>(particles + i, q, FormCorners<kSwizzle>(particles + i, view), o);
+    }
+    else
+    {
+        BlockCorners tile[kTileBlocks];
+        while (i + kWidth <= count)
+        {
+            const size_t blocks = std::min(kTileBlocks, (count - i) / kWidth);
+            for (size_t block = 0; block < blocks; ++block)
+                tile[block] = FormCorners<kSwizzle>(particles + i + kWidth * block, view);
+            for (size_t block = 0; block < blocks; ++block, i += kWidth, o += kWidth * 36)
+                WriteQuads<kFrames, kShifted>(particles + i, q, tile[block], o);
+        }
     }
     return i;
 }
