@@ -207,375 +207,129 @@ namespace
     // The block helpers run inside the quad writer's loop: always inlined, so that values stay in registers.
 #define LEGACY_PARTICLE_INLINE inline __attribute__((always_inline))
 
-    LEGACY_PARTICLE_INLINE void Transpose4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 rows[4])
+    // Four particles at a time in SSE2 registers.
+    namespace billboardlanes4
     {
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        rows[0] = a;
-        rows[1] = b;
-        rows[2] = c;
-        rows[3] = d;
-    }
+        constexpr size_t kRecordOfLane[4] = {0, 1, 2, 3};
+        constexpr size_t kTileBlocks = 1;
+        constexpr bool kStoresPaired = false;
 
-    // Camera-facing squares (modes 0 and 2) four particles at a time, with the same float operations per
-    // particle as WriteQuad; returns how many particles it wrote (a multiple of four).
-    template<bool kFrames, bool kSwizzle>
-    size_t WriteBillboardBlocks(const Particle* particles, size_t count, const QuadSettings& q, LegacyParticleVertex* out)
-    {
-        const float* m = q.view.GetPtr();
-        const __m128 m0 = _mm_set1_ps(m[0]), m1 = _mm_set1_ps(m[1]), m2 = _mm_set1_ps(m[2]), m4 = _mm_set1_ps(m[4]), m5 = _mm_set1_ps(m[5]),
-                     m6 = _mm_set1_ps(m[6]), m8 = _mm_set1_ps(m[8]), m9 = _mm_set1_ps(m[9]), m10 = _mm_set1_ps(m[10]), m12 = _mm_set1_ps(m[12]),
-                     m13 = _mm_set1_ps(m[13]), m14 = _mm_set1_ps(m[14]);
-        const __m128 a = _mm_set1_ps(q.a), b = _mm_set1_ps(q.b), half = _mm_set1_ps(0.5F);
-        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0F);
-        const __m128 signBit = _mm_castsi128_ps(_mm_set1_epi32(int(0x80000000U)));
-        float* o = reinterpret_cast<float*>(out);
-        size_t i = 0;
-        for (; i + 4 <= count; i += 4, o += 4 * 36)
+        LEGACY_PARTICLE_INLINE void LoadBlock(const float* f, __m128& px, __m128& py, __m128& pz, __m128& size, __m128& rotation)
         {
-            const float* f = reinterpret_cast<const float*>(particles + i);
-            __m128 px = _mm_loadu_ps(f), py = _mm_loadu_ps(f + 12), pz = _mm_loadu_ps(f + 24), unused0 = _mm_loadu_ps(f + 36);
+            px = _mm_loadu_ps(f), py = _mm_loadu_ps(f + 12), pz = _mm_loadu_ps(f + 24);
+            __m128 unused0 = _mm_loadu_ps(f + 36);
             _MM_TRANSPOSE4_PS(px, py, pz, unused0);
-            __m128 unused1 = _mm_loadu_ps(f + 4), unused2 = _mm_loadu_ps(f + 16), size = _mm_loadu_ps(f + 28), rotation = _mm_loadu_ps(f + 40);
+            __m128 unused1 = _mm_loadu_ps(f + 4), unused2 = _mm_loadu_ps(f + 16);
+            size = _mm_loadu_ps(f + 28), rotation = _mm_loadu_ps(f + 40);
             _MM_TRANSPOSE4_PS(unused1, unused2, size, rotation);
-            const __m128 X = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, px), _mm_mul_ps(m4, py)), _mm_mul_ps(m8, pz)), m12);
-            const __m128 Y = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m1, px), _mm_mul_ps(m5, py)), _mm_mul_ps(m9, pz)), m13);
-            const __m128 Z = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m2, px), _mm_mul_ps(m6, py)), _mm_mul_ps(m10, pz)), m14);
-            // min(z * a + b, s) is s < t ? s : t.
-            const __m128 h = _mm_mul_ps(_mm_min_ps(size, _mm_add_ps(_mm_mul_ps(Z, a), b)), half);
-            // Offsets of the corners from the particle (x and y of c0 to c3): unturned (-h, h), (h, h),
-            // (h, -h), (-h, -h); turned, (ox, oy) becomes (ox cos + oy sin, -ox sin + oy cos) with the four
-            // products of h and -h formed as the particle-by-particle loop forms them. Blocks with no turned
-            // particle skip the turning; the offsets stay in named registers, since arrays chosen between at
-            // run time would go through memory.
-            const __m128 negH = _mm_xor_ps(h, signBit);
-            __m128 ox0 = negH, ox1 = h, ox2 = h, ox3 = negH, oy0 = h, oy1 = h, oy2 = negH, oy3 = negH;
-            const __m128 turned = _mm_cmpneq_ps(rotation, zero);
-            if (_mm_movemask_ps(turned) != 0)
-            {
-                __m128 sine, cosine;
-                int outOfRange;
-                PolynomialSinCos4(rotation, sine, cosine, outOfRange);
-                if (outOfRange != 0)
-                {
-                    alignas(16) float angles[4], sines[4], cosines[4];
-                    _mm_store_ps(angles, rotation);
-                    _mm_store_ps(sines, sine);
-                    _mm_store_ps(cosines, cosine);
-                    for (int lane = 0; lane < 4; ++lane)
-                        if ((outOfRange >> lane) & 1)
-                        {
-                            sines[lane] = std::sin(angles[lane]);
-                            cosines[lane] = std::cos(angles[lane]);
-                        }
-                    sine = _mm_load_ps(sines);
-                    cosine = _mm_load_ps(cosines);
-                }
-                const __m128 hc = _mm_mul_ps(h, cosine), hs = _mm_mul_ps(h, sine), nc = _mm_mul_ps(negH, cosine), ns = _mm_mul_ps(negH, sine);
-                auto pick = [turned](__m128 unturned, __m128 turnedValue) { return _mm_or_ps(_mm_and_ps(turned, turnedValue), _mm_andnot_ps(turned, unturned)); };
-                ox0 = pick(ox0, _mm_add_ps(nc, hs));
-                ox1 = pick(ox1, _mm_add_ps(hc, hs));
-                ox2 = pick(ox2, _mm_add_ps(hc, ns));
-                ox3 = pick(ox3, _mm_add_ps(nc, ns));
-                oy0 = pick(oy0, _mm_add_ps(hs, hc));
-                oy1 = pick(oy1, _mm_add_ps(ns, hc));
-                oy2 = pick(oy2, _mm_add_ps(ns, nc));
-                oy3 = pick(oy3, _mm_add_ps(hs, nc));
-            }
-            const __m128 x0 = _mm_add_ps(X, ox0), y0 = _mm_add_ps(Y, oy0);
-            const __m128 x1 = _mm_add_ps(X, ox1), y1 = _mm_add_ps(Y, oy1);
-            const __m128 x2 = _mm_add_ps(X, ox2), y2 = _mm_add_ps(Y, oy2);
-            const __m128 x3 = _mm_add_ps(X, ox3), y3 = _mm_add_ps(Y, oy3);
+        }
 
-            __m128 u[4], v[4];
-            if constexpr (kFrames)
-            {
-                alignas(16) float us[4][4], vs[4][4];
-                for (int lane = 0; lane < 4; ++lane)
-                {
-                    const Rectf frame = QuadFrame(particles[i + size_t(lane)], q);
-                    us[0][lane] = frame.x;
-                    vs[0][lane] = frame.y + frame.height;
-                    us[1][lane] = frame.x + frame.width;
-                    vs[1][lane] = frame.y + frame.height;
-                    us[2][lane] = frame.x + frame.width;
-                    vs[2][lane] = frame.y;
-                    us[3][lane] = frame.x;
-                    vs[3][lane] = frame.y;
-                }
-                for (int k = 0; k < 4; ++k)
-                {
-                    u[k] = _mm_load_ps(us[k]);
-                    v[k] = _mm_load_ps(vs[k]);
-                }
-            }
-            else
-            {
-                u[0] = zero, v[0] = one, u[1] = one, v[1] = one, u[2] = one, v[2] = zero, u[3] = zero, v[3] = zero;
-            }
-            uint32_t words[4];
-            for (int lane = 0; lane < 4; ++lane)
-                std::memcpy(&words[lane], &particles[i + size_t(lane)].color, sizeof(uint32_t));
-            __m128i colorBits = _mm_setr_epi32(int(words[0]), int(words[1]), int(words[2]), int(words[3]));
-            if constexpr (kSwizzle)
-            {
-                const __m128i byte = _mm_set1_epi32(0xFF);
-                colorBits = _mm_or_si128(_mm_and_si128(colorBits, _mm_set1_epi32(int(0xFF00FF00U))),
-                                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(colorBits, 16), byte), _mm_slli_epi32(_mm_and_si128(colorBits, byte), 16)));
-            }
-            const __m128 color = _mm_castsi128_ps(colorBits);
-
-            // Each particle's 36 words: per corner x y z, normal 0 0 1, colour, u v.
-            const __m128 groups[9][4] = {{x0, y0, Z, zero},  {zero, one, color, u[0]}, {v[0], x1, y1, Z},    {zero, zero, one, color}, {u[1], v[1], x2, y2},
-                                         {Z, zero, zero, one}, {color, u[2], v[2], x3}, {y3, Z, zero, zero}, {one, color, u[3], v[3]}};
+        // Group g of particle l is lane l of the transposed group.
+        template<bool kShifted>
+        LEGACY_PARTICLE_INLINE void StoreQuads(const __m128 (&groups)[9][4], float* o)
+        {
             for (int g = 0; g < 9; ++g)
             {
-                __m128 rows[4];
-                Transpose4(groups[g][0], groups[g][1], groups[g][2], groups[g][3], rows);
-                for (int lane = 0; lane < 4; ++lane)
-                    _mm_storeu_ps(o + 36 * lane + 4 * g, rows[lane]);
+                __m128 a = groups[g][0], b = groups[g][1], c = groups[g][2], d = groups[g][3];
+                _MM_TRANSPOSE4_PS(a, b, c, d);
+                _mm_storeu_ps(o + 4 * g, a);
+                _mm_storeu_ps(o + 36 + 4 * g, b);
+                _mm_storeu_ps(o + 72 + 4 * g, c);
+                _mm_storeu_ps(o + 108 + 4 * g, d);
             }
         }
-        return i;
     }
 }
+#define BILLBOARD_BLOCKS_NAMESPACE billboardlanes4
+#define BILLBOARD_BLOCKS_LANES particlesimd::Lanes4
+#include "Runtime/Filters/Particles/ParticleBillboardBlocks.inl"
+#undef BILLBOARD_BLOCKS_NAMESPACE
+#undef BILLBOARD_BLOCKS_LANES
 
-// Camera-facing squares eight particles at a time where the processor has AVX2, with the quads leaving in
-// 32-byte stores; the same float operations per particle as WriteQuad.
+// Eight at a time where the processor has AVX2, with the quads leaving in 32-byte stores.
 PARTICLE_LANES_AVX2_BEGIN
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 namespace
 {
-    // PolynomialSinCos4's operations in eight lanes, so each lane has its bits.
-    LEGACY_PARTICLE_INLINE void PolynomialSinCos8(__m256 angle, __m256& sine, __m256& cosine, int& outOfRange)
+    namespace billboardlanes8
     {
-        using namespace polynomialsincos;
-        const __m256 inRange = _mm256_cmp_ps(_mm256_and_ps(angle, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF))), _mm256_set1_ps(kLimit), _CMP_LT_OS);
-        outOfRange = ~_mm256_movemask_ps(inRange) & 0xFF;
-        const __m256 x = _mm256_and_ps(angle, inRange);
-        const __m256 round = _mm256_set1_ps(kRound);
-        const __m256 shifted = _mm256_add_ps(_mm256_mul_ps(x, _mm256_set1_ps(kTwoOverPi)), round);
-        const __m256i q = _mm256_sub_epi32(_mm256_castps_si256(shifted), _mm256_castps_si256(round));
-        const __m256 fq = _mm256_sub_ps(shifted, round);
-        const __m256 r = _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(x, _mm256_mul_ps(fq, _mm256_set1_ps(kPiOver2Hi))), _mm256_mul_ps(fq, _mm256_set1_ps(kPiOver2Mid))),
-                                       _mm256_mul_ps(fq, _mm256_set1_ps(kPiOver2Lo)));
-        const __m256 z = _mm256_mul_ps(r, r);
-        const __m256 sinePoly =
-            _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kSin7), z), _mm256_set1_ps(kSin5)), z), _mm256_set1_ps(kSin3));
-        const __m256 sr = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(sinePoly, z), r), r);
-        const __m256 cosinePoly =
-            _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kCos8), z), _mm256_set1_ps(kCos6)), z), _mm256_set1_ps(kCos4));
-        const __m256 cr =
-            _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_mul_ps(cosinePoly, z), z), _mm256_mul_ps(_mm256_set1_ps(0.5F), z)), _mm256_set1_ps(1.0F));
-        const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2);
-        const __m256 odd = _mm256_castsi256_ps(_mm256_sub_epi32(_mm256_setzero_si256(), _mm256_and_si256(q, one)));
-        const __m256 sineSign = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(q, two), 30));
-        const __m256 cosineSign = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(q, one), two), 30));
-        sine = _mm256_xor_ps(_mm256_or_ps(_mm256_andnot_ps(odd, sr), _mm256_and_ps(cr, odd)), sineSign);
-        cosine = _mm256_xor_ps(_mm256_or_ps(_mm256_andnot_ps(odd, cr), _mm256_and_ps(sr, odd)), cosineSign);
-    }
-
-    // Four registers of quarters turned into four registers of fields, in each 128-bit half; its own inverse.
-    LEGACY_PARTICLE_INLINE void Transpose8(__m256& a, __m256& b, __m256& c, __m256& d)
-    {
-        const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpacklo_ps(c, d), t2 = _mm256_unpackhi_ps(a, b), t3 = _mm256_unpackhi_ps(c, d);
-        a = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
-        b = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-        c = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
-        d = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    }
-
-    // The first 32 bytes of records r and r + 1: quarter 0 of both, then quarter 1 of both.
-    LEGACY_PARTICLE_INLINE void LoadFront8(const float* f, __m256& first, __m256& second)
-    {
-        const __m256 a = _mm256_loadu_ps(f), b = _mm256_loadu_ps(f + 12);
-        first = _mm256_permute2f128_ps(a, b, 0x20);
-        second = _mm256_permute2f128_ps(a, b, 0x31);
-    }
-
-    // Record of lane l: the even records of the block in the low half, the odd ones in the high half.
-    constexpr size_t kRecordOfLane[8] = {0, 2, 4, 6, 1, 3, 5, 7};
-
-    // Billboards of whole blocks of eight; returns how many particles it wrote. The lanes hold the block's
-    // even particles, then its odd ones. A quad is 144 bytes, nine 16-byte groups: they leave as 32-byte
-    // pairs on 32-byte boundaries of the destination, the group left over at either end of a quad on its
-    // own; an even quad pairs groups 0 and 1, an odd one groups 1 and 2, and each pair comes from one
-    // transpose of four registers whose halves hold the pair's two groups for the same four particles.
-    // kShifted: the destination starts 16 bytes past a 32-byte boundary, which swaps the pairings.
-    template<bool kFrames, bool kSwizzle, bool kShifted>
-    size_t WriteBillboardBlocks8(const Particle* particles, size_t count, const QuadSettings& q, LegacyParticleVertex* out)
-    {
-        const float* m = q.view.GetPtr();
-        const __m256 m0 = _mm256_set1_ps(m[0]), m1 = _mm256_set1_ps(m[1]), m2 = _mm256_set1_ps(m[2]), m4 = _mm256_set1_ps(m[4]), m5 = _mm256_set1_ps(m[5]),
-                     m6 = _mm256_set1_ps(m[6]), m8 = _mm256_set1_ps(m[8]), m9 = _mm256_set1_ps(m[9]), m10 = _mm256_set1_ps(m[10]),
-                     m12 = _mm256_set1_ps(m[12]), m13 = _mm256_set1_ps(m[13]), m14 = _mm256_set1_ps(m[14]);
-        const __m256 a = _mm256_set1_ps(q.a), b = _mm256_set1_ps(q.b), half = _mm256_set1_ps(0.5F);
-        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0F);
-        const __m256 signBit = _mm256_castsi256_ps(_mm256_set1_epi32(int(0x80000000U)));
-        float* o = reinterpret_cast<float*>(out);
-        // The corners of a tile of blocks first, then its quads: the turning's long chain of dependent
-        // operations and the quads' shuffles and stores overlap across blocks that way.
+        // The lanes hold the block's even particles, then its odd ones.
+        constexpr size_t kRecordOfLane[8] = {0, 2, 4, 6, 1, 3, 5, 7};
         constexpr size_t kTileBlocks = 8;
-        struct BlockCorners
+        constexpr bool kStoresPaired = true;
+
+        // Four registers of quarters turned into four registers of fields, in each 128-bit half; its own inverse.
+        LEGACY_PARTICLE_INLINE void Transpose8(__m256& a, __m256& b, __m256& c, __m256& d)
         {
-            __m256 x[4], y[4], z, color;
-        };
-        BlockCorners tile[kTileBlocks];
-        size_t i = 0;
-        while (i + 8 <= count)
+            const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpacklo_ps(c, d), t2 = _mm256_unpackhi_ps(a, b), t3 = _mm256_unpackhi_ps(c, d);
+            a = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+            b = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+            c = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+            d = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        }
+
+        // The first 32 bytes of records r and r + 1: quarter 0 of both, then quarter 1 of both.
+        LEGACY_PARTICLE_INLINE void LoadFront8(const float* f, __m256& first, __m256& second)
         {
-            const size_t blocks = std::min(kTileBlocks, (count - i) / 8);
-            for (size_t block = 0; block < blocks; ++block)
+            const __m256 a = _mm256_loadu_ps(f), b = _mm256_loadu_ps(f + 12);
+            first = _mm256_permute2f128_ps(a, b, 0x20);
+            second = _mm256_permute2f128_ps(a, b, 0x31);
+        }
+
+        LEGACY_PARTICLE_INLINE void LoadBlock(const float* f, __m256& px, __m256& py, __m256& pz, __m256& size, __m256& rotation)
+        {
+            __m256 unused0, unused1, unused2;
+            LoadFront8(f, px, unused1);
+            LoadFront8(f + 24, py, unused2);
+            LoadFront8(f + 48, pz, size);
+            LoadFront8(f + 72, unused0, rotation);
+            Transpose8(px, py, pz, unused0);
+            Transpose8(unused1, unused2, size, rotation);
+        }
+
+        // A quad is 144 bytes, nine 16-byte groups: they leave as 32-byte pairs on 32-byte boundaries of the
+        // destination, the group left over at either end of a quad on its own; an even quad pairs groups 0
+        // and 1, an odd one groups 1 and 2, and each pair comes from one transpose of four registers whose
+        // halves hold the pair's two groups for the same four particles. kShifted: the destination starts 16
+        // bytes past a 32-byte boundary, which swaps the pairings.
+        template<bool kShifted>
+        LEGACY_PARTICLE_INLINE void StoreQuads(const __m256 (&groups)[9][4], float* o)
+        {
+            // Even quads (low halves) pair from group 0, odd ones (high halves) from group 1, or the other way
+            // round when shifted; the pair (g, g + 1) of one half is a transpose of the halves of groups g and g + 1.
+            constexpr int kLowFirst = kShifted ? 1 : 0;
+#pragma GCC unroll 8
+            for (int g = 0; g < 8; ++g)
             {
-                const float* f = reinterpret_cast<const float*>(particles + i + 8 * block);
-                __m256 px, py, pz, unused0, unused1, unused2, size, rotation;
-                LoadFront8(f, px, unused1);
-                LoadFront8(f + 24, py, unused2);
-                LoadFront8(f + 48, pz, size);
-                LoadFront8(f + 72, unused0, rotation);
-                Transpose8(px, py, pz, unused0);
-                Transpose8(unused1, unused2, size, rotation);
-                const __m256 X = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m0, px), _mm256_mul_ps(m4, py)), _mm256_mul_ps(m8, pz)), m12);
-                const __m256 Y = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m1, px), _mm256_mul_ps(m5, py)), _mm256_mul_ps(m9, pz)), m13);
-                const __m256 Z = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m2, px), _mm256_mul_ps(m6, py)), _mm256_mul_ps(m10, pz)), m14);
-                // min(z * a + b, s) is s < t ? s : t.
-                const __m256 h = _mm256_mul_ps(_mm256_min_ps(size, _mm256_add_ps(_mm256_mul_ps(Z, a), b)), half);
-                // The corner offsets as the four-particle writer forms them, in named registers: arrays chosen
-                // between at run time would go through memory.
-                const __m256 negH = _mm256_xor_ps(h, signBit);
-                __m256 ox0 = negH, ox1 = h, ox2 = h, ox3 = negH, oy0 = h, oy1 = h, oy2 = negH, oy3 = negH;
-                const __m256 turned = _mm256_cmp_ps(rotation, zero, _CMP_NEQ_UQ);
-                if (_mm256_movemask_ps(turned) != 0)
-                {
-                    __m256 sine, cosine;
-                    int outOfRange;
-                    PolynomialSinCos8(rotation, sine, cosine, outOfRange);
-                    if (outOfRange != 0)
-                    {
-                        alignas(32) float angles[8], sines[8], cosines[8];
-                        _mm256_store_ps(angles, rotation);
-                        _mm256_store_ps(sines, sine);
-                        _mm256_store_ps(cosines, cosine);
-                        for (int lane = 0; lane < 8; ++lane)
-                            if ((outOfRange >> lane) & 1)
-                            {
-                                sines[lane] = std::sin(angles[lane]);
-                                cosines[lane] = std::cos(angles[lane]);
-                            }
-                        sine = _mm256_load_ps(sines);
-                        cosine = _mm256_load_ps(cosines);
-                    }
-                    const __m256 hc = _mm256_mul_ps(h, cosine), hs = _mm256_mul_ps(h, sine), nc = _mm256_mul_ps(negH, cosine), ns = _mm256_mul_ps(negH, sine);
-                    ox0 = _mm256_blendv_ps(ox0, _mm256_add_ps(nc, hs), turned);
-                    ox1 = _mm256_blendv_ps(ox1, _mm256_add_ps(hc, hs), turned);
-                    ox2 = _mm256_blendv_ps(ox2, _mm256_add_ps(hc, ns), turned);
-                    ox3 = _mm256_blendv_ps(ox3, _mm256_add_ps(nc, ns), turned);
-                    oy0 = _mm256_blendv_ps(oy0, _mm256_add_ps(hs, hc), turned);
-                    oy1 = _mm256_blendv_ps(oy1, _mm256_add_ps(ns, hc), turned);
-                    oy2 = _mm256_blendv_ps(oy2, _mm256_add_ps(ns, nc), turned);
-                    oy3 = _mm256_blendv_ps(oy3, _mm256_add_ps(hs, nc), turned);
-                }
-                const __m256 x0 = _mm256_add_ps(X, ox0), y0 = _mm256_add_ps(Y, oy0);
-                const __m256 x1 = _mm256_add_ps(X, ox1), y1 = _mm256_add_ps(Y, oy1);
-                const __m256 x2 = _mm256_add_ps(X, ox2), y2 = _mm256_add_ps(Y, oy2);
-                const __m256 x3 = _mm256_add_ps(X, ox3), y3 = _mm256_add_ps(Y, oy3);
-                uint32_t words[8];
-                for (int lane = 0; lane < 8; ++lane)
-                    std::memcpy(&words[lane], &particles[i + 8 * block + kRecordOfLane[lane]].color, sizeof(uint32_t));
-                __m256i colorBits = _mm256_setr_epi32(int(words[0]), int(words[1]), int(words[2]), int(words[3]), int(words[4]), int(words[5]), int(words[6]),
-                                                      int(words[7]));
-                if constexpr (kSwizzle)
-                {
-                    const __m256i byte = _mm256_set1_epi32(0xFF);
-                    colorBits = _mm256_or_si256(_mm256_and_si256(colorBits, _mm256_set1_epi32(int(0xFF00FF00U))),
-                                                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(colorBits, 16), byte), _mm256_slli_epi32(_mm256_and_si256(colorBits, byte), 16)));
-                }
-                tile[block] = BlockCorners{{x0, x1, x2, x3}, {y0, y1, y2, y3}, Z, _mm256_castsi256_ps(colorBits)};
+                const bool low = (g % 2) == kLowFirst;
+                __m256 rows[4];
+                for (int slot = 0; slot < 4; ++slot)
+                    rows[slot] = low ? _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x20)
+                                     : _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x31);
+                Transpose8(rows[0], rows[1], rows[2], rows[3]);
+                for (int m = 0; m < 4; ++m)
+                    _mm256_storeu_ps(o + 36 * (2 * m + (low ? 0 : 1)) + 4 * g, rows[m]);
             }
-            for (size_t block = 0; block < blocks; ++block, i += 8, o += 8 * 36)
+            // The groups left over: 8 of the low halves' quads and 0 of the high halves' (shifted: the reverse).
+            const int lowGroup = kShifted ? 0 : 8, highGroup = kShifted ? 8 : 0;
+            __m256 rows[4];
+            for (int slot = 0; slot < 4; ++slot)
+                rows[slot] = _mm256_permute2f128_ps(groups[lowGroup][slot], groups[highGroup][slot], 0x30);
+            Transpose8(rows[0], rows[1], rows[2], rows[3]);
+            for (int m = 0; m < 4; ++m)
             {
-                const BlockCorners& corners = tile[block];
-                const __m256 x0 = corners.x[0], x1 = corners.x[1], x2 = corners.x[2], x3 = corners.x[3];
-                const __m256 y0 = corners.y[0], y1 = corners.y[1], y2 = corners.y[2], y3 = corners.y[3];
-                const __m256 Z = corners.z, color = corners.color;
-
-                __m256 u[4], v[4];
-                if constexpr (kFrames)
-                {
-                    alignas(32) float us[4][8], vs[4][8];
-                    for (int lane = 0; lane < 8; ++lane)
-                    {
-                        const Rectf frame = QuadFrame(particles[i + kRecordOfLane[lane]], q);
-                        us[0][lane] = frame.x;
-                        vs[0][lane] = frame.y + frame.height;
-                        us[1][lane] = frame.x + frame.width;
-                        vs[1][lane] = frame.y + frame.height;
-                        us[2][lane] = frame.x + frame.width;
-                        vs[2][lane] = frame.y;
-                        us[3][lane] = frame.x;
-                        vs[3][lane] = frame.y;
-                    }
-                    for (int k = 0; k < 4; ++k)
-                    {
-                        u[k] = _mm256_load_ps(us[k]);
-                        v[k] = _mm256_load_ps(vs[k]);
-                    }
-                }
-                else
-                {
-                    u[0] = zero, v[0] = one, u[1] = one, v[1] = one, u[2] = one, v[2] = zero, u[3] = zero, v[3] = zero;
-                }
-
-                // Each particle's 36 words: per corner x y z, normal 0 0 1, colour, u v.
-                const __m256 groups[9][4] = {{x0, y0, Z, zero},  {zero, one, color, u[0]}, {v[0], x1, y1, Z},    {zero, zero, one, color}, {u[1], v[1], x2, y2},
-                                             {Z, zero, zero, one}, {color, u[2], v[2], x3}, {y3, Z, zero, zero}, {one, color, u[3], v[3]}};
-                // Even quads (low halves) pair from group 0, odd ones (high halves) from group 1, or the other way
-                // round when shifted; the pair (g, g + 1) of one half is a transpose of the halves of groups g and g + 1.
-                constexpr int kLowFirst = kShifted ? 1 : 0;
-    #pragma GCC unroll 8
-                for (int g = 0; g < 8; ++g)
-                {
-                    const bool low = (g % 2) == kLowFirst;
-                    __m256 rows[4];
-                    for (int slot = 0; slot < 4; ++slot)
-                        rows[slot] = low ? _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x20)
-                                         : _mm256_permute2f128_ps(groups[g][slot], groups[g + 1][slot], 0x31);
-                    Transpose8(rows[0], rows[1], rows[2], rows[3]);
-                    for (int m = 0; m < 4; ++m)
-                        _mm256_storeu_ps(o + 36 * (2 * m + (low ? 0 : 1)) + 4 * g, rows[m]);
-                }
-                // The groups left over: 8 of the low halves' quads and 0 of the high halves' (shifted: the reverse).
-                {
-                    const int lowGroup = kShifted ? 0 : 8, highGroup = kShifted ? 8 : 0;
-                    __m256 rows[4];
-                    for (int slot = 0; slot < 4; ++slot)
-                        rows[slot] = _mm256_permute2f128_ps(groups[lowGroup][slot], groups[highGroup][slot], 0x30);
-                    Transpose8(rows[0], rows[1], rows[2], rows[3]);
-                    for (int m = 0; m < 4; ++m)
-                    {
-                        _mm_storeu_ps(o + 36 * (2 * m) + 4 * lowGroup, _mm256_castps256_ps128(rows[m]));
-                        _mm_storeu_ps(o + 36 * (2 * m + 1) + 4 * highGroup, _mm256_extractf128_ps(rows[m], 1));
-                    }
-                }
+                _mm_storeu_ps(o + 36 * (2 * m) + 4 * lowGroup, _mm256_castps256_ps128(rows[m]));
+                _mm_storeu_ps(o + 36 * (2 * m + 1) + 4 * highGroup, _mm256_extractf128_ps(rows[m], 1));
             }
         }
-        return i;
-    }
-
-    size_t WriteBillboardBlocks8(const Particle* particles, size_t count, const QuadSettings& q, bool frames, LegacyParticleVertex* out)
-    {
-        const bool shifted = (reinterpret_cast<uintptr_t>(out) & 16) != 0;
-        if (frames)
-        {
-            if (q.swizzle)
-                return shifted ? WriteBillboardBlocks8<true, true, true>(particles, count, q, out) : WriteBillboardBlocks8<true, true, false>(particles, count, q, out);
-            return shifted ? WriteBillboardBlocks8<true, false, true>(particles, count, q, out) : WriteBillboardBlocks8<true, false, false>(particles, count, q, out);
-        }
-        if (q.swizzle)
-            return shifted ? WriteBillboardBlocks8<false, true, true>(particles, count, q, out) : WriteBillboardBlocks8<false, true, false>(particles, count, q, out);
-        return shifted ? WriteBillboardBlocks8<false, false, true>(particles, count, q, out) : WriteBillboardBlocks8<false, false, false>(particles, count, q, out);
     }
 }
+#define BILLBOARD_BLOCKS_NAMESPACE billboardlanes8
+#define BILLBOARD_BLOCKS_LANES particlesimd::Lanes8
+#include "Runtime/Filters/Particles/ParticleBillboardBlocks.inl"
+#undef BILLBOARD_BLOCKS_NAMESPACE
+#undef BILLBOARD_BLOCKS_LANES
 #pragma GCC diagnostic pop
 PARTICLE_LANES_AVX2_END
 
@@ -809,19 +563,10 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
     size_t done = 0;
     if (q.mode == kBillboard || q.mode == kSortedBillboard)
     {
-        // Sheets and blue-first colours are rare: the plain loops keep their uvs constant. Eight at a time
-        // while eight are left, then four.
-        const bool frames = q.frameCount > 0;
+        // Eight at a time while eight are left, then four.
         if (ParticleSimdUsesEightLanes())
-            done = WriteBillboardBlocks8(particles.data(), particles.size(), q, frames, out);
-        const Particle* rest = particles.data() + done;
-        const size_t restCount = particles.size() - done;
-        if (frames)
-            done += q.swizzle ? WriteBillboardBlocks<true, true>(rest, restCount, q, out + 4 * done)
-                              : WriteBillboardBlocks<true, false>(rest, restCount, q, out + 4 * done);
-        else
-            done += q.swizzle ? WriteBillboardBlocks<false, true>(rest, restCount, q, out + 4 * done)
-                              : WriteBillboardBlocks<false, false>(rest, restCount, q, out + 4 * done);
+            done = billboardlanes8::WriteBillboards(particles.data(), particles.size(), q, out);
+        done += billboardlanes4::WriteBillboards(particles.data() + done, particles.size() - done, q, out + 4 * done);
     }
     for (size_t i = done; i < particles.size(); ++i)
         WriteQuad(particles[i], q, out + 4 * i);

@@ -74,6 +74,12 @@ struct Lanes4
     // mask ? a : b per lane (mask lanes all ones or all zeros).
     static PARTICLE_LANES_INLINE F Select(F mask, F a, F b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
     static PARTICLE_LANES_INLINE bool AnyLane(F mask) { return _mm_movemask_ps(mask) != 0; }
+    // a < b ? a : b, as minps gives it (b where either is a NaN).
+    static PARTICLE_LANES_INLINE F Min(F a, F b) { return _mm_min_ps(a, b); }
+    // Not equal, true where either is a NaN.
+    static PARTICLE_LANES_INLINE F CmpNeq(F a, F b) { return _mm_cmpneq_ps(a, b); }
+    // Bit l set where lane l's sign bit is.
+    static PARTICLE_LANES_INLINE int MoveMask(F mask) { return _mm_movemask_ps(mask); }
 
     static PARTICLE_LANES_INLINE I AddInt(I a, I b) { return _mm_add_epi32(a, b); }
     static PARTICLE_LANES_INLINE I SubInt(I a, I b) { return _mm_sub_epi32(a, b); }
@@ -184,6 +190,10 @@ struct Lanes8
     static PARTICLE_LANES_INLINE F Max(F a, F b) { return _mm256_max_ps(a, b); }
     static PARTICLE_LANES_INLINE F Select(F mask, F a, F b) { return _mm256_blendv_ps(b, a, mask); }
     static PARTICLE_LANES_INLINE bool AnyLane(F mask) { return _mm256_movemask_ps(mask) != 0; }
+    static PARTICLE_LANES_INLINE F Min(F a, F b) { return _mm256_min_ps(a, b); }
+    // The unordered, quiet comparison SSE's cmpneq is.
+    static PARTICLE_LANES_INLINE F CmpNeq(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
+    static PARTICLE_LANES_INLINE int MoveMask(F mask) { return _mm256_movemask_ps(mask); }
 
     static PARTICLE_LANES_INLINE I AddInt(I a, I b) { return _mm256_add_epi32(a, b); }
     static PARTICLE_LANES_INLINE I SubInt(I a, I b) { return _mm256_sub_epi32(a, b); }
