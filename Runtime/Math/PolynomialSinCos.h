@@ -1,16 +1,14 @@
 #pragma once
-// Sine and cosine of one angle, or of four in SSE2 registers, without the library call, for loops that
-// turn many quads a frame. The angle is reduced by multiples of pi/2 in three parts and the polynomials
-// cover [-pi/4, pi/4]; results are within about 1e-7 of the exact values for angles below 8192 in size.
+// Sine and cosine without the library call, for loops that turn many quads a frame. The angle is reduced
+// by multiples of pi/2 in three parts and the polynomials cover [-pi/4, pi/4]; results are within about
+// 1e-7 of the exact values for angles below 8192 in size.
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include <emmintrin.h>
-
-// The reduction's and the polynomials' constants, shared by the one-angle and the four-angle forms so
-// that both give the same bits.
+// The reduction's and the polynomials' constants, shared with the many-lane forms of the particle
+// renderers so that every form gives the same bits.
 namespace polynomialsincos
 {
 constexpr float kLimit = 8192.0F;
@@ -40,34 +38,6 @@ inline void PolynomialSinCos(float angle, float& sine, float& cosine, uint32_t& 
     const uint32_t odd = 0U - (q & 1U);
     sine = std::bit_cast<float>(((sr & ~odd) | (cr & odd)) ^ ((q & 2U) << 30));
     cosine = std::bit_cast<float>(((cr & ~odd) | (sr & odd)) ^ (((q + 1U) & 2U) << 30));
-}
-
-// The same on four angles in SSE2 registers, each lane the bits of PolynomialSinCos; outOfRange has a bit
-// set for each lane the caller is to redo by the library.
-inline __attribute__((always_inline)) void PolynomialSinCos4(__m128 angle, __m128& sine, __m128& cosine, int& outOfRange)
-{
-    using namespace polynomialsincos;
-    const __m128 inRange = _mm_cmplt_ps(_mm_and_ps(angle, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(kLimit));
-    outOfRange = ~_mm_movemask_ps(inRange) & 0xF;
-    const __m128 x = _mm_and_ps(angle, inRange);
-    const __m128 round = _mm_set1_ps(kRound);
-    const __m128 shifted = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(kTwoOverPi)), round);
-    const __m128i q = _mm_sub_epi32(_mm_castps_si128(shifted), _mm_castps_si128(round));
-    const __m128 fq = _mm_sub_ps(shifted, round);
-    const __m128 r = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fq, _mm_set1_ps(kPiOver2Hi))), _mm_mul_ps(fq, _mm_set1_ps(kPiOver2Mid))),
-                                _mm_mul_ps(fq, _mm_set1_ps(kPiOver2Lo)));
-    const __m128 z = _mm_mul_ps(r, r);
-    const __m128 sinePoly = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(kSin7), z), _mm_set1_ps(kSin5)), z), _mm_set1_ps(kSin3));
-    const __m128 sr = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(sinePoly, z), r), r);
-    const __m128 cosinePoly = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(kCos8), z), _mm_set1_ps(kCos6)), z), _mm_set1_ps(kCos4));
-    const __m128 cr = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(cosinePoly, z), z), _mm_mul_ps(_mm_set1_ps(0.5F), z)), _mm_set1_ps(1.0F));
-    // The quadrant's masks in integers, the choice and the signs in the float domain.
-    const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
-    const __m128 odd = _mm_castsi128_ps(_mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(q, one)));
-    const __m128 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(q, two), 30));
-    const __m128 cosineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(q, one), two), 30));
-    sine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, sr), _mm_and_ps(cr, odd)), sineSign);
-    cosine = _mm_xor_ps(_mm_or_ps(_mm_andnot_ps(odd, cr), _mm_and_ps(sr, odd)), cosineSign);
 }
 
 // Any angle: out-of-range ones take the library's path.

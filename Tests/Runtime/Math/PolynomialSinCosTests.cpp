@@ -63,29 +63,4 @@ TEST(PolynomialSinCos, AnglesOutsideTheReductionGoToTheLibrary)
         }
     }
 }
-TEST(PolynomialSinCos, FourAnglesAtOnceGiveTheBitsOfOneAtATime)
-{
-    const float cases[] = {0.0F, -0.0F, 1e-20F, 0.3F, -0.7853982F, 0.7853982F, 1.5707964F, -3.1415927F, 4.712389F,
-                           100.0F, -1234.567F, 8191.99F, 8192.0F, -3e30F, std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::quiet_NaN()};
-    static_assert(sizeof(cases) / sizeof(cases[0]) % 4 == 0);
-    for (size_t first = 0; first < sizeof(cases) / sizeof(cases[0]); first += 4)
-    {
-        __m128 sines, cosines;
-        int outOfRange = 0;
-        PolynomialSinCos4(_mm_loadu_ps(cases + first), sines, cosines, outOfRange);
-        float s4[4], c4[4];
-        _mm_storeu_ps(s4, sines);
-        _mm_storeu_ps(c4, cosines);
-        for (size_t lane = 0; lane < 4; ++lane)
-        {
-            float s = 0.0F, c = 0.0F;
-            uint32_t inRange = 0;
-            PolynomialSinCos(cases[first + lane], s, c, inRange);
-            EXPECT_EQ(std::bit_cast<uint32_t>(s4[lane]), std::bit_cast<uint32_t>(s)) << cases[first + lane];
-            EXPECT_EQ(std::bit_cast<uint32_t>(c4[lane]), std::bit_cast<uint32_t>(c)) << cases[first + lane];
-            EXPECT_EQ((outOfRange >> lane) & 1, inRange == 0U ? 1 : 0) << cases[first + lane];
-        }
-    }
-}
 } // namespace
