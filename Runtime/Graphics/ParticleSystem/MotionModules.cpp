@@ -205,11 +205,25 @@ void MagnitudeUpdateTpl(const MinMaxCurve& magnitude, ParticleSystemParticles& p
 
 // ---- Velocity over lifetime ----
 
+void VelocityModule::GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                      ParticleSystemSpaceMatrices& out) const
+{
+    out.toModule = Matrix4x4f();
+    out.convert = GetTransformationMatrix(out.toSimulation, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+}
+
 void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                             size_t first, size_t end) const
 {
-    Matrix4x4f m;
-    const bool convert = GetTransformationMatrix(m, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+    ParticleSystemSpaceMatrices space;
+    GetSpaceMatrices(roState, state, space);
+    Update(ps, first, end, space);
+}
+
+void VelocityModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleSystemSpaceMatrices& space) const
+{
+    const Matrix4x4f m = space.toSimulation;
+    const bool convert = space.convert;
     switch (GetCurveEvalMode3(x, y, z))
     {
     case ParticleSystemCurveEvalMode::Scalar:
@@ -261,11 +275,25 @@ void VelocityModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4
 
 // ---- Force over lifetime ----
 
+void ForceModule::GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                   ParticleSystemSpaceMatrices& out) const
+{
+    out.toModule = Matrix4x4f();
+    out.convert = GetTransformationMatrix(out.toSimulation, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+}
+
 void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                          size_t first, size_t end, float dt)
 {
-    Matrix4x4f m;
-    const bool convert = GetTransformationMatrix(m, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+    ParticleSystemSpaceMatrices space;
+    GetSpaceMatrices(roState, state, space);
+    Update(ps, first, end, dt, space);
+}
+
+void ForceModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, float dt, const ParticleSystemSpaceMatrices& space)
+{
+    const Matrix4x4f m = space.toSimulation;
+    const bool convert = space.convert;
     if (randomizePerFrame)
     {
         for (size_t i = first; i < end; ++i)
@@ -331,8 +359,24 @@ void ForceModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f
 
 // ---- Limit velocity over lifetime ----
 
+void ClampVelocityModule::GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                           ParticleSystemSpaceMatrices& out) const
+{
+    if (separateAxis)
+        out.convert = GetTransformationMatrices(out.toSimulation, out.toModule, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+    else
+        out = ParticleSystemSpaceMatrices();
+}
+
 void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                                  size_t first, size_t end) const
+{
+    ParticleSystemSpaceMatrices space;
+    GetSpaceMatrices(roState, state, space);
+    Update(ps, first, end, space);
+}
+
+void ClampVelocityModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleSystemSpaceMatrices& space) const
 {
     if (!separateAxis)
     {
@@ -346,8 +390,9 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, con
             MagnitudeUpdateTpl<ParticleSystemCurveEvalMode::Optimized>(magnitude, ps, first, end, dampen);
         return;
     }
-    Matrix4x4f toSimulation, toModule;
-    const bool convert = GetTransformationMatrices(toSimulation, toModule, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+    const Matrix4x4f toSimulation = space.toSimulation;
+    const Matrix4x4f toModule = space.toModule;
+    const bool convert = space.convert;
     size_t i = first;
     if (particleloops::CanEvaluateInBlocks(x) && particleloops::CanEvaluateInBlocks(y) && particleloops::CanEvaluateInBlocks(z))
         i = particleloops::PerAxisBlocks(x, y, z, ps, first, end, toSimulation, toModule, convert, dampen);
@@ -402,12 +447,27 @@ void ExternalForcesModule::FreeCache(ParticleSystemState& state)
     std::vector<ParticleSystemWindZoneRecord>().swap(state.windZones);
 }
 
+void ExternalForcesModule::GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                            ParticleSystemSpaceMatrices& out)
+{
+    out = ParticleSystemSpaceMatrices();
+    out.convert = roState.useLocalSpace;
+    if (roState.useLocalSpace)
+        InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), out.toSimulation.GetPtr());
+}
+
 void ExternalForcesModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                                   size_t first, size_t end, float dt) const
 {
-    Matrix4x4f m;
-    if (roState.useLocalSpace)
-        InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), m.GetPtr());
+    ParticleSystemSpaceMatrices space;
+    GetSpaceMatrices(roState, state, space);
+    Update(state, ps, first, end, dt, space);
+}
+
+void ExternalForcesModule::Update(const ParticleSystemState& state, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
+                                  const ParticleSystemSpaceMatrices& space) const
+{
+    const Matrix4x4f m = space.toSimulation;
     const AABB bounds(state.minMaxAABB.GetCenter(), state.minMaxAABB.GetExtent());
     // The zones that push, in order; the particles are walked once for each sixteen of them.
     const size_t kChunk = 16;

@@ -686,12 +686,28 @@ bool HasPreSimulationModulesBeyondGravity(ParticleSystem& s)
 
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
 {
+    ParticleSystemMotionSpaces spaces;
+    GetMotionSpaces(system, spaces);
     UpdateModulesPreSimulation(system, ps, first, end, dt,
-                               system.m_InitialModule.GetGravity(*system.m_ReadOnlyState, *system.m_State, system.m_Gravity));
+                               system.m_InitialModule.GetGravity(*system.m_ReadOnlyState, *system.m_State, system.m_Gravity), spaces);
+}
+
+void ParticleSystem::GetMotionSpaces(const ParticleSystem& system, ParticleSystemMotionSpaces& out)
+{
+    const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
+    const ParticleSystemState& state = *system.m_State;
+    if (system.m_VelocityModule->GetEnabled())
+        system.m_VelocityModule->GetSpaceMatrices(ro, state, out.velocity);
+    if (system.m_ForceModule->GetEnabled())
+        system.m_ForceModule->GetSpaceMatrices(ro, state, out.force);
+    if (system.m_ExternalForcesModule->GetEnabled())
+        ExternalForcesModule::GetSpaceMatrices(ro, state, out.externalForces);
+    if (system.m_ClampVelocityModule->GetEnabled())
+        system.m_ClampVelocityModule->GetSpaceMatrices(ro, state, out.clampVelocity);
 }
 
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
-                                                const Vector3f& gravity)
+                                                const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces)
 {
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     const ParticleSystemState& state = *system.m_State;
@@ -699,13 +715,13 @@ void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, Particle
     if (system.m_RotationModule->GetEnabled())
         system.m_RotationModule->Update(ro, state, ps, first, end);
     if (system.m_VelocityModule->GetEnabled())
-        system.m_VelocityModule->Update(ro, state, ps, first, end);
+        system.m_VelocityModule->Update(ps, first, end, spaces.velocity);
     if (system.m_ForceModule->GetEnabled())
-        system.m_ForceModule->Update(ro, state, ps, first, end, dt);
+        system.m_ForceModule->Update(ps, first, end, dt, spaces.force);
     if (system.m_ExternalForcesModule->GetEnabled())
-        system.m_ExternalForcesModule->Update(ro, state, ps, first, end, dt);
+        system.m_ExternalForcesModule->Update(state, ps, first, end, dt, spaces.externalForces);
     if (system.m_ClampVelocityModule->GetEnabled())
-        system.m_ClampVelocityModule->Update(ro, state, ps, first, end);
+        system.m_ClampVelocityModule->Update(ps, first, end, spaces.clampVelocity);
     if (system.m_RotationBySpeedModule->GetEnabled())
         system.m_RotationBySpeedModule->Update(ro, state, ps, first, end);
 }
@@ -877,9 +893,13 @@ void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticle
             velocities[i] = velocities[i] * Evaluate(speed, tn, random.GetFloat()) + inherited;
         }
 
-    // Nothing in the steps below moves the system's transform, so its gravity is the same for every particle.
+    // Nothing in the steps below moves the system's transform, so its gravity and the motion modules' space
+    // matrices are the same for every particle.
     const Vector3f gravity = system.m_InitialModule.GetGravity(ro, state, system.m_Gravity);
     const bool moreModules = HasPreSimulationModulesBeyondGravity(system);
+    ParticleSystemMotionSpaces spaces;
+    if (moreModules)
+        GetMotionSpaces(system, spaces);
     size_t count = ps.array_size();
     size_t j = 0;
     for (size_t i = fromIndex; i < count; ++j)
@@ -887,7 +907,7 @@ void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticle
         const float f = j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
         const float s = f * dt;
         if (moreModules)
-            UpdateModulesPreSimulation(system, ps, i, i + 1, s, gravity);
+            UpdateModulesPreSimulation(system, ps, i, i + 1, s, gravity, spaces);
         else
             InitialModule::UpdateWithGravity(ps, i, i + 1, s, gravity);
         ps.position[i] -= emitterVelocity * ((f + float(stepOffset)) * dt);

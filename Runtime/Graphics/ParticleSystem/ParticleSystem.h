@@ -221,9 +221,11 @@ private:
     static void Update1Incremental(ParticleSystem& system, float h, bool useProcedural);
     static void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
     static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
-    // The same with the initial module's gravity (InitialModule::GetGravity) worked out by the caller.
+    // The same with the initial module's gravity (InitialModule::GetGravity) and the motion modules' space
+    // matrices (GetMotionSpaces) worked out by the caller for the transform as it stands.
     static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
-                                           const Vector3f& gravity);
+                                           const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces);
+    static void GetMotionSpaces(const ParticleSystem& system, ParticleSystemMotionSpaces& out);
     static void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
     static void UpdateModulesPostSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
     static void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const ParticleSystemEmissionState& emissionState,

@@ -13,11 +13,11 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/SerializationMetaFlags.h"
 
-class Matrix4x4f;
 class Mesh;
 class MinMaxAABB;
 class PlaneColliderCache_dense_hashmap;
@@ -237,6 +237,26 @@ public:
     }
 };
 
+// The matrices between a module's space and the simulation space for one transform: toSimulation brings
+// the module's vectors into the simulation space, toModule (filled only where the module needs it) the
+// other way; both the identity and convert false when the two spaces are the same.
+struct ParticleSystemSpaceMatrices
+{
+    Matrix4x4f toSimulation;
+    Matrix4x4f toModule;
+    bool convert = false;
+};
+
+// The space matrices of the modules that move particles, worked out once for all the steps taken while
+// the transform stays where it is (filled for the enabled modules).
+struct ParticleSystemMotionSpaces
+{
+    ParticleSystemSpaceMatrices velocity;
+    ParticleSystemSpaceMatrices force;
+    ParticleSystemSpaceMatrices externalForces;
+    ParticleSystemSpaceMatrices clampVelocity;
+};
+
 class VelocityModule : public ParticleSystemModule
 {
 public:
@@ -245,6 +265,9 @@ public:
     // Adds the curves at each particle's age to its animated velocity.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                 size_t first, size_t end) const;
+    // The same with the matrices of GetSpaceMatrices for the state's transform.
+    void Update(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleSystemSpaceMatrices& space) const;
+    void GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemSpaceMatrices& out) const;
     // Closed form: position += start lifetime x the integrated curves; animated velocity += the curves.
     void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps) const;
     // The displacements the curves can give over a life of maxLifetime.
@@ -271,6 +294,9 @@ public:
     // Adds the curves at each particle's age times dt to its velocity.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                 size_t first, size_t end, float dt);
+    // The same with the matrices of GetSpaceMatrices for the state's transform.
+    void Update(ParticleSystemParticles& ps, size_t first, size_t end, float dt, const ParticleSystemSpaceMatrices& space);
+    void GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemSpaceMatrices& out) const;
     // Closed form: position += T² x the double integral, velocity += T x the integral (T the start lifetime).
     void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps) const;
     void CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const;
@@ -304,6 +330,11 @@ public:
     // The zones' forces over dt added to the velocities of particles first..end.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                 size_t first, size_t end, float dt) const;
+    // The same with the matrices of GetSpaceMatrices for the state's transform.
+    void Update(const ParticleSystemState& state, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
+                const ParticleSystemSpaceMatrices& space) const;
+    // The zones are in world space: toSimulation is the inverse of the transform for a system in local space.
+    static void GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemSpaceMatrices& out);
     float multiplier;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -324,6 +355,10 @@ public:
     // Damps the excess over the limit of the total velocities of particles first..end.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                 size_t first, size_t end) const;
+    // The same with the matrices of GetSpaceMatrices for the state's transform.
+    void Update(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleSystemSpaceMatrices& space) const;
+    // Both ways for the separate axes; the identity (unused) for the magnitude.
+    void GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemSpaceMatrices& out) const;
     MinMaxCurve x, y, z, magnitude;
     bool separateAxis;
     bool inWorldSpace;

@@ -418,6 +418,52 @@ BENCHMARK_CAPTURE(BM_Emit, sphere, 0);
 BENCHMARK_CAPTURE(BM_Emit, cone, 4);
 BENCHMARK_CAPTURE(BM_Emit, box, 5);
 
+// The same burst with the velocity (0) or the force (1) module on, its constant curves in world space
+// while the system simulates in local space, so that each new particle's first step brings them into the
+// system's space.
+void BM_EmitMotion(benchmark::State& st, int module)
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    go->QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 2.0F, 3.0F));
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    system.SetEnableEmission(false);
+    system.GetInitialModule().SetMaxNumParticles(int(kParticles));
+    system.SetRandomSeed(7);
+    system.GetShapeModule().SetEnabled(false);
+    if (module == 0)
+    {
+        VelocityModule& velocity = system.GetVelocityModule();
+        velocity.SetEnabled(true);
+        velocity.inWorldSpace = true;
+        velocity.x.scalar = 0.5F;
+        velocity.y.scalar = 1.5F;
+        velocity.z.scalar = -1.0F;
+    }
+    else
+    {
+        ForceModule& force = system.GetForceModule();
+        force.SetEnabled(true);
+        force.inWorldSpace = true;
+        force.x.scalar = 0.5F;
+        force.y.scalar = 1.5F;
+        force.z.scalar = -1.0F;
+    }
+    for (auto _ : st)
+    {
+        system.GetParticles().array_resize(0);
+        system.Emit(int(kParticles));
+        benchmark::DoNotOptimize(system.GetParticles().velocity.data());
+        benchmark::ClobberMemory();
+    }
+    if (system.GetParticles().array_size() != kParticles)
+        st.SkipWithError("the burst was not emitted whole");
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
+    DestroyObjectHighLevel(go);
+}
+BENCHMARK_CAPTURE(BM_EmitMotion, velocity_world, 0);
+BENCHMARK_CAPTURE(BM_EmitMotion, force_world, 1);
+
 // The same burst as the player starts it: one frame of a system whose emission module fires two bursts
 // of 50,000 at the start of its cycle, which starts them through the same path and then steps them once;
 // this should cost about BM_Emit/no_shape plus BM_Frame/bare without gravity.

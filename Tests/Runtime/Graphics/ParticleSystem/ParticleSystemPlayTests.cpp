@@ -233,6 +233,47 @@ TEST_F(ParticleSystemPlayTest, NewParticlesInLocalSpaceTakeTheGravityOfTheTransf
     EXPECT_GE(falling, count - first - 1);
 }
 
+TEST_F(ParticleSystemPlayTest, NewParticlesInLocalSpaceTakeWorldCurvesThroughTheTransformOfTheirStart)
+{
+    // A world-space velocity of +x on a local system: every particle started in a frame, or by Emit after
+    // the transform turned, shows +x brought into the local space of that moment.
+    ParticleSystem& ps = NewSystem();
+    ps.SetSimulationSpace(0);
+    ps.SetEmissionRate(20.0F);
+    ps.SetStartSpeed(2.0F);
+    ps.SetStartLifeTime(100.0F);
+    VelocityModule& velocity = ps.GetVelocityModule();
+    velocity.SetEnabled(true);
+    velocity.inWorldSpace = true;
+    velocity.x.scalar = 1.0F;
+    velocity.y.scalar = 0.0F;
+    velocity.z.scalar = 0.0F;
+    Transform& transform = *ps.QueryComponent<Transform>();
+    const ParticleSystemParticles& p = ps.GetParticles();
+    auto expectAll = [&](const char* what, size_t from, const Vector3f& expected) {
+        ASSERT_GT(ps.GetParticleCount(), from + 2) << what;
+        for (size_t i = from; i < ps.GetParticleCount(); ++i)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(p.animatedVelocity[i][a], expected[a], 1e-5F) << what << " particle " << i << " axis " << a;
+    };
+    // Turned 90 degrees about z world +x is local -y; then about y it is local +z.
+    transform.SetRotation(AxisAngleToQuaternion(Vector3f(0.0F, 0.0F, 1.0F), 1.57079637F));
+    ps.Play();
+    ParticleSystem::BeginUpdateAll(0.25F);
+    ParticleSystem::EndUpdateAll();
+    expectAll("first frame", 0, Vector3f(0.0F, -1.0F, 0.0F));
+    transform.SetRotation(AxisAngleToQuaternion(Vector3f(0.0F, 1.0F, 0.0F), 1.57079637F));
+    ParticleSystem::BeginUpdateAll(0.25F);
+    ParticleSystem::EndUpdateAll();
+    expectAll("second frame", 0, Vector3f(0.0F, 0.0F, 1.0F));
+    const size_t before = ps.GetParticleCount();
+    transform.SetRotation(AxisAngleToQuaternion(Vector3f(1.0F, 0.0F, 0.0F), 1.57079637F));
+    ps.Emit(5);
+    expectAll("emitted", before, Vector3f(1.0F, 0.0F, 0.0F));
+    for (size_t i = 0; i < before; ++i)
+        EXPECT_NEAR(p.animatedVelocity[i].z, 1.0F, 1e-5F) << "particle " << i << " left as it was";
+}
+
 // ---- Emission module ----
 
 namespace
