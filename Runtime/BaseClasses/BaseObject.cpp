@@ -297,6 +297,8 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
     return manager ? manager->ReadObjectThreaded(instanceID) : nullptr;
 }
 
+std::string PPtrTypeString(const char* className) { return std::string("PPtr<") + className + ">"; }
+
 void ReportReferenceOfWrongClass(const Object& object, int expectedClassID)
 {
     // One report per (object, expected class): a mistyped reference is dereferenced again every frame.

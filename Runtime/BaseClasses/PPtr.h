@@ -25,6 +25,9 @@ template<class TransferFunction> void TransferPPtr(int& instanceID, TransferFunc
 // which is of another class. Any thread.
 void ReportReferenceOfWrongClass(const Object& object, int expectedClassID);
 
+// "PPtr<className>", the type name a reference is stored under.
+std::string PPtrTypeString(const char* className);
+
 // The object as a T, or null (reported once) when its class does not derive from T's.
 template<class T>
 inline T* CheckedReferenceTarget(Object* object)
@@ -72,7 +75,7 @@ public:
 
     static const char* GetTypeString()
     {
-        static const std::string s_TypeString = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+        static const std::string s_TypeString = PPtrTypeString(T::GetClassStringStatic());
         return s_TypeString.c_str();
     }
     static bool MightContainPPtr() { return true; }

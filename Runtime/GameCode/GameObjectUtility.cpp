@@ -132,7 +132,9 @@ bool CheckForAbstractClass(GameObject& go, int classID, std::string* error)
     {
         if (i != 0)
             list += " or ";
-        list += "'" + ClassName(derived[i]) + "'";
+        list += '\'';
+        list += ClassName(derived[i]);
+        list += '\'';
     }
     return Refuse(error, Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
                                 list.c_str(), go.GetName()));

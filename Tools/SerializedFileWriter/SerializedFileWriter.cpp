@@ -511,9 +511,8 @@ std::vector<uint8_t> WriteUncompressedBundle(const std::vector<BundleFileEntry>&
 
     // Signature, format version, then version strings of 12 characters together, so that the level
     // table starts at byte 43 as the bundle file reader takes it.
-    std::vector<uint8_t> out;
     const char fixed[] = "NerinRaw\0\0\0\0\x03" "3.x.x\0" "4.2.0f4";
-    out.insert(out.end(), fixed, fixed + sizeof(fixed));
+    std::vector<uint8_t> out(fixed, fixed + sizeof(fixed));
     const uint32_t headerSize = 43 + 8 + 4 + 4;
     AppendBigEndian32(out, 1);
     AppendBigEndian32(out, headerSize);
