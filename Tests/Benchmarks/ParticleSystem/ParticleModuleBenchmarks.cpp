@@ -387,10 +387,10 @@ BENCHMARK_CAPTURE(BM_Frame, external_forces, [](ParticleSystem& s) { s.GetExtern
 BENCHMARK_CAPTURE(BM_Frame, rotation, &Enable<RotationModule, &ParticleSystem::GetRotationModule, &SetUp>);
 BENCHMARK_CAPTURE(BM_Frame, rotation_by_speed, &Enable<RotationBySpeedModule, &ParticleSystem::GetRotationBySpeedModule, &SetUp>);
 
-// A system on its game object starting 100,000 particles at once through its start path (the initial
-// module, the shape when `shapeType` is not negative, the start speed), the particles of the previous
-// iteration dropped first. Minus the entry without a shape, this is the shape's part of the player's work.
-void BM_Emit(benchmark::State& st, int shapeType)
+// A system on its game object, emission off and its seed fixed, set up by `setup`, starting 100,000
+// particles at once through its start path, the particles of the previous iteration dropped first.
+template<class Setup>
+void RunBurst(benchmark::State& st, Setup setup)
 {
     StartClasses();
     Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
@@ -398,9 +398,7 @@ void BM_Emit(benchmark::State& st, int shapeType)
     system.SetEnableEmission(false);
     system.GetInitialModule().SetMaxNumParticles(int(kParticles));
     system.SetRandomSeed(7);
-    ShapeModule& shape = system.GetShapeModule();
-    shape.SetEnabled(shapeType >= 0);
-    shape.type = shapeType >= 0 ? shapeType : 0;
+    setup(*go, system);
     for (auto _ : st)
     {
         system.GetParticles().array_resize(0);
@@ -413,6 +411,17 @@ void BM_Emit(benchmark::State& st, int shapeType)
     st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
     DestroyObjectHighLevel(go);
 }
+
+// The burst through the initial module, the shape when `shapeType` is not negative and the start speed.
+// Minus the entry without a shape, this is the shape's part of the player's work.
+void BM_Emit(benchmark::State& st, int shapeType)
+{
+    RunBurst(st, [shapeType](Nerin::GameObject&, ParticleSystem& system) {
+        ShapeModule& shape = system.GetShapeModule();
+        shape.SetEnabled(shapeType >= 0);
+        shape.type = shapeType >= 0 ? shapeType : 0;
+    });
+}
 BENCHMARK_CAPTURE(BM_Emit, no_shape, -1);
 BENCHMARK_CAPTURE(BM_Emit, sphere, 0);
 BENCHMARK_CAPTURE(BM_Emit, cone, 4);
@@ -423,43 +432,28 @@ BENCHMARK_CAPTURE(BM_Emit, box, 5);
 // system's space.
 void BM_EmitMotion(benchmark::State& st, int module)
 {
-    StartClasses();
-    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
-    go->QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 2.0F, 3.0F));
-    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
-    system.SetEnableEmission(false);
-    system.GetInitialModule().SetMaxNumParticles(int(kParticles));
-    system.SetRandomSeed(7);
-    system.GetShapeModule().SetEnabled(false);
-    if (module == 0)
-    {
-        VelocityModule& velocity = system.GetVelocityModule();
-        velocity.SetEnabled(true);
-        velocity.inWorldSpace = true;
-        velocity.x.scalar = 0.5F;
-        velocity.y.scalar = 1.5F;
-        velocity.z.scalar = -1.0F;
-    }
-    else
-    {
-        ForceModule& force = system.GetForceModule();
-        force.SetEnabled(true);
-        force.inWorldSpace = true;
-        force.x.scalar = 0.5F;
-        force.y.scalar = 1.5F;
-        force.z.scalar = -1.0F;
-    }
-    for (auto _ : st)
-    {
-        system.GetParticles().array_resize(0);
-        system.Emit(int(kParticles));
-        benchmark::DoNotOptimize(system.GetParticles().velocity.data());
-        benchmark::ClobberMemory();
-    }
-    if (system.GetParticles().array_size() != kParticles)
-        st.SkipWithError("the burst was not emitted whole");
-    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
-    DestroyObjectHighLevel(go);
+    RunBurst(st, [module](Nerin::GameObject& go, ParticleSystem& system) {
+        go.QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 2.0F, 3.0F));
+        system.GetShapeModule().SetEnabled(false);
+        if (module == 0)
+        {
+            VelocityModule& velocity = system.GetVelocityModule();
+            velocity.SetEnabled(true);
+            velocity.inWorldSpace = true;
+            velocity.x.scalar = 0.5F;
+            velocity.y.scalar = 1.5F;
+            velocity.z.scalar = -1.0F;
+        }
+        else
+        {
+            ForceModule& force = system.GetForceModule();
+            force.SetEnabled(true);
+            force.inWorldSpace = true;
+            force.x.scalar = 0.5F;
+            force.y.scalar = 1.5F;
+            force.z.scalar = -1.0F;
+        }
+    });
 }
 BENCHMARK_CAPTURE(BM_EmitMotion, velocity_world, 0);
 BENCHMARK_CAPTURE(BM_EmitMotion, force_world, 1);
