@@ -425,16 +425,27 @@ def link_or_copy(source, target):
 
 
 FRAME = re.compile(r"^#\d+\s+(?:0x[0-9a-f]+ in )?([^ (]+)")
+THREAD = re.compile(r"^Thread (\d+) ")
 
 
-def main_thread_stack(pid):
-    """The function names of the main thread's stack, innermost first; None without gdb."""
+def thread_stacks(pid):
+    """The function names of every thread's stack, innermost first, by gdb's thread number (1 is the main
+    thread); None without gdb."""
     try:
-        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"], capture_output=True,
+        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 40"], capture_output=True,
                              text=True, timeout=120).stdout
     except (OSError, subprocess.TimeoutExpired):
         return None
-    return [m.group(1) for m in map(FRAME.match, out.splitlines()) if m]
+    stacks, current = {}, None
+    for line in out.splitlines():
+        thread = THREAD.match(line)
+        if thread:
+            current = stacks.setdefault(int(thread.group(1)), [])
+            continue
+        frame = FRAME.match(line)
+        if frame and current is not None:
+            current.append(frame.group(1))
+    return stacks or None
 
 
 SAMPLING = threading.Lock()
@@ -451,7 +462,8 @@ def is_playing_frames(pid):
 def sample_frames(pid):
     steps = set()
     for _ in range(8):
-        stack = main_thread_stack(pid) or main_thread_stack(pid)
+        stacks = thread_stacks(pid) or thread_stacks(pid)
+        stack = stacks.get(1) if stacks else None
         if not stack:
             return False
         # Between frames, or in the pacing sleep that starts the next one (at most a second long: the
@@ -465,7 +477,16 @@ def sample_frames(pid):
             steps.add("outside the frame loop: " + " < ".join(stack[:6]))
         else:
             at = stack.index("PlayerLoop")
-            steps.add(" < ".join(stack[max(0, at - 3):at]))
+            step = " < ".join(stack[max(0, at - 3):at])
+            # A main thread that waits for the threaded device's worker (a frame the software renderer
+            # takes long to draw) is seen in the same step every time; the worker's own steps tell
+            # whether the frames still move.
+            if any(f.startswith("GfxDeviceClient::") for f in stack[:at]):
+                worker = next((s for s in stacks.values() if "GfxDeviceWorker::RunLoop" in s), [])
+                if worker:
+                    loop = worker.index("GfxDeviceWorker::RunLoop")
+                    step += " | device worker: " + " < ".join(worker[max(0, loop - 3):loop])
+            steps.add(step)
         time.sleep(0.25)
     return len(steps) > 1
 
