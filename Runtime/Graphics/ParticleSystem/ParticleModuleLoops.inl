@@ -472,9 +472,12 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
     const F dampenN = L::Set1(dampen);
     const F keepN = L::Set1(1.0F - dampen);
     const F sign = L::AsFloat(L::Set1Int(0x80000000U));
-    // Runs of particles: first their limits from ages and seeds into a buffer, then their velocities.
+    // Runs of particles: first their limits from ages and seeds into a buffer, then their velocities. In
+    // the simulation's own space a limit applies to one float of the arrays, so the buffer holds the
+    // limits in the arrays' layout (x y z x y z ...) and the velocities are limited float by float as
+    // they lie; in another space it holds each axis apart for the turned vectors.
     const size_t kRun = 128;
-    alignas(32) float limits[3][kRun];
+    alignas(32) float limits[3 * kRun];
     size_t i = first;
     while (i + kWidth <= end)
     {
@@ -487,9 +490,31 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
             const F ry = random.GetFloat();
             const F rz = random.GetFloat();
             const bool anyAbove = split.AnyAbove(t);
-            L::Store(limits[0] + (j - i), limitX.Evaluate(t, rx, anyAbove));
-            L::Store(limits[1] + (j - i), limitY.Evaluate(t, ry, anyAbove));
-            L::Store(limits[2] + (j - i), limitZ.Evaluate(t, rz, anyAbove));
+            const Vector3xN limit{limitX.Evaluate(t, rx, anyAbove), limitY.Evaluate(t, ry, anyAbove), limitZ.Evaluate(t, rz, anyAbove)};
+            if (convert)
+            {
+                L::Store(limits + (j - i), limit.x);
+                L::Store(limits + kRun + (j - i), limit.y);
+                L::Store(limits + 2 * kRun + (j - i), limit.z);
+            }
+            else
+            {
+                const PackedN packed = Pack(limit);
+                L::StorePacked(limits + 3 * (j - i), packed.a, packed.b, packed.c);
+            }
+        }
+        if (!convert)
+        {
+            float* velocity = &ps.velocity[i].x;
+            const float* animated = &ps.animatedVelocity[i].x;
+            for (size_t k = 0; k < 3 * (runEnd - i); k += kWidth)
+            {
+                const F a = L::Load(animated + k);
+                const F total = L::Add(L::Load(velocity + k), a);
+                L::Store(velocity + k, L::Sub(LimitAxis(total, L::Load(limits + k), dampenN, keepN, sign), a));
+            }
+            i = runEnd;
+            continue;
         }
         struct Front
         {
@@ -500,18 +525,15 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
         const auto front = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA {
             Front f;
             f.animated = LoadPacked(ps.animatedVelocity.data() + j);
-            f.total = Unpack(Add(LoadPacked(ps.velocity.data() + j), f.animated));
-            if (convert)
-                f.total = toModuleN.MultiplyVector3(f.total);
+            f.total = toModuleN.MultiplyVector3(Unpack(Add(LoadPacked(ps.velocity.data() + j), f.animated)));
             return f;
         };
         const auto back = [&](size_t j, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
             const size_t k = j - run;
-            Vector3xN total{LimitAxis(f.total.x, L::Load(limits[0] + k), dampenN, keepN, sign), LimitAxis(f.total.y, L::Load(limits[1] + k), dampenN, keepN, sign),
-                            LimitAxis(f.total.z, L::Load(limits[2] + k), dampenN, keepN, sign)};
-            if (convert)
-                total = toSimulationN.MultiplyVector3(total);
-            StorePacked(ps.velocity.data() + j, Sub(Pack(total), f.animated));
+            const Vector3xN total{LimitAxis(f.total.x, L::Load(limits + k), dampenN, keepN, sign),
+                                  LimitAxis(f.total.y, L::Load(limits + kRun + k), dampenN, keepN, sign),
+                                  LimitAxis(f.total.z, L::Load(limits + 2 * kRun + k), dampenN, keepN, sign)};
+            StorePacked(ps.velocity.data() + j, Sub(Pack(toSimulationN.MultiplyVector3(total)), f.animated));
         };
         i = PipelinedBlocks(i, runEnd, front, back);
     }
