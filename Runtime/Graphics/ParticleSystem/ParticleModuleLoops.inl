@@ -542,57 +542,76 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
 
 // ---- External forces ----
 
-// The push of a spherical zone towards its centre.
-PARTICLE_LANES_INLINE Vector3xN RadialPush(const Vector3xN& position, const Vector3xN& centre, F radius, F strength, F dt)
+// A spherical zone's push on a block in two halves: the distance to the centre and its reciprocal,
+// then the direction d × (1 / l), the fraction of the radius l × (1 / radius) and the push.
+struct RadialDistanceN
+{
+    Vector3xN d;
+    F l, inverse;
+};
+
+PARTICLE_LANES_INLINE RadialDistanceN RadialDistance(const Vector3xN& position, const Vector3xN& centre)
+{
+    RadialDistanceN r;
+    r.d = Sub(centre, position);
+    r.l = Magnitude(r.d);
+    r.inverse = L::Div(L::Set1(1.0F), r.l);
+    return r;
+}
+
+PARTICLE_LANES_INLINE Vector3xN RadialPush(const RadialDistanceN& r, F inverseRadius, F strength, F dt)
 {
     const F one = L::Set1(1.0F);
     const F zero = L::Zero();
-    const Vector3xN d = Sub(centre, position);
-    const F l = Magnitude(d);
-    const Vector3xN direction = Select(L::CmpGt(l, L::Set1(0.00001F)), Div(d, l), Vector3xN{zero, zero, zero});
-    const F q = L::Div(l, radius);
-    // std::min(q, 1) where q is not below 0, else 0 (a NaN as well).
-    const F f = L::And(L::CmpGe(q, zero), L::Select(L::CmpLt(one, q), one, q));
+    const F hasDirection = L::CmpGt(r.l, L::Set1(0.00001F));
+    const Vector3xN d = Mul(r.d, r.inverse);
+    const Vector3xN direction{L::And(hasDirection, d.x), L::And(hasDirection, d.y), L::And(hasDirection, d.z)};
+    const F q = L::Mul(r.l, inverseRadius);
+    // std::min(q, 1) where q is not below 0, else 0 (a NaN as well, which the minimum takes to 1).
+    const F f = L::And(L::CmpGe(q, zero), L::Min(q, one));
     const F push = L::Mul(L::Mul(strength, L::Sub(one, L::Mul(f, f))), dt);
     return Mul(direction, push);
 }
 
 size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const particleloops::ParticleWindForce* forces, size_t count, float dt)
 {
-    // The zones in groups, each group one walk over the particles; a particle still takes the zones in order.
-    const size_t kGroup = 8;
+    // Runs of particles held in the first-level cache, each zone one pass over the run in the zones'
+    // order, so that a particle still takes them in order: a directional change is added to the floats
+    // of the velocities as they lie, a spherical push is worked out a block ahead of its store so that
+    // the square roots and divisions of neighbouring blocks overlap.
+    const size_t kRun = 256;
+    const F dtN = L::Set1(dt);
+    float* velocity = &ps.velocity[0].x;
     size_t i = first;
-    for (size_t g = 0; g < count; g += kGroup)
+    while (i + kWidth <= end)
     {
-        const size_t n = std::min(kGroup, count - g);
-        const particleloops::ParticleWindForce* group = forces + g;
-        PackedN directional[kGroup];
-        Vector3xN centre[kGroup];
-        F radius[kGroup], strength[kGroup];
-        bool anyRadial = false;
-        for (size_t k = 0; k < n; ++k)
+        const size_t runEnd = i + std::min(kRun, (end - i) / kWidth * kWidth);
+        for (size_t k = 0; k < count; ++k)
         {
-            const Vector3f& v = group[k].vector;
-            const Vector3xN broadcast{L::Set1(v.x), L::Set1(v.y), L::Set1(v.z)};
-            // A directional change in the arrays' layout: every four particles see x y z x | y z x y | z x y z.
-            directional[k] = Pack(broadcast);
-            centre[k] = broadcast;
-            radius[k] = L::Set1(group[k].radius);
-            strength[k] = L::Set1(group[k].strength);
-            anyRadial = anyRadial || group[k].isRadial;
+            const particleloops::ParticleWindForce& force = forces[k];
+            const Vector3xN broadcast{L::Set1(force.vector.x), L::Set1(force.vector.y), L::Set1(force.vector.z)};
+            if (!force.isRadial)
+            {
+                // The change in the arrays' layout: kWidth particles' floats are three registers that
+                // repeat along the run.
+                alignas(32) float pattern[3 * kWidth];
+                const PackedN packed = Pack(broadcast);
+                L::StorePacked(pattern, packed.a, packed.b, packed.c);
+                const F change[3] = {L::Load(pattern), L::Load(pattern + kWidth), L::Load(pattern + 2 * kWidth)};
+                for (size_t j = 3 * i; j < 3 * runEnd; j += 3 * kWidth)
+                    for (size_t c = 0; c < 3; ++c)
+                        L::Store(velocity + j + c * kWidth, L::Add(L::Load(velocity + j + c * kWidth), change[c]));
+                continue;
+            }
+            const F inverseRadius = L::Set1(force.inverseRadius);
+            const F strength = L::Set1(force.strength);
+            const auto front = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA { return RadialDistance(LoadVector3(ps.position.data() + j), broadcast); };
+            const auto back = [&](size_t j, const RadialDistanceN& r) PARTICLE_LANES_INLINE_LAMBDA {
+                AddToVector3(ps.velocity.data() + j, RadialPush(r, inverseRadius, strength, dtN));
+            };
+            PipelinedBlocks(i, runEnd, front, back);
         }
-        const F dtN = L::Set1(dt);
-        for (i = first; i + kWidth <= end; i += kWidth)
-        {
-            Vector3f* velocity = ps.velocity.data() + i;
-            PackedN v = LoadPacked(velocity);
-            Vector3xN position{};
-            if (anyRadial)
-                position = LoadVector3(ps.position.data() + i);
-            for (size_t k = 0; k < n; ++k)
-                v = Add(v, group[k].isRadial ? Pack(RadialPush(position, centre[k], radius[k], strength[k], dtN)) : directional[k]);
-            StorePacked(velocity, v);
-        }
+        i = runEnd;
     }
     return i;
 }
