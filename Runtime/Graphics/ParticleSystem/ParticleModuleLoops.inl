@@ -463,11 +463,71 @@ PARTICLE_LANES_INLINE F LimitAxis(F c, F limit, F dampen, F keep, F sign)
     return L::Select(L::CmpLt(c, L::Zero()), L::Xor(limited, sign), limited);
 }
 
+// How the per-axis limits' curves are evaluated: each by its kind; or, where all three are single
+// polynomial curves (the min polynomial the max one), as that without asking each block which kind;
+// or, where the three are the same single curve (one limit on every axis), that curve once a block.
+enum class PerAxisCurves
+{
+    General,
+    SingleCurves,
+    OneSingleCurve
+};
+
+// The general Evaluate of a single curve from its polynomial's value.
+PARTICLE_LANES_INLINE F SingleCurveLimit(F value, F r) { return L::Add(L::Mul(value, r), L::Mul(L::Sub(L::Set1(1.0F), r), value)); }
+
+template<PerAxisCurves kCurves>
+PARTICLE_LANES_INLINE Vector3xN PerAxisLimit(const GeneralCurveN& x, const GeneralCurveN& y, const GeneralCurveN& z, F t, F rx, F ry, F rz, bool split)
+{
+    if constexpr (kCurves == PerAxisCurves::General)
+        return {x.Evaluate(t, rx, split), y.Evaluate(t, ry, split), z.Evaluate(t, rz, split)};
+    else if constexpr (kCurves == PerAxisCurves::SingleCurves)
+        return {SingleCurveLimit(x.maxCurve.Evaluate(t, split), rx), SingleCurveLimit(y.maxCurve.Evaluate(t, split), ry),
+                SingleCurveLimit(z.maxCurve.Evaluate(t, split), rz)};
+    else
+    {
+        const F value = x.maxCurve.Evaluate(t, split);
+        return {SingleCurveLimit(value, rx), SingleCurveLimit(value, ry), SingleCurveLimit(value, rz)};
+    }
+}
+
+// The limits of the particles [from, to) into the buffer: each axis apart (kByAxis, run stride kRun),
+// or in the arrays' layout.
+template<PerAxisCurves kCurves, bool kByAxis, size_t kRun>
+PARTICLE_LANES_INLINE void PerAxisLimits(const GeneralCurveN& x, const GeneralCurveN& y, const GeneralCurveN& z, const LowestSplit& split,
+                                         const ParticleSystemParticles& ps, size_t from, size_t to, float* limits)
+{
+    for (size_t j = from; j < to; j += kWidth)
+    {
+        const F t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
+        RandN random = ParticleRandom(ps.randomSeed.data() + j, kParticleSystemClampVelocityRandomOffset);
+        const F rx = random.GetFloat();
+        const F ry = random.GetFloat();
+        const F rz = random.GetFloat();
+        const bool anyAbove = split.AnyAbove(t);
+        const Vector3xN limit = PerAxisLimit<kCurves>(x, y, z, t, rx, ry, rz, anyAbove);
+        if constexpr (kByAxis)
+        {
+            L::Store(limits + (j - from), limit.x);
+            L::Store(limits + kRun + (j - from), limit.y);
+            L::Store(limits + 2 * kRun + (j - from), limit.z);
+        }
+        else
+        {
+            const PackedN packed = Pack(limit);
+            L::StorePacked(limits + 3 * (j - from), packed.a, packed.b, packed.c);
+        }
+    }
+}
+
 size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
                      const Matrix4x4f& toSimulation, const Matrix4x4f& toModule, bool convert, float dampen)
 {
     const GeneralCurveN limitX(x), limitY(y), limitZ(z);
     const LowestSplit split({&x, &y, &z});
+    const auto singleCurve = [](const GeneralCurveN& c) { return c.kind == GeneralCurveKind::Polynomial && c.oneCurve; };
+    const bool singleCurves = singleCurve(limitX) && singleCurve(limitY) && singleCurve(limitZ);
+    const bool oneSingleCurve = singleCurves && SameCurve(x.polyCurves.maxCurve, y.polyCurves.maxCurve) && SameCurve(x.polyCurves.maxCurve, z.polyCurves.maxCurve);
     const Matrix3xN toSimulationN(toSimulation), toModuleN(toModule);
     const F dampenN = L::Set1(dampen);
     const F keepN = L::Set1(1.0F - dampen);
@@ -482,29 +542,14 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
     while (i + kWidth <= end)
     {
         const size_t runEnd = i + std::min(kRun, (end - i) / kWidth * kWidth);
-        for (size_t j = i; j < runEnd; j += kWidth)
-        {
-            const F t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
-            RandN random = ParticleRandom(ps.randomSeed.data() + j, kParticleSystemClampVelocityRandomOffset);
-            const F rx = random.GetFloat();
-            const F ry = random.GetFloat();
-            const F rz = random.GetFloat();
-            const bool anyAbove = split.AnyAbove(t);
-            const Vector3xN limit{limitX.Evaluate(t, rx, anyAbove), limitY.Evaluate(t, ry, anyAbove), limitZ.Evaluate(t, rz, anyAbove)};
-            if (convert)
-            {
-                L::Store(limits + (j - i), limit.x);
-                L::Store(limits + kRun + (j - i), limit.y);
-                L::Store(limits + 2 * kRun + (j - i), limit.z);
-            }
-            else
-            {
-                const PackedN packed = Pack(limit);
-                L::StorePacked(limits + 3 * (j - i), packed.a, packed.b, packed.c);
-            }
-        }
         if (!convert)
         {
+            if (oneSingleCurve)
+                PerAxisLimits<PerAxisCurves::OneSingleCurve, false, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
+            else if (singleCurves)
+                PerAxisLimits<PerAxisCurves::SingleCurves, false, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
+            else
+                PerAxisLimits<PerAxisCurves::General, false, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
             float* velocity = &ps.velocity[i].x;
             const float* animated = &ps.animatedVelocity[i].x;
             for (size_t k = 0; k < 3 * (runEnd - i); k += kWidth)
@@ -516,6 +561,7 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
             i = runEnd;
             continue;
         }
+        PerAxisLimits<PerAxisCurves::General, true, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
         struct Front
         {
             PackedN animated;
