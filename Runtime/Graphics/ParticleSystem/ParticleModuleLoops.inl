@@ -497,15 +497,20 @@ template<PerAxisCurves kCurves, bool kByAxis, size_t kRun>
 PARTICLE_LANES_INLINE void PerAxisLimits(const GeneralCurveN& x, const GeneralCurveN& y, const GeneralCurveN& z, const LowestSplit& split,
                                          const ParticleSystemParticles& ps, size_t from, size_t to, float* limits)
 {
-    for (size_t j = from; j < to; j += kWidth)
+    struct Draws
     {
-        const F t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
+        F t, rx, ry, rz;
+    };
+    const auto draw = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA {
+        Draws d;
+        d.t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
         RandN random = ParticleRandom(ps.randomSeed.data() + j, kParticleSystemClampVelocityRandomOffset);
-        const F rx = random.GetFloat();
-        const F ry = random.GetFloat();
-        const F rz = random.GetFloat();
-        const bool anyAbove = split.AnyAbove(t);
-        const Vector3xN limit = PerAxisLimit<kCurves>(x, y, z, t, rx, ry, rz, anyAbove);
+        d.rx = random.GetFloat();
+        d.ry = random.GetFloat();
+        d.rz = random.GetFloat();
+        return d;
+    };
+    const auto store = [&](size_t j, const Vector3xN& limit) PARTICLE_LANES_INLINE_LAMBDA {
         if constexpr (kByAxis)
         {
             L::Store(limits + (j - from), limit.x);
@@ -517,6 +522,23 @@ PARTICLE_LANES_INLINE void PerAxisLimits(const GeneralCurveN& x, const GeneralCu
             const PackedN packed = Pack(limit);
             L::StorePacked(limits + 3 * (j - from), packed.a, packed.b, packed.c);
         }
+    };
+    size_t j = from;
+    // Two blocks side by side, so that their long chains (draws, then polynomials) overlap; a block none
+    // of whose ages lies above the split may take the full evaluation as well.
+    for (; j + 2 * kWidth <= to; j += 2 * kWidth)
+    {
+        const Draws d0 = draw(j), d1 = draw(j + kWidth);
+        const bool anyAbove = split.AnyAbove(d0.t) || split.AnyAbove(d1.t);
+        const Vector3xN l0 = PerAxisLimit<kCurves>(x, y, z, d0.t, d0.rx, d0.ry, d0.rz, anyAbove);
+        const Vector3xN l1 = PerAxisLimit<kCurves>(x, y, z, d1.t, d1.rx, d1.ry, d1.rz, anyAbove);
+        store(j, l0);
+        store(j + kWidth, l1);
+    }
+    for (; j < to; j += kWidth)
+    {
+        const Draws d = draw(j);
+        store(j, PerAxisLimit<kCurves>(x, y, z, d.t, d.rx, d.ry, d.rz, split.AnyAbove(d.t)));
     }
 }
 
