@@ -649,7 +649,6 @@ size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, co
     // the square roots and divisions of neighbouring blocks overlap.
     const size_t kRun = 256;
     const F dtN = L::Set1(dt);
-    float* velocity = &ps.velocity[0].x;
     size_t i = first;
     while (i + kWidth <= end)
     {
@@ -666,7 +665,8 @@ size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, co
                 const PackedN packed = Pack(broadcast);
                 L::StorePacked(pattern, packed.a, packed.b, packed.c);
                 const F change[3] = {L::Load(pattern), L::Load(pattern + kWidth), L::Load(pattern + 2 * kWidth)};
-                for (size_t j = 3 * i; j < 3 * runEnd; j += 3 * kWidth)
+                float* velocity = &ps.velocity[i].x;
+                for (size_t j = 0; j < 3 * (runEnd - i); j += 3 * kWidth)
                     for (size_t c = 0; c < 3; ++c)
                         L::Store(velocity + j + c * kWidth, L::Add(L::Load(velocity + j + c * kWidth), change[c]));
                 continue;
