@@ -485,7 +485,7 @@ void ExternalForcesModule::Update(const ParticleSystemState& state, ParticleSyst
             {
                 const Vector3f centre = m.MultiplyPoint3(zone.zonePosition);
                 if (IntersectAABBSphere(bounds, centre, zone.zoneRadius))
-                    forces[count++] = {true, centre, zone.zoneRadius, s};
+                    forces[count++] = {true, centre, 1.0F / zone.zoneRadius, s};
             }
         }
         if (count == 0)
@@ -501,8 +501,8 @@ void ExternalForcesModule::Update(const ParticleSystemState& state, ParticleSyst
                 }
                 const Vector3f d = f.vector - ps.position[i];
                 const float l = Magnitude(d);
-                const Vector3f direction = l > 0.00001F ? d / l : Vector3f(0.0F, 0.0F, 0.0F);
-                const float q = l / f.radius;
+                const Vector3f direction = l > 0.00001F ? d * (1.0F / l) : Vector3f(0.0F, 0.0F, 0.0F);
+                const float q = l * f.inverseRadius;
                 const float r = q >= 0.0F ? std::min(q, 1.0F) : 0.0F;
                 ps.velocity[i] += direction * (f.strength * (1.0F - r * r) * dt);
             }

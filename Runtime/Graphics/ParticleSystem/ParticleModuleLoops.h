@@ -46,12 +46,12 @@ size_t MagnitudeBlocks(const MinMaxCurve& magnitude, ParticleSystemParticles& ps
 size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
                      const Matrix4x4f& toSimulation, const Matrix4x4f& toModule, bool convert, float dampen);
 // One wind zone's force in the simulation space: a directional zone's velocity change of a step, or a
-// spherical zone's centre, radius and strength.
+// spherical zone's centre, 1 / radius (infinite for a radius of 0) and strength.
 struct ParticleWindForce
 {
     bool isRadial;
     Vector3f vector;
-    float radius;
+    float inverseRadius;
     float strength;
 };
 // The zones' forces, each particle taking them in order (velocity += change, or the spherical push).

@@ -463,34 +463,127 @@ PARTICLE_LANES_INLINE F LimitAxis(F c, F limit, F dampen, F keep, F sign)
     return L::Select(L::CmpLt(c, L::Zero()), L::Xor(limited, sign), limited);
 }
 
+// How the per-axis limits' curves are evaluated: each by its kind; or, where all three are single
+// polynomial curves (the min polynomial the max one), as that without asking each block which kind;
+// or, where the three are the same single curve (one limit on every axis), that curve once a block.
+enum class PerAxisCurves
+{
+    General,
+    SingleCurves,
+    OneSingleCurve
+};
+
+// The general Evaluate of a single curve from its polynomial's value.
+PARTICLE_LANES_INLINE F SingleCurveLimit(F value, F r) { return L::Add(L::Mul(value, r), L::Mul(L::Sub(L::Set1(1.0F), r), value)); }
+
+template<PerAxisCurves kCurves>
+PARTICLE_LANES_INLINE Vector3xN PerAxisLimit(const GeneralCurveN& x, const GeneralCurveN& y, const GeneralCurveN& z, F t, F rx, F ry, F rz, bool split)
+{
+    if constexpr (kCurves == PerAxisCurves::General)
+        return {x.Evaluate(t, rx, split), y.Evaluate(t, ry, split), z.Evaluate(t, rz, split)};
+    else if constexpr (kCurves == PerAxisCurves::SingleCurves)
+        return {SingleCurveLimit(x.maxCurve.Evaluate(t, split), rx), SingleCurveLimit(y.maxCurve.Evaluate(t, split), ry),
+                SingleCurveLimit(z.maxCurve.Evaluate(t, split), rz)};
+    else
+    {
+        const F value = x.maxCurve.Evaluate(t, split);
+        return {SingleCurveLimit(value, rx), SingleCurveLimit(value, ry), SingleCurveLimit(value, rz)};
+    }
+}
+
+// The limits of the particles [from, to) into the buffer: each axis apart (kByAxis, run stride kRun),
+// or in the arrays' layout.
+template<PerAxisCurves kCurves, bool kByAxis, size_t kRun>
+PARTICLE_LANES_INLINE void PerAxisLimits(const GeneralCurveN& x, const GeneralCurveN& y, const GeneralCurveN& z, const LowestSplit& split,
+                                         const ParticleSystemParticles& ps, size_t from, size_t to, float* limits)
+{
+    struct Draws
+    {
+        F t, rx, ry, rz;
+    };
+    const auto draw = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA {
+        Draws d;
+        d.t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
+        RandN random = ParticleRandom(ps.randomSeed.data() + j, kParticleSystemClampVelocityRandomOffset);
+        d.rx = random.GetFloat();
+        d.ry = random.GetFloat();
+        d.rz = random.GetFloat();
+        return d;
+    };
+    const auto store = [&](size_t j, const Vector3xN& limit) PARTICLE_LANES_INLINE_LAMBDA {
+        if constexpr (kByAxis)
+        {
+            L::Store(limits + (j - from), limit.x);
+            L::Store(limits + kRun + (j - from), limit.y);
+            L::Store(limits + 2 * kRun + (j - from), limit.z);
+        }
+        else
+        {
+            const PackedN packed = Pack(limit);
+            L::StorePacked(limits + 3 * (j - from), packed.a, packed.b, packed.c);
+        }
+    };
+    size_t j = from;
+    // Two blocks side by side, so that their long chains (draws, then polynomials) overlap; a block none
+    // of whose ages lies above the split may take the full evaluation as well.
+    for (; j + 2 * kWidth <= to; j += 2 * kWidth)
+    {
+        const Draws d0 = draw(j), d1 = draw(j + kWidth);
+        const bool anyAbove = split.AnyAbove(d0.t) || split.AnyAbove(d1.t);
+        const Vector3xN l0 = PerAxisLimit<kCurves>(x, y, z, d0.t, d0.rx, d0.ry, d0.rz, anyAbove);
+        const Vector3xN l1 = PerAxisLimit<kCurves>(x, y, z, d1.t, d1.rx, d1.ry, d1.rz, anyAbove);
+        store(j, l0);
+        store(j + kWidth, l1);
+    }
+    for (; j < to; j += kWidth)
+    {
+        const Draws d = draw(j);
+        store(j, PerAxisLimit<kCurves>(x, y, z, d.t, d.rx, d.ry, d.rz, split.AnyAbove(d.t)));
+    }
+}
+
 size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
                      const Matrix4x4f& toSimulation, const Matrix4x4f& toModule, bool convert, float dampen)
 {
     const GeneralCurveN limitX(x), limitY(y), limitZ(z);
     const LowestSplit split({&x, &y, &z});
+    const auto singleCurve = [](const GeneralCurveN& c) { return c.kind == GeneralCurveKind::Polynomial && c.oneCurve; };
+    const bool singleCurves = singleCurve(limitX) && singleCurve(limitY) && singleCurve(limitZ);
+    const bool oneSingleCurve = singleCurves && SameCurve(x.polyCurves.maxCurve, y.polyCurves.maxCurve) && SameCurve(x.polyCurves.maxCurve, z.polyCurves.maxCurve);
     const Matrix3xN toSimulationN(toSimulation), toModuleN(toModule);
     const F dampenN = L::Set1(dampen);
     const F keepN = L::Set1(1.0F - dampen);
     const F sign = L::AsFloat(L::Set1Int(0x80000000U));
-    // Runs of particles: first their limits from ages and seeds into a buffer, then their velocities.
+    // Runs of particles: first their limits from ages and seeds into a buffer, then their velocities. In
+    // the simulation's own space a limit applies to one float of the arrays, so the buffer holds the
+    // limits in the arrays' layout (x y z x y z ...) and the velocities are limited float by float as
+    // they lie; in another space it holds each axis apart for the turned vectors.
     const size_t kRun = 128;
-    alignas(32) float limits[3][kRun];
+    alignas(32) float limits[3 * kRun];
     size_t i = first;
     while (i + kWidth <= end)
     {
         const size_t runEnd = i + std::min(kRun, (end - i) / kWidth * kWidth);
-        for (size_t j = i; j < runEnd; j += kWidth)
+        if (!convert)
         {
-            const F t = NormalizedAge(ps.startLifetime.data() + j, ps.lifetime.data() + j);
-            RandN random = ParticleRandom(ps.randomSeed.data() + j, kParticleSystemClampVelocityRandomOffset);
-            const F rx = random.GetFloat();
-            const F ry = random.GetFloat();
-            const F rz = random.GetFloat();
-            const bool anyAbove = split.AnyAbove(t);
-            L::Store(limits[0] + (j - i), limitX.Evaluate(t, rx, anyAbove));
-            L::Store(limits[1] + (j - i), limitY.Evaluate(t, ry, anyAbove));
-            L::Store(limits[2] + (j - i), limitZ.Evaluate(t, rz, anyAbove));
+            if (oneSingleCurve)
+                PerAxisLimits<PerAxisCurves::OneSingleCurve, false, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
+            else if (singleCurves)
+                PerAxisLimits<PerAxisCurves::SingleCurves, false, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
+            else
+                PerAxisLimits<PerAxisCurves::General, false, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
+            float* velocity = &ps.velocity[i].x;
+            const float* animated = &ps.animatedVelocity[i].x;
+            for (size_t k = 0; k < 3 * (runEnd - i); k += kWidth)
+            {
+                const F a = L::Load(animated + k);
+                const F total = L::Add(L::Load(velocity + k), a);
+                L::Store(velocity + k, L::Sub(LimitAxis(total, L::Load(limits + k), dampenN, keepN, sign), a));
+            }
+            i = runEnd;
+            continue;
         }
+        PerAxisLimits<PerAxisCurves::General, true, kRun>(limitX, limitY, limitZ, split, ps, i, runEnd, limits);
         struct Front
         {
             PackedN animated;
@@ -500,18 +593,15 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
         const auto front = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA {
             Front f;
             f.animated = LoadPacked(ps.animatedVelocity.data() + j);
-            f.total = Unpack(Add(LoadPacked(ps.velocity.data() + j), f.animated));
-            if (convert)
-                f.total = toModuleN.MultiplyVector3(f.total);
+            f.total = toModuleN.MultiplyVector3(Unpack(Add(LoadPacked(ps.velocity.data() + j), f.animated)));
             return f;
         };
         const auto back = [&](size_t j, const Front& f) PARTICLE_LANES_INLINE_LAMBDA {
             const size_t k = j - run;
-            Vector3xN total{LimitAxis(f.total.x, L::Load(limits[0] + k), dampenN, keepN, sign), LimitAxis(f.total.y, L::Load(limits[1] + k), dampenN, keepN, sign),
-                            LimitAxis(f.total.z, L::Load(limits[2] + k), dampenN, keepN, sign)};
-            if (convert)
-                total = toSimulationN.MultiplyVector3(total);
-            StorePacked(ps.velocity.data() + j, Sub(Pack(total), f.animated));
+            const Vector3xN total{LimitAxis(f.total.x, L::Load(limits + k), dampenN, keepN, sign),
+                                  LimitAxis(f.total.y, L::Load(limits + kRun + k), dampenN, keepN, sign),
+                                  LimitAxis(f.total.z, L::Load(limits + 2 * kRun + k), dampenN, keepN, sign)};
+            StorePacked(ps.velocity.data() + j, Sub(Pack(toSimulationN.MultiplyVector3(total)), f.animated));
         };
         i = PipelinedBlocks(i, runEnd, front, back);
     }
@@ -520,57 +610,76 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
 
 // ---- External forces ----
 
-// The push of a spherical zone towards its centre.
-PARTICLE_LANES_INLINE Vector3xN RadialPush(const Vector3xN& position, const Vector3xN& centre, F radius, F strength, F dt)
+// A spherical zone's push on a block in two halves: the distance to the centre and its reciprocal,
+// then the direction d × (1 / l), the fraction of the radius l × (1 / radius) and the push.
+struct RadialDistanceN
+{
+    Vector3xN d;
+    F l, inverse;
+};
+
+PARTICLE_LANES_INLINE RadialDistanceN RadialDistance(const Vector3xN& position, const Vector3xN& centre)
+{
+    RadialDistanceN r;
+    r.d = Sub(centre, position);
+    r.l = Magnitude(r.d);
+    r.inverse = L::Div(L::Set1(1.0F), r.l);
+    return r;
+}
+
+PARTICLE_LANES_INLINE Vector3xN RadialPush(const RadialDistanceN& r, F inverseRadius, F strength, F dt)
 {
     const F one = L::Set1(1.0F);
     const F zero = L::Zero();
-    const Vector3xN d = Sub(centre, position);
-    const F l = Magnitude(d);
-    const Vector3xN direction = Select(L::CmpGt(l, L::Set1(0.00001F)), Div(d, l), Vector3xN{zero, zero, zero});
-    const F q = L::Div(l, radius);
-    // std::min(q, 1) where q is not below 0, else 0 (a NaN as well).
-    const F f = L::And(L::CmpGe(q, zero), L::Select(L::CmpLt(one, q), one, q));
+    const F hasDirection = L::CmpGt(r.l, L::Set1(0.00001F));
+    const Vector3xN d = Mul(r.d, r.inverse);
+    const Vector3xN direction{L::And(hasDirection, d.x), L::And(hasDirection, d.y), L::And(hasDirection, d.z)};
+    const F q = L::Mul(r.l, inverseRadius);
+    // std::min(q, 1) where q is not below 0, else 0 (a NaN as well, which the minimum takes to 1).
+    const F f = L::And(L::CmpGe(q, zero), L::Min(q, one));
     const F push = L::Mul(L::Mul(strength, L::Sub(one, L::Mul(f, f))), dt);
     return Mul(direction, push);
 }
 
 size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const particleloops::ParticleWindForce* forces, size_t count, float dt)
 {
-    // The zones in groups, each group one walk over the particles; a particle still takes the zones in order.
-    const size_t kGroup = 8;
+    // Runs of particles held in the first-level cache, each zone one pass over the run in the zones'
+    // order, so that a particle still takes them in order: a directional change is added to the floats
+    // of the velocities as they lie, a spherical push is worked out a block ahead of its store so that
+    // the square roots and divisions of neighbouring blocks overlap.
+    const size_t kRun = 256;
+    const F dtN = L::Set1(dt);
     size_t i = first;
-    for (size_t g = 0; g < count; g += kGroup)
+    while (i + kWidth <= end)
     {
-        const size_t n = std::min(kGroup, count - g);
-        const particleloops::ParticleWindForce* group = forces + g;
-        PackedN directional[kGroup];
-        Vector3xN centre[kGroup];
-        F radius[kGroup], strength[kGroup];
-        bool anyRadial = false;
-        for (size_t k = 0; k < n; ++k)
+        const size_t runEnd = i + std::min(kRun, (end - i) / kWidth * kWidth);
+        for (size_t k = 0; k < count; ++k)
         {
-            const Vector3f& v = group[k].vector;
-            const Vector3xN broadcast{L::Set1(v.x), L::Set1(v.y), L::Set1(v.z)};
-            // A directional change in the arrays' layout: every four particles see x y z x | y z x y | z x y z.
-            directional[k] = Pack(broadcast);
-            centre[k] = broadcast;
-            radius[k] = L::Set1(group[k].radius);
-            strength[k] = L::Set1(group[k].strength);
-            anyRadial = anyRadial || group[k].isRadial;
+            const particleloops::ParticleWindForce& force = forces[k];
+            const Vector3xN broadcast{L::Set1(force.vector.x), L::Set1(force.vector.y), L::Set1(force.vector.z)};
+            if (!force.isRadial)
+            {
+                // The change in the arrays' layout: kWidth particles' floats are three registers that
+                // repeat along the run.
+                alignas(32) float pattern[3 * kWidth];
+                const PackedN packed = Pack(broadcast);
+                L::StorePacked(pattern, packed.a, packed.b, packed.c);
+                const F change[3] = {L::Load(pattern), L::Load(pattern + kWidth), L::Load(pattern + 2 * kWidth)};
+                float* velocity = &ps.velocity[i].x;
+                for (size_t j = 0; j < 3 * (runEnd - i); j += 3 * kWidth)
+                    for (size_t c = 0; c < 3; ++c)
+                        L::Store(velocity + j + c * kWidth, L::Add(L::Load(velocity + j + c * kWidth), change[c]));
+                continue;
+            }
+            const F inverseRadius = L::Set1(force.inverseRadius);
+            const F strength = L::Set1(force.strength);
+            const auto front = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA { return RadialDistance(LoadVector3(ps.position.data() + j), broadcast); };
+            const auto back = [&](size_t j, const RadialDistanceN& r) PARTICLE_LANES_INLINE_LAMBDA {
+                AddToVector3(ps.velocity.data() + j, RadialPush(r, inverseRadius, strength, dtN));
+            };
+            PipelinedBlocks(i, runEnd, front, back);
         }
-        const F dtN = L::Set1(dt);
-        for (i = first; i + kWidth <= end; i += kWidth)
-        {
-            Vector3f* velocity = ps.velocity.data() + i;
-            PackedN v = LoadPacked(velocity);
-            Vector3xN position{};
-            if (anyRadial)
-                position = LoadVector3(ps.position.data() + i);
-            for (size_t k = 0; k < n; ++k)
-                v = Add(v, group[k].isRadial ? Pack(RadialPush(position, centre[k], radius[k], strength[k], dtN)) : directional[k]);
-            StorePacked(velocity, v);
-        }
+        i = runEnd;
     }
     return i;
 }

@@ -122,21 +122,21 @@ struct Lanes4
         return _mm_packus_epi16(low, high);
     }
 
-    // Particles p[0..3] in the arrays' layout.
-    static PARTICLE_LANES_INLINE void LoadPacked(const Vector3f* p, F& a, F& b, F& c)
+    // Particles p[0..3] in the arrays' layout, or twelve floats f[0..11] in that layout.
+    static PARTICLE_LANES_INLINE void LoadPacked(const float* f, F& a, F& b, F& c)
     {
-        const float* f = &p->x;
         a = _mm_loadu_ps(f);
         b = _mm_loadu_ps(f + 4);
         c = _mm_loadu_ps(f + 8);
     }
-    static PARTICLE_LANES_INLINE void StorePacked(Vector3f* p, F a, F b, F c)
+    static PARTICLE_LANES_INLINE void StorePacked(float* f, F a, F b, F c)
     {
-        float* f = &p->x;
         _mm_storeu_ps(f, a);
         _mm_storeu_ps(f + 4, b);
         _mm_storeu_ps(f + 8, c);
     }
+    static PARTICLE_LANES_INLINE void LoadPacked(const Vector3f* p, F& a, F& b, F& c) { LoadPacked(&p->x, a, b, c); }
+    static PARTICLE_LANES_INLINE void StorePacked(Vector3f* p, F a, F b, F c) { StorePacked(&p->x, a, b, c); }
     template<int kImm>
     static PARTICLE_LANES_INLINE F Shuffle(F a, F b)
     {
@@ -230,24 +230,24 @@ struct Lanes8
         return _mm256_packus_epi16(low, high);
     }
 
-    // Particles p[0..7]: the three packed registers of p[0..3] in the low halves, of p[4..7] in the high.
-    // Memory holds a0 b0 | c0 a1 | b1 c1 (halves of a, b, c); three full-width moves and three exchanges
-    // of halves.
-    static PARTICLE_LANES_INLINE void LoadPacked(const Vector3f* p, F& a, F& b, F& c)
+    // Particles p[0..7] (24 floats): the three packed registers of p[0..3] in the low halves, of p[4..7] in the high.
+    // Memory holds a0 b0 | c0 a1 | b1 c1 (halves of a, b, c). A load is six half-width moves, the upper
+    // halves inserted from memory (which leaves the shuffle units to the loops); a store is three
+    // exchanges of halves and three full-width moves.
+    static PARTICLE_LANES_INLINE void LoadPacked(const float* f, F& a, F& b, F& c)
     {
-        const float* f = &p->x;
-        const F m0 = _mm256_loadu_ps(f), m1 = _mm256_loadu_ps(f + 8), m2 = _mm256_loadu_ps(f + 16);
-        a = _mm256_permute2f128_ps(m0, m1, 0x30);
-        b = _mm256_permute2f128_ps(m0, m2, 0x21);
-        c = _mm256_permute2f128_ps(m1, m2, 0x30);
+        a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
+        b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
+        c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
     }
-    static PARTICLE_LANES_INLINE void StorePacked(Vector3f* p, F a, F b, F c)
+    static PARTICLE_LANES_INLINE void StorePacked(float* f, F a, F b, F c)
     {
-        float* f = &p->x;
         _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
         _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));
         _mm256_storeu_ps(f + 16, _mm256_permute2f128_ps(b, c, 0x31));
     }
+    static PARTICLE_LANES_INLINE void LoadPacked(const Vector3f* p, F& a, F& b, F& c) { LoadPacked(&p->x, a, b, c); }
+    static PARTICLE_LANES_INLINE void StorePacked(Vector3f* p, F a, F b, F c) { StorePacked(&p->x, a, b, c); }
     template<int kImm>
     static PARTICLE_LANES_INLINE F Shuffle(F a, F b)
     {

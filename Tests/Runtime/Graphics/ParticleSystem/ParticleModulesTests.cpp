@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSimdLanes.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Interfaces/IPhysicsGravity.h"
 #include "Runtime/Math/Quaternion.h"
@@ -507,6 +508,62 @@ TEST(ParticleExternalForcesModule, DirectionalAndSphericalZones)
     EXPECT_EQ(none.ps.velocity[0], Vector3f(0, 0, 0));
     ExternalForcesModule::FreeCache(s.state);
     EXPECT_TRUE(s.state.windZones.empty());
+}
+
+// A spherical zone on a range long enough for the blocks of eight and four and a remainder, at both
+// widths: each particle's gain equals numpy's in double precision to within 3e-7 of the largest gain
+// (strength × dt), from the centre itself and within the direction threshold out past the radius; a
+// zone of radius 0 pushes nothing.
+TEST(ParticleExternalForcesModule, ASphericalZoneOnManyParticlesEqualsNumpy)
+{
+    const size_t kCount = 45;
+    const Vector3f centre(0.5F, -1.0F, 2.0F);
+    const float radius = 3.0F, strength = 1.7F, dt = 0.02F;
+    OneStep s(kCount);
+    s.ro.useLocalSpace = false;
+    s.state.minMaxAABB = MinMaxAABB(Vector3f(-5, -5, -5), Vector3f(5, 5, 5));
+    Rand rand(9);
+    std::string commands;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        // Distances from 0 to 1.4 radii in all directions; particle 7 at the centre, 11 within 1e-5 of it.
+        const Vector3f direction = NormalizeSafe(Vector3f(rand.GetFloat() - 0.5F, rand.GetFloat() - 0.5F, rand.GetFloat() - 0.5F));
+        s.ps.position[i] = centre + direction * (radius * 1.4F * float(i) / float(kCount));
+    }
+    s.ps.position[7] = centre;
+    s.ps.position[11] = centre + Vector3f(4.0e-6F, 0.0F, 0.0F);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        char line[256];
+        std::snprintf(line, sizeof(line), "sphere %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", double(s.ps.position[i].x), double(s.ps.position[i].y),
+                      double(s.ps.position[i].z), double(centre.x), double(centre.y), double(centre.z), double(radius), double(strength), double(dt));
+        commands += line;
+    }
+    const std::vector<double> expected = Reference(commands);
+    ASSERT_EQ(expected.size(), 3 * kCount);
+
+    struct Restore
+    {
+        ~Restore() { ParticleSimdAllowEightLanes(true); }
+    } restore;
+    for (bool eight : {false, true})
+    {
+        ParticleSimdAllowEightLanes(eight);
+        for (float zoneRadius : {radius, 0.0F})
+        {
+            OneStep z = s;
+            z.state.windZones = {ParticleSystemWindZoneRecord{centre, Vector3f(0, 0, 1), 1, zoneRadius, strength}};
+            ExternalForcesModule e;
+            e.Update(z.ro, z.state, z.ps, 0, kCount, dt);
+            for (size_t i = 0; i < kCount; ++i)
+                for (int a = 0; a < 3; ++a)
+                {
+                    const double want = zoneRadius == 0.0F ? 0.0 : expected[3 * i + size_t(a)];
+                    EXPECT_NEAR(z.ps.velocity[i][a], want, 3e-7 * strength * dt)
+                        << (eight ? "eight" : "four") << " lanes, radius " << zoneRadius << ", particle " << i << " axis " << a;
+                }
+        }
+    }
 }
 
 // ---- Colour, size and rotation ----

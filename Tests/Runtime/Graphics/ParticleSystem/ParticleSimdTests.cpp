@@ -172,6 +172,7 @@ std::vector<CurveCase> CurveCases()
     return {
         {"constants", BlockConstant(0.5F), BlockConstant(-2.0F), BlockConstant(3.0F)},
         {"curves", BlockCurve(0.0F, 2.0F, -1.0F), BlockCurve(1.0F, -1.0F, 0.5F, 2.0F), BlockCurve(3.0F, 0.0F, 1.0F)},
+        {"one curve on every axis", BlockCurve(2.0F, 0.5F, 3.0F), BlockCurve(2.0F, 0.5F, 3.0F), BlockCurve(2.0F, 0.5F, 3.0F)},
         {"two curves", BlockTwoCurves(-1.0F, 2.0F), BlockTwoCurves(0.0F, 1.0F), BlockTwoConstants(-3.0F, 4.0F)},
         {"mixed", BlockTwoConstants(1.0F, 5.0F), BlockCurve(0.0F, 2.0F, -1.0F), BlockConstant(2.0F)},
     };

@@ -10,6 +10,9 @@
 #                                     axes, each component damped towards its limit by D, turned back
 #   wind ANGLE AX AY AZ S DT          a directional wind zone of axis A and strength S over DT seen by a
 #                                     system turned ANGLE degrees about y: the local velocity gain
+#   sphere PX PY PZ CX CY CZ R S DT   a spherical zone of centre C, radius R and strength S over DT on a
+#                                     particle at P: the velocity gain (d / |d|) × S × (1 − f²) × DT with
+#                                     d = C − P, f = |d| / R in 0..1 (1 for a radius of 0), none within 1e-5
 import sys
 
 import numpy as np
@@ -84,6 +87,13 @@ def main():
         elif w[0] == "wind":
             angle, ax, ay, az, s, dt = (float(x) for x in w[1:])
             print("%.9g %.9g %.9g" % tuple(rotation_y(angle).T @ (np.array([ax, ay, az]) * s * dt)))
+        elif w[0] == "sphere":
+            px, py, pz, cx, cy, cz, radius, s, dt = (float(x) for x in w[1:])
+            d = np.array([cx - px, cy - py, cz - pz])
+            length = np.linalg.norm(d)
+            f = 1.0 if radius == 0 else min(max(length / radius, 0.0), 1.0)
+            gain = d / length * s * (1 - f * f) * dt if length > 1e-5 else np.zeros(3)
+            print("%.17g %.17g %.17g" % tuple(gain))
 
 
 main()
