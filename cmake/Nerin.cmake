@@ -22,14 +22,6 @@ if(NERIN_SANITIZE)
   endif()
 endif()
 
-# The test and benchmark programs' own sources leave out AddressSanitizer's use-after-scope checks:
-# every assertion macro makes temporaries whose scopes the check poisons and unpoisons one by one, which
-# takes a quarter to a third of such a file's compile time. The libraries they exercise keep every check.
-set(NERIN_PROGRAM_SANITIZE_OPTIONS)
-if(NERIN_SANITIZE MATCHES "address")
-  set(NERIN_PROGRAM_SANITIZE_OPTIONS -fno-sanitize-address-use-after-scope)
-endif()
-
 # Fuzz builds (clang only): every library carries libFuzzer's coverage instrumentation, so that the fuzz
 # targets see the edges of the code they drive and not only their own. Configure such a build with
 # -DNERIN_FUZZ_COVERAGE=ON -DNERIN_SANITIZE=address.
@@ -141,7 +133,6 @@ function(nerin_precompile_headers_everywhere)
   if(TARGET GTest::gtest)
     nerin_add_precompiled_header_host(nerin_pch_test PIE ${NERIN_PCH_STANDARD_HEADERS} <gtest/gtest.h>
       LINK GTest::gtest)
-    target_compile_options(nerin_pch_test PRIVATE ${NERIN_PROGRAM_SANITIZE_OPTIONS})
   endif()
   nerin_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
@@ -454,7 +445,7 @@ function(nerin_add_test name)
     add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp)
     set_target_properties(${name} PROPERTIES NERIN_TEST_SPLIT ${split})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_compile_options(${name} PRIVATE ${NERIN_WARNINGS} ${NERIN_PROGRAM_SANITIZE_OPTIONS})
+    target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
     nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
     nerin_list_tests(${name} ${split})
@@ -513,7 +504,6 @@ function(nerin_add_benchmark name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${NERIN_PROGRAM_SANITIZE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
   if(A_MODULE_TABLE)
