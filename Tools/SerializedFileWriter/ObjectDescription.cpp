@@ -38,10 +38,24 @@ bool ParseComponentObject(SceneParseContext& context, SceneLine& line, std::stri
 bool ParseSetting(SceneLine& line, SceneFieldSetting& setting, std::string& reason)
 {
     setting.line = line.number;
-    if (!(line.words >> setting.path))
+    std::string rest;
+    std::getline(line.words, rest);
+    rest = Trim(rest, " \t\r");
+    // A path whose field names hold spaces ("Fixed Timestep") is written in double quotes.
+    size_t end = rest.find_first_of(" \t");
+    if (!rest.empty() && rest[0] == '"')
+    {
+        end = rest.find('"', 1);
+        if (end == std::string::npos)
+            return reason = "set's quoted path is not closed", false;
+        setting.path = rest.substr(1, end - 1);
+        ++end;
+    }
+    else
+        setting.path = rest.substr(0, end);
+    if (setting.path.empty())
         return reason = "set needs a field's path and a value", false;
-    std::getline(line.words, setting.value);
-    setting.value = Trim(setting.value, " \t\r");
+    setting.value = end >= rest.size() ? std::string() : Trim(rest.substr(end), " \t\r");
     if (setting.value.empty())
         return reason = "set " + setting.path + " needs a value (\"\" for an empty string)", false;
     return true;
@@ -182,11 +196,12 @@ const SceneAreaRegistration kObjectArea({"object",
     {
         {kSceneTopLevel, "object", "<class> [<name>]",
          "an object of any registered class that is not a component (an asset, a level manager), with the class's "
-         "defaults, named when a name is given; its set lines change its fields",
+         "defaults, named when a name is given; its set lines change its fields (--help-scene <class> lists them)",
          ParseTopLevelObject},
         {kObjectBlock, "set", "<path> <value>",
          "sets the object's field at that path of the class's stored layout: field names joined by \".\", an array's "
-         "element by [index] or its length by \"size\" (m_Shadows.m_Strength, m_Materials[0], m_Keys.size). The value is "
+         "element by [index] or its length by \"size\" (m_Shadows.m_Strength, m_Materials[0], m_Keys.size), in double "
+         "quotes when a field's name holds spaces (\"Fixed Timestep\"). The value is "
          "typed by the field: a number (bools 0 or 1, enums as ints), the text of a string, the name of an object of the "
          "description for a reference (a game object's name for its components, \"none\" for null), one value per "
          "field for a structure (m_LocalPosition 1 2 3, a 32-bit colour as four bytes), or one per element for an array "

@@ -525,6 +525,23 @@ bool FindField(StoredValue& root, const std::string& className, const std::strin
     return reason = "\"" + path + "\" is not a path of fields", false;
 }
 
+void ListFields(const StoredValue& value, const std::string& path, std::vector<StoredFieldListing>& out)
+{
+    if (IsReference(*value.node) || IsString(value) || value.node->m_Children.empty())
+    {
+        out.push_back({path, value.node->m_Type.c_str(), ShowValue(value)});
+        return;
+    }
+    if (StoredValue* array = ArrayOf(const_cast<StoredValue&>(value)))
+    {
+        out.push_back({path + ".size", std::string(value.node->m_Type.c_str()) + " of " + ElementNode(*array->node).m_Type.c_str(),
+                       std::to_string(array->children.size())});
+        return;
+    }
+    for (const StoredValue& child : value.children)
+        ListFields(child, path.empty() ? child.node->m_Name.c_str() : path + "." + child.node->m_Name.c_str(), out);
+}
+
 std::string EncodedField(const FieldPlace& place)
 {
     if (place.sizeOf != nullptr)
@@ -598,5 +615,15 @@ bool GetStoredField(Object& object, const std::string& path, std::string& out, s
     if (!FindField(stored.root, Object::ClassIDToString(object.GetClassID()), path, false, place, reason))
         return false;
     out = place.sizeOf != nullptr ? std::to_string(place.sizeOf->children.size()) : ShowValue(*place.field);
+    return true;
+}
+
+bool ListStoredFields(Object& object, std::vector<StoredFieldListing>& out, std::string& reason)
+{
+    StoredObject stored;
+    if (!ReadStoredObject(object, stored, reason))
+        return false;
+    out.clear();
+    ListFields(stored.root, std::string(), out);
     return true;
 }

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class Object;
 
@@ -37,3 +38,16 @@ bool SetStoredField(Object& object, const std::string& path, const std::string& 
 // The field's value in the form SetStoredField takes (references as their instance IDs); false, with the
 // reason, when the layout has no such field.
 bool GetStoredField(Object& object, const std::string& path, std::string& out, std::string& reason);
+
+// One field of a stored layout: its path, its type as the layout names it, and its value in the form
+// GetStoredField gives.
+struct StoredFieldListing
+{
+    std::string path;
+    std::string type;
+    std::string value;
+};
+
+// Every field SetStoredField can set one value at a time, in layout order: the basic fields, strings and
+// references outside arrays, and each array as its path with its elements' type and "size" value.
+bool ListStoredFields(Object& object, std::vector<StoredFieldListing>& out, std::string& reason);

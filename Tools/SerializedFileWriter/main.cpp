@@ -57,6 +57,7 @@
 #include "Tools/SerializedFileWriter/MeshDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/StoredFields.h"
 #include "Tools/SerializedFileWriter/TerrainShaders.h"
 
 namespace
@@ -68,8 +69,38 @@ namespace
                              "[--meshes <file>=<mesh description>] "
                              "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>] "
                              "[--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...\n"
-                             "       SerializedFileWriter --help-scene\n");
+                             "       SerializedFileWriter --help-scene [<class>]\n");
         return 2;
+    }
+
+    // The fields "set" lines may name for an object of the class, with their types and defaults.
+    int PrintStoredFields(const std::string& className)
+    {
+        const int classID = Object::StringToClassID(className);
+        const Object::RTTI* rtti = classID < 0 ? nullptr : Object::ClassIDToRTTI(classID);
+        if (rtti == nullptr || rtti->isAbstract || rtti->factory == nullptr)
+        {
+            std::fprintf(stderr, "%s is not a class whose objects a scene description can make\n", className.c_str());
+            return 1;
+        }
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault);
+        object->Reset();
+        std::vector<StoredFieldListing> fields;
+        std::string reason;
+        const bool listed = ListStoredFields(*object, fields, reason);
+        DestroySingleObject(object);
+        if (!listed)
+        {
+            std::fprintf(stderr, "%s\n", reason.c_str());
+            return 1;
+        }
+        const bool component = Object::IsDerivedFromClassID(classID, ClassID(Component));
+        std::printf("%s (%s), its fields with their defaults:\n", className.c_str(),
+                    component ? "a component: \"object <class>\" in a game object's block" : "\"object <class> [<name>]\" at the top level");
+        for (const StoredFieldListing& field : fields)
+            std::printf("  %s  %s  %s\n", field.path.find(' ') == std::string::npos ? field.path.c_str() : ("\"" + field.path + "\"").c_str(),
+                        field.type.c_str(), field.value.c_str());
+        return 0;
     }
 
     // An asset bundle file waiting to be written once the folder is: its serialized file and bundle object.
@@ -238,12 +269,14 @@ int main(int argc, char** argv)
         std::fputs(SceneKeywordReference().c_str(), stdout);
         return 0;
     }
-    if (argc < 3)
+    if (argc < 3 || (argc == 3 && std::string(argv[1]) != "--help-scene"))
         return Usage();
     // The classes the writer can make come from the modules of the libraries it links.
     SetEngineModules(GetProgramEngineModules());
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
+    if (std::string(argv[1]) == "--help-scene")
+        return PrintStoredFields(argv[2]);
 
     SerializedFileWriteOptions options;
     DataFolderBuilder folder;
