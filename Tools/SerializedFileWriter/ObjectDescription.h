@@ -4,7 +4,8 @@
 // level manager) with its defaults, an indented "object <class>" line gives the game object a component
 // (the game object's own Transform for "object Transform"), and "set <path> <value>" lines set fields of
 // the object above them (in a game-object block before any "object" line, of the game object itself).
-// The fields are set once the whole description is made, so references may name what comes later.
+// A path whose field names hold spaces is written in double quotes. The fields are set once the whole
+// description is made, so references may name what comes later.
 
 #include <string>
 #include <vector>
