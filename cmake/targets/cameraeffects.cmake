@@ -6,4 +6,4 @@ nerin_add_library(nerin_cameraeffects
   MODULE kCameraEffectsModule
   DEPS nerin_player
   PUBLIC_DEPS nerin_renderloops nerin_lights nerin_camera nerin_shaders nerin_tintcraft nerin_textures nerin_gfxdevice nerin_objects
-              nerin_transfer nerin_serialize nerin_modules nerin_interfaces nerin_core)
+              nerin_serialize nerin_persistentmanager nerin_modules nerin_interfaces nerin_core)
