@@ -6,4 +6,4 @@ nerin_add_library(nerin_dynamics
   DIRS Runtime/Dynamics
   MODULE kDynamicsModule
   DEPS nerin_filters nerin_deformation nerin_scripting nerin_player nerin_interfaces
-  PUBLIC_DEPS nerin_physicskit nerin_objects nerin_persistentmanager nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_physicskit nerin_objects nerin_modules nerin_core)

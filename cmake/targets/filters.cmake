@@ -6,4 +6,4 @@ nerin_add_library(nerin_filters
   DIRS Runtime/Filters Runtime/Filters/Misc
   MODULE kRenderersModule kLineRenderersModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_camera nerin_interfaces nerin_mesh nerin_shaders nerin_gfxdevice nerin_objects nerin_persistentmanager nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_camera nerin_interfaces nerin_mesh nerin_shaders nerin_gfxdevice nerin_objects nerin_modules nerin_core)

@@ -2,9 +2,8 @@
 # the executable NerinPlayer, written into <build>/Player.
 nerin_add_library(nerin_linuxplayer
   DIRS PlatformDependent/LinuxPlayer
-  PUBLIC_DEPS nerin_platform_input nerin_input nerin_filters nerin_camera nerin_lights nerin_bindings nerin_gamecenter nerin_modules nerin_platform_player nerin_platform_linux nerin_plugins nerin_resolution_dialog nerin_shadows nerin_deformation nerin_renderlayers nerin_imgui nerin_renderloops nerin_cameraeffects
-              nerin_scripting nerin_shaders nerin_gfxdevice_gl nerin_text nerin_mesh nerin_movies nerin_textures nerin_player nerin_gfxdevice_threaded
-              nerin_objects nerin_persistentmanager nerin_core SDL2::SDL2)
+  PUBLIC_DEPS nerin_platform_input nerin_modules nerin_platform_player nerin_platform_linux nerin_resolution_dialog
+              nerin_scripting nerin_gfxdevice_gl nerin_player nerin_core SDL2::SDL2)
 # Every library that declares an engine module is linked too (cmake/NerinModules.cmake).
 nerin_link_every_module(nerin_linuxplayer)
 # The system script runtime's library root and configuration folder (cmake/NerinManaged.cmake).

@@ -1,13 +1,15 @@
 # The navigation components (Runtime/NavMesh): the navigation layers, the navigation mesh asset that
 # builds the run-time mesh of the navigation kit from its stored tile set and answers the script
 # queries, the level's settings that hand it to the navigation manager (INavMeshManager), the manager
-# with its crowd and height source, and the agent, obstacle and off-mesh link components. It is built on the script bindings
-# so that its module row comes after theirs: its script bindings register after the engine's.
+# with its crowd and height source, and the agent, obstacle and off-mesh link components, with their
+# script bindings, written with the bindings' helpers (binding tables, object resolution). Its bindings
+# register after the engine's: its module comes after the bindings' module.
 nerin_add_library(nerin_navmesh
   DIRS Runtime/NavMesh
   MODULE kNavigationModule
+  MODULE_AFTER nerin_bindings
   DEPS nerin_bindings nerin_interfaces nerin_player nerin_filters
-  PUBLIC_DEPS nerin_navigationkit nerin_objects nerin_persistentmanager nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_navigationkit nerin_objects nerin_modules nerin_core)
 
 # The navigation binding files' entry lists, made from their manifests (Runtime/NavMesh/*.bindings) by the
 # bindings' generator, as for the engine's own binding files.

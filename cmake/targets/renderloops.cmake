@@ -6,4 +6,4 @@ nerin_add_library(nerin_renderloops
   MODULE kRenderLoopsModule
   DEPS nerin_player
   PUBLIC_DEPS nerin_lights nerin_camera nerin_shaders nerin_textures nerin_gfxdevice nerin_tintcraft nerin_objects nerin_serialize
-              nerin_persistentmanager nerin_modules nerin_interfaces nerin_core)
+              nerin_modules nerin_interfaces nerin_core)

@@ -8,7 +8,7 @@ nerin_add_library(nerin_terrain
   DIRS Runtime/Terrain
   MODULE kTerrainModule
   DEPS nerin_dynamics nerin_renderloops nerin_lights nerin_textures nerin_player nerin_filters nerin_camera nerin_mesh nerin_shaders
-  PUBLIC_DEPS nerin_objects nerin_persistentmanager nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_objects nerin_modules nerin_core)
 # Every load of a terrain data computes its base map pixel by pixel: optimised in every configuration, so
 # that sanitizer builds load terrains in reasonable time too.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Terrain/SplatDatabase.cpp TARGET_DIRECTORY nerin_terrain PROPERTIES COMPILE_OPTIONS "-O2" SKIP_PRECOMPILE_HEADERS ON)
