@@ -46,6 +46,9 @@ std::string ReferenceClass(const TypeTree& node)
 
 const TypeTree& ElementNode(const TypeTree& array) { return array.m_Children.back(); }
 
+// A node without fields that is no basic value either: basic values have a size.
+bool IsEmptyStructure(const TypeTree& node) { return !node.m_IsArray && node.m_Children.empty() && node.m_ByteSize <= 0; }
+
 // The array node holding a value's elements: the node itself (typeless data), or the one "Array" child
 // of a container (vector, map, set, string).
 StoredValue* ArrayOf(StoredValue& value)
@@ -82,9 +85,13 @@ bool Decode(const TypeTree& node, const std::vector<uint8_t>& bytes, size_t& pos
             if (!Decode(ElementNode(node), bytes, position, element, depth + 1))
                 return false;
     }
+    else if (IsEmptyStructure(node))
+    {
+        // A structure without fields (a class that stores nothing of its own) takes no bytes.
+    }
     else if (node.m_Children.empty())
     {
-        if (node.m_ByteSize <= 0 || bytes.size() - std::min(position, bytes.size()) < size_t(node.m_ByteSize))
+        if (bytes.size() - std::min(position, bytes.size()) < size_t(node.m_ByteSize))
             return false;
         out.bytes.assign(bytes.begin() + long(position), bytes.begin() + long(position) + node.m_ByteSize);
         position += size_t(node.m_ByteSize);
@@ -321,6 +328,8 @@ std::string ShowValue(const StoredValue& value)
 // structure, depth first; false when it holds an array of another kind.
 bool FlatFields(StoredValue& value, std::vector<StoredValue*>& out)
 {
+    if (IsEmptyStructure(*value.node))
+        return true;
     if (IsReference(*value.node) || IsString(value) || value.node->m_Children.empty())
     {
         out.push_back(&value);
@@ -527,6 +536,8 @@ bool FindField(StoredValue& root, const std::string& className, const std::strin
 
 void ListFields(const StoredValue& value, const std::string& path, std::vector<StoredFieldListing>& out)
 {
+    if (IsEmptyStructure(*value.node))
+        return;
     if (IsReference(*value.node) || IsString(value) || value.node->m_Children.empty())
     {
         out.push_back({path, value.node->m_Type.c_str(), ShowValue(value)});

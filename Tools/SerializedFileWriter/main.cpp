@@ -97,6 +97,8 @@ namespace
         const bool component = Object::IsDerivedFromClassID(classID, ClassID(Component));
         std::printf("%s (%s), its fields with their defaults:\n", className.c_str(),
                     component ? "a component: \"object <class>\" in a game object's block" : "\"object <class> [<name>]\" at the top level");
+        if (fields.empty())
+            std::printf("  (none: the class stores no fields)\n");
         for (const StoredFieldListing& field : fields)
             std::printf("  %s  %s  %s\n", field.path.find(' ') == std::string::npos ? field.path.c_str() : ("\"" + field.path + "\"").c_str(),
                         field.type.c_str(), field.value.c_str());

@@ -144,9 +144,6 @@ std::string ChangedValue(const StoredFieldListing& field)
     return std::string();
 }
 
-// The class's description: a component on a game object of its own, a game object by itself, anything
-// else a top-level object; with up to three basic fields changed to values an object of the class
-// keeps (tried on one made in memory), and what each field should read back as.
 // Fields the class brings into its range when it is loaded, left out of the changed ones.
 const std::set<std::string> kNormalisedOnLoad = {
     "Transform.m_LocalRotation.x", "Transform.m_LocalRotation.y", "Transform.m_LocalRotation.z", "Transform.m_LocalRotation.w",
@@ -154,7 +151,11 @@ const std::set<std::string> kNormalisedOnLoad = {
     "AudioHighPassFilter.m_HighpassResonanceQ",
     "AudioLowPassFilter.m_LowpassResonanceQ"};
 
-std::string DescribeWithChangedFields(int classID, std::map<std::string, std::string>& expected)
+// The class's description: a component on a game object of its own, a game object by itself, anything
+// else a top-level object; with up to three basic fields changed to values an object of the class
+// keeps (tried on one made in memory), and what each field should read back as; `fault`
+// says why none can be set when the class's stored bytes cannot be read by its layout.
+std::string DescribeWithChangedFields(int classID, std::map<std::string, std::string>& expected, std::string& fault)
 {
     const std::string className = Object::ClassIDToString(classID);
     const bool component = Object::IsDerivedFromClassID(classID, ClassID(Component));
@@ -171,7 +172,8 @@ std::string DescribeWithChangedFields(int classID, std::map<std::string, std::st
     probe->Reset();
     std::vector<StoredFieldListing> fields;
     std::string reason;
-    ListStoredFields(*probe, fields, reason);
+    if (!ListStoredFields(*probe, fields, reason))
+        fault = reason;
     int changed = 0;
     // A named object's name.
     if (topLevel && !fields.empty() && fields[0].path == "m_Name")
@@ -214,12 +216,14 @@ TEST(StoredObjects, EveryClassADataFileCanHoldIsWrittenAndReadBackFieldByField)
     {
         const std::string className = Object::ClassIDToString(classID);
         std::map<std::string, std::string> expected;
-        const std::string text = DescribeWithChangedFields(classID, expected);
+        std::string fault;
+        const std::string text = DescribeWithChangedFields(classID, expected, fault);
         TestFolder folder("stored-objects");
         std::vector<WrittenObject> written;
         std::string error;
-        std::string fault;
-        if (!WriteDescription(text, folder, written, error))
+        if (!fault.empty())
+            fault = "its fields cannot be set: " + fault;
+        else if (!WriteDescription(text, folder, written, error))
             fault = "not written: " + error;
         else
         {
