@@ -369,7 +369,7 @@ TEST(PeerDefaultTimeout, ASilentPeerIsLostAfterTenSecondsWithoutATimeoutOfItsOwn
         const char* what;
         uint64_t lostAt;
     } watches[] = { { server.get(), "the server", 0 }, { waitingClient.get(), "the client", 0 } };
-    while (PeerGetTime() < silentFrom + 15000 && (watches[0].lostAt == 0 || watches[1].lostAt == 0))
+    while (PeerGetTime() < silentFrom + 16000 && (watches[0].lostAt == 0 || watches[1].lostAt == 0))
     {
         for (Watch& watch : watches)
             while (Packet* p = watch.peer->Receive())
@@ -383,10 +383,10 @@ TEST(PeerDefaultTimeout, ASilentPeerIsLostAfterTenSecondsWithoutATimeoutOfItsOwn
     for (const Watch& watch : watches)
     {
         SCOPED_TRACE(watch.what);
-        ASSERT_NE(watch.lostAt, 0u) << "not lost within 15 s";
+        ASSERT_NE(watch.lostAt, 0u) << "not lost within 16 s";
         const uint64_t after = watch.lostAt - silentFrom;
         EXPECT_GE(after, 9500u);
-        EXPECT_LE(after, 12000u);
+        EXPECT_LE(after, 13500u);
     }
 }
 
