@@ -271,13 +271,13 @@ int main(int argc, char** argv)
         std::fputs(SceneKeywordReference().c_str(), stdout);
         return 0;
     }
-    if (argc < 3 || (argc == 3 && std::string(argv[1]) != "--help-scene"))
+    if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules of the libraries it links.
     SetEngineModules(GetProgramEngineModules());
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
-    if (std::string(argv[1]) == "--help-scene")
+    if (argc == 3 && std::string(argv[1]) == "--help-scene")
         return PrintStoredFields(argv[2]);
 
     SerializedFileWriteOptions options;
