@@ -227,12 +227,16 @@ int MixerSystem::Init(int maxChannels, uint32_t)
     if (maxChannels < 1 || maxChannels > 4095)
         return Fail(kAudioKitErrInvalidParam, "Init");
     m_OutputChannels = AudioKitSpeakerModeChannels(m_SpeakerMode);
-    m_Channels.clear();
-    m_Channels.resize(size_t(maxChannels));
-    m_Groups.clear();
-    m_Groups.resize(1);
-    m_Groups[0].live = true;
-    m_Groups[0].name = "master";
+    // Every channel slot is made now: the mixer holds a channel while a unit's callback may start others.
+    m_Channels.Clear();
+    while (m_Channels.SlotCount() < size_t(maxChannels))
+        m_Channels.Add(ChannelSlot());
+    m_Channels.Clear();
+    m_MaxChannels = maxChannels;
+    m_Groups.Clear();
+    GroupSlot master;
+    master.name = "master";
+    m_Groups.Add(std::move(master)); // slot 0, the first a cleared table hands out
     m_Block.assign(size_t(m_BlockFrames) * m_OutputChannels, 0.0F);
     m_BlockUsed = m_BlockFrames;
     m_DSPClock = 0;
@@ -375,38 +379,11 @@ void MixerSystem::CloseLocked()
         m_Mutex.lock();
     }
     output.reset();
-    for (size_t i = 0; i < m_Channels.size(); ++i)
-        if (m_Channels[i].live)
-            FreeChannel(i);
-    for (SoundSlot& s : m_Sounds)
-        if (s.data != nullptr)
-        {
-            s.data.reset();
-            s.generation = NextGeneration(s.generation);
-        }
-    for (GroupSlot& g : m_Groups)
-        if (g.live)
-        {
-            g.live = false;
-            g.dsps.clear();
-            g.generation = NextGeneration(g.generation);
-        }
-    for (DSPSlot& d : m_DSPs)
-        if (d.live)
-        {
-            d.live = false;
-            d.effect.reset();
-            d.read = nullptr;
-            d.group = -1;
-            d.generation = NextGeneration(d.generation);
-        }
-    for (ReverbSlot& r : m_Reverbs)
-        if (r.live)
-        {
-            r.live = false;
-            r.engine.reset();
-            r.generation = NextGeneration(r.generation);
-        }
+    m_Channels.Clear();
+    m_Sounds.Clear();
+    m_Groups.Clear();
+    m_DSPs.Clear();
+    m_Reverbs.Clear();
     std::lock_guard<std::mutex> listLock(m_StreamListMutex);
     m_Streams.clear();
 }

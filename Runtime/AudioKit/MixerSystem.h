@@ -21,6 +21,7 @@
 #include "Runtime/AudioKit/KitEffects.h"
 #include "Runtime/AudioKit/KitMemory.h"
 #include "Runtime/AudioKit/KitOutput.h"
+#include "Runtime/Handles/SlotTable.h"
 
 namespace audiokit
 {
@@ -30,12 +31,10 @@ const int kDefaultBlockCount = 4;
 const int kMaxOutputChannels = 8;
 const int64_t kMaxSampleFloats = int64_t(1) << 26;
 const int64_t kStreamRingFrames = 16384;
+// Handles of sounds, channels, groups, units and reverbs: 16 index bits, the generation above them.
 const uint32_t kIndexBits = 16;
-const uint32_t kIndexMask = (1U << kIndexBits) - 1;
-
-inline uint32_t MakeId(uint32_t index, uint32_t generation) { return (generation << kIndexBits) | (index + 1); }
-// Generations run from 1 to 0xFFFF, so that a handle is never 0 and always fits its 16 bits.
-inline uint32_t NextGeneration(uint32_t generation) { return generation >= 0xFFFF ? 1 : generation + 1; }
+template <class T>
+using KitSlotTable = handles::SlotTable<T, kIndexBits>;
 
 // A stream's decoder and the frames decoded ahead of the mixer.
 struct StreamState
@@ -84,16 +83,10 @@ struct SoundData
 float SampleToFloat(int format, const uint8_t* b);
 void FloatToSample(int format, float f, uint8_t* b);
 
-struct SoundSlot
-{
-    uint32_t generation = 1;
-    std::shared_ptr<SoundData> data;
-};
-
+// Groups, units and channels link each other by slot index (a group's parent, a unit's group, a
+// channel's group); the master group is slot 0.
 struct GroupSlot
 {
-    uint32_t generation = 1;
-    bool live = false;
     std::string name;
     int parent = -1;
     float volume = 1.0F;
@@ -103,8 +96,6 @@ struct GroupSlot
 
 struct DSPSlot
 {
-    uint32_t generation = 1;
-    bool live = false;
     int type = 0;
     std::unique_ptr<KitEffect> effect;
     AudioKitDSPReadCallback read = nullptr;
@@ -115,8 +106,6 @@ struct DSPSlot
 
 struct ReverbSlot
 {
-    uint32_t generation = 1;
-    bool live = false;
     bool active = true;
     AudioKitVector position;
     float minDistance = 0.0F, maxDistance = 0.0F;
@@ -130,8 +119,6 @@ void ApplyReverbProperties(KitEffect& effect, const AudioKitReverbProperties& p,
 
 struct ChannelSlot
 {
-    uint32_t generation = 1;
-    bool live = false;
     uint32_t soundId = 0;
     std::shared_ptr<SoundData> sound;
     std::unique_ptr<AudioDecoder> decoder; // compressed samples
@@ -331,16 +318,19 @@ private:
 
     int Fail(int result, const char* call, bool log = true);
 
-    SoundSlot* FindSound(AudioKitSound sound);
-    int ChannelIndex(AudioKitChannel channel) const;
+    // What a live handle names: a sound or reverb, else null; a slot index, else -1.
+    SoundData* FindSound(AudioKitSound sound);
     int GroupIndex(AudioKitChannelGroup group) const;
-
     int DSPIndex(AudioKitDSP dsp) const;
     ReverbSlot* FindReverb(AudioKitReverb reverb);
-    DSPSlot& NewDSPSlot(AudioKitDSP* dsp);
+    // Takes the unit off its group's chain.
     void Disconnect(int index);
+    // The live group or unit in a slot (callers know it is live).
+    GroupSlot& GroupAt(int index) { return *m_Groups.AtSlot(uint32_t(index)); }
+    const GroupSlot& GroupAt(int index) const { return *m_Groups.AtSlot(uint32_t(index)); }
+    DSPSlot& DSPAt(int index) { return *m_DSPs.AtSlot(uint32_t(index)); }
 
-    void FreeChannel(size_t index);
+    void FreeChannel(int index);
 
     // Loads the resampler with the frames from `frame` on.
     void StartFrom(ChannelSlot& c, int64_t frame);
@@ -431,11 +421,14 @@ private:
     float m_CPUUsage = 0.0F;
     KitVector<float> m_Block;
     unsigned m_BlockUsed = 0;
-    std::vector<SoundSlot> m_Sounds;
-    std::vector<ChannelSlot> m_Channels;
-    std::vector<GroupSlot> m_Groups;
-    std::vector<DSPSlot> m_DSPs;
-    std::vector<ReverbSlot> m_Reverbs;
+    KitSlotTable<std::shared_ptr<SoundData>> m_Sounds;
+    // At most m_MaxChannels live; the table holds that many slots from Init on, so that a channel's
+    // place never moves while the mixer works on it.
+    KitSlotTable<ChannelSlot> m_Channels;
+    int m_MaxChannels = 0;
+    KitSlotTable<GroupSlot> m_Groups;
+    KitSlotTable<DSPSlot> m_DSPs;
+    KitSlotTable<ReverbSlot> m_Reverbs;
     KitVector<float> m_ReverbSend, m_Scratch, m_ScratchIn;
     std::vector<int> m_BusOrder, m_ChainScratch;
 

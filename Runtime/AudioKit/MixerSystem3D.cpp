@@ -60,7 +60,7 @@ float MixerSystem::DistanceGain(size_t index, ChannelSlot& c)
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if ((c.sound->mode & kAudioKit3DCustomRolloff) != 0 && m_RolloffCallback != nullptr)
     {
-        const float gain = m_RolloffCallback(*this, AudioKitChannel{MakeId(uint32_t(index), c.generation)}, distance);
+        const float gain = m_RolloffCallback(*this, AudioKitChannel{m_Channels.IdOfSlot(uint32_t(index))}, distance);
         return std::isfinite(gain) ? gain : 0.0F;
     }
     const float d = std::clamp(distance, c.minDistance, std::max(c.minDistance, c.maxDistance));

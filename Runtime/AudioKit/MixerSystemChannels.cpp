@@ -10,10 +10,10 @@ namespace audiokit
 {
 #define NERIN_KIT_CHANNEL(call)                                  \
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);         \
-    const int index = ChannelIndex(channel);                     \
-    if (index < 0)                                               \
+    ChannelSlot* found = m_Channels.Get(channel.id);             \
+    if (found == nullptr)                                        \
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
-    ChannelSlot& c = m_Channels[size_t(index)];
+    ChannelSlot& c = *found
 
 int MixerSystem::PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel)
 {
@@ -24,7 +24,7 @@ int MixerSystem::PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel)
     const int index = DSPIndex(dsp);
     if (index < 0)
         return Fail(kAudioKitErrInvalidHandle, "PlayDSP");
-    if (m_DSPs[size_t(index)].read == nullptr)
+    if (DSPAt(index).read == nullptr)
         return Fail(kAudioKitErrUnsupported, "PlayDSP");
     Disconnect(index);
     auto data = KitMakeShared<SoundData>();
@@ -46,10 +46,10 @@ int MixerSystem::PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* ch
         return kAudioKitErrInvalidParam;
     *channel = AudioKitChannel();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
+    if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "PlaySound");
-    return PlaySoundData(slot->data, sound.id, paused, channel);
+    return PlaySoundData(*data, sound.id, paused, channel);
 }
 
 int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t soundId, bool paused, AudioKitChannel* channel)
@@ -57,70 +57,41 @@ int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t 
     const AudioKitSound sound{soundId};
     if (data->kind == SoundKind::Stream)
     {
-        for (size_t i = 0; i < m_Channels.size(); ++i)
-            if (m_Channels[i].live && m_Channels[i].soundId == sound.id)
-                FreeChannel(i);
+        for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
+            if (const ChannelSlot* other = m_Channels.AtSlot(i); other != nullptr && other->soundId == sound.id)
+                FreeChannel(int(i));
         std::lock_guard<std::mutex> streamLock(data->stream->mutex);
         data->stream->loop = (data->mode & kAudioKitLoopNormal) != 0;
         data->stream->RestartLocked(0);
     }
-    size_t index = 0;
-    while (index < m_Channels.size() && m_Channels[index].live)
-        ++index;
-    if (index == m_Channels.size())
+    if (m_Channels.Count() >= size_t(m_MaxChannels))
         return Fail(kAudioKitErrChannelAlloc, "PlaySound");
-    ChannelSlot& c = m_Channels[index];
-    c.live = true;
+    ChannelSlot c;
     c.soundId = sound.id;
     c.sound = data;
     c.paused = paused;
-    c.mute = false;
-    c.volume = 1.0F;
-    c.pan = 0.0F;
     c.frequency = float(data->rate);
     c.mode = data->mode;
-    c.group = 0;
-    c.position = c.velocity = AudioKitVector();
-    c.minDistance = 1.0F;
-    c.maxDistance = 10000.0F;
-    c.panLevel = 1.0F;
-    c.spread = 0.0F;
-    c.dopplerLevel = 1.0F;
-    c.coneInside = c.coneOutside = 360.0F;
-    c.coneOutsideVolume = 1.0F;
-    c.coneOrientation = AudioKitVector();
-    c.priority = 128;
-    c.reverb = AudioKitReverbChannelProperties();
-    c.history.clear();
-    c.historyWritten = 0;
-    c.userData = nullptr;
-    c.startClock = c.endClock = 0;
-    c.decoder.reset();
     if (data->kind == SoundKind::Compressed)
     {
         int result = kAudioKitOk;
         c.decoder = OpenAudioDecoder(data->source, data->mode, data->info, &result);
         if (c.decoder == nullptr)
-        {
-            FreeChannel(index);
             return Fail(result, "PlaySound");
-        }
         c.fetch.assign(size_t(1024 * data->channels), 0.0F);
     }
     if (data->kind == SoundKind::Dsp)
         c.fetch.assign(size_t(m_BlockFrames) * size_t(data->channels), 0.0F);
     StartFrom(c, 0);
-    channel->id = MakeId(uint32_t(index), c.generation);
+    channel->id = m_Channels.Add(std::move(c));
     return kAudioKitOk;
 }
 
 int MixerSystem::ChannelStop(AudioKitChannel channel)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    const int i = ChannelIndex(channel);
-    if (i < 0)
+    if (!m_Channels.Remove(channel.id))
         return Fail(kAudioKitErrInvalidHandle, "ChannelStop", false);
-    FreeChannel(size_t(i));
     return kAudioKitOk;
 }
 
@@ -130,7 +101,7 @@ int MixerSystem::ChannelIsPlaying(AudioKitChannel channel, bool* playing)
     if (playing == nullptr)
         return kAudioKitErrInvalidParam;
     *playing = false;
-    if (ChannelIndex(channel) < 0)
+    if (m_Channels.Get(channel.id) == nullptr)
         return kAudioKitErrInvalidHandle;
     *playing = true;
     return kAudioKitOk;
@@ -293,7 +264,7 @@ int MixerSystem::ChannelGetChannelGroup(AudioKitChannel channel, AudioKitChannel
     NERIN_KIT_CHANNEL("ChannelGetChannelGroup");
     if (group == nullptr)
         return Fail(kAudioKitErrInvalidParam, "ChannelGetChannelGroup");
-    group->id = MakeId(uint32_t(c.group), m_Groups[size_t(c.group)].generation);
+    group->id = m_Groups.IdOfSlot(uint32_t(c.group));
     return kAudioKitOk;
 }
 
@@ -476,24 +447,7 @@ int MixerSystem::ChannelGetReverbProperties(AudioKitChannel channel, AudioKitRev
     return kAudioKitOk;
 }
 
-int MixerSystem::ChannelIndex(AudioKitChannel channel) const
-{
-    const uint32_t index = (channel.id & kIndexMask) - 1;
-    if (channel.id == 0 || index >= m_Channels.size())
-        return -1;
-    const ChannelSlot& slot = m_Channels[index];
-    return slot.live && slot.generation == (channel.id >> kIndexBits) ? int(index) : -1;
-}
-
-void MixerSystem::FreeChannel(size_t index)
-{
-    ChannelSlot& c = m_Channels[index];
-    c.live = false;
-    c.generation = NextGeneration(c.generation);
-    c.sound.reset();
-    c.decoder.reset();
-    c.soundId = 0;
-}
+void MixerSystem::FreeChannel(int index) { m_Channels.Remove(m_Channels.IdOfSlot(uint32_t(index))); }
 
 void MixerSystem::StartFrom(ChannelSlot& c, int64_t frame)
 {

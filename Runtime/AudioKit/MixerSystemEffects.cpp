@@ -8,12 +8,12 @@
 
 namespace audiokit
 {
-#define NERIN_KIT_DSP(call)                                    \
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);       \
-    const int index = DSPIndex(dsp);                           \
-    if (index < 0)                                             \
-        return Fail(kAudioKitErrInvalidHandle, call);          \
-    DSPSlot& unit = m_DSPs[size_t(index)];                     \
+#define NERIN_KIT_DSP(call)                              \
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex); \
+    const int index = DSPIndex(dsp);                     \
+    if (index < 0)                                       \
+        return Fail(kAudioKitErrInvalidHandle, call);    \
+    DSPSlot& unit = DSPAt(index);                        \
     (void)unit
 
 int MixerSystem::CreateDSPByType(int type, AudioKitDSP* dsp)
@@ -27,10 +27,11 @@ int MixerSystem::CreateDSPByType(int type, AudioKitDSP* dsp)
     std::unique_ptr<KitEffect> effect = CreateKitEffect(type, m_SampleRate);
     if (effect == nullptr)
         return Fail(kAudioKitErrUnsupported, "CreateDSPByType");
-    DSPSlot& slot = NewDSPSlot(dsp);
-    slot.type = type;
-    slot.effect = std::move(effect);
-    return kAudioKitOk;
+    DSPSlot unit;
+    unit.type = type;
+    unit.effect = std::move(effect);
+    dsp->id = m_DSPs.Add(std::move(unit));
+    return *dsp ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateDSPByType");
 }
 
 int MixerSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKitDSP* dsp)
@@ -41,21 +42,18 @@ int MixerSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKitDS
     *dsp = AudioKitDSP();
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "CreateDSP");
-    DSPSlot& slot = NewDSPSlot(dsp);
-    slot.read = description->read;
-    slot.userData = description->userData;
-    return kAudioKitOk;
+    DSPSlot unit;
+    unit.read = description->read;
+    unit.userData = description->userData;
+    dsp->id = m_DSPs.Add(std::move(unit));
+    return *dsp ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateDSP");
 }
 
 int MixerSystem::DSPRelease(AudioKitDSP dsp)
 {
     NERIN_KIT_DSP("DSPRelease");
     Disconnect(index);
-    unit.live = false;
-    unit.generation = NextGeneration(unit.generation);
-    unit.effect.reset();
-    unit.read = nullptr;
-    unit.userData = nullptr;
+    m_DSPs.Remove(dsp.id);
     return kAudioKitOk;
 }
 
@@ -139,7 +137,7 @@ int MixerSystem::ChannelGroupAddDSP(AudioKitChannelGroup group, AudioKitDSP dsp)
     if (g < 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupAddDSP");
     Disconnect(index);
-    m_Groups[size_t(g)].dsps.push_back(index);
+    GroupAt(g).dsps.push_back(index);
     unit.group = g;
     return kAudioKitOk;
 }
@@ -150,7 +148,7 @@ int MixerSystem::ChannelGroupGetNumDSPs(AudioKitChannelGroup group, int* count)
     const int g = GroupIndex(group);
     if (g < 0 || count == nullptr)
         return Fail(g < 0 ? kAudioKitErrInvalidHandle : kAudioKitErrInvalidParam, "ChannelGroupGetNumDSPs");
-    *count = int(m_Groups[size_t(g)].dsps.size());
+    *count = int(GroupAt(g).dsps.size());
     return kAudioKitOk;
 }
 
@@ -160,43 +158,23 @@ int MixerSystem::ChannelGroupGetDSP(AudioKitChannelGroup group, int position, Au
     const int g = GroupIndex(group);
     if (g < 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetDSP");
-    const std::vector<int>& list = m_Groups[size_t(g)].dsps;
+    const std::vector<int>& list = GroupAt(g).dsps;
     if (dsp == nullptr || position < 0 || position >= int(list.size()))
         return Fail(kAudioKitErrInvalidParam, "ChannelGroupGetDSP");
-    dsp->id = MakeId(uint32_t(list[size_t(position)]), m_DSPs[size_t(list[size_t(position)])].generation);
+    dsp->id = m_DSPs.IdOfSlot(uint32_t(list[size_t(position)]));
     return kAudioKitOk;
 }
 
 int MixerSystem::DSPIndex(AudioKitDSP dsp) const
 {
-    const uint32_t index = (dsp.id & kIndexMask) - 1;
-    if (dsp.id == 0 || index >= m_DSPs.size())
-        return -1;
-    const DSPSlot& slot = m_DSPs[index];
-    return slot.live && slot.generation == (dsp.id >> kIndexBits) ? int(index) : -1;
-}
-
-DSPSlot& MixerSystem::NewDSPSlot(AudioKitDSP* dsp)
-{
-    size_t index = 0;
-    while (index < m_DSPs.size() && m_DSPs[index].live)
-        ++index;
-    if (index == m_DSPs.size())
-        m_DSPs.emplace_back();
-    DSPSlot& slot = m_DSPs[index];
-    const uint32_t generation = slot.generation;
-    slot = DSPSlot();
-    slot.generation = generation;
-    slot.live = true;
-    dsp->id = MakeId(uint32_t(index), generation);
-    return slot;
+    return m_DSPs.Get(dsp.id) != nullptr ? int(KitSlotTable<DSPSlot>::Layout::SlotOf(dsp.id)) : -1;
 }
 
 void MixerSystem::Disconnect(int index)
 {
-    DSPSlot& unit = m_DSPs[size_t(index)];
-    if (unit.group >= 0 && size_t(unit.group) < m_Groups.size())
-        std::erase(m_Groups[size_t(unit.group)].dsps, index);
+    DSPSlot& unit = DSPAt(index);
+    if (unit.group >= 0 && m_Groups.AtSlot(uint32_t(unit.group)) != nullptr)
+        std::erase(GroupAt(unit.group).dsps, index);
     unit.group = -1;
 }
 

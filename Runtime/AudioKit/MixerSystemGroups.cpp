@@ -14,7 +14,7 @@ int MixerSystem::GetMasterChannelGroup(AudioKitChannelGroup* group)
         return kAudioKitErrInvalidParam;
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "GetMasterChannelGroup");
-    group->id = MakeId(0, m_Groups[0].generation);
+    group->id = m_Groups.IdOfSlot(0);
     return kAudioKitOk;
 }
 
@@ -25,20 +25,11 @@ int MixerSystem::CreateChannelGroup(const char* name, AudioKitChannelGroup* grou
         return kAudioKitErrInvalidParam;
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "CreateChannelGroup");
-    size_t index = 1;
-    while (index < m_Groups.size() && m_Groups[index].live)
-        ++index;
-    if (index >= kIndexMask)
-        return Fail(kAudioKitErrMemory, "CreateChannelGroup");
-    if (index == m_Groups.size())
-        m_Groups.emplace_back();
-    GroupSlot& g = m_Groups[index];
-    g.live = true;
+    GroupSlot g;
     g.name = name != nullptr ? name : "";
     g.parent = 0;
-    g.volume = 1.0F;
-    group->id = MakeId(uint32_t(index), g.generation);
-    return kAudioKitOk;
+    group->id = m_Groups.Add(std::move(g));
+    return *group ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateChannelGroup");
 }
 
 int MixerSystem::ChannelGroupAddGroup(AudioKitChannelGroup parent, AudioKitChannelGroup child)
@@ -47,10 +38,10 @@ int MixerSystem::ChannelGroupAddGroup(AudioKitChannelGroup parent, AudioKitChann
     const int p = GroupIndex(parent), c = GroupIndex(child);
     if (p < 0 || c <= 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupAddGroup");
-    for (int g = p; g >= 0; g = m_Groups[size_t(g)].parent)
+    for (int g = p; g >= 0; g = GroupAt(g).parent)
         if (g == c)
             return Fail(kAudioKitErrInvalidParam, "ChannelGroupAddGroup");
-    m_Groups[size_t(c)].parent = p;
+    GroupAt(c).parent = p;
     return kAudioKitOk;
 }
 
@@ -60,10 +51,10 @@ int MixerSystem::ChannelGroupGetParentGroup(AudioKitChannelGroup group, AudioKit
     const int g = GroupIndex(group);
     if (g < 0 || parent == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetParentGroup");
-    const int p = m_Groups[size_t(g)].parent;
+    const int p = GroupAt(g).parent;
     *parent = AudioKitChannelGroup();
     if (p >= 0)
-        parent->id = MakeId(uint32_t(p), m_Groups[size_t(p)].generation);
+        parent->id = m_Groups.IdOfSlot(uint32_t(p));
     return kAudioKitOk;
 }
 
@@ -75,7 +66,7 @@ int MixerSystem::ChannelGroupDisconnect(AudioKitChannelGroup group)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupDisconnect");
     if (g == 0)
         return Fail(kAudioKitErrInvalidParam, "ChannelGroupDisconnect");
-    m_Groups[size_t(g)].parent = -1;
+    GroupAt(g).parent = -1;
     return kAudioKitOk;
 }
 
@@ -87,7 +78,7 @@ int MixerSystem::ChannelGroupSetVolume(AudioKitChannelGroup group, float volume)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupSetVolume");
     if (!std::isfinite(volume))
         return Fail(kAudioKitErrInvalidParam, "ChannelGroupSetVolume");
-    m_Groups[size_t(g)].volume = volume;
+    GroupAt(g).volume = volume;
     return kAudioKitOk;
 }
 
@@ -97,7 +88,7 @@ int MixerSystem::ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume
     const int g = GroupIndex(group);
     if (g < 0 || volume == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetVolume");
-    *volume = m_Groups[size_t(g)].volume;
+    *volume = GroupAt(g).volume;
     return kAudioKitOk;
 }
 
@@ -107,33 +98,29 @@ int MixerSystem::ChannelGroupRelease(AudioKitChannelGroup group)
     const int g = GroupIndex(group);
     if (g <= 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupRelease");
-    for (GroupSlot& other : m_Groups)
-        if (other.live && other.parent == g)
+    m_Groups.ForEach([g](uint32_t, GroupSlot& other) {
+        if (other.parent == g)
             other.parent = 0;
-    for (ChannelSlot& c : m_Channels)
-        if (c.live && c.group == g)
+    });
+    m_Channels.ForEach([g](uint32_t, ChannelSlot& c) {
+        if (c.group == g)
             c.group = 0;
-    for (int d : m_Groups[size_t(g)].dsps)
-        m_DSPs[size_t(d)].group = -1;
-    m_Groups[size_t(g)].dsps.clear();
-    m_Groups[size_t(g)].live = false;
-    m_Groups[size_t(g)].generation = NextGeneration(m_Groups[size_t(g)].generation);
+    });
+    for (int d : GroupAt(g).dsps)
+        DSPAt(d).group = -1;
+    m_Groups.Remove(group.id);
     return kAudioKitOk;
 }
 
 int MixerSystem::GroupIndex(AudioKitChannelGroup group) const
 {
-    const uint32_t index = (group.id & kIndexMask) - 1;
-    if (group.id == 0 || index >= m_Groups.size())
-        return -1;
-    const GroupSlot& slot = m_Groups[index];
-    return slot.live && slot.generation == (group.id >> kIndexBits) ? int(index) : -1;
+    return m_Groups.Get(group.id) != nullptr ? int(KitSlotTable<GroupSlot>::Layout::SlotOf(group.id)) : -1;
 }
 
 int MixerSystem::GroupDepth(int group) const
 {
     int depth = 0;
-    for (int g = m_Groups[size_t(group)].parent; g >= 0 && depth < 64; g = m_Groups[size_t(g)].parent)
+    for (int g = GroupAt(group).parent; g >= 0 && depth < 64; g = GroupAt(g).parent)
         ++depth;
     return depth;
 }

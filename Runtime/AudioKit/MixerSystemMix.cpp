@@ -75,7 +75,7 @@ bool MixerSystem::Pull(ChannelSlot& c, float* frame, int64_t* index)
             if (c.fetchPosition >= c.fetchCount)
             {
                 // A block of the unit's output over silence.
-                DSPSlot& unit = m_DSPs[size_t(d)];
+                DSPSlot& unit = DSPAt(d);
                 std::fill(c.fetch.begin(), c.fetch.end(), 0.0F);
                 m_DspSilence.assign(c.fetch.size(), 0.0F);
                 if (!unit.bypass && unit.read != nullptr)
@@ -123,13 +123,13 @@ float* MixerSystem::RouteFrom(int group, float* volume)
 {
     float v = 1.0F;
     int last = group;
-    for (int g = group, depth = 0; g >= 0 && depth < 64; g = m_Groups[size_t(g)].parent, ++depth)
+    for (int g = group, depth = 0; g >= 0 && depth < 64; g = GroupAt(g).parent, ++depth)
     {
-        v *= m_Groups[size_t(g)].volume;
-        if (!m_Groups[size_t(g)].dsps.empty())
+        v *= GroupAt(g).volume;
+        if (!GroupAt(g).dsps.empty())
         {
             *volume = v;
-            return m_Groups[size_t(g)].bus.data();
+            return GroupAt(g).bus.data();
         }
         last = g;
     }
@@ -144,15 +144,16 @@ void MixerSystem::ProcessBuses(int frames, int outChannels)
     m_ScratchIn.resize(floats);
     for (int g : m_BusOrder)
     {
-        if (!m_Groups[size_t(g)].live)
+        if (m_Groups.AtSlot(uint32_t(g)) == nullptr)
             continue;
-        m_ChainScratch.assign(m_Groups[size_t(g)].dsps.begin(), m_Groups[size_t(g)].dsps.end());
+        m_ChainScratch.assign(GroupAt(g).dsps.begin(), GroupAt(g).dsps.end());
         for (int d : m_ChainScratch)
         {
-            DSPSlot& unit = m_DSPs[size_t(d)];
-            if (!unit.live || unit.bypass || unit.group != g)
+            DSPSlot* live = m_DSPs.AtSlot(uint32_t(d));
+            if (live == nullptr || live->bypass || live->group != g)
                 continue;
-            float* bus = m_Groups[size_t(g)].bus.data();
+            DSPSlot& unit = *live;
+            float* bus = GroupAt(g).bus.data();
             if (unit.effect != nullptr)
                 unit.effect->Process(bus, bus, frames, outChannels);
             else if (unit.read != nullptr)
@@ -162,20 +163,21 @@ void MixerSystem::ProcessBuses(int frames, int outChannels)
                 std::memcpy(m_Scratch.data(), bus, sizeof(float) * floats);
                 AudioKitDSPState state;
                 state.system = this;
-                state.dsp.id = MakeId(uint32_t(d), unit.generation);
+                state.dsp.id = m_DSPs.IdOfSlot(uint32_t(d));
                 unit.read(&state, m_ScratchIn.data(), m_Scratch.data(), unsigned(frames), outChannels, outChannels);
-                if (m_Groups[size_t(g)].live && m_Groups[size_t(g)].bus.size() == floats)
-                    std::memcpy(m_Groups[size_t(g)].bus.data(), m_Scratch.data(), sizeof(float) * floats);
+                if (m_Groups.AtSlot(uint32_t(g)) != nullptr && GroupAt(g).bus.size() == floats)
+                    std::memcpy(GroupAt(g).bus.data(), m_Scratch.data(), sizeof(float) * floats);
             }
         }
-        GroupSlot& group = m_Groups[size_t(g)];
-        if (!group.live || group.bus.size() != floats)
+        GroupSlot* live = m_Groups.AtSlot(uint32_t(g));
+        if (live == nullptr || live->bus.size() != floats)
             continue;
+        GroupSlot& group = *live;
         float volume = 1.0F;
         float* target = group.parent >= 0 ? RouteFrom(group.parent, &volume) : (g == 0 ? m_Block.data() : nullptr);
         if (target != nullptr && volume != 0.0F)
             for (size_t i = 0; i < floats; ++i)
-                target[i] += volume * m_Groups[size_t(g)].bus[i];
+                target[i] += volume * GroupAt(g).bus[i];
     }
 }
 
@@ -187,29 +189,27 @@ void MixerSystem::MixBlock()
     const int frames = int(m_BlockFrames);
     const size_t blockFloats = size_t(frames) * size_t(outChannels);
     m_BusOrder.clear();
-    for (size_t g = 0; g < m_Groups.size(); ++g)
-    {
-        GroupSlot& group = m_Groups[g];
-        if (!group.live || group.dsps.empty())
-            continue;
+    m_Groups.ForEach([&](uint32_t id, GroupSlot& group) {
+        if (group.dsps.empty())
+            return;
         group.bus.assign(blockFloats, 0.0F);
-        m_BusOrder.push_back(int(g));
-    }
+        m_BusOrder.push_back(int(KitSlotTable<GroupSlot>::Layout::SlotOf(id)));
+    });
     // Deepest first, then by slot; std::sort does not allocate as the stable sort may.
     std::sort(m_BusOrder.begin(), m_BusOrder.end(), [this](int a, int b) {
         const int da = GroupDepth(a), db = GroupDepth(b);
         return da != db ? da > db : a < b;
     });
     bool anyReverb = false;
-    for (const ReverbSlot& r : m_Reverbs)
-        anyReverb = anyReverb || (r.live && r.active);
+    m_Reverbs.ForEach([&](uint32_t, const ReverbSlot& r) { anyReverb = anyReverb || r.active; });
     m_ReverbSend.assign(anyReverb ? blockFloats : 0, 0.0F);
     float matrix[kMaxDecoderChannels][kMaxOutputChannels];
-    for (size_t i = 0; i < m_Channels.size(); ++i)
+    for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
     {
-        ChannelSlot& c = m_Channels[i];
-        if (!c.live || c.paused)
+        ChannelSlot* live = m_Channels.AtSlot(i);
+        if (live == nullptr || live->paused)
             continue;
+        ChannelSlot& c = *live;
         float routeVolume = 0.0F;
         float* target = RouteFrom(c.group, &routeVolume);
         float gain = c.mute ? 0.0F : c.volume * routeVolume;
@@ -276,7 +276,7 @@ void MixerSystem::MixBlock()
             }
         }
         if (ended)
-            FreeChannel(i);
+            FreeChannel(int(i));
     }
     ProcessBuses(frames, outChannels);
     if (anyReverb)

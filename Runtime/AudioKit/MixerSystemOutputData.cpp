@@ -10,10 +10,10 @@ namespace audiokit
 {
 #define NERIN_KIT_CHANNEL(call)                                  \
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);         \
-    const int index = ChannelIndex(channel);                     \
-    if (index < 0)                                               \
+    ChannelSlot* found = m_Channels.Get(channel.id);             \
+    if (found == nullptr)                                        \
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
-    ChannelSlot& c = m_Channels[size_t(index)];
+    ChannelSlot& c = *found
 
 int MixerSystem::ChannelGetWaveData(AudioKitChannel channel, float* data, int count, int channelOffset)
 {
@@ -72,9 +72,8 @@ int MixerSystem::CheckOutputRead(AudioKitChannelGroup group, const float* data, 
 {
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, call);
-    const int index = int(group.id & kIndexMask) - 1;
-    if (group.id == 0 || index < 0 || size_t(index) >= m_Groups.size() || !m_Groups[size_t(index)].live ||
-        m_Groups[size_t(index)].generation != (group.id >> kIndexBits))
+    const int index = GroupIndex(group);
+    if (index < 0)
         return Fail(kAudioKitErrInvalidHandle, call);
     if (index != 0)
         return Fail(kAudioKitErrUnsupported, call);

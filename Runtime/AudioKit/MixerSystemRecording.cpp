@@ -51,12 +51,12 @@ int MixerSystem::RecordStart(int id, AudioKitSound sound, bool loop)
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         if (!m_Initialized)
             return Fail(kAudioKitErrInitialization, "RecordStart");
-        SoundSlot* slot = FindSound(sound);
-        if (slot == nullptr)
+        std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
+        if (data == nullptr)
             return Fail(kAudioKitErrInvalidHandle, "RecordStart");
-        if (slot->data->kind != SoundKind::Sample || slot->data->lengthFrames <= 0)
+        if ((*data)->kind != SoundKind::Sample || (*data)->lengthFrames <= 0)
             return Fail(kAudioKitErrUnsupported, "RecordStart");
-        recording->sound = slot->data;
+        recording->sound = *data;
         recording->loop = loop;
         recording->active = true;
     }

@@ -33,30 +33,17 @@ int MixerSystem::CreateReverb(AudioKitReverb* reverb)
     *reverb = AudioKitReverb();
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "CreateReverb");
-    size_t index = 0;
-    while (index < m_Reverbs.size() && m_Reverbs[index].live)
-        ++index;
-    if (index >= kIndexMask)
-        return Fail(kAudioKitErrMemory, "CreateReverb");
-    if (index == m_Reverbs.size())
-        m_Reverbs.emplace_back();
-    ReverbSlot& r = m_Reverbs[index];
-    const uint32_t generation = r.generation;
-    r = ReverbSlot();
-    r.generation = generation;
-    r.live = true;
+    ReverbSlot r;
     r.engine = CreateKitEffect(kAudioKitDSPSfxReverb, m_SampleRate);
     ApplyReverbProperties(*r.engine, r.properties, -10000.0F);
-    reverb->id = MakeId(uint32_t(index), generation);
-    return kAudioKitOk;
+    reverb->id = m_Reverbs.Add(std::move(r));
+    return *reverb ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateReverb");
 }
 
 int MixerSystem::ReverbRelease(AudioKitReverb reverb)
 {
     NERIN_KIT_REVERB("ReverbRelease");
-    r->live = false;
-    r->engine.reset();
-    r->generation = NextGeneration(r->generation);
+    m_Reverbs.Remove(reverb.id);
     return kAudioKitOk;
 }
 
@@ -119,20 +106,15 @@ int MixerSystem::ReverbGetActive(AudioKitReverb reverb, bool* active)
 
 ReverbSlot* MixerSystem::FindReverb(AudioKitReverb reverb)
 {
-    const uint32_t index = (reverb.id & kIndexMask) - 1;
-    if (reverb.id == 0 || index >= m_Reverbs.size())
-        return nullptr;
-    ReverbSlot& slot = m_Reverbs[index];
-    return slot.live && slot.generation == (reverb.id >> kIndexBits) ? &slot : nullptr;
+    return m_Reverbs.Get(reverb.id);
 }
 
 void MixerSystem::ProcessReverbs(int frames, int outChannels)
 {
     const size_t floats = size_t(frames) * size_t(outChannels);
-    for (ReverbSlot& r : m_Reverbs)
-    {
-        if (!r.live || !r.active || r.engine == nullptr)
-            continue;
+    m_Reverbs.ForEach([&](uint32_t, ReverbSlot& r) {
+        if (!r.active || r.engine == nullptr)
+            return;
         const float dx = m_ListenerPosition.x - r.position.x, dy = m_ListenerPosition.y - r.position.y, dz = m_ListenerPosition.z - r.position.z;
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         float weight = 0.0F;
@@ -145,7 +127,7 @@ void MixerSystem::ProcessReverbs(int frames, int outChannels)
         r.engine->ProcessWet(m_ScratchIn.data(), m_Scratch.data(), frames, outChannels);
         for (size_t i = 0; i < floats; ++i)
             m_Block[i] += m_Scratch[i];
-    }
+    });
 }
 
 #undef NERIN_KIT_REVERB

@@ -148,49 +148,41 @@ int MixerSystem::CreateSound(const void* nameOrData, uint32_t mode, const AudioK
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "CreateSound");
-    size_t index = 0;
-    while (index < m_Sounds.size() && m_Sounds[index].data != nullptr)
-        ++index;
-    if (index >= kIndexMask)
+    sound->id = m_Sounds.Add(data);
+    if (!*sound)
         return Fail(kAudioKitErrMemory, "CreateSound");
-    if (index == m_Sounds.size())
-        m_Sounds.emplace_back();
-    m_Sounds[index].data = data;
-    sound->id = MakeId(uint32_t(index), m_Sounds[index].generation);
     return kAudioKitOk;
 }
 
 int MixerSystem::SoundRelease(AudioKitSound sound)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    std::shared_ptr<SoundData> data;
+    if (!m_Sounds.Remove(sound.id, &data))
         return Fail(kAudioKitErrInvalidHandle, "SoundRelease");
     // Its device stays open, writing nothing, until the recording is stopped.
     for (auto& [id, recording] : m_Recordings)
-        if (recording->sound == slot->data)
+        if (recording->sound == data)
             recording->active = false;
-    for (size_t i = 0; i < m_Channels.size(); ++i)
-        if (m_Channels[i].live && m_Channels[i].soundId == sound.id)
-            FreeChannel(i);
-    if (slot->data->stream != nullptr)
+    for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
+        if (const ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && c->soundId == sound.id)
+            FreeChannel(int(i));
+    if (data->stream != nullptr)
     {
         // Waits for a fill in progress: a user stream's reader must not run after its release.
-        std::lock_guard<std::mutex> streamLock(slot->data->stream->mutex);
-        slot->data->stream->released = true;
+        std::lock_guard<std::mutex> streamLock(data->stream->mutex);
+        data->stream->released = true;
     }
-    slot->data.reset();
-    slot->generation = NextGeneration(slot->generation);
     return kAudioKitOk;
 }
 
 int MixerSystem::SoundGetFormat(AudioKitSound sound, int* type, int* format, int* channels, int* bits)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetFormat");
-    const SoundData& d = *slot->data;
+    const SoundData& d = *data;
     if (type != nullptr)
         *type = d.type;
     if (format != nullptr)
@@ -205,31 +197,31 @@ int MixerSystem::SoundGetFormat(AudioKitSound sound, int* type, int* format, int
 int MixerSystem::SoundGetDefaults(AudioKitSound sound, float* frequency)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetDefaults");
     if (frequency != nullptr)
-        *frequency = float(slot->data->rate);
+        *frequency = float(data->rate);
     return kAudioKitOk;
 }
 
 int MixerSystem::SoundGetMode(AudioKitSound sound, uint32_t* mode)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr || mode == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr || mode == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetMode");
-    *mode = slot->data->mode;
+    *mode = data->mode;
     return kAudioKitOk;
 }
 
 int MixerSystem::SoundSetMode(AudioKitSound sound, uint32_t mode)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundSetMode");
-    slot->data->mode = MergeMode(slot->data->mode, mode);
+    data->mode = MergeMode(data->mode, mode);
     return kAudioKitOk;
 }
 
@@ -237,14 +229,14 @@ int MixerSystem::SoundLock(AudioKitSound sound, unsigned offset, unsigned length
               unsigned* length2)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundLock");
     if (part1 == nullptr || part2 == nullptr || length1 == nullptr || length2 == nullptr)
         return Fail(kAudioKitErrInvalidParam, "SoundLock");
     *part1 = *part2 = nullptr;
     *length1 = *length2 = 0;
-    SoundData& d = *slot->data;
+    SoundData& d = *data;
     static const int kWidths[] = {0, 1, 2, 3, 4, 4};
     if (d.kind != SoundKind::Sample || d.format < kAudioKitFormatPcm8 || d.format > kAudioKitFormatPcmFloat || d.bits != 8 * kWidths[d.format])
         return Fail(kAudioKitErrUnsupported, "SoundLock");
@@ -275,10 +267,10 @@ int MixerSystem::SoundLock(AudioKitSound sound, unsigned offset, unsigned length
 int MixerSystem::SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsigned length1, unsigned length2)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundUnlock");
-    SoundData& d = *slot->data;
+    SoundData& d = *data;
     if (d.lockOffset < 0 || part1 != d.lockBytes.data() || size_t(length1) + length2 != d.lockBytes.size() ||
         (length2 != 0 && part2 != d.lockBytes.data() + length1))
         return Fail(kAudioKitErrInvalidParam, "SoundUnlock");
@@ -297,10 +289,10 @@ int MixerSystem::SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsi
 int MixerSystem::SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr || length == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr || length == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetLength");
-    const SoundData& d = *slot->data;
+    const SoundData& d = *data;
     if (d.lengthFrames < 0)
         *length = 0xFFFFFFFFU;
     else if (timeUnit == kAudioKitTimeUnitPcm)
@@ -317,10 +309,10 @@ int MixerSystem::SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t 
 int MixerSystem::SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr || bytes == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr || bytes == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetMemoryInfo");
-    const SoundData& d = *slot->data;
+    const SoundData& d = *data;
     size_t total = sizeof(SoundData) + d.samples.capacity() * sizeof(float);
     if (d.kind == SoundKind::Compressed && d.source != nullptr)
         total += size_t(d.source->Size());
@@ -333,20 +325,20 @@ int MixerSystem::SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes)
 int MixerSystem::SoundSetUserData(AudioKitSound sound, void* userData)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundSetUserData");
-    slot->data->userData = userData;
+    data->userData = userData;
     return kAudioKitOk;
 }
 
 int MixerSystem::SoundGetUserData(AudioKitSound sound, void** userData)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    SoundSlot* slot = FindSound(sound);
-    if (slot == nullptr || userData == nullptr)
+    SoundData* data = FindSound(sound);
+    if (data == nullptr || userData == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetUserData");
-    *userData = slot->data->userData;
+    *userData = data->userData;
     return kAudioKitOk;
 }
 
@@ -427,12 +419,9 @@ int64_t MixerSystem::CountFrames(AudioDecoder& decoder)
     return decoder.Seek(0) ? total : -1;
 }
 
-SoundSlot* MixerSystem::FindSound(AudioKitSound sound)
+SoundData* MixerSystem::FindSound(AudioKitSound sound)
 {
-    const uint32_t index = (sound.id & kIndexMask) - 1;
-    if (sound.id == 0 || index >= m_Sounds.size())
-        return nullptr;
-    SoundSlot& slot = m_Sounds[index];
-    return slot.data != nullptr && slot.generation == (sound.id >> kIndexBits) ? &slot : nullptr;
+    std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
+    return data != nullptr ? data->get() : nullptr;
 }
 } // namespace audiokit

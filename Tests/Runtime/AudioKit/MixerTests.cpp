@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -223,6 +224,47 @@ TEST(AudioKitMixer, EndedAndStoppedChannelsBecomeInvalidHandles)
     AudioKitChannel none;
     EXPECT_EQ(f.system->PlaySound(longSound, false, &none), kAudioKitErrInvalidHandle);
     EXPECT_FALSE(none);
+}
+
+// Every kind of object the kit hands out: released, its slot goes to the next one made, whose handle
+// names the same slot in its low 16 bits with a new generation above them; the old handle is refused.
+TEST(AudioKitMixer, AReleasedObjectsHandleGoesStaleWhenItsSlotIsReused)
+{
+    MixerFixture f;
+    const std::vector<float> samples(64, 0.25F);
+    struct Kind
+    {
+        const char* name;
+        std::function<uint32_t()> make;
+        std::function<int(uint32_t)> release;
+        std::function<int(uint32_t)> use;
+    };
+    AudioKitSystem& kit = *f.system;
+    const Kind kKinds[] = {
+        {"sound", [&] { return f.MakeSound(samples, 48000).id; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
+         [&](uint32_t id) { uint32_t mode = 0; return kit.SoundGetMode(AudioKitSound{id}, &mode); }},
+        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).id; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
+         [&](uint32_t id) { return kit.ChannelSetPaused(AudioKitChannel{id}, true); }},
+        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.id; },
+         [&](uint32_t id) { return kit.ChannelGroupRelease(AudioKitChannelGroup{id}); },
+         [&](uint32_t id) { return kit.ChannelGroupSetVolume(AudioKitChannelGroup{id}, 0.5F); }},
+        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.id; },
+         [&](uint32_t id) { return kit.DSPRelease(AudioKitDSP{id}); }, [&](uint32_t id) { return kit.DSPSetBypass(AudioKitDSP{id}, true); }},
+        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.id; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
+         [&](uint32_t id) { return kit.ReverbSetActive(AudioKitReverb{id}, false); }},
+    };
+    for (const Kind& kind : kKinds)
+    {
+        const uint32_t first = kind.make();
+        ASSERT_NE(first, 0U) << kind.name;
+        EXPECT_EQ(kind.release(first), kAudioKitOk) << kind.name;
+        const uint32_t second = kind.make();
+        EXPECT_EQ(second & 0xFFFFU, first & 0xFFFFU) << kind.name << ": the freed slot is reused";
+        EXPECT_NE(second >> 16, first >> 16) << kind.name;
+        EXPECT_EQ(kind.use(first), kAudioKitErrInvalidHandle) << kind.name;
+        EXPECT_EQ(kind.release(first), kAudioKitErrInvalidHandle) << kind.name;
+        EXPECT_EQ(kind.use(second), kAudioKitOk) << kind.name;
+    }
 }
 
 TEST(AudioKitMixer, PausedChannelIsSilentAndKeepsItsPosition)
