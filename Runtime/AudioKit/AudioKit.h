@@ -3,7 +3,10 @@
 // samples, compressed samples decoded per channel while playing, and streams decoded ahead on the stream
 // thread), a fixed set of channels that play them, and a tree of channel groups whose volumes multiply.
 // It mixes in float on the output's thread, in blocks of the DSP buffer size at the software rate,
-// resampling each channel linearly by its frequency; the DSP clock counts output sample frames.
+// resampling each channel linearly by its frequency; the DSP clock counts output sample frames. A block
+// takes each channel at once: the sound's frames under the block (read where they lie for a decoded
+// sample), resampled, recorded as the channel's signal, then panned onto the output, so that the cost is
+// a few operations per frame and does not depend on the block size.
 //
 // 3D channels, per block: the distance gain (the rolloff callback, else min / clamped distance) and the
 // cone gain scale the channel; the pitch is shifted by Doppler; each input channel is panned by its
@@ -398,7 +401,7 @@ public:
     virtual int ChannelGroupRelease(AudioKitChannelGroup group) = 0;
     // The whole output, read from the master group (other groups answer kAudioKitErrUnsupported), as the
     // channel reads below do for one channel: output channel `channelOffset` after every group, unit and
-    // reverb, recorded from the first such request on.
+    // reverb, recorded from the start (frames before it read as 0).
     virtual int ChannelGroupGetWaveData(AudioKitChannelGroup group, float* data, int count, int channelOffset) = 0;
     virtual int ChannelGroupGetSpectrum(AudioKitChannelGroup group, float* data, int count, int channelOffset, int window) = 0;
 
@@ -483,8 +486,9 @@ public:
     virtual int ChannelSetReverbProperties(AudioKitChannel channel, const AudioKitReverbChannelProperties* properties) = 0;
     virtual int ChannelGetReverbProperties(AudioKitChannel channel, AudioKitReverbChannelProperties* properties) = 0;
     // The channel's own signal, after its gains and before panning, of input channel `channelOffset`:
-    // the last `count` frames mixed (count 1 to kAudioKitMaxWaveData), oldest first. A channel records
-    // from its first such request on: frames before it read as 0.
+    // the last `count` frames mixed (count 1 to kAudioKitMaxWaveData), oldest first. Every channel is
+    // recorded from its first mixed frame on, so the first request already holds them; frames before it
+    // read as 0.
     virtual int ChannelGetWaveData(AudioKitChannel channel, float* data, int count, int channelOffset) = 0;
     // The spectrum of the last 2 * count frames of that signal (count a power of two from
     // kAudioKitMinSpectrum to kAudioKitMaxSpectrum) under `window`: entry k is |X(k)| * 2 / sum(w), X

@@ -240,8 +240,15 @@ int MixerSystem::Init(int maxChannels, uint32_t)
     m_Block.assign(size_t(m_BlockFrames) * m_OutputChannels, 0.0F);
     m_BlockUsed = m_BlockFrames;
     m_DSPClock = 0;
-    m_OutputHistory.clear();
+    m_OutputHistory.assign(size_t(kAudioKitMaxWaveData) * size_t(m_OutputChannels), 0.0F);
     m_OutputHistoryWritten = 0;
+    m_ChannelHistory.resize(m_Channels.SlotCount());
+    // A block's voice: the sound's frames under it, at most 16 source frames a frame (and Doppler's
+    // shift) before a block is rendered in pieces.
+    m_WindowFrames = std::max<int64_t>(4096, int64_t(m_BlockFrames)) + 2;
+    m_Window.assign(size_t(m_WindowFrames + 1) * size_t(kMaxDecoderChannels), 0.0F);
+    m_WindowIndex.assign(size_t(m_WindowFrames + 1), 0);
+    m_Voice.assign(size_t(m_BlockFrames) * size_t(kMaxDecoderChannels), 0.0F);
     m_ActiveOutput = m_OutputType;
     if (m_ActiveOutput == kAudioKitOutputAutoDetect)
         m_ActiveOutput = CountSdlOutputDevices() > 0 ? kAudioKitOutputSdl : kAudioKitOutputNoSound;

@@ -133,9 +133,7 @@ struct ChannelSlot
     AudioKitVector coneOrientation;
     int priority = 128;
     AudioKitReverbChannelProperties reverb;
-    // The channel's signal after its gains, kAudioKitMaxWaveData frames of its input channels in a
-    // ring; empty until wave or spectrum data is first asked for.
-    KitVector<float> history;
+    // Frames of the channel's signal (after its gains) recorded into its slot's ring so far.
     uint64_t historyWritten = 0;
     void* userData = nullptr;
     // DSP clocks at which the channel starts and ends; 0 for none.
@@ -147,8 +145,8 @@ struct ChannelSlot
     bool hasNext = false;
     int64_t currentIndex = 0, nextIndex = 0; // source frame indices
     double fraction = 0.0;
-    int64_t readIndex = 0;                   // next source frame to read (samples, compressed)
-    KitVector<float> fetch;                  // compressed: decoded frames not used yet
+    int64_t readIndex = 0;                   // next source frame to read
+    KitVector<float> fetch;                  // a played unit's block of output, read up to fetchPosition
     int64_t fetchPosition = 0, fetchCount = 0;
 };
 
@@ -334,19 +332,24 @@ private:
 
     // Loads the resampler with the frames from `frame` on.
     void StartFrom(ChannelSlot& c, int64_t frame);
-
-    // The next source frame; false past the end of a sound that does not loop. A stream that has not
-    // decoded far enough yields silence without moving on (index -2).
-    bool Pull(ChannelSlot& c, float* frame, int64_t* index);
+    // Up to `count` next source frames of the channel into `out` with their source indices; fewer past
+    // the end of a sound that does not loop. A stream that has not decoded far enough gives silence that
+    // does not move it on (index -2). -1 when a callback it ran stopped channel `id` (0: not playing yet).
+    int64_t PullFrames(ChannelSlot& c, uint32_t id, float* out, int64_t count, int64_t* indices);
+    // The channel's next `count` frames resampled by `step` (source frames per output frame), before its
+    // gains: *voice points at them (the sample itself, the window or m_Voice) until the next channel is
+    // rendered. Fewer frames when the sound ends (*ended set); -1 when a callback stopped the channel.
+    int RenderVoice(ChannelSlot& c, uint32_t id, double step, int count, const float** voice, bool* ended);
+    // The same one frame at a time into m_Voice, for steps that pass over more frames than the window holds.
+    int RenderVoiceFrameByFrame(ChannelSlot& c, uint32_t id, double step, int count, bool* ended);
 
     // The distance gain of a 3D channel: the rolloff callback's for a sound with custom rolloff, else
     // min / distance clamped to the channel's range.
     float DistanceGain(size_t index, ChannelSlot& c);
 
-    // The last `count` recorded frames of input channel `offset`, oldest first; starts the recording.
-    static void CopyHistory(ChannelSlot& c, float* out, int count, int offset);
-    // The same over a ring of kAudioKitMaxWaveData frames of `n` channels, `written` frames so far.
-    static void CopyRing(KitVector<float>& ring, int n, uint64_t written, float* out, int count, int offset);
+    // The last `count` frames of channel `offset`, oldest first, from a ring of kAudioKitMaxWaveData
+    // frames of `n` channels that holds `written` frames so far.
+    static void CopyRing(const KitVector<float>& ring, int n, uint64_t written, float* out, int count, int offset);
 
     static double WindowValue(int window, int i, int n);
 
@@ -389,6 +392,11 @@ private:
 
     // One block of every playing channel into m_Block; lock held.
     void MixBlock();
+    // The channel in `slot` into its group's bus or the block, and its reverb send; true when it ended.
+    bool MixChannel(int slot, ChannelSlot& c, int frames, bool anyReverb);
+    // `count` frames of `channels`, scaled by `gain`, into a ring of kAudioKitMaxWaveData frames that
+    // holds `written` frames so far.
+    static void RecordFrames(KitVector<float>& ring, uint64_t written, const float* frames, int count, int channels, float gain);
 
     void StreamThreadMain();
 
@@ -431,10 +439,17 @@ private:
     KitSlotTable<ReverbSlot> m_Reverbs;
     KitVector<float> m_ReverbSend, m_Scratch, m_ScratchIn;
     std::vector<int> m_BusOrder, m_ChainScratch;
+    // Each channel slot's last kAudioKitMaxWaveData frames (of its sound's channels), kept across plays.
+    std::vector<KitVector<float>> m_ChannelHistory;
+    // A voice's source frames for one block (m_WindowFrames frames and a silent one after them), their
+    // source indices, and the resampled voice.
+    int64_t m_WindowFrames = 0;
+    KitVector<float> m_Window, m_Voice;
+    std::vector<int64_t> m_WindowIndex;
 
     std::map<int, std::shared_ptr<Recording>> m_Recordings; // by capture device
     KitVector<float> m_DspSilence; // the input of units played as channels
-    // The output's last kAudioKitMaxWaveData frames, recorded from the first whole-output read on.
+    // The output's last kAudioKitMaxWaveData frames.
     KitVector<float> m_OutputHistory;
     uint64_t m_OutputHistoryWritten = 0;
     std::mutex m_StreamListMutex;

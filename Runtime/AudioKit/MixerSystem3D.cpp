@@ -232,7 +232,11 @@ bool AudioKitPanGains(int speakerMode, float azimuth, float* gains)
     for (int i = 0; i < layout.count; ++i)
         if (!std::isnan(layout.azimuths[i]))
             ring[speakers++] = {layout.azimuths[i] < 0.0F ? layout.azimuths[i] + 360.0F : layout.azimuths[i], i};
-    std::sort(ring, ring + speakers);
+    // At most eight: sorted by insertion (the compiler's bounds analysis takes std::sort's unrolled
+    // loops over this array for overflows).
+    for (int i = 1; i < speakers; ++i)
+        for (int k = i; k > 0 && ring[k] < ring[k - 1]; --k)
+            std::swap(ring[k], ring[k - 1]);
     for (int k = 0; k < speakers; ++k)
     {
         const std::pair<float, int>& first = ring[k];

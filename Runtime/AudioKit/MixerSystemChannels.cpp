@@ -78,12 +78,13 @@ int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t 
         c.decoder = OpenAudioDecoder(data->source, data->mode, data->info, &result);
         if (c.decoder == nullptr)
             return Fail(result, "PlaySound");
-        c.fetch.assign(size_t(1024 * data->channels), 0.0F);
     }
     if (data->kind == SoundKind::Dsp)
         c.fetch.assign(size_t(m_BlockFrames) * size_t(data->channels), 0.0F);
     StartFrom(c, 0);
     channel->id = m_Channels.Add(std::move(c));
+    // The channel's signal is recorded from its first block on, into a ring its slot keeps.
+    m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel->id)].resize(size_t(kAudioKitMaxWaveData) * size_t(data->channels));
     return kAudioKitOk;
 }
 
@@ -448,26 +449,6 @@ int MixerSystem::ChannelGetReverbProperties(AudioKitChannel channel, AudioKitRev
 }
 
 void MixerSystem::FreeChannel(int index) { m_Channels.Remove(m_Channels.IdOfSlot(uint32_t(index))); }
-
-void MixerSystem::StartFrom(ChannelSlot& c, int64_t frame)
-{
-    c.readIndex = frame;
-    c.fetchPosition = c.fetchCount = 0;
-    c.fraction = 0.0;
-    int64_t index = 0;
-    if (!Pull(c, c.current, &index))
-    {
-        std::fill(std::begin(c.current), std::end(c.current), 0.0F);
-        c.currentIndex = c.sound->lengthFrames;
-        c.hasNext = false;
-        c.nextIndex = -1; // nothing to play: ends at the first mix
-        return;
-    }
-    c.currentIndex = index;
-    c.hasNext = Pull(c, c.next, &c.nextIndex);
-    if (!c.hasNext)
-        std::fill(std::begin(c.next), std::end(c.next), 0.0F);
-}
 
 #undef NERIN_KIT_CHANNEL
 } // namespace audiokit

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <emmintrin.h>
+
 namespace audiokit
 {
 void MixerSystem::MixFrames(float* out, int frames)
@@ -27,96 +29,6 @@ void MixerSystem::MixFrames(float* out, int frames)
         frames -= n;
         m_BlockUsed += unsigned(n);
     }
-}
-
-bool MixerSystem::Pull(ChannelSlot& c, float* frame, int64_t* index)
-{
-    SoundData& s = *c.sound;
-    const int n = s.channels;
-    const bool loop = (c.mode & kAudioKitLoopNormal) != 0;
-    switch (s.kind)
-    {
-        case SoundKind::Sample:
-            if (c.readIndex >= s.lengthFrames)
-            {
-                if (!loop || s.lengthFrames == 0)
-                    return false;
-                c.readIndex = 0;
-            }
-            std::memcpy(frame, &s.samples[size_t(c.readIndex * n)], sizeof(float) * n);
-            *index = c.readIndex++;
-            return true;
-        case SoundKind::Compressed:
-            if (c.fetchPosition == c.fetchCount)
-            {
-                c.fetchPosition = 0;
-                c.fetchCount = c.decoder->Read(c.fetch.data(), int64_t(c.fetch.size()) / n);
-                if (c.fetchCount == 0 && loop && s.lengthFrames > 0 && c.decoder->Seek(0))
-                {
-                    c.readIndex = 0;
-                    c.fetchCount = c.decoder->Read(c.fetch.data(), int64_t(c.fetch.size()) / n);
-                }
-                if (c.fetchCount <= 0)
-                {
-                    c.fetchCount = 0;
-                    return false;
-                }
-            }
-            std::memcpy(frame, &c.fetch[size_t(c.fetchPosition * n)], sizeof(float) * n);
-            ++c.fetchPosition;
-            *index = c.readIndex++;
-            return true;
-        case SoundKind::Dsp:
-        {
-            // The channel ends with the unit, also in the middle of a block it made.
-            const int d = DSPIndex(AudioKitDSP{s.dspId});
-            if (d < 0)
-                return false;
-            if (c.fetchPosition >= c.fetchCount)
-            {
-                // A block of the unit's output over silence.
-                DSPSlot& unit = DSPAt(d);
-                std::fill(c.fetch.begin(), c.fetch.end(), 0.0F);
-                m_DspSilence.assign(c.fetch.size(), 0.0F);
-                if (!unit.bypass && unit.read != nullptr)
-                {
-                    AudioKitDSPState state;
-                    state.system = this;
-                    state.dsp.id = s.dspId;
-                    unit.read(&state, m_DspSilence.data(), c.fetch.data(), unsigned(c.fetch.size() / size_t(n)), n, n);
-                }
-                c.fetchPosition = 0;
-                c.fetchCount = int64_t(c.fetch.size()) / n;
-            }
-            std::memcpy(frame, &c.fetch[size_t(c.fetchPosition * n)], sizeof(float) * n);
-            ++c.fetchPosition;
-            *index = c.readIndex++;
-            return true;
-        }
-        case SoundKind::Stream:
-        {
-            StreamState& st = *s.stream;
-            std::lock_guard<std::mutex> lock(st.mutex);
-            if (st.readFrame == st.writeFrame && !st.atEnd && !m_Realtime)
-                st.FillLocked();
-            if (st.readFrame == st.writeFrame)
-            {
-                if (st.atEnd)
-                    return false;
-                std::fill(frame, frame + n, 0.0F);
-                *index = -2;
-                return true;
-            }
-            const int64_t capacity = int64_t(st.ring.size()) / n;
-            std::memcpy(frame, &st.ring[size_t((st.readFrame % capacity) * n)], sizeof(float) * n);
-            ++st.readFrame;
-            *index = c.readIndex++;
-            if (s.lengthFrames > 0)
-                *index %= s.lengthFrames;
-            return true;
-        }
-    }
-    return false;
 }
 
 float* MixerSystem::RouteFrom(int group, float* volume)
@@ -181,6 +93,152 @@ void MixerSystem::ProcessBuses(int frames, int outChannels)
     }
 }
 
+namespace
+{
+// out[f][o] += sum over i of m[i][o] * v[f][i], for `frames` frames of `ins` channels onto `outs`.
+void AddPanned(const float* v, int ins, int frames, const float (*m)[kMaxOutputChannels], int outs, float* out)
+{
+    if (outs == 2 && ins == 1)
+    {
+        const float l = m[0][0], r = m[0][1];
+        const __m128 lr = _mm_setr_ps(l, r, l, r);
+        int f = 0;
+        for (; f + 4 <= frames; f += 4)
+        {
+            const __m128 x = _mm_loadu_ps(v + f);
+            _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), _mm_mul_ps(lr, _mm_unpacklo_ps(x, x))));
+            _mm_storeu_ps(out + 2 * f + 4, _mm_add_ps(_mm_loadu_ps(out + 2 * f + 4), _mm_mul_ps(lr, _mm_unpackhi_ps(x, x))));
+        }
+        for (; f < frames; ++f)
+        {
+            out[2 * f] += l * v[f];
+            out[2 * f + 1] += r * v[f];
+        }
+        return;
+    }
+    if (outs == 2 && ins == 2)
+    {
+        const float ll = m[0][0], lr = m[0][1], rl = m[1][0], rr = m[1][1];
+        // Two frames a register: (a0 b0 a1 b1) gives (ll a0 + rl b0, lr a0 + rr b0, ...).
+        const __m128 fromLeft = _mm_setr_ps(ll, lr, ll, lr), fromRight = _mm_setr_ps(rl, rr, rl, rr);
+        int f = 0;
+        for (; f + 2 <= frames; f += 2)
+        {
+            const __m128 x = _mm_loadu_ps(v + 2 * f);
+            const __m128 a = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 0, 0)), b = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 1, 1));
+            _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), _mm_add_ps(_mm_mul_ps(fromLeft, a), _mm_mul_ps(fromRight, b))));
+        }
+        for (; f < frames; ++f)
+        {
+            const float a = v[2 * f], b = v[2 * f + 1];
+            out[2 * f] += ll * a + rl * b;
+            out[2 * f + 1] += lr * a + rr * b;
+        }
+        return;
+    }
+    for (int f = 0; f < frames; ++f)
+    {
+        const float* in = v + size_t(f) * size_t(ins);
+        float* o = out + size_t(f) * size_t(outs);
+        for (int i = 0; i < ins; ++i)
+            for (int k = 0; k < outs; ++k)
+                o[k] += m[i][k] * in[i];
+    }
+}
+} // namespace
+
+void MixerSystem::RecordFrames(KitVector<float>& ring, uint64_t written, const float* frames, int count, int channels, float gain)
+{
+    const uint64_t ringFrames = kAudioKitMaxWaveData;
+    if (uint64_t(count) > ringFrames)
+    {
+        frames += size_t(uint64_t(count) - ringFrames) * size_t(channels);
+        written += uint64_t(count) - ringFrames;
+        count = int(ringFrames);
+    }
+    while (count > 0)
+    {
+        const uint64_t at = written % ringFrames;
+        const int run = int(std::min<uint64_t>(uint64_t(count), ringFrames - at));
+        float* to = ring.data() + size_t(at) * size_t(channels);
+        const size_t floats = size_t(run) * size_t(channels);
+        if (gain == 1.0F)
+            std::memcpy(to, frames, sizeof(float) * floats);
+        else
+            for (size_t i = 0; i < floats; ++i)
+                to[i] = gain * frames[i];
+        frames += floats;
+        written += uint64_t(run);
+        count -= run;
+    }
+}
+
+bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyReverb)
+{
+    const uint32_t id = m_Channels.IdOfSlot(uint32_t(slot));
+    // Held for the block: a callback may release the sound, whose samples the voice may be.
+    const std::shared_ptr<SoundData> sound = c.sound;
+    const int ins = sound->channels, outs = m_OutputChannels;
+
+    // The frames of the block the channel sounds in: from its start clock to its end clock.
+    const uint64_t clock = m_DSPClock;
+    int first = 0, last = frames;
+    bool ended = false;
+    if (c.startClock > clock)
+        first = int(std::min<uint64_t>(uint64_t(frames), c.startClock - clock));
+    if (c.endClock != 0 && c.endClock < clock + uint64_t(frames))
+    {
+        last = c.endClock > clock ? int(c.endClock - clock) : 0;
+        ended = true;
+    }
+    if (first >= last)
+        return ended;
+
+    const bool threeD = (c.mode & kAudioKit3D) != 0;
+    double step = double(c.frequency) / double(m_SampleRate);
+    if (threeD)
+        step *= double(DopplerFactor(c));
+    const float* voice = nullptr;
+    bool soundEnded = false;
+    const int made = RenderVoice(c, id, step, last - first, &voice, &soundEnded);
+    if (made < 0)
+        return false; // a unit's callback stopped the channel
+    ended = ended || soundEnded;
+
+    float gain = c.mute ? 0.0F : c.volume;
+    if (threeD)
+    {
+        float distance = 0.0F;
+        const AudioKitVector toListener = ToListener(c, &distance);
+        gain *= DistanceGain(size_t(slot), c) * ConeGain(c, toListener);
+        if (m_Channels.Get(id) != &c)
+            return false; // the rolloff callback stopped it
+    }
+    float routeVolume = 0.0F;
+    float* target = RouteFrom(c.group, &routeVolume);
+    gain *= routeVolume;
+    RecordFrames(m_ChannelHistory[size_t(slot)], c.historyWritten, voice, made, ins, gain);
+    c.historyWritten += uint64_t(made);
+    if (gain == 0.0F)
+        return ended;
+    float matrix[kMaxDecoderChannels][kMaxOutputChannels];
+    BuildMatrix(c, threeD, matrix);
+    const float send = anyReverb ? MillibelGain(c.reverb.room) : 0.0F;
+    float scaled[kMaxDecoderChannels][kMaxOutputChannels];
+    for (int i = 0; i < ins; ++i)
+        for (int o = 0; o < outs; ++o)
+            scaled[i][o] = gain * matrix[i][o];
+    AddPanned(voice, ins, made, scaled, outs, target + size_t(first) * size_t(outs));
+    if (send != 0.0F)
+    {
+        for (int i = 0; i < ins; ++i)
+            for (int o = 0; o < outs; ++o)
+                scaled[i][o] *= send;
+        AddPanned(voice, ins, made, scaled, outs, m_ReverbSend.data() + size_t(first) * size_t(outs));
+    }
+    return ended;
+}
+
 void MixerSystem::MixBlock()
 {
     const auto started = std::chrono::steady_clock::now();
@@ -203,88 +261,17 @@ void MixerSystem::MixBlock()
     bool anyReverb = false;
     m_Reverbs.ForEach([&](uint32_t, const ReverbSlot& r) { anyReverb = anyReverb || r.active; });
     m_ReverbSend.assign(anyReverb ? blockFloats : 0, 0.0F);
-    float matrix[kMaxDecoderChannels][kMaxOutputChannels];
     for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
     {
-        ChannelSlot* live = m_Channels.AtSlot(i);
-        if (live == nullptr || live->paused)
-            continue;
-        ChannelSlot& c = *live;
-        float routeVolume = 0.0F;
-        float* target = RouteFrom(c.group, &routeVolume);
-        float gain = c.mute ? 0.0F : c.volume * routeVolume;
-        double step = double(c.frequency) / double(m_SampleRate);
-        const bool threeD = (c.mode & kAudioKit3D) != 0;
-        if (threeD)
-        {
-            float distance = 0.0F;
-            const AudioKitVector toListener = ToListener(c, &distance);
-            gain *= DistanceGain(i, c) * ConeGain(c, toListener);
-            step *= double(DopplerFactor(c));
-        }
-        const int inChannels = c.sound->channels;
-        BuildMatrix(c, threeD, matrix);
-        const bool record = !c.history.empty();
-        const float send = anyReverb && gain != 0.0F ? MillibelGain(c.reverb.room) : 0.0F;
-        bool ended = false;
-        for (int f = 0; f < frames && !ended; ++f)
-        {
-            const uint64_t clock = m_DSPClock + uint64_t(f);
-            if (c.endClock != 0 && clock >= c.endClock)
-            {
-                ended = true;
-                break;
-            }
-            if (clock < c.startClock)
-                continue;
-            float* out = &target[size_t(f) * outChannels];
-            const float t = float(c.fraction);
-            float signal[kMaxDecoderChannels];
-            for (int ch = 0; ch < inChannels; ++ch)
-                signal[ch] = gain * (c.current[ch] + t * (c.next[ch] - c.current[ch]));
-            if (record)
-            {
-                float* slot = &c.history[size_t(c.historyWritten % uint64_t(kAudioKitMaxWaveData)) * size_t(inChannels)];
-                std::memcpy(slot, signal, sizeof(float) * size_t(inChannels));
-                ++c.historyWritten;
-            }
-            for (int ch = 0; ch < inChannels; ++ch)
-                for (int o = 0; o < outChannels; ++o)
-                    out[o] += matrix[ch][o] * signal[ch];
-            if (send != 0.0F)
-            {
-                float* sendOut = &m_ReverbSend[size_t(f) * outChannels];
-                for (int ch = 0; ch < inChannels; ++ch)
-                    for (int o = 0; o < outChannels; ++o)
-                        sendOut[o] += send * matrix[ch][o] * signal[ch];
-            }
-            c.fraction += step;
-            while (c.fraction >= 1.0)
-            {
-                c.fraction -= 1.0;
-                if (!c.hasNext)
-                {
-                    ended = true;
-                    break;
-                }
-                std::memcpy(c.current, c.next, sizeof(c.current));
-                if (c.nextIndex != -2)
-                    c.currentIndex = c.nextIndex;
-                c.hasNext = Pull(c, c.next, &c.nextIndex);
-                if (!c.hasNext)
-                    std::fill(std::begin(c.next), std::end(c.next), 0.0F);
-            }
-        }
-        if (ended)
+        ChannelSlot* c = m_Channels.AtSlot(i);
+        if (c != nullptr && !c->paused && MixChannel(int(i), *c, frames, anyReverb))
             FreeChannel(int(i));
     }
     ProcessBuses(frames, outChannels);
     if (anyReverb)
         ProcessReverbs(frames, outChannels);
-    if (!m_OutputHistory.empty())
-        for (int f = 0; f < frames; ++f, ++m_OutputHistoryWritten)
-            std::memcpy(&m_OutputHistory[size_t(m_OutputHistoryWritten % uint64_t(kAudioKitMaxWaveData)) * size_t(outChannels)],
-                        &m_Block[size_t(f) * size_t(outChannels)], sizeof(float) * size_t(outChannels));
+    RecordFrames(m_OutputHistory, m_OutputHistoryWritten, m_Block.data(), frames, outChannels, 1.0F);
+    m_OutputHistoryWritten += uint64_t(frames);
     m_DSPClock += uint64_t(frames);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     m_CPUUsage = float(100.0 * seconds * m_SampleRate / frames);

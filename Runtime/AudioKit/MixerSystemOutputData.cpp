@@ -2,6 +2,7 @@
 
 #include "Runtime/AudioKit/MixerSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -20,7 +21,7 @@ int MixerSystem::ChannelGetWaveData(AudioKitChannel channel, float* data, int co
     NERIN_KIT_CHANNEL("ChannelGetWaveData");
     if (data == nullptr || count < 1 || count > kAudioKitMaxWaveData || channelOffset < 0 || channelOffset >= c.sound->channels)
         return Fail(kAudioKitErrInvalidParam, "ChannelGetWaveData");
-    CopyHistory(c, data, count, channelOffset);
+    CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)], c.sound->channels, c.historyWritten, data, count, channelOffset);
     return kAudioKitOk;
 }
 
@@ -34,7 +35,8 @@ int MixerSystem::ChannelGetSpectrum(AudioKitChannel channel, float* data, int co
             channelOffset < 0 || channelOffset >= c.sound->channels || window < kAudioKitWindowRect || window > kAudioKitWindowBlackmanHarris)
             return Fail(kAudioKitErrInvalidParam, "ChannelGetSpectrum");
         frames.resize(size_t(2 * count));
-        CopyHistory(c, frames.data(), 2 * count, channelOffset);
+        CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)], c.sound->channels, c.historyWritten, frames.data(), 2 * count,
+                 channelOffset);
     }
     // The transform runs without the lock held.
     Spectrum(frames, window, data, count);
@@ -82,18 +84,14 @@ int MixerSystem::CheckOutputRead(AudioKitChannelGroup group, const float* data, 
     return kAudioKitOk;
 }
 
-void MixerSystem::CopyHistory(ChannelSlot& c, float* out, int count, int offset)
+void MixerSystem::CopyRing(const KitVector<float>& ring, int n, uint64_t written, float* out, int count, int offset)
 {
-    CopyRing(c.history, c.sound->channels, c.historyWritten, out, count, offset);
-}
-
-void MixerSystem::CopyRing(KitVector<float>& ring, int n, uint64_t written, float* out, int count, int offset)
-{
-    if (ring.empty())
-        ring.assign(size_t(kAudioKitMaxWaveData) * size_t(n), 0.0F);
-    for (int j = 0; j < count; ++j)
+    // Frames older than the first one written read as 0.
+    const int silent = written < uint64_t(count) ? count - int(written) : 0;
+    std::fill(out, out + silent, 0.0F);
+    for (int j = silent; j < count; ++j)
     {
-        const uint64_t frame = written + uint64_t(kAudioKitMaxWaveData) - uint64_t(count) + uint64_t(j);
+        const uint64_t frame = written - uint64_t(count) + uint64_t(j);
         out[j] = ring[size_t(frame % uint64_t(kAudioKitMaxWaveData)) * size_t(n) + size_t(offset)];
     }
 }
