@@ -565,13 +565,19 @@ TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
     AudioKitChannelGroup master;
     ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
     std::vector<float> wave(1024, 7.0F);
-    // Recorded from the first read on.
-    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
-    EXPECT_EQ(wave[1023], 0.0F);
     AudioKitSound sound = f.MakeSound(Ramp(4096, 0.5F), 48000);
     AudioKitChannel channel = f.Play(sound);
     ASSERT_EQ(f.system->ChannelSetPan(channel, 1.0F), kAudioKitOk);
+    // Before the first mixed frame the history reads as silence.
+    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
+    EXPECT_EQ(wave[1023], 0.0F);
     ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    // The channel's first read already holds the frames it played (its own signal, before the pan).
+    std::vector<float> own(1024, 7.0F);
+    ASSERT_EQ(f.system->ChannelGetWaveData(channel, own.data(), 1024, 0), kAudioKitOk);
+    const std::vector<float> ramp = Ramp(4096, 0.5F);
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(own[size_t(i)], ramp[size_t(kBlock + i)]) << i;
     ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
     std::vector<float> spectrum(64);
     EXPECT_EQ(f.system->ChannelGroupGetSpectrum(master, spectrum.data(), 64, 0, kAudioKitWindowHanning), kAudioKitOk);

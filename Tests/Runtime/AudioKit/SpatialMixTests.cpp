@@ -287,7 +287,7 @@ TEST(AudioKitAnalysis, WaveDataIsTheChannelsSignalAndSpectraEqualNumpys)
     ASSERT_EQ(f.system->ChannelSetVolume(channel, 0.8F), kAudioKitOk);
     const int count = 1024;
     std::vector<float> wave(size_t(2 * count), 7.0F);
-    // The first request starts the recording: nothing recorded yet reads as 0.
+    // Nothing mixed yet: the history reads as 0.
     ASSERT_EQ(f.system->ChannelGetWaveData(channel, wave.data(), 2 * count, 0), kAudioKitOk);
     EXPECT_EQ(wave.front(), 0.0F);
     EXPECT_EQ(wave.back(), 0.0F);
