@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace audiokit
@@ -262,7 +263,17 @@ int MixerSystem::Init(int maxChannels, uint32_t)
     m_KnownDevices = m_ActiveOutput == kAudioKitOutputSdl ? CountSdlOutputDevices() : 0;
     m_Initialized = true;
     m_StreamThreadRunning = true;
-    m_StreamThread = std::thread([this] { StreamThreadMain(); });
+    m_DecodeOnCaller = false;
+    try
+    {
+        m_StreamThread = std::thread([this] { StreamThreadMain(); });
+    }
+    catch (const std::system_error& error)
+    {
+        m_StreamThreadRunning = false;
+        m_DecodeOnCaller = true;
+        KitNotice("no stream thread (%s): streams are decoded on the controlling thread's updates", error.what());
+    }
     // An output's thread takes its own lock and then ours to mix: it starts and stops without ours held.
     KitOutput* output = m_Output.get();
     lock.unlock();
@@ -286,12 +297,21 @@ int MixerSystem::Close()
 int MixerSystem::Update()
 {
     AudioKitSystemCallback callback = nullptr;
-    bool onSdl = false;
+    bool onSdl = false, decode = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         if (!m_Initialized)
             return Fail(kAudioKitErrInitialization, "Update");
         onSdl = m_ActiveOutput == kAudioKitOutputSdl;
+        decode = m_DecodeOnCaller;
+    }
+    if (decode)
+        FillStreams();
+    {
+        // An output without a thread of its own mixes here; it takes our lock (recursive) per block.
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (m_Initialized)
+            m_Output->Pump();
     }
     if (onSdl)
     {

@@ -399,6 +399,8 @@ private:
     static void RecordFrames(KitVector<float>& ring, uint64_t written, const float* frames, int count, int channels, float gain);
 
     void StreamThreadMain();
+    // One decoding pass over every stream (the stream thread's, or Update's without one); no kit lock.
+    void FillStreams();
 
     // SDL's capture thread: the frames go into the sound from the recording's position on.
     void Capture(Recording& r, const float* frames, int count);
@@ -458,5 +460,7 @@ private:
     std::condition_variable m_StreamWake;
     bool m_StreamThreadRunning = false;
     std::thread m_StreamThread;
+    // No stream thread could be made: Update and the mixer decode the streams.
+    bool m_DecodeOnCaller = false;
 };
 } // namespace audiokit

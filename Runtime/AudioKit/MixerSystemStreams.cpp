@@ -1,4 +1,5 @@
-// Streams: decoding ahead of the mixer, on the stream thread.
+// Streams: decoding ahead of the mixer, on the stream thread (or, when it could not be made, on the
+// controlling thread's updates).
 
 #include "Runtime/AudioKit/MixerSystem.h"
 
@@ -59,30 +60,34 @@ void StreamState::RestartLocked(int64_t frame)
     nextDecodeIndex = frame;
 }
 
+void MixerSystem::FillStreams()
+{
+    std::vector<std::shared_ptr<StreamState>> streams;
+    {
+        std::lock_guard<std::mutex> listLock(m_StreamListMutex);
+        std::erase_if(m_Streams, [](const std::weak_ptr<StreamState>& s) {
+            auto p = s.lock();
+            return p == nullptr || p->released;
+        });
+        for (auto& s : m_Streams)
+            if (auto p = s.lock())
+                streams.push_back(p);
+    }
+    for (auto& s : streams)
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (!s->released)
+            s->FillLocked();
+    }
+}
+
 void MixerSystem::StreamThreadMain()
 {
     std::unique_lock<std::mutex> wakeLock(m_StreamWakeMutex);
     while (m_StreamThreadRunning)
     {
         wakeLock.unlock();
-        std::vector<std::shared_ptr<StreamState>> streams;
-        {
-            std::lock_guard<std::mutex> listLock(m_StreamListMutex);
-            std::erase_if(m_Streams, [](const std::weak_ptr<StreamState>& s) {
-                auto p = s.lock();
-                return p == nullptr || p->released;
-            });
-            for (auto& s : m_Streams)
-                if (auto p = s.lock())
-                    streams.push_back(p);
-        }
-        for (auto& s : streams)
-        {
-            std::lock_guard<std::mutex> lock(s->mutex);
-            if (!s->released)
-                s->FillLocked();
-        }
-        streams.clear();
+        FillStreams();
         wakeLock.lock();
         m_StreamWake.wait_for(wakeLock, std::chrono::milliseconds(5), [this] { return !m_StreamThreadRunning; });
     }

@@ -247,7 +247,8 @@ int64_t MixerSystem::PullFrames(ChannelSlot& c, uint32_t id, float* out, int64_t
             const int64_t capacity = int64_t(st.ring.size()) / n;
             while (done < count)
             {
-                if (st.readFrame == st.writeFrame && !st.atEnd && !m_Realtime)
+                // Offline, or without a stream thread, the mixer decodes a stream that ran dry itself.
+                if (st.readFrame == st.writeFrame && !st.atEnd && (!m_Realtime || m_DecodeOnCaller))
                     st.FillLocked();
                 if (st.readFrame == st.writeFrame)
                 {

@@ -7,11 +7,14 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <vector>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
@@ -557,6 +560,78 @@ TEST(AudioKitUserSound, AStreamIsSilentWhileItsReaderIsNotReadyAndPlaysAfter)
     ASSERT_EQ(mixed.size(), size_t(4 * kBlock * 2));
     EXPECT_EQ(mixed[size_t(2 * kBlock * 2 - 1)], 0.0F);
     EXPECT_EQ(mixed.back(), 0.5F);
+}
+
+// While alive, every new thread asks for a stack larger than the address space, so that making one
+// fails as it does under a huge stack limit (`ulimit -s`).
+struct NoNewThreads
+{
+    pthread_attr_t saved;
+    NoNewThreads()
+    {
+        pthread_getattr_default_np(&saved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t(1) << 50);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads()
+    {
+        pthread_setattr_default_np(&saved);
+        pthread_attr_destroy(&saved);
+    }
+};
+
+TEST(AudioKitThreads, WithoutThreadsTheNoSoundOutputMixesOnUpdatesAndStreamsDecodeThere)
+{
+    {
+        NoNewThreads guard;
+        try
+        {
+            std::thread([] {}).join();
+            GTEST_SKIP() << "threads are still made with a huge stack";
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
+    testing::internal::CaptureStderr();
+    {
+        NoNewThreads guard;
+        ASSERT_EQ(system->Init(8, kAudioKitInitNormal), kAudioKitOk);
+    }
+    const std::string notices = testing::internal::GetCapturedStderr();
+    EXPECT_NE(notices.find("[audio kit] no thread for the no-sound output"), std::string::npos) << notices;
+    EXPECT_NE(notices.find("[audio kit] no stream thread"), std::string::npos) << notices;
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), '\n'), 2) << notices;
+
+    UserReader reader;
+    reader.ready = true;
+    const AudioKitCreateInfo info = reader.Info(1, 0);
+    AudioKitSound sound;
+    ASSERT_EQ(system->CreateSound(nullptr, kAudioKitOpenUser | kAudioKitCreateStream, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOk);
+    // Nothing mixes between updates; each update mixes the blocks due by the clock.
+    uint64_t clock = 7;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(system->GetDSPClock(&clock), kAudioKitOk);
+    EXPECT_EQ(clock, 0U);
+    for (int i = 0; i < 400 && clock < 4 * 1024; ++i)
+    {
+        ASSERT_EQ(system->Update(), kAudioKitOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        system->GetDSPClock(&clock);
+    }
+    EXPECT_GE(clock, uint64_t(4 * 1024));
+    std::vector<float> wave(1024, 7.0F);
+    ASSERT_EQ(system->ChannelGetWaveData(channel, wave.data(), 1024, 0), kAudioKitOk);
+    EXPECT_EQ(wave.front(), 0.5F);
+    EXPECT_EQ(wave.back(), 0.5F);
+    EXPECT_EQ(system->Close(), kAudioKitOk);
 }
 
 TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
