@@ -27,7 +27,9 @@
 // but not wait-free. CreateSound decodes outside the lock. The rolloff callback runs on the mixer thread
 // with the lock held: it may read channels (the lock is recursive) but must not wait for another thread,
 // and must only read data that other threads do not change under it. The system callback runs on the
-// thread that calls Update, without the lock.
+// thread that calls Update, without the lock. A thread the kit cannot make is done without, with one
+// line on standard error: the no-sound output then mixes on Update (the blocks due by its clock), and
+// streams are decoded on Update and by the mixer.
 //
 // Numbers that are data keep their values: sound types and sample formats (stored in clips), speaker
 // modes (stored in the audio settings), and the mode bits.
@@ -278,7 +280,8 @@ typedef int (*AudioKitSystemCallback)(AudioKitSystem& system, int type, void* da
 // sound's format (interleaved frames) and answers kAudioKitOk, or kAudioKitErrNotReady to leave a stream
 // silent until it asks again; the position callback hears the frame reading restarts from. A sample's
 // reader runs in CreateSound on the calling thread; a stream's on the stream thread (with an offline
-// output, on the thread that mixes), and its position callback where the stream starts over.
+// output, or without a stream thread, also on the thread that mixes; without one on the thread that
+// calls Update too), and its position callback where the stream starts over.
 typedef int (*AudioKitPCMReadCallback)(void* userData, void* data, unsigned bytes);
 typedef int (*AudioKitPCMSetPositionCallback)(void* userData, unsigned position, uint32_t timeUnit);
 
@@ -378,7 +381,8 @@ public:
     virtual int Init(int maxChannels, uint32_t flags) = 0;
     // Stops the output; every sound, channel and group is released. The system can be started again.
     virtual int Close() = 0;
-    // Device checks and the system callback; the controlling thread, once per frame.
+    // Device checks and the system callback (and the work of the threads the kit could not make); the
+    // controlling thread, once per frame.
     virtual int Update() = 0;
     // Output sample frames mixed since Init.
     virtual int GetDSPClock(uint64_t* clock) = 0;
