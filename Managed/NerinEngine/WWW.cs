@@ -43,7 +43,7 @@ namespace NerinEngine
                 else if (c == ' ')
                     escaped.Append('+');
                 else
-                    escaped.Append('%').Append(((int)b).ToString("X2"));
+                    escaped.Append('%').Append(((int)b).ToString("x2"));
             }
             return escaped.ToString();
         }
