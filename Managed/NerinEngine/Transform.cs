@@ -170,6 +170,7 @@ namespace NerinEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void DetachChildren();
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Transform Find(string name);
+        public Transform FindChild(string name) { return Find(name); }
 
         public Vector3 lossyScale { get { EnsureEngineObject(); Vector3 v; INTERNAL_get_lossyScale(out v); return v; } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_lossyScale(out Vector3 value);

@@ -99,7 +99,7 @@ TEST_F(ScriptHelpers, PlanesAndCurves)
     ExpectChecks(CallScriptString("ScriptHelperScripts", "PlanesAndCurves"),
                  { { "hit going down", "True" }, { "distance", "5.000" }, { "hit going up", "False" },
                    { "above", "True" }, { "below", "False" }, { "three points' normal", "0.000 1.000 0.000" },
-                   { "linear at half", "2.000" }, { "ease at a quarter", "0.156" } });
+                   { "linear at half", "2.000" }, { "ease at a quarter", "0.156" }, { "smoothed angle goes the short way", "True" } });
 }
 
 // The type, generic and name forms of AddComponent all add the rigidbody first: the script's Awake

@@ -107,7 +107,14 @@ public static class ScriptHelperScripts
             .Add("above", ground.GetSide(new Vector3(0F, 3F, 0F))).Add("below", ground.GetSide(Vector3.zero))
             .Add("three points' normal", V(slanted.normal))
             .Add("linear at half", F(AnimationCurve.Linear(0F, 0F, 2F, 4F).Evaluate(1F)))
-            .Add("ease at a quarter", F(AnimationCurve.EaseInOut(0F, 0F, 1F, 1F).Evaluate(0.25F))).ToString();
+            .Add("ease at a quarter", F(AnimationCurve.EaseInOut(0F, 0F, 1F, 1F).Evaluate(0.25F)))
+            .Add("smoothed angle goes the short way", SmoothedAngle() > 350F).ToString();
+    }
+
+    static float SmoothedAngle()
+    {
+        float velocity = 0F;
+        return Mathf.SmoothDampAngle(350F, 10F, ref velocity, 0.1F, Mathf.Infinity, 0.05F);
     }
 
     // Each form of AddComponent adds what the script requires before the script wakes.
