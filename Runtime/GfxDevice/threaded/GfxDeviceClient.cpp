@@ -34,7 +34,8 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
     {
         // No render thread would ever answer the client: the device is used directly, as it is when
         // no client is asked for. The worker gives it up before the client goes.
-        printf_console("GfxDevice: the render thread could not be started; using the device directly\n");
+        printf_console("GfxDevice: the render thread could not be started (%s); using the device directly\n",
+                       std::strerror(client->GetGfxDeviceWorker()->GetThreadStartError()));
         client->GetGfxDeviceWorker()->ReleaseDevice();
         NERIN_DELETE(client, kMemGfxDevice);
         SetRealGfxDevice(nullptr);
