@@ -58,6 +58,8 @@ namespace
     // Ends the process after a completed quit: the graphics contexts go before the runtime.
     [[noreturn]] void ExitToShell()
     {
+        // The quit signal's wake-up pushes into SDL's event queue, which goes with the contexts.
+        StopQuitSignalWakeup();
         DestroyMainContextGL();
         if (IsMasterGraphicsContextValid())
             CleanupMasterContext();
