@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"

@@ -919,7 +919,13 @@ TEST(AnimatorIK, GoalsLookAtAndRoot)
     a.SetAvatarPosition(Vector3f(4.0F, 5.0F, 6.0F));
     EXPECT_EQ(Vector3f(4.0F, 5.0F, 6.0F), a.GetAvatarPosition());
     a.SetAvatarRotation(Quaternionf(0.0F, 0.0F, 0.0F, 2.0F));
-    EXPECT_EQ(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), a.GetAvatarRotation()) << "read normalised";
+    // Normalised by the processor's reciprocal square-root estimate and one Newton step: within a few
+    // units in the last place of 1, depending on the processor.
+    const Quaternionf avatarRotation = a.GetAvatarRotation();
+    EXPECT_EQ(0.0F, avatarRotation.x);
+    EXPECT_EQ(0.0F, avatarRotation.y);
+    EXPECT_EQ(0.0F, avatarRotation.z);
+    EXPECT_NEAR(1.0F, avatarRotation.w, 4e-7F) << "read normalised";
     EXPECT_EQ(0.5F, a.GetPivotWeight());
     EXPECT_EQ(1.0F, a.GetFeetPivotActive());
     EXPECT_FALSE(a.GetStabilizeFeet());
