@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "External/ProceduralKit/WorkerPool.h"
+#include "Runtime/ProceduralKit/WorkerPool.h"
 #include "Tests/Support/Engine/NoDefaultStackThreads.h"
 
 TEST(WorkerPool, EveryIndexRunsOnceAlsoWhenNoWorkerCanStart)
