@@ -14,12 +14,17 @@ namespace
 bool ParseAnimation(SceneParseContext& context, SceneLine& line, std::string& reason)
 {
     SceneAnimationDescription& animation = context.CurrentObject().Part<SceneAnimationDescription>();
-    std::string wrapWord;
+    std::string word;
     if (!animation.clip.empty() || !(line.words >> animation.clip))
         return reason = "animation needs a clip name, once per game object", false;
-    if (line.words >> wrapWord)
+    while (line.words >> word)
     {
-        const int mode = wrapWord == "wrap" && (line.words >> animation.wrapMode) ? animation.wrapMode : -1;
+        if (word == "manual")
+        {
+            animation.playsAutomatically = false;
+            continue;
+        }
+        const int mode = word == "wrap" && (line.words >> animation.wrapMode) ? animation.wrapMode : -1;
         if (mode != 0 && mode != 1 && mode != 2 && mode != 4 && mode != 8)
             return reason = "an animation's wrap mode is 0, 1, 2, 4 or 8", false;
     }
@@ -96,7 +101,7 @@ bool WriteAnimation(SceneWriteContext& context, const SceneObjectDescription& de
         return false;
     animation->SetClip(PPtr<AnimationClip>(clip));
     animation->SetClips(Animation::Animations{PPtr<AnimationClip>(clip)});
-    animation->SetPlayAutomatically(true);
+    animation->SetPlayAutomatically(settings.playsAutomatically);
     if (context.file.AddObject(*clip) == 0 || context.file.AddObject(*animation) == 0)
         return error = "could not add the animation of \"" + description.name + "\" to " + context.file.GetPathName(), false;
     return true;
@@ -104,9 +109,10 @@ bool WriteAnimation(SceneWriteContext& context, const SceneObjectDescription& de
 
 const SceneAreaRegistration kAnimationArea({"animation",
     {
-        {kSceneGameObjectBlock, "animation", "<clip> [wrap <mode>]",
-         "a legacy Animation component that plays a clip of that name of its own when the level starts, with the legacy "
-         "wrap mode given (0 default, 1 once, 2 loop, 4 ping-pong, 8 clamp forever)",
+        {kSceneGameObjectBlock, "animation", "<clip> [wrap <mode>] [manual]",
+         "a legacy Animation component that plays a clip of that name of its own when the level starts (unless "
+         "\"manual\": then only when a script plays it), with the legacy wrap mode given (0 default, 1 once, 2 loop, 4 "
+         "ping-pong, 8 clamp forever)",
          ParseAnimation},
         {kSceneGameObjectBlock, "rotationkey", "<time> <x> <y> <z>",
          "a key of that clip for this game object's rotation (Euler angles in degrees), after the keys before it in time",

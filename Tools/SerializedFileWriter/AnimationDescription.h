@@ -13,6 +13,7 @@ struct SceneAnimationDescription
     // None while the clip name is empty.
     std::string clip;
     int wrapMode = 0;
+    bool playsAutomatically = true;
     std::vector<std::pair<float, Vector3f>> rotationKeys;
     std::vector<std::pair<float, std::string>> events;
 };
