@@ -446,18 +446,24 @@ void SplatDatabase::UploadBasemap()
 
 void SplatDatabase::AwakeFromLoad(int mode)
 {
-    if ((mode & kSplatsLoadedThreaded) != 0)
-        return;
+    // Data without the alphamaps its layers need (written without them, or naming textures that are
+    // gone) gets new ones, layer 0 everywhere, read on either thread: otherwise its weights read as
+    // zeros and scripts could not paint it. The loading thread has computed the base map from those
+    // zeros, so a terrain that gets alphamaps here has it computed again.
+    const bool threaded = (mode & kSplatsLoadedThreaded) != 0;
     CheckStoredResolutions();
     const size_t needed = m_Splats.empty() ? 0 : size_t(((int(m_Splats.size()) - 1) >> 2) + 1);
     if (m_AlphaTextures.size() < needed)
         m_AlphaTextures.resize(needed);
+    bool made = false;
     for (size_t k = 0; k < needed; ++k)
         if (ResolveAlphamap(k, false) == nullptr)
         {
             Texture2D* texture = AllocateAlphamap(k == 0 ? 1.0F : 0.0F);
             texture->SetName(Format("SplatAlpha %u", unsigned(k)).c_str());
             m_AlphaTextures[k] = PPtr<Texture2D>(texture);
+            made = true;
         }
-    m_BaseMapDirty = true;
+    if (!threaded || made)
+        m_BaseMapDirty = true;
 }

@@ -86,8 +86,9 @@ public:
     // Hands the base map computed on the loading thread to the device.
     void UploadBasemap();
     Texture2D* GetBasemap() const { return m_BaseMap; }
-    // Mode bit 2 (read on the loading thread): nothing. Otherwise makes missing alphamaps and marks the
-    // base map dirty.
+    // Makes the alphamaps the layers need that are missing (layer 0 everywhere) and marks the base map
+    // dirty; with mode bit 2 (read on the loading thread, which computed the base map) only when it made
+    // one.
     void AwakeFromLoad(int mode);
 
     static const char* GetTypeString() { return "SplatDatabase"; }

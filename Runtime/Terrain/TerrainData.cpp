@@ -104,7 +104,9 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
         m_DetailDatabase.UpdateDetailPrototypesIfDirty();
         m_TreeDatabase.RefreshPrototypes();
         m_Heightmap.AwakeFromLoad();
-        m_SplatDatabase.UploadBasemap();
+        // Alphamaps made just now make the loading thread's base map stale.
+        if (!m_SplatDatabase.RecalculateBasemapIfDirty())
+            m_SplatDatabase.UploadBasemap();
     }
     else
     {

@@ -35,7 +35,9 @@ bool ParseComponentObject(SceneParseContext& context, SceneLine& line, std::stri
     return true;
 }
 
-bool ParseSetting(SceneLine& line, SceneFieldSetting& setting, std::string& reason)
+} // namespace
+
+bool ParseSceneFieldSetting(SceneLine& line, SceneFieldSetting& setting, std::string& reason)
 {
     setting.line = line.number;
     std::string rest;
@@ -59,6 +61,13 @@ bool ParseSetting(SceneLine& line, SceneFieldSetting& setting, std::string& reas
     if (setting.value.empty())
         return reason = "set " + setting.path + " needs a value (\"\" for an empty string)", false;
     return true;
+}
+
+namespace
+{
+bool ParseSetting(SceneLine& line, SceneFieldSetting& setting, std::string& reason)
+{
+    return ParseSceneFieldSetting(line, setting, reason);
 }
 
 bool ParseObjectSetting(SceneParseContext& context, SceneLine& line, std::string& reason)
@@ -107,6 +116,16 @@ struct StoredSettingsToApply
     std::vector<std::pair<Object*, const std::vector<SceneFieldSetting>*>> objects;
 };
 
+} // namespace
+
+void SetStoredFieldsOnceMade(SceneWriteContext& context, Object& object, const std::vector<SceneFieldSetting>& settings)
+{
+    if (!settings.empty())
+        context.state.Get<StoredSettingsToApply>().objects.emplace_back(&object, &settings);
+}
+
+namespace
+{
 bool WriteStoredAssets(SceneWriteContext& context, std::string& error)
 {
     for (const SceneStoredObjectDescription& description : context.assets.Part<SceneStoredObjectsDescription>().objects)

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+class Object;
+class SceneWriteContext;
+struct SceneLine;
+
 struct SceneFieldSetting
 {
     int line = 0;
@@ -37,3 +41,10 @@ struct SceneStoredComponentsDescription
     std::vector<SceneFieldSetting> gameObjectSettings;
     std::vector<SceneStoredObjectDescription> components;
 };
+
+// A "set <path> <value>" line's path and value (a quoted path may hold spaces); false, with the reason,
+// when either is missing. For blocks of other areas that take set lines.
+bool ParseSceneFieldSetting(SceneLine& line, SceneFieldSetting& setting, std::string& reason);
+// Sets the fields of an object a keyword made once the whole description is made, as an object line's
+// are, so that references may name what comes later; `settings` must outlive the writing.
+void SetStoredFieldsOnceMade(SceneWriteContext& context, Object& object, const std::vector<SceneFieldSetting>& settings);

@@ -1,15 +1,20 @@
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Mono/StoredGUIStyle.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -40,6 +45,40 @@ namespace
     {
         std::string more;
         return !(words >> more);
+    }
+
+    // "all", "rect <u0> <v0> <u1> <v1>" or "circle <u> <v> <radius>", starting with `shape`, its first word.
+    bool ReadTerrainRegion(const std::string& shape, std::istringstream& words, SceneTerrainRegion& out)
+    {
+        if (shape == "all")
+        {
+            out.shape = SceneTerrainRegion::All;
+            return true;
+        }
+        const int count = shape == "rect" ? 4 : shape == "circle" ? 3 : 0;
+        if (count == 0)
+            return false;
+        out.shape = shape == "rect" ? SceneTerrainRegion::Rect : SceneTerrainRegion::Circle;
+        for (int i = 0; i < count; ++i)
+            if (!ReadDescriptionNumber(words, out.values[i]))
+                return false;
+        return out.shape == SceneTerrainRegion::Rect || out.values[2] >= 0.0F;
+    }
+
+    const char* const kTerrainRegionForm = "all, rect <u0> <v0> <u1> <v1> or circle <u> <v> <radius>";
+}
+
+bool SceneTerrainRegion::Contains(double u, double v) const
+{
+    switch (shape)
+    {
+        case Rect: return u >= values[0] && u < values[2] && v >= values[1] && v < values[3];
+        case Circle:
+        {
+            const double du = u - values[0], dv = v - values[1];
+            return du * du + dv * dv <= double(values[2]) * double(values[2]);
+        }
+        default: return true;
     }
 }
 
@@ -184,11 +223,27 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     }
     if (keyword == "details")
     {
-        std::pair<int, int> layer;
-        if (!ReadTerrainInt(words, 0, int(out.detailPrototypes.size()) - 1, layer.first) || !ReadTerrainInt(words, 0, 255, layer.second) ||
-            !TerrainWordsEnd(words))
+        SceneDetailCount layer;
+        if (!ReadTerrainInt(words, 0, int(out.detailPrototypes.size()) - 1, layer.prototype) || !ReadTerrainInt(words, 0, 255, layer.count))
             return reason = "details needs a detail prototype listed before it and a count from 0 to 255", false;
+        std::string shape;
+        if (words >> shape && (!ReadTerrainRegion(shape, words, layer.region) || !TerrainWordsEnd(words)))
+            return reason = std::string("details takes a prototype, a count and a region: ") + kTerrainRegionForm, false;
         out.detailCounts.push_back(layer);
+        return true;
+    }
+    if (keyword == "paint")
+    {
+        SceneSplatPaint paint;
+        std::string shape;
+        if (!ReadTerrainInt(words, 0, int(out.splats.size()) - 1, paint.layer))
+            return reason = "paint needs a splat layer listed before it (0 for the first)", false;
+        if (!(words >> shape) || !ReadTerrainRegion(shape, words, paint.region))
+            return reason = std::string("paint takes a layer, then a region: ") + kTerrainRegionForm, false;
+        std::string weight;
+        if (words >> weight && (!ParseDescriptionNumber(weight, paint.weight) || paint.weight < 0.0F || paint.weight > 1.0F || !TerrainWordsEnd(words)))
+            return reason = "a paint stroke's weight is one number from 0 to 1", false;
+        out.paints.push_back(paint);
         return true;
     }
     if (keyword == "trees")
@@ -245,6 +300,81 @@ bool ParseWindZoneProperty(const std::string& keyword, std::istringstream& words
     return true;
 }
 
+namespace
+{
+// The weights of every layer at every texel after the paint strokes, [texel * layers + layer], texel =
+// row * resolution + column; a texel's centre is at ((column + 0.5) / resolution, (row + 0.5) / resolution).
+std::vector<float> PaintedWeights(const SceneTerrainDataDescription& description)
+{
+    const size_t layers = description.splats.size();
+    const int resolution = description.alphamapResolution;
+    std::vector<float> weights(size_t(resolution) * size_t(resolution) * layers, 0.0F);
+    for (size_t t = 0; t < weights.size(); t += layers)
+        weights[t] = 1.0F;
+    for (const SceneSplatPaint& paint : description.paints)
+        for (int row = 0; row < resolution; ++row)
+            for (int column = 0; column < resolution; ++column)
+            {
+                if (!paint.region.Contains((column + 0.5) / resolution, (row + 0.5) / resolution))
+                    continue;
+                float* texel = &weights[(size_t(row) * size_t(resolution) + size_t(column)) * layers];
+                for (size_t layer = 0; layer < layers; ++layer)
+                    texel[layer] = texel[layer] * (1.0F - paint.weight) + (int(layer) == paint.layer ? paint.weight : 0.0F);
+            }
+    return weights;
+}
+
+// The alphamaps the layers need, as the player makes them (four layers to a texture in red, green, blue
+// and alpha, ARGB 32 bit with its mip chain, clamped, "SplatAlpha <k>"), holding the painted weights.
+bool AddAlphamapsToFile(const SceneTerrainDataDescription& description, SplatDatabase& splats, SerializedFileBuilder& file,
+                        std::vector<Object*>& made, std::string& error)
+{
+    const int layers = int(description.splats.size());
+    if (layers == 0)
+        return true;
+    const int resolution = description.alphamapResolution;
+    const std::vector<float> weights = PaintedWeights(description);
+    for (int k = 0; k * 4 < layers; ++k)
+    {
+        Texture2D* alphamap = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kObjectCreateDefault));
+        if (alphamap == nullptr)
+            return error = "textures cannot be produced in this build", false;
+        made.push_back(alphamap);
+        alphamap->Reset();
+        ImageReference image;
+        if (!alphamap->InitTexture(resolution, resolution, kTexFormatARGB32, true, 1) || !alphamap->GetWriteImageReference(&image, 0, 0))
+            return error = "the alphamaps of the terrain data \"" + description.name + "\" cannot be made at their resolution", false;
+        for (int row = 0; row < resolution; ++row)
+        {
+            uint8_t* line = image.GetRowPtr(row);
+            for (int column = 0; column < resolution; ++column)
+            {
+                const float* texel = &weights[(size_t(row) * size_t(resolution) + size_t(column)) * size_t(layers)];
+                uint8_t channels[4] = {0, 0, 0, 0};
+                for (int c = 0; c < 4 && 4 * k + c < layers; ++c)
+                {
+                    const float w = std::clamp(texel[4 * k + c], 0.0F, 1.0F);
+                    channels[c] = uint8_t(w * 255.0F + 0.5F);
+                }
+                // Alpha, red, green, blue.
+                uint8_t* pixel = line + 4 * column;
+                pixel[0] = channels[3];
+                pixel[1] = channels[0];
+                pixel[2] = channels[1];
+                pixel[3] = channels[2];
+            }
+        }
+        alphamap->RebuildMipMap();
+        alphamap->SetWrapMode(kTexWrapClamp);
+        alphamap->SetName(("SplatAlpha " + std::to_string(k)).c_str());
+        if (file.AddObject(*alphamap) == 0)
+            return error = "could not add an alphamap of the terrain data \"" + description.name + "\" to " + file.GetPathName(), false;
+        splats.GetAlphaTextures().push_back(PPtr<Texture2D>(alphamap));
+    }
+    return true;
+}
+} // namespace
+
 bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrains, SerializedFileBuilder& file,
                           std::vector<Object*>& made, const std::map<std::string, int>& textures, std::string& error)
 {
@@ -286,6 +416,8 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
             prototype.tileOffset = splat.tileOffset;
             splats.GetSplatPrototypes().push_back(prototype);
         }
+        if (!AddAlphamapsToFile(description, splats, file, made, error))
+            return false;
         for (const SceneDetailPrototypeDescription& detail : description.detailPrototypes)
         {
             DetailPrototype prototype;
@@ -311,10 +443,16 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
             DetailDatabase& details = data->GetDetailDatabase();
             details.SetDetailResolution(description.detailResolution, description.detailResolutionPerPatch);
             const int detailSide = details.GetResolution();
-            for (const std::pair<int, int>& layer : description.detailCounts)
+            std::vector<int> counts(size_t(detailSide) * size_t(detailSide));
+            for (const SceneDetailCount& layer : description.detailCounts)
             {
-                const std::vector<int> counts(size_t(detailSide) * size_t(detailSide), layer.second);
-                details.SetLayer(0, 0, detailSide, detailSide, layer.first, counts.data());
+                std::fill(counts.begin(), counts.end(), 0);  // samples without the layer are left alone
+                details.GetLayer(0, 0, detailSide, detailSide, layer.prototype, counts.data());
+                for (int y = 0; y < detailSide; ++y)
+                    for (int x = 0; x < detailSide; ++x)
+                        if (layer.region.Contains((x + 0.5) / detailSide, (y + 0.5) / detailSide))
+                            counts[size_t(y) * size_t(detailSide) + size_t(x)] = layer.count;
+                details.SetLayer(0, 0, detailSide, detailSide, layer.prototype, counts.data());
             }
         }
         TreeDatabase& trees = data->GetTreeDatabase();
@@ -595,10 +733,26 @@ bool ParseTerrainComponentLine(SceneParseContext& context, SceneLine& line, std:
     return reason.empty();
 }
 
+bool ParseTerrainDataSetting(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneFieldSetting setting;
+    if (!ParseSceneFieldSetting(line, setting, reason))
+        return false;
+    context.assets.Part<SceneTerrainDataListDescription>().terrains.back().settings.push_back(setting);
+    return true;
+}
+
 bool WriteTerrainData(SceneWriteContext& context, std::string& error)
 {
-    return AddTerrainDataToFile(context.assets.Part<SceneTerrainDataListDescription>().terrains, context.file, context.target.assets,
-                                context.assetIDs["texture"], error);
+    const std::vector<SceneTerrainDataDescription>& terrains = context.assets.Part<SceneTerrainDataListDescription>().terrains;
+    const size_t first = context.target.assets.size();
+    if (!AddTerrainDataToFile(terrains, context.file, context.target.assets, context.assetIDs["texture"], error))
+        return false;
+    const std::vector<Object*> made(context.target.assets.begin() + long(first), context.target.assets.end());
+    for (const SceneTerrainDataDescription& description : terrains)
+        if (TerrainData* data = FindNamed<TerrainData>(made, description.name))
+            SetStoredFieldsOnceMade(context, *data, description.settings);
+    return true;
 }
 
 bool WriteWindZone(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
@@ -637,8 +791,25 @@ const SceneAreaRegistration kTerrainArea({"terrain",
          "a grass layer with the other settings at their defaults, drawn with a texture of the description", ParseTerrainDataLine},
         {"terraindata", "detailresolution", "<resolution> <per patch>", "the detail map's samples per side and per patch (default none)",
          ParseTerrainDataLine},
-        {"terraindata", "details", "<prototype> <count>",
-         "every sample of the detail map holds that many of a detail prototype listed before it (0 to 255)", ParseTerrainDataLine},
+        {"terraindata", "details", "<prototype> <count> [all | rect <u0> <v0> <u1> <v1> | circle <u> <v> <radius>]",
+         "every sample of the detail map in the region (all of it by default; normalised positions, u along x and v "
+         "along z) holds that many of a detail prototype listed before it (0 to 255); later lines overwrite earlier ones",
+         ParseTerrainDataLine},
+        {"terraindata", "paint", "<layer> <all | rect <u0> <v0> <u1> <v1> | circle <u> <v> <radius>> [<weight>]",
+         "paints a splat layer listed before it (0 for the first) over a region of the terrain (normalised positions, "
+         "u along x and v along z; a rectangle takes u0 <= u < u1 and v0 <= v < v1; a circle is an ellipse on a terrain "
+         "that is not square): inside it each layer's weight w becomes w (1 - weight), plus the weight (default 1) for "
+         "the painted layer. The weights start at layer 0 everywhere and the lines paint in order; the alphamaps "
+         "(\"SplatAlpha <k>\", four layers each, at the alphamap resolution) are stored with the terrain data. E.g. "
+         "\"paint 1 circle 0.5 0.5 0.2\" for a patch of the second layer, \"paint 2 rect 0 0.4 1 0.6 0.5\" for a band "
+         "half of the third",
+         ParseTerrainDataLine},
+        {"terraindata", "set", "<path> <value>",
+         "sets any other stored field of the terrain data by its path, as an object line's set lines do (--help-scene "
+         "TerrainData lists them): m_SplatDatabase.m_Splats[0].normalMap <texture>, "
+         "m_DetailDatabase.m_DetailPrototypes[0].healthyColor <r> <g> <b> <a>, m_DetailDatabase.m_WavingGrassStrength, "
+         "m_Heightmap.m_DefaultPhysicMaterial <physic material>",
+         ParseTerrainDataSetting},
         {"terraindata", "treeprototype", "[<bend factor>] [prefab <game object>]",
          "a tree prototype (bend factor 1 by default) drawn as a game object of the description (its mesh filter and mesh "
          "renderer), or without a prefab",

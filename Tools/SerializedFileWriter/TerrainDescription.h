@@ -12,6 +12,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tools/SerializedFileWriter/ObjectDescription.h"
 
 class Object;
 class SerializedFileBuilder;
@@ -25,6 +26,35 @@ struct SceneTerrainHeights
     double parameters[4] = {0.0, 0.0, 0.0, 0.0};
     // The value 0..1 (before clamping) at the normalised position.
     double At(double u, double v) const;
+};
+
+// A part of the terrain in normalised positions (u along x, v along z, 0 to 1): all of it, a rectangle,
+// or a circle (an ellipse on a terrain that is not square).
+struct SceneTerrainRegion
+{
+    enum Shape { All, Rect, Circle };
+    Shape shape = All;
+    // rect: u0 v0 u1 v1; circle: u v radius.
+    float values[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+    // Whether a sample whose centre is at (u, v) is inside: a rectangle takes [u0, u1) x [v0, v1).
+    bool Contains(double u, double v) const;
+};
+
+// A stroke of a splat layer: inside the region each weight w becomes w (1 - weight), plus the weight for
+// the painted layer, so the weights of a texel keep their sum.
+struct SceneSplatPaint
+{
+    int layer = 0;
+    float weight = 1.0F;
+    SceneTerrainRegion region;
+};
+
+// A detail layer's count per detail-map sample inside a region.
+struct SceneDetailCount
+{
+    int prototype = 0;
+    int count = 0;
+    SceneTerrainRegion region;
 };
 
 struct SceneSplatDescription
@@ -60,13 +90,17 @@ struct SceneTerrainDataDescription
     int alphamapResolution = 512;
     int basemapResolution = 512;
     std::vector<SceneSplatDescription> splats;
+    // In order, over weights that start at layer 0 everywhere.
+    std::vector<SceneSplatPaint> paints;
     std::vector<SceneDetailPrototypeDescription> detailPrototypes;
     std::vector<float> treePrototypeBendFactors;
     std::vector<std::string> treePrototypePrefabs;  // game object names, empty for none
     std::vector<SceneTreeDescription> trees;
     int detailResolution = 0;
     int detailResolutionPerPatch = 8;
-    std::vector<std::pair<int, int>> detailCounts;  // (prototype, count) over the whole map
+    std::vector<SceneDetailCount> detailCounts;  // in order
+    // Any other stored field, set once the description is made.
+    std::vector<SceneFieldSetting> settings;
 };
 
 struct SceneWindZoneDescription

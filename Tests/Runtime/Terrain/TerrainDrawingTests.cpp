@@ -1016,6 +1016,65 @@ TEST_F(TerrainDrawingTest, BaseMapMessages)
     }
 }
 
+// Layers read without the alphamaps they need, on the loading thread as a level loads: the awakening on
+// the main thread makes them (layer 0 everywhere), computes the base map again from them, and scripts
+// can paint them; an alphamap that was read is kept.
+TEST_F(TerrainDrawingTest, LayersReadWithoutAlphamapsOnTheLoadingThreadGetThemAndCanBePainted)
+{
+    const AwakeFromLoadMode kReadOnTheLoadingThread = AwakeFromLoadMode(kDidLoadFromDisk | 2);
+    Texture2D& red = Keep(UniformTexture(4, ColorRGBA32(200, 0, 0, 255)));
+    Texture2D& blue = Keep(UniformTexture(4, ColorRGBA32(0, 0, 200, 255)));
+    TerrainData& data = MakeTerrain(33, Vector3f(64, 10, 64), [](int, int) { return 0.0F; });
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetStoredAlphamapResolution(16);
+    splats.SetStoredBaseMapResolution(16);
+    splats.GetSplatPrototypes().resize(2);
+    splats.GetSplatPrototypes()[0].texture = PPtr<Texture2D>(&red);
+    splats.GetSplatPrototypes()[1].texture = PPtr<Texture2D>(&blue);
+    ASSERT_TRUE(splats.GetAlphaTextures().empty());
+    {
+        LogCapture log;
+        data.AwakeFromLoadThreaded();
+        data.AwakeFromLoad(kReadOnTheLoadingThread);
+        EXPECT_EQ(0, log.Count("splatdatabase alphamap"));
+    }
+    ASSERT_EQ(1u, splats.GetAlphaTextures().size());
+    Texture2D* alphamap = splats.GetAlphaTexture(0);
+    ASSERT_NE(nullptr, alphamap);
+    Keep(*alphamap);
+    EXPECT_STREQ("SplatAlpha 0", alphamap->GetName());
+    EXPECT_EQ(16, alphamap->GetDataWidth());
+    std::vector<float> weights(16 * 16 * 2, -1.0F);
+    splats.GetAlphamaps(0, 0, 16, 16, weights.data());
+    for (size_t t = 0; t < 16 * 16; ++t)
+        ASSERT_EQ((std::vector<float>{1, 0}), std::vector<float>(weights.begin() + long(2 * t), weights.begin() + long(2 * t + 2))) << t;
+    EXPECT_FALSE(splats.IsBasemapDirty());
+    const uint8_t* basemap = splats.GetBasemap()->GetRawImageData();
+    EXPECT_EQ((std::vector<uint8_t>{199, 0, 0, 0}), std::vector<uint8_t>(basemap, basemap + 4));  // (200 x 255) >> 8
+
+    // The right half painted with layer 1: the weights read back and the base map follows once asked.
+    std::vector<float> right(8 * 16 * 2);
+    for (size_t i = 0; i < right.size(); i += 2)
+        right[i + 1] = 1.0F;
+    splats.SetAlphamaps(8, 0, 8, 16, right.data());
+    float texel[2] = {-1.0F, -1.0F};
+    splats.GetAlphamaps(12, 5, 1, 1, texel);
+    EXPECT_EQ(0.0F, texel[0]);
+    EXPECT_EQ(1.0F, texel[1]);
+    EXPECT_TRUE(splats.RecalculateBasemapIfDirty());
+    basemap = splats.GetBasemap()->GetRawImageData();
+    EXPECT_EQ((std::vector<uint8_t>{199, 0, 0, 0}), std::vector<uint8_t>(basemap, basemap + 4));
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 199, 0}), std::vector<uint8_t>(basemap + 15 * 4, basemap + 16 * 4));
+
+    // Read again with its alphamap: the painting stays and the loading thread's base map is kept.
+    data.AwakeFromLoadThreaded();
+    data.AwakeFromLoad(kReadOnTheLoadingThread);
+    EXPECT_EQ(alphamap, splats.GetAlphaTexture(0));
+    EXPECT_FALSE(splats.IsBasemapDirty());
+    basemap = splats.GetBasemap()->GetRawImageData();
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 199, 0}), std::vector<uint8_t>(basemap + 15 * 4, basemap + 16 * 4));
+}
+
 // ------------------------------------------------------------------------------------------------
 // Frames.
 

@@ -382,7 +382,10 @@ TEST(StoredObjects, ReadBackObjectsHoldWhatTheirAccessorsShow)
     auto find = [&](int classID) {
         return std::find_if(written.begin(), written.end(), [&](const WrittenObject& w) { return w.classID == classID; })->localID;
     };
+    // The whole file is read, so that the components go with their game objects.
     ReadBack reader(folder);
+    for (const WrittenObject& w : written)
+        reader.Load(w.localID);
     auto* light = dynamic_cast<Light*>(reader.Load(find(ClassID(Light))));
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(kLightPoint, light->GetType());

@@ -24,6 +24,8 @@ TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
                              "  basemapresolution 1024\n"
                              "  splat Grass 10 12 1 2\n"
                              "  splat Rock\n"
+                             "  paint 1 circle 0.5 0.5 0.25\n"
+                             "  paint 0 rect 0 0.1 0.5 1 0.5\n"
                              "  detailprototype 1 2 0.5 3 1\n"
                              "  treeprototype 0.5\n"
                              "  treeprototype\n"
@@ -50,6 +52,15 @@ TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
     EXPECT_FLOAT_EQ(hills.splats[0].tileSize.y, 12.0F);
     EXPECT_FLOAT_EQ(hills.splats[0].tileOffset.y, 2.0F);
     EXPECT_FLOAT_EQ(hills.splats[1].tileSize.x, 15.0F);
+    ASSERT_EQ(hills.paints.size(), 2u);
+    EXPECT_EQ(hills.paints[0].layer, 1);
+    EXPECT_FLOAT_EQ(hills.paints[0].weight, 1.0F);
+    EXPECT_TRUE(hills.paints[0].region.Contains(0.5, 0.7));
+    EXPECT_FALSE(hills.paints[0].region.Contains(0.5, 0.76));
+    EXPECT_EQ(hills.paints[1].layer, 0);
+    EXPECT_FLOAT_EQ(hills.paints[1].weight, 0.5F);
+    EXPECT_TRUE(hills.paints[1].region.Contains(0.0, 0.2));
+    EXPECT_FALSE(hills.paints[1].region.Contains(0.5, 0.5));
     ASSERT_EQ(hills.detailPrototypes.size(), 1u);
     EXPECT_FLOAT_EQ(hills.detailPrototypes[0].maxHeight, 3.0F);
     EXPECT_EQ(hills.detailPrototypes[0].renderMode, 1);
@@ -80,6 +91,8 @@ TEST(TerrainDescription, ParsesGrassForestsTerrainComponentsAndCloth)
                              "  detailprototype 1 2 0.5 1 0 texture Blades\n"
                              "  detailresolution 64 16\n"
                              "  details 0 7\n"
+                             "  details 0 3 rect 0 0 0.5 0.25\n"
+                             "  details 0 0 circle 0.5 0.5 0.1\n"
                              "  treeprototype 0.25 prefab Pine\n"
                              "  treeprototype prefab Pine\n"
                              "  trees 300 9\n"
@@ -100,7 +113,14 @@ TEST(TerrainDescription, ParsesGrassForestsTerrainComponentsAndCloth)
     EXPECT_EQ(forest.detailPrototypes[0].texture, "Blades");
     EXPECT_EQ(forest.detailResolution, 64);
     EXPECT_EQ(forest.detailResolutionPerPatch, 16);
-    EXPECT_EQ(forest.detailCounts, (std::vector<std::pair<int, int>>{{0, 7}}));
+    ASSERT_EQ(forest.detailCounts.size(), 3u);
+    EXPECT_EQ(forest.detailCounts[0].count, 7);
+    EXPECT_EQ(forest.detailCounts[0].region.shape, SceneTerrainRegion::All);
+    EXPECT_EQ(forest.detailCounts[1].count, 3);
+    EXPECT_EQ(forest.detailCounts[1].region.shape, SceneTerrainRegion::Rect);
+    EXPECT_FLOAT_EQ(forest.detailCounts[1].region.values[2], 0.5F);
+    EXPECT_EQ(forest.detailCounts[2].region.shape, SceneTerrainRegion::Circle);
+    EXPECT_FLOAT_EQ(forest.detailCounts[2].region.values[2], 0.1F);
     EXPECT_EQ(forest.treePrototypeBendFactors, (std::vector<float>{0.25F, 1.0F}));
     EXPECT_EQ(forest.treePrototypePrefabs, (std::vector<std::string>{"Pine", "Pine"}));
     ASSERT_EQ(forest.trees.size(), 300u);
@@ -175,6 +195,15 @@ TEST(TerrainDescription, RefusesMalformedLines)
         {"terraindata A\n  details 0 1\n", "line 2: details needs a detail prototype listed before it and a count from 0 to 255"},
         {"terraindata A\n  detailprototype 1 2 1 2\n  details 0 256\n", "line 3: details needs a detail prototype listed before it and a count from 0 to 255"},
         {"terraindata A\n  trees 10 1\n", "line 2: trees needs a count (0 to 100000) and a seed, after a tree prototype"},
+        {"terraindata A\n  detailprototype 1 2 1 2\n  details 0 1 square 0 0 1\n",
+         "line 3: details takes a prototype, a count and a region: all, rect <u0> <v0> <u1> <v1> or circle <u> <v> <radius>"},
+        {"terraindata A\n  detailprototype 1 2 1 2\n  details 0 1 rect 0 0 1\n", "line 3: details takes a prototype, a count and a region: all, rect <u0> <v0> <u1> <v1> or circle <u> <v> <radius>"},
+        {"terraindata A\n  paint 0 all\n", "line 2: paint needs a splat layer listed before it (0 for the first)"},
+        {"terraindata A\n  splat G\n  paint 1 all\n", "line 3: paint needs a splat layer listed before it (0 for the first)"},
+        {"terraindata A\n  splat G\n  paint 0\n", "line 3: paint takes a layer, then a region: all, rect <u0> <v0> <u1> <v1> or circle <u> <v> <radius>"},
+        {"terraindata A\n  splat G\n  paint 0 circle 0.5 0.5 -1\n", "line 3: paint takes a layer, then a region: all, rect <u0> <v0> <u1> <v1> or circle <u> <v> <radius>"},
+        {"terraindata A\n  splat G\n  paint 0 all 1.5\n", "line 3: a paint stroke's weight is one number from 0 to 1"},
+        {"terraindata A\n  splat G\n  paint 0 all 0.5 2\n", "line 3: a paint stroke's weight is one number from 0 to 1"},
         {"gameobject G\n  terrain\n", "line 2: terrain names a terrain data"},
         {"gameobject G\n  terrain A fog 1\n", "line 2: unknown terrain setting \"fog\""},
         {"gameobject G\n  terrain A castshadows 2\n", "line 2: castshadows is 0 or 1"},
