@@ -3,7 +3,9 @@
 // formula (terrain_reference.py), the wind zone's settings, and the change notice its disabled behaviour
 // receives once it uses the terrain data. The second is a forest: the engine's terrain component draws
 // ground of four splat layers, grass and 2,000 trees (meshes near the camera, billboards far away) in
-// batch mode and in a window on a virtual X server, and a dropped ball rests on the terrain collider.
+// batch mode and in a window on a virtual X server, and a dropped ball rests on the terrain collider; each
+// painted layer shows where its weight is. The third is a terrain data stored without alphamaps, which
+// reads layer 0 everywhere and which a script paints.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,9 @@ namespace
         "  alphamapresolution 64\n"
         "  basemapresolution 64\n"
         "  splat Sand 4 4\n  splat Moss\n  splat Rock\n  splat Snow\n"
+        "  paint 1 rect 0.5 0 1 0.3\n"
+        "  paint 2 rect 0 0.3 0.5 0.6\n"
+        "  paint 3 rect 0.5 0.3 1 0.6\n"
         "  detailresolution 64 16\n"
         "  detailprototype 0.3 0.5 0.3 0.6 0 texture Blade\n"
         "  details 0 1\n"
@@ -115,6 +120,33 @@ namespace
                                      "  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
                                      "  SubShader { Pass { Lighting Off SetTexture [_MainTex] { combine texture } } }\n"
                                      "}\n";
+
+    // Terrain data stored by its fields, as a file written before the writer painted layers holds it: a flat
+    // 32 x 32 heightmap (one level: 33 x 33 samples, five patches) and two splat layers without
+    // alphamaps. The camera looks straight down on its middle, the terrain's x along the picture's width.
+    const char* const kUnpaintedLevel =
+        "texture Sand\n  size 2 2\n  color 200 170 110 255\n"
+        "texture Moss\n  size 2 2\n  color 60 140 60 255\n"
+        "object TerrainData Unpainted\n"
+        "  set m_Heightmap.m_Levels 1\n"
+        "  set m_Heightmap.m_Width 33\n"
+        "  set m_Heightmap.m_Height 33\n"
+        "  set m_Heightmap.m_Heights.size 1089\n"
+        "  set m_Heightmap.m_PrecomputedError.size 5\n"
+        "  set m_Heightmap.m_MinMaxPatchHeights.size 10\n"
+        "  set m_SplatDatabase.m_Splats[0].texture Sand\n"
+        "  set m_SplatDatabase.m_Splats[0].tileSize 4 4\n"
+        "  set m_SplatDatabase.m_Splats[1].texture Moss\n"
+        "  set m_SplatDatabase.m_Splats[1].tileSize 4 4\n"
+        "  set m_SplatDatabase.m_AlphamapResolution 32\n"
+        "  set m_SplatDatabase.m_BaseMapResolution 32\n"
+        "gameobject Ground\n  terrain Unpainted\n"
+        "gameobject Sun\n  rotation 60 0 0\n  light directional\n"
+        "gameobject Main Camera\n"
+        "  position 16 30 16\n"
+        "  rotation 90 0 0\n"
+        "  camera fov 40 near 1 far 100 clear 2 background 0 0 0 1\n"
+        "  script EndToEndScripts.dll PaintTerrain\n";
 
     // Writes the forest's data folder into the sandbox; the writer's output on failure. The terrain
     // component's stored fields are its own layout of the script behaviour class, so the level goes
@@ -245,6 +277,8 @@ TEST(TerrainLevel, AForestPlaysInBatchModeWithGroundGrassAndTrees)
     ExpectForestLog(log);
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
     ASSERT_TRUE(fs::exists(shot)) << log;
+    if (const char* keep = std::getenv("NERIN_FOREST_SCREENSHOT"))
+        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
     ProgramResult check = CheckForestPicture(sandbox, shot);
     EXPECT_EQ(0, check.exitStatus) << check.output;
 }
@@ -271,5 +305,38 @@ TEST(TerrainLevel, AForestIsSeenInThePlayersWindow)
     // The window (640 x 480) sits somewhere on the 800 x 600 screen; the rest of the screen is black,
     // which counts as none of the classes.
     ProgramResult check = CheckForestPicture(sandbox, grabbed);
+    EXPECT_EQ(0, check.exitStatus) << check.output;
+}
+
+// A terrain data stored without the alphamaps its two layers need reads layer 0's weight 1 everywhere, a
+// script paints half of it with the second layer, and the frame shows each layer where its weight is.
+TEST(TerrainLevel, ATerrainStoredWithoutAlphamapsReadsLayerZeroAndIsPaintedByAScript)
+{
+    PlayerSandbox sandbox;
+    ASSERT_FALSE(sandbox.Root().empty());
+    WriteTextFile(sandbox.Root() + "/unpainted.scene", kUnpaintedLevel);
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Unpainted",
+                                                 "--scene", "mainData=" + sandbox.Root() + "/unpainted.scene", "sharedassets0.assets=",
+                                                 "--resolution-dialog", "0", "--no-type-trees"},
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    const std::string log = ReadTextFile(logFile);
+    EXPECT_FALSE(run.hung) << run.output;
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(LogHas(log, "Exception")) << log;
+    EXPECT_FALSE(LogHas(log, "splatdatabase alphamap")) << log;
+    EXPECT_TRUE(LogHas(log, "PaintTerrain: read 32 x 32 layers 2 layer 0 1.000 to 1.000 layer 1 0.000 to 0.000\n")) << log;
+    EXPECT_TRUE(LogHas(log, "PaintTerrain: painted left layer 0 1.000 to 1.000 layer 1 0.000 to 0.000, right layer 0 0.000 to 0.000 layer 1 "
+                            "1.000 to 1.000\n"))
+        << log;
+    const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
+    ASSERT_TRUE(fs::exists(shot)) << log;
+    if (const char* keep = std::getenv("NERIN_PAINTED_SCREENSHOT"))
+        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_FOREST_CHECK, "halves", shot}, sandbox.Root() + "/home", 120, sandbox.Root());
     EXPECT_EQ(0, check.exitStatus) << check.output;
 }
