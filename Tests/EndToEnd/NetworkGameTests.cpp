@@ -3,7 +3,8 @@
 // punch-through via the facilitator on another loopback address and, where network namespaces may be
 // made, with the server behind a masquerading router of its own; against services that lie; and, with
 // Scripts/NetworkBurst.cs, many remote calls in one frame through a relay that loses, repeats and
-// delays datagrams. Every process has its time limit; the services take ports the system hands out.
+// delays datagrams; and with Scripts/NetworkSpawn.cs, objects made on both players by Network.Instantiate
+// from a prefab of the network manager's table. Every process has its time limit; the services take ports the system hands out.
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,24 @@ std::string After(const std::string& text, const std::string& prefix)
 class GamePlayer
 {
 public:
-    GamePlayer(const std::vector<std::string>& environment, const std::string& networkNamespace = "", const std::string& script = "NetworkGame")
+    // The level is the script's game object with a network view observing it, unless a level is given (with
+    // a description of the shared assets when not empty).
+    GamePlayer(const std::vector<std::string>& environment, const std::string& networkNamespace = "", const std::string& script = "NetworkGame",
+               const std::string& level = "", const std::string& sharedAssets = "")
     {
         const std::string scene = m_Sandbox.Root() + "/game.scene";
-        WriteTextFile(scene, "gameobject Game\n  script EndToEndScripts.dll " + script + "\n  networkview 1 sync reliable observe script\n");
+        WriteTextFile(scene, !level.empty() ? level : "gameobject Game\n  script EndToEndScripts.dll " + script + "\n  networkview 1 sync reliable observe script\n");
+        std::vector<std::string> writer = { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Net Game",
+                                            "--scene", "mainData=" + scene, "sharedassets0.assets=" };
+        if (!sharedAssets.empty())
+        {
+            // The resources table and the network manager, which the shared assets' lines fill, at their slots.
+            writer[0] += ",147@14,149@15";
+            WriteTextFile(m_Sandbox.Root() + "/assets.scene", sharedAssets);
+            writer.insert(writer.end(), { "--scene", "sharedassets0.assets=" + m_Sandbox.Root() + "/assets.scene" });
+        }
         std::string output;
-        m_Ready = m_Sandbox.WriteDataFolder("Data",
-                                            { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Net Game",
-                                              "--scene", "mainData=" + scene, "sharedassets0.assets=" },
-                                            &output) &&
-                  AddAssemblies(m_Sandbox);
+        m_Ready = m_Sandbox.WriteDataFolder("Data", writer, &output) && AddAssemblies(m_Sandbox);
         EXPECT_TRUE(m_Ready) << output;
         if (!m_Ready)
             return;
@@ -324,4 +333,37 @@ TEST(NetworkGame, ManyRemoteCallsInOneFrameArriveWholeThroughALossyLink)
     EXPECT_TRUE(Contains(serverLog, "NetBurst server: player left 1 after calls 500 of 500 out of order 0")) << serverLog;
     EXPECT_TRUE(Contains(clientLog, "NetBurst client: calls 500 of 500 out of order 0, view IDs 1099 distinct 1099, refused in the last frame 0"))
         << clientLog;
+}
+
+// Each player makes a ball from the network prefab of the shared assets (loaded by its resource path) with
+// Network.Instantiate: both players clone
+// both balls, each owned by its maker with view IDs of its maker's, and the server's lifted ball rises on
+// the client through its network view.
+TEST(NetworkGame, NetworkInstantiateMakesEachPlayersBallOnBoth)
+{
+    const std::string level = "gameobject Game\n  script EndToEndScripts.dll NetworkSpawn\n";
+    const std::string prefabs = "gameobject Ball\n  networkprefab\n  resource Prefabs/Ball\n  script EndToEndScripts.dll NetworkBall\n"
+                                "  networkview 1 sync reliable observe transform\n";
+    GamePlayer server({ "NERIN_NET_ROLE=server" }, "", "", level, prefabs);
+    ASSERT_TRUE(server.WaitFor("NetSpawn server: running port ")) << server.Log();
+    const int serverPort = std::atoi(After(server.Log(), "NetSpawn server: running port ").c_str());
+    ASSERT_GT(serverPort, 0) << server.Log();
+    GamePlayer client({ "NERIN_NET_ROLE=client", "NERIN_NET_SERVER=127.0.0.1:" + std::to_string(serverPort) }, "", "", level, prefabs);
+    server.ExpectCleanExit();
+    client.ExpectCleanExit();
+    const std::string serverLog = server.Log(), clientLog = client.Log();
+    for (const std::string* log : { &serverLog, &clientLog })
+        EXPECT_FALSE(Contains(*log, "must be a prefab")) << *log;
+    EXPECT_TRUE(Contains(serverLog, "NetSpawn server: made Ball(Clone) view ")) << serverLog;
+    EXPECT_TRUE(Contains(serverLog, "NetSpawn server: ball at 2 from -1 owner 0 mine True view ")) << serverLog;
+    EXPECT_TRUE(Contains(serverLog, "NetSpawn server: ball at -2 from 1 owner 1 mine False view ")) << serverLog;
+    EXPECT_TRUE(Contains(serverLog, "NetSpawn server: player left 1")) << serverLog;
+    EXPECT_TRUE(Contains(clientLog, "NetSpawn client: made Ball(Clone) view ")) << clientLog;
+    EXPECT_TRUE(Contains(clientLog, "NetSpawn client: ball at -2 from -1 owner 1 mine True view ")) << clientLog;
+    EXPECT_TRUE(Contains(clientLog, "NetSpawn client: ball at 2 from 0 owner 0 mine False view ")) << clientLog;
+    EXPECT_TRUE(Contains(clientLog, "NetSpawn client: saw the server's ball rise to 3.0")) << clientLog;
+    // Each ball has the same view ID on both players; the maker's own clone comes from its own address,
+    // which names no connected player (-1).
+    EXPECT_EQ(After(serverLog, "NetSpawn server: ball at 2 from -1 owner 0 mine True view "), After(clientLog, "NetSpawn client: ball at 2 from 0 owner 0 mine False view "));
+    EXPECT_EQ(After(serverLog, "NetSpawn server: ball at -2 from 1 owner 1 mine False view "), After(clientLog, "NetSpawn client: ball at -2 from -1 owner 1 mine True view "));
 }

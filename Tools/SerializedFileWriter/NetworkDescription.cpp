@@ -6,10 +6,13 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Tools/SerializedFileWriter/ObjectDescription.h"
 #include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Utilities/Word.h"
 
 bool ParseNetworkViewProperty(std::istringstream& words, SceneNetworkViewDescription& out, std::string& reason)
 {
@@ -85,8 +88,93 @@ bool AddNetworkViewToFile(Nerin::GameObject& go, const std::string& objectName, 
     return true;
 }
 
+NerinGUID SceneNetworkPrefabGUID(const std::string& fileName, const std::string& objectName)
+{
+    // FNV-1a over "<file>/<name>", once per word with the word's number mixed in first.
+    const std::string key = fileName + "/" + objectName;
+    NerinGUID guid;
+    for (uint32_t word = 0; word < 4; ++word)
+    {
+        uint32_t hash = 2166136261u ^ (word * 0x9E3779B9u);
+        for (unsigned char c : key)
+            hash = (hash ^ c) * 16777619u;
+        guid.data[word] = hash;
+    }
+    if (!guid.IsValid())
+        guid.data[0] = 1;
+    return guid;
+}
+
 namespace
 {
+// The network manager the description's prefabs are listed in, found (or made) before the description
+// adds any object.
+struct SceneNetworkPrefabTable
+{
+    NetworkManager* manager = nullptr;
+};
+
+bool HasNetworkPrefabs(const SceneWriteContext& context)
+{
+    for (const SceneObjectDescription& object : context.scene)
+        if (object.Part<SceneNetworkPrefabDescription>().line != 0)
+            return true;
+    return false;
+}
+
+bool FindNetworkManager(SceneWriteContext& context, std::string& error)
+{
+    if (!HasNetworkPrefabs(context))
+        return true;
+    Object* manager = FindOrMakeGlobalManager(context, ClassID(NetworkManager), error);
+    if (manager == nullptr)
+        return error = "the network prefabs are listed in the network manager: " + error, false;
+    context.state.Get<SceneNetworkPrefabTable>().manager = static_cast<NetworkManager*>(manager);
+    return true;
+}
+
+// Lists the description's network prefabs in the manager, beside what it lists already.
+bool WriteNetworkPrefabs(SceneWriteContext& context, std::string& error)
+{
+    NetworkManager* manager = context.state.Get<SceneNetworkPrefabTable>().manager;
+    if (manager == nullptr)
+        return true;
+    NetworkManager::AssetToPrefab table = manager->GetAssetToPrefab();
+    for (const SceneObjectDescription& object : context.scene)
+    {
+        const int line = object.Part<SceneNetworkPrefabDescription>().line;
+        if (line == 0)
+            continue;
+        if (IsLevelFileName(context.file.GetPathName()))
+            return error = Format("line %d: the network prefab \"%s\" is written into %s, a level, whose objects the player makes anew "
+                                  "each time it loads it: describe network prefabs in the shared assets (--scene "
+                                  "sharedassets0.assets=<description>)",
+                                  line, object.name.c_str(), context.file.GetPathName().c_str()),
+                   false;
+        Nerin::GameObject* go = FindDescribedGameObject(context.DescriptionSceneObjects(), object.name);
+        if (go == nullptr)
+            return error = "the network prefab \"" + object.name + "\" has not been made", false;
+        const NerinGUID guid = SceneNetworkPrefabGUID(context.file.GetPathName(), object.name);
+        if (!table.emplace(guid, PPtr<Nerin::GameObject>(go)).second)
+            return error = Format("line %d: the network prefab \"%s\" of %s is listed twice", line, object.name.c_str(),
+                                  context.file.GetPathName().c_str()),
+                   false;
+    }
+    manager->SetAssetToPrefab(table);
+    return true;
+}
+
+bool ParseNetworkPrefabLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneNetworkPrefabDescription& prefab = context.CurrentObject().Part<SceneNetworkPrefabDescription>();
+    if (!line.rest.empty())
+        return reason = "networkprefab takes nothing after it", false;
+    if (prefab.line != 0)
+        return reason = "a game object is listed as a network prefab once", false;
+    prefab.line = line.number;
+    return true;
+}
+
 bool ParseNetworkViewLine(SceneParseContext& context, SceneLine& line, std::string& reason)
 {
     return ParseNetworkViewProperty(line.words, context.CurrentObject().Part<SceneNetworkViewDescription>(), reason);
@@ -103,8 +191,19 @@ const SceneAreaRegistration kNetworkArea({"network",
          "a network view with that scene view ID (1 or more, unique in the level), synchronising its state reliably with "
          "delta compression unless told otherwise, and observing the game object's transform, nothing, or its first script",
          ParseNetworkViewLine},
+        {kSceneGameObjectBlock, "networkprefab", "",
+         "lists the game object (with its components and children) in the network manager's prefab table, so that "
+         "Network.Instantiate takes it and every player of the game clones its own copy: under an asset GUID made from "
+         "the file and the game object's name, in the network manager of the data folder's mainData (the one at its slot, "
+         "as for \"object NetworkManager\"). A network prefab is an asset: it belongs to a description written into the "
+         "shared assets (--scene sharedassets0.assets=<description>), which the player reads whole with the first level, "
+         "not to a level, whose objects are made anew each time it loads; scripts load it by its path once a resource "
+         "line lists it",
+         ParseNetworkPrefabLine},
     },
     {
+        {SceneWritePhase::Assets, 50, FindNetworkManager, nullptr},
         {SceneWritePhase::GameObject, 1700, nullptr, WriteNetworkView},
+        {SceneWritePhase::Level, 620, WriteNetworkPrefabs, nullptr},
     }});
 }

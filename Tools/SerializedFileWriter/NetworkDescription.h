@@ -1,9 +1,12 @@
 #pragma once
-// The network views of a scene description's game objects (the "networkview" line, NetworkDescription.cpp).
+// The network views of a scene description's game objects (the "networkview" line) and the network
+// manager's prefab table ("networkprefab"), NetworkDescription.cpp.
 
 #include <cstdint>
 #include <sstream>
 #include <string>
+
+#include "Runtime/Utilities/GUID.h"
 
 class SerializedFileBuilder;
 namespace Nerin { class GameObject; }
@@ -15,6 +18,17 @@ struct SceneNetworkViewDescription
     int stateSynchronization = 1;  // 0 off, 1 reliable delta compressed, 2 unreliable
     int observe = 1;               // 0 nothing, 1 the transform, 2 the first script
 };
+
+// A game object listed in the network manager's prefab table (the "networkprefab" line), for
+// Network.Instantiate.
+struct SceneNetworkPrefabDescription
+{
+    int line = 0;  // 0: not a network prefab
+};
+
+// The asset GUID a network prefab is listed under: made from the file it is written to and its name, so
+// that every player of the data folder finds the same prefab under it. Never all zero.
+NerinGUID SceneNetworkPrefabGUID(const std::string& fileName, const std::string& objectName);
 
 // One "networkview" line (the rest still in `words`); false, with the reason, when malformed.
 bool ParseNetworkViewProperty(std::istringstream& words, SceneNetworkViewDescription& out, std::string& reason);

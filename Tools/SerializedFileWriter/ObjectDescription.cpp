@@ -1,6 +1,7 @@
 #include "Tools/SerializedFileWriter/ObjectDescription.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/SceneKeywords.h"
@@ -126,6 +127,83 @@ void SetStoredFieldsOnceMade(SceneWriteContext& context, Object& object, const s
 
 namespace
 {
+// The global manager slot of exactly that class, -1 for none.
+int GlobalManagerSlot(int classID)
+{
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        if (Object::StringToClassID(GetManagerContextSlotClassName(slot)) == classID)
+            return slot;
+    return -1;
+}
+} // namespace
+
+Object* FindOrMakeGlobalManager(SceneWriteContext& context, int classID, std::string& error)
+{
+    const std::string className = Object::ClassIDToString(classID);
+    const int slot = GlobalManagerSlot(classID);
+    if (slot < 0)
+        return error = className + " is not one of mainData's global managers", nullptr;
+    // The player loads slot k from mainData's local ID k + 1.
+    const LocalIdentifierInFileType localID = slot + 1;
+    SerializedFileBuilder* mainData = context.target.folder != nullptr ? context.target.folder->FindFile("mainData") : nullptr;
+    if (mainData == nullptr && context.file.GetPathName() == "mainData")
+        mainData = &context.file;
+    if (mainData == nullptr)
+        return error = "the " + className + " is one of mainData's global managers, and this data folder has no mainData before this description",
+               nullptr;
+    std::vector<Object*> existing;
+    Object::FindObjectsOfType(classID, &existing);
+    for (Object* manager : existing)
+        if (manager->GetClassID() == classID && mainData->FindLocalID(manager->GetInstanceID()) == localID)
+            return manager;
+    Object* manager = Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault);
+    if (manager == nullptr)
+        return error = className + " cannot be produced in this build", nullptr;
+    context.target.assets.push_back(manager);
+    manager->Reset();
+    if (mainData->AddObject(*manager, localID) == 0)
+        return error = Format("the %s is loaded from mainData's local ID %d, which holds another object: list %d@%d among mainData's "
+                              "managers or write this description before the ones that fill mainData",
+                              className.c_str(), int(localID), classID, int(localID)),
+               nullptr;
+    return manager;
+}
+
+bool IsLevelFileName(const std::string& fileName)
+{
+    if (fileName == "mainData")
+        return true;
+    if (fileName.compare(0, 5, "level") != 0 || fileName.size() == 5)
+        return false;
+    return fileName.find_first_not_of("0123456789", 5) == std::string::npos;
+}
+
+namespace
+{
+bool IsGlobalManagerLine(const SceneStoredObjectDescription& description)
+{
+    const int classID = Object::StringToClassID(description.className);
+    return classID >= 0 && GlobalManagerSlot(classID) >= 0;
+}
+
+// Before any other object of the description: the global managers its object lines name, at their slots.
+bool WriteStoredGlobalManagers(SceneWriteContext& context, std::string& error)
+{
+    for (const SceneStoredObjectDescription& description : context.assets.Part<SceneStoredObjectsDescription>().objects)
+    {
+        if (!IsGlobalManagerLine(description))
+            continue;
+        Object* manager = FindOrMakeGlobalManager(context, Object::StringToClassID(description.className), error);
+        if (manager == nullptr)
+            return error = Format("line %d: %s", description.line, error.c_str()), false;
+        context.state.Get<StoredSettingsToApply>().objects.emplace_back(manager, &description.settings);
+    }
+    return true;
+}
+} // namespace
+
+namespace
+{
 bool WriteStoredAssets(SceneWriteContext& context, std::string& error)
 {
     for (const SceneStoredObjectDescription& description : context.assets.Part<SceneStoredObjectsDescription>().objects)
@@ -133,6 +211,8 @@ bool WriteStoredAssets(SceneWriteContext& context, std::string& error)
         int classID = 0;
         if (!FindMakeableClass(description, false, classID, error))
             return false;
+        if (IsGlobalManagerLine(description))
+            continue;
         Object* object = Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault);
         if (object == nullptr)
             return error = Format("line %d: %s cannot be produced in this build", description.line, description.className.c_str()), false;
@@ -215,7 +295,10 @@ const SceneAreaRegistration kObjectArea({"object",
     {
         {kSceneTopLevel, "object", "<class> [<name>]",
          "an object of any registered class that is not a component (an asset, a level manager), with the class's "
-         "defaults, named when a name is given; its set lines change its fields (--help-scene <class> lists them)",
+         "defaults, named when a name is given; its set lines change its fields (--help-scene <class> lists them). A "
+         "global manager (TimeManager, PhysicsManager, NetworkManager, ...: the classes the player loads from mainData's "
+         "local IDs 1 to 17) is mainData's, whichever file the description is written to: the one mainData's class list "
+         "made at its slot, else one made there with its defaults",
          ParseTopLevelObject},
         {kObjectBlock, "set", "<path> <value>",
          "sets the object's field at that path of the class's stored layout: field names joined by \".\", an array's "
@@ -236,6 +319,7 @@ const SceneAreaRegistration kObjectArea({"object",
          ParseGameObjectSetting},
     },
     {
+        {SceneWritePhase::Assets, 10, WriteStoredGlobalManagers, nullptr},
         {SceneWritePhase::Assets, 400, WriteStoredAssets, nullptr},
         {SceneWritePhase::GameObject, 1800, nullptr, WriteStoredComponents},
         // After every other step, so that references may name anything the description makes.

@@ -6,6 +6,11 @@
 // the object above them (in a game-object block before any "object" line, of the game object itself).
 // A path whose field names hold spaces is written in double quotes. The fields are set once the whole
 // description is made, so references may name what comes later.
+//
+// A global manager (a class of one of the 17 slots the player loads from "mainData": TimeManager,
+// PhysicsManager, NetworkManager, ...) is the one at its slot's local ID in the data folder's mainData,
+// whichever description names it: the manager mainData's class list made there, or one made there with
+// its defaults before the description's other objects. That is the object its set lines change.
 
 #include <string>
 #include <vector>
@@ -48,3 +53,10 @@ bool ParseSceneFieldSetting(SceneLine& line, SceneFieldSetting& setting, std::st
 // Sets the fields of an object a keyword made once the whole description is made, as an object line's
 // are, so that references may name what comes later; `settings` must outlive the writing.
 void SetStoredFieldsOnceMade(SceneWriteContext& context, Object& object, const std::vector<SceneFieldSetting>& settings);
+// The global manager of the class at its slot in the data folder's mainData (the target's folder, or the
+// target's own file when it is mainData), made there when mainData holds none yet; null, with the reason,
+// when the class has no slot, the folder has no mainData, or the slot's local ID holds another object.
+Object* FindOrMakeGlobalManager(SceneWriteContext& context, int classID, std::string& error);
+// Whether a file of the data folder holds a level ("mainData", "level<n>"), whose objects the player makes
+// anew each time it loads it, so that no other file's references reach them.
+bool IsLevelFileName(const std::string& fileName);

@@ -25,14 +25,15 @@ void DestroyDescribed(const std::vector<int>& ids)
 }
 } // namespace
 
-bool WriteDescriptionToFolder(const std::string& text, const TestFolder& folder, std::vector<DescribedObject>& written, std::string& error)
+bool WriteDescriptionToFolder(const std::string& text, const TestFolder& folder, std::vector<DescribedObject>& written, std::string& error,
+                              const std::string& fileName)
 {
     std::vector<SceneObjectDescription> scene;
     SceneAssetsDescription assets;
     if (!ParseSceneDescription(text, scene, error, &assets))
         return false;
     DataFolderBuilder builder;
-    SerializedFileBuilder& file = builder.AddFile("level0");
+    SerializedFileBuilder& file = builder.AddFile(fileName);
     std::vector<Object*> assetObjects, sceneObjects;
     SceneWriteTarget target{file, assetObjects, sceneObjects, folder.Folder(), &builder, {}};
     const bool made = WriteSceneDescription(scene, assets, target, error);
@@ -60,14 +61,18 @@ bool WriteDescriptionToFolder(const std::string& text, const TestFolder& folder,
     return stored;
 }
 
-DescriptionReadBack::DescriptionReadBack(const TestFolder& folder, const std::vector<DescribedObject>& written)
-    : m_Previous(File::GetCurrentDirectory()), m_Written(written)
+DescriptionReadBack::DescriptionReadBack(const TestFolder& folder, const std::vector<DescribedObject>& written, const std::string& file)
+    : m_Previous(File::GetCurrentDirectory()), m_File(file), m_Written(written)
 {
+    std::vector<Object*> before;
+    Object::FindObjectsOfType(ClassID(Object), &before);
+    for (Object* object : before)
+        m_Before.insert(object->GetInstanceID());
     File::SetCurrentDirectory(folder.Path("Data"));
     m_Manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
     for (const DescribedObject& object : m_Written)
     {
-        const int id = m_Manager->GetInstanceIDFromPathAndFileID("level0", object.localID);
+        const int id = m_Manager->GetInstanceIDFromPathAndFileID(m_File, object.localID);
         if (Object* object = PPtr<Object>(id); object != nullptr)
             m_Loaded.push_back(id);
     }
@@ -75,6 +80,12 @@ DescriptionReadBack::DescriptionReadBack(const TestFolder& folder, const std::ve
 
 DescriptionReadBack::~DescriptionReadBack()
 {
+    // Everything read since, also what references loaded on demand.
+    std::vector<Object*> now;
+    Object::FindObjectsOfType(ClassID(Object), &now);
+    for (Object* object : now)
+        if (m_Before.count(object->GetInstanceID()) == 0)
+            m_Loaded.push_back(object->GetInstanceID());
     DestroyDescribed(m_Loaded);
     CleanupPersistentManager();
     File::SetCurrentDirectory(m_Previous);
@@ -84,7 +95,7 @@ Object* DescriptionReadBack::Find(int classID, const std::string& name) const
 {
     for (const DescribedObject& object : m_Written)
         if (object.classID == classID && (name.empty() || object.name == name))
-            return PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID("level0", object.localID));
+            return PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID(m_File, object.localID));
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // Writing a scene description in process and reading what it made back with the player's persistent
 // manager, for the tests that compare each written field with what the description asked for.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,18 @@ struct DescribedObject
     LocalIdentifierInFileType localID = 0;
 };
 
-// Writes the description into <folder>/Data/level0 (its relative file names read from the folder), the
+// Writes the description into <folder>/Data/<file> (its relative file names read from the folder), the
 // objects it made listed in `written` and destroyed afterwards; false with the writer's error.
-bool WriteDescriptionToFolder(const std::string& text, const TestFolder& folder, std::vector<DescribedObject>& written, std::string& error);
+bool WriteDescriptionToFolder(const std::string& text, const TestFolder& folder, std::vector<DescribedObject>& written, std::string& error,
+                              const std::string& file = "level0");
 
-// Reads <folder>/Data/level0 with the player's persistent manager; the objects it loads are destroyed with
-// it.
+// Reads <folder>/Data/<file> with the player's persistent manager; every object made while it lives (what
+// it loads, also through references) is destroyed with it.
 class DescriptionReadBack
 {
 public:
     // Loads every written object, as a level load does, so that references between them resolve.
-    DescriptionReadBack(const TestFolder& folder, const std::vector<DescribedObject>& written);
+    DescriptionReadBack(const TestFolder& folder, const std::vector<DescribedObject>& written, const std::string& file = "level0");
     ~DescriptionReadBack();
     DescriptionReadBack(const DescriptionReadBack&) = delete;
     DescriptionReadBack& operator=(const DescriptionReadBack&) = delete;
@@ -46,7 +48,10 @@ public:
 
 private:
     std::string m_Previous;
+    std::string m_File;
     PersistentManager* m_Manager = nullptr;
     std::vector<DescribedObject> m_Written;
     std::vector<int> m_Loaded;
+    // The objects that were there before reading.
+    std::set<int> m_Before;
 };

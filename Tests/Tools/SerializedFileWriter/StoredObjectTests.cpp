@@ -55,7 +55,8 @@ void DestroyMade(const std::vector<int>& ids)
         }
 }
 
-// Writes the description into <folder>/Data/level0; false with the writer's error.
+// Writes the description into <folder>/Data/mainData, which holds the global managers at their slots and a
+// level; false with the writer's error.
 bool WriteDescription(const std::string& text, const TestFolder& folder, std::vector<WrittenObject>& written, std::string& error)
 {
     std::vector<SceneObjectDescription> scene;
@@ -63,7 +64,7 @@ bool WriteDescription(const std::string& text, const TestFolder& folder, std::ve
     if (!ParseSceneDescription(text, scene, error, &assets))
         return false;
     DataFolderBuilder builder;
-    SerializedFileBuilder& file = builder.AddFile("level0");
+    SerializedFileBuilder& file = builder.AddFile("mainData");
     std::vector<Object*> assetObjects, sceneObjects;
     SceneWriteTarget target{file, assetObjects, sceneObjects, folder.Folder(), &builder, {}};
     const bool made = WriteSceneDescription(scene, assets, target, error);
@@ -91,7 +92,7 @@ bool WriteDescription(const std::string& text, const TestFolder& folder, std::ve
     return stored;
 }
 
-// Reads the written objects back with the player's persistent manager, from the folder's level0.
+// Reads the written objects back with the player's persistent manager, from the folder's mainData.
 class ReadBack
 {
 public:
@@ -108,7 +109,7 @@ public:
     }
     Object* Load(LocalIdentifierInFileType localID)
     {
-        const int id = m_Manager->GetInstanceIDFromPathAndFileID("level0", localID);
+        const int id = m_Manager->GetInstanceIDFromPathAndFileID("mainData", localID);
         Object* object = PPtr<Object>(id);
         if (object != nullptr)
             m_Loaded.push_back(id);

@@ -1,14 +1,25 @@
 // What the terrain, network, procedural and joint lines of scene descriptions write, read back by the
 // player's persistent manager and compared field by field with what the description asked for: painted
-// splat layers in their alphamaps, detail layers by region and tree instances.
+// splat layers in their alphamaps, detail layers by region and tree instances; the network manager's
+// prefab table and the resources table, from the tool over several files; the global managers of object lines at
+// their slots.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Player/ResourceManager.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/SplatDatabase.h"
@@ -18,6 +29,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Tools/SerializedFileWriter/DescriptionReadBack.h"
+#include "Tools/SerializedFileWriter/NetworkDescription.h"
 
 // The program's engine environment is StoredObjectTests.cpp's.
 namespace
@@ -179,4 +191,127 @@ TEST(TerrainDataLines, ATerrainWithoutLayersStoresNoAlphamaps)
     TerrainData* data = back.Find<TerrainData>("Bare");
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->GetSplatDatabase().GetAlphaTextures().empty());
+}
+
+namespace
+{
+// The prefab table of the network manager at mainData's local ID 15: GUID and the referenced object's name.
+std::map<std::vector<uint32_t>, std::string> PrefabTable(const NetworkManager& manager)
+{
+    std::map<std::vector<uint32_t>, std::string> table;
+    for (const auto& [guid, prefab] : manager.GetAssetToPrefab())
+        table[{guid.data[0], guid.data[1], guid.data[2], guid.data[3]}] = DescriptionReadBack::NameOf(prefab.GetInstanceID());
+    return table;
+}
+
+bool RunWriter(const TestFolder& folder, const std::string& arguments)
+{
+    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + ShellQuote(folder.Path("Data")) + " " + arguments + " > " +
+                                ShellQuote(folder.Path("writer.log")) + " 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// Prefabs of the shared assets are listed in mainData's network manager and resources table, made at
+// their slots when mainData's class list has none, under GUIDs made from "<file>/<name>" (FNV-1a, word w
+// seeded with w x 0x9E3779B9).
+TEST(NetworkPrefabLines, PrefabsOfTheSharedAssetsAreListedInManagersMadeAtTheirSlots)
+{
+    TestFolder folder("network-prefabs");
+    std::ofstream(folder.Path("level.scene")) << "gameobject Spawner\n";
+    std::ofstream(folder.Path("prefabs.scene")) << "gameobject Ball\n  networkprefab\n  resource Prefabs/Ball\n  networkview 1\n"
+                                                   "gameobject Crate\n  networkprefab\n"
+                                                   "gameobject Shell\n  parent Crate\n";
+    ASSERT_TRUE(RunWriter(folder, "mainData=129@1,13@2,78@3 --scene " + ShellQuote("mainData=" + folder.Path("level.scene")) + " --scene " +
+                                      ShellQuote("sharedassets0.assets=" + folder.Path("prefabs.scene"))))
+        << ReadWhole(folder.Path("writer.log"));
+    DescriptionReadBack back(folder, {{ClassID(NetworkManager), "", 15}, {ClassID(ResourceManager), "", 14}}, "mainData");
+    NetworkManager* manager = back.Find<NetworkManager>();
+    ASSERT_NE(manager, nullptr);
+    const NerinGUID crate = SceneNetworkPrefabGUID("sharedassets0.assets", "Crate");
+    const std::map<std::vector<uint32_t>, std::string> expected = {
+        {{0x32a3a122u, 0xb3e6a9e1u, 0x1266988cu, 0x035cedcbu}, "Ball"},
+        {{crate.data[0], crate.data[1], crate.data[2], crate.data[3]}, "Crate"},
+    };
+    EXPECT_EQ(expected, PrefabTable(*manager));
+    EXPECT_FLOAT_EQ(15.0F, manager->GetSendRate());
+    // The crate is read from the shared assets, with its child.
+    Nerin::GameObject* prefab = manager->GetAssetToPrefab().at(crate);
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_EQ(1, prefab->GetComponent<Transform>().GetChildrenCount());
+
+    ResourceManager* resources = back.Find<ResourceManager>();
+    ASSERT_NE(resources, nullptr);
+    ASSERT_EQ(1u, resources->GetContainer().size());
+    EXPECT_EQ("prefabs/ball", std::string(resources->GetContainer().begin()->first.c_str()));
+    EXPECT_EQ("Ball", DescriptionReadBack::NameOf(resources->GetContainer().begin()->second.GetInstanceID()));
+}
+
+// The manager mainData's class list made takes the prefabs and a level's set lines, and stays the only one.
+TEST(NetworkPrefabLines, TheListedManagerTakesThePrefabsAndSetLines)
+{
+    TestFolder folder("network-prefab-files");
+    std::ofstream(folder.Path("level.scene")) << "object NetworkManager\n  set m_Sendrate 30\ngameobject Spawner\n";
+    std::ofstream(folder.Path("prefabs.scene")) << "gameobject Rocket\n  networkprefab\n";
+    ASSERT_TRUE(RunWriter(folder, "mainData=129@1,13@2,78@3,149@15 --scene " + ShellQuote("mainData=" + folder.Path("level.scene")) +
+                                      " --scene " + ShellQuote("sharedassets0.assets=" + folder.Path("prefabs.scene"))))
+        << ReadWhole(folder.Path("writer.log"));
+    DescriptionReadBack back(folder, {{ClassID(NetworkManager), "", 15}, {ClassID(NetworkManager), "second", 16}}, "mainData");
+    NetworkManager* manager = back.Find<NetworkManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FLOAT_EQ(30.0F, manager->GetSendRate());
+    const NerinGUID rocket = SceneNetworkPrefabGUID("sharedassets0.assets", "Rocket");
+    EXPECT_EQ((std::map<std::vector<uint32_t>, std::string>{{{rocket.data[0], rocket.data[1], rocket.data[2], rocket.data[3]}, "Rocket"}}),
+              PrefabTable(*manager));
+    // Local ID 16 is the level's game object, not a second manager.
+    EXPECT_EQ(nullptr, back.Find<NetworkManager>("second"));
+}
+
+TEST(NetworkPrefabLines, PrefabsWithoutAManagersFileOrInALevelAreRefused)
+{
+    const struct
+    {
+        const char* description;
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"gameobject Ball\n  networkprefab\n", "sharedassets0.assets",
+         "the network prefabs are listed in the network manager: the NetworkManager is one of mainData's global managers, and this data "
+         "folder has no mainData before this description"},
+        {"gameobject Ball\n  networkprefab\n", "mainData",
+         "line 2: the network prefab \"Ball\" is written into mainData, a level, whose objects the player makes anew each time it loads "
+         "it: describe network prefabs in the shared assets (--scene sharedassets0.assets=<description>)"},
+        {"gameobject Ball\n  resource Ball\n", "mainData",
+         "line 2: the resource \"Ball\" is written into mainData, a level, whose objects the player makes anew each time it loads it: "
+         "describe resources in the shared assets (--scene sharedassets0.assets=<description>)"},
+        {"gameobject Ball\n  networkprefab now\n", "mainData", "line 2: networkprefab takes nothing after it"},
+        {"gameobject Ball\n  networkprefab\n  networkprefab\n", "mainData", "line 3: a game object is listed as a network prefab once"},
+        {"gameobject Ball\n  resource\n", "mainData", "line 2: resource needs the path scripts load it by"},
+        {"object TimeManager\n", "level0",
+         "line 1: the TimeManager is one of mainData's global managers, and this data folder has no mainData before this description"},
+    };
+    for (const auto& c : cases)
+    {
+        TestFolder folder("network-prefab-errors");
+        std::vector<DescribedObject> written;
+        std::string error;
+        EXPECT_FALSE(WriteDescriptionToFolder(c.description, folder, written, error, c.file)) << c.description;
+        EXPECT_EQ(c.error, error) << c.description;
+    }
+    // mainData's slot already taken by a level written before: the tool names the fix.
+    TestFolder folder("network-prefab-slot");
+    std::ofstream(folder.Path("first.scene")) << "gameobject A\ngameobject B\ngameobject C\ngameobject D\ngameobject E\ngameobject F\n";
+    std::ofstream(folder.Path("second.scene")) << "gameobject Ball\n  networkprefab\n";
+    EXPECT_FALSE(RunWriter(folder, "mainData=129@1,13@2,78@3 --scene " + ShellQuote("mainData=" + folder.Path("first.scene")) + " --scene " +
+                                       ShellQuote("sharedassets0.assets=" + folder.Path("second.scene"))));
+    EXPECT_NE(std::string::npos, ReadWhole(folder.Path("writer.log"))
+                                     .find("the NetworkManager is loaded from mainData's local ID 15, which holds another object: list 149@15 "
+                                           "among mainData's managers or write this description before the ones that fill mainData"))
+        << ReadWhole(folder.Path("writer.log"));
 }
