@@ -1,10 +1,13 @@
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "Runtime/ProceduralKit/ProceduralKit.h"
+#include "Runtime/ProceduralKit/Render.h"
 #include "Runtime/Procedural/ProceduralLinker.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
@@ -38,13 +41,97 @@ bool ReadText(const std::string& path, std::string& out)
     out = text.str();
     return !input.bad();
 }
+// One output of a package as the kit renders it: every level of its mip chain, level 0 first, rows top
+// first, RGBA8 or DXT5 as the output is.
+struct RenderedOutput
+{
+    std::vector<uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    int mipCount = 0;
+    uint32_t pixelFormat = kPkitFormatRGBA8;
+};
+
+// Every output of the package rendered by the kit with the inputs' default values, which are the values
+// the material stores: the pixels the player generates when the material loads. Image inputs are white,
+// as the player hands an image input without a texture. False with the kit's step that failed.
+bool RenderPackageOutputs(const std::vector<uint8_t>& bytes, const pkit::Package& package, std::map<uint32_t, RenderedOutput>& rendered,
+                          std::string& reason)
+{
+    PkitLinkerContext* linkerContext = nullptr;
+    if (pkitLinkerContextInit(&linkerContext, kPkitLinkerApiVersion, kPkitEngineId) != kPkitOk)
+        return reason = "the procedural kit's linker cannot be started", false;
+    PkitLinkerHandle* linker = nullptr;
+    std::vector<uint8_t> linked;
+    if (pkitLinkerHandleInit(&linker, linkerContext) == kPkitOk && pkitLinkerHandlePushAssemblyMemory(linker, bytes.data(), bytes.size()) == kPkitOk)
+    {
+        bool selected = true;
+        for (const pkit::OutputDef& output : package.outputs)
+            selected = selected && pkitLinkerHandleSelectOutputs(linker, kPkitSelectOutput, output.uid) == kPkitOk;
+        const void* data = nullptr;
+        size_t size = 0;
+        if (selected && pkitLinkerHandleLink(linker, &data, &size) == kPkitOk && data != nullptr)
+            linked.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    }
+    if (linker != nullptr)
+        pkitLinkerHandleRelease(linker);
+    pkitLinkerContextRelease(linkerContext);
+    if (linked.empty())
+        return reason = "the procedural kit could not link it", false;
+
+    PkitContext* context = nullptr;
+    if (pkitContextInitImpl(&context, nullptr, kPkitEngineApiVersion, 0) != kPkitOk)
+        return reason = "the procedural kit cannot be started", false;
+    PkitHandle* handle = nullptr;
+    std::vector<uint32_t> uids;
+    for (const pkit::OutputDef& output : package.outputs)
+        uids.push_back(output.uid);
+    bool done = pkitHandleInit(&handle, context, linked.data(), linked.size(), nullptr) == kPkitOk &&
+                pkitHandlePushOutputs(handle, kPkitPushOutputsRender, uids.data(), unsigned(uids.size()), 0) == kPkitOk &&
+                pkitHandleStart(handle, 0) == kPkitOk;
+    // The render is done when the start returns: its results are taken before the handle lets them go.
+    for (size_t i = 0; done && i < uids.size(); ++i)
+    {
+        PkitTexture texture{};
+        done = pkitHandleGetOutputs(handle, kPkitGetOutputsByUID, &uids[i], 1, &texture) == kPkitOk && texture.buffer != nullptr;
+        if (!done)
+            break;
+        RenderedOutput& output = rendered[uids[i]];
+        output.width = texture.level0Width;
+        output.height = texture.level0Height;
+        output.pixelFormat = texture.pixelFormat;
+        output.mipCount = texture.mipmapCount != 0 ? texture.mipmapCount : pkit::MipCount(output.width, output.height);
+        size_t total = 0;
+        for (int level = 0; level < output.mipCount; ++level)
+            total += pkit::LevelBytes(output.pixelFormat, std::max(output.width >> level, 1), std::max(output.height >> level, 1));
+        const uint8_t* pixels = static_cast<const uint8_t*>(texture.buffer);
+        output.bytes.assign(pixels, pixels + total);
+        std::free(texture.buffer);
+    }
+    if (handle != nullptr)
+        pkitHandleRelease(handle);
+    pkitContextRelease(context);
+    if (!done)
+        return reason = "the procedural kit could not render it", false;
+    return true;
+}
+
 // The inputs, size and outputs of a package of the player's kit, mirrored into the material: one
-// output texture per package output, raw or compressed as the output is, without baked pixels.
-bool AddPackageOutputs(ProceduralMaterial& material, const ProceduralPackageDescription& parsed, const std::string& packagePath,
-                       const SceneMaterialDescription& description, SerializedFileBuilder& file, std::vector<Object*>& made,
-                       std::map<std::string, Texture*>& outputs, std::string& error)
+// output texture per package output, raw or compressed as the output is, with the pixels the kit
+// renders of it baked in, which the player shows until it generates them and keeps when its kit
+// refuses the package.
+bool AddPackageOutputs(ProceduralMaterial& material, const ProceduralPackageDescription& parsed, const std::vector<uint8_t>& bytes,
+                       const std::string& packagePath, const SceneMaterialDescription& description, SerializedFileBuilder& file,
+                       std::vector<Object*>& made, std::map<std::string, Texture*>& outputs, std::string& error)
 {
     const pkit::Package& package = parsed.package;
+    std::map<uint32_t, RenderedOutput> rendered;
+    std::string reason;
+    if (!RenderPackageOutputs(bytes, package, rendered, reason))
+    {
+        error = "the package " + packagePath + " of the material \"" + description.name + "\" cannot be baked: " + reason;
+        return false;
+    }
     for (uint16_t i = 0; i < package.inputs.size(); ++i)
     {
         SubstanceInput input = MakeSubstanceInputOfPackage(package.inputs[i], i);
@@ -79,6 +166,13 @@ bool AddPackageOutputs(ProceduralMaterial& material, const ProceduralPackageDesc
         output->SetType(int(source.usage));
         output->SetSubstanceTextureUID64((uint64_t(source.uid) << 32) | source.uid);
         output->SetSubstanceMaterialPPtr(PPtr<ProceduralMaterial>(material.GetInstanceID()));
+        const RenderedOutput& pixels = rendered[source.uid];
+        output->GetBakedData().assign(pixels.bytes.data(), pixels.bytes.data() + pixels.bytes.size());
+        TextureParameters& baked = output->GetBakedParameters();
+        baked.width = pixels.width;
+        baked.height = pixels.height;
+        baked.mipLevels = pixels.mipCount;
+        baked.textureFormat = int32_t(pixels.pixelFormat == kPkitFormatDXT5 ? kTexFormatDXT5 : kTexFormatRGBA32);
         if (file.AddObject(*output) == 0)
         {
             error = "could not add an output of \"" + description.name + "\" to " + file.GetPathName();
@@ -155,7 +249,7 @@ bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescrip
     material.EnableFlag(ProceduralMaterial::Flag_Broken, false);
     material.SetPrototypeName(description.name);
     if (!description.proceduralPackage.empty())
-        return AddPackageOutputs(material, parsed, packagePath, description, file, made, outputs, error);
+        return AddPackageOutputs(material, parsed, bytes, packagePath, description, file, made, outputs, error);
 
     uint32_t uid = 1;
     for (const SceneMaterialTexture& value : description.textures)
@@ -501,7 +595,8 @@ const SceneAreaRegistration kBasicAssetsArea({"assets",
          "a texture property naming an earlier texture of the description", ParseMaterialProperty},
         {"material", "procedural", "[<package>]",
          "a procedural material. With a package description file (a path relative to the description's folder) the "
-         "material mirrors that package's inputs and outputs and is generated when it loads; without one its package "
+         "material mirrors that package's inputs and outputs, each output with the pixels the kit renders of it baked "
+         "in (shown until the player generates them, and kept when its kit refuses the package); without one its package "
          "holds bytes of another kit, and each of its textures becomes an output whose pixels are baked from that "
          "texture, raw and readable",
          ParseMaterialProperty},

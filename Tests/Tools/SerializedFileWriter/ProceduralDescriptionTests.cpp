@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,64 @@ void DestroyAll(std::vector<Object*>& made)
     for (Object* object : made)
         DestroySingleObject(object);
     made.clear();
+}
+
+// Bytes of a 64 x 32 chain of seven levels: 64x32, 32x16, 16x8, 8x4, 4x2, 2x1, 1x1; DXT5 in 16-byte
+// blocks of 4 x 4 texels, partial blocks whole.
+const size_t kRawChain64x32 = 4 * (2048 + 512 + 128 + 32 + 8 + 2 + 1);
+const size_t kDXT5Chain64x32 = 16 * (128 + 32 + 8 + 2 + 1 + 1 + 1);
+
+std::vector<ProceduralTexture*> TexturesOf(const std::vector<Object*>& made)
+{
+    std::vector<ProceduralTexture*> textures;
+    for (Object* object : made)
+        if (ProceduralTexture* texture = dynamic_cast<ProceduralTexture*>(object))
+            textures.push_back(texture);
+    return textures;
+}
+
+// The RGBA colours of a DXT5 level's texels, decoded as the format is defined: the alpha of two 8-bit
+// endpoints and 3-bit indices, the colour of two 5:6:5 endpoints and 2-bit indices.
+std::vector<uint8_t> DecodeDXT5(const uint8_t* blocks, int width, int height)
+{
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int by = 0; by < (height + 3) / 4; ++by)
+        for (int bx = 0; bx < (width + 3) / 4; ++bx)
+        {
+            const uint8_t* block = blocks + (size_t(by) * ((width + 3) / 4) + bx) * 16;
+            int alphas[8] = {block[0], block[1]};
+            for (int i = 2; i < 8; ++i)
+                alphas[i] = block[0] > block[1] ? ((8 - i) * block[0] + (i - 1) * block[1]) / 7
+                                                : i < 6 ? ((6 - i) * block[0] + (i - 1) * block[1]) / 5 : (i == 6 ? 0 : 255);
+            uint64_t alphaBits = 0;
+            for (int i = 0; i < 6; ++i)
+                alphaBits |= uint64_t(block[2 + i]) << (8 * i);
+            int colours[4][3];
+            for (int e = 0; e < 2; ++e)
+            {
+                const int c = block[8 + 2 * e] | (block[9 + 2 * e] << 8);
+                colours[e][0] = ((c >> 11) & 31) * 255 / 31;
+                colours[e][1] = ((c >> 5) & 63) * 255 / 63;
+                colours[e][2] = (c & 31) * 255 / 31;
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                colours[2][k] = (2 * colours[0][k] + colours[1][k]) / 3;
+                colours[3][k] = (colours[0][k] + 2 * colours[1][k]) / 3;
+            }
+            const uint32_t indices = uint32_t(block[12]) | uint32_t(block[13]) << 8 | uint32_t(block[14]) << 16 | uint32_t(block[15]) << 24;
+            for (int t = 0; t < 16; ++t)
+            {
+                const int x = bx * 4 + t % 4, y = by * 4 + t / 4;
+                if (x >= width || y >= height)
+                    continue;
+                uint8_t* texel = &rgba[(size_t(y) * width + x) * 4];
+                for (int k = 0; k < 3; ++k)
+                    texel[k] = uint8_t(colours[(indices >> (2 * t)) & 3][k]);
+                texel[3] = uint8_t(alphas[(alphaBits >> (3 * t)) & 7]);
+            }
+        }
+    return rgba;
 }
 
 template <class T> T* First(const std::vector<Object*>& made)
@@ -222,16 +281,15 @@ TEST(ProceduralDescription, AMaterialMirrorsItsPackagesInputsAndOutputs)
     EXPECT_EQ((std::set<uint32_t>{11}), inputs[1].alteredTexturesUID);
 
     ASSERT_EQ(3u, material->GetTexturePPtrs().size());
+    // The outputs are 64 x 32 with their seven mip levels baked in: raw RGBA32 (format 4) or DXT5 (12).
     const struct
     {
         const char* name;
         uint32_t uid;
-        int format, type;
-    } outputs[] = {{"height", 10, 1, 1}, {"normal", 11, 1, 2}, {"packed", 12, 0, 0}};
-    std::vector<ProceduralTexture*> textures;
-    for (Object* object : made)
-        if (ProceduralTexture* texture = dynamic_cast<ProceduralTexture*>(object))
-            textures.push_back(texture);
+        int format, type, bakedFormat;
+        size_t bakedBytes;
+    } outputs[] = {{"height", 10, 1, 1, 4, kRawChain64x32}, {"normal", 11, 1, 2, 4, kRawChain64x32}, {"packed", 12, 0, 0, 12, kDXT5Chain64x32}};
+    const std::vector<ProceduralTexture*> textures = TexturesOf(made);
     ASSERT_EQ(3u, textures.size());
     for (size_t i = 0; i < 3; ++i)
     {
@@ -240,7 +298,12 @@ TEST(ProceduralDescription, AMaterialMirrorsItsPackagesInputsAndOutputs)
         EXPECT_EQ(outputs[i].uid, textures[i]->GetSubstanceTextureUID());
         EXPECT_EQ(outputs[i].format, textures[i]->GetFormat());
         EXPECT_EQ(outputs[i].type, textures[i]->GetType());
-        EXPECT_TRUE(textures[i]->GetBakedData().empty());
+        const TextureParameters& baked = textures[i]->GetBakedParameters();
+        EXPECT_EQ(64, baked.width);
+        EXPECT_EQ(32, baked.height);
+        EXPECT_EQ(7, baked.mipLevels);
+        EXPECT_EQ(outputs[i].bakedFormat, baked.textureFormat);
+        EXPECT_EQ(outputs[i].bakedBytes, textures[i]->GetBakedData().size()) << outputs[i].name;
         EXPECT_EQ(textures[i]->GetInstanceID(), material->GetTexturePPtrs()[i].GetInstanceID());
     }
     const NerinPropertySheet& saved = material->GetSavedProperties();
@@ -248,6 +311,49 @@ TEST(ProceduralDescription, AMaterialMirrorsItsPackagesInputsAndOutputs)
     const NerinPropertySheet::NerinTexEnv& bump = saved.m_TexEnvs.at(Tintcraft::FastPropertyName("_BumpMap"));
     EXPECT_EQ(textures[1]->GetInstanceID(), bump.m_Texture.GetInstanceID());
     EXPECT_EQ(Vector2f(2, 2), bump.m_Scale);
+    DestroyAll(made);
+}
+
+// The baked pixels are those the player's kit generates when the material loads, and those it keeps when
+// its kit refuses the package: the raw outputs' whole chains as the python reference renders and
+// reduces them, the compressed output's blocks decoding to its uniform colour.
+TEST(ProceduralDescription, EachOutputIsBakedAsTheReferenceRendersIt)
+{
+    TempFolder folder;
+    const std::string description = std::string("input $outputsize int2 uid 1 value 6 5\n") + kGround + "size @$outputsize\n" +
+                                    "node flat uniform 0.5 0.25 1 0.75\noutput packed uid 12 flat compressed\n";
+    folder.Write("Ground.procedural", description);
+    folder.Write("Lit.shader", "Shader \"Sample/Lit\" { SubShader { Pass { } } }");
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("material Ground\n  shader Lit.shader\n  procedural Ground.procedural\n  output _MainTex height\n",
+                                      scene, error, &assets))
+        << error;
+    DataFolderBuilder builder;
+    std::vector<Object*> made;
+    ASSERT_TRUE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), folder.path, builder.AddFile("level0"), made, error)) << error;
+    const std::vector<ProceduralTexture*> textures = TexturesOf(made);
+    ASSERT_EQ(3u, textures.size());
+
+    PythonScriptRun reference;
+    ASSERT_TRUE(reference.Run(NERIN_PROCEDURAL_KIT_REFERENCE, "description " + ShellQuote(folder.path + "/Ground.procedural") + " " +
+                                                                  ShellQuote(reference.Folder())));
+    ASSERT_TRUE(reference.Run(NERIN_PROCEDURAL_KIT_REFERENCE, "mips " + ShellQuote(reference.Folder()) + " output0.rgba 64 32 output1.rgba 64 32"));
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::vector<uint8_t> expected = reference.ReadBytes("output" + std::to_string(i) + ".rgba.chain");
+        ASSERT_EQ(kRawChain64x32, expected.size());
+        const dynamic_array<uint8_t>& baked = textures[i]->GetBakedData();
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), baked.begin(), baked.end())) << textures[i]->GetName();
+    }
+    ASSERT_EQ(kDXT5Chain64x32, textures[2]->GetBakedData().size());
+    const std::vector<uint8_t> packed = DecodeDXT5(textures[2]->GetBakedData().data(), 64, 32);
+    const int uniform[4] = {128, 64, 255, 191};
+    int furthest = 0;
+    for (size_t t = 0; t < packed.size(); ++t)
+        furthest = std::max(furthest, std::abs(int(packed[t]) - uniform[t % 4]));
+    EXPECT_LE(furthest, 4);
     DestroyAll(made);
 }
 

@@ -2,7 +2,7 @@
 // player's persistent manager and compared field by field with what the description asked for: painted
 // splat layers in their alphamaps, detail layers by region and tree instances; the network manager's
 // prefab table and the resources table, from the tool over several files; the global managers of object lines at
-// their slots.
+// their slots; the baked pixels of a procedural material's outputs.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Terrain/DetailDatabase.h"
@@ -314,4 +315,48 @@ TEST(NetworkPrefabLines, PrefabsWithoutAManagersFileOrInALevelAreRefused)
                                      .find("the NetworkManager is loaded from mainData's local ID 15, which holds another object: list 149@15 "
                                            "among mainData's managers or write this description before the ones that fill mainData"))
         << ReadWhole(folder.Path("writer.log"));
+}
+
+// A procedural material of the player's kit is stored with the pixels the kit renders of each output: the
+// raw output's whole chain of RGBA32 levels, the compressed output's DXT5 blocks, with their shape.
+TEST(ProceduralMaterialLines, EachOutputIsReadBackWithItsBakedPixels)
+{
+    TestFolder folder("procedural-baked");
+    std::ofstream(folder.Path("Lit.shader")) << "Shader \"Sample/Lit\" { SubShader { Pass { } } }";
+    std::ofstream(folder.Path("Stripes.procedural")) << "size 3 2\n"
+                                                        "node ramp linear 0 0 1 0\n"
+                                                        "node flat uniform 1 0.5 0 1\n"
+                                                        "output ramp uid 10 ramp type diffuse\n"
+                                                        "output flat uid 11 flat compressed\n";
+    std::vector<DescribedObject> written;
+    std::string error;
+    ASSERT_TRUE(WriteDescriptionToFolder("material Stripes\n  shader Lit.shader\n  procedural Stripes.procedural\n  output _MainTex ramp\n",
+                                         folder, written, error))
+        << error;
+    DescriptionReadBack back(folder, written);
+    PythonScriptRun reference;
+    ASSERT_TRUE(reference.Run(NERIN_PROCEDURAL_KIT_REFERENCE, "description " + ShellQuote(folder.Path("Stripes.procedural")) + " " +
+                                                                  ShellQuote(reference.Folder())));
+    ASSERT_TRUE(reference.Run(NERIN_PROCEDURAL_KIT_REFERENCE, "mips " + ShellQuote(reference.Folder()) + " output0.rgba 8 4"));
+    const std::vector<uint8_t> ramp = reference.ReadBytes("output0.rgba.chain");
+    // 8 x 4 in four levels: 128 + 32 + 8 + 4 texels of four bytes, or four DXT5 blocks of 16 bytes.
+    const struct
+    {
+        const char* name;
+        int format;
+        size_t bytes;
+    } outputs[] = {{"ramp", 4, 4 * (32 + 8 + 2 + 1)}, {"flat", 12, 16 * (2 + 1 + 1 + 1)}};
+    for (const auto& output : outputs)
+    {
+        ProceduralTexture* texture = back.Find<ProceduralTexture>(output.name);
+        ASSERT_NE(texture, nullptr) << output.name;
+        const TextureParameters& baked = texture->GetBakedParameters();
+        EXPECT_EQ(8, baked.width) << output.name;
+        EXPECT_EQ(4, baked.height) << output.name;
+        EXPECT_EQ(4, baked.mipLevels) << output.name;
+        EXPECT_EQ(output.format, baked.textureFormat) << output.name;
+        EXPECT_EQ(output.bytes, texture->GetBakedData().size()) << output.name;
+    }
+    const dynamic_array<uint8_t>& stored = back.Find<ProceduralTexture>("ramp")->GetBakedData();
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), stored.begin(), stored.end()));
 }
