@@ -4,9 +4,9 @@
 #include <limits>
 #include <type_traits>
 
-#include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/QuaternionCurve.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/GameCode/UserList.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/gaitrix/generic/Memory.h"

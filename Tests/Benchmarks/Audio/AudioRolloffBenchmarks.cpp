@@ -22,7 +22,11 @@ AudioRolloffSettings CustomSettings()
     settings.maxDistance = 50.0F;
     const float values[8] = {1.0F, 0.8F, 0.55F, 0.4F, 0.25F, 0.15F, 0.05F, 0.0F};
     for (int k = 0; k < 8; ++k)
-        settings.curve.push_back(AudioRolloffKey{float(k) / 7.0F, values[k], -1.2F, -1.2F});
+    {
+        Keyframe key(float(k) / 7.0F, values[k]);
+        key.inSlope = key.outSlope = -1.2F;
+        settings.curve.AddKey(key);
+    }
     return settings;
 }
 

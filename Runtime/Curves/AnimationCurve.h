@@ -7,7 +7,7 @@
 //
 // Two evaluation caches remember the last evaluated segment (Evaluate and EvaluateClamp each own one),
 // so evaluating the same segment again costs one cubic. Evaluation therefore writes to the curve: one
-// curve is evaluated by one thread at a time. Every change of keys or infinity codes leaves both caches
+// curve is evaluated by one thread at a time, except through EvaluateClampWithoutCache. Every change of keys or infinity codes leaves both caches
 // invalid (InvalidateCache); a caller that writes keys in place calls it itself and keeps the keys in
 // time order. Reading a curve from a file keeps its keys as stored (no sorting) and invalidates the
 // caches; evaluation stays in bounds on any stored keys. Nothing here allocates while evaluating.
@@ -131,6 +131,9 @@ public:
             return m_ClampSegmentCache.Evaluate(t);
         return EvaluateClampMiss(t);
     }
+    // EvaluateClamp's value without reading or writing either cache, so that a curve nobody changes may
+    // be evaluated from several threads at once.
+    T EvaluateClampWithoutCache(float t) const;
     // The value at t through WrapTime; reads the caches only as a search hint.
     void EvaluateWithoutCache(float t, T& out) const;
     // t mapped into the key range by the infinity codes (t itself without keys).

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +208,23 @@ T AnimationCurveTpl<T>::EvaluateClampMiss(float t)
         CalculateCacheData(cache, left, right, 0.0F);
     }
     return cache.Evaluate(t);
+}
+
+template<class T>
+T AnimationCurveTpl<T>::EvaluateClampWithoutCache(float t) const
+{
+    const size_t count = m_Curve.size();
+    if (count == 0)
+        return TToArray<T>::Zero();
+    if (t > m_Curve[count - 1].time)
+        return m_Curve[count - 1].value;
+    if (t < m_Curve[0].time)
+        return m_Curve[0].value;
+    Cache segment;
+    int left, right;
+    FindSegmentClamped(segment, t, left, right);
+    CalculateCacheData(segment, left, right, 0.0F);
+    return segment.Evaluate(t);
 }
 
 template<class T>
