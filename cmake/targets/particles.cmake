@@ -7,5 +7,5 @@
 nerin_add_library(nerin_particles
   DIRS Runtime/Particles
   MODULE kParticleSystemsModule
-  DEPS nerin_terrain nerin_player nerin_modules
-  PUBLIC_DEPS nerin_filters nerin_mesh nerin_animation nerin_interfaces nerin_objects nerin_core)
+  DEPS nerin_wind nerin_player nerin_modules
+  PUBLIC_DEPS nerin_filters nerin_mesh nerin_curves nerin_interfaces nerin_objects nerin_core)
