@@ -349,6 +349,47 @@ TEST(PeerInterface, ASilentPeerIsLostAfterTheTimeout)
     EXPECT_EQ(IdOf(WaitFor(*server, kIDConnectionLost, 5000)), kIDConnectionLost);
 }
 
+// A suite of its own: ctest runs it beside the others while it waits.
+TEST(PeerDefaultTimeout, ASilentPeerIsLostAfterTenSecondsWithoutATimeoutOfItsOwn)
+{
+    // No end sets a time-out: a server loses the client it accepted, and a client the server it connected
+    // to, about ten seconds after the other end fell silent.
+    auto server = StartPeer(2, 2);
+    auto client = StartPeer(1, 0);
+    ASSERT_TRUE(Join(*client, *server));
+    auto lostServer = StartPeer(2, 2);
+    auto waitingClient = StartPeer(1, 0);
+    ASSERT_TRUE(Join(*waitingClient, *lostServer));
+    const uint64_t silentFrom = PeerGetTime();
+    client->Shutdown(0);
+    lostServer->Shutdown(0);
+    struct Watch
+    {
+        PeerInterface* peer;
+        const char* what;
+        uint64_t lostAt;
+    } watches[] = { { server.get(), "the server", 0 }, { waitingClient.get(), "the client", 0 } };
+    while (PeerGetTime() < silentFrom + 16000 && (watches[0].lostAt == 0 || watches[1].lostAt == 0))
+    {
+        for (Watch& watch : watches)
+            while (Packet* p = watch.peer->Receive())
+            {
+                if (p->length > 0 && p->data[0] == kIDConnectionLost && watch.lostAt == 0)
+                    watch.lostAt = PeerGetTime();
+                watch.peer->DeallocatePacket(p);
+            }
+        PeerSleep(5);
+    }
+    for (const Watch& watch : watches)
+    {
+        SCOPED_TRACE(watch.what);
+        ASSERT_NE(watch.lostAt, 0u) << "not lost within 16 s";
+        const uint64_t after = watch.lostAt - silentFrom;
+        EXPECT_GE(after, 9500u);
+        EXPECT_LE(after, 13500u);
+    }
+}
+
 namespace
 {
 struct CallRecord

@@ -316,6 +316,31 @@ TEST_F(ParticleSimulateTest, APrewarmedLoopHoldsTheSteadyCount)
     EXPECT_EQ(once.GetParticleCount(), 0U);
 }
 
+TEST_F(ParticleSimulateTest, LoopsCountUpSoThatACulledSystemComesBackWithTheParticlesOfEarlierLoops)
+{
+    // Cycles of 5 s, particles living 8 s: 11 s after the start, in the third cycle, the particles born
+    // since 3 s live. Culled there and seen 1 s later, the catch-up covers 12 s from a restart.
+    ParticleSystem& ps = NewSystem();
+    ps.SetEmissionRate(10.0F);
+    ps.SetStartLifeTime(8.0F);
+    Refresh(ps);
+    ps.Play();
+    for (int i = 0; i < 550; ++i)
+        ParticleSystem::Update(ps, 0.02F);
+    EXPECT_EQ(ps.GetState().numLoops, 2);
+    EXPECT_NEAR(ps.GetSecPosition(), 1.0F, 0.021F);
+    EXPECT_NEAR(double(ps.GetParticleCount()), 80.0, 1.0);
+
+    SetIsWorldPlaying(true);
+    ps.RendererBecameInvisible();
+    ASSERT_TRUE(ps.GetState().culled);
+    EXPECT_EQ(ps.GetParticleCount(), 0U);
+    ps.GetState().cullTime -= 1.0;
+    ps.RendererBecameVisible();
+    EXPECT_NEAR(ps.GetSecPosition(), 2.0F, 0.021F);
+    EXPECT_NEAR(double(ps.GetParticleCount()), 80.0, 1.0);
+}
+
 TEST_F(ParticleSimulateTest, CullingEmptiesAndTheCatchUpCoversTheMissedTime)
 {
     ParticleSystem& ps = NewSystem();

@@ -752,6 +752,54 @@ TEST_F(ParticleSystemPlayTest, OneSystemInTwoBirthSlotsEmitsTwice)
     EXPECT_EQ(parent.GetParticles().numEmitAccumulators, 2);
 }
 
+TEST_F(ParticleSystemPlayTest, NoWayOfEmittingGoesPastTheMaximumParticleCount)
+{
+    // A limit of 7 against far more long-lived particles from every source: the frame's steps, the
+    // closed form of a fast-forward, bursts, scripts' Emit and a sub-emitter.
+    enum class Source { RateStepwise, RateClosedForm, Burst, Emit, SubEmitter };
+    const struct
+    {
+        const char* name;
+        Source source;
+    } cases[] = {{"rate, stepwise", Source::RateStepwise}, {"rate, fast-forward in closed form", Source::RateClosedForm}, {"burst", Source::Burst},
+                 {"Emit", Source::Emit}, {"birth sub-emitter", Source::SubEmitter}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem& ps = NewSystem();
+        MakeBurstEmitter(ps, c.source == Source::Burst || c.source == Source::SubEmitter ? 40 : 0);
+        ps.GetInitialModule().SetMaxNumParticles(7);
+        if (c.source == Source::RateStepwise || c.source == Source::RateClosedForm)
+            ps.SetEmissionRate(500.0F);
+        ps.GetState().supportsProcedural = ParticleSystem::DetermineSupportsProcedural(ps);
+        if (c.source == Source::Emit)
+        {
+            ps.Emit(40);
+            EXPECT_EQ(ps.GetParticleCount(), 7U);
+            ps.Emit(5);
+        }
+        else if (c.source == Source::SubEmitter)
+        {
+            ParticleSystem& parent = NewSystem();
+            parent.SetEmissionRate(0.0F);
+            parent.SetStartLifeTime(10.0F);
+            parent.GetSubModule().SetEnabled(true);
+            parent.GetSubModule().subEmitterBirth[0] = &ps;
+            parent.Play();
+            parent.Emit(3);
+        }
+        else if (c.source == Source::RateClosedForm)
+        {
+            ps.Simulate(2.0F, true);
+            EXPECT_FALSE(ps.GetState().emitReplay.empty()) << "rebuilt in closed form";
+        }
+        else
+            ps.Play();
+        RunFrames(10, 0.03F);
+        EXPECT_EQ(ps.GetParticleCount(), 7U);
+    }
+}
+
 TEST_F(ParticleSystemPlayTest, BirthSubEmitterWaitsForItsStartDelay)
 {
     ParticleSystem& parent = NewSystem();
