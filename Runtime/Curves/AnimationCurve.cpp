@@ -7,23 +7,6 @@ namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
 
-// Whether a segment from left to right is stepped in component c (for quaternions: in any component).
-template<class T>
-bool IsStepped(const KeyframeTpl<T>& left, const KeyframeTpl<T>& right, int c)
-{
-    return TToArray<T>::Index(left.outSlope, c) == kInfinity || TToArray<T>::Index(right.inSlope, c) == kInfinity;
-}
-template<>
-bool IsStepped(const KeyframeTpl<Quaternionf>& left, const KeyframeTpl<Quaternionf>& right, int)
-{
-    for (int c = 0; c < 4; ++c)
-    {
-        if (left.outSlope[c] == kInfinity || right.inSlope[c] == kInfinity)
-            return true;
-    }
-    return false;
-}
-
 template<class T>
 bool KeyTimeLess(const KeyframeTpl<T>& key, float t)
 {
@@ -208,23 +191,6 @@ T AnimationCurveTpl<T>::EvaluateClampMiss(float t)
         CalculateCacheData(cache, left, right, 0.0F);
     }
     return cache.Evaluate(t);
-}
-
-template<class T>
-T AnimationCurveTpl<T>::EvaluateClampWithoutCache(float t) const
-{
-    const size_t count = m_Curve.size();
-    if (count == 0)
-        return TToArray<T>::Zero();
-    if (t > m_Curve[count - 1].time)
-        return m_Curve[count - 1].value;
-    if (t < m_Curve[0].time)
-        return m_Curve[0].value;
-    Cache segment;
-    int left, right;
-    FindSegmentClamped(segment, t, left, right);
-    CalculateCacheData(segment, left, right, 0.0F);
-    return segment.Evaluate(t);
 }
 
 template<class T>
