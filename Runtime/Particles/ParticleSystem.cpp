@@ -673,17 +673,6 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, ParticleSy
         system.m_CollisionModule->Update(system, ps, fromIndex, dt);
 }
 
-namespace
-{
-// Whether a step runs any module beyond the initial module's gravity (the list UpdateModulesPreSimulation
-// goes through).
-bool HasPreSimulationModulesBeyondGravity(ParticleSystem& s)
-{
-    return s.GetRotationModule().GetEnabled() || s.GetVelocityModule().GetEnabled() || s.GetForceModule().GetEnabled() ||
-           s.GetExternalForcesModule().GetEnabled() || s.GetClampVelocityModule().GetEnabled() || s.GetRotationBySpeedModule().GetEnabled();
-}
-} // namespace
-
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
 {
     ParticleSystemMotionSpaces spaces;
@@ -707,19 +696,22 @@ void ParticleSystem::GetMotionSpaces(const ParticleSystem& system, ParticleSyste
 }
 
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
-                                                const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces)
+                                                const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces, const float* steps)
 {
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     const ParticleSystemState& state = *system.m_State;
-    InitialModule::UpdateWithGravity(ps, first, end, dt, gravity);
+    if (steps != nullptr)
+        InitialModule::UpdateWithGravity(ps, first, end, steps, gravity);
+    else
+        InitialModule::UpdateWithGravity(ps, first, end, dt, gravity);
     if (system.m_RotationModule->GetEnabled())
         system.m_RotationModule->Update(ro, state, ps, first, end);
     if (system.m_VelocityModule->GetEnabled())
         system.m_VelocityModule->Update(ps, first, end, spaces.velocity);
     if (system.m_ForceModule->GetEnabled())
-        system.m_ForceModule->Update(ps, first, end, dt, spaces.force);
+        system.m_ForceModule->Update(ps, first, end, dt, spaces.force, steps);
     if (system.m_ExternalForcesModule->GetEnabled())
-        system.m_ExternalForcesModule->Update(state, ps, first, end, dt, spaces.externalForces);
+        system.m_ExternalForcesModule->Update(state, ps, first, end, dt, spaces.externalForces, steps);
     if (system.m_ClampVelocityModule->GetEnabled())
         system.m_ClampVelocityModule->Update(ps, first, end, spaces.clampVelocity);
     if (system.m_RotationBySpeedModule->GetEnabled())
@@ -896,20 +888,68 @@ void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticle
     // Nothing in the steps below moves the system's transform, so its gravity and the motion modules' space
     // matrices are the same for every particle.
     const Vector3f gravity = system.m_InitialModule.GetGravity(ro, state, system.m_Gravity);
-    const bool moreModules = HasPreSimulationModulesBeyondGravity(system);
     ParticleSystemMotionSpaces spaces;
-    if (moreModules)
-        GetMotionSpaces(system, spaces);
-    size_t count = ps.array_size();
-    size_t j = 0;
-    for (size_t i = fromIndex; i < count; ++j)
+    GetMotionSpaces(system, spaces);
+
+    // Each new particle's first step is the part of the step after its birth, f × dt with f its birth
+    // fraction (0 for a burst's). The modules take that step over all the new particles at once, each
+    // with its own step; then the particles are aged and moved one by one. A particle its step outlives
+    // dies and the last one takes its place and its birth fraction, so the steps are handed out in that
+    // order first: no module before the ageing touches a lifetime, and each module works on each
+    // particle alone, so the block gives every particle what a step of its own would.
+    const auto fraction = [&](size_t j) {
+        return j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
+    };
+    const size_t n = started - fromIndex;
+    dynamic_array<float, 16, kMemParticlesTempId> steps;
+    if (numContinuous > 0)
+        steps.resize_uninitialized(n);
+    dynamic_array<size_t, 16, kMemParticlesTempId> places;
+    const auto walkStartOrder = [&](auto visit) {
+        // places[k]: the new particle (by its index before any moved) at place fromIndex + k, once one died.
+        places.clear();
+        bool anyDied = false;
+        size_t live = started;
+        for (size_t i = fromIndex, j = 0; i < live; ++j)
+        {
+            const size_t p = anyDied ? places[i - fromIndex] : i;
+            const float s = fraction(j) * dt;
+            visit(p, s);
+            if (ps.lifetime[p] - s < 0.0F)
+            {
+                if (!anyDied)
+                {
+                    places.resize_uninitialized(n);
+                    for (size_t k = 0; k < n; ++k)
+                        places[k] = fromIndex + k;
+                    anyDied = true;
+                }
+                places[i - fromIndex] = places[live - 1 - fromIndex];
+                --live;
+                continue;
+            }
+            ++i;
+        }
+        return anyDied;
+    };
+    const bool anyDies = walkStartOrder([&](size_t p, float s) {
+        if (!steps.empty())
+            steps[p - fromIndex] = s;
+    });
+    if (anyDies && system.m_ForceModule->GetEnabled() && system.m_ForceModule->randomizePerFrame)
     {
-        const float f = j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
+        // The per-frame draws of the force go to the particles in the order they start, which the deaths
+        // have changed: each particle takes its step alone, in that order.
+        walkStartOrder([&](size_t p, float s) { UpdateModulesPreSimulation(system, ps, p, p + 1, s, gravity, spaces); });
+    }
+    else
+        UpdateModulesPreSimulation(system, ps, fromIndex, started, 0.0F * dt, gravity, spaces, steps.empty() ? nullptr : steps.data());
+
+    size_t count = started;
+    for (size_t i = fromIndex, j = 0; i < count; ++j)
+    {
+        const float f = fraction(j);
         const float s = f * dt;
-        if (moreModules)
-            UpdateModulesPreSimulation(system, ps, i, i + 1, s, gravity, spaces);
-        else
-            InitialModule::UpdateWithGravity(ps, i, i + 1, s, gravity);
         ps.position[i] -= emitterVelocity * ((f + float(stepOffset)) * dt);
         ps.lifetime[i] -= s;
         if (ps.lifetime[i] < 0.0F)
