@@ -12,6 +12,14 @@
 //   subemitter birth|collision|death <game object>
 //                        a sub-emitter slot (two of each kind, filled in order) naming the particle system
 //                        of an earlier game object of the description
+//   particlemodule <module> <value>...
+//                        one of the particle system's modules on, each value a constant or <start>:<end>,
+//                        a straight line over the particle's life: velocity <x> <y> <z>, force <x> <y> <z>,
+//                        limit <speed> <dampen> (a limit on the speed), limitaxes <x> <y> <z> <dampen> (a
+//                        limit on each axis), rotation <speed>, rotationbyspeed <speed> <low> <high> and
+//                        sizebyspeed <size> <low> <high> (by the speed from low to high), wind <multiplier>
+//                        (the wind zones' forces); dampen, low, high and multiplier are constants, dampen
+//                        from 0 to 1; a module once (limit and limitaxes are one)
 //   particlerenderer [<setting> <value>]...
 //                        the renderer's settings: mode (the render mode 0 to 5), material (a material of
 //                        the description), lengthscale, velocityscale, maxparticlesize
@@ -24,6 +32,21 @@
 class ParticleSystem;
 class SerializedFileBuilder;
 namespace Nerin { class GameObject; }
+
+// A value of a particle module: a constant (start), or from start at birth to end at death.
+struct SceneParticleValue
+{
+    float start = 0.0F;
+    float end = 0.0F;
+    bool overLife = false;
+};
+
+// A particlemodule line: the module's name and its values in the line's order.
+struct SceneParticleModuleDescription
+{
+    std::string module;
+    std::vector<SceneParticleValue> values;
+};
 
 // The defaults are the component's.
 struct SceneParticleSystemDescription
@@ -51,6 +74,7 @@ struct SceneParticleSystemDescription
     std::vector<std::pair<float, int>> bursts;
     // Kind (0 birth, 1 collision, 2 death) and game object, in the order given.
     std::vector<std::pair<int, std::string>> subEmitters;
+    std::vector<SceneParticleModuleDescription> modules;
     // The renderer's.
     int renderMode = 0;
     std::string material;
@@ -59,7 +83,7 @@ struct SceneParticleSystemDescription
     float maxParticleSize = 0.5F;
 };
 
-// A game-object property line: false when `keyword` is none of the four; `reason` is set when it is one
+// A game-object property line: false when `keyword` is none of the five; `reason` is set when it is one
 // but malformed.
 bool ParseParticleProperty(const std::string& keyword, std::istringstream& words, SceneParticleSystemDescription& out,
                            std::string& reason);

@@ -774,7 +774,8 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                     return fail("unknown guitexture setting \"" + setting + "\"");
             }
         }
-        else if (keyword == "particlesystem" || keyword == "particleburst" || keyword == "subemitter" || keyword == "particlerenderer")
+        else if (keyword == "particlesystem" || keyword == "particleburst" || keyword == "subemitter" || keyword == "particlemodule" ||
+                 keyword == "particlerenderer")
         {
             std::string reason;
             ParseParticleProperty(keyword, words, object.particleSystem, reason);

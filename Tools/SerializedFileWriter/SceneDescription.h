@@ -59,8 +59,8 @@
 //                        a cloth attached to colliders, and its renderer (ClothDescription.h)
 //   navmeshagent, navmeshobstacle, offmeshlink
 //                        navigation agents, obstacles and links with their settings (NavigationDescription.h)
-//   particlesystem, particleburst, subemitter
-//                        a particle system with its renderer and settings (ParticleDescription.h)
+//   particlesystem, particleburst, subemitter, particlemodule, particlerenderer
+//                        a particle system with its renderer, settings and modules (ParticleDescription.h)
 //   guitexture <texture> [<setting> <values>]...
 //                        a GUI texture showing a texture of the description, with inset <x> <y> <width>
 //                        <height> (pixels), border <left> <right> <top> <bottom> (pixels) and color <r>
