@@ -893,76 +893,100 @@ void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticle
 
     // Each new particle's first step is the part of the step after its birth, f × dt with f its birth
     // fraction (0 for a burst's). The modules take that step over all the new particles at once, each
-    // with its own step; then the particles are aged and moved one by one. A particle its step outlives
-    // dies and the last one takes its place and its birth fraction, so the steps are handed out in that
-    // order first: no module before the ageing touches a lifetime, and each module works on each
-    // particle alone, so the block gives every particle what a step of its own would.
+    // with its own step; then the particles are aged and moved. A particle its step outlives dies and the
+    // last one takes its place and its birth fraction, so where one dies the steps are handed out in that
+    // order: no module before the ageing touches a lifetime, and each module works on each particle
+    // alone, so the block gives every particle what a step of its own would.
     const auto fraction = [&](size_t j) {
         return j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
     };
     const size_t n = started - fromIndex;
+    const float* const lifetimes = ps.lifetime.data() + fromIndex;
     dynamic_array<float, 16, kMemParticlesTempId> steps;
+    bool anyDies = false;
     if (numContinuous > 0)
-        steps.resize_uninitialized(n);
-    dynamic_array<size_t, 16, kMemParticlesTempId> places;
-    const auto walkStartOrder = [&](auto visit) {
-        // places[k]: the new particle (by its index before any moved) at place fromIndex + k, once one died.
-        places.clear();
-        bool anyDied = false;
-        size_t live = started;
-        for (size_t i = fromIndex, j = 0; i < live; ++j)
-        {
-            const size_t p = anyDied ? places[i - fromIndex] : i;
-            const float s = fraction(j) * dt;
-            visit(p, s);
-            if (ps.lifetime[p] - s < 0.0F)
-            {
-                if (!anyDied)
-                {
-                    places.resize_uninitialized(n);
-                    for (size_t k = 0; k < n; ++k)
-                        places[k] = fromIndex + k;
-                    anyDied = true;
-                }
-                places[i - fromIndex] = places[live - 1 - fromIndex];
-                --live;
-                continue;
-            }
-            ++i;
-        }
-        return anyDied;
-    };
-    const bool anyDies = walkStartOrder([&](size_t p, float s) {
-        if (!steps.empty())
-            steps[p - fromIndex] = s;
-    });
-    if (anyDies && system.m_ForceModule->GetEnabled() && system.m_ForceModule->randomizePerFrame)
     {
-        // The per-frame draws of the force go to the particles in the order they start, which the deaths
-        // have changed: each particle takes its step alone, in that order.
-        walkStartOrder([&](size_t p, float s) { UpdateModulesPreSimulation(system, ps, p, p + 1, s, gravity, spaces); });
+        steps.resize_uninitialized(n);
+        for (size_t k = 0; k < n; ++k)
+            steps[k] = fraction(k) * dt;
+        for (size_t k = 0; k < n; ++k)
+            anyDies |= lifetimes[k] - steps[k] < 0.0F;
     }
     else
-        UpdateModulesPreSimulation(system, ps, fromIndex, started, 0.0F * dt, gravity, spaces, steps.empty() ? nullptr : steps.data());
-
-    size_t count = started;
-    for (size_t i = fromIndex, j = 0; i < count; ++j)
-    {
+        for (size_t k = 0; k < n; ++k)
+            anyDies |= lifetimes[k] - 0.0F * dt < 0.0F;
+    const auto age = [&](size_t i, size_t j) {
         const float f = fraction(j);
         const float s = f * dt;
         ps.position[i] -= emitterVelocity * ((f + float(stepOffset)) * dt);
         ps.lifetime[i] -= s;
-        if (ps.lifetime[i] < 0.0F)
-        {
-            KillParticle(system, ps, i, count);
-            continue;
-        }
+        return s;
+    };
+    const auto move = [&](size_t i, float s) {
         ps.position[i] += (ps.velocity[i] + ps.animatedVelocity[i]) * s;
         if (ps.usesRotationalSpeed)
             ps.rotation[i] += ps.rotationalSpeed[i] * s;
-        UpdateModulesPostSimulation(system, ps, i, i + 1, s);
-        ++i;
+    };
+    // The per-frame draws of the force go to the particles in the order they start, which deaths change
+    // and between which births emitted at once start other particles: then each particle takes its step
+    // alone, in that order.
+    const bool birthsEmit = system.m_SubModule->GetEnabled();
+    if ((anyDies || birthsEmit) && system.m_ForceModule->GetEnabled() && system.m_ForceModule->randomizePerFrame)
+    {
+        size_t count = started;
+        for (size_t i = fromIndex, j = 0; i < count; ++j)
+        {
+            UpdateModulesPreSimulation(system, ps, i, i + 1, fraction(j) * dt, gravity, spaces);
+            const float s = age(i, j);
+            if (ps.lifetime[i] < 0.0F)
+            {
+                KillParticle(system, ps, i, count);
+                continue;
+            }
+            move(i, s);
+            UpdateModulesPostSimulation(system, ps, i, i + 1, s);
+            ++i;
+        }
+        ps.array_resize(count);
+        return;
     }
+    if (anyDies && !steps.empty())
+    {
+        // places[k]: the new particle at place fromIndex + k as the start goes.
+        dynamic_array<size_t, 16, kMemParticlesTempId> places(n);
+        for (size_t k = 0; k < n; ++k)
+            places[k] = fromIndex + k;
+        size_t live = started;
+        for (size_t i = fromIndex, j = 0; i < live; ++j)
+        {
+            const size_t p = places[i - fromIndex];
+            const float s = fraction(j) * dt;
+            steps[p - fromIndex] = s;
+            if (ps.lifetime[p] - s < 0.0F)
+                places[i - fromIndex] = places[--live - fromIndex];
+            else
+                ++i;
+        }
+    }
+    UpdateModulesPreSimulation(system, ps, fromIndex, started, 0.0F * dt, gravity, spaces, steps.empty() ? nullptr : steps.data());
+
+    size_t count = started;
+    if (!anyDies && !birthsEmit)
+        for (size_t i = fromIndex; i < started; ++i)
+            move(i, age(i, i - fromIndex));
+    else
+        for (size_t i = fromIndex, j = 0; i < count; ++j)
+        {
+            const float s = age(i, j);
+            if (ps.lifetime[i] < 0.0F)
+            {
+                KillParticle(system, ps, i, count);
+                continue;
+            }
+            move(i, s);
+            UpdateModulesPostSimulation(system, ps, i, i + 1, s);
+            ++i;
+        }
     ps.array_resize(count);
 }
 
