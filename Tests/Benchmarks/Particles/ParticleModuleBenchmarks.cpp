@@ -464,12 +464,15 @@ BENCHMARK_CAPTURE(BM_Emit, box, 5);
 // the module still sets the particle's animated velocity, clamps its velocity or turns it. Its target
 // is at most twice BM_Emit/no_shape. The external forces see no zone here (a script's burst comes
 // between the frames, where no zone is cached); the size by speed acts only when drawing and is the
-// check that a module the start does not run costs nothing.
+// check that a module the start does not run costs nothing. The rotation modules turn on the rotational
+// speeds as a system's first frame does.
 void BM_EmitMotion(benchmark::State& st, void (*setup)(ParticleSystem&))
 {
     RunBurst(st, [setup](Nerin::GameObject&, ParticleSystem& system) {
         system.GetShapeModule().SetEnabled(false);
         setup(system);
+        if (system.GetRotationModule().GetEnabled() || system.GetRotationBySpeedModule().GetEnabled())
+            system.GetParticles().SetUsesRotationalSpeed();
     });
 }
 BENCHMARK_CAPTURE(BM_EmitMotion, velocity, &Enable<VelocityModule, &ParticleSystem::GetVelocityModule, &SetUp>);
