@@ -103,7 +103,13 @@ ThreadedSubstanceSystem::ThreadedSubstanceSystem(const Generator& generator) : m
         ErrorString("Could not create the procedural kit's engine context: no procedural material will be generated");
     m_Thread.SetName("NerinSubstanceThread");
     m_Thread.SetPriority(kLowPriority);
-    m_Thread.Run(&ThreadedSubstanceSystem::ThreadMain, this);
+    if (const int error = m_Thread.TryRun(&ThreadedSubstanceSystem::ThreadMain, this))
+    {
+        m_GeneratesOnCaller = true;
+        ErrorString(Format("Could not create thread 'NerinSubstanceThread' (%s): procedural materials are generated on the main thread",
+                           std::strerror(error))
+                        .c_str());
+    }
 }
 
 ThreadedSubstanceSystem::~ThreadedSubstanceSystem()
@@ -449,7 +455,13 @@ void ThreadedSubstanceSystem::Update(bool clearProcessingQueue)
 {
     const QueueSizes sizes = GetQueueSizes();
     if (sizes.loading != 0 || sizes.input != 0 || sizes.processing != 0 || sizes.processed != 0 || sizes.integration != 0)
+    {
         SignalGenerator();
+        // The pass the generator thread makes for a signal.
+        if (m_GeneratesOnCaller)
+            for (int i = 0; i < s_maximumSubstancePerFrame; ++i)
+                UpdateThreaded();
+    }
     {
         // Values set on a material that was neither rebuilt nor loading since the last step are dropped.
         Mutex::AutoLock input(m_InputQueueMutex);

@@ -3,7 +3,8 @@
 // (materials to link), the input queue (values set on linked materials that are not being rebuilt) and
 // the processing queue (materials to generate); finished outputs come back on the integration queue and
 // Update uploads at most 40 records of it per call on the main thread. It also chooses the memory budget
-// and the processors the kit may use for the material being processed.
+// and the processors the kit may use for the material being processed. When the generator thread cannot
+// be created, Update does the thread's work on the main thread (logged once).
 //
 // It owns the procedural kit's engine context, whose callbacks (allocation, output completed, out of
 // memory, image inputs) arrive on the generator thread while the kit renders the processed material.
@@ -165,6 +166,8 @@ private:
     std::atomic<ProceduralMaterial*> m_ClearCacheSubstance{nullptr};
     std::atomic<bool> m_IsWaiting{false};
     std::atomic<bool> m_Stop{false};
+    // The generator thread could not be created: Update runs its passes.
+    bool m_GeneratesOnCaller = false;
     std::set<int> m_ReportedUnlinked;
     Mutex m_ProcessingMutex, m_IntegrationMutex, m_ProcessedMutex, m_LoadingMutex, m_InputQueueMutex, m_PackingMutex,
         m_AnimatedMutex, m_BudgetMutex;

@@ -1,6 +1,7 @@
 #include "Runtime/ProceduralKit/WorkerPool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace pkit
 {
@@ -34,11 +35,18 @@ void WorkerPool::ParallelFor(int count, int threads, const std::function<void(in
     }
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        while (int(m_Threads.size()) < helpers)
-            m_Threads.emplace_back(&WorkerPool::WorkerMain, this);
+        try
+        {
+            while (int(m_Threads.size()) < helpers)
+                m_Threads.emplace_back(&WorkerPool::WorkerMain, this);
+        }
+        catch (const std::system_error&)
+        {
+            // The workers that could be started help; the caller runs whatever is left.
+        }
         m_Body = &body;
         m_Count = count;
-        m_Wanted = helpers;
+        m_Wanted = std::min(helpers, int(m_Threads.size()));
         m_Joined = 0;
         m_Next.store(0);
         ++m_Generation;

@@ -2,7 +2,8 @@
 // The kit's workers: ParallelFor runs body(0 .. count-1) on the calling thread and up to threads - 1
 // workers, each index exactly once, and returns when all are done. Which thread runs an index never
 // changes its result: every body writes only what its index owns. Workers are started on first need
-// and joined by the destructor. One ParallelFor at a time (the callers serialise).
+// and joined by the destructor; when the system cannot start one, the indices go to those there are and
+// the calling thread. One ParallelFor at a time (the callers serialise).
 
 #include <atomic>
 #include <condition_variable>

@@ -31,6 +31,7 @@
 #include "Tests/Runtime/Procedural/ProceduralKitFixture.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -103,12 +104,16 @@ protected:
 
     void SetUp() override
     {
+        system = NewSystem();
+        SetSubstanceSystemPtr(system);
+    }
+    ThreadedSubstanceSystem* NewSystem()
+    {
         ThreadedSubstanceSystem::Generator hooks;
         hooks.link = &TestGenerator::Link;
         hooks.process = &TestGenerator::Process;
         hooks.userData = &generator;
-        system = new ThreadedSubstanceSystem(hooks);
-        SetSubstanceSystemPtr(system);
+        return new ThreadedSubstanceSystem(hooks);
     }
     void TearDown() override
     {
@@ -229,6 +234,41 @@ TEST_F(SubstanceSystemTest, RecordsAreProcessedOldestFirstAndAClaimedInputRecord
     system->Update();
     EXPECT_FALSE(c->IsProcessing());
     EXPECT_EQ(0u, system->GetQueueSizes().integration);
+}
+
+// Without its generator thread (the system cannot create it) the update does the thread's passes on the
+// main thread: the same records in the same order, and waiting for them ends.
+TEST_F(SubstanceSystemTest, WithoutItsThreadTheUpdateGeneratesOnTheMainThread)
+{
+    SetSubstanceSystemPtr(classSystem);
+    delete system;
+    LogCapture log;
+    {
+        NoDefaultStackThreads noThreads;
+        system = NewSystem();
+    }
+    SetSubstanceSystemPtr(system);
+    EXPECT_FALSE(system->GetThread().IsRunning());
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Could not create thread 'NerinSubstanceThread' (Resource temporarily unavailable): "
+                                                       "procedural materials are generated on the main thread"});
+    std::atomic<int> offMain{0};
+    generator.during = [&](ProceduralMaterial&) { offMain += CurrentThreadIsMainThread() ? 0 : 1; };
+    ProceduralMaterial* a = Make(true);
+    ProceduralMaterial* b = Make(true);
+    a->RebuildTextures();
+    b->SetSubstanceFloat("x", 5);
+    b->RebuildTextures();
+
+    system->Update();
+    const std::vector<Seen> seen = generator.Processed();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ(a, seen[0].material);
+    EXPECT_EQ(b, seen[1].material);
+    EXPECT_EQ(5.0F, seen[1].x);
+    EXPECT_EQ(0, offMain.load());
+    EXPECT_TRUE(system->WaitFinished(static_cast<LoadProgress*>(nullptr)));
+    EXPECT_FALSE(a->IsProcessing());
+    EXPECT_FALSE(b->IsProcessing());
 }
 
 TEST_F(SubstanceSystemTest, InputsSetTogetherTravelInOneRecordAndTheLaterValueWins)
