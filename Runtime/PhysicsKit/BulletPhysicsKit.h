@@ -1,0 +1,663 @@
+#pragma once
+// The physics kit over Bullet. A scene is a discrete dynamics world (a soft-rigid one when it may hold
+// cloth) stepped once per Simulate; an actor is a rigid body over a compound shape whose children are the
+// actor's solid shapes, placed relative to the body's centre of mass; an actor whose only solid shape is
+// convex and sits at the centre of mass collides through that shape itself (Bullet's compound pairs cost
+// several times a direct one), its compound still listing it. Trigger shapes are ghost objects outside the
+// world that follow their actor and are tested against it after each step. Filtering by actor (disabled
+// collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table, ignored
+// shape pairs) in the compound child-pair callbacks and, for two bodies without compounds, in the near
+// callback. The material combine modes are applied when a
+// contact point is made. Reports compare each step's touching pairs and trigger overlaps with the last.
+// Cooked meshes are shared records; each mesh shape wraps its mesh in a Bullet shape of its own (a scaled
+// BVH triangle mesh of scale 1, or a convex hull of the cooked hull's points). Wheel shapes have no child
+// in the compound: the scene steps them (WheelAction.h) at the start of each of its internal steps.
+// Revolute and D6 joints are six-axis spring constraints (each axis locked, limited or free, springs for
+// position drives, motors for velocity drives); distance joints are a one-row constraint of our own.
+// Cloths are soft bodies of the soft-rigid worlds (ClothBody.h); their anchors name shapes and are dropped
+// with the shape.
+//
+// The kit is one class, BulletPhysicsKit, over the files of this folder by topic: the kit object, its
+// lock, parameters and Bullet's filter callbacks (BulletPhysicsKit.cpp), scenes (PhysicsKitScenes.cpp), the
+// step and its reports (PhysicsKitStep.cpp), actors and their bodies (PhysicsKitBodies.cpp), materials
+// (PhysicsKitMaterials.cpp), shapes (PhysicsKitShapes.cpp), queries (PhysicsKitQueries.cpp), joints
+// (PhysicsKitJoints.cpp), cooked meshes and height fields (PhysicsKitMeshes.cpp), cloth (PhysicsKitCloth.cpp)
+// and wheels (PhysicsKitWheels.cpp). Internal to the kit.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include "Runtime/PhysicsKit/ClothBody.h"
+#include "Runtime/PhysicsKit/CookedMesh.h"
+#include "Runtime/PhysicsKit/PhysicsKit.h"
+#include "Runtime/PhysicsKit/WheelAction.h"
+
+namespace physkit::bullet
+{
+inline btVector3 ToBt(const Vector3f& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
+
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kIndexMask = (1U << kIndexBits) - 1;
+
+// Records in slots; a handle is (generation << 20) | (slot + 1).
+template<class T>
+class SlotTable
+{
+public:
+    uint32_t Add(std::unique_ptr<T> item)
+    {
+        uint32_t slot;
+        if (!m_Free.empty())
+        {
+            slot = m_Free.back();
+            m_Free.pop_back();
+        }
+        else
+        {
+            slot = uint32_t(m_Items.size());
+            m_Items.emplace_back();
+            m_Generations.push_back(1);
+        }
+        m_Items[slot] = std::move(item);
+        return (m_Generations[slot] << kIndexBits) | (slot + 1);
+    }
+    T* Get(uint32_t handle) const
+    {
+        const uint32_t slot = (handle & kIndexMask) - 1;
+        if (handle == 0 || slot >= m_Items.size() || m_Generations[slot] != handle >> kIndexBits)
+            return nullptr;
+        return m_Items[slot].get();
+    }
+    int Count() const { return int(m_Items.size() - m_Free.size()); }
+    template<class F>
+    void ForEach(F visit) const
+    {
+        for (uint32_t slot = 0; slot < uint32_t(m_Items.size()); ++slot)
+            if (m_Items[slot])
+                visit((m_Generations[slot] << kIndexBits) | (slot + 1), *m_Items[slot]);
+    }
+    void Remove(uint32_t handle)
+    {
+        if (Get(handle) == nullptr)
+            return;
+        const uint32_t slot = (handle & kIndexMask) - 1;
+        m_Items[slot].reset();
+        m_Generations[slot] = ((m_Generations[slot] + 1) & 0xFFF) == 0 ? 1 : m_Generations[slot] + 1;
+        m_Free.push_back(slot);
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> m_Items;
+    std::vector<uint32_t> m_Generations;
+    std::vector<uint32_t> m_Free;
+};
+
+enum ObjectKind
+{
+    kKindBody = 1,
+    kKindTrigger = 2,
+    kKindQuery = 3,
+};
+
+struct Scene;
+
+// A cooked triangle mesh with its BVH over the arrays it owns.
+struct TriangleMeshData
+{
+    CookedMesh cooked;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+// A height field's samples as given (x then z) and their heights in Bullet's order (z then x); shapes
+// read the heights in place, so a block update changes them at once.
+struct HeightFieldData
+{
+    int rows = 0;
+    int columns = 0;
+    std::vector<uint32_t> samples;
+    std::vector<int16_t> heights;
+};
+struct ConvexMeshData
+{
+    CookedMesh cooked;
+    float volume = 0.0F;
+};
+struct ClothMeshData
+{
+    CookedMesh cooked;
+};
+struct Cloth
+{
+    uint32_t scene = 0;
+    uint32_t mesh = 0;
+    std::shared_ptr<ClothMeshData> meshData; // kept alive while the cloth lives
+    std::unique_ptr<ClothBody> body;
+    uint64_t shapeChangesSeen = 0;
+};
+template<class T>
+struct MeshHolder
+{
+    std::shared_ptr<T> data;
+};
+
+struct Shape
+{
+    uint32_t handle = 0;
+    uint32_t actor = 0;
+    ShapeDesc desc;
+    // Height fields: the field kept alive and Bullet's terrain shape, held inside `shape` at the
+    // offset that puts the first sample at the shape's origin.
+    std::shared_ptr<HeightFieldData> heightField;
+    std::unique_ptr<btHeightfieldTerrainShape> terrain;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btGhostObject> ghost; // triggers only
+    // Mesh shapes keep their mesh alive.
+    std::shared_ptr<TriangleMeshData> triangleMesh;
+    std::shared_ptr<ConvexMeshData> convexMesh;
+    std::unique_ptr<WheelAction> wheel;
+};
+
+struct Actor
+{
+    uint32_t handle = 0;
+    uint32_t scene = 0;
+    bool dynamic = false;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<uint32_t> shapes;
+    uint32_t actorFlags = 0;
+    uint32_t bodyFlags = 0;
+    uint16_t group = 0;
+    void* userData = nullptr;
+    float mass = 0.0F;
+    Vector3f inertia = Vector3f(0.0F, 0.0F, 0.0F);
+    btTransform massLocal = btTransform::getIdentity();
+    float maxAngularVelocity = 7.0F;
+    int solverIterationCount = 4;
+    bool hasTarget = false;
+    btTransform target = btTransform::getIdentity();
+    // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
+    float ccdRadius = 0.0F;
+    // The union of the shapes' world bounds, kept up to date as it moves and its shapes change (empty:
+    // min above max).
+    btVector3 boundsMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 boundsMax = -btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+};
+
+struct Material
+{
+    uint32_t scene = 0;
+    uint16_t index = 0;
+    MaterialDesc desc;
+};
+
+typedef std::pair<uint32_t, uint32_t> Pair;
+inline Pair Ordered(uint32_t a, uint32_t b) { return a < b ? Pair(a, b) : Pair(b, a); }
+
+struct Scene
+{
+    SceneDesc desc;
+    std::unique_ptr<btCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btConstraintSolver> solver;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    uint32_t groupCollision[32];
+    std::map<Pair, uint32_t> actorGroupPairFlags;
+    std::vector<uint32_t> materials; // handle by index, 0 free
+    std::vector<uint32_t> actors;
+    std::set<Pair> ignoredActors;
+    std::set<Pair> ignoredShapes;
+    SceneReport* report = nullptr;
+    std::vector<WheelAction*> wheels;
+    std::vector<Pair> touching;     // actor pairs touching after the last step, sorted
+    std::set<Pair> triggerOverlaps; // (trigger shape, other shape)
+    // Kept between steps, so that a steady step does not touch the heap: the manifolds by actor pair,
+    // the pairs of the step (the first `reportCount` are live) and the next touching set.
+    std::vector<std::pair<Pair, int>> manifoldScratch;
+    std::vector<ContactPair> reportScratch;
+    size_t reportCount = 0;
+    std::vector<Pair> touchingScratch;
+    std::vector<uint32_t> joints;
+    // The union of the world bounds of all shapes, which clips the queries: grown as actors change, and
+    // gathered again from the actors' bounds by the next query once an actor on its edge has changed.
+    mutable btVector3 boundsMin, boundsMax;
+    mutable bool boundsStale = true;
+    // The trigger shapes in actor, then shape order, gathered again by the next query after shapes change.
+    mutable std::vector<uint32_t> triggers;
+    mutable bool triggersStale = true;
+    std::vector<uint32_t> cloths;
+};
+
+// A joint: its description (the one of its kind) and the Bullet constraint built from it. Bullet's
+// body A is actor 0 (or the fixed body) and B actor 1: the constraint's rows lie along actor 0's joint
+// frame, whose directions follow the lever from its centre to the anchor, which keeps the solver well
+// conditioned for a light body on a long arm. Its angles are A's turn relative to B, as the kit's.
+struct Joint
+{
+    uint32_t handle = 0;
+    uint32_t scene = 0;
+    JointType type = JointType::D6;
+    RevoluteJointDesc revolute;
+    DistanceJointDesc distance;
+    D6JointDesc d6;
+    std::unique_ptr<btTypedConstraint> constraint;
+    int state = kJointSimulating;
+
+    JointDesc& Desc() { return type == JointType::Revolute ? static_cast<JointDesc&>(revolute) : type == JointType::Distance ? static_cast<JointDesc&>(distance) : d6; }
+    const JointDesc& Desc() const { return const_cast<Joint*>(this)->Desc(); }
+};
+
+typedef std::lock_guard<std::recursive_mutex> KitLock;
+
+class BulletPhysicsKit final : public PhysicsKit, public WheelWorld
+{
+public:
+    // The kit that exists, null when none; the callbacks Bullet calls without a context reach it here.
+    static BulletPhysicsKit* s_Kit;
+
+    struct ContactCollector : btCollisionWorld::ContactResultCallback
+    {
+        const BulletPhysicsKit* kit = nullptr;
+        const btCollisionObject* self = nullptr;
+        uint32_t groupMask = 0xFFFFFFFF;
+        bool useMask = false;
+        std::set<uint32_t> shapes;
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const btCollisionObject* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (other->getUserIndex2() != kKindBody && other->getUserIndex2() != kKindTrigger)
+                return false;
+            return self->getUserIndex2() == kKindQuery || kit->ObjectsCollide(self, other);
+        }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override
+        {
+            if (point.getDistance() > 0.0F)
+                return 0;
+            const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+            const uint32_t shape = uint32_t(other->getCollisionShape()->getUserIndex());
+            (void)index0;
+            (void)index1;
+            const Shape* record = kit->m_Shapes.Get(shape);
+            if (record == nullptr)
+                return 0;
+            if (useMask && !(groupMask >> (record->desc.group & 31) & 1))
+                return 0;
+            shapes.insert(shape);
+            return 0;
+        }
+    };
+
+    template<class Change>
+    void ChangeRevolute(JointHandle handle, Change change)
+    {
+        KitLock lock(m_Lock);
+        Joint* joint = JointOf(handle);
+        if (joint == nullptr || joint->type != JointType::Revolute)
+            return;
+        change(joint->revolute);
+        Build(*joint);
+    }
+
+    template<class Change>
+    void ChangeD6(JointHandle handle, Change change)
+    {
+        KitLock lock(m_Lock);
+        Joint* joint = JointOf(handle);
+        if (joint == nullptr || joint->type != JointType::D6)
+            return;
+        change(joint->d6);
+        Build(*joint);
+    }
+
+    struct SweepCollector : btCollisionWorld::ConvexResultCallback
+    {
+        const BulletPhysicsKit* kit;
+        uint32_t mask = 0xFFFFFFFF;
+        uint32_t ignoreActor = 0;
+        btVector3 start, end;
+        btVector3 offset; // from the swept shape's pose to the hit point frame, unused when zero
+        std::vector<SweepHit> hits;
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex2() != kKindBody)
+                return false;
+            const Actor* actor = kit->OwnerActor(object);
+            return actor && actor->handle != ignoreActor && !(actor->actorFlags & kActorDisableCollision);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            const uint32_t shape = kit->ResolveHitShape(result.m_hitCollisionObject, result.m_localShapeInfo, result.m_hitPointLocal);
+            if (!kit->ShapeInMask(shape, mask))
+                return m_closestHitFraction;
+            btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                  : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+            SweepHit hit;
+            hit.shape = ShapeHandle{shape};
+            hit.point = FromBt(result.m_hitPointLocal);
+            hit.normal = FromBt(normal.normalized());
+            hit.fraction = result.m_hitFraction;
+            hits.push_back(hit);
+            return m_closestHitFraction;
+        }
+    };
+
+    // A call on a live cloth's body, nothing for a stale handle.
+    template<class F>
+    void WithCloth(ClothHandle handle, F&& call)
+    {
+        KitLock lock(m_Lock);
+        if (Cloth* cloth = m_Cloths.Get(handle.value))
+            call(*cloth->body);
+    }
+
+    // The kit object (BulletPhysicsKit.cpp).
+    BulletPhysicsKit();
+    ~BulletPhysicsKit() override;
+    bool ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const;
+    bool ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const;
+    const Actor* OwnerActor(const btCollisionObject* object) const;
+    uint32_t HitShape(const btCollisionObject* object, int childIndex) const;
+    uint32_t LoneHeightField(const btCompoundShape& compound) const;
+    static bool GroupsCollide(const Scene& scene, int a, int b);
+    void Lock() const override;
+    void Unlock() const override;
+    void SetParameter(Parameter parameter, float value) override;
+    float GetParameter(Parameter parameter) const override;
+
+    // Materials (PhysicsKitMaterials.cpp).
+    static bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper* wrap1, int, int);
+    void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1) const;
+    MaterialDesc MaterialOf(const Scene& scene, uint16_t index) const;
+    MaterialHandle CreateMaterial(SceneHandle handle, const MaterialDesc& desc) override;
+    void ReleaseMaterial(MaterialHandle handle) override;
+    uint16_t GetMaterialIndex(MaterialHandle handle) const override;
+    MaterialHandle GetMaterialFromIndex(SceneHandle handle, uint16_t index) const override;
+    bool GetMaterialDesc(MaterialHandle handle, MaterialDesc& desc) const override;
+    void SetMaterialDesc(MaterialHandle handle, const MaterialDesc& desc) override;
+
+    // Scenes (PhysicsKitScenes.cpp).
+    SceneHandle CreateScene(const SceneDesc& desc) override;
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    void DestroyScene(uint32_t handle);
+    void ReleaseScene(SceneHandle scene) override;
+    void SetGravity(SceneHandle handle, const Vector3f& gravity) override;
+    Vector3f GetGravity(SceneHandle handle) const override;
+    void SetTiming(SceneHandle handle, float maxTimestep, int maxIterations, bool fixedTimestep) override;
+    static uint32_t PairFlags(const Scene& scene, int group1, int group2);
+    void SetReport(SceneHandle handle, SceneReport* report) override;
+    void SetGroupCollisionFlag(SceneHandle handle, int group1, int group2, bool collide) override;
+    bool GetGroupCollisionFlag(SceneHandle handle, int group1, int group2) const override;
+    void SetActorGroupPairFlags(SceneHandle handle, int group1, int group2, uint32_t events) override;
+    uint32_t GetActorGroupPairFlags(SceneHandle handle, int group1, int group2) const override;
+    void SetActorPairIgnored(ActorHandle a, ActorHandle b, bool ignore) override;
+    void SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ignore) override;
+    void RefreshPairs(Scene& scene, Actor& actor);
+    int GetActorCount(SceneHandle handle) const override;
+    int GetDynamicActorCount(SceneHandle handle) const override;
+    int GetStaticShapeCount(SceneHandle handle) const override;
+    int GetJointCount(SceneHandle handle) const override;
+    int GetClothCount(SceneHandle handle) const override;
+    std::vector<ActorHandle> GetActors(SceneHandle handle) const override;
+
+    // The step and its reports (PhysicsKitStep.cpp).
+    static void StepWheels(btDynamicsWorld* world, btScalar seconds);
+    void Simulate(SceneHandle handle, float seconds) override;
+    static ContactPair& NextReport(Scene& scene);
+    void Report(Scene& scene, float seconds);
+    bool Reported(const Scene& scene, const Pair& key, uint32_t events) const;
+    std::set<Pair> TriggerOverlaps(Scene& scene) const;
+    void SweepContinuousBodies(Scene& scene, const std::vector<std::pair<uint32_t, btVector3>>& starts);
+
+    // Actors and their bodies (PhysicsKitBodies.cpp).
+    ActorHandle CreateActor(SceneHandle sceneHandle, const ActorDesc& desc) override;
+    void ReleaseActor(ActorHandle handle) override;
+    SceneHandle GetActorScene(ActorHandle handle) const override;
+    bool IsDynamic(ActorHandle handle) const override;
+    bool SaveBodyToDesc(ActorHandle handle, BodyDesc& desc) const override;
+    void* GetUserData(ActorHandle handle) const override;
+    void SetUserData(ActorHandle handle, void* userData) override;
+    uint32_t GetActorFlags(ActorHandle handle) const override;
+    void SetActorFlags(ActorHandle handle, uint32_t flags) override;
+    uint32_t GetBodyFlags(ActorHandle handle) const override;
+    void SetBodyFlags(ActorHandle handle, uint32_t flags) override;
+    uint16_t GetActorGroup(ActorHandle handle) const override;
+    void SetActorGroup(ActorHandle handle, uint16_t group) override;
+    float GetMass(ActorHandle handle) const override;
+    void SetMass(ActorHandle handle, float mass) override;
+    Vector3f GetMassSpaceInertia(ActorHandle handle) const override;
+    void SetMassSpaceInertia(ActorHandle handle, const Vector3f& inertia) override;
+    Vector3f GetCenterOfMassLocal(ActorHandle handle) const override;
+    void SetCenterOfMassLocal(ActorHandle handle, const Vector3f& position) override;
+    Quaternionf GetMassFrameRotation(ActorHandle handle) const override;
+    void SetMassFrameRotation(ActorHandle handle, const Quaternionf& rotation) override;
+    Vector3f GetCenterOfMassGlobal(ActorHandle handle) const override;
+    void UpdateMassFromShapes(ActorHandle handle, float density, float totalMass) override;
+    float GetLinearDamping(ActorHandle handle) const override;
+    void SetLinearDamping(ActorHandle handle, float damping) override;
+    float GetAngularDamping(ActorHandle handle) const override;
+    void SetAngularDamping(ActorHandle handle, float damping) override;
+    float GetMaxAngularVelocity(ActorHandle handle) const override;
+    void SetMaxAngularVelocity(ActorHandle handle, float radiansPerSecond) override;
+    float GetSleepLinearVelocity(ActorHandle handle) const override;
+    void SetSleepLinearVelocity(ActorHandle handle, float velocity) override;
+    float GetSleepAngularVelocity(ActorHandle handle) const override;
+    void SetSleepAngularVelocity(ActorHandle handle, float velocity) override;
+    int GetSolverIterationCount(ActorHandle handle) const override;
+    void SetSolverIterationCount(ActorHandle handle, int count) override;
+    btTransform ActorPose(const Actor& actor) const;
+    void SetActorPose(Actor& actor, const btTransform& pose);
+    Vector3f GetGlobalPosition(ActorHandle handle) const override;
+    Quaternionf GetGlobalRotation(ActorHandle handle) const override;
+    void SetGlobalPosition(ActorHandle handle, const Vector3f& position) override;
+    void SetGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override;
+    void MoveGlobalPosition(ActorHandle handle, const Vector3f& position) override;
+    void MoveGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override;
+    Vector3f GetLinearVelocity(ActorHandle handle) const override;
+    void SetLinearVelocity(ActorHandle handle, const Vector3f& velocity) override;
+    Vector3f GetAngularVelocity(ActorHandle handle) const override;
+    void SetAngularVelocity(ActorHandle handle, const Vector3f& velocity) override;
+    Vector3f GetPointVelocity(ActorHandle handle, const Vector3f& worldPoint) const override;
+    void AddForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override;
+    void AddLocalForce(ActorHandle handle, const Vector3f& force, int mode, bool wakeUp) override;
+    void AddTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override;
+    void AddLocalTorque(ActorHandle handle, const Vector3f& torque, int mode, bool wakeUp) override;
+    void AddForceAtPosition(ActorHandle handle, const Vector3f& force, const Vector3f& worldPoint, int mode, bool wakeUp) override;
+    void ApplyLinear(Actor& actor, const btVector3& value, int mode);
+    void ApplyAngular(Actor& actor, const btVector3& value, int mode);
+    bool IsSleeping(ActorHandle handle) const override;
+    void PutToSleep(ActorHandle handle) override;
+    void WakeUp(ActorHandle handle, float wakeCounter) override;
+
+    // Joints (PhysicsKitJoints.cpp).
+    static bool FiniteVector(const Vector3f& v);
+    bool UsableJointActors(uint32_t scene, const JointDesc& desc) const;
+    static btTransform JointFrame(const JointDesc& desc, int i);
+    static btVector3 EulerXYZ(const Quaternionf& rotation);
+    static void SetAxisRange(btGeneric6DofSpring2Constraint& c, int axis, int motion, float low, float high);
+    static void SetSoftness(btGeneric6DofSpring2Constraint& c, int axis, float spring, float damping, float step);
+    static void SetDrive(btGeneric6DofSpring2Constraint& c, int axis, const JointDriveDesc& drive, float position, float velocity);
+    void ConfigureRevolute(btGeneric6DofSpring2Constraint& c, const RevoluteJointDesc& d, float step);
+    void ConfigureD6(btGeneric6DofSpring2Constraint& c, const D6JointDesc& d, float step);
+    static float InternalStep(const Scene& scene, float seconds);
+    static float BreakingImpulse(const JointDesc& desc, float step);
+    void Unbuild(Joint& joint);
+    void Build(Joint& joint);
+    Joint* JointOf(JointHandle handle) const;
+    JointHandle CreateJoint(SceneHandle sceneHandle, const JointDesc& desc) override;
+    void ReleaseJoint(JointHandle handle) override;
+    int GetJointState(JointHandle handle) const override;
+    bool SaveJointToDesc(JointHandle handle, JointDesc& desc) const override;
+    void LoadJointFromDesc(JointHandle handle, const JointDesc& desc) override;
+    void SetJointBreakable(JointHandle handle, float maxForce, float maxTorque) override;
+    uint32_t GetJointFlags(JointHandle handle) const override;
+    void SetJointFlags(JointHandle handle, uint32_t flags) override;
+    void SetRevoluteLimits(JointHandle handle, const JointLimitPairDesc& limits) override;
+    void SetRevoluteMotor(JointHandle handle, const JointMotorDesc& motor) override;
+    void SetRevoluteSpring(JointHandle handle, const SpringDesc& spring) override;
+    float GetRevoluteAngle(JointHandle handle) const override;
+    float GetRevoluteVelocity(JointHandle handle) const override;
+    void SetDrivePosition(JointHandle handle, const Vector3f& position) override;
+    void SetDriveOrientation(JointHandle handle, const Quaternionf& orientation) override;
+    void SetDriveLinearVelocity(JointHandle handle, const Vector3f& velocity) override;
+    void SetDriveAngularVelocity(JointHandle handle, const Vector3f& velocity) override;
+    void UnbindJointsOf(Scene& scene, uint32_t actor);
+    void RebuildJointsOf(const Actor& actor);
+    void StepJointSprings(Scene& scene, float seconds);
+    void PrepareJointBreaks(Scene& scene, float seconds);
+    void ReportJointBreaks(Scene& scene, float seconds);
+
+    // Shapes (PhysicsKitShapes.cpp).
+    bool IsValidShapeDesc(const ShapeDesc& desc) const override;
+    bool IsUsableShape(const ShapeDesc& desc) const;
+    ShapeHandle CreateShape(ActorHandle actorHandle, const ShapeDesc& desc) override;
+    void SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc) override;
+    void BuildShape(Shape& record, Actor& actor, const ShapeDesc& desc);
+    void ApplyContinuousDetection(Actor& actor);
+    void ReleaseShape(ShapeHandle shape) override;
+    void RemoveWheel(Shape& shape, Actor& actor);
+    float ShapeVolume(const Shape& shape) const;
+    void ReleaseShapeRecord(uint32_t handle, bool refresh);
+    std::vector<ShapeHandle> GetShapes(ActorHandle handle) const override;
+    ActorHandle GetShapeActor(ShapeHandle handle) const override;
+    bool GetShapeDesc(ShapeHandle handle, ShapeDesc& desc) const override;
+    void* GetShapeUserData(ShapeHandle handle) const override;
+    btTransform ShapeWorldPose(const Shape& shape) const;
+    Bounds GetShapeWorldBounds(ShapeHandle handle) const override;
+
+    // Queries (PhysicsKitQueries.cpp).
+    bool RaycastShape(ShapeHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                      RayHit& hit) const override;
+    static void TriangleHitCoordinates(const Shape& shape, const btTransform& pose, uint32_t triangle, const btVector3& point, RayHit& hit);
+    void ActorBounds(const Actor& actor, btVector3& min, btVector3& max) const;
+    void ActorBoundsChanged(Actor& actor);
+    void ShapesChanged(Actor& actor);
+    btVector3 SceneBoundsMin(const Scene& scene, btVector3& max) const;
+    const std::vector<uint32_t>& SceneTriggers(const Scene& scene) const;
+    bool ShapeInMask(uint32_t shape, uint32_t groupMask) const;
+    std::vector<RayHit> Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                                    uint32_t groupMask, bool closestOnly, bool hitTriggers) const override;
+    static btCapsuleShape MakeCapsule(const Vector3f& start, const Vector3f& end, float radius, btTransform& pose);
+    std::vector<ShapeHandle> OverlapCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
+                                            uint32_t groupMask, bool hitTriggers) const override;
+    std::vector<SweepHit> SweepCapsule(SceneHandle handle, const Vector3f& start, const Vector3f& end, float radius,
+                                       const Vector3f& motion, uint32_t groupMask, int maxHits) const override;
+    std::vector<ShapeHandle> OverlapSphere(SceneHandle handle, const Vector3f& center, float radius, uint32_t groupMask,
+                                           bool hitTriggers) const override;
+    std::vector<ShapeHandle> OverlapConvex(const Scene& sceneRef, btCollisionShape& probeShape, const btTransform& pose,
+                                           uint32_t groupMask, bool hitTriggers) const;
+    std::vector<ShapeHandle> OverlapBounds(SceneHandle handle, const Bounds& bounds, uint32_t groupMask, bool staticOnly) const override;
+    void Sweep(const Scene& scene, const btConvexShape& shape, const btTransform& pose, const btVector3& motion, float radius,
+               SweepCollector& collector, std::vector<SweepHit>& out) const;
+    std::vector<SweepHit> SweepSphere(SceneHandle handle, const Vector3f& center, float radius, const Vector3f& motion,
+                                      uint32_t groupMask, bool closestOnly) const override;
+    std::vector<SweepHit> LinearSweep(ActorHandle handle, const Vector3f& motion, int maxHits) const override;
+    static void SortHits(std::vector<SweepHit>& hits, int maxHits);
+    uint32_t ResolveHitShape(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info, const btVector3& point) const;
+
+    // Cooked meshes and height fields (PhysicsKitMeshes.cpp).
+    TriangleMeshHandle CreateTriangleMesh(Stream& stream) override;
+    ConvexMeshHandle CreateConvexMesh(Stream& stream) override;
+    static bool FillHeightField(HeightFieldData& data, const HeightFieldDesc& desc);
+    HeightFieldHandle CreateHeightField(const HeightFieldDesc& desc) override;
+    bool LoadHeightFieldFromDesc(HeightFieldHandle handle, const HeightFieldDesc& desc) override;
+    bool UpdateHeightFieldBlock(HeightFieldHandle handle, int x, int z, int countX, int countZ, int stride, const uint32_t* samples) override;
+    void ReleaseHeightField(HeightFieldHandle handle) override;
+    int GetHeightFieldCount() const override;
+    void ReleaseTriangleMesh(TriangleMeshHandle mesh) override;
+    void ReleaseConvexMesh(ConvexMeshHandle mesh) override;
+    int GetTriangleMeshCount() const override;
+    int GetConvexMeshCount() const override;
+    float GetConvexMeshVolume(ConvexMeshHandle mesh) const override;
+
+    // Cloth (PhysicsKitCloth.cpp).
+    ClothMeshHandle CreateClothMesh(Stream& stream) override;
+    void ReleaseClothMesh(ClothMeshHandle mesh) override;
+    int GetClothMeshCount() const override;
+    ClothHandle CreateCloth(SceneHandle sceneHandle, const ClothDesc& desc) override;
+    void ReleaseCloth(ClothHandle handle) override;
+    std::vector<ClothHandle> GetCloths(SceneHandle handle) const override;
+    int GetClothParticleCount(SceneHandle handle) const override;
+    ClothMeshHandle GetClothMesh(ClothHandle handle) const override;
+    void* GetClothUserData(ClothHandle handle) const override;
+    bool SaveClothToDesc(ClothHandle handle, ClothDesc& desc) const override;
+    uint32_t GetClothFlags(ClothHandle handle) const override;
+    void SetClothFlags(ClothHandle h, uint32_t flags) override;
+    void SetClothBendingStiffness(ClothHandle h, float v) override;
+    void SetClothStretchingStiffness(ClothHandle h, float v) override;
+    void SetClothDampingCoefficient(ClothHandle h, float v) override;
+    void SetClothThickness(ClothHandle h, float v) override;
+    void SetClothSelfCollisionThickness(ClothHandle h, float v) override;
+    void SetClothFriction(ClothHandle h, float v) override;
+    void SetClothPressure(ClothHandle h, float v) override;
+    float GetClothDensity(ClothHandle handle) const override;
+    void SetClothTearFactor(ClothHandle h, float v) override;
+    void SetClothAttachmentTearFactor(ClothHandle h, float v) override;
+    void SetClothCollisionResponseCoefficient(ClothHandle h, float v) override;
+    void SetClothAttachmentResponseCoefficient(ClothHandle h, float v) override;
+    void SetClothExternalAcceleration(ClothHandle h, const Vector3f& v) override;
+    Vector3f GetClothExternalAcceleration(ClothHandle handle) const override;
+    bool IsClothSleeping(ClothHandle handle) const override;
+    void PutClothToSleep(ClothHandle h) override;
+    void WakeUpCloth(ClothHandle h, float) override;
+    void AddClothDirectedForceAtPos(ClothHandle h, const Vector3f& position, const Vector3f& force, float radius, int mode) override;
+    void AttachClothToShape(ClothHandle h, ShapeHandle shapeHandle, uint32_t flags) override;
+    void DetachClothFromShape(ClothHandle h, ShapeHandle shape) override;
+    int GetClothAttachmentCount(ClothHandle handle) const override;
+    void SetClothConstrainCoefficients(ClothHandle h, const ClothConstrainCoefficients* coefficients, uint32_t stride) override;
+    void SetClothPositions(ClothHandle h, const void* p, uint32_t stride) override;
+    void SetClothConstrainPositions(ClothHandle h, const void* p, uint32_t stride) override;
+    void SetClothConstrainNormals(ClothHandle h, const void* n, uint32_t stride) override;
+
+    // Wheels (PhysicsKitWheels.cpp).
+    bool GetWheelContact(ShapeHandle wheel, WheelContact& contact) const override;
+    float GetWheelAxleSpeed(ShapeHandle wheel) const override;
+    btTransform WheelPose(uint32_t wheel) const override;
+    bool CastWheelRay(uint32_t wheel, const btVector3& from, const btVector3& to, GroundHit& out) const override;
+
+private:
+    // Actors and their bodies (PhysicsKitBodies.cpp).
+    Actor* Dynamic(ActorHandle handle) const;
+    void PlaceTriggers(Actor& actor);
+    void SetMassLocal(Actor& actor, const btTransform& massLocal);
+    static bool ApplyBodyShape(Actor& actor);
+    static void ApplyMass(Actor& actor);
+    void ApplyBodyGravity(Actor& actor, const Scene& scene);
+    void ApplyBodyFlags(Actor& actor, const Scene& scene);
+
+    // Shapes (PhysicsKitShapes.cpp).
+    static btTransform LocalPose(const ShapeDesc& desc);
+
+    // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
+    mutable std::recursive_mutex m_Lock;
+    float m_Parameters[int(Parameter::Count)] = {};
+    SlotTable<Scene> m_Scenes;
+    SlotTable<Actor> m_Actors;
+    SlotTable<Shape> m_Shapes;
+    SlotTable<Material> m_Materials;
+    SlotTable<Joint> m_Joints;
+    SlotTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;
+    SlotTable<MeshHolder<HeightFieldData>> m_HeightFields;
+    SlotTable<MeshHolder<ConvexMeshData>> m_ConvexMeshes;
+    SlotTable<MeshHolder<ClothMeshData>> m_ClothMeshes;
+    SlotTable<Cloth> m_Cloths;
+    // Shapes released or changed so far: cloths refresh their distance caches when it moved.
+    uint64_t m_ShapeChanges = 0;
+    std::vector<uint32_t> m_SceneHandles;
+};
+} // namespace physkit::bullet
