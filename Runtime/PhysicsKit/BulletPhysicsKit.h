@@ -34,6 +34,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
+#include "Runtime/Handles/SlotTable.h"
 #include "Runtime/PhysicsKit/ClothBody.h"
 #include "Runtime/PhysicsKit/CookedMesh.h"
 #include "Runtime/PhysicsKit/PhysicsKit.h"
@@ -46,60 +47,29 @@ inline Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()
 inline btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
 
-constexpr uint32_t kIndexBits = 20;
-constexpr uint32_t kIndexMask = (1U << kIndexBits) - 1;
-
-// Records in slots; a handle is (generation << 20) | (slot + 1).
+// The kit's records in the shared slot table (index plus generation, zero is null), each record in a
+// block of its own so that it stays in place while the table grows. Add answers 0 when every slot of the
+// handles' range is taken; the record is then gone.
 template<class T>
-class SlotTable
+class RecordTable
 {
 public:
-    uint32_t Add(std::unique_ptr<T> item)
-    {
-        uint32_t slot;
-        if (!m_Free.empty())
-        {
-            slot = m_Free.back();
-            m_Free.pop_back();
-        }
-        else
-        {
-            slot = uint32_t(m_Items.size());
-            m_Items.emplace_back();
-            m_Generations.push_back(1);
-        }
-        m_Items[slot] = std::move(item);
-        return (m_Generations[slot] << kIndexBits) | (slot + 1);
-    }
+    uint32_t Add(std::unique_ptr<T> record) { return m_Slots.Add(std::move(record)); }
     T* Get(uint32_t handle) const
     {
-        const uint32_t slot = (handle & kIndexMask) - 1;
-        if (handle == 0 || slot >= m_Items.size() || m_Generations[slot] != handle >> kIndexBits)
-            return nullptr;
-        return m_Items[slot].get();
+        const std::unique_ptr<T>* record = m_Slots.Get(handle);
+        return record != nullptr ? record->get() : nullptr;
     }
-    int Count() const { return int(m_Items.size() - m_Free.size()); }
+    int Count() const { return int(m_Slots.Count()); }
     template<class F>
     void ForEach(F visit) const
     {
-        for (uint32_t slot = 0; slot < uint32_t(m_Items.size()); ++slot)
-            if (m_Items[slot])
-                visit((m_Generations[slot] << kIndexBits) | (slot + 1), *m_Items[slot]);
+        m_Slots.ForEach([&](uint32_t handle, const std::unique_ptr<T>& record) { visit(handle, *record); });
     }
-    void Remove(uint32_t handle)
-    {
-        if (Get(handle) == nullptr)
-            return;
-        const uint32_t slot = (handle & kIndexMask) - 1;
-        m_Items[slot].reset();
-        m_Generations[slot] = ((m_Generations[slot] + 1) & 0xFFF) == 0 ? 1 : m_Generations[slot] + 1;
-        m_Free.push_back(slot);
-    }
+    void Remove(uint32_t handle) { m_Slots.Remove(handle); }
 
 private:
-    std::vector<std::unique_ptr<T>> m_Items;
-    std::vector<uint32_t> m_Generations;
-    std::vector<uint32_t> m_Free;
+    handles::SlotTable<std::unique_ptr<T>, 20> m_Slots;
 };
 
 enum ObjectKind
@@ -646,16 +616,16 @@ private:
     // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
     mutable std::recursive_mutex m_Lock;
     float m_Parameters[int(Parameter::Count)] = {};
-    SlotTable<Scene> m_Scenes;
-    SlotTable<Actor> m_Actors;
-    SlotTable<Shape> m_Shapes;
-    SlotTable<Material> m_Materials;
-    SlotTable<Joint> m_Joints;
-    SlotTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;
-    SlotTable<MeshHolder<HeightFieldData>> m_HeightFields;
-    SlotTable<MeshHolder<ConvexMeshData>> m_ConvexMeshes;
-    SlotTable<MeshHolder<ClothMeshData>> m_ClothMeshes;
-    SlotTable<Cloth> m_Cloths;
+    RecordTable<Scene> m_Scenes;
+    RecordTable<Actor> m_Actors;
+    RecordTable<Shape> m_Shapes;
+    RecordTable<Material> m_Materials;
+    RecordTable<Joint> m_Joints;
+    RecordTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;
+    RecordTable<MeshHolder<HeightFieldData>> m_HeightFields;
+    RecordTable<MeshHolder<ConvexMeshData>> m_ConvexMeshes;
+    RecordTable<MeshHolder<ClothMeshData>> m_ClothMeshes;
+    RecordTable<Cloth> m_Cloths;
     // Shapes released or changed so far: cloths refresh their distance caches when it moved.
     uint64_t m_ShapeChanges = 0;
     std::vector<uint32_t> m_SceneHandles;

@@ -45,6 +45,8 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     a.body->setFlags(a.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     a.body->setFriction(0.5F);
     const uint32_t handle = m_Actors.Add(std::move(actor));
+    if (handle == 0)
+        return ActorHandle{};
     a.handle = handle;
     a.body->setUserIndex(int(handle));
     a.body->setUserIndex2(kKindBody);

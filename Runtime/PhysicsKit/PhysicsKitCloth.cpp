@@ -39,6 +39,8 @@ ClothHandle BulletPhysicsKit::CreateCloth(SceneHandle sceneHandle, const ClothDe
     cloth->meshData = mesh->data;
     cloth->shapeChangesSeen = m_ShapeChanges;
     const uint32_t handle = m_Cloths.Add(std::move(cloth));
+    if (handle == 0)
+        return ClothHandle{};
     scene->cloths.push_back(handle);
     return ClothHandle{handle};
 }

@@ -353,6 +353,8 @@ JointHandle BulletPhysicsKit::CreateJoint(SceneHandle sceneHandle, const JointDe
     }
     Joint* raw = joint.get();
     const uint32_t handle = m_Joints.Add(std::move(joint));
+    if (handle == 0)
+        return JointHandle{};
     raw->handle = handle;
     scene->joints.push_back(handle);
     Build(*raw);

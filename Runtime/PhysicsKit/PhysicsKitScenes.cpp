@@ -47,6 +47,8 @@ SceneHandle BulletPhysicsKit::CreateScene(const SceneDesc& desc)
     std::fill(std::begin(scene->groupCollision), std::end(scene->groupCollision), 0xFFFFFFFFU);
     Scene* raw = scene.get();
     const uint32_t handle = m_Scenes.Add(std::move(scene));
+    if (handle == 0)
+        return SceneHandle{};
     m_SceneHandles.push_back(handle);
     // Material 0, the default of shapes without one.
     auto material = std::make_unique<Material>();

@@ -78,6 +78,8 @@ ShapeHandle BulletPhysicsKit::CreateShape(ActorHandle actorHandle, const ShapeDe
     shape->actor = actorHandle.value;
     Shape* raw = shape.get();
     const uint32_t handle = m_Shapes.Add(std::move(shape));
+    if (handle == 0)
+        return ShapeHandle{};
     raw->handle = handle;
     actor->shapes.push_back(handle);
     BuildShape(*raw, *actor, desc);

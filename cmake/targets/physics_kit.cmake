@@ -4,5 +4,5 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(NERIN_BULLET REQUIRED IMPORTED_TARGET bullet)
 nerin_add_library(nerin_physics_kit
   DIRS Runtime/PhysicsKit
-  DEPS PkgConfig::NERIN_BULLET
+  DEPS PkgConfig::NERIN_BULLET nerin_handles
   PUBLIC_DEPS nerin_core)
