@@ -22,7 +22,6 @@
 #include "Runtime/Math/Vector3.h"
 
 class Collider;
-class IPhysicsRaycast;
 class PhysicMaterial;
 class Ray;
 class Rigidbody;
@@ -180,9 +179,6 @@ private:
 // coordinates (boxes, spheres, capsules) and for none.
 Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t faceIndex,
                                   int uvSet);
-
-// The lens flares' ray test the physics module installs.
-IPhysicsRaycast& GetPhysicsRaycast();
 
 // Uninstalls and deletes the active scene's report objects, whichever manager made them.
 void ReleaseSceneReports();
