@@ -45,6 +45,8 @@ BulletPhysicsKit::BulletPhysicsKit()
     gCompoundChildShapePairCallback = &ShapePairCallback;
     gCompoundCompoundChildShapePairCallback = &ShapePairCallback;
     gContactAddedCallback = &ContactAdded;
+    gContactStartedCallback = &ManifoldStarted;
+    gContactEndedCallback = &ManifoldEnded;
 }
 
 BulletPhysicsKit::~BulletPhysicsKit()
@@ -54,6 +56,8 @@ BulletPhysicsKit::~BulletPhysicsKit()
     gCompoundChildShapePairCallback = nullptr;
     gCompoundCompoundChildShapePairCallback = nullptr;
     gContactAddedCallback = nullptr;
+    gContactStartedCallback = nullptr;
+    gContactEndedCallback = nullptr;
 }
 
 // Shape-level filtering, for the compound callbacks.

@@ -8,7 +8,9 @@
 // collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table, ignored
 // shape pairs) in the compound child-pair callbacks and, for two bodies without compounds, in the near
 // callback. The material combine modes are applied when a
-// contact point is made. Reports compare each step's touching pairs and trigger overlaps with the last.
+// contact point is made. A step's events compare its touching pairs and trigger overlaps with the last
+// step's; the touching pairs come from the manifolds of the reporting pairs, which Bullet's manifold
+// callbacks keep listed as they gain their first point and lose their last.
 // Cooked meshes are shared records; each mesh shape wraps its mesh in a Bullet shape of its own (a scaled
 // BVH triangle mesh of scale 1, or a convex hull of the cooked hull's points). Wheel shapes have no child
 // in the compound: the scene steps them (WheelAction.h) at the start of each of its internal steps.
@@ -19,7 +21,7 @@
 //
 // The kit is one class, BulletPhysicsKit, over the files of this folder by topic: the kit object, its
 // lock, parameters and Bullet's filter callbacks (BulletPhysicsKit.cpp), scenes (PhysicsKitScenes.cpp), the
-// step and its reports (PhysicsKitStep.cpp), actors and their bodies (PhysicsKitBodies.cpp), materials
+// step and its events (PhysicsKitStep.cpp), actors and their bodies (PhysicsKitBodies.cpp), materials
 // (PhysicsKitMaterials.cpp), shapes (PhysicsKitShapes.cpp), queries (PhysicsKitQueries.cpp), joints
 // (PhysicsKitJoints.cpp), cooked meshes and height fields (PhysicsKitMeshes.cpp), cloth (PhysicsKitCloth.cpp)
 // and wheels (PhysicsKitWheels.cpp). Internal to the kit.
@@ -28,6 +30,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -159,10 +163,10 @@ struct Actor
     btTransform target = btTransform::getIdentity();
     // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
     float ccdRadius = 0.0F;
-    // The union of the shapes' world bounds, kept up to date as it moves and its shapes change (empty:
-    // min above max).
-    btVector3 boundsMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    btVector3 boundsMax = -btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    // Whether a shape of it is a trigger, whose ghost follows it.
+    bool hasTriggers = false;
+    // The linear velocity as the last step began, before its solver changed it.
+    btVector3 velocityBeforeStep = btVector3(0, 0, 0);
 };
 
 struct Material
@@ -188,26 +192,38 @@ struct Scene
     std::map<Pair, uint32_t> actorGroupPairFlags;
     std::vector<uint32_t> materials; // handle by index, 0 free
     std::vector<uint32_t> actors;
+    // The dynamic actors, in creation order: what each step looks at besides Bullet's own lists.
+    std::vector<Actor*> dynamicActors;
+    // Kinematic actors given a target since the last step.
+    std::vector<uint32_t> kinematicTargets;
     std::set<Pair> ignoredActors;
     std::set<Pair> ignoredShapes;
-    SceneReport* report = nullptr;
     std::vector<WheelAction*> wheels;
-    std::vector<Pair> touching;     // actor pairs touching after the last step, sorted
+
+    // Contact events. Bullet tells the kit when a manifold (the contact of two collision objects) gains
+    // its first point and loses its last; the manifolds with points of the pairs that report (their
+    // groups' pair flags are not 0) are listed here, their places in the kit's index. A change of groups
+    // or flags marks the list stale, and the next step gathers it again from all manifolds.
+    std::vector<const btPersistentManifold*> reportedManifolds;
+    bool reportedManifoldsStale = false;
+    std::vector<Pair> touching; // reporting actor pairs touching after the last step, sorted
     std::set<Pair> triggerOverlaps; // (trigger shape, other shape)
-    // Kept between steps, so that a steady step does not touch the heap: the manifolds by actor pair,
-    // the pairs of the step (the first `reportCount` are live) and the next touching set.
-    std::vector<std::pair<Pair, int>> manifoldScratch;
-    std::vector<ContactPair> reportScratch;
-    size_t reportCount = 0;
+    // The last step's events (GetSceneEvents), and the manifolds and pairs of the step being reported;
+    // kept between steps, so that a steady step does not touch the heap.
+    std::vector<ContactPair> contactEvents;
+    std::vector<ContactPoint> pointEvents;
+    std::vector<TriggerPair> triggerEvents;
+    std::vector<JointBreak> jointBreakEvents;
+    std::vector<std::pair<Pair, const btPersistentManifold*>> manifoldScratch;
     std::vector<Pair> touchingScratch;
+
     std::vector<uint32_t> joints;
-    // The union of the world bounds of all shapes, which clips the queries: grown as actors change, and
-    // gathered again from the actors' bounds by the next query once an actor on its edge has changed.
-    mutable btVector3 boundsMin, boundsMax;
-    mutable bool boundsStale = true;
-    // The trigger shapes in actor, then shape order, gathered again by the next query after shapes change.
+    // The trigger shapes in actor, then shape order, gathered again by the next query after shapes change,
+    // and the union of their world bounds, gathered again after they moved.
     mutable std::vector<uint32_t> triggers;
     mutable bool triggersStale = true;
+    mutable btVector3 triggerBoundsMin, triggerBoundsMax;
+    mutable bool triggerBoundsStale = true;
     std::vector<uint32_t> cloths;
 };
 
@@ -326,6 +342,47 @@ public:
         }
     };
 
+    // Every solid shape of a body (none of another object), with its world pose.
+    template<class Visit>
+    void ForEachSolidShape(const btCollisionObject* object, Visit& visit) const
+    {
+        if (object->getUserIndex2() != kKindBody)
+            return;
+        const Actor* actor = m_Actors.Get(uint32_t(object->getUserIndex()));
+        if (actor == nullptr)
+            return;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape != actor->compound.get())
+        {
+            if (const Shape* record = m_Shapes.Get(uint32_t(shape->getUserIndex())))
+                visit(*actor, *record, object->getWorldTransform());
+            return;
+        }
+        for (int i = 0; i < actor->compound->getNumChildShapes(); ++i)
+            if (const Shape* record = m_Shapes.Get(uint32_t(actor->compound->getChildShape(i)->getUserIndex())))
+                visit(*actor, *record, object->getWorldTransform() * actor->compound->getChildTransform(i));
+    }
+
+    // Every solid shape of the bodies whose broadphase bounds the ray from `from` along unit `dir` over
+    // [0, length] crosses, in the broadphase's order (CastBroadphaseRay).
+    template<class Visit>
+    void ForEachShapeAlong(const Scene& scene, const btVector3& from, const btVector3& dir, float length, Visit&& visit) const
+    {
+        struct Along final : btBroadphaseRayCallback
+        {
+            const BulletPhysicsKit* kit = nullptr;
+            std::remove_reference_t<Visit>* visit = nullptr;
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                kit->ForEachSolidShape(static_cast<const btCollisionObject*>(proxy->m_clientObject), *visit);
+                return true;
+            }
+        } along;
+        along.kit = this;
+        along.visit = &visit;
+        CastBroadphaseRay(scene, from, dir, length, along);
+    }
+
     // A call on a live cloth's body, nothing for a stale handle.
     template<class F>
     void WithCloth(ClothHandle handle, F&& call)
@@ -370,7 +427,7 @@ public:
     Vector3f GetGravity(SceneHandle handle) const override;
     void SetTiming(SceneHandle handle, float maxTimestep, int maxIterations, bool fixedTimestep) override;
     static uint32_t PairFlags(const Scene& scene, int group1, int group2);
-    void SetReport(SceneHandle handle, SceneReport* report) override;
+    SceneEvents GetSceneEvents(SceneHandle handle) const override;
     void SetGroupCollisionFlag(SceneHandle handle, int group1, int group2, bool collide) override;
     bool GetGroupCollisionFlag(SceneHandle handle, int group1, int group2) const override;
     void SetActorGroupPairFlags(SceneHandle handle, int group1, int group2, uint32_t events) override;
@@ -385,12 +442,20 @@ public:
     int GetClothCount(SceneHandle handle) const override;
     std::vector<ActorHandle> GetActors(SceneHandle handle) const override;
 
-    // The step and its reports (PhysicsKitStep.cpp).
+    // The step and its events (PhysicsKitStep.cpp).
     static void StepWheels(btDynamicsWorld* world, btScalar seconds);
     void Simulate(SceneHandle handle, float seconds) override;
-    static ContactPair& NextReport(Scene& scene);
+    static void ManifoldStarted(btPersistentManifold* const& manifold);
+    static void ManifoldEnded(btPersistentManifold* const& manifold);
+    void TrackManifold(const btPersistentManifold* manifold);
+    void UntrackManifold(const btPersistentManifold* manifold);
+    void GatherReportedManifolds(Scene& scene);
+    void ForgetReportedManifolds(Scene& scene);
     void Report(Scene& scene, float seconds);
     bool Reported(const Scene& scene, const Pair& key, uint32_t events) const;
+    btVector3 VelocityAtContact(const Actor& actor) const;
+    void* FirstShapeUserData(const Actor& actor) const;
+    void ReportTriggers(Scene& scene);
     std::set<Pair> TriggerOverlaps(Scene& scene) const;
     void SweepContinuousBodies(Scene& scene, const std::vector<std::pair<uint32_t, btVector3>>& starts);
 
@@ -513,9 +578,11 @@ public:
     // Queries (PhysicsKitQueries.cpp).
     bool RaycastShape(ShapeHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                       RayHit& hit) const override;
+    bool RayAgainstShape(const Shape& shape, const btTransform& pose, const btVector3& from, const btVector3& dir, float maxDistance,
+                         RayHit& hit) const;
+    void CastBroadphaseRay(const Scene& scene, const btVector3& from, const btVector3& dir, float length,
+                           btBroadphaseRayCallback& callback) const;
     static void TriangleHitCoordinates(const Shape& shape, const btTransform& pose, uint32_t triangle, const btVector3& point, RayHit& hit);
-    void ActorBounds(const Actor& actor, btVector3& min, btVector3& max) const;
-    void ActorBoundsChanged(Actor& actor);
     void ShapesChanged(Actor& actor);
     btVector3 SceneBoundsMin(const Scene& scene, btVector3& max) const;
     const std::vector<uint32_t>& SceneTriggers(const Scene& scene) const;
@@ -626,6 +693,13 @@ private:
     RecordTable<MeshHolder<ConvexMeshData>> m_ConvexMeshes;
     RecordTable<MeshHolder<ClothMeshData>> m_ClothMeshes;
     RecordTable<Cloth> m_Cloths;
+    // The reported manifolds of every scene: their scene and place in its list.
+    struct ManifoldPlace
+    {
+        Scene* scene;
+        uint32_t index;
+    };
+    std::unordered_map<const btPersistentManifold*, ManifoldPlace> m_ReportedManifolds;
     // Shapes released or changed so far: cloths refresh their distance caches when it moved.
     uint64_t m_ShapeChanges = 0;
     std::vector<uint32_t> m_SceneHandles;

@@ -58,6 +58,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
         a.body->setLinearVelocity(ToBt(desc.body->linearVelocity));
         a.body->setAngularVelocity(ToBt(desc.body->angularVelocity));
         scene->world->addRigidBody(a.body.get());
+        scene->dynamicActors.push_back(&a);
         if (desc.body->sleeping)
             a.body->setActivationState(ISLAND_SLEEPING);
         else
@@ -85,6 +86,7 @@ void BulletPhysicsKit::ReleaseActor(ActorHandle handle)
         UnbindJointsOf(*scene, handle.value);
         scene->world->removeRigidBody(actor->body.get());
         scene->actors.erase(std::remove(scene->actors.begin(), scene->actors.end(), handle.value), scene->actors.end());
+        scene->dynamicActors.erase(std::remove(scene->dynamicActors.begin(), scene->dynamicActors.end(), actor), scene->dynamicActors.end());
         for (auto it = scene->ignoredActors.begin(); it != scene->ignoredActors.end();)
             it = it->first == handle.value || it->second == handle.value ? scene->ignoredActors.erase(it) : std::next(it);
     }
@@ -205,8 +207,12 @@ uint16_t BulletPhysicsKit::GetActorGroup(ActorHandle handle) const
 void BulletPhysicsKit::SetActorGroup(ActorHandle handle, uint16_t group)
 {
     KitLock lock(m_Lock);
-    if (Actor* actor = m_Actors.Get(handle.value))
+    if (Actor* actor = m_Actors.Get(handle.value); actor && actor->group != group)
+    {
         actor->group = group;
+        if (Scene* scene = m_Scenes.Get(actor->scene))
+            scene->reportedManifoldsStale = true;
+    }
 }
 
 float BulletPhysicsKit::GetMass(ActorHandle handle) const
@@ -415,7 +421,6 @@ void BulletPhysicsKit::SetActorPose(Actor& actor, const btTransform& pose)
     if (Scene* scene = m_Scenes.Get(actor.scene))
         scene->world->updateSingleAabb(actor.body.get());
     PlaceTriggers(actor);
-    ActorBoundsChanged(actor);
 }
 
 Vector3f BulletPhysicsKit::GetGlobalPosition(ActorHandle handle) const
@@ -461,7 +466,11 @@ void BulletPhysicsKit::MoveGlobalPosition(ActorHandle handle, const Vector3f& po
     if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
         return;
     if (!actor->hasTarget)
+    {
         actor->target = ActorPose(*actor);
+        if (Scene* scene = m_Scenes.Get(actor->scene))
+            scene->kinematicTargets.push_back(actor->handle);
+    }
     actor->target.setOrigin(ToBt(position));
     actor->hasTarget = true;
 }
@@ -473,7 +482,11 @@ void BulletPhysicsKit::MoveGlobalRotation(ActorHandle handle, const Quaternionf&
     if (actor == nullptr || !(actor->bodyFlags & kBodyKinematic))
         return;
     if (!actor->hasTarget)
+    {
         actor->target = ActorPose(*actor);
+        if (Scene* scene = m_Scenes.Get(actor->scene))
+            scene->kinematicTargets.push_back(actor->handle);
+    }
     actor->target.setRotation(ToBt(rotation).normalized());
     actor->hasTarget = true;
 }
@@ -640,6 +653,10 @@ Actor* BulletPhysicsKit::Dynamic(ActorHandle handle) const
 
 void BulletPhysicsKit::PlaceTriggers(Actor& actor)
 {
+    if (!actor.hasTriggers)
+        return;
+    if (Scene* scene = m_Scenes.Get(actor.scene))
+        scene->triggerBoundsStale = true;
     for (uint32_t s : actor.shapes)
         if (Shape* shape = m_Shapes.Get(s); shape && shape->ghost)
             shape->ghost->setWorldTransform(ActorPose(actor) * LocalPose(shape->desc));

@@ -565,12 +565,12 @@ void BulletPhysicsKit::PrepareJointBreaks(Scene& scene, float seconds)
             joint->constraint->setBreakingImpulseThreshold(BreakingImpulse(joint->Desc(), step));
 }
 
-// Joints Bullet disabled in the step are broken; the report hears each with the force of its
-// breaking row and may have it released.
+// Joints Bullet disabled in the step are broken: each is among the step's events with the force of its
+// breaking row, and stays until released.
 void BulletPhysicsKit::ReportJointBreaks(Scene& scene, float seconds)
 {
+    scene.jointBreakEvents.clear();
     const float step = InternalStep(scene, seconds);
-    std::vector<std::pair<uint32_t, float>> broken;
     for (uint32_t j : scene.joints)
     {
         Joint* joint = m_Joints.Get(j);
@@ -578,14 +578,11 @@ void BulletPhysicsKit::ReportJointBreaks(Scene& scene, float seconds)
             continue;
         joint->state = kJointBroken;
         const float impulse = std::max(std::fabs(joint->constraint->getAppliedImpulse()), joint->constraint->getBreakingImpulseThreshold());
-        broken.push_back({j, step > 0.0F ? impulse / step : 0.0F});
+        JointBreak& event = scene.jointBreakEvents.emplace_back();
+        event.joint = JointHandle{j};
+        event.userData = joint->Desc().userData;
+        event.breakForce = step > 0.0F ? impulse / step : 0.0F;
         Unbuild(*joint);
-    }
-    for (const auto& [handle, force] : broken)
-    {
-        Joint* joint = m_Joints.Get(handle);
-        if (joint && scene.report && scene.report->OnJointBreak(JointHandle{handle}, force, joint->Desc().userData))
-            ReleaseJoint(JointHandle{handle});
     }
 }
 } // namespace physkit::bullet

@@ -1,4 +1,6 @@
-// Queries: rays, overlaps and sweeps against a scene, and a ray against one shape.
+// Queries: rays, overlaps and sweeps against a scene, and a ray against one shape. A scene's rays find their
+// bodies in the broadphase and test each solid shape there by itself, exactly where its kind allows, so
+// that they hit what the contacts touch at any size.
 
 #include "Runtime/PhysicsKit/BulletPhysicsKit.h"
 
@@ -46,12 +48,21 @@ bool BulletPhysicsKit::RaycastShape(ShapeHandle handle, const Vector3f& origin, 
         !std::isfinite(dir.length2()))
         return false;
     dir.normalize();
-    const btTransform pose = ShapeWorldPose(*shape);
+    return RayAgainstShape(*shape, ShapeWorldPose(*shape), ToBt(origin), dir, maxDistance, hit);
+}
+
+// The exact hit of a ray from `from` along unit `dir` on one shape at `pose`, within `maxDistance`: spheres
+// and boxes by their own equations, the other shapes by Bullet's ray test of the shape alone. A ray that
+// starts inside a sphere or a box does not hit it.
+bool BulletPhysicsKit::RayAgainstShape(const Shape& shapeRecord, const btTransform& pose, const btVector3& from, const btVector3& dir,
+                                       float maxDistance, RayHit& hit) const
+{
+    const Shape* shape = &shapeRecord;
+    const ShapeHandle handle{shape->handle};
     btVector3 boxMin, boxMax;
     shape->shape->getAabb(pose, boxMin, boxMax);
     // Started well outside the shape: the convex cast misses from within the collision margin.
     const btVector3 slack(1.0F, 1.0F, 1.0F);
-    const btVector3 from = ToBt(origin);
     float t0, t1;
     // Clipped to the shape's bounds, so that long rays keep their precision.
     if (!ClipToBox(from, dir, std::min(maxDistance, 3.4028235e38F), boxMin - slack, boxMax + slack, t0, t1))
@@ -176,62 +187,47 @@ void BulletPhysicsKit::TriangleHitCoordinates(const Shape& shape, const btTransf
     hit.v = float((d11 * d2 - d12 * d1) / determinant);
 }
 
-// The union of an actor's shapes' world bounds, empty (min above max) without shapes.
-void BulletPhysicsKit::ActorBounds(const Actor& actor, btVector3& min, btVector3& max) const
-{
-    min = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    max = -min;
-    for (uint32_t s : actor.shapes)
-    {
-        Bounds bounds = GetShapeWorldBounds(ShapeHandle{s});
-        min.setMin(ToBt(bounds.min));
-        max.setMax(ToBt(bounds.max));
-    }
-}
-
-// After an actor moved or its shapes changed: its own bounds again, and the scene's take them in,
-// unless its old ones reached their edge (the union might shrink): the next query gathers them again.
-void BulletPhysicsKit::ActorBoundsChanged(Actor& actor)
-{
-    const btVector3 oldMin = actor.boundsMin, oldMax = actor.boundsMax;
-    ActorBounds(actor, actor.boundsMin, actor.boundsMax);
-    const Scene* scene = m_Scenes.Get(actor.scene);
-    if (scene == nullptr || scene->boundsStale)
-        return;
-    for (int i = 0; i < 3; ++i)
-        if (!(oldMin[i] > scene->boundsMin[i]) || !(oldMax[i] < scene->boundsMax[i]))
-        {
-            scene->boundsStale = true;
-            return;
-        }
-    scene->boundsMin.setMin(actor.boundsMin);
-    scene->boundsMax.setMax(actor.boundsMax);
-}
-
 void BulletPhysicsKit::ShapesChanged(Actor& actor)
 {
     if (const Scene* scene = m_Scenes.Get(actor.scene))
+    {
         scene->triggersStale = true;
-    ActorBoundsChanged(actor);
+        scene->triggerBoundsStale = true;
+    }
+    actor.hasTriggers = false;
+    for (uint32_t s : actor.shapes)
+        if (const Shape* shape = m_Shapes.Get(s); shape && shape->ghost)
+            actor.hasTriggers = true;
 }
 
-// The scene's bounds, a metre larger on every side; gathered again from the actors' own.
+// The scene's bounds, a metre larger on every side: those of the broadphase, which holds every body, and
+// those of the triggers, gathered again after they moved.
 btVector3 BulletPhysicsKit::SceneBoundsMin(const Scene& scene, btVector3& max) const
 {
-    if (scene.boundsStale)
+    btVector3 min;
+    scene.broadphase->getBroadphaseAabb(min, max);
+    const std::vector<uint32_t>& triggers = SceneTriggers(scene);
+    if (!triggers.empty())
     {
-        scene.boundsMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-        scene.boundsMax = -scene.boundsMin;
-        for (uint32_t a : scene.actors)
+        if (scene.triggerBoundsStale)
         {
-            const Actor* actor = m_Actors.Get(a);
-            scene.boundsMin.setMin(actor->boundsMin);
-            scene.boundsMax.setMax(actor->boundsMax);
+            scene.triggerBoundsMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+            scene.triggerBoundsMax = -scene.triggerBoundsMin;
+            for (uint32_t s : triggers)
+            {
+                const Shape* shape = m_Shapes.Get(s);
+                btVector3 shapeMin, shapeMax;
+                shape->shape->getAabb(shape->ghost->getWorldTransform(), shapeMin, shapeMax);
+                scene.triggerBoundsMin.setMin(shapeMin);
+                scene.triggerBoundsMax.setMax(shapeMax);
+            }
+            scene.triggerBoundsStale = false;
         }
-        scene.boundsStale = false;
+        min.setMin(scene.triggerBoundsMin);
+        max.setMax(scene.triggerBoundsMax);
     }
-    max = scene.boundsMax + btVector3(1, 1, 1);
-    return scene.boundsMin - btVector3(1, 1, 1);
+    max += btVector3(1, 1, 1);
+    return min - btVector3(1, 1, 1);
 }
 
 const std::vector<uint32_t>& BulletPhysicsKit::SceneTriggers(const Scene& scene) const
@@ -255,6 +251,25 @@ bool BulletPhysicsKit::ShapeInMask(uint32_t shape, uint32_t groupMask) const
            !(record->desc.flags & kShapeDisableCollision);
 }
 
+// Hands the ray to the broadphase, clipped to the scene's bounds so that long rays keep their precision:
+// the callback meets every object whose bounds it crosses.
+void BulletPhysicsKit::CastBroadphaseRay(const Scene& scene, const btVector3& from, const btVector3& dir, float length,
+                                         btBroadphaseRayCallback& callback) const
+{
+    btVector3 boxMax;
+    const btVector3 boxMin = SceneBoundsMin(scene, boxMax);
+    float t0, t1;
+    if (!ClipToBox(from, dir, length, boxMin, boxMax, t0, t1))
+        return;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        callback.m_rayDirectionInverse[axis] = dir[axis] == 0.0F ? BT_LARGE_FLOAT : 1.0F / dir[axis];
+        callback.m_signs[axis] = callback.m_rayDirectionInverse[axis] < 0.0F;
+    }
+    callback.m_lambda_max = t1 - t0;
+    scene.broadphase->rayTest(from + dir * t0, from + dir * t1, callback);
+}
+
 std::vector<RayHit> BulletPhysicsKit::Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                 uint32_t groupMask, bool closestOnly, bool hitTriggers) const
 {
@@ -262,83 +277,39 @@ std::vector<RayHit> BulletPhysicsKit::Raycast(SceneHandle handle, const Vector3f
     std::vector<RayHit> hits;
     const Scene* scene = m_Scenes.Get(handle.value);
     btVector3 dir = ToBt(direction);
-    if (scene == nullptr || dir.length2() <= 0.0F || !(maxDistance > 0.0F))
+    if (scene == nullptr || !(dir.length2() > 0.0F) || !std::isfinite(dir.length2()) || !(maxDistance > 0.0F))
         return hits;
     dir.normalize();
     const btVector3 from = ToBt(origin);
-    btVector3 boxMax;
-    const btVector3 boxMin = SceneBoundsMin(*scene, boxMax);
-    float t0, t1;
-    if (!ClipToBox(from, dir, std::min(maxDistance, 3.4028235e38F), boxMin, boxMax, t0, t1))
-        return hits;
-    const btVector3 start = from + dir * t0;
-    const btVector3 end = from + dir * t1;
-    struct Collector : btCollisionWorld::RayResultCallback
-    {
-        const BulletPhysicsKit* kit;
-        uint32_t mask;
-        std::vector<std::pair<float, RayHit>> hits;
-        btVector3 start, end;
-        bool needsCollision(btBroadphaseProxy* proxy) const override
+    const float length = std::min(maxDistance, 3.4028235e38F);
+    // The nearest hit so far bounds the shapes still worth testing when only it is asked for.
+    float limit = length;
+    RayHit hit;
+    auto test = [&](const Shape& shape, const btTransform& pose) {
+        if (!ShapeInMask(shape.handle, groupMask) || (shape.desc.flags & kShapeDisableRaycast))
+            return;
+        if (!RayAgainstShape(shape, pose, from, dir, limit, hit))
+            return;
+        if (!closestOnly)
+            hits.push_back(hit);
+        else if (hits.empty() || hit.distance < hits.front().distance)
         {
-            return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() == kKindBody;
+            hits.assign(1, hit);
+            limit = hit.distance;
         }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
-        {
-            const btCollisionObject* object = result.m_collisionObject;
-            const Actor* actor = kit->OwnerActor(object);
-            if (actor && (actor->actorFlags & kActorDisableCollision))
-                return m_closestHitFraction;
-            const uint32_t shape = kit->ResolveHitShape(object, result.m_localShapeInfo, start.lerp(end, result.m_hitFraction));
-            if (!kit->ShapeInMask(shape, mask) || (kit->m_Shapes.Get(shape)->desc.flags & kShapeDisableRaycast))
-                return m_closestHitFraction;
-            btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                  : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-            RayHit hit;
-            hit.shape = ShapeHandle{shape};
-            hit.point = FromBt(start.lerp(end, result.m_hitFraction));
-            hit.normal = FromBt(normal.normalized());
-            hits.push_back({result.m_hitFraction, hit});
-            m_collisionObject = object;
-            return m_closestHitFraction;
-        }
-    } collector;
-    collector.kit = this;
-    collector.mask = groupMask;
-    collector.start = start;
-    collector.end = end;
-    scene->world->rayTest(start, end, collector);
+    };
+    ForEachShapeAlong(*scene, from, dir, length, [&](const Actor& actor, const Shape& shape, const btTransform& pose) {
+        if (!(actor.actorFlags & kActorDisableCollision))
+            test(shape, pose);
+    });
     if (hitTriggers)
         for (uint32_t s : SceneTriggers(*scene))
         {
             const Shape* shape = m_Shapes.Get(s);
-            if ((m_Actors.Get(shape->actor)->actorFlags & kActorDisableCollision) || (shape->desc.flags & kShapeDisableRaycast))
-                continue;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
-                                            btTransform(btQuaternion::getIdentity(), end), shape->ghost.get(),
-                                            shape->shape.get(), shape->ghost->getWorldTransform(), collector);
+            if (!(m_Actors.Get(shape->actor)->actorFlags & kActorDisableCollision))
+                test(*shape, shape->ghost->getWorldTransform());
         }
-    // The world's ray test finds the shapes, but stops within their collision margins and bends
-    // the normals of round shapes: each hit is taken again from the shape's own exact test.
-    for (auto& [fraction, hit] : collector.hits)
-    {
-        hit.distance = t0 + fraction * (t1 - t0);
-        RayHit exact;
-        if (RaycastShape(hit.shape, origin, direction, maxDistance, exact))
-            hit = exact;
-    }
-    std::sort(collector.hits.begin(), collector.hits.end(),
-              [](const auto& x, const auto& y) { return x.second.distance < y.second.distance; });
-    // The world reports a triangle mesh once for every triangle the ray crosses; each shape is
-    // one hit, its nearest.
-    for (auto& [fraction, hit] : collector.hits)
-    {
-        if (std::any_of(hits.begin(), hits.end(), [&](const RayHit& listed) { return listed.shape == hit.shape; }))
-            continue;
-        hits.push_back(hit);
-        if (closestOnly)
-            break;
-    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& x, const RayHit& y) { return x.distance < y.distance; });
     return hits;
 }
 

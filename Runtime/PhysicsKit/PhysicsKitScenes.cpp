@@ -92,6 +92,7 @@ void BulletPhysicsKit::DestroyScene(uint32_t handle)
         ReleaseActor(ActorHandle{actor});
     for (uint32_t material : scene->materials)
         m_Materials.Remove(material);
+    ForgetReportedManifolds(*scene);
     scene->world.reset();
     m_Scenes.Remove(handle);
 }
@@ -145,13 +146,6 @@ uint32_t BulletPhysicsKit::PairFlags(const Scene& scene, int group1, int group2)
     return found == scene.actorGroupPairFlags.end() ? 0 : found->second;
 }
 
-void BulletPhysicsKit::SetReport(SceneHandle handle, SceneReport* report)
-{
-    KitLock lock(m_Lock);
-    if (Scene* scene = m_Scenes.Get(handle.value))
-        scene->report = report;
-}
-
 void BulletPhysicsKit::SetGroupCollisionFlag(SceneHandle handle, int group1, int group2, bool collide)
 {
     KitLock lock(m_Lock);
@@ -181,7 +175,10 @@ void BulletPhysicsKit::SetActorGroupPairFlags(SceneHandle handle, int group1, in
 {
     KitLock lock(m_Lock);
     if (Scene* scene = m_Scenes.Get(handle.value))
+    {
         scene->actorGroupPairFlags[Ordered(uint32_t(group1), uint32_t(group2))] = events;
+        scene->reportedManifoldsStale = true;
+    }
 }
 
 uint32_t BulletPhysicsKit::GetActorGroupPairFlags(SceneHandle handle, int group1, int group2) const

@@ -184,6 +184,7 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
         record.ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
         record.ghost->setUserIndex(int(record.handle));
         record.ghost->setUserIndex2(kKindTrigger);
+        actor.hasTriggers = true;
     }
     else
     {

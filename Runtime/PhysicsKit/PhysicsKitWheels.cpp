@@ -30,58 +30,39 @@ btTransform BulletPhysicsKit::WheelPose(uint32_t wheel) const
     return shape ? ShapeWorldPose(*shape) : btTransform::getIdentity();
 }
 
+// The wheel's ground: the nearest shape the ray meets among those its body and shape collide with, each
+// tested by itself as the scene's rays are.
 bool BulletPhysicsKit::CastWheelRay(uint32_t wheel, const btVector3& from, const btVector3& to, GroundHit& out) const
 {
     const Shape* shape = m_Shapes.Get(wheel);
     const Actor* actor = shape ? m_Actors.Get(shape->actor) : nullptr;
     const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
-    if (scene == nullptr)
+    const float length = (to - from).length();
+    if (scene == nullptr || !(length > 0.0F))
         return false;
-    struct Collector : btCollisionWorld::RayResultCallback
-    {
-        const BulletPhysicsKit* kit;
-        const Shape* wheel;
-        const Actor* actor;
-        const Scene* scene;
-        btVector3 from, to;
-        GroundHit hit;
-        bool found = false;
-        bool needsCollision(btBroadphaseProxy* proxy) const override
-        {
-            const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return object->getUserIndex2() == kKindBody && kit->ObjectsCollide(actor->body.get(), object);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
-        {
-            const btCollisionObject* object = result.m_collisionObject;
-            const btVector3 point = from.lerp(to, result.m_hitFraction);
-            const uint32_t s = kit->ResolveHitShape(object, result.m_localShapeInfo, point);
-            const Shape* other = kit->m_Shapes.Get(s);
-            if (other == nullptr || !kit->ShapesCollide(wheel->shape.get(), other->shape.get()) || result.m_hitFraction > m_closestHitFraction)
-                return m_closestHitFraction;
-            m_closestHitFraction = result.m_hitFraction;
-            m_collisionObject = object;
-            found = true;
-            hit.shape = s;
-            hit.body = const_cast<btRigidBody*>(btRigidBody::upcast(object));
-            if (hit.body != nullptr && hit.body->isStaticOrKinematicObject())
-                hit.body = nullptr;
-            hit.point = point;
-            hit.normal = normalInWorldSpace ? result.m_hitNormalLocal : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-            hit.distance = (point - from).length();
-            return m_closestHitFraction;
-        }
-    } collector;
-    collector.kit = this;
-    collector.wheel = shape;
-    collector.actor = actor;
-    collector.scene = scene;
-    collector.from = from;
-    collector.to = to;
-    scene->world->rayTest(from, to, collector);
-    if (!collector.found)
+    const btVector3 dir = (to - from) / length;
+    float limit = length;
+    const btCollisionObject* ground = nullptr;
+    RayHit hit;
+    ForEachShapeAlong(*scene, from, dir, length, [&](const Actor& other, const Shape& otherShape, const btTransform& pose) {
+        if (&other == actor || !ObjectsCollide(actor->body.get(), other.body.get()) || !ShapesCollide(shape->shape.get(), otherShape.shape.get()))
+            return;
+        RayHit candidate;
+        if (!RayAgainstShape(otherShape, pose, from, dir, limit, candidate) || (ground != nullptr && !(candidate.distance < hit.distance)))
+            return;
+        hit = candidate;
+        limit = candidate.distance;
+        ground = other.body.get();
+    });
+    if (ground == nullptr)
         return false;
-    out = collector.hit;
+    out.shape = hit.shape.value;
+    out.body = const_cast<btRigidBody*>(btRigidBody::upcast(ground));
+    if (out.body != nullptr && out.body->isStaticOrKinematicObject())
+        out.body = nullptr;
+    out.point = ToBt(hit.point);
+    out.normal = ToBt(hit.normal);
+    out.distance = hit.distance;
     return true;
 }
 } // namespace physkit::bullet
