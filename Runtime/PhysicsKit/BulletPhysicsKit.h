@@ -364,9 +364,10 @@ public:
     }
 
     // Every solid shape of the bodies whose broadphase bounds the ray from `from` along unit `dir` over
-    // [0, length] crosses, in the broadphase's order (CastBroadphaseRay).
+    // [0, length] crosses (widened by a cast shape's bounds), in the broadphase's order (CastBroadphaseRay).
     template<class Visit>
-    void ForEachShapeAlong(const Scene& scene, const btVector3& from, const btVector3& dir, float length, Visit&& visit) const
+    void ForEachShapeAlong(const Scene& scene, const btVector3& from, const btVector3& dir, float length, Visit&& visit,
+                           const btVector3& castMin = btVector3(0, 0, 0), const btVector3& castMax = btVector3(0, 0, 0)) const
     {
         struct Along final : btBroadphaseRayCallback
         {
@@ -380,7 +381,7 @@ public:
         } along;
         along.kit = this;
         along.visit = &visit;
-        CastBroadphaseRay(scene, from, dir, length, along);
+        CastBroadphaseRay(scene, from, dir, length, along, castMin, castMax);
     }
 
     // A call on a live cloth's body, nothing for a stale handle.
@@ -581,7 +582,7 @@ public:
     bool RayAgainstShape(const Shape& shape, const btTransform& pose, const btVector3& from, const btVector3& dir, float maxDistance,
                          RayHit& hit) const;
     void CastBroadphaseRay(const Scene& scene, const btVector3& from, const btVector3& dir, float length,
-                           btBroadphaseRayCallback& callback) const;
+                           btBroadphaseRayCallback& callback, const btVector3& castMin, const btVector3& castMax) const;
     static void TriangleHitCoordinates(const Shape& shape, const btTransform& pose, uint32_t triangle, const btVector3& point, RayHit& hit);
     void ShapesChanged(Actor& actor);
     btVector3 SceneBoundsMin(const Scene& scene, btVector3& max) const;

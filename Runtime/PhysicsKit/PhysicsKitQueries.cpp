@@ -252,12 +252,14 @@ bool BulletPhysicsKit::ShapeInMask(uint32_t shape, uint32_t groupMask) const
 }
 
 // Hands the ray to the broadphase, clipped to the scene's bounds so that long rays keep their precision:
-// the callback meets every object whose bounds it crosses.
+// the callback meets every object whose bounds it crosses, widened by the bounds of a shape cast along it
+// (castMin, castMax about the shape's origin).
 void BulletPhysicsKit::CastBroadphaseRay(const Scene& scene, const btVector3& from, const btVector3& dir, float length,
-                                         btBroadphaseRayCallback& callback) const
+                                         btBroadphaseRayCallback& callback, const btVector3& castMin, const btVector3& castMax) const
 {
     btVector3 boxMax;
-    const btVector3 boxMin = SceneBoundsMin(scene, boxMax);
+    const btVector3 boxMin = SceneBoundsMin(scene, boxMax) + castMin;
+    boxMax += castMax;
     float t0, t1;
     if (!ClipToBox(from, dir, length, boxMin, boxMax, t0, t1))
         return;
@@ -267,7 +269,7 @@ void BulletPhysicsKit::CastBroadphaseRay(const Scene& scene, const btVector3& fr
         callback.m_signs[axis] = callback.m_rayDirectionInverse[axis] < 0.0F;
     }
     callback.m_lambda_max = t1 - t0;
-    scene.broadphase->rayTest(from + dir * t0, from + dir * t1, callback);
+    scene.broadphase->rayTest(from + dir * t0, from + dir * t1, callback, castMin, castMax);
 }
 
 std::vector<RayHit> BulletPhysicsKit::Raycast(SceneHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -431,7 +433,10 @@ std::vector<ShapeHandle> BulletPhysicsKit::OverlapBounds(SceneHandle handle, con
     return shapes;
 }
 
-// Sweeps one convex shape from `pose` along `motion`, clipped to the scene; fractions of `motion`.
+// Sweeps one convex shape from `pose` along `motion`, clipped to the scene; fractions of `motion`. Each
+// body the swept bounds cross in the broadphase has its solid shapes cast at one by one, the nearest hit of
+// each kept. A box is cast at as the part of it that the sweep's bounds reach, a metre larger on every side:
+// Bullet's cast stops short of or misses a box whose corners lie far away.
 void BulletPhysicsKit::Sweep(const Scene& scene, const btConvexShape& shape, const btTransform& pose, const btVector3& motion, float radius,
            SweepCollector& collector, std::vector<SweepHit>& out) const
 {
@@ -447,18 +452,83 @@ void BulletPhysicsKit::Sweep(const Scene& scene, const btConvexShape& shape, con
     if (!ClipToBox(pose.getOrigin(), dir, length, boxMin, boxMax, t0, t1))
         return;
     // Start where the caller's sweep starts unless it starts far outside the scene.
-    const float startAt = t0;
     btTransform from = pose;
-    from.setOrigin(pose.getOrigin() + dir * startAt);
+    from.setOrigin(pose.getOrigin() + dir * t0);
     btTransform to = pose;
     to.setOrigin(pose.getOrigin() + dir * t1);
-    collector.hits.clear();
-    scene.world->convexSweepTest(&shape, from, to, collector, 0.0F);
-    for (SweepHit hit : collector.hits)
+    // The swept shape's bounds about its own origin widen the broadphase's ray.
+    btVector3 castMin, castMax;
+    shape.getAabb(btTransform(pose.getBasis()), castMin, castMax);
+
+    struct ClosestCast final : btCollisionWorld::ConvexResultCallback
     {
-        hit.fraction = (startAt + hit.fraction * (t1 - startAt)) / length;
-        out.push_back(hit);
-    }
+        btVector3 point, normal;
+        bool found = false;
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            if (found && !(result.m_hitFraction < m_closestHitFraction))
+                return m_closestHitFraction;
+            m_closestHitFraction = result.m_hitFraction;
+            point = result.m_hitPointLocal;
+            normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                        : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+            found = true;
+            return m_closestHitFraction;
+        }
+    };
+    auto castAt = [&](btCollisionObject* object, const Shape& target, const btTransform& targetPose) {
+        ClosestCast cast;
+        if (target.desc.type != ShapeType::Box)
+        {
+            btCollisionWorld::objectQuerySingle(&shape, from, to, object, target.shape.get(), targetPose, cast, 0.0F);
+            return cast;
+        }
+        // The sweep's bounds in the box's frame, and the part of the box within them (and a metre more).
+        const btTransform inverse = targetPose.inverse();
+        btVector3 min0, max0, min1, max1;
+        shape.getAabb(inverse * from, min0, max0);
+        shape.getAabb(inverse * to, min1, max1);
+        min0.setMin(min1);
+        max0.setMax(max1);
+        const btVector3 half = ToBt(target.desc.halfExtents);
+        btVector3 low = -half, high = half;
+        bool clipped = false;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (min0[axis] > half[axis] || max0[axis] < -half[axis])
+                return cast; // out of reach
+            if (min0[axis] - 1.0F > low[axis])
+                low[axis] = min0[axis] - 1.0F, clipped = true;
+            if (max0[axis] + 1.0F < high[axis])
+                high[axis] = max0[axis] + 1.0F, clipped = true;
+        }
+        if (!clipped)
+        {
+            btCollisionWorld::objectQuerySingle(&shape, from, to, object, target.shape.get(), targetPose, cast, 0.0F);
+            return cast;
+        }
+        btBoxShape part((high - low) * 0.5F);
+        part.setMargin(target.shape->getMargin());
+        btCollisionWorld::objectQuerySingle(&shape, from, to, object, &part, targetPose * btTransform(btQuaternion::getIdentity(), (high + low) * 0.5F),
+                                            cast, 0.0F);
+        return cast;
+    };
+    ForEachShapeAlong(
+        scene, from.getOrigin(), dir, t1 - t0,
+        [&](const Actor& actor, const Shape& target, const btTransform& targetPose) {
+            if (actor.handle == collector.ignoreActor || (actor.actorFlags & kActorDisableCollision) || !ShapeInMask(target.handle, collector.mask))
+                return;
+            const ClosestCast cast = castAt(actor.body.get(), target, targetPose);
+            if (!cast.found)
+                return;
+            SweepHit hit;
+            hit.shape = ShapeHandle{target.handle};
+            hit.point = FromBt(cast.point);
+            hit.normal = FromBt(cast.normal.normalized());
+            hit.fraction = (t0 + cast.m_closestHitFraction * (t1 - t0)) / length;
+            out.push_back(hit);
+        },
+        castMin, castMax);
 }
 
 std::vector<SweepHit> BulletPhysicsKit::SweepSphere(SceneHandle handle, const Vector3f& center, float radius, const Vector3f& motion,

@@ -124,12 +124,23 @@ TEST_P(KitLargeGroundTest, SlantedRaysAndSphereSweepsFindTheGroundsTop)
         EXPECT_EQ(hits[0].shape, ground);
         EXPECT_NEAR(hits[0].distance, 1000.0F, 0.05F) << Where(top, 800.0F);
 
-        // A 5 cm sphere from 1 m above stops with its centre 5 cm above the top.
-        const std::vector<SweepHit> swept =
-            kit->SweepSphere(scene, top + Vector3f(0.0F, 1.0F, 0.0F), 0.05F, Vector3f(0.0F, -2.0F, 0.0F), 0xFFFFFFFFU, true);
-        ASSERT_EQ(swept.size(), 1U) << Where(top, 1.0F);
-        EXPECT_EQ(swept[0].shape, ground);
-        EXPECT_NEAR(swept[0].fraction * 2.0F, 0.95F, 2e-3F) << Where(top, 1.0F);
+        // A 5 cm sphere and a 25 cm one (as a point capsule) from 0.1, 1 and 100 m above stop with their
+        // centres a radius above the top.
+        for (float height : {0.1F, 1.0F, 100.0F})
+            for (float radius : {0.05F, 0.25F})
+            {
+                const Vector3f center = top + Vector3f(0.0F, height + radius, 0.0F);
+                const Vector3f motion(0.0F, -2.0F * height, 0.0F);
+                const std::vector<SweepHit> swept = kit->SweepSphere(scene, center, radius, motion, 0xFFFFFFFFU, true);
+                ASSERT_EQ(swept.size(), 1U) << Where(top, height) << ", radius " << radius;
+                EXPECT_EQ(swept[0].shape, ground);
+                EXPECT_NEAR(swept[0].fraction, 0.5F, 2e-3F / height) << Where(top, height) << ", radius " << radius;
+                EXPECT_NEAR(swept[0].normal.y, 1.0F, 1e-3F) << Where(top, height) << ", radius " << radius;
+                const std::vector<SweepHit> capsule = kit->SweepCapsule(scene, center, center, radius, motion, 0xFFFFFFFFU, 4);
+                ASSERT_EQ(capsule.size(), 1U) << Where(top, height) << ", radius " << radius;
+                EXPECT_EQ(capsule[0].shape, ground);
+                EXPECT_NEAR(capsule[0].fraction, 0.5F, 2e-3F / height) << Where(top, height) << ", radius " << radius;
+            }
     }
 }
 
@@ -139,3 +150,63 @@ INSTANTIATE_TEST_SUITE_P(Sizes, KitLargeGroundTest,
                          [](const ::testing::TestParamInfo<Ground>& info) {
                              return std::to_string(int(info.param.size)) + (info.param.amongOthers ? "AmongOthers" : "Alone");
                          });
+
+// A scene's ray finds the nearest of what each shape's own ray test finds, for a field of boxes, spheres and
+// capsules at several heights and turns crossed by slanted rays from above.
+TEST(KitSceneRayTest, TheNearestHitIsTheNearestOfEveryShapesOwnHit)
+{
+    PhysicsKit* kit = CreatePhysicsKit();
+    ASSERT_NE(kit, nullptr);
+    SceneDesc sceneDesc;
+    sceneDesc.softBodies = true;
+    const SceneHandle scene = kit->CreateScene(sceneDesc);
+    std::vector<ShapeHandle> shapes;
+    for (int i = 0; i < 300; ++i)
+    {
+        ActorDesc desc;
+        desc.position = Vector3f(float(i % 20) * 2.5F, 0.5F + float(i * 7 % 5) * 0.5F, float(i / 20) * 2.5F);
+        desc.rotation = Quaternionf(0.0F, std::sin(0.1F * float(i)), 0.0F, std::cos(0.1F * float(i)));
+        ShapeDesc shape;
+        shape.type = i % 3 == 0 ? ShapeType::Box : i % 3 == 1 ? ShapeType::Sphere : ShapeType::Capsule;
+        shape.halfExtents = Vector3f(0.5F, 0.25F + 0.1F * float(i % 4), 0.75F);
+        shape.radius = 0.4F;
+        shape.height = 0.8F;
+        shapes.push_back(kit->CreateShape(kit->CreateActor(scene, desc), shape));
+    }
+    kit->Simulate(scene, 0.0F);
+    uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525U + 1013904223U;
+        return float(state >> 8) / float(1U << 24);
+    };
+    int hits = 0;
+    for (int r = 0; r < 3000; ++r)
+    {
+        const Vector3f origin(-5.0F + 60.0F * next(), 5.0F + 10.0F * next(), -5.0F + 45.0F * next());
+        const Vector3f direction = Normalize(Vector3f(next() * 2.0F - 1.0F, -1.0F - next(), next() * 2.0F - 1.0F));
+        RayHit nearest;
+        nearest.distance = 1e30F;
+        for (ShapeHandle shape : shapes)
+        {
+            RayHit own;
+            if (kit->RaycastShape(shape, origin, direction, 40.0F, own) && own.distance < nearest.distance)
+                nearest = own;
+        }
+        const std::vector<RayHit> found = kit->Raycast(scene, origin, direction, 40.0F, 0xFFFFFFFFU, true, false);
+        const std::vector<RayHit> all = kit->Raycast(scene, origin, direction, 40.0F, 0xFFFFFFFFU, false, false);
+        if (nearest.distance == 1e30F)
+        {
+            EXPECT_TRUE(found.empty()) << "ray " << r;
+            EXPECT_TRUE(all.empty()) << "ray " << r;
+            continue;
+        }
+        ++hits;
+        ASSERT_EQ(found.size(), 1U) << "ray " << r;
+        EXPECT_EQ(found[0].shape, nearest.shape) << "ray " << r;
+        EXPECT_FLOAT_EQ(found[0].distance, nearest.distance) << "ray " << r;
+        ASSERT_FALSE(all.empty()) << "ray " << r;
+        EXPECT_EQ(all[0].shape, nearest.shape) << "ray " << r;
+    }
+    EXPECT_GT(hits, 300);
+    ReleasePhysicsKit(kit);
+}
