@@ -258,9 +258,10 @@ void PhysicsManager::PhysicsFixedUpdate()
             ListNode<Rigidbody>* next = node->GetNext();
             Rigidbody& body = *node->GetData();
             const ActorHandle actor = body.GetActor();
-            if (!kit->IsSleeping(actor) && !body.GetKinematicTargetFlag() && body.QueryTransform() != nullptr)
+            Transform* transform = !kit->IsSleeping(actor) && !body.GetKinematicTargetFlag() ? body.QueryTransform() : nullptr;
+            if (transform != nullptr)
             {
-                body.GetTransform().SetPositionAndRotationSafe(kit->GetGlobalPosition(actor), kit->GetGlobalRotation(actor));
+                transform->SetPositionAndRotationSafe(kit->GetGlobalPosition(actor), kit->GetGlobalRotation(actor));
                 Nerin::GameObject& go = body.GetGameObject();
                 if (go.GetSupportedMessages() & kSupportsVelocityChange)
                 {

@@ -75,7 +75,7 @@ bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisio
         return true;
     if (!GroupsCollide(*scene, sa->desc.group, sb->desc.group))
         return false;
-    return scene->ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
+    return scene->ignoredShapes.empty() || scene->ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
 }
 
 // Actor-level filtering, for the broadphase and the queries.

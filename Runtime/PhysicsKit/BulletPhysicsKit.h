@@ -157,6 +157,9 @@ struct Actor
     float mass = 0.0F;
     Vector3f inertia = Vector3f(0.0F, 0.0F, 0.0F);
     btTransform massLocal = btTransform::getIdentity();
+    // Whether the centre of mass frame is the actor's own (as for a lone shape at its centre): its pose is
+    // then the body's.
+    bool massAtOrigin = true;
     float maxAngularVelocity = 7.0F;
     int solverIterationCount = 4;
     bool hasTarget = false;
@@ -218,6 +221,10 @@ struct Scene
     std::vector<Pair> touchingScratch;
 
     std::vector<uint32_t> joints;
+    // Bodies made or released since the broadphase's trees were last rebuilt: many of them (a level's
+    // colliders made one by one and then put in place) leave the trees badly shaped for rays, and the next
+    // step rebuilds them (RefreshBroadphase).
+    uint32_t broadphaseChanges = 0;
     // The trigger shapes in actor, then shape order, gathered again by the next query after shapes change,
     // and the union of their world bounds, gathered again after they moved.
     mutable std::vector<uint32_t> triggers;
@@ -411,7 +418,7 @@ public:
     static bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int, int);
     void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1) const;
-    MaterialDesc MaterialOf(const Scene& scene, uint16_t index) const;
+    const MaterialDesc& MaterialOf(const Scene& scene, uint16_t index) const;
     MaterialHandle CreateMaterial(SceneHandle handle, const MaterialDesc& desc) override;
     void ReleaseMaterial(MaterialHandle handle) override;
     uint16_t GetMaterialIndex(MaterialHandle handle) const override;
@@ -459,6 +466,7 @@ public:
     void ReportTriggers(Scene& scene);
     std::set<Pair> TriggerOverlaps(Scene& scene) const;
     void SweepContinuousBodies(Scene& scene, const std::vector<std::pair<uint32_t, btVector3>>& starts);
+    static void RefreshBroadphase(Scene& scene);
 
     // Actors and their bodies (PhysicsKitBodies.cpp).
     ActorHandle CreateActor(SceneHandle sceneHandle, const ActorDesc& desc) override;

@@ -7,6 +7,19 @@
 
 namespace physkit::bullet
 {
+namespace
+{
+    bool IsIdentity(const btTransform& transform)
+    {
+        const btMatrix3x3& basis = transform.getBasis();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (basis[row][column] != (row == column ? 1.0F : 0.0F))
+                    return false;
+        return transform.getOrigin() == btVector3(0, 0, 0);
+    }
+} // namespace
+
 ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDesc& desc)
 {
     KitLock lock(m_Lock);
@@ -30,6 +43,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
         a.mass = body.mass;
         a.inertia = body.massSpaceInertia;
         a.massLocal = btTransform(ToBt(body.massLocalRotation), ToBt(body.massLocalPosition));
+        a.massAtOrigin = IsIdentity(a.massLocal);
         a.maxAngularVelocity = body.maxAngularVelocity >= 0.0F ? body.maxAngularVelocity : GetParameter(Parameter::MaxAngularVelocity);
         a.solverIterationCount = body.solverIterationCount;
         a.body->setDamping(body.linearDamping, body.angularDamping);
@@ -70,6 +84,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
         scene->world->addRigidBody(a.body.get());
     }
     scene->actors.push_back(handle);
+    ++scene->broadphaseChanges;
     return ActorHandle{handle};
 }
 
@@ -85,6 +100,7 @@ void BulletPhysicsKit::ReleaseActor(ActorHandle handle)
     {
         UnbindJointsOf(*scene, handle.value);
         scene->world->removeRigidBody(actor->body.get());
+        ++scene->broadphaseChanges;
         scene->actors.erase(std::remove(scene->actors.begin(), scene->actors.end(), handle.value), scene->actors.end());
         scene->dynamicActors.erase(std::remove(scene->dynamicActors.begin(), scene->dynamicActors.end(), actor), scene->dynamicActors.end());
         for (auto it = scene->ignoredActors.begin(); it != scene->ignoredActors.end();)
@@ -412,7 +428,10 @@ void BulletPhysicsKit::SetSolverIterationCount(ActorHandle handle, int count)
         actor->solverIterationCount = std::clamp(count, 1, 255);
 }
 
-btTransform BulletPhysicsKit::ActorPose(const Actor& actor) const { return actor.body->getWorldTransform() * actor.massLocal.inverse(); }
+btTransform BulletPhysicsKit::ActorPose(const Actor& actor) const
+{
+    return actor.massAtOrigin ? actor.body->getWorldTransform() : actor.body->getWorldTransform() * actor.massLocal.inverse();
+}
 
 void BulletPhysicsKit::SetActorPose(Actor& actor, const btTransform& pose)
 {
@@ -666,6 +685,7 @@ void BulletPhysicsKit::SetMassLocal(Actor& actor, const btTransform& massLocal)
 {
     const btTransform pose = ActorPose(actor);
     actor.massLocal = massLocal;
+    actor.massAtOrigin = IsIdentity(massLocal);
     const btTransform inverse = massLocal.inverse();
     for (int i = 0; i < actor.compound->getNumChildShapes(); ++i)
         if (const Shape* shape = m_Shapes.Get(uint32_t(actor.compound->getChildShape(i)->getUserIndex())))

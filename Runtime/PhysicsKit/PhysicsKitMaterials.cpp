@@ -40,34 +40,39 @@ void BulletPhysicsKit::CombineMaterials(btManifoldPoint& point, const btCollisio
     const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
     if (scene == nullptr)
         return;
-    const MaterialDesc m0 = MaterialOf(*scene, s0->desc.materialIndex);
-    const MaterialDesc m1 = MaterialOf(*scene, s1->desc.materialIndex);
+    const MaterialDesc& m0 = MaterialOf(*scene, s0->desc.materialIndex);
+    const MaterialDesc& m1 = MaterialOf(*scene, s1->desc.materialIndex);
     float friction = Combine(m0.frictionCombineMode, m1.frictionCombineMode, m0.dynamicFriction, m1.dynamicFriction);
     if ((m0.flags | m1.flags) & kMaterialDisableFriction)
         friction = 0.0F;
     float restitution = Combine(m0.restitutionCombineMode, m1.restitutionCombineMode, m0.restitution, m1.restitution);
     // Slow approaches do not bounce.
-    const btRigidBody* b0 = btRigidBody::upcast(wrap0->getCollisionObject());
-    const btRigidBody* b1 = btRigidBody::upcast(wrap1->getCollisionObject());
-    btVector3 relative(0, 0, 0);
-    if (b0)
-        relative += b0->getVelocityInLocalPoint(point.getPositionWorldOnA() - b0->getCenterOfMassPosition());
-    if (b1)
-        relative -= b1->getVelocityInLocalPoint(point.getPositionWorldOnB() - b1->getCenterOfMassPosition());
-    if (std::fabs(relative.dot(point.m_normalWorldOnB)) < -GetParameter(Parameter::BounceThreshold))
-        restitution = 0.0F;
+    if (restitution != 0.0F)
+    {
+        const btRigidBody* b0 = btRigidBody::upcast(wrap0->getCollisionObject());
+        const btRigidBody* b1 = btRigidBody::upcast(wrap1->getCollisionObject());
+        btVector3 relative(0, 0, 0);
+        if (b0)
+            relative += b0->getVelocityInLocalPoint(point.getPositionWorldOnA() - b0->getCenterOfMassPosition());
+        if (b1)
+            relative -= b1->getVelocityInLocalPoint(point.getPositionWorldOnB() - b1->getCenterOfMassPosition());
+        if (std::fabs(relative.dot(point.m_normalWorldOnB)) < -m_Parameters[int(Parameter::BounceThreshold)])
+            restitution = 0.0F;
+    }
     point.m_combinedFriction = std::max(friction, 0.0F);
     point.m_combinedRestitution = restitution;
 }
 
-MaterialDesc BulletPhysicsKit::MaterialOf(const Scene& scene, uint16_t index) const
+// The scene's material of the index, its material 0 for an unused index, the kit's default without either.
+const MaterialDesc& BulletPhysicsKit::MaterialOf(const Scene& scene, uint16_t index) const
 {
+    static const MaterialDesc kNone;
     uint32_t handle = index < scene.materials.size() ? scene.materials[index] : 0;
     if (const Material* material = m_Materials.Get(handle))
         return material->desc;
     if (const Material* fallback = m_Materials.Get(scene.materials.empty() ? 0 : scene.materials[0]))
         return fallback->desc;
-    return MaterialDesc();
+    return kNone;
 }
 
 MaterialHandle BulletPhysicsKit::CreateMaterial(SceneHandle handle, const MaterialDesc& desc)

@@ -23,6 +23,7 @@ void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
         return;
     if (scene->reportedManifoldsStale)
         GatherReportedManifolds(*scene);
+    RefreshBroadphase(*scene);
     if (seconds > 0.0F)
     {
         for (uint32_t a : scene->kinematicTargets)
@@ -80,6 +81,20 @@ void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
     Report(*scene, seconds);
     ReportTriggers(*scene);
     ReportJointBreaks(*scene, seconds);
+}
+
+// Rebuilds the broadphase's trees top down once the bodies made or released since the last rebuild number
+// at least half of the scene's (and 64): Bullet's own upkeep of its trees, a little each step, leaves them
+// up to three times as costly for rays as they need be after a level's colliders were made and placed.
+void BulletPhysicsKit::RefreshBroadphase(Scene& scene)
+{
+    if (scene.broadphaseChanges < 64 || scene.broadphaseChanges < scene.actors.size() / 2)
+        return;
+    // Split top down to eight leaves a node (Bullet's own rebuild merges 128 bottom up, at a cost cubic in
+    // them).
+    for (btDbvt& tree : static_cast<btDbvtBroadphase*>(scene.broadphase.get())->m_sets)
+        tree.optimizeTopDown(8);
+    scene.broadphaseChanges = 0;
 }
 
 SceneEvents BulletPhysicsKit::GetSceneEvents(SceneHandle handle) const

@@ -61,10 +61,16 @@ const std::vector<TestRay>& Rays()
     };
     for (int i = 0; i < kRays; ++i)
     {
+        // One draw after the other (the order of a constructor's arguments is the compiler's), as the
+        // player game's script draws them (PhysicsGames.cs).
         TestRay ray;
-        ray.origin = Vector3f(-5.0F + 110.0F * next(), 10.0F + 10.0F * next(), -5.0F + 72.0F * next());
-        const Vector3f slant(next() * 2.0F - 1.0F, 0.0F, next() * 2.0F - 1.0F);
-        ray.direction = Normalize(Vector3f(slant.x, -1.0F - next(), slant.z));
+        const float x = -5.0F + 110.0F * next();
+        const float y = 10.0F + 10.0F * next();
+        const float z = -5.0F + 72.0F * next();
+        ray.origin = Vector3f(x, y, z);
+        const float slantX = next() * 2.0F - 1.0F;
+        const float slantZ = next() * 2.0F - 1.0F;
+        ray.direction = Normalize(Vector3f(slantX, -1.0F - next(), slantZ));
         rays.push_back(ray);
     }
     return rays;
