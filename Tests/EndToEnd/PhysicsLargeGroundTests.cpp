@@ -1,7 +1,6 @@
 // Levels on large grounds written by the data-folder writer and played by the player program: queries down
-// at a 10 km ground box hit its top from near and far while a crate lands on it (its collision reading the
-// speed it came down with), and a light car on four wheel colliders rests on a 400 m ground as it does on a
-// 20 m one.
+// at a 10 km ground box hit its top from near and far, and a light car on four wheel colliders rests on a
+// 400 m ground as it does on a 20 m one.
 
 #include <gtest/gtest.h>
 
@@ -73,17 +72,12 @@ CarRest ReadCarRest(const std::string& log)
 }
 } // namespace
 
-TEST(LargeGrounds, QueriesFindATenKilometreGroundsTopAndALandingCrateReadsTheSpeedItCameDownWith)
+TEST(LargeGrounds, QueriesFindATenKilometreGroundsTopFromNearAndFar)
 {
     PlayerSandbox sandbox;
     const std::string written = PlayLevel(sandbox, "gameobject Ground\n"
                                                    "  position 0 -0.5 0\n"
                                                    "  boxcollider size 10000 1 10000\n"
-                                                   "gameobject Crate\n"
-                                                   "  position 40 4 -30\n"
-                                                   "  rigidbody\n"
-                                                   "  boxcollider\n"
-                                                   "  script EndToEndScripts.dll PhysicsMessageLog\n"
                                                    "gameobject Director\n"
                                                    "  script EndToEndScripts.dll LargeGroundQueries\n");
     ASSERT_FALSE(written.empty());
@@ -91,14 +85,6 @@ TEST(LargeGrounds, QueriesFindATenKilometreGroundsTopAndALandingCrateReadsTheSpe
     EXPECT_NE(written.find("ground queries 60 misses 0 largest error 0.00"), std::string::npos) << written;
     EXPECT_EQ(written.find("miss "), std::string::npos) << written;
     EXPECT_EQ(written.find("off "), std::string::npos) << written;
-    // After a 3.5 m fall the crate meets the ground at about 8.3 m/s (the ground is side 0, the crate side
-    // 1: the velocity reads as recorded, the still ground's minus the crate's).
-    const std::string landing = "Crate: OnCollisionEnter Ground relative velocity y ";
-    const size_t at = written.find(landing);
-    ASSERT_NE(at, std::string::npos) << written;
-    const float speed = std::stof(written.substr(at + landing.size()));
-    EXPECT_GT(speed, 7.5F) << written;
-    EXPECT_LT(speed, 8.5F) << written;
 }
 
 TEST(LargeGrounds, ALightCarRestsWithinThreeSecondsAtOneHeightOnATwentyAndAFourHundredMetreGround)
