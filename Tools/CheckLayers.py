@@ -9,8 +9,18 @@ owning its folder; an angle-bracket include names a path from the root only, so 
 program that includes it. An include of a library that is neither the includer's own nor reachable
 through its declared dependencies fails, and so does any cycle among the declared dependencies. A folder
 inside another library's folder belongs to a library built directly on that one (declares it as a
-dependency): a library below or beside another gets a folder of its own. Link-only implementation edges (the platform layer below the core) are not dependencies: they do not count for
-reachability or cycles.
+dependency): a library below or beside another gets a folder of its own. Link-only implementation edges
+(the platform layer below the core) are not dependencies: they do not count for reachability or cycles.
+
+A library includes something of every library it declares (DEPS or PUBLIC_DEPS): a dependency declared
+only to sit inside another library's folder, or to order the module table, fails. Only the dependencies
+the build adds for the link (every module library, for the libraries that link them all: "linked" in the
+map) need no include; targets outside the map (system libraries, imported targets) are not checked.
+
+A folder that holds no library of its own holds the libraries of one floor at most, a library's floor
+being the length of its longest chain of declared dependencies: a folder of libraries stacked on each
+other is one area, with the lowest library in its top folder. The tree's top folders and the area roots
+the map names (a platform's folder, whose subfolders are that platform's areas) hold any libraries.
 
 Usage: CheckLayers.py <layer map> [--root <source root>]
 Exit status 0 when the layers hold, 1 with one line per fault otherwise, 2 for an unusable map.
@@ -31,9 +41,11 @@ def load_map(path):
     if not isinstance(entries, dict):
         raise ValueError("no \"entries\" object")
     for name, entry in entries.items():
-        for key in ("dirs", "files", "deps"):
+        for key in ("dirs", "files", "deps", "linked"):
             if not isinstance(entry.get(key, []), list):
                 raise ValueError("entry %s: \"%s\" is not a list" % (name, key))
+    if not isinstance(data.get("area_roots", []), list):
+        raise ValueError("\"area_roots\" is not a list")
     return data
 
 
@@ -82,6 +94,51 @@ def nesting_faults(entries, owners):
         if outer is not None and outer != name and outer not in entries[name].get("deps", []):
             faults.append("folder %s (%s) sits inside %s (%s), which it is not built on"
                           % (folder, name, parent, outer))
+    return faults
+
+
+def floors(entries):
+    """Library -> its floor: 0 without dependencies, else one above its highest dependency (a cycle,
+    reported apart, is cut where the walk meets it again)."""
+    floor, walking = {}, set()
+
+    def visit(n):
+        if n in floor:
+            return floor[n]
+        if n in walking:
+            return 0
+        walking.add(n)
+        deps = [d for d in entries[n].get("deps", []) if d in entries and d != n]
+        floor[n] = 1 + max(visit(d) for d in deps) if deps else 0
+        walking.discard(n)
+        return floor[n]
+
+    for n in entries:
+        visit(n)
+    return floor
+
+
+def area_faults(entries, owners, roots):
+    """A folder without a library of its own whose libraries below it lie on several floors; the
+    outermost such folder only."""
+    below = {}
+    for folder, name in owners.items():
+        parent = os.path.dirname(folder)
+        while parent:
+            below.setdefault(parent, set()).add(name)
+            parent = os.path.dirname(parent)
+    floor = floors(entries)
+    faults, refused = [], []
+    for folder in sorted(below):
+        if folder in owners or "/" not in folder or folder in roots:
+            continue
+        if any(folder.startswith(r + "/") for r in refused):
+            continue
+        libraries = sorted(below[folder], key=lambda n: (floor[n], n))
+        if len({floor[n] for n in libraries}) > 1:
+            refused.append(folder)
+            faults.append("folder %s holds no library of its own but libraries of several floors: %s"
+                          % (folder, ", ".join("%s (floor %d)" % (n, floor[n]) for n in libraries)))
     return faults
 
 
@@ -137,17 +194,21 @@ def check(data, root):
     entries = data["entries"]
     owners, faults = folder_owners(entries)
     faults += nesting_faults(entries, owners)
+    faults += area_faults(entries, owners, {os.path.normpath(r) for r in data.get("area_roots", [])})
     for cycle in find_cycles(entries):
         faults.append("dependency cycle: %s" % " -> ".join(cycle))
     for name in sorted(entries):
+        entry = entries[name]
         allowed = reachable(entries, name) | {name}
-        todo = owned_files(root, entries[name])
+        included_owners = set()
+        todo = owned_files(root, entry)
         seen = set(todo)
         while todo:
             path = todo.pop(0)
             for number, included, angle in scan(root, path):
                 target = resolve(root, path, included, angle)
                 owner = owners.get(os.path.dirname(target))
+                included_owners.add(owner)
                 if owner is not None and owner not in allowed:
                     faults.append("%s:%d: %s includes %s (%s), which it does not depend on"
                                   % (path, number, name, target, owner))
@@ -156,6 +217,11 @@ def check(data, root):
                         and os.path.isfile(os.path.join(root, target))):
                     seen.add(target)
                     todo.append(target)
+        if entry.get("kind") == "library":
+            linked = set(entry.get("linked", []))
+            for d in entry.get("deps", []):
+                if d in entries and d != name and d not in linked and d not in included_owners:
+                    faults.append("%s declares a dependency on %s, but includes nothing of it" % (name, d))
     return faults
 
 

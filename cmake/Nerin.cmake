@@ -157,18 +157,20 @@ function(nerin_precompile_headers_everywhere)
   endforeach()
 endfunction()
 
-# nerin_add_library(<name> DIRS <dir>... [MODULE <record>...] [COMPILE_ALONE <file>...] [DEPS <target>...]
-#                   [PUBLIC_DEPS <target>...])
+# nerin_add_library(<name> DIRS <dir>... [MODULE <record>...] [MODULE_AFTER <library>...]
+#                   [COMPILE_ALONE <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
 # Collects the .cpp/.c files of the listed folders (relative to the source root, each folder's own files
 # only) into one static library. A folder belongs to exactly one library; its subfolders are listed
 # separately. Every library is entered, with its folders and dependencies, into the layer map that
 # Tools/CheckLayers.py checks (see nerin_write_layer_map). MODULE names the engine module records the
 # library defines (const EngineModule objects at namespace scope), in the order they answer engine
 # events; the build puts them into the module table of every program that links the library
-# (cmake/NerinModules.cmake). COMPILE_ALONE files (relative to the source root) are compiled alone,
+# (cmake/NerinModules.cmake). MODULE_AFTER names libraries whose modules must come before this library's
+# in every table though it is not built on them (the order a dependency gives needs no statement).
+# COMPILE_ALONE files (relative to the source root) are compiled alone,
 # outside the library's batches.
 function(nerin_add_library name)
-  cmake_parse_arguments(A "" "" "DIRS;MODULE;COMPILE_ALONE;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;MODULE;MODULE_AFTER;COMPILE_ALONE;DEPS;PUBLIC_DEPS" ${ARGN})
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "nerin_add_library(${name}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
@@ -200,11 +202,15 @@ function(nerin_add_library name)
       message(FATAL_ERROR "nerin_add_library(${name}): MODULE ${m} is not the name of a module record (kFooModule)")
     endif()
   endforeach()
+  if(A_MODULE_AFTER AND NOT A_MODULE)
+    message(FATAL_ERROR "nerin_add_library(${name}): MODULE_AFTER without a MODULE")
+  endif()
   if(A_MODULE)
-    set_target_properties(${name} PROPERTIES NERIN_MODULES "${A_MODULE}")
+    set_target_properties(${name} PROPERTIES NERIN_MODULES "${A_MODULE}" NERIN_MODULES_AFTER "${A_MODULE_AFTER}")
     set_property(GLOBAL APPEND PROPERTY NERIN_MODULE_LIBRARIES ${name})
   endif()
-  nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS} MODULES ${A_MODULE})
+  nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS} MODULES ${A_MODULE}
+                      MODULE_AFTER ${A_MODULE_AFTER})
 endfunction()
 
 # nerin_compile_alone(<target> <file>...): these sources of <target> stay out of its batches.
@@ -298,11 +304,13 @@ function(nerin_link_implementation name implementation)
 endfunction()
 
 # nerin_layer_map_add(<kind> <name> [APPEND] [DIRS <dir>...] [FILES <file>...] [DEPS <target>...]
-#                     [MODULES <record>...])
+#                     [LINKED <target>...] [MODULES <record>...] [MODULE_AFTER <library>...])
 # Enters a library (its folders and engine modules) or a program (its own source files) into the layer
-# map. With APPEND the files and dependencies are added to those of an entry already in the map.
+# map. With APPEND the files and dependencies are added to those of an entry already in the map. LINKED
+# dependencies are dependencies taken by the link, not by the code (every module library, for the
+# libraries that link them all): the library may include them but need not.
 function(nerin_layer_map_add kind name)
-  cmake_parse_arguments(A "APPEND" "" "DIRS;FILES;DEPS;MODULES" ${ARGN})
+  cmake_parse_arguments(A "APPEND" "" "DIRS;FILES;DEPS;LINKED;MODULES;MODULE_AFTER" ${ARGN})
   set(files)
   foreach(f IN LISTS A_FILES)
     if(f MATCHES "^\\$<")
@@ -315,6 +323,7 @@ function(nerin_layer_map_add kind name)
   if(A_APPEND)
     set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_${name}_FILES ${files})
     set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_${name}_DEPS ${A_DEPS})
+    set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_${name}_LINKED ${A_LINKED})
     return()
   endif()
   set_property(GLOBAL APPEND PROPERTY NERIN_LAYER_ENTRIES ${name})
@@ -322,7 +331,9 @@ function(nerin_layer_map_add kind name)
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_DIRS ${A_DIRS})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_FILES ${files})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_DEPS ${A_DEPS})
+  set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_LINKED ${A_LINKED})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_MODULES ${A_MODULES})
+  set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_MODULE_AFTER ${A_MODULE_AFTER})
 endfunction()
 
 function(nerin_json_list out)
@@ -334,10 +345,15 @@ function(nerin_json_list out)
   set(${out} "[${joined}]" PARENT_SCOPE)
 endfunction()
 
+# The folders whose subfolders are areas of their own, besides the tree's top folders: a platform's
+# folder holds that platform's halves of several subsystems, one library per folder.
+set(NERIN_LAYER_AREA_ROOTS PlatformDependent/Linux)
+
 # nerin_write_layer_map(<file>)
-# Writes the layer map: every library with its folders and engine modules, every program with its files,
-# and the declared dependencies of both (targets that are not in the map, such as system libraries, are
-# left out).
+# Writes the layer map: every library with its folders and engine modules (and the libraries whose modules
+# it follows), every program with its files,
+# the declared dependencies of both, and of those the ones taken by the link only (targets that are not
+# in the map, such as system libraries, are left out); and the area roots.
 function(nerin_write_layer_map path)
   get_property(entries GLOBAL PROPERTY NERIN_LAYER_ENTRIES)
   get_property(implementations GLOBAL PROPERTY NERIN_LAYER_IMPLEMENTATIONS)
@@ -347,19 +363,31 @@ function(nerin_write_layer_map path)
     get_property(dirs GLOBAL PROPERTY NERIN_LAYER_${e}_DIRS)
     get_property(files GLOBAL PROPERTY NERIN_LAYER_${e}_FILES)
     get_property(deps GLOBAL PROPERTY NERIN_LAYER_${e}_DEPS)
+    get_property(linked GLOBAL PROPERTY NERIN_LAYER_${e}_LINKED)
     get_property(modules GLOBAL PROPERTY NERIN_LAYER_${e}_MODULES)
+    get_property(after GLOBAL PROPERTY NERIN_LAYER_${e}_MODULE_AFTER)
     set(known)
-    foreach(d IN LISTS deps)
+    foreach(d IN LISTS deps linked)
       if(d IN_LIST entries)
         list(APPEND known ${d})
       endif()
     endforeach()
     list(REMOVE_DUPLICATES known)
+    # Taken by the link only: what the entry does not also declare itself.
+    set(link_only)
+    foreach(d IN LISTS linked)
+      if(d IN_LIST entries AND NOT d IN_LIST deps)
+        list(APPEND link_only ${d})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES link_only)
     nerin_json_list(jdirs ${dirs})
     nerin_json_list(jfiles ${files})
     nerin_json_list(jdeps ${known})
+    nerin_json_list(jlinked ${link_only})
     nerin_json_list(jmodules ${modules})
-    list(APPEND body "    \"${e}\": {\"kind\": \"${kind}\", \"dirs\": ${jdirs}, \"files\": ${jfiles}, \"deps\": ${jdeps}, \"modules\": ${jmodules}}")
+    nerin_json_list(jafter ${after})
+    list(APPEND body "    \"${e}\": {\"kind\": \"${kind}\", \"dirs\": ${jdirs}, \"files\": ${jfiles}, \"deps\": ${jdeps}, \"linked\": ${jlinked}, \"modules\": ${jmodules}, \"module_after\": ${jafter}}")
   endforeach()
   list(JOIN body ",\n" jbody)
   set(jimpl)
@@ -370,7 +398,8 @@ function(nerin_write_layer_map path)
     list(APPEND jimpl "[\"${a}\", \"${b}\"]")
   endforeach()
   list(JOIN jimpl ", " jimpl)
-  file(CONFIGURE OUTPUT ${path} CONTENT "{\n  \"root\": \"${CMAKE_SOURCE_DIR}\",\n  \"link_implementations\": [${jimpl}],\n  \"entries\": {\n${jbody}\n  }\n}\n" @ONLY)
+  nerin_json_list(jroots ${NERIN_LAYER_AREA_ROOTS})
+  file(CONFIGURE OUTPUT ${path} CONTENT "{\n  \"root\": \"${CMAKE_SOURCE_DIR}\",\n  \"area_roots\": ${jroots},\n  \"link_implementations\": [${jimpl}],\n  \"entries\": {\n${jbody}\n  }\n}\n" @ONLY)
 endfunction()
 
 # nerin_add_test(<name> SOURCES <file>... DEPS <target>... [COMPILE_ALONE <file>...] [ONE_PROCESS_PER_CASE]

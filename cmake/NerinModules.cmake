@@ -5,7 +5,8 @@
 # of every library it links, directly or through other libraries, each once, in dependency order.
 #
 # Dependency order: a library's modules come after the modules of every library it reaches through its
-# links. Among the libraries whose dependencies are all placed, the first by name goes next, so the order
+# links, and after those of the libraries it names under MODULE_AFTER (an order its code does not give,
+# stated where the library is declared, never by a dependency the code does not need). Among the libraries whose dependencies are all placed, the first by name goes next, so the order
 # does not depend on the order in which the libraries were declared. One order over all libraries with
 # modules is computed once; each program's table is that order cut down to what it links, so every
 # program's table agrees with every other's.
@@ -30,15 +31,16 @@ function(nerin_link_every_module_now)
   foreach(t IN LISTS targets)
     set(others ${libraries})
     list(REMOVE_ITEM others ${t})
-    # A library built on <t> itself (its module row comes after <t>'s) is not linked back into it.
+    # A library built on <t> itself, or whose modules come after <t>'s, is not linked back into it.
     foreach(o IN LISTS libraries)
       get_target_property(built_on ${o} LINK_LIBRARIES)
-      if(built_on AND ${t} IN_LIST built_on)
+      get_target_property(after ${o} NERIN_MODULES_AFTER)
+      if((built_on AND ${t} IN_LIST built_on) OR (after AND ${t} IN_LIST after))
         list(REMOVE_ITEM others ${o})
       endif()
     endforeach()
     target_link_libraries(${t} PUBLIC ${others})
-    nerin_layer_map_add(library ${t} APPEND DEPS ${others})
+    nerin_layer_map_add(library ${t} APPEND LINKED ${others})
   endforeach()
 endfunction()
 
@@ -139,6 +141,13 @@ function(nerin_module_library_order out)
   list(SORT left)
   foreach(l IN LISTS left)
     nerin_module_reach(${l} needs_${l})
+    get_target_property(after ${l} NERIN_MODULES_AFTER)
+    foreach(a IN LISTS after)
+      if(NOT a IN_LIST left)
+        message(FATAL_ERROR "${l}: MODULE_AFTER ${a} is not a library with engine modules")
+      endif()
+      list(APPEND needs_${l} ${a})
+    endforeach()
   endforeach()
   set(order)
   while(left)

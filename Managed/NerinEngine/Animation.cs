@@ -85,6 +85,17 @@ namespace NerinEngine
 
         public AnimationCurve(params Keyframe[] keys) { Init(keys); }
         public AnimationCurve() { Init(null); }
+        // A straight line between two keys.
+        public static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            float tangent = (valueEnd - valueStart) / (timeEnd - timeStart);
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0.0F, tangent), new Keyframe(timeEnd, valueEnd, tangent, 0.0F));
+        }
+        // Flat at both keys: it starts and ends slowly.
+        public static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0.0F, 0.0F), new Keyframe(timeEnd, valueEnd, 0.0F, 0.0F));
+        }
         ~AnimationCurve() { Cleanup(); }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init(Keyframe[] keys);

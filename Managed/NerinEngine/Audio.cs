@@ -143,6 +143,21 @@ namespace NerinEngine
         public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void PlayOneShot(AudioClip clip, float volumeScale);
         public void PlayOneShot(AudioClip clip) { PlayOneShot(clip, 1.0F); }
+
+        // Plays a clip once at a point in the world, on a game object of its own ("One shot audio") that is
+        // removed when the clip has played (in game time).
+        public static void PlayClipAtPoint(AudioClip clip, Vector3 position, float volume = 1.0F)
+        {
+            if (clip == null)
+                return;
+            GameObject go = new GameObject("One shot audio");
+            go.transform.position = position;
+            AudioSource source = (AudioSource)go.AddComponent(typeof(AudioSource));
+            source.clip = clip;
+            source.volume = volume;
+            source.Play();
+            Destroy(go, clip.length * Mathf.Max(Time.timeScale, 0.01F));
+        }
         public extern bool loop { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool ignoreListenerVolume { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool playOnAwake { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

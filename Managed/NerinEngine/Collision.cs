@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 
 namespace NerinEngine
 {
@@ -29,7 +30,7 @@ namespace NerinEngine
     // What "OnCollisionEnter", "OnCollisionStay" and "OnCollisionExit" receive: the other side of the
     // contact (its body, null for a static collider, and its collider), the velocity of the two relative
     // to each other, and the contact points. The engine fills a new one for every message.
-    public class Collision
+    public class Collision : IEnumerable
     {
         internal Vector3 m_RelativeVelocity;
         internal Rigidbody m_Rigidbody;
@@ -42,5 +43,7 @@ namespace NerinEngine
         public Transform transform { get { return rigidbody != null ? rigidbody.transform : collider != null ? collider.transform : null; } }
         public GameObject gameObject { get { return m_Rigidbody != null ? m_Rigidbody.gameObject : m_Collider != null ? m_Collider.gameObject : null; } }
         public ContactPoint[] contacts { get { return m_Contacts; } }
+        // foreach (ContactPoint contact in collision) walks the contacts.
+        public virtual IEnumerator GetEnumerator() { return contacts.GetEnumerator(); }
     }
 }

@@ -5,11 +5,14 @@ namespace NerinEngine
 {
     public sealed class Debug
     {
-        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
+        // Lines for the scene view; a player draws none.
+        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration = 0.0F, bool depthTest = true)
         {
             INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, depthTest);
         }
-        public static void DrawLine(Vector3 start, Vector3 end) { DrawLine(start, end, new Color(), 0F, true); }
+        public static void DrawLine(Vector3 start, Vector3 end) { DrawLine(start, end, Color.white, 0F, true); }
+        public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration = 0.0F, bool depthTest = true) { DrawLine(start, start + dir, color, duration, depthTest); }
+        public static void DrawRay(Vector3 start, Vector3 dir) { DrawLine(start, start + dir, Color.white, 0F, true); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration, bool depthTest);
 

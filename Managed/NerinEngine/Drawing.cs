@@ -39,9 +39,35 @@ namespace NerinEngine
         float m_Distance;
 
         public Plane(Vector3 inNormal, float d) { m_Normal = Vector3.Normalize(inNormal); m_Distance = d; }
+        public Plane(Vector3 inNormal, Vector3 inPoint) { m_Normal = Vector3.Normalize(inNormal); m_Distance = -Vector3.Dot(m_Normal, inPoint); }
+        // Through three points, facing the side from which they run clockwise.
+        public Plane(Vector3 a, Vector3 b, Vector3 c) { m_Normal = Vector3.Normalize(Vector3.Cross(b - a, c - a)); m_Distance = -Vector3.Dot(m_Normal, a); }
         public Vector3 normal { get { return m_Normal; } set { m_Normal = value; } }
         public float distance { get { return m_Distance; } set { m_Distance = value; } }
+        public void SetNormalAndPosition(Vector3 inNormal, Vector3 inPoint) { this = new Plane(inNormal, inPoint); }
+        public void Set3Points(Vector3 a, Vector3 b, Vector3 c) { this = new Plane(a, b, c); }
         public float GetDistanceToPoint(Vector3 inPt) { return Vector3.Dot(m_Normal, inPt) + m_Distance; }
+        // Whether the point is on the side the normal points to.
+        public bool GetSide(Vector3 inPt) { return GetDistanceToPoint(inPt) > 0.0F; }
+        public bool SameSide(Vector3 inPt0, Vector3 inPt1)
+        {
+            float d0 = GetDistanceToPoint(inPt0), d1 = GetDistanceToPoint(inPt1);
+            return (d0 > 0.0F && d1 > 0.0F) || (d0 <= 0.0F && d1 <= 0.0F);
+        }
+        // Where the ray meets the plane, as a distance along it. False for a ray parallel to the plane
+        // (distance 0) or one that meets it behind its origin (distance negative).
+        public bool Raycast(Ray ray, out float enter)
+        {
+            float along = Vector3.Dot(ray.direction, m_Normal);
+            float toPlane = -Vector3.Dot(ray.origin, m_Normal) - m_Distance;
+            if (Mathf.Approximately(along, 0.0F))
+            {
+                enter = 0.0F;
+                return false;
+            }
+            enter = toPlane / along;
+            return enter > 0.0F;
+        }
     }
 
     public sealed class GeometryUtility

@@ -5,6 +5,8 @@ using System.Runtime.InteropServices;
 
 namespace NerinEngine
 {
+    public enum ScaleMode { StretchToFill = 0, ScaleAndCrop = 1, ScaleToFit = 2 }
+
     public enum FocusType { Native = 0, Keyboard = 1, Passive = 2 }
 
     // The immediate-mode GUI of OnGUI code: colours and flags of the event in progress, controls and
@@ -29,6 +31,8 @@ namespace NerinEngine
         }
 
         public static Color color { get { Color value; INTERNAL_get_color(out value); return value; } set { INTERNAL_set_color(ref value); } }
+        // The transform of the GUI's drawing and input, for rotated or scaled GUIs.
+        public static Matrix4x4 matrix { get { return GUIClip.matrix; } set { GUIClip.matrix = value; } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_color(out Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_color(ref Color value);
         public static Color backgroundColor { get { Color value; INTERNAL_get_backgroundColor(out value); return value; } set { INTERNAL_set_backgroundColor(ref value); } }
@@ -68,6 +72,7 @@ namespace NerinEngine
         public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), skin.label); }
         public static void Label(Rect position, GUIContent content) { Label(position, content, skin.label); }
         public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.Temp(text), style); }
+        public static void Label(Rect position, Texture image, GUIStyle style) { Label(position, GUIContent.Temp(image), style); }
         public static void Label(Rect position, GUIContent content, GUIStyle style) { DoLabel(position, content, style.m_Ptr); }
         static void DoLabel(Rect position, GUIContent content, IntPtr style) { INTERNAL_CALL_DoLabel(ref position, content, style); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
@@ -75,6 +80,8 @@ namespace NerinEngine
         public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.box); }
         public static void Box(Rect position, GUIContent content) { Box(position, content, skin.box); }
         public static void Box(Rect position, string text, GUIStyle style) { Box(position, GUIContent.Temp(text), style); }
+        public static void Box(Rect position, Texture image) { Box(position, GUIContent.Temp(image), skin.box); }
+        public static void Box(Rect position, Texture image, GUIStyle style) { Box(position, GUIContent.Temp(image), style); }
         public static void Box(Rect position, GUIContent content, GUIStyle style)
         {
             int id = GUIUtility.GetControlID(s_BoxHash, FocusType.Passive);
@@ -89,6 +96,104 @@ namespace NerinEngine
         public static bool Button(Rect position, GUIContent content) { return DoButton(position, content, skin.button.m_Ptr); }
         public static bool Button(Rect position, string text, GUIStyle style) { return DoButton(position, GUIContent.Temp(text), style.m_Ptr); }
         public static bool Button(Rect position, GUIContent content, GUIStyle style) { return DoButton(position, content, style.m_Ptr); }
+        public static bool Button(Rect position, Texture image, GUIStyle style) { return DoButton(position, GUIContent.Temp(image), style.m_Ptr); }
+
+        // True every frame while the button is held down with the pointer over it.
+        public static bool RepeatButton(Rect position, string text) { return DoRepeatButton(position, GUIContent.Temp(text), skin.button, FocusType.Native); }
+        public static bool RepeatButton(Rect position, Texture image) { return DoRepeatButton(position, GUIContent.Temp(image), skin.button, FocusType.Native); }
+        public static bool RepeatButton(Rect position, GUIContent content) { return DoRepeatButton(position, content, skin.button, FocusType.Native); }
+        public static bool RepeatButton(Rect position, string text, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(text), style, FocusType.Native); }
+        public static bool RepeatButton(Rect position, Texture image, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(image), style, FocusType.Native); }
+        public static bool RepeatButton(Rect position, GUIContent content, GUIStyle style) { return DoRepeatButton(position, content, style, FocusType.Native); }
+        static readonly int s_RepeatButtonHash = "repeatButton".GetHashCode();
+        internal static bool DoRepeatButton(Rect position, GUIContent content, GUIStyle style, FocusType focusType)
+        {
+            int id = GUIUtility.GetControlID(s_RepeatButtonHash, focusType, position);
+            Event evt = Event.current;
+            switch (evt.GetTypeForControl(id))
+            {
+                case EventType.MouseDown:
+                    if (position.Contains(evt.mousePosition))
+                    {
+                        GUIUtility.hotControl = id;
+                        evt.Use();
+                    }
+                    return false;
+                case EventType.MouseUp:
+                    if (GUIUtility.hotControl == id)
+                    {
+                        GUIUtility.hotControl = 0;
+                        evt.Use();
+                        return position.Contains(evt.mousePosition);
+                    }
+                    return false;
+                case EventType.Repaint:
+                    style.Draw(position, content, id);
+                    return id == GUIUtility.hotControl && position.Contains(evt.mousePosition);
+            }
+            return false;
+        }
+
+        // Draws a texture inside a rectangle, tinted with GUI.color: stretched to fill it, scaled to fit
+        // inside it, or scaled to cover it and cropped. An aspect of 0 takes the texture's own.
+        public static void DrawTexture(Rect position, Texture image) { DrawTexture(position, image, ScaleMode.StretchToFill, true, 0.0F); }
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode) { DrawTexture(position, image, scaleMode, true, 0.0F); }
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend) { DrawTexture(position, image, scaleMode, alphaBlend, 0.0F); }
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend, float imageAspect)
+        {
+            if (Event.current == null || Event.current.type != EventType.Repaint)
+                return;
+            if (image == null)
+            {
+                Debug.LogWarning("null texture passed to GUI.DrawTexture");
+                return;
+            }
+            if (imageAspect == 0.0F)
+                imageAspect = (float)image.width / image.height;
+            Material material = alphaBlend ? blendMaterial : blitMaterial;
+            float destinationAspect = position.width / position.height;
+            Rect whole = new Rect(0.0F, 0.0F, 1.0F, 1.0F);
+            switch (scaleMode)
+            {
+                case ScaleMode.StretchToFill:
+                    Graphics.DrawTexture(position, image, whole, 0, 0, 0, 0, color, material);
+                    break;
+                case ScaleMode.ScaleAndCrop:
+                    if (destinationAspect > imageAspect)
+                    {
+                        float stretch = imageAspect / destinationAspect;
+                        Graphics.DrawTexture(position, image, new Rect(0.0F, (1.0F - stretch) * 0.5F, 1.0F, stretch), 0, 0, 0, 0, color, material);
+                    }
+                    else
+                    {
+                        float stretch = destinationAspect / imageAspect;
+                        Graphics.DrawTexture(position, image, new Rect(0.5F - stretch * 0.5F, 0.0F, stretch, 1.0F), 0, 0, 0, 0, color, material);
+                    }
+                    break;
+                case ScaleMode.ScaleToFit:
+                    if (destinationAspect > imageAspect)
+                    {
+                        float stretch = imageAspect / destinationAspect;
+                        Rect fitted = new Rect(position.xMin + position.width * (1.0F - stretch) * 0.5F, position.yMin, stretch * position.width, position.height);
+                        Graphics.DrawTexture(fitted, image, whole, 0, 0, 0, 0, color, material);
+                    }
+                    else
+                    {
+                        float stretch = destinationAspect / imageAspect;
+                        Rect fitted = new Rect(position.xMin, position.yMin + position.height * (1.0F - stretch) * 0.5F, position.width, stretch * position.height);
+                        Graphics.DrawTexture(fitted, image, whole, 0, 0, 0, 0, color, material);
+                    }
+                    break;
+            }
+        }
+        // Draws the part of a texture given in texture coordinates (0 to 1) into a rectangle.
+        public static void DrawTextureWithTexCoords(Rect position, Texture image, Rect texCoords) { DrawTextureWithTexCoords(position, image, texCoords, true); }
+        public static void DrawTextureWithTexCoords(Rect position, Texture image, Rect texCoords, bool alphaBlend)
+        {
+            if (Event.current == null || Event.current.type != EventType.Repaint || image == null)
+                return;
+            Graphics.DrawTexture(position, image, texCoords, 0, 0, 0, 0, color, alphaBlend ? blendMaterial : blitMaterial);
+        }
         static bool DoButton(Rect position, GUIContent content, IntPtr style) { return INTERNAL_CALL_DoButton(ref position, content, style); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
 
@@ -96,6 +201,8 @@ namespace NerinEngine
         public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), skin.toggle); }
         public static bool Toggle(Rect position, bool value, GUIContent content) { return Toggle(position, value, content, skin.toggle); }
         public static bool Toggle(Rect position, bool value, string text, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(text), style); }
+        public static bool Toggle(Rect position, bool value, Texture image) { return Toggle(position, value, GUIContent.Temp(image), skin.toggle); }
+        public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(image), style); }
         public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
         {
             return DoToggle(position, GUIUtility.GetControlID(s_ToggleHash, FocusType.Native, position), value, content, style.m_Ptr);
@@ -778,6 +885,23 @@ namespace NerinEngine
         static GUISkin s_DefaultSkin;
         static bool s_NoGameSkin;
 
+        // Turn or scale the GUI about a point of the screen (in GUI coordinates).
+        public static void RotateAroundPivot(float angle, Vector2 pivotPoint)
+        {
+            Matrix4x4 old = GUI.matrix;
+            GUI.matrix = Matrix4x4.identity;
+            Vector2 pivot = GUIClip.Unclip(pivotPoint);
+            Matrix4x4 turn = Matrix4x4.TRS(pivot, Quaternion.Euler(0.0F, 0.0F, angle), Vector3.one) * Matrix4x4.TRS(-pivot, Quaternion.identity, Vector3.one);
+            GUI.matrix = turn * old;
+        }
+        public static void ScaleAroundPivot(Vector2 scale, Vector2 pivotPoint)
+        {
+            Matrix4x4 old = GUI.matrix;
+            Vector2 pivot = GUIClip.Unclip(pivotPoint);
+            Matrix4x4 scaling = Matrix4x4.TRS(pivot, Quaternion.identity, new Vector3(scale.x, scale.y, 1.0F)) * Matrix4x4.TRS(-pivot, Quaternion.identity, Vector3.one);
+            GUI.matrix = scaling * old;
+        }
+
         public static int GetControlID(FocusType focus) { return GetControlID(0, focus); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetControlID(int hint, FocusType focus);
         public static int GetControlID(GUIContent contents, FocusType focus) { return GetControlID(contents.text != null ? contents.text.GetHashCode() : 0, focus); }
@@ -854,7 +978,7 @@ namespace NerinEngine
     }
 
     // The clip stack and GUI matrix of the event in progress.
-    internal sealed class GUIClip
+    internal sealed partial class GUIClip
     {
         internal static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
         {

@@ -7,6 +7,8 @@ namespace NerinEngine
     public sealed class Gizmos
     {
         public static void DrawLine(Vector3 from, Vector3 to) { INTERNAL_CALL_DrawLine(ref from, ref to); }
+        public static void DrawRay(Ray r) { DrawLine(r.origin, r.origin + r.direction); }
+        public static void DrawRay(Vector3 from, Vector3 direction) { DrawLine(from, from + direction); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DrawLine(ref Vector3 from, ref Vector3 to);
         public static void DrawWireSphere(Vector3 center, float radius) { INTERNAL_CALL_DrawWireSphere(ref center, radius); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DrawWireSphere(ref Vector3 center, float radius);

@@ -49,6 +49,7 @@ namespace NerinEngine
         public static extern string[] names { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetQualityLevel();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetQualityLevel(int index, bool applyExpensiveChanges);
+        public static void SetQualityLevel(int index) { SetQualityLevel(index, true); }
         public static extern int currentLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void IncreaseLevel(bool applyExpensiveChanges);
         public static void IncreaseLevel() { IncreaseLevel(false); }

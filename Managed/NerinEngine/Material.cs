@@ -51,6 +51,9 @@ namespace NerinEngine
         public void SetFloat(string propertyName, float value) { EnsureEngineObject(); SetFloat(this, propertyName, value); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetFloat(Material self, string propertyName, float value);
         public float GetFloat(string propertyName) { EnsureEngineObject(); return GetFloat(this, propertyName); }
+        // Integers are kept as floats.
+        public void SetInt(string propertyName, int value) { SetFloat(propertyName, value); }
+        public int GetInt(string propertyName) { return (int)GetFloat(propertyName); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetFloat(Material self, string propertyName);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBuffer(string propertyName, ComputeBuffer buffer);

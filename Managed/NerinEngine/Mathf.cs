@@ -176,6 +176,21 @@ namespace NerinEngine
             return result;
         }
 
+        // SmoothDamp for angles in degrees: the target is taken the short way round.
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime)
+        {
+            return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, Infinity, Time.deltaTime);
+        }
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime, float maxSpeed)
+        {
+            return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
+        }
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
+        {
+            target = current + DeltaAngle(current, target);
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, deltaTime);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ClosestPowerOfTwo(int value);
         [MethodImpl(MethodImplOptions.InternalCall)]

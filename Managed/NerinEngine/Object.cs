@@ -30,7 +30,7 @@ namespace NerinEngine
         internal unsafe bool IsBound() { return (void*)m_CachedPtr != null; }
 
         [MethodImpl(MethodImplOptions.NoInlining)]
-        void ResolveEngineObject() { int unused = hideFlags; }
+        void ResolveEngineObject() { HideFlags unused = hideFlags; }
 
         public override int GetHashCode() { return m_InstanceID; }
 
@@ -57,6 +57,10 @@ namespace NerinEngine
         public static bool operator ==(Object a, Object b) { return CompareBaseObjects(a, b); }
         public static bool operator !=(Object a, Object b) { return !CompareBaseObjects(a, b); }
     }
+
+    // Bits of an object's hide flags.
+    [Flags]
+    public enum HideFlags { None = 0, HideInHierarchy = 1, HideInInspector = 2, DontSave = 4, NotEditable = 8, HideAndDontSave = 13 }
 
     public partial class Component : Object {}
     public partial class Behaviour : Component {}

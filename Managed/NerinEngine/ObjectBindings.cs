@@ -50,6 +50,22 @@ namespace NerinEngine
             Object[] objects = FindObjectsOfType(type);
             return objects != null && objects.Length > 0 ? objects[0] : null;
         }
+        public static T FindObjectOfType<T>() where T : Object { return (T)FindObjectOfType(typeof(T)); }
+        // The engine gives an array of the type asked for; one of another element type is copied.
+        public static T[] FindObjectsOfType<T>() where T : Object { return ConvertObjects<T>(FindObjectsOfType(typeof(T))); }
+
+        internal static T[] ConvertObjects<T>(Object[] objects) where T : Object
+        {
+            if (objects == null)
+                return null;
+            T[] typed = objects as T[];
+            if (typed != null)
+                return typed;
+            typed = new T[objects.Length];
+            for (int i = 0; i < objects.Length; i++)
+                typed[i] = (T)objects[i];
+            return typed;
+        }
 
         public extern string name
         {
@@ -60,7 +76,7 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
 
-        public extern int hideFlags
+        public extern HideFlags hideFlags
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -73,6 +73,8 @@ namespace NerinEngine
 
         // count particles placed by the emitter's shape.
         public void Emit(int count) { Emit2(count); }
+        // As many particles as the emitter's emission range picks at random.
+        public void Emit() { Emit2((int)Random.Range(minEmission, maxEmission)); }
         // One particle with exactly these values; rotation and angular velocity in degrees.
         public void Emit(Vector3 pos, Vector3 velocity, float size, float energy, Color color) { Emit(pos, velocity, size, energy, color, 0.0F, 0.0F); }
         public void Emit(Vector3 pos, Vector3 velocity, float size, float energy, Color color, float rotation, float angularVelocity)

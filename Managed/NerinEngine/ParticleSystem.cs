@@ -88,15 +88,64 @@ namespace NerinEngine
         public int GetCollisionEvents(GameObject go, CollisionEvent[] collisionEvents) { return GetCollisionEvents(this, go, collisionEvents); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern int GetCollisionEvents(ParticleSystem self, GameObject go, CollisionEvent[] collisionEvents);
 
-        public void Simulate(float t) { Internal_Simulate(this, t, true); }
-        public void Simulate(float t, bool restart) { Internal_Simulate(this, t, restart); }
-        public void Play() { Internal_Play(this); }
-        public void Stop() { Internal_Stop(this); }
-        public void Pause() { Internal_Pause(this); }
-        public void Clear() { Internal_Clear(this); }
-        public bool IsAlive() { return Internal_IsAlive(this); }
+        // The playback calls act on the systems below this one too unless told otherwise: an effect is
+        // usually a system with sub-effects as children. Inactive children are left out.
+        public void Simulate(float t, bool withChildren = true, bool restart = true)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                Internal_Simulate(system, t, restart);
+        }
+        public void Play(bool withChildren = true)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                Internal_Play(system);
+        }
+        public void Stop(bool withChildren = true)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                Internal_Stop(system);
+        }
+        public void Pause(bool withChildren = true)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                Internal_Pause(system);
+        }
+        public void Clear(bool withChildren = true)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                Internal_Clear(system);
+        }
+        public bool IsAlive(bool withChildren = true)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                if (Internal_IsAlive(system))
+                    return true;
+            return false;
+        }
         public void Emit(int count) { INTERNAL_CALL_Emit(this, count); }
         public void Emit(Particle particle) { Internal_Emit(ref particle); }
+        public void Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
+        {
+            Particle particle = new Particle();
+            particle.position = position;
+            particle.velocity = velocity;
+            particle.lifetime = lifetime;
+            particle.startLifetime = lifetime;
+            particle.size = size;
+            particle.rotation = 0.0F;
+            particle.angularVelocity = 0.0F;
+            particle.color = color;
+            particle.randomSeed = 5;
+            Internal_Emit(ref particle);
+        }
+
+        ParticleSystem[] Systems(bool withChildren)
+        {
+            if (!withChildren)
+                return new ParticleSystem[] { this };
+            ParticleSystem[] systems = GetComponentsInChildren<ParticleSystem>();
+            return systems.Length > 0 ? systems : new ParticleSystem[] { this };
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void Internal_Simulate(ParticleSystem self, float t, bool restart);
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void Internal_Play(ParticleSystem self);

@@ -30,6 +30,18 @@ namespace NerinEngine
         public float distance { get { return m_Distance; } set { m_Distance = value; } }
         public Vector2 barycentricCoordinate { get { return m_UV; } set { m_UV = value; } }
         public Collider collider { get { return m_Collider; } }
+        // The body the collider belongs to, and the transform of that body (of the collider when it has none).
+        public Rigidbody rigidbody { get { return m_Collider != null ? m_Collider.attachedRigidbody : null; } }
+        public Transform transform
+        {
+            get
+            {
+                Rigidbody body = rigidbody;
+                if (body != null)
+                    return body.transform;
+                return m_Collider != null ? m_Collider.transform : null;
+            }
+        }
     }
 
     public sealed class Physics
@@ -60,6 +72,10 @@ namespace NerinEngine
         public static bool Raycast(Ray ray, out RaycastHit hitInfo, float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
         {
             return Raycast(ray.origin, ray.direction, out hitInfo, distance, layerMask);
+        }
+        public static bool Raycast(Ray ray, float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
+        {
+            return Raycast(ray.origin, ray.direction, distance, layerMask);
         }
         public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
         {
@@ -92,6 +108,25 @@ namespace NerinEngine
                                       float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
         {
             return INTERNAL_CALL_Internal_CapsuleCast(ref origin, ref origin, radius, ref direction, out hitInfo, distance, layerMask);
+        }
+        public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance = float.PositiveInfinity,
+                                       int layerMask = kDefaultRaycastLayers)
+        {
+            RaycastHit hitInfo;
+            return CapsuleCast(point1, point2, radius, direction, out hitInfo, distance, layerMask);
+        }
+        public static bool SphereCast(Ray ray, float radius, float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
+        {
+            RaycastHit hitInfo;
+            return SphereCast(ray.origin, radius, ray.direction, out hitInfo, distance, layerMask);
+        }
+        public static bool SphereCast(Ray ray, float radius, out RaycastHit hitInfo, float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
+        {
+            return SphereCast(ray.origin, radius, ray.direction, out hitInfo, distance, layerMask);
+        }
+        public static RaycastHit[] SphereCastAll(Ray ray, float radius, float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
+        {
+            return SphereCastAll(ray.origin, radius, ray.direction, distance, layerMask);
         }
         public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
                                                   float distance = float.PositiveInfinity, int layerMask = kDefaultRaycastLayers)
@@ -161,6 +196,9 @@ namespace NerinEngine
         public void AddForce(float x, float y, float z, ForceMode mode = ForceMode.Force) { AddForce(new Vector3(x, y, z), mode); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddForce(Rigidbody self, ref Vector3 force, ForceMode mode);
         public void AddRelativeForce(Vector3 force, ForceMode mode = ForceMode.Force) { INTERNAL_CALL_AddRelativeForce(this, ref force, mode); }
+        public void AddRelativeForce(float x, float y, float z, ForceMode mode = ForceMode.Force) { AddRelativeForce(new Vector3(x, y, z), mode); }
+        public void AddTorque(float x, float y, float z, ForceMode mode = ForceMode.Force) { AddTorque(new Vector3(x, y, z), mode); }
+        public void AddRelativeTorque(float x, float y, float z, ForceMode mode = ForceMode.Force) { AddRelativeTorque(new Vector3(x, y, z), mode); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddRelativeForce(Rigidbody self, ref Vector3 force, ForceMode mode);
         public void AddTorque(Vector3 torque, ForceMode mode = ForceMode.Force) { INTERNAL_CALL_AddTorque(this, ref torque, mode); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_AddTorque(Rigidbody self, ref Vector3 torque, ForceMode mode);

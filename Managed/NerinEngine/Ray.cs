@@ -19,5 +19,6 @@ namespace NerinEngine
         public Vector3 GetPoint(float distance) { return m_Origin + m_Direction * distance; }
 
         public override string ToString() { return String.Format("Origin: {0}, Dir: {1}", m_Origin, m_Direction); }
+        public string ToString(string format) { return String.Format("Origin: {0}, Dir: {1}", m_Origin.ToString(format), m_Direction.ToString(format)); }
     }
 }

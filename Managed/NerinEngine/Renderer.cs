@@ -5,6 +5,9 @@ namespace NerinEngine
 {
     // What every drawable component has: its material slots, shadow, lightmap and light-probe settings,
     // and the immediate draw with the pass a script prepared (Material.SetPass).
+    // The renderer of a mesh filter's mesh.
+    public sealed class MeshRenderer : Renderer {}
+
     public class Renderer : Component
     {
         internal extern Transform staticBatchRootTransform { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -17,6 +17,13 @@ namespace NerinEngine
 
     // The player's screen. Resolution and full-screen changes are requests the player applies after the
     // frame is drawn.
+    // The values of Screen.sleepTimeout besides a number of seconds.
+    public sealed class SleepTimeout
+    {
+        public const int NeverSleep = -1;
+        public const int SystemSetting = -2;
+    }
+
     public sealed class Screen
     {
         public static extern Resolution[] resolutions { [MethodImpl(MethodImplOptions.InternalCall)] get; }

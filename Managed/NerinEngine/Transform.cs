@@ -1,11 +1,12 @@
 using System;
+using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace NerinEngine
 {
     public enum Space { World = 0, Self = 1 }
 
-    public class Transform : Component
+    public class Transform : Component, IEnumerable
     {
         protected Transform() {}
 
@@ -82,9 +83,33 @@ namespace NerinEngine
         public Matrix4x4 localToWorldMatrix { get { EnsureEngineObject(); Matrix4x4 m; INTERNAL_get_localToWorldMatrix(out m); return m; } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_localToWorldMatrix(out Matrix4x4 value);
 
-        public void Translate(Vector3 translation) { position = position + translation; }
+        // The axes of the transform in world space. Setting one turns the transform the shortest way that
+        // brings that axis onto the direction given.
+        public Vector3 right { get { return rotation * Vector3.right; } set { rotation = Quaternion.FromToRotation(Vector3.right, value); } }
+        public Vector3 up { get { return rotation * Vector3.up; } set { rotation = Quaternion.FromToRotation(Vector3.up, value); } }
+        public Vector3 forward { get { return rotation * Vector3.forward; } set { rotation = Quaternion.LookRotation(value); } }
 
-        public void Rotate(Vector3 eulerAngles, Space relativeTo)
+        // Moves along the transform's own axes unless told to move in world space.
+        public void Translate(Vector3 translation, Space relativeTo = Space.Self)
+        {
+            if (relativeTo == Space.World)
+                position += translation;
+            else
+                position += TransformDirection(translation);
+        }
+        public void Translate(float x, float y, float z, Space relativeTo = Space.Self) { Translate(new Vector3(x, y, z), relativeTo); }
+        // Moves along the axes of another transform, or in world space when that is null.
+        public void Translate(Vector3 translation, Transform relativeTo)
+        {
+            if (relativeTo)
+                position += relativeTo.TransformDirection(translation);
+            else
+                position += translation;
+        }
+        public void Translate(float x, float y, float z, Transform relativeTo) { Translate(new Vector3(x, y, z), relativeTo); }
+
+        // Euler angles in degrees, applied z, x, y, about the transform's own axes unless told otherwise.
+        public void Rotate(Vector3 eulerAngles, Space relativeTo = Space.Self)
         {
             Quaternion q = Quaternion.Euler(eulerAngles.x, eulerAngles.y, eulerAngles.z);
             if (relativeTo == Space.Self)
@@ -92,7 +117,15 @@ namespace NerinEngine
             else
                 rotation = rotation * (Quaternion.Inverse(rotation) * q * rotation);
         }
-        public void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, Space.Self); }
+        public void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo = Space.Self) { Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo); }
+        // Turns about an axis (the transform's own unless told otherwise) by an angle in degrees.
+        public void Rotate(Vector3 axis, float angle, Space relativeTo = Space.Self)
+        {
+            if (relativeTo == Space.Self)
+                RotateAroundInternal(TransformDirection(axis), angle * Mathf.Deg2Rad);
+            else
+                RotateAroundInternal(axis, angle * Mathf.Deg2Rad);
+        }
 
         public void RotateAround(Vector3 point, Vector3 axis, float angle)
         {
@@ -116,22 +149,28 @@ namespace NerinEngine
         public void LookAt(Vector3 worldPosition, Vector3 worldUp) { INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp); }
         public void LookAt(Vector3 worldPosition) { Vector3 up = Vector3.up; INTERNAL_CALL_LookAt(this, ref worldPosition, ref up); }
         public void LookAt(Transform target) { if (target) LookAt(target.position); }
+        public void LookAt(Transform target, Vector3 worldUp) { if (target) LookAt(target.position, worldUp); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
 
         public Vector3 TransformDirection(Vector3 direction) { return INTERNAL_CALL_TransformDirection(this, ref direction); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction);
+        public Vector3 TransformDirection(float x, float y, float z) { return TransformDirection(new Vector3(x, y, z)); }
         public Vector3 InverseTransformDirection(Vector3 direction) { return INTERNAL_CALL_InverseTransformDirection(this, ref direction); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction);
+        public Vector3 InverseTransformDirection(float x, float y, float z) { return InverseTransformDirection(new Vector3(x, y, z)); }
         public Vector3 TransformPoint(Vector3 position) { return INTERNAL_CALL_TransformPoint(this, ref position); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position);
+        public Vector3 TransformPoint(float x, float y, float z) { return TransformPoint(new Vector3(x, y, z)); }
         public Vector3 InverseTransformPoint(Vector3 position) { return INTERNAL_CALL_InverseTransformPoint(this, ref position); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position);
+        public Vector3 InverseTransformPoint(float x, float y, float z) { return InverseTransformPoint(new Vector3(x, y, z)); }
 
         public extern Transform root { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int childCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void DetachChildren();
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Transform Find(string name);
+        public Transform FindChild(string name) { return Find(name); }
 
         public Vector3 lossyScale { get { EnsureEngineObject(); Vector3 v; INTERNAL_get_lossyScale(out v); return v; } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_lossyScale(out Vector3 value);
@@ -153,6 +192,20 @@ namespace NerinEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Transform GetChild(int index);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern int GetChildCount();
+
+        // The children in order; a child added or removed while enumerating is seen or missed by index.
+        public IEnumerator GetEnumerator() { return new Enumerator(this); }
+
+        sealed class Enumerator : IEnumerator
+        {
+            readonly Transform m_Outer;
+            int m_Index = -1;
+
+            internal Enumerator(Transform outer) { m_Outer = outer; }
+            public object Current { get { return m_Outer.GetChild(m_Index); } }
+            public bool MoveNext() { return ++m_Index < m_Outer.childCount; }
+            public void Reset() { m_Index = -1; }
+        }
     }
 
     // Byte offsets into the engine's transform, given by the engine when it loads this assembly, before

@@ -17,6 +17,66 @@ namespace NerinEngine
         {
             InitWWW(url, postData, FlattenHeaders(headers));
         }
+        // A POST of the form's fields, with the content type the form gives.
+        public WWW(string url, WWWForm form)
+        {
+            if (form == null)
+                throw new ArgumentNullException("form");
+            InitWWW(url, form.data, FlattenHeaders(form.headers));
+        }
+
+        // Percent-encoding of text for a URL or a form: letters, digits and "-_.*" stay, a space becomes
+        // '+', every other byte of the text's encoding (UTF-8 unless given) becomes %XX.
+        public static string EscapeURL(string s) { return EscapeURL(s, Encoding.UTF8); }
+        public static string EscapeURL(string s, Encoding e)
+        {
+            if (s == null)
+                return null;
+            if (s.Length == 0)
+                return "";
+            StringBuilder escaped = new StringBuilder();
+            foreach (byte b in e.GetBytes(s))
+            {
+                char c = (char)b;
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '*')
+                    escaped.Append(c);
+                else if (c == ' ')
+                    escaped.Append('+');
+                else
+                    escaped.Append('%').Append(((int)b).ToString("x2"));
+            }
+            return escaped.ToString();
+        }
+        // The reverse: '+' is a space, %XX a byte; a '%' not followed by two hex digits stays as it is.
+        public static string UnEscapeURL(string s) { return UnEscapeURL(s, Encoding.UTF8); }
+        public static string UnEscapeURL(string s, Encoding e)
+        {
+            if (s == null)
+                return null;
+            List<byte> bytes = new List<byte>(s.Length);
+            byte[] plain = e.GetBytes(s);
+            for (int i = 0; i < plain.Length; i++)
+            {
+                int high, low;
+                if (plain[i] == '+')
+                    bytes.Add((byte)' ');
+                else if (plain[i] == '%' && i + 2 < plain.Length && (high = HexDigit(plain[i + 1])) >= 0 && (low = HexDigit(plain[i + 2])) >= 0)
+                {
+                    bytes.Add((byte)(high * 16 + low));
+                    i += 2;
+                }
+                else
+                    bytes.Add(plain[i]);
+            }
+            return e.GetString(bytes.ToArray());
+        }
+        static int HexDigit(byte b)
+        {
+            if (b >= '0' && b <= '9') return b - '0';
+            if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+            if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+            return -1;
+        }
 
         // A bundle of this version from the bundle cache, downloaded into it when it is not there.
         [MethodImpl(MethodImplOptions.InternalCall)]

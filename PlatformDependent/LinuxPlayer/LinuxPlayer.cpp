@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +21,12 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
@@ -42,9 +45,21 @@ namespace
         std::exit(1);
     }
 
+    // 0 when a thread with the default stack starts (and is joined at once), else the system's error.
+    int TryDefaultThread()
+    {
+        Thread probe;
+        const int error = probe.TryRun([](void*) -> void* { return nullptr; }, nullptr);
+        if (error == 0)
+            probe.WaitForExit(false);
+        return error;
+    }
+
     // Ends the process after a completed quit: the graphics contexts go before the runtime.
     [[noreturn]] void ExitToShell()
     {
+        // The quit signal's wake-up pushes into SDL's event queue, which goes with the contexts.
+        StopQuitSignalWakeup();
         DestroyMainContextGL();
         if (IsMasterGraphicsContextValid())
             CleanupMasterContext();
@@ -123,6 +138,18 @@ int PlayerMain(int argc, const char** argv)
     s_ArgC = argc;
     s_ArgV = argv;
     SetupArgv(argc, argv);
+    // The log is open before anything may fail, so that every start-up failure reaches it.
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+    if (HasARGV("cleanedLogFile"))
+    {
+        const std::string path = GetFirstValueForARGV("cleanedLogFile");
+        InitializeCleanedLogFile(path.empty() ? nullptr : std::fopen(path.c_str(), "w"));
+    }
+    // The script runtime's own threads take the default stack, and its collector waits for them for
+    // ever when they cannot start: a player that cannot create such a thread says why and ends.
+    if (const int error = TryDefaultThread())
+        FailStartup(Format("Could not create a thread (%s): the player cannot run without threads\n", std::strerror(error)).c_str());
     // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
     // and the master context are made on a thread of their own while the engine's registration, the
     // script runtime and the engine's first phase start, and the device takes them. The runtime's
@@ -141,14 +168,6 @@ int PlayerMain(int argc, const char** argv)
     if (HasARGV("popupwindow"))
         g_PopUpWindow = true;
     const bool batchMode = IsBatchmode();
-
-    if (HasARGV("logfile"))
-        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
-    if (HasARGV("cleanedLogFile"))
-    {
-        const std::string path = GetFirstValueForARGV("cleanedLogFile");
-        InitializeCleanedLogFile(path.empty() ? nullptr : std::fopen(path.c_str(), "w"));
-    }
 
     if (!batchMode)
     {

@@ -16,6 +16,16 @@
 namespace
 {
     PlayerAppDelegate* s_Delegate = nullptr;
+    // The SDL event type that ends the event wait for a quit signal; 0 until it is registered.
+    Uint32 s_QuitSignalEvent = 0;
+
+    // On the quit signal's wake-up thread: SDL's queue takes events from any thread and wakes its wait.
+    void PushQuitSignalEvent()
+    {
+        SDL_Event event = {};
+        event.type = s_QuitSignalEvent;
+        SDL_PushEvent(&event);
+    }
 
     class SDLRunLoopClock : public PlayerRunLoopClock
     {
@@ -37,6 +47,18 @@ PlayerRunLoopClock& GetSDLRunLoopClock()
 {
     static SDLRunLoopClock s_Clock;
     return s_Clock;
+}
+
+bool StartQuitSignalEventWakeup()
+{
+    if (s_QuitSignalEvent == 0)
+    {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type == Uint32(-1))
+            return false;
+        s_QuitSignalEvent = type;
+    }
+    return StartQuitSignalWakeup(&PushQuitSignalEvent);
 }
 
 PlayerAppDelegate* GetPlayerAppDelegate() { return s_Delegate; }
@@ -99,6 +121,9 @@ void PlayerAppDelegate::RunOnce()
     // Every event waiting now is routed before the tick, so a tick sees the input that came before it.
     while (m_Clock.WaitEvent(wait, event))
     {
+        // A quit signal's wake-up ends the wait; the signal is taken below.
+        if (s_QuitSignalEvent != 0 && event.type == s_QuitSignalEvent)
+            break;
         DidSendEvent(event);
         wait = m_TimerArmed ? m_NextTick - m_Clock.GetSeconds() : 1.0;
         if (wait <= 0.0)
@@ -124,6 +149,7 @@ void PlayerAppDelegate::RunOnce()
 
 void PlayerAppDelegate::Run()
 {
+    StartQuitSignalEventWakeup();
     for (;;)
         RunOnce();
 }

@@ -6,7 +6,8 @@
 // The timer is a deadline on a clock, armed for 1 / (target rate truncated toward zero) seconds; like a
 // repeating system timer, it fires at most once per run-loop pass and a late tick skips the ticks it
 // missed. It is re-armed only when the truncated rate changes. Between ticks the loop sleeps in the
-// window system's event wait, so events are handled as they arrive. Main thread only.
+// window system's event wait, so events are handled as they arrive; a quit signal ends the wait at once
+// (an event of its own), whatever the time to the next tick. Main thread only.
 
 union SDL_Event;
 
@@ -22,6 +23,9 @@ public:
 
 // SDL's clock and event queue.
 PlayerRunLoopClock& GetSDLRunLoopClock();
+// Makes the first quit signal push an event of its own into SDL's queue, which ends the loop's event
+// wait (StopQuitSignalWakeup ends it before SDL goes). False when no event type or thread was to be had.
+bool StartQuitSignalEventWakeup();
 
 class PlayerAppDelegate
 {
@@ -31,7 +35,8 @@ public:
 
     // Sets the player up as a windowed player, then arms the timer.
     void DidFinishLaunching(int argc, const char** argv);
-    // Runs run-loop passes until the process ends in the quit sequence.
+    // Starts the quit signal's wake-up, then runs run-loop passes until the process ends in the quit
+    // sequence.
     [[noreturn]] void Run();
     // One pass: waits for an event until the next tick is due, routes it, and fires the timer when due.
     void RunOnce();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
@@ -92,8 +93,11 @@ void Cache::ReadCacheIndex(bool inBackground)
         m_Index.clear();
         m_UsedBytes = 0;
     }
-    if (!m_Reader.Run(&Cache::ReadCacheIndexThreaded, this))
-        m_Ready.store(true, std::memory_order_release);
+    if (const int error = m_Reader.TryRun(&Cache::ReadCacheIndexThreaded, this))
+    {
+        printf_console("Could not create thread 'NerinCacheIndex' (%s): the cache index is read on the calling thread\n", std::strerror(error));
+        ReadCacheIndexThreaded(this);
+    }
 }
 
 void* Cache::ReadCacheIndexThreaded(void* self)

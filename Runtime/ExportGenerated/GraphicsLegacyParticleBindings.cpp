@@ -6,9 +6,9 @@
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
-#include "Runtime/Filters/Particles/ParticleAnimator.h"
-#include "Runtime/Filters/Particles/ParticleEmitter.h"
-#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Math/Rect.h"
 
 namespace

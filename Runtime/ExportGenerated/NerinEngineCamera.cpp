@@ -370,10 +370,11 @@ static ScriptingObjectPtr Camera_Get_Custom_PropCurrent()
 }
 
 // The on-screen cameras in their order, then the off-screen ones; a camera that cannot be resolved is a
-// null element.
+// null element. The list is kept from call to call: the mouse events ask for it every frame.
 static ScriptingArrayPtr Camera_Get_Custom_PropAllCameras()
 {
-    std::vector<Object*> cameras;
+    thread_local std::vector<Object*> cameras;
+    cameras.clear();
     if (RenderManager* manager = GetRenderManagerPtr())
     {
         for (const RenderManager::CameraContainer* list : {&manager->GetOnscreenCameras(), &manager->GetOffscreenCameras()})

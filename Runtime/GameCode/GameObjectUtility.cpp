@@ -18,6 +18,8 @@ using Nerin::GameObject;
 namespace
 {
 const int kScriptBehaviourClassID = ClassID(RiduRerereviz);
+// The scripts whose required components are being added, outermost first (main thread).
+std::vector<MonoScript*> s_ScriptsBeingAdded;
 
 bool Refuse(std::string* error, const std::string& text)
 {
@@ -235,6 +237,18 @@ Component* AddComponent(GameObject& go, int classID, MonoScript* script, std::st
             Refuse(error, Format(text, scriptName.c_str()));
             return nullptr;
         }
+        // The components the script requires come first, so that its Awake finds them. A script that
+        // is being added further up (scripts that require each other, or themselves) is not added again.
+        s_ScriptsBeingAdded.push_back(script);
+        scripting->ForEachMissingRequiredComponent(*script, go, [&](int requiredID, MonoScript* requiredScript) {
+            if (requiredScript != nullptr &&
+                std::find(s_ScriptsBeingAdded.begin(), s_ScriptsBeingAdded.end(), requiredScript) != s_ScriptsBeingAdded.end())
+                return;
+            std::string requiredError;
+            if (!CheckForAbstractClass(go, requiredID, &requiredError) || AddComponent(go, requiredID, requiredScript, &requiredError) == nullptr)
+                ErrorString(requiredError);
+        });
+        s_ScriptsBeingAdded.pop_back();
     }
     Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
     if (rtti && rtti->isAbstract)

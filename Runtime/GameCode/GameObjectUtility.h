@@ -8,6 +8,7 @@
 // text wanted), else to the log. Main thread only.
 
 #include <cstdarg>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ public:
     // The script behaviour's WillDestroyComponent has run.
     virtual bool IsBeingDestroyed(Nerin::Component& behaviour) = 0;
     virtual std::string GetScriptFullClassName(Nerin::Component& behaviour) = 0;
+    // Calls `add` for each component type that the script's class requires and the game object has no
+    // instance of at that moment, in the order the class names them: an engine component class (script
+    // null), or a script behaviour (class 114) with the type's runtime script, made when there is none
+    // yet. Each test comes after the previous additions, which may satisfy it.
+    virtual void ForEachMissingRequiredComponent(MonoScript& script, Nerin::GameObject& go,
+                                                 const std::function<void(int classID, MonoScript* required)>& add) = 0;
 };
 NERIN_SERVICE_ACCESSORS(IComponentScripting);
 

@@ -18,13 +18,14 @@
 //    what "nothing there" means.
 //
 // A program's table is in dependency order: a module comes after the modules of the libraries its own
-// library depends on. Engine events are the points of the life cycle at which the engine calls
-// subsystems above the caller, named after what happens there and listed in the order the engine reaches
-// them. An event nobody answers does nothing. Several modules answering one event are called in table
-// order, except for the tear-down events (UNDO below), which are called in reverse table order, so that
-// a module lets go of what it holds of another before that one is taken down. Events and loop steps run
-// on the main thread, except where the list below says otherwise. The table is read-only while frames
-// run; installing another table (tests) or registering a module at run time rebuilds the dispatch lists.
+// library depends on, and after those of the libraries it is declared to follow (MODULE_AFTER). Engine
+// events are the points of the life cycle at which the engine calls subsystems above the caller, named
+// after what happens there and listed in the order the engine reaches them. An event nobody answers does
+// nothing. Several modules answering one event are called in table order, except for the tear-down events
+// (UNDO below), which are called in reverse table order, so that a module lets go of what it holds of
+// another before that one is taken down. Events and loop steps run on the main thread, except where the
+// list below says otherwise. The table is read-only while frames run; installing another table (tests)
+// or registering a module at run time rebuilds the dispatch lists.
 
 #include <cstddef>
 #include <span>
@@ -135,9 +136,10 @@ void AddEngineModule(const EngineModule* module);
 unsigned GetEngineModuleTableVersion();
 
 // The running program's own table, which the build writes from the libraries the program links (see
-// cmake/NerinModules.cmake): every module of those libraries once, in dependency order, ties broken by
-// library name. A program that asks the build for none has an empty one. Nothing installs it by itself:
-// RegisterAvailableModules (Runtime/Modules/ModuleRegistration.h) does when nothing is installed yet.
+// cmake/NerinModules.cmake): every module of those libraries once, in dependency order and the order a
+// library states where it is declared (MODULE_AFTER), ties broken by library name. A program that asks
+// the build for none has an empty one. Nothing installs it by itself: RegisterAvailableModules
+// (Runtime/Modules/ModuleRegistration.h) does when nothing is installed yet.
 std::span<const EngineModule* const> GetProgramEngineModules();
 
 // Calls every handler of the event, in table order (tear-down events in reverse table order).

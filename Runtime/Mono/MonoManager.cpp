@@ -19,6 +19,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptLiveness.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -301,6 +302,8 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
     // Source lines in stack traces come from the assemblies' debug symbols.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 
+    // The liveness calculation reads the statics of every class the runtime makes room for.
+    InstallScriptLivenessRecorder();
     // The runtime of this system offers only the 4.0 profile.
     s_RootDomain = mono_jit_init_version("Nerin Root Domain", "v4.0.30319");
     if (s_RootDomain == nullptr)
@@ -330,6 +333,7 @@ void CleanupMono()
     if (s_RootDomain != nullptr)
         mono_jit_cleanup(s_RootDomain);
     s_RootDomain = nullptr;
+    ForgetScriptLivenessVTables();
 
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -117,6 +119,64 @@ public:
     std::string GetScriptFullClassName(Nerin::Component& behaviour) override
     {
         return static_cast<RiduRerereviz&>(behaviour).GetScriptFullClassName();
+    }
+    void ForEachMissingRequiredComponent(MonoScript& script, Nerin::GameObject& go,
+                                         const std::function<void(int classID, MonoScript* required)>& add) override
+    {
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        if (manager == nullptr)
+            return;
+        // The classes are taken out of the managed array first: the additions run scripts.
+        std::vector<MonoClass*> requiredClasses;
+        if (ScriptingArrayPtr types = RequiredComponentsOf(script.GetClass()))
+        {
+            MonoArray* array = reinterpret_cast<MonoArray*>(types);
+            for (uintptr_t i = 0; i < mono_array_length(array); ++i)
+                if (MonoReflectionType* type = mono_array_get(array, MonoReflectionType*, i))
+                    if (MonoClass* klass = mono_class_from_mono_type(mono_reflection_type_get_type(type)))
+                        requiredClasses.push_back(klass);
+        }
+        for (MonoClass* required : requiredClasses)
+        {
+            if (HasComponentOfClass(*manager, go, required))
+                continue;
+            const char* nameSpace = mono_class_get_namespace(required);
+            if (nameSpace != nullptr && StrICmp(nameSpace, kEngineNameSpace) == 0)
+            {
+                int classID = Object::StringToClassID(mono_class_get_name(required));
+                if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID(Component)))
+                {
+                    add(classID, nullptr);
+                    continue;
+                }
+            }
+            // A script class that no loaded scene uses has no runtime script yet: one is made for it, as
+            // adding the class by type does.
+            MonoScript* requiredScript = manager->GetMonoScriptManager().FindRuntimeScript(required);
+            if (requiredScript == nullptr)
+                requiredScript = CreateMonoScriptFromScriptingType(required);
+            if (requiredScript != nullptr)
+                add(ClassID(RiduRerereviz), requiredScript);
+        }
+    }
+
+private:
+    // Whether a component's script-side class (a behaviour's script class, else the managed class of its
+    // engine class) is the class or derives from it.
+    static bool HasComponentOfClass(ScriptingManager& manager, Nerin::GameObject& go, MonoClass* klass)
+    {
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+        {
+            Nerin::Component* component = go.GetComponentPtrAtIndex(i);
+            if (component == nullptr)
+                continue;
+            ScriptingClassPtr own = component->GetClassID() == ClassID(RiduRerereviz)
+                                        ? static_cast<RiduRerereviz*>(component)->GetClass()
+                                        : manager.ClassIDToScriptingClass(component->GetClassID());
+            if (own != nullptr && scripting_class_is_subclass_of(own, klass))
+                return true;
+        }
+        return false;
     }
 };
 RiduRererevizComponentScripting s_ComponentScripting;

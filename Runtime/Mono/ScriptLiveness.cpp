@@ -1,13 +1,16 @@
 #include "Runtime/Mono/ScriptLiveness.h"
 
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 
-#include <mono/metadata/tokentype.h>
+#include <mono/metadata/profiler.h>
 
 struct ScriptLivenessCalculation
 {
@@ -18,6 +21,8 @@ struct ScriptLivenessCalculation
     std::unordered_set<MonoObject*> visited;
     std::vector<MonoObject*> pending;
     std::vector<MonoObject*> batch;
+    std::vector<MonoVTable*> vtables;
+    std::vector<char> structBytes;
 };
 
 namespace
@@ -26,6 +31,19 @@ namespace
     bool IsReferenceType(MonoType* type)
     {
         return type != nullptr && mono_type_is_reference(type);
+    }
+
+    // The struct class of a field's type when it is one that may hold references (not an enum or a
+    // primitive), else null.
+    MonoClass* StructClassOf(MonoType* type)
+    {
+        const int kind = mono_type_get_type(type);
+        if (kind != MONO_TYPE_VALUETYPE && kind != MONO_TYPE_GENERICINST)
+            return nullptr;
+        MonoClass* valueClass = mono_class_from_mono_type(type);
+        if (valueClass == nullptr || !mono_class_is_valuetype(valueClass) || mono_class_is_enum(valueClass))
+            return nullptr;
+        return valueClass;
     }
 
     void Flush(ScriptLivenessCalculation& calculation)
@@ -66,11 +84,9 @@ namespace
                     std::memcpy(&value, at, sizeof(value));
                     Reach(calculation, value);
                 }
-                else if (mono_type_get_type(type) == MONO_TYPE_VALUETYPE || mono_type_get_type(type) == MONO_TYPE_GENERICINST)
+                else if (MonoClass* valueClass = StructClassOf(type))
                 {
-                    MonoClass* valueClass = mono_class_from_mono_type(type);
-                    if (valueClass != nullptr && mono_class_is_valuetype(valueClass) && !mono_class_is_enum(valueClass))
-                        ReachFields(calculation, valueClass, at, sizeof(MonoObject), depth + 1);
+                    ReachFields(calculation, valueClass, at, sizeof(MonoObject), depth + 1);
                 }
             }
             // A value type's fields are its own; its parents (ValueType, Object) have none.
@@ -121,65 +137,117 @@ namespace
         Flush(calculation);
     }
 
-    // Assemblies of the base class library hold no engine objects in their own statics.
-    bool IsSystemAssembly(const char* name)
+    // Every vtable the runtime makes is one class's statics in one domain, closed generic instances
+    // (Registry<Material>) included, which no metadata table lists. Vtables are made on any thread
+    // that loads a class; they live as long as their domain.
+    struct VTableRecorder
     {
-        return name == nullptr || std::strcmp(name, "mscorlib") == 0 || std::strncmp(name, "System", 6) == 0 ||
-               std::strncmp(name, "Mono.", 5) == 0;
+        std::mutex mutex;
+        std::vector<MonoVTable*> vtables;
+        MonoProfilerHandle handle = nullptr;
+    };
+    VTableRecorder s_Recorder;
+
+    void RecordVTable(MonoProfiler*, MonoVTable* vtable)
+    {
+        std::lock_guard<std::mutex> lock(s_Recorder.mutex);
+        s_Recorder.vtables.push_back(vtable);
     }
 
-    void ReachStaticsOfClass(ScriptLivenessCalculation& calculation, MonoDomain* domain, MonoClass* klass)
+    // The runtime's own assemblies hold no engine objects in their statics. They are told by where
+    // they were loaded from: the core library, and whatever lies in the runtime's installation (the
+    // folder above the core library's profile folder, where its other libraries and their cache are).
+    // A game assembly is walked whatever its name.
+    class RuntimeImages
     {
-        // Open generic definitions have no statics of their own.
-        const char* name = mono_class_get_name(klass);
-        if (name == nullptr || std::strchr(name, '`') != nullptr)
-            return;
-        bool hasStaticReference = false;
-        void* iterator = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
-            if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0 && (mono_field_get_flags(field) & MONO_FIELD_ATTR_LITERAL) == 0 &&
-                IsReferenceType(mono_field_get_type(field)))
-                hasStaticReference = true;
-        if (!hasStaticReference)
-            return;
-        MonoVTable* vtable = mono_class_vtable(domain, klass);
-        if (vtable == nullptr)
-            return;
-        iterator = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    public:
+        RuntimeImages()
         {
-            uint32_t flags = mono_field_get_flags(field);
-            if ((flags & MONO_FIELD_ATTR_STATIC) == 0 || (flags & MONO_FIELD_ATTR_LITERAL) != 0 || !IsReferenceType(mono_field_get_type(field)))
-                continue;
-            MonoObject* value = nullptr;
-            mono_field_static_get_value(vtable, field, &value);
-            Reach(calculation, value);
+            m_Corlib = mono_get_corlib();
+            const char* file = m_Corlib != nullptr ? mono_image_get_filename(m_Corlib) : nullptr;
+            if (file == nullptr)
+                return;
+            std::string root = file;
+            for (int up = 0; up < 2; ++up)
+            {
+                const size_t slash = root.find_last_of('/');
+                if (slash == std::string::npos || slash == 0)
+                {
+                    root.clear();
+                    break;
+                }
+                root.resize(slash);
+            }
+            if (!root.empty())
+                m_Root = root + "/";
         }
-    }
 
-    struct StaticsWalk
-    {
-        ScriptLivenessCalculation* calculation;
-        MonoDomain* domain;
+        bool IsRuntimeImage(MonoImage* image)
+        {
+            if (image == m_Corlib)
+                return true;
+            auto found = m_Known.find(image);
+            if (found != m_Known.end())
+                return found->second;
+            const char* file = mono_image_get_filename(image);
+            const bool own = !m_Root.empty() && file != nullptr && std::strncmp(file, m_Root.c_str(), m_Root.size()) == 0;
+            m_Known.emplace(image, own);
+            return own;
+        }
+
+    private:
+        MonoImage* m_Corlib = nullptr;
+        std::string m_Root;
+        std::unordered_map<MonoImage*, bool> m_Known;
     };
 
-    void ReachStaticsOfAssembly(void* assemblyPointer, void* userData)
+    void ReachStaticsOfVTable(ScriptLivenessCalculation& calculation, MonoVTable* vtable)
     {
-        StaticsWalk& walk = *static_cast<StaticsWalk*>(userData);
-        MonoAssembly* assembly = static_cast<MonoAssembly*>(assemblyPointer);
-        MonoImage* image = mono_assembly_get_image(assembly);
-        if (image == nullptr || IsSystemAssembly(mono_image_get_name(image)))
-            return;
-        const MonoTableInfo* types = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
-        int rows = types != nullptr ? mono_table_info_get_rows(types) : 0;
-        // Row 1 is the module's pseudo-class.
-        for (int row = 1; row < rows; ++row)
+        MonoClass* klass = mono_vtable_class(vtable);
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
         {
-            MonoClass* klass = mono_class_get(image, uint32_t(MONO_TOKEN_TYPE_DEF) | uint32_t(row + 1));
-            if (klass != nullptr)
-                ReachStaticsOfClass(*walk.calculation, walk.domain, klass);
+            const uint32_t flags = mono_field_get_flags(field);
+            if ((flags & MONO_FIELD_ATTR_STATIC) == 0 || (flags & MONO_FIELD_ATTR_LITERAL) != 0)
+                continue;
+            MonoType* type = mono_field_get_type(field);
+            if (IsReferenceType(type))
+            {
+                MonoObject* value = nullptr;
+                mono_field_static_get_value(vtable, field, &value);
+                Reach(calculation, value);
+            }
+            else if (MonoClass* valueClass = StructClassOf(type))
+            {
+                // The struct's bytes are copied out and walked like an unboxed value.
+                uint32_t align = 0;
+                const int size = mono_class_value_size(valueClass, &align);
+                if (size <= 0)
+                    continue;
+                calculation.structBytes.assign(size_t(size), 0);
+                mono_field_static_get_value(vtable, field, calculation.structBytes.data());
+                ReachFields(calculation, valueClass, calculation.structBytes.data(), sizeof(MonoObject), 1);
+            }
         }
     }
+}
+
+void InstallScriptLivenessRecorder()
+{
+    std::lock_guard<std::mutex> lock(s_Recorder.mutex);
+    if (s_Recorder.handle != nullptr)
+        return;
+    // The runtime keeps the profiler for the rest of the process; its own data is never read.
+    static char s_ProfilerData;
+    s_Recorder.handle = mono_profiler_create(reinterpret_cast<MonoProfiler*>(&s_ProfilerData));
+    mono_profiler_set_vtable_loaded_callback(s_Recorder.handle, &RecordVTable);
+}
+
+void ForgetScriptLivenessVTables()
+{
+    std::lock_guard<std::mutex> lock(s_Recorder.mutex);
+    s_Recorder.vtables.clear();
+    s_Recorder.vtables.shrink_to_fit();
 }
 
 ScriptLivenessCalculation* mono_nerin_liveness_calculation_begin(ScriptingClassPtr filter, int expectedCount,
@@ -201,8 +269,23 @@ void mono_nerin_liveness_calculation_from_statics(ScriptLivenessCalculation* cal
     MonoDomain* domain = mono_domain_get();
     if (domain == nullptr)
         return;
-    StaticsWalk walk = { calculation, domain };
-    mono_assembly_foreach(&ReachStaticsOfAssembly, &walk);
+    // Copied first: reading a class's fields may take the runtime's loader lock, which a thread
+    // recording a new vtable may hold while it waits for the recorder.
+    std::vector<MonoVTable*>& vtables = calculation->vtables;
+    {
+        std::lock_guard<std::mutex> lock(s_Recorder.mutex);
+        vtables = s_Recorder.vtables;
+    }
+    RuntimeImages runtime;
+    for (MonoVTable* vtable : vtables)
+    {
+        if (mono_vtable_domain(vtable) != domain)
+            continue;
+        MonoClass* klass = mono_vtable_class(vtable);
+        if (klass == nullptr || runtime.IsRuntimeImage(mono_class_get_image(klass)))
+            continue;
+        ReachStaticsOfVTable(*calculation, vtable);
+    }
     Drain(*calculation);
 }
 

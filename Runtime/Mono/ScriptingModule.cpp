@@ -9,6 +9,8 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace
 {
@@ -42,9 +44,19 @@ namespace
             outExecutionOrder = script->GetExecutionOrder();
             return true;
         }
-        // Scripts' mouse events (OnMouseDown and the others) need the input subsystem's mouse state;
-        // until it exists there are none to send.
-        void SendMouseEvents(bool) override {}
+        // The managed side casts the rays and sends OnMouseDown and the other mouse messages; the GUI
+        // having taken the mouse this frame keeps scene objects from reacting to the same click.
+        void SendMouseEvents(bool guiUsesMouse) override
+        {
+            ScriptingManager* scripting = GetScriptingManagerPtr();
+            if (scripting == nullptr || scripting->GetCommonClasses().doSendMouseEvents == nullptr)
+                return;
+            ScriptingInvocation invocation(scripting->GetCommonClasses().doSendMouseEvents);
+            invocation.Arguments().AddInt(guiUsesMouse ? 1 : 0);
+            invocation.Arguments().AddInt(1);
+            invocation.logException = true;
+            invocation.Invoke();
+        }
     };
     ScriptingRuntime s_ScriptingRuntime;
 

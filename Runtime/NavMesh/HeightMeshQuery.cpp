@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "External/Navigation/NavGeometry.h"
-#include "External/Navigation/NavMesh.h"
+#include "Runtime/NavigationKit/NavGeometry.h"
+#include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshUtility.h"

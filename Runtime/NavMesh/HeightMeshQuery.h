@@ -5,7 +5,7 @@
 // terrain surface below it (through ITerrainManager), whichever is nearer; a tie goes to the terrain.
 // Without either the point keeps its height and the lookup fails. Main thread.
 
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 
 class Vector3f;
 struct HeightmapData;

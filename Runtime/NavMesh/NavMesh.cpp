@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "External/Navigation/NavMesh.h"
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/NavMesh.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshPath.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "External/Navigation/Crowd/Crowd.h"
-#include "External/Navigation/NavMesh.h"
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/NavMesh.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "External/Navigation/NavNode.h"
+#include "Runtime/NavigationKit/NavNode.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"

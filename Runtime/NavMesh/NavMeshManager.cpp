@@ -1,9 +1,9 @@
 #include "Runtime/NavMesh/NavMeshManager.h"
 
-#include "External/Navigation/Crowd/Crowd.h"
-#include "External/Navigation/NavContext.h"
-#include "External/Navigation/NavMesh.h"
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/NavContext.h"
+#include "Runtime/NavigationKit/NavMesh.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMesh.h"

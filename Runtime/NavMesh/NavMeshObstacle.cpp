@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "External/Navigation/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"

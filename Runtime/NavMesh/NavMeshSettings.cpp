@@ -1,6 +1,6 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 
-#include "External/Navigation/NavMesh.h"
+#include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/INavMeshManager.h"

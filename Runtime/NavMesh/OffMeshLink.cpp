@@ -1,6 +1,6 @@
 #include "Runtime/NavMesh/OffMeshLink.h"
 
-#include "External/Navigation/NavMesh.h"
+#include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/StringCompressor.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/StringCompressor.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"

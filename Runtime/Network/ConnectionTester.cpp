@@ -1,7 +1,7 @@
 #include "Runtime/Network/ConnectionTester.h"
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/Utility/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "External/NetPeer/NatTypeDetectionClient.h"
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/NatTypeDetectionClient.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 
 class NetworkManager;
 class PeerInterface;

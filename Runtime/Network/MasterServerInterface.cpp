@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"

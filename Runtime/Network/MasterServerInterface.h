@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/LightweightDatabase.h"
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/LightweightDatabase.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 
 class PeerInterface;

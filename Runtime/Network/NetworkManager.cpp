@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -514,7 +514,12 @@ void NetworkManager::StartPingThread(Ping* ping)
     // A finished thread is joined before it runs the next ping.
     m_PingThread.WaitForExit(false);
     if (!m_PingThread.Run(&NetworkManager::PingThreadEntry, ping))
+    {
+        // Without its thread the ping ends at once, unanswered, as a failed one does.
+        ping->SetTime(-1);
+        ping->SetIsDone(true);
         ping->Release();
+    }
 }
 
 // Settings and queries

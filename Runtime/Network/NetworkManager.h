@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/NatPunchthroughClient.h"
-#include "External/NetPeer/PeerInterface.h"
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/NatPunchthroughClient.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Network/NetworkViewID.h"

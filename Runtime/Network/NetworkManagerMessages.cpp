@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"

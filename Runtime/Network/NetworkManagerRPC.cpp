@@ -1,8 +1,8 @@
 // The manager's side of remote calls: sending the calls this peer makes, the server's relay of received
 // calls to the other players and to one player, and their buffering for players who connect later.
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerTypes.h"
-#include "External/NetPeer/StringCompressor.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
+#include "Runtime/NetworkKit/StringCompressor.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"

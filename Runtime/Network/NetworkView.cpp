@@ -2,9 +2,9 @@
 
 #include <mutex>
 #include <string>
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Network/BitstreamPacker.h"

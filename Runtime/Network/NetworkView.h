@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Network/NetworkViewID.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Network/NetworkViewID.h"
 
-#include "External/NetPeer/BitStream.h"
+#include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

@@ -1,18 +1,20 @@
 #include "Runtime/Player/PreloadManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
     PreloadManager* s_PreloadManager = nullptr;
 
-    const uint32_t kLoadingThreadStackSize = 512 * 1024;
     const int kLoadingThreadProcessor = 1;
     // The longest waits between main-thread passes; the loading thread's signal ends them early.
     const double kLockPreloadingWaitSeconds = 0.004;
@@ -33,8 +35,8 @@ void PreloadManagerOperation::MarkDone(float finalProgress)
     m_Done.store(true, std::memory_order_release);
 }
 
-PreloadManager::PreloadManager()
-    : m_QuitRequested(false), m_RunEnded(false), m_CurrentOperation(nullptr), m_AwaitingIntegration(nullptr)
+PreloadManager::PreloadManager(uint32_t loadingThreadStackBytes)
+    : m_LoadingThreadStackBytes(loadingThreadStackBytes), m_QuitRequested(false), m_RunEnded(false), m_CurrentOperation(nullptr), m_AwaitingIntegration(nullptr)
 {
     m_Thread.SetName("NerinPreload");
 }
@@ -109,7 +111,9 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
         m_Thread.SetPriority(kBelowNormalPriority);
         if (PersistentManager* persistentManager = GetPersistentManagerPtr())
             persistentManager->SetIntegrationRequestSignal(&m_MainThreadSignal);
-        m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
+        const int error = m_Thread.TryRun(&PreloadManager::LoadingThreadEntry, this, m_LoadingThreadStackBytes, kLoadingThreadProcessor);
+        if (error != 0)
+            AbandonQueuedOperations(error);
     }
 
     SendEngineEvent(EngineEvent::IntegrateProceduralMaterials, forceIntegration);
@@ -127,6 +131,23 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
     }
 
     InvokeCoroutineCallbacks();
+}
+
+void PreloadManager::AbandonQueuedOperations(int error)
+{
+    std::vector<PreloadManagerOperation*> abandoned;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        abandoned.swap(m_Queue);
+    }
+    ErrorString(Format("Could not create thread 'NerinPreload' (%s): %d queued load%s failed, nothing loaded", std::strerror(error),
+                       int(abandoned.size()), abandoned.size() == 1 ? "" : "s")
+                    .c_str());
+    for (PreloadManagerOperation* operation : abandoned)
+        operation->Abandon();
+    // Their coroutines resume as those of finished operations do.
+    Mutex::AutoLock lock(m_QueueMutex);
+    m_Completed.insert(m_Completed.end(), abandoned.begin(), abandoned.end());
 }
 
 void PreloadManager::InvokeCoroutineCallbacks()
@@ -214,8 +235,6 @@ void PreloadManager::UnloadUnusedAssetsImmediate(bool scriptLiveness)
 
 void PreloadManager::Stop()
 {
-    // The loading thread is pinned for loading; to finish it need not wait for its processor.
-    m_Thread.ReleaseProcessor();
     m_QuitRequested.store(true);
     m_QueueSignal.Signal();
     m_Stopping = true;

@@ -4,7 +4,8 @@
 // The main thread drives the rest from UpdatePreloading once per frame: it integrates the objects the
 // loading thread read (under a time budget chosen by the thread priority), runs an operation's
 // main-thread step when the loading thread hands it over, and resumes the coroutines of finished
-// operations.
+// operations. When the loading thread cannot be started, the operations queued then fail: each is done
+// with nothing loaded, logged once with the reason, and a later operation tries the thread again.
 //
 // Locks: the preloading lock (held by the loading thread for a whole Perform, or by the main thread to
 // keep loading out) is always taken before the queue lock. Only WaitForAllAsyncOperationsToComplete,
@@ -14,6 +15,7 @@
 // preloading lock released, the thread ending), so they never sleep while there is work.
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Player/AsyncOperation.h"
@@ -42,6 +44,9 @@ public:
     virtual bool HasIntegrateMainThread() { return false; }
     // True makes the next UpdatePreloading complete every queued operation.
     virtual bool MustCompleteNextFrame() { return false; }
+    // Ends an operation that is never performed (the loading thread could not start): done, and nothing
+    // loaded. Main thread.
+    void Abandon() { MarkDone(1.0f); }
 
 protected:
     void SetProgress(float progress) { m_Progress = progress; }
@@ -60,8 +65,11 @@ private:
 class PreloadManager
 {
 public:
-    PreloadManager();
+    // The loading thread's stack (0: the system's default stack size).
+    explicit PreloadManager(uint32_t loadingThreadStackBytes = kLoadingThreadStackBytes);
     ~PreloadManager();
+
+    static constexpr uint32_t kLoadingThreadStackBytes = 512 * 1024;
 
     // Retains the operation and appends it to the queue.
     void AddToQueue(PreloadManagerOperation* operation);
@@ -112,8 +120,11 @@ private:
     // True when the main thread can integrate something now without waiting.
     bool HasMainThreadWork();
     void WaitForLoadingThread(double longestSeconds);
+    // The loading thread could not start (error is the system's number): fails the queued operations.
+    void AbandonQueuedOperations(int error);
 
     Thread m_Thread;
+    uint32_t m_LoadingThreadStackBytes;
     std::atomic<bool> m_QuitRequested;
     // Set by the loading thread as it leaves its loop, after its last signal.
     std::atomic<bool> m_RunEnded;

@@ -12,7 +12,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mesh/Mesh.h"

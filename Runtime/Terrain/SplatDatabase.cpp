@@ -7,7 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Images/Image.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Math/Color.h"

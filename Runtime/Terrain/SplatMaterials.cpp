@@ -3,7 +3,7 @@
 #include <string>
 
 #include "External/tintcraft/Library/FastPropertyName.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

@@ -1,5 +1,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "Runtime/Threads/PhysicalCores.h"
@@ -34,10 +36,26 @@ JobScheduler::JobScheduler(int workerThreads, int jobGroups, int firstProcessor)
     if (m_ThreadCount > 0)
     {
         m_Threads = new Thread[m_ThreadCount];
-        for (int i = 0; i < m_ThreadCount; ++i)
+        int started = 0;
+        for (; started < m_ThreadCount; ++started)
         {
-            m_Threads[i].SetName("NerinWorker");
-            m_Threads[i].Run(WorkLoop, this, 0, firstProcessor < 0 ? -1 : firstProcessor + i);
+            m_Threads[started].SetName("NerinWorker");
+            const int error = m_Threads[started].TryRun(WorkLoop, this, 0, firstProcessor < 0 ? -1 : firstProcessor + started);
+            if (error != 0)
+            {
+                // The workers that run serve; without any, jobs run where they are submitted.
+                char message[256];
+                snprintf(message, sizeof(message), "JobScheduler: could not create worker thread %d of %d (%s); jobs run on %d worker%s and on the threads that wait for them",
+                         started + 1, m_ThreadCount, std::strerror(error), started, started == 1 ? "" : "s");
+                LogJobError(message);
+                break;
+            }
+        }
+        m_ThreadCount = started;
+        if (started == 0)
+        {
+            delete[] m_Threads;
+            m_Threads = nullptr;
         }
     }
 }
@@ -46,9 +64,6 @@ JobScheduler::~JobScheduler()
 {
     if (m_ThreadCount > 0)
     {
-        // A worker woken to quit would otherwise wait for its own processor, however busy that is.
-        for (int i = 0; i < m_ThreadCount; ++i)
-            m_Threads[i].ReleaseProcessor();
         m_Quit.store(true);
         FullMemoryBarrier();
         for (int i = 0; i < m_ThreadCount; ++i)
@@ -273,6 +288,23 @@ void JobScheduler::WaitForGroup(JobGroupID group)
             JobInfo info = *job;
             ProcessJob(info, group);
         }
+        // Every job of the group is claimed. While some still run, the waiter takes queued jobs of other
+        // groups as a worker would, and sleeps only when none is queued anywhere.
+        int helped = -1;
+        while (AtomicLoad(&g.pending) > 0)
+        {
+            const JobInfo* job = FetchNextJob(helped);
+            if (job == nullptr)
+                break;
+            JobInfo info = *job;
+            ProcessJob(info, helped);
+        }
+        if (helped >= 0)
+        {
+            AcquireLock();
+            AtomicDecrement(&m_Groups[helped].attachedWorkers);
+            ReleaseLock();
+        }
         g.doneSemaphore.WaitForSignal();
     }
     AtomicDecrement(&g.pending);
@@ -310,9 +342,8 @@ void CreateJobScheduler()
 {
     if (g_JobScheduler != nullptr)
         return;
-    int cores = GetNumberOfPhysicalCores();
-    Thread::SetCurrentThreadProcessor(0);
-    g_JobScheduler = new JobScheduler(JobSchedulerWorkerCount(cores), JobScheduler::kDefaultJobGroups, 1);
+    // Workers are numbered from processor 1 after the main thread's 0; the numbers bind no CPU.
+    g_JobScheduler = new JobScheduler(JobSchedulerWorkerCount(GetNumberOfPhysicalCores()), JobScheduler::kDefaultJobGroups, 1);
 }
 
 void CreateJobScheduler(int workerThreads)
@@ -328,8 +359,6 @@ void DestroyJobScheduler()
         return;
     delete g_JobScheduler;
     g_JobScheduler = nullptr;
-    // The processor CreateJobScheduler gave the main thread goes with the workers it was chosen beside.
-    Thread::SetCurrentThreadProcessor(-1);
 }
 
 JobScheduler* GetJobScheduler()

@@ -2,8 +2,10 @@
 // Runs short independent jobs on a pool of worker threads. A caller reserves a group with BeginGroup,
 // submits up to the announced number of jobs from the same thread, then calls WaitForGroup exactly
 // once; the waiting thread runs the group's unclaimed jobs itself before it blocks. Without worker
-// threads (a one-core machine) SubmitJob runs the job at once. Claiming a job is lock-free; a
-// semaphore-backed lock covers only group reservation and the choice of the group idle workers serve.
+// threads (a one-core machine, or none could be created) SubmitJob runs the job at once. Once every job
+// of its group is claimed, the waiting thread runs queued jobs of other groups while its own still run,
+// and sleeps only when nothing is queued. Claiming a job is lock-free; a semaphore-backed lock covers
+// only group reservation and the choice of the group idle workers serve.
 // A job must not wait for its own group. Results are stored in the job's result slot before the group
 // counts the job as finished.
 
@@ -30,7 +32,8 @@ public:
     typedef int JobGroupID;
     enum { kMaxWorkerThreads = 128, kDefaultJobGroups = 4 };
 
-    // firstProcessor < 0 pins no worker; else worker i is pinned to processor firstProcessor + i.
+    // Worker i is numbered processor firstProcessor + i (-1 for all when firstProcessor < 0); the number
+    // binds no CPU. Workers that cannot be created are logged once and left out.
     JobScheduler(int workerThreads, int jobGroups, int firstProcessor = -1);
     ~JobScheduler();
     JobScheduler(const JobScheduler&) = delete;
@@ -82,10 +85,10 @@ private:
     AtomicInt32 m_ActiveGroup;
 };
 
-// The process's scheduler: one worker per physical core but one (at most 128), 4 groups, workers pinned
-// to processors 1, 2, ... and the calling (main) thread to processor 0.
+// The process's scheduler: one worker per physical core the process may run on (its affinity mask) but
+// one, at most 128, and 4 groups. No thread is bound to a CPU.
 void CreateJobScheduler();
-// The process's scheduler with a chosen number of workers, none pinned (tests, tools).
+// The process's scheduler with a chosen number of workers (tests, tools).
 void CreateJobScheduler(int workerThreads);
 void DestroyJobScheduler();
 // Null outside CreateJobScheduler .. DestroyJobScheduler.

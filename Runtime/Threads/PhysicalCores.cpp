@@ -12,19 +12,6 @@
 
 namespace
 {
-    // Read at load time, before any thread of the process is pinned.
-    struct ProcessCpus
-    {
-        ProcessCpus()
-        {
-            CPU_ZERO(&set);
-            valid = sched_getaffinity(0, sizeof(set), &set) == 0;
-        }
-        cpu_set_t set;
-        bool valid;
-    };
-    const ProcessCpus s_ProcessCpus;
-
     bool ReadInt(const char* path, long* value)
     {
         FILE* f = std::fopen(path, "r");
@@ -48,8 +35,10 @@ namespace
 
 int CountPhysicalCores(const char* cpuRoot, bool onlyAllowedCpus)
 {
-    const cpu_set_t& allowed = s_ProcessCpus.set;
-    if (!s_ProcessCpus.valid)
+    // The CPUs the calling thread may use: the process's affinity mask, since no thread narrows its own.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (onlyAllowedCpus && sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
         onlyAllowedCpus = false;
     DIR* dir = opendir(cpuRoot);
     if (!dir)
@@ -81,6 +70,10 @@ int GetNumberOfPhysicalCores()
     int cores = CountPhysicalCores("/sys/devices/system/cpu", true);
     if (cores > 0)
         return cores;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
     unsigned logical = std::thread::hardware_concurrency();
     return logical > 0 ? (int)logical : 1;
 }

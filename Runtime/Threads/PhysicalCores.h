@@ -5,5 +5,6 @@
 // Counts the cores described under cpuRoot (normally "/sys/devices/system/cpu"); 0 when none is.
 // onlyAllowedCpus skips CPUs this process may not run on.
 int CountPhysicalCores(const char* cpuRoot, bool onlyAllowedCpus = false);
-// The machine's physical core count, at least 1 (the logical count when sysfs tells nothing).
+// The physical cores the process may run on (its affinity mask), at least 1; the CPUs of the mask when
+// sysfs tells nothing.
 int GetNumberOfPhysicalCores();

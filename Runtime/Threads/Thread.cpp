@@ -18,20 +18,6 @@ Thread::ThreadID Thread::mainThreadId = pthread_self();
 
 namespace
 {
-    // The CPUs the process may use, read at load time: pinning the main thread later narrows the mask
-    // that sched_getaffinity reports and that new threads inherit.
-    struct ProcessCpus
-    {
-        ProcessCpus()
-        {
-            CPU_ZERO(&set);
-            valid = sched_getaffinity(0, sizeof(set), &set) == 0;
-        }
-        cpu_set_t set;
-        bool valid;
-    };
-    const ProcessCpus s_ProcessCpus;
-
     void LogThreadError(const char* message)
     {
         DebugStringToFile(message, 0, "", 0, kError);
@@ -44,25 +30,6 @@ namespace
         std::strncpy(shortName, name, sizeof(shortName) - 1);
         shortName[sizeof(shortName) - 1] = '\0';
         pthread_setname_np(pthread_self(), shortName);
-    }
-
-    void PinThread(pthread_t thread, int processor)
-    {
-        int cpu = Thread::GetAffinityCpu(processor);
-        if (cpu < 0)
-            return;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        pthread_setaffinity_np(thread, sizeof(set), &set);
-    }
-
-    // A new thread inherits its creator's mask: one started by the pinned main thread would share its
-    // processor. The thread must be alive (a joined thread's handle names no thread).
-    void UnpinThread(pthread_t thread)
-    {
-        if (s_ProcessCpus.valid)
-            pthread_setaffinity_np(thread, sizeof(s_ProcessCpus.set), &s_ProcessCpus.set);
     }
 }
 
@@ -96,10 +63,6 @@ void* Thread::RunThreadWrapper(void* self)
     MemoryManager::ThreadInitialize();
     if (thread->m_Name != nullptr)
         SetCurrentThreadName(thread->m_Name);
-    if (thread->m_Processor != -1)
-        PinThread(pthread_self(), thread->m_Processor);
-    else
-        UnpinThread(pthread_self());
     void* result = thread->m_EntryPoint(thread->m_UserData);
     thread->m_Running.store(false, std::memory_order_release);
     FullMemoryBarrier();
@@ -108,6 +71,18 @@ void* Thread::RunThreadWrapper(void* self)
 }
 
 bool Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int processor)
+{
+    const int error = TryRun(entry, userData, stackSize, processor);
+    if (error != 0)
+    {
+        char message[256];
+        snprintf(message, sizeof(message), "Could not create thread '%s': %s", m_Name ? m_Name : "", std::strerror(error));
+        LogThreadError(message);
+    }
+    return error == 0;
+}
+
+int Thread::TryRun(EntryFunction entry, void* userData, uint32_t stackSize, int processor)
 {
     m_QuitSignaled.store(false, std::memory_order_release);
     m_UserData = userData;
@@ -129,12 +104,9 @@ bool Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int pr
         pthread_attr_destroy(attrPtr);
     if (error != 0)
     {
-        char message[256];
-        snprintf(message, sizeof(message), "Could not create thread '%s': %s", m_Name ? m_Name : "", std::strerror(error));
-        LogThreadError(message);
         m_Running.store(false, std::memory_order_release);
         m_HasThread = false;
-        return false;
+        return error;
     }
     m_HasThread = true;
 
@@ -149,7 +121,7 @@ bool Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int pr
         m_Priority = kNormalPriority;
         SetPriority(wanted);
     }
-    return true;
+    return 0;
 }
 
 void Thread::WaitForExit(bool signalQuit)
@@ -237,39 +209,6 @@ void Thread::Sleep(double seconds)
     if (request.tv_nsec >= 1000000000L)
         request.tv_nsec = 999999000L;
     nanosleep(&request, nullptr);
-}
-
-int Thread::GetAffinityCpu(int processor)
-{
-    if (processor < 0)
-        return -1;
-    if (!s_ProcessCpus.valid)
-        return -1;
-    const cpu_set_t& allowed = s_ProcessCpus.set;
-    int count = CPU_COUNT(&allowed);
-    if (count == 0)
-        return -1;
-    int wanted = processor % count;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    {
-        if (CPU_ISSET(cpu, &allowed) && wanted-- == 0)
-            return cpu;
-    }
-    return -1;
-}
-
-void Thread::SetCurrentThreadProcessor(int processor)
-{
-    if (processor == -1)
-        UnpinThread(pthread_self());
-    else
-        PinThread(pthread_self(), processor);
-}
-
-void Thread::ReleaseProcessor()
-{
-    if (m_HasThread && IsRunning())
-        UnpinThread(m_Thread);
 }
 
 double Thread::GetThreadRunningTime(ThreadID thread)

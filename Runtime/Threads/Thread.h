@@ -1,7 +1,9 @@
 #pragma once
 // Every engine thread is started through Thread: it names the thread (names are cut to 15 characters),
-// pins it to a processor when asked, applies a priority relative to the default the thread was created
-// with, and sets up and releases the memory manager's per-thread allocators around the entry function.
+// applies a priority relative to the default the thread was created with, and sets up and releases the
+// memory manager's per-thread allocators around the entry function. No thread is bound to a CPU: every
+// thread may run on every CPU the process may use, so that one whose CPU is busy with other work moves
+// instead of keeping its waiters waiting. The processor index a thread is started with is only recorded.
 // Quitting is cooperative: WaitForExit(true) raises a flag that the entry function polls through
 // IsQuitSignaled. A Thread runs once at a time and may be started again after WaitForExit.
 
@@ -28,10 +30,13 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Starts the thread; stackSize 0 keeps the system default, processor -1 pins nothing (the thread may
-    // run on every processor the process may use, even when its creator is pinned). Returns false
-    // (logged, not running) when the system cannot create the thread.
+    // Starts the thread; stackSize 0 keeps the system default. processor is a hint that binds nothing
+    // (-1 for none), read back with GetProcessor. Returns false (logged, not running) when the system
+    // cannot create the thread; the caller then does the work itself or reports the feature as failed.
     bool Run(EntryFunction entry, void* userData, uint32_t stackSize = 0, int processor = -1);
+    // Run without the log line: 0 when the thread started, else the system's error number, for a
+    // caller that says itself what it does instead.
+    int TryRun(EntryFunction entry, void* userData, uint32_t stackSize = 0, int processor = -1);
     // Optionally asks the thread to quit, then joins it.
     void WaitForExit(bool signalQuit = true);
 
@@ -44,10 +49,6 @@ public:
     void SetPriority(ThreadPriority priority);
     ThreadPriority GetPriority() const { return m_Priority; }
     int GetProcessor() const { return m_Processor; }
-    // Lets the running thread use every processor the process may use, whatever it was pinned to: a
-    // pinned thread that only has to finish then need not wait for its processor. Call it only while
-    // the thread cannot end on its own (before asking it to quit).
-    void ReleaseProcessor();
     // True when this object's thread is the calling thread.
     bool IsCurrentThread() const;
 
@@ -55,16 +56,11 @@ public:
     static bool EqualsCurrentThreadID(ThreadID thread);
     // Microsecond resolution; an interrupted sleep is not resumed.
     static void Sleep(double seconds);
-    // Pins the calling thread to the processor; -1 lets it use every processor the process may use.
-    static void SetCurrentThreadProcessor(int processor);
     // User plus system CPU time of the thread in seconds, 0 when the system cannot tell.
     static double GetThreadRunningTime(ThreadID thread);
 
     // The scheduling priority that priority maps to, given the policy's range and the thread's default.
     static int ComputeSchedulingPriority(ThreadPriority priority, int minimum, int maximum, int defaultPriority);
-    // Index of the CPU that processor pins to: the processor-th CPU (wrapping) of the CPUs the process
-    // was allowed at start, or -1 for no pinning (processor -1, or no set known).
-    static int GetAffinityCpu(int processor);
 
     static ThreadID mainThreadId;
 

@@ -1,13 +1,16 @@
 // Player processes playing Scripts/NetworkGame.cs against each other and the network services
 // program: found through the master server and joined over 127.0.0.1, joined by GUID through NAT
 // punch-through via the facilitator on another loopback address and, where network namespaces may be
-// made, with the server behind a masquerading router of its own; and against services that lie. Every
-// process has its time limit; the services take ports the system hands out.
+// made, with the server behind a masquerading router of its own; against services that lie; and, with
+// Scripts/NetworkBurst.cs, many remote calls in one frame through a relay that loses, repeats and
+// delays datagrams. Every process has its time limit; the services take ports the system hands out.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -39,10 +42,10 @@ std::string After(const std::string& text, const std::string& prefix)
 class GamePlayer
 {
 public:
-    GamePlayer(const std::vector<std::string>& environment, const std::string& networkNamespace = "")
+    GamePlayer(const std::vector<std::string>& environment, const std::string& networkNamespace = "", const std::string& script = "NetworkGame")
     {
         const std::string scene = m_Sandbox.Root() + "/game.scene";
-        WriteTextFile(scene, "gameobject Game\n  script EndToEndScripts.dll NetworkGame\n  networkview 1 sync reliable observe script\n");
+        WriteTextFile(scene, "gameobject Game\n  script EndToEndScripts.dll " + script + "\n  networkview 1 sync reliable observe script\n");
         std::string output;
         m_Ready = m_Sandbox.WriteDataFolder("Data",
                                             { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--player-names", "Nerin", "Net Game",
@@ -125,6 +128,40 @@ void ExpectGamePlayed(GamePlayer& server, GamePlayer& client)
     EXPECT_EQ(std::to_string(counter) + " " + std::to_string(counter) + ",2,3 tick" + std::to_string(counter) + " from 0", state);
     EXPECT_TRUE(Contains(clientLog, "NetGame client: quit done")) << clientLog;
 }
+
+// The peer tests' lossy relay (LossyRelay.py) in front of a server port, for the given seconds at most;
+// stopped when the object goes.
+class LossyRelay
+{
+public:
+    LossyRelay(uint16_t serverPort, int seconds, double share)
+    {
+        const std::string command = "echo $$; exec /usr/bin/python3 " NERIN_LOSSY_RELAY " " + std::to_string(serverPort) + " " +
+                                    std::to_string(seconds) + " " + std::to_string(share);
+        m_Output = popen(command.c_str(), "r");
+        if (m_Output == nullptr)
+            return;
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, m_Output) != nullptr)
+            m_Pid = pid_t(std::atoi(line));
+        if (std::fgets(line, sizeof line, m_Output) != nullptr)
+            m_Port = uint16_t(std::atoi(line));
+    }
+    ~LossyRelay()
+    {
+        if (m_Pid > 0)
+            kill(m_Pid, SIGTERM);
+        if (m_Output != nullptr)
+            pclose(m_Output);
+    }
+    // The port the client sends to; 0 when the relay did not start.
+    uint16_t Port() const { return m_Port; }
+
+private:
+    FILE* m_Output = nullptr;
+    pid_t m_Pid = -1;
+    uint16_t m_Port = 0;
+};
 
 bool Command(const std::string& command)
 {
@@ -265,4 +302,26 @@ TEST(NetworkGame, LyingServicesAreLoggedAndSurvived)
     EXPECT_TRUE(Contains(server.Log(), "NetGame server: quit timed out")) << server.Log();
     EXPECT_TRUE(Contains(lister.Log(), "NetGame client: hosts ")) << lister.Log();
     EXPECT_TRUE(Contains(server.Log() + lister.Log() + joiner.Log(), "malformed")) << server.Log() << lister.Log() << joiner.Log();
+}
+
+// The server and its client each send the other 500 numbered calls, 50 a frame, and the client allocates
+// view IDs faster than its first batches last, through a relay that drops a tenth of the datagrams each
+// way and repeats or delays as many again: every call arrives once and in order, and every batch the
+// client asked for comes, so that in the end it holds as many IDs as it should.
+TEST(NetworkGame, ManyRemoteCallsInOneFrameArriveWholeThroughALossyLink)
+{
+    GamePlayer server({ "NERIN_NET_ROLE=server", "NERIN_NET_SECONDS=45" }, "", "NetworkBurst");
+    ASSERT_TRUE(server.WaitFor("NetBurst server: running port ")) << server.Log();
+    const int serverPort = std::atoi(After(server.Log(), "NetBurst server: running port ").c_str());
+    ASSERT_GT(serverPort, 0) << server.Log();
+    LossyRelay relay(uint16_t(serverPort), 60, 0.3);
+    ASSERT_NE(relay.Port(), 0);
+    GamePlayer client({ "NERIN_NET_ROLE=client", "NERIN_NET_SERVER=127.0.0.1:" + std::to_string(relay.Port()), "NERIN_NET_SECONDS=45" }, "",
+                      "NetworkBurst");
+    server.ExpectCleanExit();
+    client.ExpectCleanExit();
+    const std::string serverLog = server.Log(), clientLog = client.Log();
+    EXPECT_TRUE(Contains(serverLog, "NetBurst server: player left 1 after calls 500 of 500 out of order 0")) << serverLog;
+    EXPECT_TRUE(Contains(clientLog, "NetBurst client: calls 500 of 500 out of order 0, view IDs 1099 distinct 1099, refused in the last frame 0"))
+        << clientLog;
 }

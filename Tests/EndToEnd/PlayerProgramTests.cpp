@@ -162,6 +162,36 @@ TEST(PlayerProgram, GraphicsThatCannotStartEndsWithOne)
     EXPECT_FALSE(Contains(log, "Failed to initialize engine\n")) << log;
 }
 
+// With the stack limit so large that no thread can get the default stack, the player says why and ends
+// with 1, batch and windowed, before anything waits for a thread that never starts; it never aborts.
+TEST(PlayerProgram, WithoutThreadsTheStartEndsWithOneAndItsReason)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS }));
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+    } cases[] = {
+        { { "-batchmode" }, {} },
+        { {}, { "SDL_VIDEODRIVER=offscreen" } },
+    };
+    for (const auto& c : cases)
+    {
+        const std::string log = sandbox.Root() + "/run.log";
+        std::vector<std::string> arguments = { "-c", "ulimit -s 400000000 && exec \"$0\" \"$@\"", sandbox.AppFolder() + "/NerinPlayer" };
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.insert(arguments.end(), { "-logfile", log });
+        ProgramResult run = RunProgram("/bin/sh", arguments, sandbox.Root() + "/home", 120, sandbox.Root(), c.environment);
+        const std::string text = ReadTextFile(log);
+        EXPECT_FALSE(run.hung) << text;
+        EXPECT_EQ(0, run.signal) << text << run.output;
+        EXPECT_EQ(1, run.exitStatus) << text << run.output;
+        EXPECT_TRUE(Contains(text, "Could not create a thread (Resource temporarily unavailable): the player cannot run without threads\n"))
+            << text << run.output;
+    }
+}
+
 TEST(PlayerProgram, DamagedMainDataIsRefusedWithItsReason)
 {
     const std::string sample = ReadTextFile(std::string(NERIN_SAMPLE_DATA_FOLDER) + "/mainData");

@@ -212,7 +212,7 @@ ProgramResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments
 ::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox)
 {
     fs::create_directories(sandbox.AppFolder() + "/Data/Managed");
-    for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS })
+    for (const char* assembly : { NERIN_ENGINE_ASSEMBLY, NERIN_END_TO_END_SCRIPTS, NERIN_CORPUS_SCRIPTS })
     {
         std::error_code error;
         fs::copy_file(assembly, sandbox.AppFolder() + "/Data/Managed/" + fs::path(assembly).filename().string(), error);

@@ -49,7 +49,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          int guardSeconds, const std::string& workingDirectory,
                          const std::vector<std::string>& environment = {},
                          const std::function<void(pid_t)>& whileRunning = {});
-// Copies the engine assembly and the test scripts' assembly into the data folder's "Managed" folder.
+// Copies the engine assembly, the test scripts' assembly and the game-script corpus ("CorpusScripts.dll")
+// into the data folder's "Managed" folder.
 ::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
 // Writes the data folder "Data" of the sample game's managers and first level with the scene description
 // `besideLevel` (the test's own game objects, in the same "mainData"), and puts the engine's, the test

@@ -194,7 +194,7 @@ def sample_ground_range():
     """The darkest and the brightest texel of the ground's texture, the output "ground" of its procedural
     package (SampleGame/Ground.procedural) as the kit's python reference renders it."""
     here = os.path.dirname(os.path.abspath(__file__))
-    sys.path.insert(0, os.path.join(here, "..", "External", "ProceduralKit"))
+    sys.path.insert(0, os.path.join(here, "..", "Runtime", "ProceduralKit"))
     import proc_reference
     with open(os.path.join(here, "..", "..", "SampleGame", "Ground.procedural")) as f:
         case = proc_reference.read_description(f.read())

@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
-#include "External/NetPeer/PeerPlugin.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerPlugin.h"
 #include "Tools/NetServices/NetService.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <openssl/rand.h>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Tools/NetServices/NetService.h"
 
 namespace

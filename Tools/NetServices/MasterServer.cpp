@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/LightweightDatabase.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/LightweightDatabase.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Tools/NetServices/NetService.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 
 NetService::~NetService() = default;
 

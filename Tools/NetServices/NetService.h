@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 
 class BitStream;
 class PeerInterface;

@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Tools/NetServices/NetService.h"
 
 namespace

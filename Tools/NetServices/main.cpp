@@ -20,7 +20,7 @@
 #include <string>
 #include <sys/prctl.h>
 
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Tools/NetServices/NetService.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-#include "External/Navigation/NavMesh.h"
+#include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"

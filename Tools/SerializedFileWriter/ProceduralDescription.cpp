@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "External/ProceduralKit/ProceduralKit.h"
+#include "Runtime/ProceduralKit/ProceduralKit.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Procedural package descriptions: the text the data-folder writer compiles into a package of the
-// player's procedural kit (the node definitions are in External/ProceduralKit/ProceduralKitPackage.h).
+// player's procedural kit (the node definitions are in Runtime/ProceduralKit/ProceduralKitPackage.h).
 // One statement a line; blank lines and lines starting with '#' are ignored:
 //   size <log2 width> <log2 height> | size @<input>
 //                        the graph's output size as base-2 logarithms (0 to 12), constants or the two
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "External/ProceduralKit/PackageData.h"
+#include "Runtime/ProceduralKit/PackageData.h"
 
 struct ProceduralInputRange
 {

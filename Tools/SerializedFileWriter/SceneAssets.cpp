@@ -4,11 +4,11 @@
 #include <map>
 #include <sstream>
 
-#include "External/ProceduralKit/ProceduralKit.h"
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralLinker.h"
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
-#include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
+#include "Runtime/ProceduralKit/ProceduralKit.h"
+#include "Runtime/Procedural/ProceduralLinker.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Material.h"

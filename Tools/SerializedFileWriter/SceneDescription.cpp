@@ -650,12 +650,17 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
         }
         else if (keyword == "animation")
         {
-            std::string wrapWord;
+            std::string word;
             if (!object.animationClip.empty() || !(words >> object.animationClip))
                 return fail("animation needs a clip name, once per game object");
-            if (words >> wrapWord)
+            while (words >> word)
             {
-                const int mode = wrapWord == "wrap" && (words >> object.animationWrapMode) ? object.animationWrapMode : -1;
+                if (word == "manual")
+                {
+                    object.animationPlaysAutomatically = false;
+                    continue;
+                }
+                const int mode = word == "wrap" && (words >> object.animationWrapMode) ? object.animationWrapMode : -1;
                 if (mode != 0 && mode != 1 && mode != 2 && mode != 4 && mode != 8)
                     return fail("an animation's wrap mode is 0, 1, 2, 4 or 8");
             }
@@ -1281,7 +1286,7 @@ bool AddSceneToFile(const std::vector<SceneObjectDescription>& scene, Serialized
                 return false;
             animation->SetClip(PPtr<AnimationClip>(clip));
             animation->SetClips(Animation::Animations{PPtr<AnimationClip>(clip)});
-            animation->SetPlayAutomatically(true);
+            animation->SetPlayAutomatically(description.animationPlaysAutomatically);
             if (file.AddObject(*clip) == 0 || file.AddObject(*animation) == 0)
             {
                 error = "could not add the animation of \"" + description.name + "\" to " + file.GetPathName();

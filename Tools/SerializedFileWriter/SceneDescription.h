@@ -34,10 +34,10 @@
 //                        game object's local y axis from 0 to the number of bones, a ring of four
 //                        vertices every half unit, each ring weighted between the bones below and above
 //                        its height; the bind poses are taken from the bones as the description places them
-//   animation <clip> [wrap <mode>]
+//   animation <clip> [wrap <mode>] [manual]
 //                        a legacy Animation component that plays a clip of that name of its own when the
-//                        level starts, with the legacy wrap mode given (0 default, 1 once, 2 loop, 4
-//                        ping-pong, 8 clamp forever)
+//                        level starts (unless "manual": then only when a script plays it), with the legacy
+//                        wrap mode given (0 default, 1 once, 2 loop, 4 ping-pong, 8 clamp forever)
 //   rotationkey <time> <x> <y> <z>
 //                        a key of that clip for this game object's rotation (Euler angles in degrees),
 //                        after the keys before it in time
@@ -229,6 +229,7 @@ struct SceneObjectDescription
     // A legacy Animation with a clip of its own (none while the clip name is empty).
     std::string animationClip;
     int animationWrapMode = 0;
+    bool animationPlaysAutomatically = true;
     std::vector<std::pair<float, Vector3f>> animationRotationKeys;
     std::vector<std::pair<float, std::string>> animationEvents;
     SceneAnimatorDescription animator;

@@ -6,4 +6,4 @@ nerin_add_library(nerin_animation
   DIRS Runtime/Animation
   MODULE kAnimationModule
   DEPS nerin_deformation nerin_player
-  PUBLIC_DEPS nerin_gaitrix nerin_tintcraft nerin_mesh nerin_camera nerin_renderers nerin_scripting nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_gaitrix nerin_tintcraft nerin_mesh nerin_camera nerin_filters nerin_scripting nerin_objects nerin_persistentmanager nerin_core)

@@ -4,5 +4,5 @@
 nerin_add_library(nerin_assetbundles
   DIRS Runtime/AssetBundles
   MODULE kAssetBundlesModule
-  DEPS nerin_webstream nerin_scripting nerin_modules
-  PUBLIC_DEPS nerin_player nerin_objects nerin_serialize nerin_core)
+  DEPS nerin_commonwebplugin nerin_scripting nerin_modules
+  PUBLIC_DEPS nerin_player nerin_objects nerin_persistentmanager nerin_core)

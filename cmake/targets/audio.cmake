@@ -4,4 +4,4 @@ nerin_add_library(nerin_audio
   DIRS Runtime/Audio
   MODULE kAudioModule
   DEPS nerin_player nerin_modules nerin_movies
-  PUBLIC_DEPS nerin_animation nerin_audio_kit nerin_interfaces nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_animation nerin_audiokit nerin_interfaces nerin_objects nerin_core)

@@ -26,9 +26,9 @@ add_custom_target(NerinBindingTables DEPENDS ${NERIN_BINDING_HEADERS})
 nerin_add_library(nerin_bindings
   DIRS Runtime/ExportGenerated
   MODULE kBindingsModule
-  DEPS nerin_animation nerin_cameraeffects nerin_renderloops nerin_deformation nerin_renderers nerin_lights nerin_camera nerin_mesh nerin_textures nerin_shaders nerin_gamecenter nerin_platform_linux nerin_player nerin_modules
+  DEPS nerin_animation nerin_cameraeffects nerin_renderloops nerin_deformation nerin_filters nerin_lights nerin_camera nerin_mesh nerin_textures nerin_shaders nerin_gamecenter nerin_platform_linux nerin_player nerin_modules
        nerin_input nerin_platform_input nerin_platform_player nerin_renderlayers nerin_text nerin_imgui
-       nerin_movies nerin_assetbundles nerin_www nerin_caching nerin_audio nerin_images nerin_network
+       nerin_movies nerin_assetbundles nerin_export nerin_caching nerin_audio nerin_images nerin_network
   PUBLIC_DEPS nerin_scripting nerin_objects nerin_core)
 add_dependencies(nerin_bindings NerinBindingTables)
 # The binding files reach every subsystem: every library that declares an engine module is linked too

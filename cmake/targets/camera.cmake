@@ -5,4 +5,4 @@ nerin_add_library(nerin_camera
   DIRS Runtime/Camera
   MODULE kCameraModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_shaders nerin_scripting nerin_textures nerin_gfxdevice nerin_objects nerin_transfer nerin_interfaces nerin_core)
+  PUBLIC_DEPS nerin_shaders nerin_scripting nerin_textures nerin_gfxdevice nerin_objects nerin_serialize nerin_interfaces nerin_core)

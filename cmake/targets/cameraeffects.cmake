@@ -5,5 +5,5 @@ nerin_add_library(nerin_cameraeffects
   DIRS Runtime/Camera/Effects
   MODULE kCameraEffectsModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_renderloops nerin_lights nerin_camera nerin_shaders nerin_tintcraft nerin_textures nerin_gfxdevice nerin_objects
-              nerin_transfer nerin_serialize nerin_modules nerin_interfaces nerin_core)
+  PUBLIC_DEPS nerin_renderloops nerin_camera nerin_shaders nerin_tintcraft nerin_textures nerin_gfxdevice nerin_objects
+              nerin_serialize nerin_modules nerin_interfaces nerin_core)

@@ -4,4 +4,4 @@ nerin_add_library(nerin_deformation
   DIRS Runtime/Filters/Deformation
   MODULE kDeformationModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_renderers nerin_mesh nerin_shaders nerin_camera nerin_gfxdevice nerin_objects nerin_serialize nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_filters nerin_mesh nerin_shaders nerin_gfxdevice nerin_objects nerin_modules nerin_core)

@@ -5,5 +5,5 @@
 nerin_add_library(nerin_dynamics
   DIRS Runtime/Dynamics
   MODULE kDynamicsModule
-  DEPS nerin_renderers nerin_deformation nerin_scripting nerin_player nerin_interfaces
-  PUBLIC_DEPS nerin_physics_kit nerin_objects nerin_serialize nerin_modules nerin_core)
+  DEPS nerin_filters nerin_deformation nerin_scripting nerin_player nerin_interfaces
+  PUBLIC_DEPS nerin_physicskit nerin_objects nerin_modules nerin_core)

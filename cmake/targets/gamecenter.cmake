@@ -4,4 +4,4 @@ nerin_add_library(nerin_gamecenter
   DIRS Runtime/GameCenter
   MODULE kGameCenterModule
   DEPS nerin_interfaces nerin_modules
-  PUBLIC_DEPS nerin_textures nerin_objects nerin_core)
+  PUBLIC_DEPS nerin_textures nerin_core)

@@ -6,4 +6,4 @@ nerin_add_library(nerin_imgui
   MODULE kIMGUIModule
   DEPS nerin_player
   PUBLIC_DEPS nerin_renderlayers nerin_camera nerin_input nerin_text nerin_scripting nerin_shaders nerin_tintcraft nerin_textures nerin_gfxdevice
-              nerin_objects nerin_transfer nerin_modules nerin_interfaces nerin_core)
+              nerin_objects nerin_modules nerin_interfaces nerin_core)

@@ -5,4 +5,4 @@ nerin_add_library(nerin_input
   DIRS Runtime/Input
   MODULE kInputModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_objects nerin_serialize nerin_transfer nerin_interfaces nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_objects nerin_serialize nerin_interfaces nerin_modules nerin_core)

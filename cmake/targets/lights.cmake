@@ -4,4 +4,4 @@ nerin_add_library(nerin_lights
   DIRS Runtime/Camera/Lighting
   MODULE kLightsModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_camera nerin_shaders nerin_textures nerin_gfxdevice nerin_objects nerin_transfer nerin_core)
+  PUBLIC_DEPS nerin_camera nerin_textures nerin_gfxdevice nerin_objects nerin_serialize nerin_core)

@@ -7,4 +7,4 @@ nerin_add_library(nerin_movies
   DIRS Runtime/Movies
   MODULE kMoviesModule
   DEPS PkgConfig::NERIN_MOVIE_CODECS nerin_player
-  PUBLIC_DEPS nerin_textures nerin_interfaces nerin_modules nerin_objects nerin_transfer nerin_core)
+  PUBLIC_DEPS nerin_textures nerin_interfaces nerin_modules nerin_objects nerin_serialize nerin_core)

@@ -11,4 +11,4 @@ nerin_add_library(nerin_network
   DIRS Runtime/Network Runtime/Network/Utility
   MODULE kNetworkingModule
   DEPS nerin_dynamics nerin_animation nerin_scripting nerin_player
-  PUBLIC_DEPS nerin_netpeer nerin_objects nerin_serialize nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_networkkit nerin_objects nerin_modules nerin_core)

@@ -2,4 +2,4 @@
 # messages, cloning, the awake-from-load queue) and the constant strings.
 nerin_add_library(nerin_objects
   DIRS Runtime/BaseClasses Runtime/GameCode Runtime/Containers
-  PUBLIC_DEPS nerin_transfer nerin_interfaces nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_serialize nerin_interfaces nerin_modules nerin_core)

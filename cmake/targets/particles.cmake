@@ -1,11 +1,11 @@
-# Particle systems: the particle system component (class 198) with its sixteen modules' stored settings,
+# Particle systems (Runtime/Particles): the particle system component (class 198) with its sixteen modules' stored settings,
 # the initial and emission modules and the per-frame update on the job scheduler; the structure-of-arrays
 # particle storage, the animatable values of the modules (MinMaxCurve, MinMaxGradient) with their
 # polynomial forms and closed-form integrals, and the particles' collision events handed to scripts; the
 # collision module's plane cache; the older particle components (emitters, animator, world collider and
 # renderer).
 nerin_add_library(nerin_particles
-  DIRS Runtime/Graphics/ParticleSystem Runtime/Filters/Particles Runtime/Utilities/SpatialHash
+  DIRS Runtime/Particles
   MODULE kParticleSystemsModule
   DEPS nerin_terrain nerin_player nerin_modules
-  PUBLIC_DEPS nerin_renderers nerin_mesh nerin_animation nerin_interfaces nerin_objects nerin_serialize nerin_core)
+  PUBLIC_DEPS nerin_filters nerin_mesh nerin_animation nerin_interfaces nerin_objects nerin_core)

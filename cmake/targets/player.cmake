@@ -5,4 +5,4 @@ nerin_add_library(nerin_player
   DIRS Runtime/Player
   MODULE kPlayerModule
   DEPS nerin_textures
-  PUBLIC_DEPS nerin_gfxdevice nerin_objects nerin_serialize nerin_modules nerin_interfaces nerin_platform_linux nerin_core)
+  PUBLIC_DEPS nerin_gfxdevice nerin_objects nerin_persistentmanager nerin_modules nerin_interfaces nerin_platform_linux nerin_core)

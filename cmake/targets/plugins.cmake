@@ -4,4 +4,4 @@ nerin_add_library(nerin_plugins
   DIRS Runtime/Plugins
   MODULE kNativePluginsModule
   DEPS nerin_scripting nerin_platform_linux
-  PUBLIC_DEPS nerin_gfxdevice nerin_modules nerin_core ${CMAKE_DL_LIBS})
+  PUBLIC_DEPS nerin_gfxdevice nerin_modules ${CMAKE_DL_LIBS})

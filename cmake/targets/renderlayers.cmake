@@ -4,5 +4,5 @@ nerin_add_library(nerin_renderlayers
   DIRS Runtime/Camera/RenderLayers
   MODULE kRenderLayersModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_camera nerin_text nerin_shaders nerin_tintcraft nerin_textures nerin_gfxdevice nerin_objects nerin_transfer nerin_modules
+  PUBLIC_DEPS nerin_camera nerin_text nerin_shaders nerin_tintcraft nerin_textures nerin_gfxdevice nerin_objects nerin_serialize nerin_modules
               nerin_interfaces nerin_core)

@@ -5,5 +5,5 @@ nerin_add_library(nerin_renderloops
   DIRS Runtime/Camera/RenderLoops
   MODULE kRenderLoopsModule
   DEPS nerin_player
-  PUBLIC_DEPS nerin_lights nerin_camera nerin_shaders nerin_textures nerin_gfxdevice nerin_tintcraft nerin_objects nerin_transfer
-              nerin_serialize nerin_modules nerin_interfaces nerin_core)
+  PUBLIC_DEPS nerin_lights nerin_camera nerin_shaders nerin_textures nerin_gfxdevice nerin_tintcraft nerin_objects nerin_serialize
+              nerin_modules nerin_interfaces nerin_core)

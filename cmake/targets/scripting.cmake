@@ -5,6 +5,6 @@ nerin_add_library(nerin_scripting
   DIRS Runtime/Mono Runtime/Scripting
   MODULE kScriptingModule
   COMPILE_ALONE Runtime/Mono/RiduRererevizCoroutines.cpp Runtime/Scripting/CommonScriptingClasses.cpp Runtime/Mono/AudioScriptCallbacks.cpp
-  DEPS nerin_objects nerin_serialize nerin_player PkgConfig::MONO
+  DEPS nerin_objects nerin_player PkgConfig::MONO
   PUBLIC_DEPS nerin_core)
-target_link_libraries(nerin_scripting PUBLIC nerin_objects nerin_serialize PkgConfig::MONO)
+target_link_libraries(nerin_scripting PUBLIC nerin_objects PkgConfig::MONO)

@@ -1,6 +1,7 @@
-# Persistent storage: serialized files, the persistent manager with threaded loading, the
-# path-name persistent manager and the whole-object helpers (object bytes, copying, reference
-# collection). Above the object model, which reaches it through IPersistentManager.
+# Transfer: the visitors an object's Transfer template is instantiated with (streamed and
+# safe binary reading, writing, type-tree generation, PPtr remapping), cached readers and writers, block
+# sources, type trees, converters and blobs. Below the object model: it knows objects only through
+# Runtime/Interfaces.
 nerin_add_library(nerin_serialize
-  DIRS Runtime/PersistentManager
-  PUBLIC_DEPS nerin_objects nerin_transfer nerin_interfaces nerin_core)
+  DIRS Runtime/Serialize Runtime/Serialize/TransferFunctions Runtime/Serialize/Blobification
+  PUBLIC_DEPS nerin_interfaces nerin_core)

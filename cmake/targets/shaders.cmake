@@ -4,4 +4,4 @@
 nerin_add_library(nerin_shaders
   DIRS Runtime/Shaders
   MODULE kShadersModule
-  PUBLIC_DEPS nerin_tintcraft nerin_textures nerin_scripting nerin_objects nerin_transfer nerin_gfxdevice nerin_core)
+  PUBLIC_DEPS nerin_tintcraft nerin_textures nerin_scripting nerin_objects nerin_serialize nerin_gfxdevice nerin_core)

@@ -6,4 +6,4 @@ nerin_add_library(nerin_text
   DIRS Runtime/Text
   MODULE kTextModule
   DEPS nerin_player Freetype::Freetype
-  PUBLIC_DEPS nerin_interfaces nerin_scripting nerin_mesh nerin_shaders nerin_textures nerin_objects nerin_serialize nerin_transfer nerin_gfxdevice nerin_modules nerin_core)
+  PUBLIC_DEPS nerin_interfaces nerin_scripting nerin_mesh nerin_shaders nerin_textures nerin_objects nerin_serialize nerin_gfxdevice nerin_modules nerin_core)

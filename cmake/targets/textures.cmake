@@ -7,4 +7,4 @@ nerin_add_library(nerin_textures
   MODULE kTexturesModule
   COMPILE_ALONE Runtime/Textures/CubemapTexture.cpp
   DEPS nerin_interfaces
-  PUBLIC_DEPS nerin_tintcraft nerin_images nerin_gfxdevice nerin_objects nerin_transfer nerin_core)
+  PUBLIC_DEPS nerin_tintcraft nerin_images nerin_gfxdevice nerin_objects nerin_serialize nerin_core)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -317,12 +318,20 @@ namespace
             return false;
         }
         // The handler may run for a while; reap it off the caller's thread so it leaves no zombie.
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-            {
-            }
-        }).detach();
+        try
+        {
+            std::thread([pid] {
+                int status = 0;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            }).detach();
+        }
+        catch (const std::system_error& error)
+        {
+            // The handler runs all the same; its exit status is left until the process ends.
+            printf_console("%s: could not create the thread that waits for xdg-open (%s)\n", caller, error.what());
+        }
         return true;
     }
 }

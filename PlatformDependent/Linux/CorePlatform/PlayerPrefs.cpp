@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "PlatformDependent/Linux/CorePlatform/AtomicFile.h"
@@ -196,9 +197,14 @@ void PlayerPrefsStore::Store(const std::string& key, const Value& value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::string storedKey = GetPreferencesKey(key);
+    // Setting the value a key has changes nothing to write (the window's size is set on every start).
+    auto found = m_Entries.find(storedKey);
+    if (found == m_Entries.end() || found->second.type != value.type || found->second.intValue != value.intValue ||
+        std::memcmp(&found->second.floatValue, &value.floatValue, sizeof(float)) != 0 ||
+        found->second.stringValue != value.stringValue)
+        m_Dirty = true;
     m_Entries[storedKey] = value;
     m_DeletedBeforeAttach.erase(storedKey);
-    m_Dirty = true;
 }
 
 bool PlayerPrefsStore::SetInt(const std::string& key, int value)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Threads/PhysicalCores.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 bool g_ForceGLRefDevice = false;
@@ -95,6 +97,10 @@ void RecordSDLError()
 
 void ApplySoftwareRendererChoice()
 {
+    // Mesa's software rasteriser starts a thread per CPU it counts unless told how many; it gets the
+    // cores the process may run on, as the job scheduler does. A count set by the user stays.
+    if (std::getenv("LP_NUM_THREADS") == nullptr)
+        setenv("LP_NUM_THREADS", std::to_string(GetNumberOfPhysicalCores()).c_str(), 0);
     if (!g_ForceGLRefDevice)
         return;
     // Mesa picks its software rasteriser from the environment when the display is initialised.
@@ -397,17 +403,25 @@ void StartEGLDisplayInBackground()
     start.display = EGL_NO_DISPLAY;
     start.error = nullptr;
     start.masterContext = EGL_NO_CONTEXT;
-    start.thread = std::thread([&start] {
-        start.display = OpenEGLDisplay(start.error);
-        // A master context that cannot be made here is made again by the device, which reports why.
-        if (start.display != EGL_NO_DISPLAY)
-        {
-            const EGLContextResult made = CreateEGLContextOn(start.display, GetMasterContextRequest(), 1, 1, EGL_NO_CONTEXT);
-            if (made.surface != EGL_NO_SURFACE)
-                eglDestroySurface(start.display, made.surface);
-            start.masterContext = made.context;
-        }
-    });
+    try
+    {
+        start.thread = std::thread([&start] {
+            start.display = OpenEGLDisplay(start.error);
+            // A master context that cannot be made here is made again by the device, which reports why.
+            if (start.display != EGL_NO_DISPLAY)
+            {
+                const EGLContextResult made = CreateEGLContextOn(start.display, GetMasterContextRequest(), 1, 1, EGL_NO_CONTEXT);
+                if (made.surface != EGL_NO_SURFACE)
+                    eglDestroySurface(start.display, made.surface);
+                start.masterContext = made.context;
+            }
+        });
+    }
+    catch (const std::system_error& error)
+    {
+        // Nothing was started: the device opens the display itself when it is made.
+        printf_console("Could not create the display's start-up thread (%s): the display is opened when the device is made\n", error.what());
+    }
 }
 
 void FinishEGLDisplayStart()

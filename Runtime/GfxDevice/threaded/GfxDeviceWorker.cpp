@@ -103,7 +103,8 @@ GfxThreadableDevice* GfxDeviceWorker::StartupWithDevice(GfxThreadableDevice* dev
     m_Thread = new Thread();
     m_Thread->SetName("NerinGfxDeviceWorker");
     device->ReleaseThreadOwnership();
-    if (!m_Thread->Run(RunGfxDeviceWorker, this, 0, -1))
+    m_ThreadStartError = m_Thread->TryRun(RunGfxDeviceWorker, this, 0, -1);
+    if (m_ThreadStartError != 0)
     {
         delete m_Thread;
         m_Thread = nullptr;

@@ -68,6 +68,9 @@ public:
     void GetLastFrameStats(GfxDeviceStats& stats);
 
     bool IsThreaded() const { return m_Thread != nullptr; }
+    // The system's error number when the render thread could not be created (the device then stays on
+    // the calling thread), else 0.
+    int GetThreadStartError() const { return m_ThreadStartError; }
     GfxThreadableDevice* GetDevice() const { return m_Device; }
     // Gives the device up without a render thread: the worker no longer destroys it.
     GfxThreadableDevice* ReleaseDevice();
@@ -99,6 +102,7 @@ private:
     int m_CallDepth;
     int m_MaxCallDepth;
     Thread* m_Thread;
+    int m_ThreadStartError = 0;
     ThreadedStreamBuffer* m_CurrentStream;
     ThreadedStreamBuffer* m_CommandQueue;
     ThreadedStreamBuffer* m_PlaybackCommandQueues;

@@ -13,7 +13,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 Ping::Ping(const std::string& ip) : m_IP(ip) {}

@@ -56,3 +56,14 @@ public class BenchMover : RiduRerereviz
         transform.position = p;
     }
 }
+
+// Logs the runner's clock (Unix milliseconds) when the game is told to quit: the quit benchmark's mark
+// between the signal and the end of the process.
+public class BenchQuitClock : RiduRerereviz
+{
+    void OnApplicationQuit()
+    {
+        double now = (DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalMilliseconds;
+        Debug.Log("bench quit-unix-ms " + now.ToString("F3", System.Globalization.CultureInfo.InvariantCulture));
+    }
+}

@@ -70,12 +70,13 @@ def run(command, **kwargs):
     return result.stdout
 
 
-def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll):
+def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll, text=None):
+    """The game's folder under scratch with the player beside its data; the scene is that of kind, or text."""
     app = os.path.join(scratch, kind)
     os.makedirs(app)
     scene = os.path.join(scratch, kind + ".scene")
     with open(scene, "w") as f:
-        f.write(scene_text(kind))
+        f.write(text if text is not None else scene_text(kind))
     data = os.path.join(app, "Data")
     run([writer, data, "mainData=" + MANAGERS, "--player-names", "Nerin", "Bench " + kind, "--resolution-dialog", "0",
          "--scene", "mainData=" + scene, "sharedassets0.assets="])
@@ -92,7 +93,8 @@ def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll):
     return program
 
 
-def play(program, scratch, kind, index, windowed=False):
+def play(program, scratch, kind, index, windowed=False, cpus=None):
+    """Plays the game once (on the given CPUs when cpus is a set) and returns its figures."""
     home = os.path.join(scratch, "home")
     env = dict(os.environ)
     env.update({"HOME": home, "XDG_CONFIG_HOME": home + "/.config", "XDG_CACHE_HOME": home + "/.cache",
@@ -107,8 +109,9 @@ def play(program, scratch, kind, index, windowed=False):
     log = os.path.join(scratch, "%s-%d%s.log" % (kind, index, "-windowed" if windowed else ""))
     t0 = time.time()
     env["NERIN_BENCH_T0"] = repr(t0)
+    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
     result = subprocess.run([program] + mode + ["-logfile", log], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, timeout=600)
+                            stderr=subprocess.DEVNULL, timeout=600, preexec_fn=pin)
     wall = (time.time() - t0) * 1000.0
     figures = {"wall-ms": wall}
     with open(log, errors="replace") as f:

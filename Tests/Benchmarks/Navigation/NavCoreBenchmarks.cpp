@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "External/Navigation/Crowd/Crowd.h"
-#include "External/Navigation/Crowd/ObstacleAvoidance.h"
-#include "External/Navigation/NavMesh.h"
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/Crowd/ObstacleAvoidance.h"
+#include "Runtime/NavigationKit/NavMesh.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 #include "Tests/Benchmarks/Navigation/NavBenchmarkFixtures.h"
 

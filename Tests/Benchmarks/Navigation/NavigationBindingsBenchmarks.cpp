@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "External/Navigation/NavNode.h"
+#include "Runtime/NavigationKit/NavNode.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"

@@ -25,9 +25,9 @@
 
 #include <enet/enet.h>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"

@@ -8,6 +8,7 @@
 #include <deque>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
@@ -45,7 +46,7 @@ namespace
     class TestDelegate : public PlayerAppDelegate
     {
     public:
-        explicit TestDelegate(FakeClock& clock) : PlayerAppDelegate(clock), m_Clock(clock) {}
+        explicit TestDelegate(PlayerRunLoopClock& clock) : PlayerAppDelegate(clock), m_Clock(clock) {}
 
         float rate = 60.0F;
         bool quitRequested = false;
@@ -59,7 +60,7 @@ namespace
         void ReadInputState() override {}
         void RunPlayerLoop() override
         {
-            tickTimes.push_back(m_Clock.now);
+            tickTimes.push_back(m_Clock.GetSeconds());
             order.push_back("tick");
         }
         bool IsQuitRequested() override { return quitRequested; }
@@ -70,7 +71,22 @@ namespace
         }
 
     private:
-        FakeClock& m_Clock;
+        PlayerRunLoopClock& m_Clock;
+    };
+
+    // SDL's own clock and queue, counting the waits that ended without an event.
+    class CountingSDLClock : public PlayerRunLoopClock
+    {
+    public:
+        double GetSeconds() override { return GetSDLRunLoopClock().GetSeconds(); }
+        bool WaitEvent(double seconds, SDL_Event& event) override
+        {
+            const bool got = GetSDLRunLoopClock().WaitEvent(seconds, event);
+            timeouts += got ? 0 : 1;
+            return got;
+        }
+
+        int timeouts = 0;
     };
 
     // Runs passes until the clock has reached `seconds` (the pass that gets there ends with its tick).
@@ -254,6 +270,27 @@ TEST_F(PlayerAppDelegateTest, AQuitSignalQuitsAtTheNextPassEvenWhenSuspended)
     // The signal was taken: a cancelled quit is not asked again by the same signal.
     delegate.RunOnce();
     EXPECT_EQ(1, delegate.quits);
+}
+
+// A signal sent to the process, whichever thread takes it, ends the wait for the tick a second away.
+TEST_F(PlayerAppDelegateTest, AQuitSignalEndsTheEventWaitAtOnce)
+{
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS)) << SDL_GetError();
+    InstallQuitSignalHandlers();
+    ASSERT_TRUE(StartQuitSignalEventWakeup());
+    CountingSDLClock clock;
+    TestDelegate delegate(clock);
+    delegate.rate = 1.0F;
+    delegate.DidFinishLaunching(0, nullptr);
+
+    std::thread signaller([] { kill(getpid(), SIGTERM); });
+    delegate.RunOnce();
+    signaller.join();
+    StopQuitSignalWakeup();
+    EXPECT_EQ(1, delegate.quits);
+    EXPECT_EQ(0, clock.timeouts) << "the wait ended on the signal's event, not at the tick";
+    EXPECT_TRUE(delegate.tickTimes.empty());
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(QuitSignals, EachQuitSignalIsTakenOnceAndASecondOneEndsTheProcess)

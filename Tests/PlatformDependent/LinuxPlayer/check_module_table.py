@@ -5,9 +5,10 @@ usage: check_module_table.py <NerinLayers.json> <program> <ModuleTables/<program
 
 The table must hold the module records of every library the program reaches through its declared
 dependencies and link implementations, each once, modules of one library in the order the library names
-them; a library's modules after those of every library it reaches; and among libraries free to go next,
-the first by name (over all the libraries with modules, so that every program's table agrees). Reads the
-map and the table's text only, independently of the build's own computation.
+them; a library's modules after those of every library it reaches and of the libraries it is declared to
+follow ("module_after"); and among libraries free to go next, the first by name (over all the libraries
+with modules, so that every program's table agrees). Reads the map and the table's text only,
+independently of the build's own computation.
 """
 
 import json
@@ -28,7 +29,8 @@ def reach(graph, start):
 
 def expected_order(entries, graph):
     with_modules = sorted(n for n, e in entries.items() if e.get("modules"))
-    needs = {n: reach(graph, n) & set(with_modules) for n in with_modules}
+    needs = {n: (reach(graph, n) | set(entries[n].get("module_after", []))) & set(with_modules)
+             for n in with_modules}
     order, left = [], list(with_modules)
     while left:
         ready = [n for n in left if needs[n] <= set(order)]

@@ -159,6 +159,70 @@ TEST_F(AssetBundleLoading, TheDirectoryDecidesWhatMountsFromAFileAndFromAStream)
     EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("BuildPlayer-Level"));
 }
 
+TEST_F(AssetBundleLoading, EveryFileOfABundleFileMountsUnderItsOwnName)
+{
+    // Three files: each directory entry's name, offset and size are read where the entry lies, after the
+    // name and two words of the one before.
+    BundleFile first = MakeSampleBundleFile();
+    SampleBundleOptions more;
+    more.withBundleObject = false;
+    more.fileName = "CAB-more";
+    BundleFile second = MakeSampleBundleFile(more);
+    more.fileName = "CAB-last";
+    BundleFile third = MakeSampleBundleFile(more);
+    const std::string path = WriteRawBundle(m_Run, "three.bundle", { first, second, third });
+    LogCapture log;
+    AssetBundle* bundle = ExtractAssetBundle(path);
+    ASSERT_NE(bundle, nullptr) << ::testing::PrintToString(log.Messages());
+    ASSERT_NE(bundle->GetUncompressedFiles(), nullptr);
+    const std::vector<AssetBundle::UncompressedFileInfo>& files = *bundle->GetUncompressedFiles();
+    ASSERT_EQ(files.size(), 3u);
+    // Header, then the directory: a count and per file its name, its NUL and two words.
+    const uint32_t payload = 59u + 4u + 3u * (8u + 1u + 8u);
+    const struct
+    {
+        const char* name;
+        uint32_t offset;
+        size_t size;
+    } expected[] = { { "CAB-test", payload, first.bytes.size() },
+                     { "CAB-more", payload + uint32_t(first.bytes.size()), second.bytes.size() },
+                     { "CAB-last", payload + uint32_t(first.bytes.size() + second.bytes.size()), third.bytes.size() } };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(files[i].fileName, expected[i].name);
+        EXPECT_EQ(files[i].offset, expected[i].offset);
+        EXPECT_EQ(files[i].size, expected[i].size);
+        EXPECT_TRUE(GetPersistentManager().IsStreamLoaded(expected[i].name));
+    }
+    UnloadAssetBundle(*bundle, true);
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-more"));
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-last"));
+}
+
+TEST_F(AssetBundleLoading, AStreamsSecondFileCountsOnlyWithThePlayerBuildsPrefix)
+{
+    // The first file's name is none of the bundles'; a second file named as a bundle's first file would be
+    // does not make the stream a bundle.
+    SampleBundleOptions other;
+    other.fileName = "Other";
+    BundleFile first = MakeSampleBundleFile(other);
+    for (const char* secondName : { "CustomAssetBundle-second", "CAB-second" })
+    {
+        SCOPED_TRACE(secondName);
+        SampleBundleOptions custom;
+        custom.fileName = secondName;
+        custom.withBundleObject = false;
+        const std::string path = WriteRawBundle(m_Run, "custom.bundle", { first, MakeSampleBundleFile(custom) });
+        FedStream stream(ReadFile(path));
+        LogCapture log;
+        EXPECT_EQ(ExtractAssetBundle(stream.Get(), "custom", false), nullptr);
+        EXPECT_EQ(log.Messages(), (std::vector<std::string>{ kNotValid }));
+        EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("Other"));
+        EXPECT_FALSE(GetPersistentManager().IsStreamLoaded(secondName));
+    }
+}
+
 TEST_F(AssetBundleLoading, TheSameFilesTwiceAreRefusedAndTheFirstBundleStaysUsable)
 {
     std::string path = SampleBundle();

@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 
 using webtest::CacheRootTest;
 using webtest::OtherProcessLock;
@@ -138,6 +139,24 @@ TEST_F(CacheTest, CacheInfoFileHoldsExpiryTimeAndLeastRecentUse)
     again.ReadCacheIndex(false);
     EXPECT_EQ(again.GetExpiryTime(), 12345);
     EXPECT_TRUE(again.GetIndex().empty());
+}
+
+// Without its reader thread the index is read on the caller, with one line: the cache is ready at once
+// and holds what is on disk.
+TEST_F(CacheTest, TheIndexIsReadOnTheCallerWhenItsThreadCannotStart)
+{
+    const int64_t now = Now();
+    MakeBundle("Game", "one", now - 100, 10);
+    MakeBundle("Game", "two", now - 50, 20);
+    Cache cache("Game");
+    LogCapture log(LogCapture::kConsoleLines);
+    {
+        NoDefaultStackThreads noThreads;
+        cache.ReadCacheIndex(true);
+    }
+    EXPECT_TRUE(cache.IsReady());
+    EXPECT_EQ(cache.GetIndex().size(), 2u);
+    EXPECT_EQ(log.Count("Could not create thread 'NerinCacheIndex' (Resource temporarily unavailable): the cache index is read on the calling thread"), 1);
 }
 
 TEST_F(CacheTest, ExpiredBundleIsDeletedWhenTheIndexIsRead)

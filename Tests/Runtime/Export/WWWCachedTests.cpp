@@ -221,6 +221,49 @@ TEST_F(WWWCachedTest, AMissCachesAndLoadsFromTheCacheAndAHitOpensNoConnection)
     EXPECT_FALSE(log.Contains("starting www download"));
 }
 
+// A hit makes its bundle the most recently used, in its "__info" file and in the cache's index: a bundle
+// used every day neither expires 150 days after its download nor goes first when room is made.
+TEST_F(WWWCachedTest, AHitRefreshesTheBundlesLastUse)
+{
+    for (int version : { 1, 2 })
+    {
+        RequestHandle miss(new WWWCached(Url().c_str(), version, 0));
+        ASSERT_TRUE(WaitUntilDone(*miss));
+        EXPECT_EQ(MainAssetNameAndUnload(*miss), "Sphere");
+    }
+    std::shared_ptr<Cache> cache = GetCachingManager().GetCurrentCache();
+    // Both downloaded 100 days ago, version 1 first.
+    const int64_t longAgo = CachingManager::GenerateTimeStamp() - 100 * 24 * 3600;
+    for (int version : { 1, 2 })
+    {
+        std::vector<std::string> names;
+        ASSERT_TRUE(CachingManager::ReadInfoFile(CachedFolder(version), nullptr, &names));
+        ASSERT_GT(CachingManager::WriteInfoFile(CachedFolder(version), names, longAgo + version), 0u);
+        cache->UpdateTimestamp(CachedFolder(version), longAgo + version);
+    }
+
+    const int64_t beforeHit = CachingManager::GenerateTimeStamp();
+    {
+        RequestHandle hit(new WWWCached(Url().c_str(), 1, 0));
+        ASSERT_TRUE(WaitUntilDone(*hit));
+        EXPECT_EQ(MainAssetNameAndUnload(*hit), "Sphere");
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);
+    int64_t lastUsed = 0;
+    ASSERT_TRUE(CachingManager::ReadInfoFile(CachedFolder(1), &lastUsed, nullptr));
+    EXPECT_GE(lastUsed, beforeHit);
+    const std::vector<Cache::CachedFile> index = cache->GetIndex();
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index.back().path, CachedFolder(1));
+    EXPECT_GE(index.back().lastUsed, beforeHit);
+
+    // Room for one byte more than the cache holds: the least recently used bundle, version 2, goes.
+    cache->SetMaximumDiskSpaceAvailable(cache->GetCachingDiskSpaceUsed());
+    EXPECT_TRUE(cache->FreeSpace(1));
+    EXPECT_TRUE(GetCachingManager().IsCached(Url(), 1));
+    EXPECT_FALSE(GetCachingManager().IsCached(Url(), 2));
+}
+
 // With caching off the request neither reads the cache (a cached version is downloaded anyway) nor
 // writes it (another version stays uncached); the bundle comes from the download's memory.
 TEST_F(WWWCachedTest, CachingOffNeitherReadsNorWrites)

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
-#include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Textures/Texture2D.h"

@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "External/Navigation/Crowd/Crowd.h"
-#include "External/Navigation/NavMesh.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/NavMesh/NavMesh.h"
@@ -19,7 +19,7 @@
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"
 #include "Runtime/NavMesh/NavigationModule.h"
-#include "Tests/External/Navigation/NavFixtures.h"
+#include "Tests/Runtime/NavigationKit/NavFixtures.h"
 #include "Tests/Runtime/NavMesh/NavigationSceneSupport.h"
 #include "Tests/Runtime/NavMesh/NavigationTestSupport.h"
 #include "Tests/Support/Engine/ByteTable.h"

@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "External/Navigation/NavMesh.h"
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/NavMesh.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavigationModule.h"
-#include "Tests/External/Navigation/NavFixtures.h"
+#include "Tests/Runtime/NavigationKit/NavFixtures.h"
 #include "Tests/Runtime/NavMesh/NavigationTestSupport.h"
 #include "Tests/Support/Engine/ByteTable.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "External/Navigation/Crowd/Crowd.h"
-#include "External/Navigation/NavMesh.h"
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/NavMesh.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -28,7 +28,7 @@
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
-#include "Tests/External/Navigation/NavFixtures.h"
+#include "Tests/Runtime/NavigationKit/NavFixtures.h"
 #include "Tests/Runtime/NavMesh/NavigationSceneSupport.h"
 #include "Tests/Runtime/NavMesh/NavigationTestSupport.h"
 #include "Tests/Support/Engine/ByteTable.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "External/Navigation/Crowd/Crowd.h"
-#include "External/Navigation/NavMeshQuery.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshModule.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "External/NetPeer/BitStream.h"
+#include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/StateSerializers.h"
 #include "Tests/Runtime/Animation/Component/AnimationTestScene.h"

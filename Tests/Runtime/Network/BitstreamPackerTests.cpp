@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
+#include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"

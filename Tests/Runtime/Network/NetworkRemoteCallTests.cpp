@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

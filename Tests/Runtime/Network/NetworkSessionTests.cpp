@@ -19,8 +19,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "External/NetPeer/BitStream.h"
-#include "External/NetPeer/PeerInterface.h"
+#include "Runtime/NetworkKit/BitStream.h"
+#include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkingModule.h"
 #include "Runtime/Network/Utility/NetworkUtility.h"

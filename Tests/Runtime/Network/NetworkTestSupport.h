@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 
 class NetworkManager;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
+#include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Tests/Support/PythonScript/PythonScript.h"

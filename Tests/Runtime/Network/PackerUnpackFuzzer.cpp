@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/BitStream.h"
+#include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/BitstreamPacker.h"

@@ -2,14 +2,14 @@
 // 3 a disconnected one, a server that uses the relay proxy (the fuzzer's sender is its proxy, so relayed
 // traffic is read too) or a client that received its player index; the rest is one packet from
 // 127.0.0.1:9999. Seeds: the packets of Tests/Runtime/Network/NetworkManagerTests.cpp, built with
-//   printf 'u8 135\naddr 10.1.2.3 4567\nu8 131\nu32 3\nu32 1' | /usr/bin/python3 Tests/External/NetPeer/BitWriter.py
+//   printf 'u8 135\naddr 10.1.2.3 4567\nu8 131\nu32 3\nu32 1' | /usr/bin/python3 Tests/Runtime/NetworkKit/BitWriter.py
 // behind a byte 0x00, 0x01 or 0x02.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/EngineModule.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "External/NetPeer/BitStream.h"
+#include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/Rigidbody.h"

@@ -1,7 +1,7 @@
 // The heightmap: the resolution table, SetHeights' rounding and clamps, the level-of-detail errors and
 // bounds of random grids against numpy on every level (terrain_reference.py), the inclusive affected-patch
-// test, postponed errors, interpolated heights against numpy's two triangles, the Sobel normal and
-// steepness of a known plane, and reads across neighbouring terrains.
+// test, postponed errors, interpolated heights against numpy's two triangles, the Sobel normal of
+// planes sloping along both axes and the steepness of one, and reads across neighbouring terrains.
 
 #include <gtest/gtest.h>
 
@@ -255,6 +255,35 @@ TEST_F(HeightmapTest, SlopeOnePlaneHasTheSteeperSobelNormal)
     EXPECT_NEAR(blended.x, -8.0F / root, 1e-4);
     EXPECT_NEAR(heightmap.GetSteepness(0.3F, 0.6F), std::acos(5.0F / root) * 180.0F / 3.14159265F, 1e-3);
     EXPECT_NEAR(heightmap.GetSteepness(0.3F, 0.6F), 58.0F, 0.1);
+}
+
+TEST_F(HeightmapTest, TheSobelNormalLeansAgainstTheSlopeAlongBothAxes)
+{
+    // Planes of whole-unit slopes (a sample step is one world unit, a height unit one sample): the kernel
+    // sees 8 times each slope, so the normal is (-8 sx, 5, -8 sz) normalised.
+    const struct
+    {
+        int slopeX, slopeZ;
+    } cases[] = {{1, 0}, {0, 1}, {0, -1}, {2, 1}, {-1, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "slope " << c.slopeX << ", " << c.slopeZ);
+        Heightmap& heightmap = Grid(0);
+        heightmap.SetSize(Vector3f(32.0F, 32766.0F, 32.0F));
+        std::vector<float> values(33 * 33);
+        for (int z = 0; z < 33; ++z)
+            for (int x = 0; x < 33; ++x)
+                values[size_t(z) * 33 + size_t(x)] = float(100 + c.slopeX * x + c.slopeZ * z) / 32766.0F;
+        heightmap.SetHeights(0, 0, 33, 33, values.data(), false);
+        const Vector3f expected = Vector3f(-8.0F * float(c.slopeX), 5.0F, -8.0F * float(c.slopeZ)) *
+                                  (1.0F / std::sqrt(64.0F * float(c.slopeX * c.slopeX + c.slopeZ * c.slopeZ) + 25.0F));
+        for (const Vector3f& n : {heightmap.CalculateNormalSobel(10, 20), heightmap.GetInterpolatedNormal(0.4F, 0.55F)})
+        {
+            EXPECT_NEAR(n.x, expected.x, 1e-4);
+            EXPECT_NEAR(n.y, expected.y, 1e-4);
+            EXPECT_NEAR(n.z, expected.z, 1e-4);
+        }
+    }
 }
 
 TEST_F(HeightmapTest, NeighbourReadsCrossToTheTerrainsBeside)

@@ -15,6 +15,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -177,28 +178,149 @@ TEST(JobScheduler, GlobalSchedulerExistsBetweenCreateAndDestroy)
     EXPECT_EQ(GetJobScheduler(), nullptr);
 }
 
-// The CPUs this program may use, read before any test pins the main thread.
-const struct ProcessorsAtLoad
+namespace
 {
-    ProcessorsAtLoad() { valid = sched_getaffinity(0, sizeof(set), &set) == 0; }
-    cpu_set_t set;
-    bool valid;
-} s_ProcessorsAtLoad;
+    // The CPUs each of the process's threads named `name` may use.
+    std::vector<cpu_set_t> ThreadMasks(const std::string& name)
+    {
+        std::vector<cpu_set_t> masks;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        {
+            std::string comm;
+            std::getline(std::ifstream(task.path() / "comm"), comm);
+            if (comm != name)
+                continue;
+            cpu_set_t mask;
+            if (sched_getaffinity(std::stoi(task.path().filename().string()), sizeof(mask), &mask) == 0)
+                masks.push_back(mask);
+        }
+        return masks;
+    }
+}
 
-// CreateJobScheduler pins the main thread beside its workers; once they are gone the main thread (and
-// every thread it starts from then on) may use every processor again.
-TEST(JobScheduler, DestroyingTheGlobalSchedulerUnpinsTheMainThread)
+// The process's scheduler binds no thread to a CPU, and counts the cores of the CPUs the process may use
+// when it is created: the main thread confined to two CPUs gets at most one worker, which may run on both.
+TEST(JobScheduler, TheGlobalSchedulerBindsNoThreadAndCountsTheCpusItMayUse)
 {
-    ASSERT_TRUE(s_ProcessorsAtLoad.valid);
-    if (CPU_COUNT(&s_ProcessorsAtLoad.set) < 2)
-        GTEST_SKIP() << "one processor: pinning changes nothing";
-    cpu_set_t now;
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(process), &process), 0);
+    if (CPU_COUNT(&process) < 3)
+        GTEST_SKIP() << "fewer than three CPUs: confining to two changes nothing";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &process))
+        {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    const int coresOfTwo = CountPhysicalCores("/sys/devices/system/cpu", true);
     CreateJobScheduler();
-    ASSERT_EQ(sched_getaffinity(0, sizeof(now), &now), 0);
-    EXPECT_EQ(CPU_COUNT(&now), 1);
+    cpu_set_t main;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(main), &main), 0);
+    const int workers = GetJobScheduler()->GetThreadCount();
+    // A worker names itself as it starts.
+    std::vector<cpu_set_t> masks = ThreadMasks("NerinWorker");
+    for (int i = 0; i < 5000 && int(masks.size()) < workers; ++i)
+    {
+        Thread::Sleep(0.001);
+        masks = ThreadMasks("NerinWorker");
+    }
     DestroyJobScheduler();
-    ASSERT_EQ(sched_getaffinity(0, sizeof(now), &now), 0);
-    EXPECT_TRUE(CPU_EQUAL(&now, &s_ProcessorsAtLoad.set)) << CPU_COUNT(&now) << " CPUs";
+    sched_setaffinity(0, sizeof(process), &process);
+
+    EXPECT_TRUE(CPU_EQUAL(&main, &two)) << "the main thread keeps its CPUs: " << CPU_COUNT(&main);
+    EXPECT_TRUE(coresOfTwo == 1 || coresOfTwo == 2) << coresOfTwo << " cores on two CPUs";
+    EXPECT_EQ(workers, JobSchedulerWorkerCount(coresOfTwo));
+    ASSERT_EQ(int(masks.size()), workers);
+    for (const cpu_set_t& mask : masks)
+        EXPECT_TRUE(CPU_EQUAL(&mask, &two)) << "a worker may use " << CPU_COUNT(&mask) << " CPUs";
+}
+
+// Workers the system cannot start are left out with one line; without any, jobs run where they are
+// submitted and every result is there.
+TEST(JobScheduler, WorkersThatCannotStartLeaveTheJobsToTheSubmitter)
+{
+    LogCapture log;
+    NoDefaultStackThreads noThreads;
+    JobScheduler scheduler(4, 4, 1);
+    EXPECT_EQ(scheduler.GetThreadCount(), 0);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"JobScheduler: could not create worker thread 1 of 4 (Resource temporarily unavailable); jobs run on 0 "
+                                                       "workers and on the threads that wait for them"});
+    std::vector<void*> results(10, nullptr);
+    const int group = scheduler.BeginGroup(10);
+    ASSERT_GE(group, 0);
+    for (intptr_t i = 0; i < 10; ++i)
+        ASSERT_TRUE(scheduler.SubmitJob(group, Square, reinterpret_cast<void*>(i), &results[i]));
+    scheduler.WaitForGroup(group);
+    for (intptr_t i = 0; i < 10; ++i)
+        EXPECT_EQ(reinterpret_cast<intptr_t>(results[i]), i * i);
+}
+
+namespace
+{
+    struct HeldJob
+    {
+        std::atomic<bool> started{false};
+        std::atomic<int>* othersDone = nullptr;
+        int othersWanted = 0;
+        bool sawOthers = false;
+    };
+    // Holds its worker until the other group's jobs have run (or a few seconds have passed).
+    void* HoldUntilOthersRan(void* data)
+    {
+        HeldJob* held = static_cast<HeldJob*>(data);
+        held->started.store(true);
+        for (int i = 0; i < 5000 && held->othersDone->load() < held->othersWanted; ++i)
+            Thread::Sleep(0.001);
+        held->sawOthers = held->othersDone->load() == held->othersWanted;
+        return nullptr;
+    }
+    struct OtherJobs
+    {
+        std::atomic<int> done{0};
+        std::atomic<int> onMain{0};
+    };
+    void* CountOther(void* data)
+    {
+        OtherJobs* other = static_cast<OtherJobs*>(data);
+        if (CurrentThreadIsMainThread())
+            other->onMain++;
+        other->done++;
+        return nullptr;
+    }
+}
+
+// The only worker holds the last job of the waited group until another group's queued jobs have run:
+// the waiting thread runs them instead of sleeping.
+TEST(JobScheduler, AWaitingThreadRunsOtherGroupsQueuedJobsWhileItsOwnRun)
+{
+    JobScheduler scheduler(1, 4, -1);
+    OtherJobs other;
+    HeldJob held;
+    held.othersDone = &other.done;
+    held.othersWanted = 8;
+    const int waited = scheduler.BeginGroup(1);
+    ASSERT_TRUE(scheduler.SubmitJob(waited, HoldUntilOthersRan, &held, nullptr));
+    for (int i = 0; i < 5000 && !held.started.load(); ++i)
+        Thread::Sleep(0.001);
+    ASSERT_TRUE(held.started.load()) << "the worker took the held job";
+    const int queued = scheduler.BeginGroup(held.othersWanted);
+    for (int i = 0; i < held.othersWanted; ++i)
+        ASSERT_TRUE(scheduler.SubmitJob(queued, CountOther, &other, nullptr));
+
+    scheduler.WaitForGroup(waited);
+    EXPECT_TRUE(held.sawOthers);
+    EXPECT_EQ(other.onMain.load(), held.othersWanted);
+    EXPECT_TRUE(scheduler.IsGroupFinished(queued));
+    scheduler.WaitForGroup(queued);
+    // Both groups are free again.
+    int groups[4];
+    for (int& g : groups)
+        EXPECT_GE(g = scheduler.BeginGroup(1), 0);
+    for (int g : groups)
+        scheduler.WaitForGroup(g);
 }
 
 TEST(PhysicalCores, HyperThreadsOfOneCoreCountOnce)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 
 namespace
 {
@@ -151,23 +154,6 @@ TEST(Thread, PriorityBeforeRunIsKeptAndApplied)
     thread.WaitForExit(true);
 }
 
-// The CPUs the process may use, read before any test pins the main thread.
-const struct LoadTimeCpus
-{
-    LoadTimeCpus() { valid = sched_getaffinity(0, sizeof(set), &set) == 0; }
-    cpu_set_t set;
-    bool valid;
-} s_LoadTimeCpus;
-
-TEST(Thread, AffinityOnlyForAProcessorIndex)
-{
-    EXPECT_EQ(Thread::GetAffinityCpu(-1), -1);
-    int cpu = Thread::GetAffinityCpu(2);
-    EXPECT_GE(cpu, 0);
-    ASSERT_TRUE(s_LoadTimeCpus.valid);
-    EXPECT_TRUE(CPU_ISSET(cpu, &s_LoadTimeCpus.set));
-}
-
 namespace
 {
     struct AffinityProbe
@@ -183,36 +169,50 @@ namespace
     }
 }
 
-// The main thread is pinned while the job scheduler runs; the threads it starts keep only the processor
-// they ask for, and the main thread gets every processor back when unpinned.
-TEST(Thread, StartedThreadsOfAPinnedCreatorGetTheProcessorsTheyAskFor)
+// A processor index is a hint: the thread may run on every CPU the process may, so that one whose CPU
+// is busy moves instead of keeping its waiters waiting.
+TEST(Thread, AProcessorIndexBindsNoCpu)
 {
-    ASSERT_TRUE(s_LoadTimeCpus.valid);
-    if (CPU_COUNT(&s_LoadTimeCpus.set) < 2)
-        GTEST_SKIP() << "one processor: pinning changes nothing";
-    cpu_set_t second;
-    CPU_ZERO(&second);
-    CPU_SET(Thread::GetAffinityCpu(1), &second);
-    const struct
-    {
-        int processor;
-        const cpu_set_t* expected;
-    } kCases[] = { { -1, &s_LoadTimeCpus.set }, { 1, &second } };
-
-    Thread::SetCurrentThreadProcessor(0);
-    for (const auto& c : kCases)
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(process), &process), 0);
+    for (int processor : { -1, 0, 1, 2 })
     {
         AffinityProbe probe;
         Thread thread;
-        ASSERT_TRUE(thread.Run(&ReadOwnAffinity, &probe, 0, c.processor));
+        ASSERT_TRUE(thread.Run(&ReadOwnAffinity, &probe, 0, processor));
+        EXPECT_EQ(thread.GetProcessor(), processor);
         thread.WaitForExit(false);
         ASSERT_TRUE(probe.valid);
-        EXPECT_TRUE(CPU_EQUAL(&probe.set, c.expected)) << "processor " << c.processor << ": " << CPU_COUNT(&probe.set) << " CPUs";
+        EXPECT_TRUE(CPU_EQUAL(&probe.set, &process)) << "processor " << processor << ": " << CPU_COUNT(&probe.set) << " of "
+                                                     << CPU_COUNT(&process) << " CPUs";
     }
-    Thread::SetCurrentThreadProcessor(-1);
     cpu_set_t now;
     ASSERT_EQ(sched_getaffinity(0, sizeof(now), &now), 0);
-    EXPECT_TRUE(CPU_EQUAL(&now, &s_LoadTimeCpus.set)) << CPU_COUNT(&now) << " CPUs";
+    EXPECT_TRUE(CPU_EQUAL(&now, &process)) << "the creator's CPUs are left as they were";
+}
+
+// TryRun is Run without the log line, for callers that say themselves what they do instead; a thread
+// given its own stack size starts where the default one cannot.
+TEST(Thread, TryRunReportsTheErrorWithoutALogLine)
+{
+    LogCapture log;
+    Thread thread;
+    thread.SetName("NoStack");
+    int error = 0;
+    {
+        NoDefaultStackThreads noThreads;
+        error = thread.TryRun(WaitForQuit, &thread);
+        EXPECT_EQ(error, EAGAIN) << std::strerror(error);
+        EXPECT_FALSE(thread.IsRunning());
+        EXPECT_TRUE(log.Messages().empty());
+
+        ASSERT_EQ(thread.TryRun(WaitForQuit, &thread, 256 * 1024), 0);
+        EXPECT_TRUE(thread.IsRunning());
+        thread.WaitForExit(true);
+        EXPECT_FALSE(thread.Run(WaitForQuit, &thread));
+    }
+    EXPECT_EQ(log.Count("Could not create thread 'NoStack': Resource temporarily unavailable"), 1);
+    thread.WaitForExit(false);
 }
 
 TEST(Thread, MainThreadIsRecordedAtLoadTime)

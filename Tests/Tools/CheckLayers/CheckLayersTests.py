@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The layer check on small fixture trees: undeclared includes (quoted or in angle brackets, from sources,
 headers, .inc and grammar files), transitive dependencies, folder ownership, programs, link-only
-implementation edges, libraries nested in the folders of others and dependency cycles."""
+implementation edges, libraries nested in the folders of others, folders without a library of their own
+over libraries of several floors, declared dependencies of which nothing is included and dependency
+cycles."""
 import json
 import os
 import subprocess
@@ -13,8 +15,9 @@ CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname
                                                                   "Tools", "CheckLayers.py")
 
 
-def library(dirs, deps=()):
-    return {"kind": "library", "dirs": list(dirs), "files": [], "deps": list(deps)}
+def library(dirs, deps=(), linked=()):
+    return {"kind": "library", "dirs": list(dirs), "files": [], "deps": list(deps) + list(linked),
+            "linked": list(linked)}
 
 
 def program(files, deps=()):
@@ -24,7 +27,7 @@ def program(files, deps=()):
 class Fixture:
     """A source tree (path -> text) and a layer map, written to a temporary folder."""
 
-    def __init__(self, files, entries, implementations=()):
+    def __init__(self, files, entries, implementations=(), area_roots=()):
         self.folder = tempfile.TemporaryDirectory()
         root = self.folder.name
         for path, text in files.items():
@@ -35,8 +38,8 @@ class Fixture:
         self.map = os.path.join(root, "build", "NerinLayers.json")
         os.makedirs(os.path.dirname(self.map))
         with open(self.map, "w", encoding="utf-8") as f:
-            json.dump({"root": root, "link_implementations": [list(p) for p in implementations],
-                       "entries": entries}, f)
+            json.dump({"root": root, "area_roots": list(area_roots),
+                       "link_implementations": [list(p) for p in implementations], "entries": entries}, f)
 
     def run(self):
         result = subprocess.run([sys.executable, CHECKER, self.map], capture_output=True, text=True)
@@ -163,22 +166,86 @@ class CheckLayersTests(unittest.TestCase):
             (library(["Runtime/Objects/Sub"], ["core"]), fault),            # below it
             (library(["Runtime/Objects/Deep/Sub"], ["core"]), fault.replace("Objects/Sub", "Objects/Deep/Sub")),
         ]
+        headers = {"objects": "Runtime/Objects/Object.h", "player": "Runtime/Player/Player.h", "core": "Runtime/Core/Log.h"}
         for sub, expected in cases:
             with self.subTest(sub=sub):
                 files = dict(LAYERED_FILES)
-                files[os.path.join(sub["dirs"][0], "Part.h")] = "#pragma once\n"
+                files[os.path.join(sub["dirs"][0], "Part.h")] = '#pragma once\n#include "%s"\n' % headers[sub["deps"][0]]
                 code, out, _ = Fixture(files, dict(LAYERED_ENTRIES, sub=sub)).run()
                 if expected is None:
                     self.assertEqual(0, code, out)
                 else:
                     self.assertEqual(1, code)
                     self.assertIn(expected, out)
-        # A folder that no library owns groups libraries of any kind.
-        files = dict(LAYERED_FILES, **{"Platform/Linux/Core/Folders.cpp": "", "Platform/Linux/Window/Window.cpp": ""})
+        # An area root that no library owns (a platform's folder) groups libraries of any floor.
+        files = dict(LAYERED_FILES, **{"Platform/Linux/Core/Folders.cpp": "",
+                                       "Platform/Linux/Window/Window.cpp": '#include "Runtime/Player/Player.h"\n'})
         entries = dict(LAYERED_ENTRIES, linux_core=library(["Platform/Linux/Core"]),
                        linux_window=library(["Platform/Linux/Window"], ["player"]))
-        code, out, _ = Fixture(files, entries).run()
+        code, out, _ = Fixture(files, entries, area_roots=["Platform/Linux"]).run()
         self.assertEqual(0, code, out)
+
+    def test_a_folder_without_a_library_holds_libraries_of_one_floor(self):
+        # Libraries in Runtime/Graphics: core is floor 0, objects 1, player 2.
+        fault = ("folder Runtime/Graphics holds no library of its own but libraries of several floors: "
+                 "procedural (floor 2), particles (floor 3)")
+        cases = [
+            # (extra libraries, area roots, expected fault or None)
+            ({"particles": library(["Runtime/Graphics/Particles"], ["player"]),
+              "procedural": library(["Runtime/Graphics/Procedural"], ["objects"])}, [], fault),
+            ({"particles": library(["Runtime/Graphics/Particles"], ["player"]),                   # deeper folders,
+              "procedural": library(["Runtime/Graphics/More/Procedural"], ["objects"])}, [], fault),  # refused once
+            ({"particles": library(["Runtime/Graphics/Particles"], ["player"]),
+              "procedural": library(["Runtime/Graphics/Procedural"], ["objects"])}, ["Runtime/Graphics"], None),
+            ({"particles": library(["Runtime/Graphics/Particles"], ["player"]),                   # one floor
+              "procedural": library(["Runtime/Graphics/Procedural"], ["player"])}, [], None),
+            ({"particles": library(["Runtime/Graphics/Particles", "Runtime/Graphics/Shapes"], ["player"])}, [], None),
+            ({"particles": library(["Runtime/Graphics/Particles"], ["player"]),                   # the tree's top
+              "procedural": library(["Procedural"], ["objects"])}, [], None),
+        ]
+        headers = {"objects": "Runtime/Objects/Object.h", "player": "Runtime/Player/Player.h"}
+        for extra, roots, expected in cases:
+            with self.subTest(extra=extra, roots=roots):
+                files = dict(LAYERED_FILES)
+                for lib in extra.values():
+                    for d in lib["dirs"]:
+                        files[os.path.join(d, "Part.cpp")] = '#include "%s"\n' % headers[lib["deps"][0]]
+                code, out, _ = Fixture(files, dict(LAYERED_ENTRIES, **extra), area_roots=roots).run()
+                if expected is None:
+                    self.assertEqual(0, code, out)
+                else:
+                    self.assertEqual([expected, "CheckLayers: 1 layer fault(s)"], out)
+
+    def test_a_declared_dependency_of_which_nothing_is_included_fails(self):
+        # A library inside the networking folder declares networking only to sit there.
+        files = dict(LAYERED_FILES, **{"Runtime/Network/Manager.cpp": '#include "Runtime/Player/Player.h"\n',
+                                       "Runtime/Network/Sockets/Socket.cpp": '#include "Runtime/Core/Log.h"\n'})
+        entries = dict(LAYERED_ENTRIES, network=library(["Runtime/Network"], ["player"]),
+                       sockets=library(["Runtime/Network/Sockets"], ["network", "core"]))
+        code, out, _ = Fixture(files, entries).run()
+        self.assertEqual(["sockets declares a dependency on network, but includes nothing of it",
+                          "CheckLayers: 1 layer fault(s)"], out)
+        cases = [
+            # (the text of Runtime/Sockets/Socket.cpp, the dependencies of its library, expected to fail)
+            ('#include "Runtime/Network/Manager.h"\n', library(["Runtime/Sockets"], ["network"]), False),
+            ('#include "Tools/Table.inc"\n', library(["Runtime/Sockets"], ["network"]), False),  # through a fragment
+            ("", library(["Runtime/Sockets"], linked=["network"]), False),       # taken by the link only
+            ("", library(["Runtime/Sockets"], ["Threads::Threads"]), False),     # not an engine library
+            ('#include "Runtime/Objects/Object.h"\n', library(["Runtime/Sockets"], ["network"]), True),
+            ('#include "Runtime/Network/Manager.h"\n', library(["Runtime/Sockets"], ["network", "core"]), True),
+        ]
+        for text, sockets, fails in cases:
+            with self.subTest(text=text, sockets=sockets):
+                files = dict(LAYERED_FILES, **{"Runtime/Network/Manager.cpp": '#include "Runtime/Player/Player.h"\n',
+                                               "Runtime/Sockets/Socket.cpp": text,
+                                               "Tools/Table.inc": '#include "Runtime/Network/Manager.h"\n'})
+                entries = dict(LAYERED_ENTRIES, network=library(["Runtime/Network"], ["player"]), sockets=sockets)
+                code, out, _ = Fixture(files, entries).run()
+                self.assertEqual(1 if fails else 0, code, out)
+        # A program may link what it does not include (a test links its environment's libraries).
+        entries = dict(LAYERED_ENTRIES, ObjectTests=program(["Tests/ObjectTests.cpp"], ["player"]))
+        files = with_file("Tests/ObjectTests.cpp", '#include "Runtime/Objects/Object.h"\n')
+        self.assertEqual(0, Fixture(files, entries).run()[0])
 
     def test_an_unusable_map_is_an_error_not_a_pass(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "External/ProceduralKit/ProceduralKit.h"
+#include "Runtime/ProceduralKit/ProceduralKit.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterialsModule.h"
-#include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
-#include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralMaterialsModule.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Serialize/StdConverters.h"

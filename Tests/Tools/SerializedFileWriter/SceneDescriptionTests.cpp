@@ -359,6 +359,11 @@ TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
     EXPECT_EQ(1, scene[0].animationWrapMode);
     ASSERT_EQ(2u, scene[0].animationRotationKeys.size());
     ASSERT_EQ(1u, scene[0].animationEvents.size());
+    EXPECT_TRUE(scene[0].animationPlaysAutomatically);
+    std::vector<SceneObjectDescription> manual;
+    ASSERT_TRUE(ParseSceneDescription("gameobject Door\n  animation Open manual wrap 2\n", manual, error)) << error;
+    EXPECT_FALSE(manual[0].animationPlaysAutomatically);
+    EXPECT_EQ(2, manual[0].animationWrapMode);
 
     for (const char* bad : {"gameobject A\n  rotationkey 0 0 0 0\n", "gameobject A\n  animation C wrap 3\n",
                             "gameobject A\n  animation C\n  rotationkey 1 0 0 0\n  rotationkey 0.5 0 0 0\n",

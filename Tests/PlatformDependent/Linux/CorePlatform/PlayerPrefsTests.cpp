@@ -107,6 +107,37 @@ TEST(PlayerPrefsStore, DeleteAllRemovesEveryValueFromTheFile)
     EXPECT_EQ(ReadFile(path), "");
 }
 
+// A set that leaves every value as it was writes nothing (the file, removed behind the store's back,
+// stays away); a changed value, a new key (even one set to 0) or a changed type writes again.
+TEST(PlayerPrefsStore, SettingTheValuesKeysHaveWritesNothing)
+{
+    TempFolder folder;
+    const std::string path = folder / "p.playerprefs";
+    PlayerPrefsStore store(path);
+    store.SetInt("width", 1024);
+    store.SetFloat("zero", 0.0f);
+    store.SetString("name", "x");
+    ASSERT_TRUE(store.Sync());
+    struct Case { const char* what; void (*set)(PlayerPrefsStore&); bool writes; };
+    const Case cases[] = {
+        {"the same values", [](PlayerPrefsStore& s) { s.SetInt("width", 1024); s.SetFloat("zero", 0.0f); s.SetString("name", "x"); }, false},
+        {"a changed int", [](PlayerPrefsStore& s) { s.SetInt("width", 800); }, true},
+        {"negative zero for zero", [](PlayerPrefsStore& s) { s.SetFloat("zero", -0.0f); }, true},
+        {"a changed string", [](PlayerPrefsStore& s) { s.SetString("name", "y"); }, true},
+        {"a new key set to 0", [](PlayerPrefsStore& s) { s.SetInt("new", 0); }, true},
+        {"another type", [](PlayerPrefsStore& s) { s.SetString("width", "800"); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        c.set(store);
+        ASSERT_TRUE(store.Sync());
+        struct stat info;
+        EXPECT_EQ(c.writes, stat(path.c_str(), &info) == 0);
+    }
+}
+
 // The file layout, written out by hand.
 TEST(PlayerPrefsStore, WritesTheDocumentedLineLayout)
 {

@@ -1,10 +1,11 @@
-// Sampling an Animation component: layered weights, rotation and additive blends, the generic path for
-// more states than the optimized one takes, rebinding after a destroyed target, final poses, and the
-// stored layout of the component.
+// Sampling an Animation component: layered weights, rotation and additive blends, the curve masks when
+// other states play, booleans, the generic path for more states than the optimized one takes, rebinding
+// after a destroyed target, final poses, and the stored layout of the component.
 
 #include <cmath>
 
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Tests/Runtime/Animation/Component/AnimationTestScene.h"
@@ -199,6 +200,62 @@ TEST_F(AnimationBlendingTest, MixingTransformsLimitWhatAStateWrites)
     state.RemoveMixingTransform(*stranger);
     EXPECT_TRUE(log.Contains("RemoveMixingTransform couldn't find transform 'Stranger' in a list of mixing transforms."));
     DestroyObjectHighLevel(stranger->GetGameObjectPtr(), true);
+}
+
+TEST_F(AnimationBlendingTest, AnotherStatePlayingInsteadRebuildsTheCurveMasks)
+{
+    // "a" moves the root alone, "b" the arm and the root: after Play("b") one state plays as before, but
+    // another one, and the arm is now driven.
+    AnimationClip& a = MakeClip("a", Vector3f(1, 0, 0), Vector3f(1, 0, 0), 1.0F, kWrapModeLoop, "");
+    AnimationClip& b = MakeClip("b", Vector3f(0, 2, 0), Vector3f(0, 2, 0), 1.0F, kWrapModeLoop);
+    b.AddPositionCurve(Line(Vector3f(0, 0, 3), Vector3f(0, 0, 3), 1.0F), "");
+    b.ClipWasModified();
+    animation->AddClip(a);
+    animation->AddClip(b);
+    ASSERT_TRUE(animation->Play("a", Animation::kStopSameLayer));
+    animation->Sample();
+    EXPECT_VECTOR_NEAR(Vector3f(1, 0, 0), root->QueryTransform()->GetLocalPosition(), 1e-6F);
+    EXPECT_VECTOR_NEAR(Vector3f(0, 0, 0), ArmPosition(), 1e-6F);
+    ASSERT_TRUE(animation->Play("b", Animation::kStopSameLayer));
+    animation->Sample();
+    EXPECT_EQ(1, animation->GetActiveStateCount());
+    EXPECT_VECTOR_NEAR(Vector3f(0, 0, 3), root->QueryTransform()->GetLocalPosition(), 1e-6F);
+    EXPECT_VECTOR_NEAR(Vector3f(0, 2, 0), ArmPosition(), 1e-6F);
+}
+
+TEST_F(AnimationBlendingTest, ABlendedBooleanIsTrueBeyondAThousandthEitherWay)
+{
+    // The arm renderer's shadow flag through a float curve, one state holding each value.
+    auto* renderer = static_cast<Renderer*>(AddComponent(*arm, "MeshRenderer", nullptr));
+    ASSERT_NE(nullptr, renderer);
+    renderer->m_CastShadows = false;
+    const struct
+    {
+        const char* name;
+        float value;
+        bool expected;
+    } cases[] = {{"below", -0.002F, true}, {"just below", -0.0005F, false}, {"above", 0.002F, true}, {"just above", 0.0005F, false}};
+    for (const auto& c : cases)
+    {
+        AnimationCurve hold;
+        hold.AddKey(KeyframeTpl<float>(0.0F, c.value));
+        hold.AddKey(KeyframeTpl<float>(1.0F, c.value));
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(c.name);
+        clip->SetAnimationType(AnimationClip::kLegacyAnimationType);
+        clip->SetWrapMode(kWrapModeLoop);
+        clip->AddFloatCurve(hold, "Arm", ClassID(MeshRenderer), "m_CastShadows");
+        clip->ClipWasModified();
+        clips.push_back(clip);
+        animation->AddClip(*clip);
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(animation->Play(c.name, Animation::kStopSameLayer));
+        animation->Sample();
+        EXPECT_EQ(c.expected, renderer->m_CastShadows);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

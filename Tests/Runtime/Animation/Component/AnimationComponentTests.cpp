@@ -345,6 +345,24 @@ TEST_F(AnimationPlaybackTest, OnceStatesStopPastTheirEnd)
     EXPECT_EQ(0.0F, state.GetWeight());
 }
 
+TEST_F(AnimationPlaybackTest, AStateMadeLongBeforeItIsEnabledStartsFromThatMoment)
+{
+    // Both states are made at 0; the cross-fade to "b" at 1.1 gives its first update a step of 0.1.
+    AddClip("a", kPlayZero, kPlayFar, 2.0F, kWrapModeLoop);
+    AddClip("b", kPlayZero, kPlayFar, 2.0F, kWrapModeLoop);
+    animation->Play("a", Animation::kStopSameLayer);
+    Advance(0.5);
+    Advance(1.0);
+    SetNow(1.1);
+    animation->CrossFade("b", 0.5F, Animation::kStopSameLayer);
+    Advance(1.2);
+    const AnimationState& b = *animation->GetState("b");
+    EXPECT_NEAR(0.2F, b.GetWeight(), 1e-4F);
+    EXPECT_NEAR(0.1, b.GetTime(), 1e-4);
+    // "a" fades from its own last update at 1.0.
+    EXPECT_NEAR(0.6F, animation->GetState("a")->GetWeight(), 1e-4F);
+}
+
 TEST_F(AnimationPlaybackTest, TheAutomaticFadeOutEndsOnTime)
 {
     AddClip("a", kPlayZero, kPlayFar, 1.0F, kWrapModeOnce);

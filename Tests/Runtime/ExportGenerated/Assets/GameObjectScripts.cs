@@ -128,7 +128,7 @@ public static class GameObjectScripts
     public static string MissingFeatures()
     {
         GameObject go = new GameObject("Sampled");
-        GameObject clip = new GameObject("Clip");
+        AnimationClip clip = new AnimationClip();
         for (int i = 0; i < 3; i++)
             go.SampleAnimation(clip, i);
         go.SampleAnimation(clip, 0F);

@@ -23,9 +23,9 @@ public static class ObjectScripts
     public static string NameAndFlags(Transform t)
     {
         t.name = "Named";
-        t.hideFlags = 2;
-        string result = new Checks().Add("name", t.name).Add("hideFlags", t.hideFlags).Add("text", t.ToString()).ToString();
-        t.hideFlags = 0;
+        t.hideFlags = HideFlags.HideInInspector;
+        string result = new Checks().Add("name", t.name).Add("hideFlags", (int)t.hideFlags).Add("text", t.ToString()).ToString();
+        t.hideFlags = HideFlags.None;
         return result;
     }
 

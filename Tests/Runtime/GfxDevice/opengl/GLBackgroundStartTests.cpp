@@ -19,7 +19,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Threads/PhysicalCores.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 TEST(GLBackgroundStart, DeviceOnTheBackgroundMasterDrawsAndReleasesItsContext)
@@ -94,4 +96,34 @@ TEST(GLBackgroundStart, FailedStartIsReportedAsTheMainThreadsOwnAttempt)
         EXPECT_EQ(attempt.error, attempts[0].error) << "in background: " << attempt.inBackground;
     }
     unsetenv("LIBGL_DRIVERS_PATH");
+}
+
+// A background start that cannot create its thread says so in one line and leaves the display to the
+// device, which opens it on the main thread. The software rasteriser is given the cores the process may
+// run on before the display starts, unless the user chose a count.
+TEST(GLBackgroundStart, AStartWithoutItsThreadLeavesTheDisplayToTheDevice)
+{
+    unsetenv("LP_NUM_THREADS");
+    SetGraphicsBatchMode(true);
+    {
+        LogCapture log(LogCapture::kConsoleLines);
+        NoDefaultStackThreads noThreads;
+        StartEGLDisplayInBackground();
+        EXPECT_EQ(log.Count("Could not create the display's start-up thread (Resource temporarily unavailable): the display is "
+                            "opened when the device is made"),
+                  1);
+        EXPECT_EQ(log.Messages().size(), 1u);
+    }
+    ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("LP_NUM_THREADS")), std::to_string(GetNumberOfPhysicalCores()));
+    setenv("LP_NUM_THREADS", "2", 1);
+    FinishEGLDisplayStart();
+    GfxDeviceGL* device = CreateGLGfxDevice();
+    ASSERT_NE(device, nullptr) << GetPlatformContextError();
+    SetGfxDevice(device);
+    EXPECT_TRUE(IsMasterGraphicsContextValid());
+    EXPECT_EQ(std::string(std::getenv("LP_NUM_THREADS")), "2");
+    DestroyGfxDevice();
+    CleanupMasterContext();
+    unsetenv("LP_NUM_THREADS");
 }

@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -1196,23 +1197,19 @@ TEST(GfxDeviceClient, SubProgramIsDestroyedBeforeTheCallReturns)
 TEST(GfxDeviceClient, ARenderThreadThatCannotStartLeavesTheDeviceDirect)
 {
     RegisterGLGfxDeviceFactory(&MakeClientRealDevice);
-    pthread_attr_t previous;
-    pthread_attr_t unmappable;
-    ASSERT_EQ(0, pthread_getattr_default_np(&previous));
-    ASSERT_EQ(0, pthread_getattr_default_np(&unmappable));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&unmappable, size_t(1) << 46));
-    ASSERT_EQ(0, pthread_setattr_default_np(&unmappable));
     LogCapture log(LogCapture::kConsoleLines);
-    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateFlagThreaded);
-    pthread_setattr_default_np(&previous);
-    pthread_attr_destroy(&unmappable);
-    pthread_attr_destroy(&previous);
+    GfxDevice* device = nullptr;
+    {
+        NoDefaultStackThreads noThreads;
+        device = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateFlagThreaded);
+    }
 
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(static_cast<GfxDevice*>(s_ClientRealDevice), device) << "the device itself, no client in front";
     EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
     EXPECT_FALSE(IsRealGfxDeviceSet());
-    EXPECT_EQ(1, log.Count("GfxDevice: the render thread could not be started; using the device directly"));
+    EXPECT_EQ(1, log.Count("GfxDevice: the render thread could not be started (Resource temporarily unavailable); using the device directly"));
+    EXPECT_EQ(0, log.Count("NerinGfxDeviceWorker")) << "the one line says it all";
     SetGfxDevice(device);
     s_ClientRealDevice->ClearCalls();
     device->SetInverseScale(2.0F);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "External/NetPeer/PeerTypes.h"
+#include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/Network/Utility/NetworkUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/Engine/LogCapture.h"

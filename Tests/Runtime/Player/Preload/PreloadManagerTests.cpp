@@ -5,6 +5,8 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Runtime/Player/Preload/PreloadTestEnvironment.h"
+#include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 
 using PreloadTest::GetEventLog;
 using PreloadTest::PumpUntil;
@@ -181,6 +183,41 @@ TEST_F(PreloadManagerTest, ThreadStartsAgainAfterStopAtBelowNormalPriority)
     EXPECT_TRUE(second->IsDone());
     first->Release();
     second->Release();
+}
+
+// A loading thread that cannot be created fails the operations queued then, with one line: each is done
+// with nothing performed and its coroutine resumes; the next operation tries the thread again.
+TEST(PreloadManager, ALoadingThreadThatCannotStartFailsTheQueuedOperations)
+{
+    GetEventLog().Clear();
+    PreloadManager manager(0);
+    ScriptedOperation* a = new ScriptedOperation("a", true);
+    ScriptedOperation* b = new ScriptedOperation("b", false);
+    CallbackCounts counts;
+    a->SetCoroutineCallback(&CountCallback, nullptr, &counts, &CountCleanup);
+    manager.AddToQueue(a);
+    manager.AddToQueue(b);
+    {
+        LogCapture log;
+        NoDefaultStackThreads noThreads;
+        manager.UpdatePreloadingSingleStep(false);
+        manager.UpdatePreloadingSingleStep(false);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Could not create thread 'NerinPreload' (Resource temporarily unavailable): 2 queued loads failed, nothing loaded"});
+    }
+    EXPECT_TRUE(a->IsDone());
+    EXPECT_TRUE(b->IsDone());
+    EXPECT_EQ(counts.cleanups, 1) << "the waiting coroutine was resumed";
+    EXPECT_EQ(a->GetRetainCount(), 1);
+    EXPECT_FALSE(manager.IsLoadingOrQueued());
+    EXPECT_TRUE(GetEventLog().Events().empty()) << "nothing was performed";
+
+    ScriptedOperation* c = new ScriptedOperation("c", false);
+    manager.AddToQueue(c);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(GetEventLog().Events(), std::vector<std::string>{"perform c"});
+    manager.Stop();
+    for (ScriptedOperation* operation : { a, b, c })
+        operation->Release();
 }
 
 namespace

@@ -1,0 +1,462 @@
+// The corpus of small game scripts (GameScripts/, compiled into "CorpusScripts.dll") played by the player
+// program on levels made with the data-folder writer, as a game would use them: what each behaviour does
+// is read back from its own log lines and from the observer Scripts/CorpusWatch.cs, which runs the clock
+// at 50 frames a second, reports the watched objects after chosen frames and quits. The menu level runs
+// windowed on a virtual X server and is clicked with xdotool.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <signal.h>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/Display/XvfbServer.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kWatch = "gameobject Watch\n  script EndToEndScripts.dll CorpusWatch\n";
+const char* const kFloor = "gameobject Floor\n  position 0 -0.5 0\n  boxcollider size 40 1 40\n";
+
+// Writes the data folder of the sample game's managers with the scene (and, when given, a second level),
+// plays it in batch mode with the observer's settings and returns the log; empty, with a failure
+// recorded, when writing or playing fails.
+std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, const std::string& watch,
+                            const std::string& secondLevel = std::string())
+{
+    const std::string first = sandbox.Root() + "/first.scene", second = sandbox.Root() + "/second.scene";
+    WriteTextFile(first, scene);
+    std::vector<std::string> arguments = { std::string("mainData=") + NERIN_SAMPLE_MANAGERS };
+    if (!secondLevel.empty())
+    {
+        WriteTextFile(second, secondLevel);
+        arguments.insert(arguments.end(), { "--levels", "Assets/First.scene,Assets/Second.scene" });
+    }
+    arguments.insert(arguments.end(), { "--scene", "mainData=" + first, "sharedassets0.assets=" });
+    if (!secondLevel.empty())
+        arguments.insert(arguments.end(), { "level0=", "--scene", "level0=" + second, "sharedassets1.assets=" });
+    std::string output;
+    if (!sandbox.WriteDataFolder("Data", arguments, &output))
+    {
+        ADD_FAILURE() << output;
+        return std::string();
+    }
+    if (!AddAssemblies(sandbox))
+    {
+        ADD_FAILURE() << "the assemblies could not be added";
+        return std::string();
+    }
+    // The built-in resources: the primitives' meshes.
+    std::error_code copyError;
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    if (copyError)
+    {
+        ADD_FAILURE() << copyError.message();
+        return std::string();
+    }
+    const std::string log = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 120, { "CORPUS_WATCH=" + watch });
+    const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
+    EXPECT_FALSE(run.hung) << written;
+    EXPECT_EQ(0, run.exitStatus) << run.output << written;
+    EXPECT_EQ(std::string::npos, written.find("Exception")) << written;
+    return run.hung || run.exitStatus != 0 ? std::string() : written;
+}
+
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t position = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = text.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
+        position = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+struct Vector
+{
+    double x = NAN, y = NAN, z = NAN;
+};
+
+// The vector logged right after `key` (in "(x, y, z)" form) in the line that begins with `line`.
+Vector Logged(const std::string& log, const std::string& line, const std::string& key)
+{
+    Vector v;
+    const size_t start = log.find(line);
+    if (start == std::string::npos)
+        return v;
+    const size_t end = log.find('\n', start);
+    const size_t at = log.find(key + " (", start);
+    if (at == std::string::npos || at > end)
+        return v;
+    std::sscanf(log.c_str() + at + key.size() + 2, "%lf, %lf, %lf", &v.x, &v.y, &v.z);
+    return v;
+}
+
+// The number logged right after `key`.
+double LoggedNumber(const std::string& log, const std::string& key)
+{
+    const size_t at = log.find(key);
+    return at == std::string::npos ? NAN : std::atof(log.c_str() + at + key.size());
+}
+
+::testing::AssertionResult Near(const Vector& v, double x, double y, double z, double tolerance)
+{
+    if (std::fabs(v.x - x) <= tolerance && std::fabs(v.y - y) <= tolerance && std::fabs(v.z - z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << v.x << ", " << v.y << ", " << v.z << ") is not within " << tolerance << " of (" << x << ", "
+                                         << y << ", " << z << ")";
+}
+
+// A second of a 440 Hz tone: 16-bit mono PCM at 22050 Hz, written out byte by byte.
+void WriteTone(const std::string& path)
+{
+    const uint32_t rate = 22050, samples = rate, dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char((v >> (8 * i)) & 0xFF)); };
+    auto u16 = [&](uint16_t v) { out.put(char(v & 0xFF)); out.put(char(v >> 8)); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(uint16_t(int16_t(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate))));
+}
+} // namespace
+
+// Two shells pushed once with rigidbody.AddForce fly into a target; each hit takes 25 of its 50 hit
+// points through the "ApplyDamage" message, and the second destroys it.
+TEST(GameScriptCorpus, ProjectilesPushedWithAddForceDestroyTheirTarget)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Target\n  position 0 1 8\n  boxcollider size 4 2 1\n  script CorpusScripts.dll Health\n"
+                                            "gameobject Shell Left\n  position -1 1 0\n  rigidbody\n  spherecollider radius 0.2\n"
+                                            "  script CorpusScripts.dll Projectile\n"
+                                            "gameobject Shell Right\n  position 1 1 0\n  rigidbody\n  spherecollider radius 0.2\n"
+                                            "  script CorpusScripts.dll Projectile\n" +
+                                                std::string(kWatch),
+                                            "at=100;watch=Target,Shell Left,Shell Right;frames=100");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(2, Count(log, "Projectile hit Target at (")) << log;
+    EXPECT_TRUE(InOrder(log, { "Target took 25 damage, 25 left", "Target took 25 damage, 0 left", "Target destroyed",
+                               "Watch Target at frame 100: gone", "Watch Shell Left at frame 100: gone", "Watch Shell Right at frame 100: gone" }));
+    // The shells struck the target's near face, 7.5 ahead.
+    EXPECT_NEAR(7.5, Logged(log, "Projectile hit Target", "at").z, 0.3) << log;
+}
+
+// A ball dropped into a door's trigger opens it with OnTriggerEnter and animation.Play: the door's own
+// clip (not played on its own) turns it a quarter round. A sliding door's panel rises in fixed steps.
+TEST(GameScriptCorpus, DoorsOpenWhenABodyEntersTheirTrigger)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            std::string(kFloor) +
+                                                "gameobject Door\n  position 0 1 0\n  boxcollider size 3 2 3 trigger\n"
+                                                "  animation open manual wrap 8\n  rotationkey 0 0 0 0\n  rotationkey 0.5 0 90 0\n"
+                                                "  script CorpusScripts.dll TriggerDoor\n"
+                                                "gameobject Ball\n  position 0 6 0\n  rigidbody\n  spherecollider radius 0.4\n"
+                                                "gameobject Gate\n  position 8 1 0\n  boxcollider size 3 2 3 trigger\n"
+                                                "  script CorpusScripts.dll SlidingDoor\n"
+                                                "gameobject Gate Panel\n  parent Gate\n  position 0 0 1.5\n"
+                                                "gameobject Second Ball\n  position 8 6 0\n  rigidbody\n  spherecollider radius 0.4\n" +
+                                                kWatch,
+                                            "at=10,150;watch=Door,Gate Panel;frames=150");
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(Near(Logged(log, "Watch Door at frame 10:", "euler"), 0, 0, 0, 0.01)) << log;
+    EXPECT_NE(std::string::npos, log.find("Door opened by Ball\n")) << log;
+    EXPECT_TRUE(Near(Logged(log, "Watch Door at frame 150:", "euler"), 0, 90, 0, 0.5)) << log;
+    EXPECT_TRUE(Near(Logged(log, "Watch Gate Panel at frame 10:", "position"), 8, 1, 1.5, 0.01)) << log;
+    EXPECT_NE(std::string::npos, log.find("Door at (0.0, 3.0, 1.5)")) << log;
+    EXPECT_TRUE(Near(Logged(log, "Watch Gate Panel at frame 150:", "position"), 8, 4, 1.5, 0.01)) << log;
+}
+
+// Scripts added from code bring the components they require: crates made from primitives get their
+// rigid bodies before Awake and fall onto the floor; a crate script added to a bare box does the same;
+// a rocket added to a body gets its constant force, which lifts it until the fuel is gone.
+TEST(GameScriptCorpus, ScriptsAddedFromCodeBringTheirRequiredComponents)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            std::string(kFloor) + "gameobject Dropper\n  script CorpusScripts.dll CrateDropper\n"
+                                                "gameobject Box\n  position 10 3 0\n  boxcollider\n"
+                                                "gameobject Ship\n  position -10 0.5 10\n  rigidbody\n" +
+                                                kWatch,
+                                            "add=Box:FallingCrate;add=Ship:Rocket;at=200;watch=Crate 0,Crate 1,Crate 2,Box;frames=200");
+    ASSERT_FALSE(log.empty());
+    // Landing is heard at the first contact, a little into the floor; at rest each unit cube sits on it.
+    for (const char* crate : { "Crate 0", "Crate 1", "Crate 2", "Box" })
+    {
+        SCOPED_TRACE(crate);
+        if (std::string(crate) != "Box")
+            EXPECT_NE(std::string::npos, log.find(std::string(crate) + " awake with a body, gravity True")) << log;
+        EXPECT_NEAR(0.45, LoggedNumber(log, std::string(crate) + (std::string(crate) == "Box" ? " landed on Floor at height " : " landed at height ")), 0.1)
+            << log;
+        EXPECT_NEAR(0.5, Logged(log, "Watch " + std::string(crate) + " at frame 200:", "position").y, 0.03) << log;
+    }
+    EXPECT_NE(std::string::npos, log.find("Watch added FallingCrate to Box")) << log;
+    // Thrust 30 on a body of mass 1 against gravity for a second: up about 10 at 20 a second, coasting
+    // to about 31.
+    EXPECT_NE(std::string::npos, log.find("Watch added Rocket to Ship")) << log;
+    EXPECT_NEAR(10.6, LoggedNumber(log, "Rocket burned out at height "), 1.0) << log;
+    EXPECT_NE(std::string::npos, log.find(" rising True")) << log;
+    EXPECT_NEAR(31.4, LoggedNumber(log, "Rocket apex "), 1.5) << log;
+}
+
+// A spawner copies its hidden template five times around itself; a coin picked up by a falling ball
+// scores through SendMessageUpwards on the ball's parent, whose GUI text shows it.
+TEST(GameScriptCorpus, SpawnersAndPickups)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            std::string(kFloor) + "gameobject Spawner\n  position 20 0 0\n  script CorpusScripts.dll EnemySpawner\n"
+                                                "gameobject Template\n  parent Spawner\n  script CorpusScripts.dll Bobber\n"
+                                                "gameobject Player\n  guitext text Score\n  script CorpusScripts.dll ScoreBoard\n"
+                                                "gameobject Ball\n  parent Player\n  position 0 5 0\n  rigidbody\n  spherecollider radius 0.4\n"
+                                                "gameobject Coin\n  position 0 1 0\n  spherecollider radius 0.5 trigger\n"
+                                                "  script CorpusScripts.dll CoinPickup\n" +
+                                                kWatch,
+                                            "at=200;watch=Template,Enemy 0,Enemy 4,Enemy 5,Coin,Player;frames=200");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.find("Spawner done: 5 enemies")) << log;
+    EXPECT_NE(std::string::npos, log.find("Watch Template at frame 200: position (20.00, 0.00, 0.00)")) << log;
+    EXPECT_NE(std::string::npos, log.find("inactive count 1\n", log.find("Watch Template at frame 200"))) << log;
+    for (const char* enemy : { "Watch Enemy 0 at frame 200:", "Watch Enemy 4 at frame 200:" })
+    {
+        const Vector at = Logged(log, enemy, "position");
+        EXPECT_LE(std::hypot(at.x - 20.0, at.z), 4.0) << enemy << "\n" << log;
+        EXPECT_LE(std::fabs(at.y), 0.25) << enemy << "\n" << log;
+    }
+    EXPECT_NE(std::string::npos, log.find("Watch Enemy 5 at frame 200: gone")) << log;
+    EXPECT_NE(std::string::npos, log.find("Ball picked up Coin, score 10")) << log;
+    EXPECT_NE(std::string::npos, log.find("Watch Coin at frame 200: gone")) << log;
+    EXPECT_NE(std::string::npos, log.find("text \"Score: 10  Best: 10\"")) << log;
+}
+
+// Movement in the object's own space: a mover turned to face +x drives 2 along it; a spinner tilted
+// forward turns about its own up axis; a kinematic platform eases out and back; a turret turns to a
+// tagged target and sees it along its aim; a weapon switcher shows its first child only; casings expire.
+TEST(GameScriptCorpus, MoversSpinnersPlatformsTurretsAndSwitchers)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Mover\n  rotation 0 90 0\n  script CorpusScripts.dll ForwardMover\n"
+                                            "gameobject Spinner\n  position 5 0 0\n  rotation 90 0 0\n  script CorpusScripts.dll Rotator\n"
+                                            "gameobject Platform\n  position 0 0 20\n  rigidbody\n  boxcollider size 3 0.2 3\n"
+                                            "  script CorpusScripts.dll MovingPlatform\n"
+                                            "gameobject Turret\n  position 0 0 -10\n  script CorpusScripts.dll Turret\n"
+                                            "gameobject Target\n  position 8 0 -2\n  boxcollider\n"
+                                            "gameobject Weapons\n  position -5 0 0\n  script CorpusScripts.dll WeaponSwitcher\n"
+                                            "gameobject Pistol\n  parent Weapons\ngameobject Rifle\n  parent Weapons\n"
+                                            "gameobject Launcher\n  parent Weapons\n"
+                                            "gameobject Casing\n  position 0 0 5\n  script CorpusScripts.dll TimedDestroy\n" +
+                                                std::string(kWatch),
+                                            "tag=Target:Player;at=50,100;watch=Spinner,Platform,Pistol,Rifle,Launcher,Casing;frames=150");
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(Near(Logged(log, "Mover stopped at", "at"), 2, 0, 0, 0.01)) << log;
+    EXPECT_TRUE(Near(Logged(log, "Mover stopped at", "facing"), 1, 0, 0, 0.01)) << log;
+    // A quarter turn about its own up axis, which points along z after the tilt: facing +x, up along +z.
+    EXPECT_TRUE(Near(Logged(log, "Watch Spinner at frame 50:", "forward"), 1, 0, 0, 0.05)) << log;
+    EXPECT_TRUE(Near(Logged(log, "Watch Spinner at frame 50:", "euler"), 0, 90, 90, 3)) << log;
+    EXPECT_TRUE(Near(Logged(log, "Watch Platform at frame 50:", "position"), 4, 0, 20, 0.2)) << log;
+    EXPECT_TRUE(Near(Logged(log, "Watch Platform at frame 100:", "position"), 0, 0, 20, 0.2)) << log;
+    // From a metre ahead of the turret to the target's near face.
+    EXPECT_NEAR(9.8, LoggedNumber(log, "Turret has a clear shot at Target "), 0.5) << log;
+    EXPECT_NE(std::string::npos, log.find("Selected weapon Pistol of 3")) << log;
+    for (const char* shown : { "Watch Pistol at frame 50: position (-5.00, 0.00, 0.00) euler (0.00, 0.00, 0.00) forward (0.00, 0.00, 1.00) active",
+                               "Watch Rifle at frame 50: position (-5.00, 0.00, 0.00) euler (0.00, 0.00, 0.00) forward (0.00, 0.00, 1.00) inactive",
+                               "Watch Launcher at frame 50: position (-5.00, 0.00, 0.00) euler (0.00, 0.00, 0.00) forward (0.00, 0.00, 1.00) inactive" })
+        EXPECT_NE(std::string::npos, log.find(shown)) << shown << "\n" << log;
+    EXPECT_TRUE(InOrder(log, { "Watch Casing at frame 50: position", "Casing expired after 1 s", "Watch Casing at frame 100: gone" }));
+}
+
+// An explosion throws the bodies in range outwards and hurts them less the further they are.
+TEST(GameScriptCorpus, ExplosionsPushAndHurtWhatIsInRange)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            std::string(kFloor) + "gameobject Bomb\n  position 0 0.5 0\n  script CorpusScripts.dll Explosion\n"
+                                                "gameobject Near Crate\n  position 2 0.5 0\n  rigidbody\n  boxcollider\n  script CorpusScripts.dll Health\n"
+                                                "gameobject Far Crate\n  position -4 0.5 0\n  rigidbody\n  boxcollider\n  script CorpusScripts.dll Health\n"
+                                                "gameobject Distant Crate\n  position 0 0.5 15\n  rigidbody\n  boxcollider\n" +
+                                                kWatch,
+                                            "at=60;watch=Near Crate,Far Crate,Distant Crate,Bomb;frames=60");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.find("Explosion pushed 2 of 3 colliders")) << log;
+    // 40 at the centre falling to 0 at 6, measured to each crate's nearest point (1.5 and 3.5 away).
+    EXPECT_NEAR(30.0, LoggedNumber(log, "Near Crate took "), 0.5) << log;
+    EXPECT_NEAR(16.7, LoggedNumber(log, "Far Crate took "), 0.5) << log;
+    EXPECT_GT(Logged(log, "Watch Near Crate at frame 60:", "position").x, 3.0) << log;
+    EXPECT_LT(Logged(log, "Watch Far Crate at frame 60:", "position").x, -4.5) << log;
+    EXPECT_TRUE(Near(Logged(log, "Watch Distant Crate at frame 60:", "position"), 0, 0.5, 15, 0.05)) << log;
+    EXPECT_NE(std::string::npos, log.find("Watch Bomb at frame 60: gone")) << log;
+}
+
+// Music fades in and out with coroutines; an audio manager kept with DontDestroyOnLoad stays the one
+// manager when a ball reaching the level's exit loads the next level, whose own copy removes itself.
+TEST(GameScriptCorpus, AudioManagersAndMusicSurviveTheLevelExit)
+{
+    PlayerSandbox sandbox;
+    WriteTone(sandbox.Root() + "/tone.wav");
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Listener\n  audiolistener\n"
+                                            "gameobject Music\n  audiosource tone.wav loop 2d\n  script CorpusScripts.dll MusicFader\n"
+                                            "gameobject AudioManager\n  script CorpusScripts.dll AudioManager\n"
+                                            "gameobject Exit\n  position 0 1 0\n  boxcollider size 2 2 2 trigger\n"
+                                            "  script CorpusScripts.dll LevelExit\n"
+                                            "gameobject Ball\n  position 0 20 0\n  rigidbody\n  spherecollider radius 0.4\n" +
+                                                std::string(kWatch),
+                                            "at=250;watch=AudioManager,Music,Marker;frames=250",
+                                            "gameobject AudioManager\n  script CorpusScripts.dll AudioManager\ngameobject Marker\n");
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(InOrder(log, { "Audio manager up with 5 sources", "Music at full volume 1.00", "Music faded out, playing False",
+                               "Ball reached the exit of level 0", "Watch AudioManager at frame 250: position (0.00, 0.00, 0.00)",
+                               "active count 1\n", "Watch Music at frame 250: gone", "Watch Marker at frame 250: position" }));
+    EXPECT_EQ(1, Count(log, "Audio manager up with")) << log;
+}
+
+namespace
+{
+struct MenuCase
+{
+    const char* name;
+    // xdotool commands; %w is the window, %x and %y the middle of the window, where the button is.
+    std::vector<std::string> pointer;
+    std::vector<std::string> heard;
+    bool clicked;
+};
+
+const MenuCase kMenuCases[] = {
+    { "press and release over the button",
+      { "mousemove --window %w %x %y", "mousedown 1", "mouseup 1" },
+      { "Menu ready", "Pointer over Start Button", "Start Button pressed", "Start Button clicked" },
+      true },
+    { "released outside",
+      { "mousemove --window %w %x %y", "mousedown 1", "mousemove --window %w 3 3", "mouseup 1" },
+      { "Menu ready", "Pointer over Start Button", "Start Button pressed", "Pointer left Start Button" },
+      false },
+};
+
+std::string Substitute(std::string command, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (const auto& value : values)
+        for (size_t at; (at = command.find(value.first)) != std::string::npos;)
+            command.replace(at, value.first.size(), value.second);
+    return command;
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+} // namespace
+
+// A menu button in the world, a box in front of the camera, clicked with xdotool in the windowed player:
+// the pointer entering it, the press and the release over it reach the script's OnMouseEnter,
+// OnMouseDown and OnMouseUpAsButton (which quits the game); a release elsewhere is no click, and the
+// pointer leaving is OnMouseExit.
+TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
+{
+    XvfbServer server;
+    std::string serverError;
+    if (!server.Start(1024, 768, serverError))
+        GTEST_SKIP() << "no X server: " << serverError;
+    if (RunCommandOutput("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not installed";
+
+    for (const MenuCase& c : kMenuCases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerSandbox sandbox;
+        const std::string scene = sandbox.Root() + "/menu.scene";
+        WriteTextFile(scene, "gameobject Main Camera\n  position 0 0 -10\n  camera\n"
+                             "gameobject Start Button\n  scale 6 3 1\n  boxcollider\n  script CorpusScripts.dll MenuButton\n" +
+                                 std::string(kWatch));
+        std::string output;
+        ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene,
+                                                      "sharedassets0.assets=", "--resolution-dialog", "0" },
+                                            &output))
+            << output;
+        ASSERT_TRUE(AddAssemblies(sandbox));
+        std::error_code copyError;
+        fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+        ASSERT_FALSE(copyError) << copyError.message();
+
+        const std::string log = sandbox.Root() + "/run.log";
+        ProgramResult run;
+        std::atomic<pid_t> playerID{ 0 };
+        std::thread player([&] {
+            run = sandbox.RunPlayer({ "-logfile", log }, 120, { "DISPLAY=" + server.GetDisplay(), "CORPUS_WATCH=seconds=60" },
+                                    [&](pid_t id) { playerID = id; });
+        });
+        const bool ready = WaitForFileText(log, "Menu ready", 60);
+        std::string window;
+        for (int attempt = 0; ready && attempt < 100 && window.empty(); ++attempt)
+        {
+            window = Trimmed(RunCommandOutput("xdotool search --onlyvisible --name . 2>/dev/null | tail -n 1"));
+            if (window.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (ready && !window.empty())
+        {
+            const std::string geometry = RunCommandOutput("xdotool getwindowgeometry --shell " + window);
+            const int width = int(LoggedNumber(geometry, "WIDTH=")), height = int(LoggedNumber(geometry, "HEIGHT="));
+            const std::vector<std::pair<std::string, std::string>> values = {
+                { "%w", window }, { "%x", std::to_string(width / 2) }, { "%y", std::to_string(height / 2) } };
+            RunCommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+            for (const std::string& step : c.pointer)
+            {
+                RunCommandOutput("xdotool " + Substitute(step, values));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            // Without a click the game does not quit: the player is asked to, as a desktop would.
+            if (!c.clicked && playerID != 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                kill(playerID, SIGTERM);
+            }
+        }
+        player.join();
+        const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
+        ASSERT_TRUE(ready) << written << run.output;
+        ASSERT_FALSE(window.empty()) << "no player window";
+        EXPECT_FALSE(run.hung);
+        EXPECT_TRUE(InOrder(written, c.heard));
+        EXPECT_EQ(c.clicked, written.find("Start Button clicked") != std::string::npos) << written;
+        EXPECT_EQ(1, Count(written, "Pointer over Start Button")) << written;
+        if (c.clicked)
+            EXPECT_EQ(0, run.exitStatus) << run.output;
+    }
+}
