@@ -9,6 +9,7 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -253,4 +254,48 @@ bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectNam
     }
     systems[objectName] = system;
     return true;
+}
+
+namespace
+{
+bool ParseParticleLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    ParseParticleProperty(line.keyword, line.words, context.CurrentObject().Part<SceneParticleSystemDescription>(), reason);
+    return reason.empty();
+}
+
+// The particle systems made for a description, by game object, for the sub-emitters of later ones.
+struct ParticleSystemsMade
+{
+    std::map<std::string, ParticleSystem*> systems;
+};
+
+bool WriteParticleSystem(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+{
+    return AddParticleSystemToFile(go, description.name, description.Part<SceneParticleSystemDescription>(), context.file,
+                                   context.state.Get<ParticleSystemsMade>().systems, context.assetIDs["material"], error);
+}
+
+const SceneAreaRegistration kParticleArea({"particles",
+    {
+        {kSceneGameObjectBlock, "particlesystem", "[<setting> <value>]...",
+         "a particle system and its renderer with their defaults, changed by the settings given: duration, delay, speed, "
+         "lifetime (start lifetime), startspeed, startsize, gravity (the gravity modifier), rate (particles per second), "
+         "maxparticles, seed, loop, prewarm, playonawake and world (0 or 1), shape (the shape type 0 to 9, or off), radius, "
+         "angle (the shape's), startcolor <r> <g> <b> <a> (0 to 1 each)",
+         ParseParticleLine},
+        {kSceneGameObjectBlock, "particleburst", "<time> <count>",
+         "a burst of the emission, after those before it (at most 4); with one or more the system has exactly those", ParseParticleLine},
+        {kSceneGameObjectBlock, "subemitter", "<birth|collision|death> <game object>",
+         "a sub-emitter slot (two of each kind, filled in order) naming the particle system of an earlier game object of "
+         "the description",
+         ParseParticleLine},
+        {kSceneGameObjectBlock, "particlerenderer", "[<setting> <value>]...",
+         "the renderer's settings: mode (the render mode 0 to 5), material (a material of the description), lengthscale, "
+         "velocityscale, maxparticlesize",
+         ParseParticleLine},
+    },
+    {
+        {SceneWritePhase::GameObject, 1100, nullptr, WriteParticleSystem},
+    }});
 }

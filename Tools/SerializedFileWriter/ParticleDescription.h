@@ -1,20 +1,6 @@
 #pragma once
-// The particle systems of a scene description (SceneDescription.h). Game-object properties:
-//   particlesystem [<setting> <value>]...
-//                        a particle system and its renderer with their defaults, changed by the settings
-//                        given: duration, delay, speed, lifetime (start lifetime), startspeed, startsize,
-//                        gravity (the gravity modifier), rate (particles per second), maxparticles, seed,
-//                        loop, prewarm, playonawake and world (0 or 1), shape (the shape type 0 to 9, or
-//                        off), radius, angle (the shape's), startcolor <r> <g> <b> <a> (0 to 1 each)
-//   particleburst <time> <count>
-//                        a burst of the emission, after those before it (at most 4); with one or more the
-//                        system has exactly those
-//   subemitter birth|collision|death <game object>
-//                        a sub-emitter slot (two of each kind, filled in order) naming the particle system
-//                        of an earlier game object of the description
-//   particlerenderer [<setting> <value>]...
-//                        the renderer's settings: mode (the render mode 0 to 5), material (a material of
-//                        the description), lengthscale, velocityscale, maxparticlesize
+// The particle systems of a scene description's game objects ("particlesystem", "particleburst",
+// "subemitter", "particlerenderer"; the settings are in the area's keyword table, ParticleDescription.cpp).
 
 #include <map>
 #include <sstream>

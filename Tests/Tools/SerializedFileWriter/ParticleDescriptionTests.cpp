@@ -13,6 +13,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -43,7 +44,7 @@ TEST(ParticleDescription, ParsesSettingsBurstsAndSubEmitters)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(kParticles, scene, error)) << error;
     ASSERT_EQ(scene.size(), 2u);
-    const SceneParticleSystemDescription& smoke = scene[1].particleSystem;
+    const SceneParticleSystemDescription& smoke = scene[1].Part<SceneParticleSystemDescription>();
     EXPECT_TRUE(smoke.hasParticleSystem);
     EXPECT_FLOAT_EQ(smoke.duration, 4.0F);
     EXPECT_FLOAT_EQ(smoke.gravity, -0.1F);
@@ -60,9 +61,9 @@ TEST(ParticleDescription, ParsesSettingsBurstsAndSubEmitters)
     EXPECT_FLOAT_EQ(smoke.lengthScale, 3.0F);
     EXPECT_FLOAT_EQ(smoke.velocityScale, 0.25F);
     EXPECT_FLOAT_EQ(smoke.maxParticleSize, 0.2F);
-    EXPECT_EQ(scene[0].particleSystem.renderMode, 0);
-    EXPECT_FALSE(scene[0].particleSystem.loop);
-    EXPECT_FALSE(scene[0].particleSystem.playOnAwake);
+    EXPECT_EQ(scene[0].Part<SceneParticleSystemDescription>().renderMode, 0);
+    EXPECT_FALSE(scene[0].Part<SceneParticleSystemDescription>().loop);
+    EXPECT_FALSE(scene[0].Part<SceneParticleSystemDescription>().playOnAwake);
 }
 
 TEST(ParticleDescription, RefusesMalformedLines)
@@ -105,12 +106,12 @@ TEST(ParticleDescription, RefusesMalformedLines)
     ASSERT_TRUE(ParseSceneDescription("gameobject A\n  particlesystem\n  subemitter death B\ngameobject B\n  particlesystem\n", scene, error));
     DataFolderBuilder builder;
     std::vector<Object*> made;
-    EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level0"), made, error));
+    EXPECT_FALSE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error));
     EXPECT_EQ(error, "the sub-emitter \"B\" of \"A\" is no particle system made before it");
     // The renderer's material must be one the description made.
     scene.clear();
     ASSERT_TRUE(ParseSceneDescription("gameobject C\n  particlesystem\n  particlerenderer material Glow\n", scene, error));
-    EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level1"), made, error));
+    EXPECT_FALSE(WriteSceneDescription(scene, builder.AddFile("level1"), made, error));
     EXPECT_EQ(error, "the material \"Glow\" of \"C\" has not been made");
     for (Object* object : made)
         if (Object* o = Object::IDToPointerNoThreadCheck(object->GetInstanceID()))
@@ -126,7 +127,7 @@ TEST(ParticleDescription, WrittenParticleSystemsLoadWithTheirSettings)
         ASSERT_TRUE(ParseSceneDescription(kParticles, scene, error)) << error;
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
         ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
         std::vector<int> ids;
         for (Object* object : made)
