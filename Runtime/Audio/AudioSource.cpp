@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Curves/AnimationCurveUtility.h"
 #include "Runtime/Interfaces/IMovieAudio.h"
-#include "Runtime/Interfaces/IRigidbodyVelocity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Movies/MoviePlayback.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Player/TimeManager.h"
@@ -983,7 +983,7 @@ void AudioSource::DoUpdate()
     // The displacement is measured once per update, so every channel of the source gets the same velocity.
     // A Rigidbody on the game object itself gives its own velocity.
     const Vector3f p = GetTransform().GetPosition();
-    IRigidbodyVelocity* bodies = GetIRigidbodyVelocity();
+    IPhysics* bodies = GetIPhysics();
     if (bodies == nullptr || !bodies->GetRigidbodyVelocity(GetGameObject(), m_Velocity))
     {
         TimeManager* time = GetTimeManagerPtr();
