@@ -4,7 +4,7 @@
 
 #include "Runtime/Particles/ParticleSystemParticle.h"
 #include "Runtime/Particles/ParticleSystemState.h"
-#include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -24,7 +24,7 @@ void ResetGlobalRandomSeed()
 
 Vector3f GetParticlePhysicsGravity()
 {
-    const IPhysicsGravity* physics = GetIPhysicsGravity();
+    const IPhysics* physics = GetIPhysics();
     return physics != nullptr ? physics->GetPhysicsGravity() : Vector3f(0.0F, 0.0F, 0.0F);
 }
 
@@ -176,6 +176,21 @@ Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& roState, c
         gravity = inverse.MultiplyVector3(gravity);
     }
     return gravity;
+}
+
+void InitialModule::UpdateWithGravity(ParticleSystemParticles& ps, size_t first, size_t end, const float* steps, const Vector3f& gravity)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        const Vector3f dv = gravity * steps[i - first];
+        if (SqrMagnitude(dv) >= 9.99999905e-9F)
+            ps.velocity[i] += dv;
+    }
+    for (size_t i = first; i < end; ++i)
+        ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+    if (ps.usesRotationalSpeed)
+        for (size_t i = first; i < end; ++i)
+            ps.rotationalSpeed[i] = 0.0F;
 }
 
 void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
