@@ -8,10 +8,12 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SceneKeywords.h"
@@ -39,7 +41,7 @@ namespace
         for (std::string setting; words >> setting;)
         {
             bool ok = true;
-            if (setting == "center")
+            if (setting == "center" && kind != SceneColliderDescription::Mesh)
                 ok = ReadVector(words, out.center);
             else if (setting == "size" && kind == SceneColliderDescription::Box)
                 ok = ReadVector(words, out.size);
@@ -55,6 +57,10 @@ namespace
             }
             else if (setting == "trigger")
                 out.trigger = true;
+            else if (setting == "convex" && kind == SceneColliderDescription::Mesh)
+                out.convex = true;
+            else if (setting == "smooth" && kind == SceneColliderDescription::Mesh)
+                out.smooth = true;
             else if (setting == "material")
                 ok = bool(words >> out.material);
             else
@@ -193,6 +199,8 @@ PhysicsPropertyResult ParsePhysicsProperty(const std::string& keyword, std::istr
         kind = SceneColliderDescription::Sphere;
     else if (keyword == "capsulecollider")
         kind = SceneColliderDescription::Capsule;
+    else if (keyword == "meshcollider")
+        kind = SceneColliderDescription::Mesh;
     else
         return PhysicsPropertyResult::NotAPhysicsProperty;
     SceneColliderDescription collider;
@@ -329,6 +337,24 @@ bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, cons
                     collider = capsule;
                 }
                 break;
+            case SceneColliderDescription::Mesh:
+            {
+                // The player takes a mesh collider's mesh from its reference alone: it is the mesh filter's.
+                const MeshFilter* filter = static_cast<const MeshFilter*>(go.QueryComponentImplementation(ClassID(MeshFilter)));
+                if (filter == nullptr || filter->GetSharedMesh().GetInstanceID() == 0)
+                {
+                    error = "the mesh collider of \"" + objectName + "\" takes the mesh of its game object's meshfilter line, and it has none";
+                    return false;
+                }
+                if (MeshCollider* mesh = static_cast<MeshCollider*>(add(ClassID(MeshCollider))))
+                {
+                    mesh->SetSharedMesh(filter->GetSharedMesh());
+                    mesh->SetConvex(settings.convex);
+                    mesh->SetSmoothSphereCollisions(settings.smooth);
+                    collider = mesh;
+                }
+                break;
+            }
         }
         if (collider == nullptr)
             return false;
@@ -396,7 +422,8 @@ bool ParsePhysicsLine(SceneParseContext& context, SceneLine& line, std::string& 
     ScenePhysicsDescription& physics = object.Part<ScenePhysicsDescription>();
     if (ParsePhysicsProperty(line.keyword, line.words, object.name, physics, reason) != PhysicsPropertyResult::Parsed)
         return false;
-    const bool collider = line.keyword == "boxcollider" || line.keyword == "spherecollider" || line.keyword == "capsulecollider";
+    const bool collider = line.keyword == "boxcollider" || line.keyword == "spherecollider" || line.keyword == "capsulecollider" ||
+                          line.keyword == "meshcollider";
     if (collider && !physics.colliders.back().material.empty())
     {
         const std::string& material = physics.colliders.back().material;
@@ -446,6 +473,10 @@ const SceneAreaRegistration kPhysicsArea({"physics",
         {kSceneGameObjectBlock, "capsulecollider", "[<setting> <values>]...",
          "a capsule collider (radius 0.5, height 1, along Y) with radius <r>, height <h>, direction <0|1|2> (X, Y, Z), "
          "center <x> <y> <z>, trigger and material <name>",
+         ParsePhysicsLine},
+        {kSceneGameObjectBlock, "meshcollider", "[<setting>]...",
+         "a mesh collider on the mesh of the game object's meshfilter line, with the words convex (its convex hull, which "
+         "may move with a rigid body) and smooth (smooth sphere collisions), trigger and material <name>",
          ParsePhysicsLine},
         {kSceneGameObjectBlock, "charactercontroller", "[<setting> <values>]...",
          "a character controller (radius 0.5, height 2, slope limit 45, step offset 0.3) with radius <r>, height <h>, "

@@ -16,7 +16,7 @@ namespace Nerin { class GameObject; }
 
 struct SceneColliderDescription
 {
-    enum Kind { Box, Sphere, Capsule };
+    enum Kind { Box, Sphere, Capsule, Mesh };
     Kind kind = Box;
     Vector3f center = Vector3f(0.0F, 0.0F, 0.0F);
     Vector3f size = Vector3f(1.0F, 1.0F, 1.0F);
@@ -24,6 +24,9 @@ struct SceneColliderDescription
     float height = 1.0F;
     int direction = 1;
     bool trigger = false;
+    // A mesh collider's: a convex hull of the mesh, and smooth sphere collisions.
+    bool convex = false;
+    bool smooth = false;
     std::string material; // empty: the scene's default material
 };
 

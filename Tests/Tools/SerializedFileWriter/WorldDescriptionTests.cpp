@@ -2,7 +2,7 @@
 // player's persistent manager and compared field by field with what the description asked for: painted
 // splat layers in their alphamaps, detail layers by region and tree instances; the network manager's
 // prefab table and the resources table, from the tool over several files; the global managers of object lines at
-// their slots; the baked pixels of a procedural material's outputs.
+// their slots; the baked pixels of a procedural material's outputs; mesh colliders on their mesh filters' meshes.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Player/ResourceManager.h"
@@ -359,4 +361,57 @@ TEST(ProceduralMaterialLines, EachOutputIsReadBackWithItsBakedPixels)
     }
     const dynamic_array<uint8_t>& stored = back.Find<ProceduralTexture>("ramp")->GetBakedData();
     EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), stored.begin(), stored.end()));
+}
+
+// A meshcollider line takes the mesh of its game object's meshfilter line, with its words.
+TEST(MeshColliderLines, AMeshColliderReadsBackOnItsMeshFiltersMeshWithItsWords)
+{
+    const struct
+    {
+        const char* line;
+        bool convex, smooth, trigger;
+        const char* material;
+    } cases[] = {
+        {"meshcollider", false, false, false, "none"},
+        {"meshcollider convex smooth trigger material Slick", true, true, true, "Slick"},
+        {"meshcollider smooth", false, true, false, "none"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        TestFolder folder("mesh-collider");
+        std::vector<DescribedObject> written;
+        std::string error;
+        ASSERT_TRUE(WriteDescriptionToFolder(std::string("physicmaterial Slick\ngameobject Floor\n  meshfilter cylinder\n  ") + c.line + "\n",
+                                             folder, written, error))
+            << error;
+        DescriptionReadBack back(folder, written);
+        MeshCollider* collider = back.Find<MeshCollider>("Floor");
+        ASSERT_NE(collider, nullptr);
+        const MeshFilter* filter = back.Find<MeshFilter>("Floor");
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), collider->GetSharedMesh().GetInstanceID());
+        EXPECT_EQ("Cylinder", DescriptionReadBack::NameOf(collider->GetSharedMesh().GetInstanceID()));
+        EXPECT_EQ(c.convex, collider->GetConvex());
+        EXPECT_EQ(c.smooth, collider->GetSmoothSphereCollisions());
+        EXPECT_EQ(c.trigger, collider->GetIsTrigger());
+        EXPECT_EQ(c.material, DescriptionReadBack::NameOf(collider->GetMaterial().GetInstanceID()));
+    }
+    const struct
+    {
+        const char* description;
+        const char* error;
+    } refused[] = {
+        {"gameobject Floor\n  meshcollider\n", "the mesh collider of \"Floor\" takes the mesh of its game object's meshfilter line, and it has none"},
+        {"gameobject Floor\n  meshfilter cube\n  meshcollider center 0 1 0\n", "line 3: unknown collider setting \"center\""},
+        {"gameobject Floor\n  meshfilter cube\n  meshcollider material Ice\n", "line 3: the physic material \"Ice\" is not a physicmaterial of the description"},
+    };
+    for (const auto& c : refused)
+    {
+        TestFolder folder("mesh-collider-errors");
+        std::vector<DescribedObject> written;
+        std::string error;
+        EXPECT_FALSE(WriteDescriptionToFolder(c.description, folder, written, error)) << c.description;
+        EXPECT_EQ(c.error, error) << c.description;
+    }
 }
