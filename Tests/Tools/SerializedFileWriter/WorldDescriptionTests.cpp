@@ -2,7 +2,8 @@
 // player's persistent manager and compared field by field with what the description asked for: painted
 // splat layers in their alphamaps, detail layers by region and tree instances; the network manager's
 // prefab table and the resources table, from the tool over several files; the global managers of object lines at
-// their slots; the baked pixels of a procedural material's outputs; mesh colliders on their mesh filters' meshes.
+// their slots; the baked pixels of a procedural material's outputs; mesh colliders on their mesh filters' meshes; light
+// probes with the mesh the player interpolates their lighting in.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -412,6 +416,204 @@ TEST(MeshColliderLines, AMeshColliderReadsBackOnItsMeshFiltersMeshWithItsWords)
         std::vector<DescribedObject> written;
         std::string error;
         EXPECT_FALSE(WriteDescriptionToFolder(c.description, folder, written, error)) << c.description;
+        EXPECT_EQ(c.error, error) << c.description;
+    }
+}
+
+namespace
+{
+// Six times the volume of the inner cell, from its corners.
+double CellVolume(const LightProbeData& data, const Tetrahedron& cell)
+{
+    const Vector3f& p3 = data.positions[size_t(cell.indices[3])];
+    const Vector3f a = data.positions[size_t(cell.indices[0])] - p3, b = data.positions[size_t(cell.indices[1])] - p3,
+                   c = data.positions[size_t(cell.indices[2])] - p3;
+    return std::fabs(double(Dot(a, Cross(b, c)))) / 6.0;
+}
+
+// A colour that changes linearly with the position, which the cells' weights interpolate exactly.
+Vector3f LinearColour(const Vector3f& p)
+{
+    return Vector3f(0.1F + 0.05F * p.x, 0.2F + 0.03F * p.y, 0.3F + 0.02F * p.z);
+}
+} // namespace
+
+// A lightprobes block stores its probes and the mesh over them: the inner cells fill the probes' hull
+// (their volumes add up to it), neighbours see each other across their faces, the player's walk finds
+// a cell for positions inside and outside the hull, and inside it the interpolated lighting is what
+// the probes' lighting makes there.
+TEST(LightProbesLines, TheProbesReadBackWithAMeshThePlayerInterpolatesIn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector3f> probes;
+        double hullVolume;
+        std::vector<Vector3f> inside;
+    };
+    std::vector<Case> cases;
+    // The corners of a box: all on one sphere, which the cells must not leave flat.
+    cases.push_back({"box", {}, 4.0 * 2.0 * 3.0, {Vector3f(1, 1, 1.5F), Vector3f(0.1F, 1.9F, 2.9F), Vector3f(3.9F, 0.2F, 0.1F)}});
+    for (float x : {0.0F, 4.0F})
+        for (float y : {0.0F, 2.0F})
+            for (float z : {0.0F, 3.0F})
+                cases.back().probes.push_back(Vector3f(x, y, z));
+    // A grid of 3 x 3 x 3 probes: whole planes of them on the hull's faces.
+    cases.push_back({"grid", {}, 8.0, {Vector3f(0.5F, 0.5F, 0.5F), Vector3f(1.2F, 1.7F, 0.3F), Vector3f(1.99F, 1, 1)}});
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int z = 0; z < 3; ++z)
+                cases.back().probes.push_back(Vector3f(float(x), float(y), float(z)));
+    // A tetrahedron with a probe inside it and sharp corners, beyond which the outer cells must still meet.
+    cases.push_back({"tetrahedron", {Vector3f(0, 0, 0), Vector3f(6, 0, 0), Vector3f(0, 6, 0), Vector3f(0, 0, 6), Vector3f(1, 1, 1)}, 36.0,
+                     {Vector3f(0.5F, 0.5F, 0.5F), Vector3f(3, 1, 1), Vector3f(1, 1, 3.5F)}});
+
+    // A cloud inside a cube's corners: cells of every shape, the hull the cube's.
+    cases.push_back({"cloud", {}, 64.0, {Vector3f(2, 2, 2), Vector3f(0.3F, 3.1F, 1.7F), Vector3f(3.8F, 3.8F, 0.2F), Vector3f(1.1F, 0.4F, 3.3F)}});
+    for (float x : {0.0F, 4.0F})
+        for (float y : {0.0F, 4.0F})
+            for (float z : {0.0F, 4.0F})
+                cases.back().probes.push_back(Vector3f(x, y, z));
+    uint32_t seed = 12345;
+    auto next = [&seed] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1u << 24); };
+    for (int i = 0; i < 40; ++i)
+    {
+        const float x = 0.2F + 3.6F * next(), y = 0.2F + 3.6F * next(), z = 0.2F + 3.6F * next();
+        cases.back().probes.push_back(Vector3f(x, y, z));
+    }
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text = "lightprobes Probes\n";
+        for (const Vector3f& p : c.probes)
+        {
+            const Vector3f colour = LinearColour(p);
+            text += Format("  probe %.9g %.9g %.9g %.9g %.9g %.9g\n", p.x, p.y, p.z, colour.x, colour.y, colour.z);
+        }
+        TestFolder folder("light-probes");
+        std::vector<DescribedObject> written;
+        std::string error;
+        ASSERT_TRUE(WriteDescriptionToFolder(text, folder, written, error)) << error;
+        DescriptionReadBack back(folder, written);
+        const LightProbes* probes = back.Find<LightProbes>("Probes");
+        ASSERT_NE(probes, nullptr);
+        const LightProbeData& data = probes->GetData();
+        ASSERT_EQ(c.probes.size(), data.positions.size());
+        ASSERT_GT(probes->GetCellCount(), 0) << "the player refused the mesh";
+        for (size_t i = 0; i < c.probes.size(); ++i)
+        {
+            EXPECT_EQ(c.probes[i], data.positions[i]);
+            // A colour lights alike from every side: only the constant term, 0.28209478 of which is the colour.
+            const Vector3f colour = LinearColour(c.probes[i]);
+            EXPECT_NEAR(colour.x, data.coefficients[i].sh[0] * 0.28209478F, 1e-5F);
+            EXPECT_NEAR(colour.z, data.coefficients[i].sh[2] * 0.28209478F, 1e-5F);
+            EXPECT_EQ(0.0F, data.coefficients[i].sh[3]);
+        }
+        double volume = 0;
+        int innerCells = 0;
+        for (int id = 0; id < probes->GetCellCount(); ++id)
+        {
+            const Tetrahedron& cell = data.tetrahedra[size_t(id)];
+            if (cell.indices[3] >= 0)
+            {
+                ++innerCells;
+                volume += CellVolume(data, cell);
+            }
+            for (int i = 0; i < 4; ++i)
+            {
+                const int other = cell.neighbors[i];
+                ASSERT_GE(other, 0);
+                ASSERT_LT(other, probes->GetCellCount());
+                const Tetrahedron& across = data.tetrahedra[size_t(other)];
+                EXPECT_TRUE(std::count(std::begin(across.neighbors), std::end(across.neighbors), id) == 1)
+                    << "cell " << id << " face " << i;
+            }
+        }
+        EXPECT_NEAR(c.hullVolume, volume, 1e-4 * c.hullVolume);
+
+        for (const Vector3f& p : c.inside)
+        {
+            float sh[27];
+            int cell = -1;
+            Vector4f weights;
+            float t = 0;
+            probes->GetInterpolatedLightProbe(p, nullptr, sh, cell, weights, t);
+            ASSERT_GE(cell, 0) << p.x << " " << p.y << " " << p.z;
+            EXPECT_LT(cell, innerCells);
+            const Vector3f colour = LinearColour(p);
+            EXPECT_NEAR(colour.x, sh[0] * 0.28209478F, 1e-4F);
+            EXPECT_NEAR(colour.y, sh[1] * 0.28209478F, 1e-4F);
+            EXPECT_NEAR(colour.z, sh[2] * 0.28209478F, 1e-4F);
+        }
+        // Outside the hull, on every side, an outer cell takes the position with weights of its face.
+        const Vector3f centre = std::accumulate(c.probes.begin(), c.probes.end(), Vector3f(0, 0, 0)) / float(c.probes.size());
+        for (const Vector3f& away : {Vector3f(20, 0, 0), Vector3f(-20, 0, 0), Vector3f(0, 20, 0), Vector3f(0, -20, 0), Vector3f(0, 0, 20),
+                                     Vector3f(0, 0, -20), Vector3f(15, 12, -9)})
+        {
+            float sh[27];
+            int cell = -1;
+            Vector4f weights;
+            float t = 0;
+            probes->GetInterpolatedLightProbe(centre + away, nullptr, sh, cell, weights, t);
+            ASSERT_GE(cell, innerCells) << away.x << " " << away.y << " " << away.z;
+            EXPECT_NEAR(1.0F, weights.x + weights.y + weights.z, 1e-4F);
+            EXPECT_GE(std::min({weights.x, weights.y, weights.z}), -1e-4F);
+            EXPECT_GT(t, 0.0F);
+        }
+    }
+}
+
+// Nine coefficients per channel are stored as written, and the lightmap settings reach the set by its name; probe sets the mesh cannot be made over, and
+// probe lines of the wrong form, are refused with the reason.
+TEST(LightProbesLines, CoefficientsAreStoredAsWrittenAndUnmeshableSetsAreRefused)
+{
+    std::string sh;
+    for (int k = 0; k < 27; ++k)
+        sh += Format(" %g", 0.5F + float(k));
+    TestFolder folder("light-probe-sh");
+    std::vector<DescribedObject> written;
+    std::string error;
+    ASSERT_TRUE(WriteDescriptionToFolder("lightprobes Lit\n  probe 0 0 0 sh" + sh + "\n  probe 1 0 0\n  probe 0 1 0\n  probe 0 0 1 1 1 1\n"
+                                         "object LightmapSettings\n  set m_LightProbes Lit\n", folder,
+                                         written, error))
+        << error;
+    {
+        DescriptionReadBack back(folder, written);
+        const LightProbes* probes = back.Find<LightProbes>("Lit");
+        ASSERT_NE(probes, nullptr);
+        for (int k = 0; k < 27; ++k)
+        {
+            EXPECT_EQ(0.5F + float(k), probes->GetData().coefficients[0].sh[k]) << k;
+            EXPECT_EQ(0.0F, probes->GetData().coefficients[1].sh[k]) << k;
+        }
+        EXPECT_EQ(5, probes->GetCellCount()); // one inner cell and an outer cell on each of its faces
+        const LightmapSettings* settings = back.Find<LightmapSettings>();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(probes, settings->GetLightProbes());
+    }
+
+    const struct
+    {
+        const char* description;
+        const char* error;
+    } refused[] = {
+        {"lightprobes P\n  probe 0 0 0\n  probe 1 0 0\n  probe 0 1 0\n",
+         "the light probes \"P\": light probes need at least four probes, not all in one plane"},
+        {"lightprobes P\n  probe 0 0 0\n  probe 1 0 0\n  probe 0 1 0\n  probe 1 1 0\n",
+         "the light probes \"P\": light probes need at least four probes, not all in one plane"},
+        {"lightprobes P\n  probe 0 0 0\n  probe 1 0 0\n  probe 0 1 0\n  probe 0 0 1\n  probe 1 0 0\n",
+         "the light probes \"P\": the probes of lines 3 and 6 are at one position"},
+        {"lightprobes P\n  probe 0 0\n", "line 2: probe needs a position of three finite numbers"},
+        {"lightprobes P\n  probe 0 0 0 1 1\n", "line 2: probe takes a position, then a colour (r g b) or sh and 27 coefficients"},
+        {"lightprobes P\n  probe 0 0 0 sh 1 2 3\n", "line 2: a probe's sh is 27 finite numbers"},
+        {"lightprobes P\n  probe 0 0 0 1 nan 1\n", "line 2: a probe's colour is three finite numbers"},
+    };
+    for (const auto& c : refused)
+    {
+        TestFolder errors("light-probe-errors");
+        std::vector<DescribedObject> none;
+        EXPECT_FALSE(WriteDescriptionToFolder(c.description, errors, none, error)) << c.description;
         EXPECT_EQ(c.error, error) << c.description;
     }
 }
