@@ -1,0 +1,104 @@
+// A level of classes written by their stored fields alone (object and set lines) and of light probes,
+// played by the player program in batch mode: a weight hangs from a kinematic anchor by a spring joint, a
+// top without a collider stays on the falling base it is fixed to, a rocket rises under its constant force,
+// a reverb zone holds its preset and distances, and the level's light probes light a position inside their
+// hull as its probes' colours make there and one outside it as the hull face it lies beyond.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+
+namespace
+{
+// The number logged after `key`; -1000 when the key is missing.
+float WorldLogNumber(const std::string& log, const std::string& key)
+{
+    const size_t at = log.find(key);
+    return at == std::string::npos ? -1000.0F : std::stof(log.substr(at + key.size()));
+}
+} // namespace
+
+TEST(WorldClassesLevel, JointsAConstantForceAReverbZoneAndLightProbesReachTheGame)
+{
+    PlayerSandbox sandbox;
+    const std::string scene = sandbox.Root() + "/world.scene";
+    // The probes' red grows with x, green with y and blue with z over the box [0, 4] x [0, 2] x [0, 2].
+    std::string probes = "lightprobes Probes\n";
+    for (int x : {0, 4})
+        for (int y : {0, 2})
+            for (int z : {0, 2})
+                probes += "  probe " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " + std::to_string(x / 4.0) +
+                          " " + std::to_string(y / 2.0) + " " + std::to_string(z / 2.0) + "\n";
+    WriteTextFile(scene, probes +
+                             "object LightmapSettings\n"
+                             "  set m_LightProbes Probes\n"
+                             "gameobject Floor\n"
+                             "  position 0 -0.5 0\n"
+                             "  boxcollider size 40 1 40\n"
+                             "gameobject Anchor\n"
+                             "  position -6 8 0\n"
+                             "  rigidbody kinematic\n"
+                             "gameobject Weight\n"
+                             "  position -6 6 0\n"
+                             "  rigidbody\n"
+                             "  spherecollider\n"
+                             "  object SpringJoint\n"
+                             "  set m_ConnectedBody Anchor\n"
+                             "  set m_Spring 50\n"
+                             "  set m_Damper 5\n"
+                             "  set m_MaxDistance 1\n"
+                             "gameobject Base\n"
+                             "  position 6 3 0\n"
+                             "  rigidbody\n"
+                             "  boxcollider\n"
+                             "gameobject Top\n"
+                             "  position 6 4.5 0\n"
+                             "  rigidbody\n"
+                             "  object FixedJoint\n"
+                             "  set m_ConnectedBody Base\n"
+                             "gameobject Rocket\n"
+                             "  position 0 1 -6\n"
+                             "  rigidbody\n"
+                             "  object ConstantForce\n"
+                             "  set m_Force 0 20 0\n"
+                             "gameobject Hall\n"
+                             "  object AudioReverbZone\n"
+                             "  set m_ReverbPreset 9\n"
+                             "  set m_MinDistance 5\n"
+                             "  set m_MaxDistance 30\n"
+                             "gameobject Director\n"
+                             "  script EndToEndScripts.dll WorldClassesLog\n");
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+    ASSERT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    const std::string log = ReadTextFile(logFile);
+
+    // The weight hangs below the anchor, stretched past its free metre by its weight on a spring of 50
+    // (about 0.2 m), instead of falling the 5.5 m to the floor.
+    ASSERT_NE(log.find("spring to Anchor spring 50.00 dropped "), std::string::npos) << log;
+    const float dropped = WorldLogNumber(log, " dropped ");
+    EXPECT_GT(dropped, 1.05F) << log;
+    EXPECT_LT(dropped, 1.4F) << log;
+    // The base has landed on the floor, its centre half a metre up; the top, which alone would fall
+    // through everything, is where it was fixed, 1.5 m above it.
+    EXPECT_NE(log.find("fixed to Base base at 6.00 0.50 0.00 top beside it 0.00 1.50 0.00\n"), std::string::npos) << log;
+    // 20 N up on a body of 1 kg under gravity: 10.19 m/s² up for 150 steps of 0.02 s, about 46 m.
+    ASSERT_NE(log.find("constant force 0.00 20.00 0.00 rose "), std::string::npos) << log;
+    const float rose = WorldLogNumber(log, " rose ");
+    EXPECT_GT(rose, 44.0F) << log;
+    EXPECT_LT(rose, 48.0F) << log;
+    EXPECT_NE(log.find("reverb zone Cave min 5.00 max 30.00\n"), std::string::npos) << log;
+    // Inside: the probes' colours at (1, 1, 1); outside beyond the face x = 4, on the ray from the probes'
+    // centre through the face's centre: that face's colours at its centre.
+    // Six cells fill the box and twelve cover its faces' halves outside.
+    EXPECT_NE(log.find("light probes 8 cells 18 "), std::string::npos) << log;
+    EXPECT_NE(log.find(" inside 0.25 0.50 0.50 outside 1.00 0.50 0.50\n"), std::string::npos) << log;
+}
