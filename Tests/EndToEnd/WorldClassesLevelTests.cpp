@@ -2,13 +2,20 @@
 // played by the player program in batch mode: a weight hangs from a kinematic anchor by a spring joint, a
 // top without a collider stays on the falling base it is fixed to, a rocket rises under its constant force,
 // a reverb zone holds its preset and distances, and the level's light probes light a position inside their
-// hull as its probes' colours make there and one outside it as the hull face it lies beyond.
+// hull as its probes' colours make there and one outside it as the hull face it lies beyond. A second level
+// draws spheres lit by light probes alone.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/Display/XvfbServer.h"
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -101,4 +108,84 @@ TEST(WorldClassesLevel, JointsAConstantForceAReverbZoneAndLightProbesReachTheGam
     // Six cells fill the box and twelve cover its faces' halves outside.
     EXPECT_NE(log.find("light probes 8 cells 18 "), std::string::npos) << log;
     EXPECT_NE(log.find(" inside 0.25 0.50 0.50 outside 1.00 0.50 0.50\n"), std::string::npos) << log;
+}
+
+namespace
+{
+// The colour at a pixel of the PNG, 0 to 255 per channel; false when it cannot be read.
+bool PixelAt(const std::string& png, int x, int y, int rgb[3], std::string& output)
+{
+    int status = -1;
+    const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    output = RunCommandOutput("convert '" + png + "' -format '%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at + ".g+0.5)] %[fx:int(255*" + at +
+                                  ".b+0.5)]' info: 2>&1",
+                              &status);
+    return status == 0 && std::sscanf(output.c_str(), "%d %d %d", &rgb[0], &rgb[1], &rgb[2]) == 3;
+}
+} // namespace
+
+// Spheres of the default Diffuse in a level without lights or ambient light, lit by light probes red at
+// x = -4 and blue at x = 4: the one at x = -2 takes three quarters of the red and a quarter of the blue,
+// the one at x = 2 the other way round, and the one between them that does not use the probes stays black.
+TEST(WorldClassesLevel, RenderersThatUseTheLightProbesAreLitByThemInTheFrame)
+{
+    PlayerSandbox sandbox;
+    std::error_code copyError;
+    fs::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/Diffuse.shader", sandbox.Root() + "/Diffuse.shader", copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+    std::string text = "lightprobes Probes\n";
+    for (int x : {-4, 4})
+        for (int y : {-2, 2})
+            for (int z : {-2, 2})
+                text += "  probe " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + (x < 0 ? " 1 0 0\n" : " 0 0 1\n");
+    text += "object LightmapSettings\n"
+            "  set m_LightProbes Probes\n"
+            "rendersettings\n"
+            "  ambient 0 0 0 1\n"
+            "texture White\n"
+            "  size 1 1\n"
+            "  color 255 255 255 255\n"
+            "material Matte\n"
+            "  shader Diffuse.shader\n"
+            "  texture _MainTex White\n"
+            "gameobject Main Camera\n"
+            "  position 0 0 -8\n"
+            "  camera fov 60 near 0.3 far 100 clear 2 background 0 0.5 0 1\n"
+            "  script EndToEndScripts.dll RenderAndCapture\n";
+    for (const auto& [name, x, probes] : {std::tuple<const char*, int, int>{"West", -2, 1}, {"Middle", 0, 0}, {"East", 2, 1}})
+        text += std::string("gameobject ") + name + "\n  position " + std::to_string(x) + " 0 0\n  meshfilter sphere\n  object MeshRenderer\n"
+                "  set m_Materials Matte\n  set m_UseLightProbes " + std::to_string(probes) + "\n";
+    WriteTextFile(sandbox.Root() + "/probes.scene", text);
+    std::string output;
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
+                                                 "mainData=" + sandbox.Root() + "/probes.scene", "sharedassets0.assets="},
+                                        &output))
+        << output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+    const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
+    ASSERT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << log;
+    const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
+    ASSERT_TRUE(fs::exists(shot)) << log;
+
+    // The spheres' centres: 2 m off the axis at 8 m, of a half width of 8 tan 30° x 4 / 3 over 320 pixels.
+    const struct
+    {
+        int x, y;
+        int rgb[3];
+    } expected[] = {
+        {216, 240, {191, 0, 64}}, // West
+        {320, 240, {0, 0, 0}},    // Middle
+        {424, 240, {64, 0, 191}}, // East
+        {20, 20, {0, 128, 0}},    // the background
+    };
+    for (const auto& e : expected)
+    {
+        int rgb[3] = {-1, -1, -1};
+        ASSERT_TRUE(PixelAt(shot, e.x, e.y, rgb, output)) << output;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(e.rgb[ch], rgb[ch], 3) << "pixel " << e.x << " " << e.y << " channel " << ch << "\n" << log;
+    }
 }
