@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
 #include "Tests/Support/Display/XvfbServer.h"
@@ -126,7 +127,8 @@ bool PixelAt(const std::string& png, int x, int y, int rgb[3], std::string& outp
 
 // Spheres of the default Diffuse in a level without lights or ambient light, lit by light probes red at
 // x = -4 and blue at x = 4: the one at x = -2 takes three quarters of the red and a quarter of the blue,
-// the one at x = 2 the other way round, and the one between them that does not use the probes stays black.
+// the one at x = 2 the other way round, and the one between them that does not use the probes stays black; in batch mode
+// and in a window.
 TEST(WorldClassesLevel, RenderersThatUseTheLightProbesAreLitByThemInTheFrame)
 {
     PlayerSandbox sandbox;
@@ -158,17 +160,12 @@ TEST(WorldClassesLevel, RenderersThatUseTheLightProbesAreLitByThemInTheFrame)
     WriteTextFile(sandbox.Root() + "/probes.scene", text);
     std::string output;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
-                                                 "mainData=" + sandbox.Root() + "/probes.scene", "sharedassets0.assets="},
+                                                 "mainData=" + sandbox.Root() + "/probes.scene", "sharedassets0.assets=", "--resolution-dialog", "0"},
                                         &output))
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
-    const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
-    const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    ASSERT_FALSE(run.hung);
-    ASSERT_EQ(0, run.exitStatus) << run.output << log;
-    const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
-    ASSERT_TRUE(fs::exists(shot)) << log;
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
 
     // The spheres' centres: 2 m off the axis at 8 m, of a half width of 8 tan 30° x 4 / 3 over 320 pixels.
     const struct
@@ -181,11 +178,27 @@ TEST(WorldClassesLevel, RenderersThatUseTheLightProbesAreLitByThemInTheFrame)
         {424, 240, {64, 0, 191}}, // East
         {20, 20, {0, 128, 0}},    // the background
     };
-    for (const auto& e : expected)
+    // In batch mode, and in a window of SDL's offscreen video driver.
+    for (const bool window : {false, true})
     {
-        int rgb[3] = {-1, -1, -1};
-        ASSERT_TRUE(PixelAt(shot, e.x, e.y, rgb, output)) << output;
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(e.rgb[ch], rgb[ch], 3) << "pixel " << e.x << " " << e.y << " channel " << ch << "\n" << log;
+        SCOPED_TRACE(window ? "window" : "batch mode");
+        const std::string logFile = sandbox.Root() + (window ? "/window.log" : "/batch.log");
+        const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
+        fs::remove(shot, copyError);
+        std::vector<std::string> arguments = {"-logfile", logFile};
+        if (!window)
+            arguments.insert(arguments.begin(), "-batchmode");
+        ProgramResult run = sandbox.RunPlayer(arguments, 120, window ? std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"} : std::vector<std::string>{});
+        const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
+        ASSERT_FALSE(run.hung);
+        ASSERT_EQ(0, run.exitStatus) << run.output << log;
+        ASSERT_TRUE(fs::exists(shot)) << log;
+        for (const auto& e : expected)
+        {
+            int rgb[3] = {-1, -1, -1};
+            ASSERT_TRUE(PixelAt(shot, e.x, e.y, rgb, output)) << output;
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(e.rgb[ch], rgb[ch], 3) << "pixel " << e.x << " " << e.y << " channel " << ch << "\n" << log;
+        }
     }
 }
