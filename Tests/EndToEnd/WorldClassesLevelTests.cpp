@@ -1,5 +1,6 @@
-// A level of classes written by their stored fields alone (object and set lines) and of light probes,
-// played by the player program in batch mode: a weight hangs from a kinematic anchor by a spring joint, a
+// A level of classes written by their stored fields (object and set lines), of mesh colliders and of light
+// probes, played by the player program in batch mode: balls rest on mesh colliders (a convex one and
+// one of the mesh's triangles), a weight hangs from a kinematic anchor by a spring joint, a
 // top without a collider stays on the falling base it is fixed to, a rocket rises under its constant force,
 // a reverb zone holds its preset and distances, and the level's light probes light a position inside their
 // hull as its probes' colours make there and one outside it as the hull face it lies beyond. A second level
@@ -71,6 +72,22 @@ TEST(WorldClassesLevel, JointsAConstantForceAReverbZoneAndLightProbesReachTheGam
                              "  rigidbody\n"
                              "  object ConstantForce\n"
                              "  set m_Force 0 20 0\n"
+                             "gameobject Pedestal\n"
+                             "  position 0 0 6\n"
+                             "  meshfilter cylinder\n"
+                             "  meshcollider convex\n"
+                             "gameobject Ball\n"
+                             "  position 0.1 4 6\n"
+                             "  rigidbody\n"
+                             "  spherecollider radius 0.25\n"
+                             "gameobject Block\n"
+                             "  position 0 0 9\n"
+                             "  meshfilter cube\n"
+                             "  meshcollider\n"
+                             "gameobject Marble\n"
+                             "  position 0.1 4 9\n"
+                             "  rigidbody\n"
+                             "  spherecollider radius 0.25\n"
                              "gameobject Hall\n"
                              "  object AudioReverbZone\n"
                              "  set m_ReverbPreset 9\n"
@@ -103,6 +120,11 @@ TEST(WorldClassesLevel, JointsAConstantForceAReverbZoneAndLightProbesReachTheGam
     const float rose = WorldLogNumber(log, " rose ");
     EXPECT_GT(rose, 44.0F) << log;
     EXPECT_LT(rose, 48.0F) << log;
+    // The ball rests on the convex hull of the pedestal's mesh, its radius above the cylinder's top, and the
+    // marble on the block's mesh, its radius above the cube's top, not on the floor.
+    EXPECT_NEAR(1.25F, WorldLogNumber(log, "ball rests at "), 0.03F) << log;
+    EXPECT_NEAR(0.75F, WorldLogNumber(log, "marble rests at "), 0.03F) << log;
+    EXPECT_NE(log.find(" on a MeshCollider\n"), std::string::npos) << log;
     EXPECT_NE(log.find("reverb zone Cave min 5.00 max 30.00\n"), std::string::npos) << log;
     // Inside: the probes' colours at (1, 1, 1); outside beyond the face x = 4, on the ray from the probes'
     // centre through the face's centre: that face's colours at its centre.

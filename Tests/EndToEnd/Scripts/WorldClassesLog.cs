@@ -2,7 +2,7 @@ using System.Globalization;
 using NerinEngine;
 
 // The world-classes level's script, on "Director". It runs the frame clock at 50 frames a second and,
-// after three seconds, logs how far the weight on its spring joint and the rocket under its constant force
+// after three seconds, logs where the balls on the mesh colliders rest, how far the weight on its spring joint and the rocket under its constant force
 // have moved, where the top fixed to the base is beside it, what the reverb zone holds, and the lighting
 // the level's light probes give inside their hull and outside it; then it quits.
 public class WorldClassesLog : RiduRerereviz
@@ -41,6 +41,9 @@ public class WorldClassesLog : RiduRerereviz
                   + F(fixedJoint.transform.position - baseTransform.position));
         ConstantForce force = GameObject.Find("Rocket").GetComponent<ConstantForce>();
         Debug.Log("constant force " + F(force.force) + " rose " + F(force.transform.position.y - rocketStart.y));
+        Debug.Log("ball rests at " + F(GameObject.Find("Ball").transform.position.y) + " on a "
+                  + GameObject.Find("Pedestal").GetComponent<Collider>().GetType().Name);
+        Debug.Log("marble rests at " + F(GameObject.Find("Marble").transform.position.y));
         AudioReverbZone zone = GameObject.Find("Hall").GetComponent<AudioReverbZone>();
         Debug.Log("reverb zone " + zone.reverbPreset + " min " + F(zone.minDistance) + " max " + F(zone.maxDistance));
         LightProbes probes = LightmapSettings.lightProbes;
