@@ -417,8 +417,9 @@ const SceneAreaRegistration kAnimationArea({"animation",
          "a curve of that clip, filled by the key lines after it: the local position, rotation (Euler angles in degrees, "
          "the short way between keys) or scale of this game object or of the game object named, which is below it; or a "
          "float field of a script of that [namespace.]class, or of a component of that class (\"Light m_Intensity\"), on "
-         "it. Before the first key and after the last the curve loops (wrap 2), plays back and forth (4) or holds the "
-         "end's value (the other modes, the default)",
+         "it. The curve stores how it goes on before its first key and after its last: it loops (wrap 2), plays back "
+         "and forth (4) or holds the end's value (the other modes, the default); the animation's playback holds the "
+         "ends' values whatever the modes, and wraps the clip's time by the animation's wrap mode",
          ParseAnimationCurve},
         {kSceneGameObjectBlock, "key", "<time> <value>... [smooth|linear|constant|flat|slopes <in>... <out>...]",
          "a key of the curve above, after the keys before it in time: one value for a float curve, three for the others, "
