@@ -675,8 +675,8 @@ TEST(AnimatorDescription, LegacyCurvesReadBackAsDescribed)
     const char* const text =
         "gameobject Door\n"
         "  script Game.dll Game.Hinge\n"
-        
-        "  animation Swing wrap 2\n"
+        "  animation Swing wrap 2 manual\n"
+        "  animationevent 0.25 Creak\n"
         "  animationcurve position pre 2 post 4 of Handle\n"
         "  key 0 0 0 0\n"
         "  key 1 1 2 3 linear\n"
@@ -706,6 +706,10 @@ TEST(AnimatorDescription, LegacyCurvesReadBackAsDescribed)
     ASSERT_NE(nullptr, clip);
     EXPECT_STREQ("Swing", clip->GetName());
     EXPECT_EQ(2, clip->GetWrapMode());
+    EXPECT_FALSE(animation->GetPlayAutomatically());
+    ASSERT_EQ(1u, clip->GetEvents().size());
+    EXPECT_FLOAT_EQ(0.25F, clip->GetEvents()[0].time);
+    EXPECT_EQ("Creak", clip->GetEvents()[0].functionName);
     ASSERT_EQ(1u, clip->GetPositionCurves().size());
     ASSERT_EQ(1u, clip->GetScaleCurves().size());
     ASSERT_EQ(1u, clip->GetRotationCurves().size());
