@@ -535,8 +535,9 @@ bool ParseAnimatorClipProperty(const std::string& keyword, std::istringstream& w
 {
     if (keyword == "length")
     {
-        if (!ReadFinite(words, out.length) || out.length <= 0.0F || !AtEnd(words))
-            return reason = "length needs one positive number of seconds", false;
+        // The clip's frames at 30 Hz are counted in 24 bits; a longer clip would be made with one frame.
+        if (!ReadFinite(words, out.length) || out.length <= 0.0F || out.length > 559240.0F || !AtEnd(words))
+            return reason = "length needs one positive number of seconds, at most 559240", false;
         return true;
     }
     if (keyword == "rotation" || keyword == "position" || keyword == "scale")
@@ -744,7 +745,7 @@ const SceneAreaRegistration kAnimatorArea({"animator",
          ParseAvatarLine},
         {"avatar", "humanoid", "<gameobject>",
          "a humanoid avatar built over this game object, which has no parent, and every game object below it, by the "
-         "avatar builder of the player's scripts: its reference pose is the characters's placement in the description "
+         "avatar builder of the player's scripts: its reference pose is the character's placement in the description "
          "(the game object itself taken at the origin), its human the bone lines' map",
          ParseAvatarLine},
         {"avatar", "bone", "<humanbone> <gameobject>",
