@@ -468,6 +468,12 @@ TEST(LightProbesLines, TheProbesReadBackWithAMeshThePlayerInterpolatesIn)
     cases.push_back({"tetrahedron", {Vector3f(0, 0, 0), Vector3f(6, 0, 0), Vector3f(0, 6, 0), Vector3f(0, 0, 6), Vector3f(1, 1, 1)}, 36.0,
                      {Vector3f(0.5F, 0.5F, 0.5F), Vector3f(3, 1, 1), Vector3f(1, 1, 3.5F)}});
 
+    // A level's grid, wide and low: 100 m by 100 m in cells of 10 m, 4 m high.
+    cases.push_back({"level", {}, 100.0 * 4.0 * 100.0, {Vector3f(3, 1, 3), Vector3f(55.5F, 3.5F, 42), Vector3f(99, 0.5F, 1)}});
+    for (int x = 0; x <= 100; x += 10)
+        for (int y = 0; y <= 4; y += 2)
+            for (int z = 0; z <= 100; z += 10)
+                cases.back().probes.push_back(Vector3f(float(x), float(y), float(z)));
     // A cloud inside a cube's corners: cells of every shape, the hull the cube's.
     cases.push_back({"cloud", {}, 64.0, {Vector3f(2, 2, 2), Vector3f(0.3F, 3.1F, 1.7F), Vector3f(3.8F, 3.8F, 0.2F), Vector3f(1.1F, 0.4F, 3.3F)}});
     for (float x : {0.0F, 4.0F})
@@ -546,26 +552,32 @@ TEST(LightProbesLines, TheProbesReadBackWithAMeshThePlayerInterpolatesIn)
             EXPECT_NEAR(colour.y, sh[1] * 0.28209478F, 1e-4F);
             EXPECT_NEAR(colour.z, sh[2] * 0.28209478F, 1e-4F);
         }
-        // Outside the hull, on every side, an outer cell takes the position with weights of its face.
+        // Outside the hull, on every side and near it, an outer cell takes the position with weights of its face.
         const Vector3f centre = std::accumulate(c.probes.begin(), c.probes.end(), Vector3f(0, 0, 0)) / float(c.probes.size());
-        for (const Vector3f& away : {Vector3f(20, 0, 0), Vector3f(-20, 0, 0), Vector3f(0, 20, 0), Vector3f(0, -20, 0), Vector3f(0, 0, 20),
-                                     Vector3f(0, 0, -20), Vector3f(15, 12, -9)})
-        {
-            float sh[27];
-            int cell = -1;
-            Vector4f weights;
-            float t = 0;
-            probes->GetInterpolatedLightProbe(centre + away, nullptr, sh, cell, weights, t);
-            ASSERT_GE(cell, innerCells) << away.x << " " << away.y << " " << away.z;
-            EXPECT_NEAR(1.0F, weights.x + weights.y + weights.z, 1e-4F);
-            EXPECT_GE(std::min({weights.x, weights.y, weights.z}), -1e-4F);
-            EXPECT_GT(t, 0.0F);
-        }
+        float reach = 0;
+        for (const Vector3f& p : c.probes)
+            reach = std::max(reach, Magnitude(p - centre));
+        for (const Vector3f& direction : {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1),
+                                          Vector3f(0, 0, -1), Vector3f(0.6F, 0.48F, -0.64F)})
+            for (const float beyond : {0.5F, 20.0F})
+            {
+                const Vector3f away = direction * (reach + beyond);
+                float sh[27];
+                int cell = -1;
+                Vector4f weights;
+                float t = 0;
+                probes->GetInterpolatedLightProbe(centre + away, nullptr, sh, cell, weights, t);
+                ASSERT_GE(cell, innerCells) << away.x << " " << away.y << " " << away.z;
+                EXPECT_NEAR(1.0F, weights.x + weights.y + weights.z, 1e-4F);
+                EXPECT_GE(std::min({weights.x, weights.y, weights.z}), -1e-4F);
+                EXPECT_GT(t, 0.0F);
+            }
     }
 }
 
-// Nine coefficients per channel are stored as written, and the lightmap settings reach the set by its name; probe sets the mesh cannot be made over, and
-// probe lines of the wrong form, are refused with the reason.
+// Nine coefficients per channel are stored as written, and the lightmap settings reach the set by its
+// name; probe sets the mesh cannot be made over, and probe lines of the wrong form, are refused with the
+// reason.
 TEST(LightProbesLines, CoefficientsAreStoredAsWrittenAndUnmeshableSetsAreRefused)
 {
     std::string sh;
