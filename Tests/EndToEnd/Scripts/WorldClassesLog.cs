@@ -2,9 +2,10 @@ using System.Globalization;
 using NerinEngine;
 
 // The world-classes level's script, on "Director". It runs the frame clock at 50 frames a second and,
-// after three seconds, logs where the balls on the mesh colliders rest, how far the weight on its spring joint and the rocket under its constant force
-// have moved, where the top fixed to the base is beside it, what the reverb zone holds, and the lighting
-// the level's light probes give inside their hull and outside it; then it quits.
+// after three seconds, logs where the balls on the mesh colliders rest, how far the weight on its spring
+// joint and the rocket under its constant force have moved, where the top fixed to the base is beside
+// it, what the reverb zone holds, and the lighting the level's light probes give inside their hull and
+// outside it; then it quits.
 public class WorldClassesLog : RiduRerereviz
 {
     int frames;
