@@ -1,0 +1,327 @@
+// Particle levels written with the data-folder writer's particle lines and played by the player program:
+// drops coloured and sized over their life that fall onto a floor collider and rest on it, drawn as
+// particle_check.py expects from the places and ages the script logs (windowed, offscreen); rockets whose
+// collision and death sub-emitters burst where they hit a plane and where they die; and an emitter of the
+// older particle components, written with object and set lines, whose animator pulls its particles down
+// and colours them over their life while its world collider bounces them off the floor.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Tests/EndToEnd/PlayerRun.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char kFlatShader[] = "Shader \"Test/Flat\" {\n"
+                           "  SubShader {\n"
+                           "    Pass {\n"
+                           "      Lighting Off\n"
+                           "      Cull Off ZWrite Off\n"
+                           "      Fog { Mode Off }\n"
+                           "      Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n"
+                           "#ifdef VERTEX\n"
+                           "varying vec4 flatColor;\n"
+                           "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; flatColor = gl_Color; }\n"
+                           "#endif\n"
+                           "#ifdef FRAGMENT\n"
+                           "varying vec4 flatColor;\n"
+                           "void main() { gl_FragColor = flatColor; }\n"
+                           "#endif\n"
+                           "\" } }\n"
+                           "    }\n"
+                           "  }\n"
+                           "}\n";
+
+// Writes the level into the sandbox's data folder with its assemblies; false with the writer's output.
+::testing::AssertionResult WriteLevel(PlayerSandbox& sandbox, const std::string& level)
+{
+    WriteTextFile(sandbox.Root() + "/level.scene", level);
+    WriteTextFile(sandbox.Root() + "/Flat.shader", kFlatShader);
+    std::string output;
+    if (!sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + sandbox.Root() + "/level.scene",
+                                          "sharedassets0.assets="},
+                                 &output))
+        return ::testing::AssertionFailure() << output;
+    return AddAssemblies(sandbox);
+}
+
+// The log's lines that match, each as its submatches.
+std::vector<std::vector<std::string>> Matches(const std::string& log, const std::string& pattern)
+{
+    std::vector<std::vector<std::string>> out;
+    const std::regex line(pattern);
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+    {
+        std::vector<std::string> groups;
+        for (size_t i = 1; i < it->size(); ++i)
+            groups.push_back((*it)[i]);
+        out.push_back(groups);
+    }
+    return out;
+}
+
+const char kRestLevel[] = "gameobject Main Camera\n"
+                          "  position 0 1 -10\n"
+                          "  camera orthographic 3 near 0.3 far 100 clear 2 background 0 0 0 1\n"
+                          "  script EndToEndScripts.dll ParticleRest\n"
+                          "gameobject Floor\n"
+                          "  position 0 -0.5 0\n"
+                          "  boxcollider size 20 1 20\n"
+                          "gameobject Drops\n"
+                          "  position 0 3 0\n"
+                          "  particlesystem loop 0 duration 10 lifetime 4 startspeed 0 startsize 0.4 startrotation 0 gravity 1 rate 0 "
+                          "maxparticles 10 seed 3 world 1\n"
+                          "  particleburst 0 5\n"
+                          "  particleshape box box 6 0 0\n"
+                          "  particlemodule color 1,0,0:0,0,1\n"
+                          "  particlemodule size 0.5:1.5\n"
+                          "  particlecollision world bounce 0\n"
+                          "  particlerenderer material Flat maxparticlesize 1\n"
+                          "material Flat\n"
+                          "  shader Flat.shader\n";
+} // namespace
+
+TEST(ParticleLevel, DropsColouredAndSizedOverTheirLifeRestOnTheFloorAsDrawn)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteLevel(sandbox, kRestLevel));
+    std::error_code copyError;
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-logfile", logFile}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    const std::string log = ReadTextFile(logFile);
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << log;
+
+    // Frame, particle, x, y, z.
+    std::map<int, std::map<int, std::vector<double>>> frames;
+    for (const auto& m : Matches(log, "ParticleRest: frame (\\d+) particle (\\d+) at (\\S+) (\\S+) (\\S+) life"))
+        frames[std::stoi(m[0])][std::stoi(m[1])] = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    ASSERT_EQ(frames.size(), 46u) << log;
+    for (const auto& [frame, particles] : frames)
+    {
+        ASSERT_EQ(particles.size(), 5u) << "frame " << frame;
+        for (const auto& [index, at] : particles)
+        {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " particle " << index);
+            // Falling from 3 m at the emitter's place, never through the floor's top (y 0).
+            EXPECT_NEAR(at[0], frames.begin()->second.at(index)[0], 1e-5);
+            EXPECT_GE(at[1], 0.0);
+            EXPECT_LE(at[1], 3.0);
+            // About 0.8 s after they were let go: lying on the floor.
+            if (frame >= 20)
+            {
+                EXPECT_LT(at[1], 0.001);
+            }
+        }
+    }
+    ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/shot.png")) << log;
+    ProgramResult checked = RunProgram("/usr/bin/python3", {NERIN_PARTICLE_CHECK, sandbox.AppFolder() + "/Data/shot.png", logFile, "40"},
+                                       sandbox.Root() + "/home", 120, sandbox.Root());
+    EXPECT_EQ(0, checked.exitStatus) << checked.output;
+}
+
+namespace
+{
+const char kSubEmitterLevel[] = "gameobject Director\n"
+                                "  script EndToEndScripts.dll SubEmitterLog\n"
+                                "gameobject Rockets\n"
+                                "  particlesystem loop 0 duration 5 lifetime 1.2 startspeed 4 startsize 0.1 rate 0 seed 5 world 1 shape off "
+                                "maxparticles 10\n"
+                                "  particleburst 0 3\n"
+                                "  particlecollision planes plane Wall radius 0.05\n"
+                                "  subemitter collision Flash\n"
+                                "  subemitter death Sparks\n"
+                                "gameobject Flash\n"
+                                "  particlesystem loop 0 lifetime 10 startspeed 0 rate 0 playonawake 0 shape off world 1\n"
+                                "  particleburst 0 2\n"
+                                "gameobject Sparks\n"
+                                "  particlesystem loop 0 lifetime 10 startspeed 0 rate 0 playonawake 0 shape off world 1\n"
+                                "  particleburst 0 4\n"
+                                "gameobject Wall\n"
+                                "  position 0 0 3\n"
+                                "  rotation -90 0 0\n";
+
+struct SystemAt
+{
+    int count = 0;
+    std::vector<double> z;
+};
+
+// "rockets 3 at 0 0 1 at ... flash 0 sparks 2 at ...": each system's count and its particles' z.
+std::map<std::string, SystemAt> ParseSystems(const std::string& text)
+{
+    std::map<std::string, SystemAt> out;
+    std::istringstream words(text);
+    std::string word, current;
+    while (words >> word)
+    {
+        if (word == "at")
+        {
+            double x = 0, y = 0, z = 0;
+            words >> x >> y >> z;
+            out[current].z.push_back(z);
+        }
+        else
+        {
+            current = word;
+            words >> out[current].count;
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(ParticleLevel, SubEmittersBurstWhereTheRocketsHitTheWallAndWhereTheyDie)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteLevel(sandbox, kSubEmitterLevel));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    const std::string log = ReadTextFile(logFile);
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << log;
+
+    std::map<int, std::map<std::string, SystemAt>> frames;
+    for (const auto& m : Matches(log, "SubEmitterLog: frame (\\d+) (rockets[^\\n]*)"))
+        frames[std::stoi(m[0])] = ParseSystems(m[1]);
+    ASSERT_EQ(frames.size(), 40u) << log;
+    // At 4 m/s the rockets reach the wall's plane (z 3, less their radius) at 0.74 s, bounce back and die
+    // at 1.2 s, at z 1.1; at 20 frames a second those are frames 16 and 26.
+    int hit = 0, died = 0;
+    for (const auto& [frame, systems] : frames)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const SystemAt& rockets = systems.at("rockets");
+        const SystemAt& flash = systems.at("flash");
+        const SystemAt& sparks = systems.at("sparks");
+        if (hit == 0 && flash.count > 0)
+            hit = frame;
+        if (died == 0 && sparks.count > 0)
+            died = frame;
+        EXPECT_EQ(rockets.count, died == 0 ? 3 : 0);
+        for (double z : rockets.z)
+            EXPECT_LT(z, 3.0) << "a rocket went through the wall";
+        // Each hit bursts 2 flashes where the rocket is, each death 4 sparks where it died.
+        EXPECT_EQ(flash.count, hit == 0 ? 0 : 6);
+        EXPECT_EQ(sparks.count, died == 0 ? 0 : 12);
+        for (double z : flash.z)
+            EXPECT_NEAR(z, 2.9, 0.06);
+        for (double z : sparks.z)
+            EXPECT_NEAR(z, 1.1, 0.06);
+    }
+    EXPECT_EQ(hit, 16);
+    EXPECT_EQ(died, 26);
+}
+
+namespace
+{
+const char kLegacyLevel[] = "gameobject Fountain\n"
+                            "  position 0 2 0\n"
+                            "  script EndToEndScripts.dll LegacyParticleLog\n"
+                            "  object EllipsoidParticleEmitter\n"
+                            "  set m_OneShot 1\n"
+                            "  set minEmission 6\n"
+                            "  set maxEmission 6\n"
+                            "  set minEnergy 3\n"
+                            "  set maxEnergy 3\n"
+                            "  set minSize 0.2\n"
+                            "  set maxSize 0.2\n"
+                            "  set m_Ellipsoid 1 0 1\n"
+                            "  object ParticleAnimator\n"
+                            "  set force 0 -9.81 0\n"
+                            "  set \"colorAnimation[0]\" 255 0 0 255\n"
+                            "  set \"colorAnimation[1]\" 255 255 0 255\n"
+                            "  set \"colorAnimation[2]\" 0 255 0 255\n"
+                            "  set \"colorAnimation[3]\" 0 255 255 255\n"
+                            "  set \"colorAnimation[4]\" 0 0 255 255\n"
+                            "  object WorldParticleCollider\n"
+                            "  set m_BounceFactor 0.5\n"
+                            "  set m_SendCollisionMessage 1\n"
+                            "  object ParticleRenderer\n"
+                            "  set m_Materials[0] Flat\n"
+                            "gameobject Floor\n"
+                            "  position 0 -0.5 0\n"
+                            "  boxcollider size 20 1 20\n"
+                            "material Flat\n"
+                            "  shader Flat.shader\n";
+
+// The animator's colour at a particle's energy: the five keys from birth (key 0) to death (key 4),
+// neighbours blended with a weight out of 256.
+std::vector<double> AnimatorColor(double energy, double startEnergy)
+{
+    static const int kKeys[5][4] = {{255, 0, 0, 255}, {255, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 255, 255}, {0, 0, 255, 255}};
+    const float u = std::min(4.0F - 0.00001F, 4.0F * float(energy) / float(startEnergy));
+    const int k = int(u);
+    const int w = int((u - k) * 255.0 + 0.5);
+    std::vector<double> out;
+    for (int c = 0; c < 4; ++c)
+    {
+        const int a = kKeys[4 - k][c], b = kKeys[3 - k][c];
+        out.push_back((a + int(std::floor((b - a) * w / 256.0))) / 255.0);
+    }
+    return out;
+}
+} // namespace
+
+TEST(ParticleLevel, LegacyParticlesFallColourAndBounceOffTheFloor)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteLevel(sandbox, kLegacyLevel));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    const std::string log = ReadTextFile(logFile);
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << log;
+
+    // Particle, frame, y.
+    std::map<int, std::map<int, double>> heights;
+    int checkedColours = 0;
+    for (const auto& m : Matches(log, "LegacyParticleLog: frame (\\d+) particle (\\d+) at \\S+ (\\S+) \\S+ energy (\\S+) of (\\S+) color (\\S+) (\\S+) "
+                                      "(\\S+) (\\S+)"))
+    {
+        const int frame = std::stoi(m[0]), index = std::stoi(m[1]);
+        heights[index][frame] = std::stod(m[2]);
+        const std::vector<double> expected = AnimatorColor(std::stod(m[3]), std::stod(m[4]));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(std::stod(m[5 + size_t(c)]), expected[size_t(c)], 1.01 / 255) << "frame " << frame << " particle " << index << " channel " << c;
+        ++checkedColours;
+    }
+    // The one-shot burst of 6 lives 3 seconds, the whole run.
+    ASSERT_EQ(heights.size(), 6u) << log;
+    EXPECT_GT(checkedColours, 6 * 45);
+    for (const auto& [index, frames] : heights)
+    {
+        SCOPED_TRACE(testing::Message() << "particle " << index);
+        // Down from 2 m to the floor, where the collider puts it half a size (and a little) above the floor's
+        // top, then up again at half the speed, and down again.
+        int landed = 0;
+        double highestAfter = 0.0;
+        for (const auto& [frame, y] : frames)
+        {
+            EXPECT_GE(y, 0.1) << "frame " << frame;
+            if (landed == 0 && y < 0.11)
+                landed = frame;
+            if (landed != 0 && frame > landed)
+                highestAfter = std::max(highestAfter, y);
+        }
+        EXPECT_EQ(landed, 14);
+        EXPECT_NEAR(highestAfter, 0.5, 0.05) << "bounced back up at half the speed it came down with";
+    }
+    // Every particle's collision tells the emitter's game object what it hit.
+    const auto collisions = Matches(log, "LegacyParticleLog: frame (\\d+) collision with (\\S+)");
+    ASSERT_GE(collisions.size(), 6u) << log;
+    EXPECT_EQ(collisions.front()[0], "13");
+    for (const auto& c : collisions)
+        EXPECT_EQ(c[1], "Floor");
+}
