@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Textures/TexturesModule.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
@@ -61,7 +62,7 @@ void InstallHandlers()
 }
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule, &kParticleSystemsModule, &kTerrainModule},
+    {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule, &kParticleSystemsModule, &kTerrainModule, &kWindModule},
     EngineTestEnvironment::kWithMessageHandlers, &InstallHandlers));
 
 // The plane y = 0 seen from above, for rays going down; records every ray asked.

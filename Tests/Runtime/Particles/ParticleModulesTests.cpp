@@ -21,7 +21,7 @@
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindZone.h"
 #include "Tests/Runtime/Particles/CurveTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
