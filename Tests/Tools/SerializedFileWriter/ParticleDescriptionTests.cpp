@@ -8,6 +8,7 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -730,4 +731,70 @@ TEST(ParticleDescription, LegacyParticleComponentsAreWrittenWithObjectAndSetLine
     EXPECT_EQ(static_cast<WorldParticleCollider*>(objects.at("WorldParticleCollider"))->m_CollidesWith, 6u);
     auto* mesh = static_cast<MeshParticleEmitter*>(objects.at("MeshParticleEmitter"));
     EXPECT_EQ(mesh->GetMesh(), level.Component<MeshFilter>("Shower")->GetSharedMesh());
+}
+
+// The words of the renderer's modes, the shape types, their placements and the emission's kind store the
+// numbers the player reads (the values below are the player's, written out by hand); a number in their
+// place is taken as it stands.
+TEST(ParticleDescription, ChoiceWordsStoreThePlayersNumbers)
+{
+    const struct
+    {
+        const char* line;
+        const char* path;
+        const char* value;
+    } cases[] = {
+        {"particlerenderer mode billboard", "m_RenderMode", "0"},
+        {"particlerenderer mode stretched", "m_RenderMode", "1"},
+        {"particlerenderer mode horizontal", "m_RenderMode", "2"},
+        {"particlerenderer mode vertical", "m_RenderMode", "3"},
+        {"particlerenderer mode mesh", "m_RenderMode", "4"},
+        {"particlerenderer mode 3", "m_RenderMode", "3"},
+        {"particlerenderer sortmode none", "m_SortMode", "0"},
+        {"particlerenderer sortmode distance", "m_SortMode", "1"},
+        {"particlerenderer sortmode youngest", "m_SortMode", "2"},
+        {"particlerenderer sortmode oldest", "m_SortMode", "3"},
+        {"particleshape sphere", "ShapeModule.type", "0"},
+        {"particleshape sphereshell", "ShapeModule.type", "1"},
+        {"particleshape hemisphere", "ShapeModule.type", "2"},
+        {"particleshape hemisphereshell", "ShapeModule.type", "3"},
+        {"particleshape cone", "ShapeModule.type", "4"},
+        {"particleshape box", "ShapeModule.type", "5"},
+        {"particleshape mesh", "ShapeModule.type", "6"},
+        {"particleshape coneedge", "ShapeModule.type", "7"},
+        {"particleshape conevolume", "ShapeModule.type", "8"},
+        {"particleshape conevolumeshell", "ShapeModule.type", "9"},
+        {"particleshape 7", "ShapeModule.type", "7"},
+        {"particleshape sphere", "ShapeModule.enabled", "1"},
+        {"particleshape off", "ShapeModule.enabled", "0"},
+        {"particleshape mesh placement vertices", "ShapeModule.placementMode", "0"},
+        {"particleshape mesh placement edges", "ShapeModule.placementMode", "1"},
+        {"particleshape mesh placement triangles", "ShapeModule.placementMode", "2"},
+        {"particlecollision planes", "CollisionModule.type", "0"},
+        {"particlecollision world", "CollisionModule.type", "1"},
+        {"particlesheet 2 2", "UVModule.animationType", "0"},
+        {"particlesheet 2 2 row 1", "UVModule.animationType", "1"},
+    };
+    std::string text = "material Glow\n  shader Glow.shader\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        text += "gameobject P" + std::to_string(i) + "\n  particlesystem\n  " + cases[i].line + "\n";
+    text += "gameobject Time\n  particlesystem emitby time\ngameobject Distance\n  particlesystem emitby distance\n";
+    WrittenLevel level;
+    ASSERT_TRUE(level.Write(text)) << text;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const std::string name = "P" + std::to_string(i);
+        Object* object = std::string(cases[i].path).rfind("m_", 0) == 0 ? static_cast<Object*>(level.Component<ParticleSystemRenderer>(name))
+                                                                        : static_cast<Object*>(level.Component<ParticleSystem>(name));
+        ASSERT_NE(object, nullptr) << cases[i].line;
+        std::string value, reason;
+        EXPECT_TRUE(GetStoredField(*object, cases[i].path, value, reason)) << reason;
+        EXPECT_EQ(value, cases[i].value) << cases[i].line;
+    }
+    for (const auto& [name, value] : {std::pair<const char*, const char*>{"Time", "0"}, {"Distance", "1"}})
+    {
+        std::string read, reason;
+        EXPECT_TRUE(GetStoredField(*level.Component<ParticleSystem>(name), "EmissionModule.m_Type", read, reason)) << reason;
+        EXPECT_EQ(read, value) << name;
+    }
 }
