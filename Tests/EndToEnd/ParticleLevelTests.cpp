@@ -3,7 +3,8 @@
 // particle_check.py expects from the places and ages the script logs (windowed, offscreen); rockets whose
 // collision and death sub-emitters burst where they hit a plane and where they die; and an emitter of the
 // older particle components, written with object and set lines, whose animator pulls its particles down
-// and colours them over their life while its world collider bounces them off the floor.
+// and colours them over their life while its world collider bounces them off the floor; and a mesh
+// emitter of those components that sends a particle from each of a cube's vertices along its normal.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -324,4 +326,96 @@ TEST(ParticleLevel, LegacyParticlesFallColourAndBounceOffTheFloor)
     EXPECT_EQ(collisions.front()[0], "13");
     for (const auto& c : collisions)
         EXPECT_EQ(c[1], "Floor");
+}
+
+namespace
+{
+// A mesh emitter of the older components on a cube stretched to 2 along its x axis and turned a quarter
+// turn about z, so that its corners lie at (±0.5, ±1, ±0.5) about the emitter: one shot of 24 particles
+// taken from the mesh's vertices in order, each pushed out along its vertex's normal at 1 m/s; the
+// animator moves and ages them. The emitter takes its mesh from the mesh filter beside it.
+const char kMeshEmitterLevel[] = "gameobject Shower\n"
+                                 "  position 0 2 0\n"
+                                 "  rotation 0 0 90\n"
+                                 "  scale 2 1 1\n"
+                                 "  script EndToEndScripts.dll MeshEmitterLog\n"
+                                 "  meshfilter cube\n"
+                                 "  object MeshParticleEmitter\n"
+                                 "  set m_OneShot 1\n"
+                                 "  set m_Systematic 1\n"
+                                 "  set minEmission 24\n"
+                                 "  set maxEmission 24\n"
+                                 "  set minEnergy 3\n"
+                                 "  set maxEnergy 3\n"
+                                 "  set m_MinNormalVelocity 1\n"
+                                 "  set m_MaxNormalVelocity 1\n"
+                                 "  object ParticleAnimator\n"
+                                 "  object ParticleRenderer\n"
+                                 "  set m_Materials[0] Flat\n"
+                                 "material Flat\n"
+                                 "  shader Flat.shader\n";
+} // namespace
+
+TEST(ParticleLevel, MeshEmitterSendsAParticleFromEveryVertexAlongItsNormal)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteLevel(sandbox, kMeshEmitterLevel));
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    const std::string log = ReadTextFile(logFile);
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << log;
+
+    // Frame, particle, position - emitter (x, y, z), velocity, energy.
+    std::map<int, std::map<int, std::vector<double>>> frames;
+    for (const auto& m : Matches(log, "MeshEmitterLog: frame (\\d+) particle (\\d+) at (\\S+) (\\S+) (\\S+) velocity (\\S+) (\\S+) (\\S+) energy (\\S+) of 3"))
+        frames[std::stoi(m[0])][std::stoi(m[1])] = {std::stod(m[2]), std::stod(m[3]) - 2.0, std::stod(m[4]), std::stod(m[5]), std::stod(m[6]),
+                                                     std::stod(m[7]), std::stod(m[8])};
+    // Emitted in the first frame's particle update, seen from the second frame on.
+    ASSERT_EQ(frames.size(), 9u) << log;
+    const std::map<int, std::vector<double>>& first = frames.begin()->second;
+    ASSERT_EQ(first.size(), 24u);
+    const double corner[3] = {0.5, 1.0, 0.5};
+    std::set<std::vector<int>> vertices;
+    for (const auto& [index, p] : first)
+    {
+        SCOPED_TRACE(testing::Message() << "particle " << index);
+        // The velocity is the unit normal of one face, pointing out of the stretched cube.
+        int axis = -1;
+        for (int a = 0; a < 3; ++a)
+            if (std::fabs(p[3 + a]) > 0.5)
+                axis = a;
+        ASSERT_NE(axis, -1);
+        std::vector<int> key;
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_NEAR(std::fabs(p[3 + a]), a == axis ? 1.0 : 0.0, 1e-5);
+            key.push_back(p[a] > 0 ? 1 : -1);
+            if (a == axis)
+            {
+                // On the corner, or a little further out along the normal after its first step.
+                EXPECT_GT(p[a] * p[3 + a], corner[a] - 1e-5);
+                EXPECT_LT(p[a] * p[3 + a], corner[a] + 0.1);
+            }
+            else
+                EXPECT_NEAR(std::fabs(p[a]), corner[a], 1e-5);
+        }
+        key.push_back(axis);
+        vertices.insert(key);
+    }
+    // Every corner with each of its three faces' normals: the cube's 24 vertices, each once.
+    EXPECT_EQ(vertices.size(), 24u);
+    // Each frame moves every particle 0.05 m along its velocity and takes 0.05 s off its energy.
+    for (const auto& [frame, particles] : frames)
+    {
+        ASSERT_EQ(particles.size(), 24u) << "frame " << frame;
+        const double steps = frame - frames.begin()->first;
+        for (const auto& [index, p] : particles)
+        {
+            const std::vector<double>& start = first.at(index);
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(p[a], start[a] + start[3 + a] * 0.05 * steps, 1e-4) << "frame " << frame << " particle " << index;
+            EXPECT_NEAR(p[6], start[6] - 0.05 * steps, 1e-4) << "frame " << frame << " particle " << index;
+        }
+    }
 }
