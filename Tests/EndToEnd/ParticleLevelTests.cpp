@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -43,11 +45,38 @@ const char kFlatShader[] = "Shader \"Test/Flat\" {\n"
                            "  }\n"
                            "}\n";
 
+// Vertex colour times the texture, for the texture sheet's tiles.
+const char kSheetShader[] = "Shader \"Test/Sheet\" {\n"
+                            "  Properties { _MainTex (\"Tiles\", 2D) = \"white\" {} }\n"
+                            "  SubShader {\n"
+                            "    Pass {\n"
+                            "      Lighting Off\n"
+                            "      Cull Off ZWrite Off\n"
+                            "      Fog { Mode Off }\n"
+                            "      Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n"
+                            "#ifdef VERTEX\n"
+                            "varying vec4 sheetColor;\n"
+                            "varying vec2 sheetUV;\n"
+                            "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; sheetColor = gl_Color; "
+                            "sheetUV = gl_MultiTexCoord0.xy; }\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "uniform sampler2D _MainTex;\n"
+                            "varying vec4 sheetColor;\n"
+                            "varying vec2 sheetUV;\n"
+                            "void main() { gl_FragColor = sheetColor * texture2D(_MainTex, sheetUV); }\n"
+                            "#endif\n"
+                            "\" } }\n"
+                            "    }\n"
+                            "  }\n"
+                            "}\n";
+
 // Writes the level into the sandbox's data folder with its assemblies; false with the writer's output.
 ::testing::AssertionResult WriteLevel(PlayerSandbox& sandbox, const std::string& level)
 {
     WriteTextFile(sandbox.Root() + "/level.scene", level);
     WriteTextFile(sandbox.Root() + "/Flat.shader", kFlatShader);
+    WriteTextFile(sandbox.Root() + "/Sheet.shader", kSheetShader);
     std::string output;
     if (!sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + sandbox.Root() + "/level.scene",
                                           "sharedassets0.assets="},
@@ -418,4 +447,116 @@ TEST(ParticleLevel, MeshEmitterSendsAParticleFromEveryVertexAlongItsNormal)
             EXPECT_NEAR(p[6], start[6] - 0.05 * steps, 1e-4) << "frame " << frame << " particle " << index;
         }
     }
+}
+
+namespace
+{
+// The lanes level: one particle per system, shot up from its emitter (the emitter's z axis turned to +y),
+// each system showing one renderer mode or module (particle_lanes_check.py says how each is drawn).
+struct Lane
+{
+    const char* name;
+    double x, y, speed;
+    const char* lines;
+    const char* renderer;
+};
+const Lane kLanes[] = {
+    {"Plain", -3.15, 1, 1, "", "material Flat"},
+    {"Stretched", -2.25, 1, 1, "", "material Flat mode stretched lengthscale 2 velocityscale 0"},
+    {"Flat", -1.35, 1, 1, "", "material Flat mode horizontal"},
+    {"Upright", -0.45, 1, 1, "", "material Flat mode vertical"},
+    {"BySpeed", 0.45, 1, 2, "  particlemodule colorbyspeed 1,0,0:0,0,1 0 4\n  particlemodule sizebyspeed 1:3 0 4\n", "material Flat"},
+    {"Spun", 1.35, 1, 1, "  particlemodule rotation 1.5707964\n", "material Flat"},
+    {"SheetFirst", 2.25, 1, 1, "  particlesheet 2 1 frames 0.25\n", "material Sheet"},
+    {"SheetSecond", 3.15, 1, 1, "  particlesheet 2 1 frames 0.75\n", "material Sheet"},
+    {"Limited", -2, -1.5, 4, "  particlemodule limit 1 1\n", "material Flat"},
+    {"Pushed", 0, -1.5, 0, "  particlemodule force 0 2 0 world\n", "material Flat"},
+    {"Carried", 2, -1.5, 0, "  particlemodule velocity 0 1 0 world\n", "material Flat"},
+};
+
+std::string LanesLevel()
+{
+    std::string level = "gameobject Main Camera\n"
+                        "  position 0 1 -10\n"
+                        "  camera orthographic 3 near 0.3 far 100 clear 2 background 0 0 0 1\n"
+                        "  script EndToEndScripts.dll ParticleLaneLog\n";
+    for (const Lane& lane : kLanes)
+    {
+        std::ostringstream text;
+        text << "gameobject " << lane.name << "\n  position " << lane.x << " " << lane.y << " 0\n  rotation -90 0 0\n"
+             << "  particlesystem loop 0 duration 10 lifetime 10 startspeed " << lane.speed
+             << " startsize 0.3 startrotation 0 gravity 0 rate 0 maxparticles 1 world 1 shape off\n"
+             << "  particleburst 0 1\n"
+             << lane.lines << "  particlerenderer " << lane.renderer << "\n";
+        level += text.str();
+    }
+    return level + "texture Tiles\n"
+                   "  size 2 1\n"
+                   "  color 255 0 0 255\n"
+                   "  checker 0 255 0 255\n"
+                   "material Flat\n"
+                   "  shader Flat.shader\n"
+                   "material Sheet\n"
+                   "  shader Sheet.shader\n"
+                   "  texture _MainTex Tiles\n";
+}
+} // namespace
+
+TEST(ParticleLevel, RendererModesAndModulesMoveAndDrawTheirLanesParticles)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteLevel(sandbox, LanesLevel()));
+    std::error_code copyError;
+    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ProgramResult run = sandbox.RunPlayer({"-logfile", logFile}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    const std::string log = ReadTextFile(logFile);
+    EXPECT_FALSE(run.hung);
+    ASSERT_EQ(0, run.exitStatus) << run.output << log;
+
+    // Lane, frame: y, velocity y, rotation.
+    std::map<std::string, std::map<int, std::array<double, 3>>> lanes;
+    for (const auto& m : Matches(log, "ParticleLaneLog: frame (\\d+) (\\w+) at \\S+ (\\S+) \\S+ velocity \\S+ (\\S+) \\S+ rotation (\\S+)"))
+        lanes[m[1]][std::stoi(m[0])] = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    ASSERT_EQ(lanes.size(), std::size(kLanes)) << log;
+    // From one frame to the next (0.05 s), in each frame after the first.
+    const struct
+    {
+        const char* lane;
+        double rise, velocity, velocityStep, turn;
+    } motions[] = {
+        // Shot at 4 m/s, held to 1 m/s by the limit.
+        {"Limited", 0.05, 1.0, 0.0, 0.0},
+        // Pushed up at 2 m/s²: each frame it rises 2 × 0.05² m more than in the frame before.
+        {"Pushed", -1.0, -1.0, 0.1, 0.0},
+        // Carried at 1 m/s by the velocity module, which leaves the particle's own velocity at rest.
+        {"Carried", 0.05, 0.0, 0.0, 0.0},
+        {"Plain", 0.05, 1.0, 0.0, 0.0},
+        // Turned at 1.5707964 rad/s.
+        {"Spun", 0.05, 1.0, 0.0, 1.5707964 * 0.05},
+    };
+    for (const auto& motion : motions)
+    {
+        const std::map<int, std::array<double, 3>>& frames = lanes.at(motion.lane);
+        ASSERT_EQ(frames.size(), 12u) << motion.lane;
+        for (auto it = std::next(frames.begin()); it != frames.end(); ++it)
+        {
+            SCOPED_TRACE(testing::Message() << motion.lane << " frame " << it->first);
+            const std::array<double, 3>& before = std::prev(it)->second;
+            const std::array<double, 3>& now = it->second;
+            if (motion.rise >= 0)
+                EXPECT_NEAR(now[0] - before[0], motion.rise, 1e-5);
+            else if (std::prev(it) != frames.begin())
+                EXPECT_NEAR(now[0] - 2 * before[0] + std::prev(it, 2)->second[0], 2.0 * 0.05 * 0.05, 1e-5) << "rising ever faster";
+            if (motion.velocity >= 0)
+                EXPECT_NEAR(now[1], motion.velocity, 1e-5);
+            EXPECT_NEAR(now[1] - before[1], motion.velocityStep, 1e-5);
+            EXPECT_NEAR(now[2] - before[2], motion.turn, 1e-5);
+        }
+    }
+    ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/lanes.png")) << log;
+    ProgramResult checked = RunProgram("/usr/bin/python3", {NERIN_PARTICLE_LANES_CHECK, sandbox.AppFolder() + "/Data/lanes.png", logFile, "10"},
+                                       sandbox.Root() + "/home", 120, sandbox.Root());
+    EXPECT_EQ(0, checked.exitStatus) << checked.output;
 }
