@@ -28,11 +28,6 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 MonoManager* s_Manager = nullptr;

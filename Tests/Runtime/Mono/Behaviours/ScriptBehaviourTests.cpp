@@ -32,11 +32,6 @@
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 MonoManager* s_Manager = nullptr;

@@ -25,11 +25,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 typedef std::vector<uint8_t> Bytes;
