@@ -43,10 +43,10 @@ std::string PlayPhysicsLevel(PlayerSandbox& sandbox, const std::string& scene)
         return std::string();
     }
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
-    return run.hung || run.exitStatus != 0 ? std::string() : ReadTextFile(log);
+    return run.timedOut || run.exitStatus != 0 ? std::string() : ReadTextFile(log);
 }
 } // namespace
 

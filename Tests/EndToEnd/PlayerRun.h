@@ -10,16 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-struct ProgramResult
-{
-    // The exit status; -1 when the program did not exit normally (signal, or stopped as hung).
-    int exitStatus = -1;
-    bool hung = false;
-    // The signal that ended the program; 0 when it exited or was stopped as hung.
-    int signal = 0;
-    // Standard output and standard error, interleaved as written.
-    std::string output;
-};
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 class PlayerSandbox
 {
@@ -34,21 +25,22 @@ public:
     // Writes a data folder at `folder` (relative to the app folder) with the writer tool; the arguments
     // after the folder are passed unchanged. False, with the writer's output in *output, on failure.
     bool WriteDataFolder(const std::string& folder, const std::vector<std::string>& writerArguments, std::string* output = nullptr);
-    // Runs the player of the app folder with the arguments, in the scratch folder as working directory,
-    // with the environment's "NAME=value" entries added; a run longer than the guard is stopped.
-    // `whileRunning` is called with the program's process ID every few milliseconds until it ends.
-    ProgramResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120,
-                            const std::vector<std::string>& environment = {},
-                            const std::function<void(pid_t)>& whileRunning = {});
+    // Runs a program (command[0], then its arguments) as a child program with the sandbox's home
+    // ("<scratch>/home") and the scratch folder as working directory, with the environment's
+    // "NAME=value" entries added and leak checking off (what these tests look at is the program's own
+    // status); a run longer than the guard is killed. `whileRunning` is called with the program's
+    // process ID every few milliseconds until it ends.
+    ChildResult Run(const std::vector<std::string>& command, int guardSeconds = 120, const std::vector<std::string>& environment = {},
+                    const std::function<void(pid_t)>& whileRunning = {});
+    // Runs the player of the app folder with the arguments, as Run does.
+    ChildResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120,
+                          const std::vector<std::string>& environment = {},
+                          const std::function<void(pid_t)>& whileRunning = {});
 
 private:
     std::string m_Root;
 };
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
-                         int guardSeconds, const std::string& workingDirectory,
-                         const std::vector<std::string>& environment = {},
-                         const std::function<void(pid_t)>& whileRunning = {});
 // Copies the engine assembly, the test scripts' assembly and the game-script corpus ("CorpusScripts.dll")
 // into the data folder's "Managed" folder.
 ::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
@@ -64,7 +56,7 @@ bool WaitForFileText(const std::string& path, const std::string& text, int timeo
 // A windowed run of the player whose screen was grabbed once its log said it was ready.
 struct WindowedRun
 {
-    ProgramResult run;
+    ChildResult run;
     // The player's log ("<scratch>/run.log"), or why the run could not start.
     std::string log;
     bool ready = false;

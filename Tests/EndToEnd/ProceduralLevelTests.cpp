@@ -56,9 +56,9 @@ TEST(ProceduralLevel, AProceduralMaterialDrawsWithItsBakedPixels)
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log}, 120);
     const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output << written;
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
     ASSERT_TRUE(fs::exists(shot)) << written;
@@ -129,9 +129,9 @@ TEST(ProceduralLevel, InputsAScriptSetsReachTheDrawnPixels)
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
     EXPECT_NE(std::string::npos, log.find("ProceduralTints: left (0.9, 0.3, 0.1, 1.0) right RGBA(0.200, 0.700, 0.400, 1.000)")) << log;
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
@@ -173,9 +173,9 @@ TEST(ProceduralLevel, TheSampleGroundIsGeneratedAsTheLevelLoadsAsTheReferenceRen
                   copyError);
     ASSERT_FALSE(copyError) << copyError.message();
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
     // Generated before the first frame: nothing is processing when the level's scripts start.
     EXPECT_NE(std::string::npos, log.find("ReadGroundTexture: processing False, output 128 x 128")) << log;

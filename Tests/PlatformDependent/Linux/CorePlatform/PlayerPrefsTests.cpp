@@ -13,7 +13,8 @@
 #include "PlatformDependent/Linux/CorePlatform/AtomicFile.h"
 #include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/TestPlayerInfo.h"
 
 using testutil::ReadFile;
@@ -393,7 +394,7 @@ TEST(PlayerPrefs, ValuesSurviveARestartInTheConfigFolder)
     TempFolder folder;
     const std::string config = folder / "config";
     auto run = [&](const std::function<int()>& body) {
-        return testutil::RunInChild([&] {
+        return RunInChild([&] {
             setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             return body();
         });

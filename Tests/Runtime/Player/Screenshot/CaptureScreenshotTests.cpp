@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <filesystem>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
@@ -161,7 +162,7 @@ TEST_F(CaptureScreenshotTest, APlainShotHoldsWhatWasDrawnAtTheWindowsSize)
     UpdateCaptureScreenshot();
     FinishAllCaptureScreenshot();
     EXPECT_FALSE(IsScreenshotQueued());
-    EXPECT_NE(0, system(("test -e '" + first + "'").c_str())) << "only the second request is written";
+    EXPECT_FALSE(std::filesystem::exists(first)) << "only the second request is written";
 
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
