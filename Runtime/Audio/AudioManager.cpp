@@ -155,7 +155,9 @@ bool AudioManager::InitNormal()
     int drivers = 0;
     if (!ValidateKitResult(m_System->GetNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
         return false;
-    if (drivers == 0 || m_DisableAudio || IsBatchmode())
+    // Batch mode opens the device SDL offers like any run (the dummy or disk driver when the environment
+    // names one), so that a batch-mode game under the disk driver writes its sound.
+    if (drivers == 0 || m_DisableAudio)
         if (!ValidateKitResult(m_System->SetOutput(kAudioKitOutputNoSound), "FMOD failed to initialize nosound device ... "))
             return false;
     int driver = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // AudioManager: the global manager (context slot 3, loaded from "mainData") that owns the audio kit for
 // the whole player. Its first AwakeFromLoad starts the kit: the output (the no-sound output when no
-// device is listed, when m_DisableAudio is set or in batch mode), the speaker mode, 100 channels, the
-// system and rolloff callbacks and the four engine channel groups under the master group. A restart
-// (speaker-mode change, or the scripts' output-format change) closes the kit, which releases every clip's
-// sounds, starts it again and reloads every clip.
+// device is listed or m_DisableAudio is set; batch mode too opens the listed device), the speaker mode,
+// 100 channels, the system and rolloff callbacks and the four engine channel groups under the master
+// group. A restart (speaker-mode change, or the scripts' output-format change) closes the kit, which
+// releases every clip's sounds, starts it again and reloads every clip.
 //
 // Kit results of the start go through ValidateKitResult, which logs the step's message and the kit's error
 // text and ends the start; sound and channel failures are only recorded as the last error. Main thread.

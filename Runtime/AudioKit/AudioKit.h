@@ -3,7 +3,10 @@
 // samples, compressed samples decoded per channel while playing, and streams decoded ahead on the stream
 // thread), a fixed set of channels that play them, and a tree of channel groups whose volumes multiply.
 // It mixes in float on the output's thread, in blocks of the DSP buffer size at the software rate,
-// resampling each channel linearly by its frequency; the DSP clock counts output sample frames.
+// resampling each channel linearly by its frequency; the DSP clock counts output sample frames. A block
+// takes each channel at once: the sound's frames under the block (read where they lie for a decoded
+// sample), resampled, recorded as the channel's signal, then panned onto the output, so that the cost is
+// a few operations per frame and does not depend on the block size.
 //
 // 3D channels, per block: the distance gain (the rolloff callback, else min / clamped distance) and the
 // cone gain scale the channel; the pitch is shifted by Doppler; each input channel is panned by its
@@ -24,7 +27,9 @@
 // but not wait-free. CreateSound decodes outside the lock. The rolloff callback runs on the mixer thread
 // with the lock held: it may read channels (the lock is recursive) but must not wait for another thread,
 // and must only read data that other threads do not change under it. The system callback runs on the
-// thread that calls Update, without the lock.
+// thread that calls Update, without the lock. A thread the kit cannot make is done without, with one
+// line on standard error: the no-sound output then mixes on Update (the blocks due by its clock), and
+// streams are decoded on Update and by the mixer.
 //
 // Numbers that are data keep their values: sound types and sample formats (stored in clips), speaker
 // modes (stored in the audio settings), and the mode bits.
@@ -275,7 +280,8 @@ typedef int (*AudioKitSystemCallback)(AudioKitSystem& system, int type, void* da
 // sound's format (interleaved frames) and answers kAudioKitOk, or kAudioKitErrNotReady to leave a stream
 // silent until it asks again; the position callback hears the frame reading restarts from. A sample's
 // reader runs in CreateSound on the calling thread; a stream's on the stream thread (with an offline
-// output, on the thread that mixes), and its position callback where the stream starts over.
+// output, or without a stream thread, also on the thread that mixes; without one on the thread that
+// calls Update too), and its position callback where the stream starts over.
 typedef int (*AudioKitPCMReadCallback)(void* userData, void* data, unsigned bytes);
 typedef int (*AudioKitPCMSetPositionCallback)(void* userData, unsigned position, uint32_t timeUnit);
 
@@ -375,7 +381,8 @@ public:
     virtual int Init(int maxChannels, uint32_t flags) = 0;
     // Stops the output; every sound, channel and group is released. The system can be started again.
     virtual int Close() = 0;
-    // Device checks and the system callback; the controlling thread, once per frame.
+    // Device checks and the system callback (and the work of the threads the kit could not make); the
+    // controlling thread, once per frame.
     virtual int Update() = 0;
     // Output sample frames mixed since Init.
     virtual int GetDSPClock(uint64_t* clock) = 0;
@@ -398,7 +405,7 @@ public:
     virtual int ChannelGroupRelease(AudioKitChannelGroup group) = 0;
     // The whole output, read from the master group (other groups answer kAudioKitErrUnsupported), as the
     // channel reads below do for one channel: output channel `channelOffset` after every group, unit and
-    // reverb, recorded from the first such request on.
+    // reverb, recorded from the start (frames before it read as 0).
     virtual int ChannelGroupGetWaveData(AudioKitChannelGroup group, float* data, int count, int channelOffset) = 0;
     virtual int ChannelGroupGetSpectrum(AudioKitChannelGroup group, float* data, int count, int channelOffset, int window) = 0;
 
@@ -483,8 +490,9 @@ public:
     virtual int ChannelSetReverbProperties(AudioKitChannel channel, const AudioKitReverbChannelProperties* properties) = 0;
     virtual int ChannelGetReverbProperties(AudioKitChannel channel, AudioKitReverbChannelProperties* properties) = 0;
     // The channel's own signal, after its gains and before panning, of input channel `channelOffset`:
-    // the last `count` frames mixed (count 1 to kAudioKitMaxWaveData), oldest first. A channel records
-    // from its first such request on: frames before it read as 0.
+    // the last `count` frames mixed (count 1 to kAudioKitMaxWaveData), oldest first. Every channel is
+    // recorded from its first mixed frame on, so the first request already holds them; frames before it
+    // read as 0.
     virtual int ChannelGetWaveData(AudioKitChannel channel, float* data, int count, int channelOffset) = 0;
     // The spectrum of the last 2 * count frames of that signal (count a power of two from
     // kAudioKitMinSpectrum to kAudioKitMaxSpectrum) under `window`: entry k is |X(k)| * 2 / sum(w), X

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Runtime/AudioKit/AudioKit.h"
 
@@ -54,14 +55,33 @@ size_t AudioKitGetMemoryAllocated() { return s_Allocated.load(); }
 void AudioKitSetDebugLevel(int level) { s_DebugLevel = level; }
 int AudioKitGetDebugLevel() { return s_DebugLevel.load(); }
 
+namespace
+{
+    void PrintLine(const char* format, va_list args)
+    {
+        // One write, so that the line stays whole among other threads' output.
+        char line[1024];
+        const int prefix = std::snprintf(line, sizeof(line), "[audio kit] ");
+        std::vsnprintf(line + prefix, sizeof(line) - size_t(prefix) - 1, format, args);
+        std::strcat(line, "\n");
+        std::fputs(line, stderr);
+    }
+} // namespace
+
 void KitLog(const char* format, ...)
 {
     if (s_DebugLevel.load() <= 0)
         return;
     va_list args;
     va_start(args, format);
-    std::fputs("[audio kit] ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    PrintLine(format, args);
+    va_end(args);
+}
+
+void KitNotice(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintLine(format, args);
     va_end(args);
 }

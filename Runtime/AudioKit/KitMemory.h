@@ -46,3 +46,5 @@ std::shared_ptr<T> KitMakeShared(Args&&... args)
 
 // Failures are printed on standard error from debug level 1.
 void KitLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What the kit does instead of what it could not (a thread it could not make): standard error, always.
+void KitNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));

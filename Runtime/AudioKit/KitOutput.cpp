@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,19 +23,22 @@ namespace
         ~NoSoundOutput() override { Stop(); }
         int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames) override
         {
+            m_Source = &source;
+            m_Block.assign(size_t(blockFrames) * size_t(channels), 0.0F);
+            m_BlockFrames = blockFrames;
+            m_BlockDuration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(double(blockFrames) / sampleRate));
+            m_Next = std::chrono::steady_clock::now();
             m_Running = true;
-            m_Thread = std::thread([this, &source, sampleRate, channels, blockFrames] {
-                std::vector<float> block(size_t(blockFrames) * channels);
-                const auto blockDuration = std::chrono::duration<double>(double(blockFrames) / sampleRate);
-                auto next = std::chrono::steady_clock::now();
-                while (m_Running.load())
-                {
-                    source.MixFrames(block.data(), blockFrames);
-                    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
-                    std::unique_lock<std::mutex> lock(m_Mutex);
-                    m_Wake.wait_until(lock, next, [this] { return !m_Running.load(); });
-                }
-            });
+            try
+            {
+                m_Thread = std::thread([this] { Run(); });
+            }
+            catch (const std::system_error& error)
+            {
+                KitNotice("no thread for the no-sound output (%s): it mixes on the controlling thread's updates", error.what());
+                m_Pumped = true;
+            }
             return kAudioKitOk;
         }
         void Stop() override
@@ -46,9 +50,42 @@ namespace
             m_Wake.notify_all();
             if (m_Thread.joinable())
                 m_Thread.join();
+            m_Pumped = false;
+        }
+        void Pump() override
+        {
+            if (!m_Pumped)
+                return;
+            // The blocks due by the clock; after a stall of more than a second the clock skips ahead
+            // rather than mixing the whole gap at once.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - m_Next > std::chrono::seconds(1))
+                m_Next = now - std::chrono::seconds(1);
+            while (m_Next <= now)
+            {
+                m_Source->MixFrames(m_Block.data(), m_BlockFrames);
+                m_Next += m_BlockDuration;
+            }
         }
 
     private:
+        void Run()
+        {
+            while (m_Running.load())
+            {
+                m_Source->MixFrames(m_Block.data(), m_BlockFrames);
+                m_Next += m_BlockDuration;
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait_until(lock, m_Next, [this] { return !m_Running.load(); });
+            }
+        }
+
+        KitMixSource* m_Source = nullptr;
+        std::vector<float> m_Block;
+        int m_BlockFrames = 0;
+        std::chrono::steady_clock::duration m_BlockDuration{};
+        std::chrono::steady_clock::time_point m_Next;
+        bool m_Pumped = false;
         std::atomic<bool> m_Running{false};
         std::mutex m_Mutex;
         std::condition_variable m_Wake;

@@ -1,7 +1,8 @@
 #pragma once
 // The kit's outputs. An output pulls mixed frames from its mixer: the SDL output from SDL's audio thread,
-// the no-sound output from a thread of its own at the real-time rate, the WAV writer only when the
-// controlling thread asks for blocks (MixOutputBlocks).
+// the no-sound output from a thread of its own at the real-time rate (or, when no thread can be made, on
+// the controlling thread's calls to Pump, by the same clock), the WAV writer only when the controlling
+// thread asks for blocks (MixOutputBlocks).
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,8 @@ public:
     // Starts pulling; the source outlives the output's run (until Stop returns).
     virtual int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames) = 0;
     virtual void Stop() = 0;
+    // The controlling thread, once per frame: an output without a thread of its own mixes what is due.
+    virtual void Pump() {}
     // False for the WAV writer: its mixer may wait for decoding instead of playing silence.
     virtual bool IsRealtime() const { return true; }
 };

@@ -178,6 +178,21 @@ Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& roState, c
     return gravity;
 }
 
+void InitialModule::UpdateWithGravity(ParticleSystemParticles& ps, size_t first, size_t end, const float* steps, const Vector3f& gravity)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        const Vector3f dv = gravity * steps[i - first];
+        if (SqrMagnitude(dv) >= 9.99999905e-9F)
+            ps.velocity[i] += dv;
+    }
+    for (size_t i = first; i < end; ++i)
+        ps.animatedVelocity[i] = Vector3f(0.0F, 0.0F, 0.0F);
+    if (ps.usesRotationalSpeed)
+        for (size_t i = first; i < end; ++i)
+            ps.rotationalSpeed[i] = 0.0F;
+}
+
 void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                            size_t first, size_t end, float dt, const Vector3f& worldGravity) const
 {

@@ -66,6 +66,8 @@ public:
             for (size_t i = first; i < end; ++i)
                 ps.rotationalSpeed[i] = 0.0F;
     }
+    // The same with each particle's own step in place of dt (particle i's at steps[i - first]).
+    static void UpdateWithGravity(ParticleSystemParticles& ps, size_t first, size_t end, const float* steps, const Vector3f& gravity);
     // worldGravity × gravityModifier, turned into local space when the system simulates there.
     Vector3f GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, const Vector3f& worldGravity) const;
 

@@ -94,17 +94,17 @@ void VelocityUpdateTpl(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxC
 
 template<ParticleSystemCurveEvalMode kMode>
 void ForceUpdateTpl(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
-                    const Matrix4x4f& m, bool convert, float dt)
+                    const Matrix4x4f& m, bool convert, float dt, const float* steps)
 {
     size_t i = first;
     if constexpr (kMode != ParticleSystemCurveEvalMode::Slow)
-        i = particleloops::ForceBlocks<kMode>(x, y, z, ps, first, end, m, convert, dt);
+        i = particleloops::ForceBlocks<kMode>(x, y, z, ps, first, end, m, convert, dt, steps);
     for (; i < end; ++i)
     {
         Vector3f f = Evaluate3<kMode>(x, y, z, ps, i, kParticleSystemForceOverLifetimeRandomOffset);
         if (convert)
             f = m.MultiplyVector3(f);
-        ps.velocity[i] += f * dt;
+        ps.velocity[i] += f * (steps != nullptr ? steps[i - first] : dt);
     }
 }
 
@@ -290,7 +290,8 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
     Update(ps, first, end, dt, space);
 }
 
-void ForceModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, float dt, const ParticleSystemSpaceMatrices& space)
+void ForceModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, float dt, const ParticleSystemSpaceMatrices& space,
+                         const float* steps)
 {
     const Matrix4x4f m = space.toSimulation;
     const bool convert = space.convert;
@@ -304,23 +305,23 @@ void ForceModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, 
             Vector3f f(::Evaluate(x, t, r[0]), ::Evaluate(y, t, r[1]), ::Evaluate(z, t, r[2]));
             if (convert)
                 f = m.MultiplyVector3(f);
-            ps.velocity[i] += f * dt;
+            ps.velocity[i] += f * (steps != nullptr ? steps[i - first] : dt);
         }
         return;
     }
     switch (GetCurveEvalMode3(x, y, z))
     {
     case ParticleSystemCurveEvalMode::Scalar:
-        ForceUpdateTpl<ParticleSystemCurveEvalMode::Scalar>(x, y, z, ps, first, end, m, convert, dt);
+        ForceUpdateTpl<ParticleSystemCurveEvalMode::Scalar>(x, y, z, ps, first, end, m, convert, dt, steps);
         break;
     case ParticleSystemCurveEvalMode::Optimized:
-        ForceUpdateTpl<ParticleSystemCurveEvalMode::Optimized>(x, y, z, ps, first, end, m, convert, dt);
+        ForceUpdateTpl<ParticleSystemCurveEvalMode::Optimized>(x, y, z, ps, first, end, m, convert, dt, steps);
         break;
     case ParticleSystemCurveEvalMode::OptimizedMinMax:
-        ForceUpdateTpl<ParticleSystemCurveEvalMode::OptimizedMinMax>(x, y, z, ps, first, end, m, convert, dt);
+        ForceUpdateTpl<ParticleSystemCurveEvalMode::OptimizedMinMax>(x, y, z, ps, first, end, m, convert, dt, steps);
         break;
     default:
-        ForceUpdateTpl<ParticleSystemCurveEvalMode::Slow>(x, y, z, ps, first, end, m, convert, dt);
+        ForceUpdateTpl<ParticleSystemCurveEvalMode::Slow>(x, y, z, ps, first, end, m, convert, dt, steps);
         break;
     }
 }
@@ -465,7 +466,7 @@ void ExternalForcesModule::Update(const ParticleSystemReadOnlyState& roState, co
 }
 
 void ExternalForcesModule::Update(const ParticleSystemState& state, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
-                                  const ParticleSystemSpaceMatrices& space) const
+                                  const ParticleSystemSpaceMatrices& space, const float* steps) const
 {
     const Matrix4x4f m = space.toSimulation;
     const AABB bounds(state.minMaxAABB.GetCenter(), state.minMaxAABB.GetExtent());
@@ -480,7 +481,11 @@ void ExternalForcesModule::Update(const ParticleSystemState& state, ParticleSyst
             const ParticleSystemWindZoneRecord& zone = state.windZones[z];
             const float s = zone.zoneStrength * multiplier;
             if (zone.zoneMode == 0)
-                forces[count++] = {false, m.MultiplyVector3(zone.zoneAxis) * (s * dt), 0.0F, s};
+            {
+                // With a step for each particle the change is worked out per particle from the direction.
+                const Vector3f axis = m.MultiplyVector3(zone.zoneAxis);
+                forces[count++] = {false, steps != nullptr ? axis : axis * (s * dt), 0.0F, s};
+            }
             else if (zone.zoneMode == 1)
             {
                 const Vector3f centre = m.MultiplyPoint3(zone.zonePosition);
@@ -490,13 +495,14 @@ void ExternalForcesModule::Update(const ParticleSystemState& state, ParticleSyst
         }
         if (count == 0)
             continue;
-        for (size_t i = particleloops::WindForceBlocks(ps, first, end, forces, count, dt); i < end; ++i)
+        for (size_t i = particleloops::WindForceBlocks(ps, first, end, forces, count, dt, steps); i < end; ++i)
             for (size_t k = 0; k < count; ++k)
             {
                 const particleloops::ParticleWindForce& f = forces[k];
+                const float step = steps != nullptr ? steps[i - first] : dt;
                 if (!f.isRadial)
                 {
-                    ps.velocity[i] += f.vector;
+                    ps.velocity[i] += steps != nullptr ? f.vector * (f.strength * step) : f.vector;
                     continue;
                 }
                 const Vector3f d = f.vector - ps.position[i];
@@ -504,7 +510,7 @@ void ExternalForcesModule::Update(const ParticleSystemState& state, ParticleSyst
                 const Vector3f direction = l > 0.00001F ? d * (1.0F / l) : Vector3f(0.0F, 0.0F, 0.0F);
                 const float q = l * f.inverseRadius;
                 const float r = q >= 0.0F ? std::min(q, 1.0F) : 0.0F;
-                ps.velocity[i] += direction * (f.strength * (1.0F - r * r) * dt);
+                ps.velocity[i] += direction * (f.strength * (1.0F - r * r) * step);
             }
     }
 }

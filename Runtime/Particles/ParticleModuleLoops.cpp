@@ -251,6 +251,15 @@ PARTICLE_LANES_AVX2_END
         return lanes4::call;                                                                                                                        \
     } while (false)
 
+namespace
+{
+// Each particle's steps of a range that started at `start`, for the run that starts at `first`.
+const float* StepsFrom(const float* steps, size_t start, size_t first)
+{
+    return steps != nullptr ? steps + (first - start) : nullptr;
+}
+} // namespace
+
 namespace particleloops
 {
 bool CanEvaluateInBlocks(const MinMaxCurve& curve)
@@ -272,9 +281,10 @@ size_t VelocityBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCu
 
 template<ParticleSystemCurveEvalMode kMode>
 size_t ForceBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
-                   const Matrix4x4f& m, bool convert, float dt)
+                   const Matrix4x4f& m, bool convert, float dt, const float* steps)
 {
-    PARTICLE_LOOPS_RUN(ForceBlocks<kMode>(x, y, z, ps, first, end, m, convert, dt));
+    const size_t start = first;
+    PARTICLE_LOOPS_RUN(ForceBlocks<kMode>(x, y, z, ps, first, end, m, convert, dt, StepsFrom(steps, start, first)));
 }
 
 template<ParticleSystemCurveEvalMode kMode>
@@ -289,9 +299,11 @@ size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCur
     PARTICLE_LOOPS_RUN(PerAxisBlocks(x, y, z, ps, first, end, toSimulation, toModule, convert, dampen));
 }
 
-size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleWindForce* forces, size_t count, float dt)
+size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleWindForce* forces, size_t count, float dt,
+                       const float* steps)
 {
-    PARTICLE_LOOPS_RUN(WindForceBlocks(ps, first, end, forces, count, dt));
+    const size_t start = first;
+    PARTICLE_LOOPS_RUN(WindForceBlocks(ps, first, end, forces, count, dt, StepsFrom(steps, start, first)));
 }
 
 template<ParticleSystemCurveEvalMode kMode>
@@ -319,7 +331,7 @@ size_t ColorBlocks(const MinMaxGradient& gradient, const OptimizedMinMaxGradient
     template size_t VelocityBlocks<kMode>(const MinMaxCurve&, const MinMaxCurve&, const MinMaxCurve&, ParticleSystemParticles&, size_t, size_t,     \
                                           const Matrix4x4f&, bool);                                                                                 \
     template size_t ForceBlocks<kMode>(const MinMaxCurve&, const MinMaxCurve&, const MinMaxCurve&, ParticleSystemParticles&, size_t, size_t,        \
-                                       const Matrix4x4f&, bool, float);                                                                             \
+                                       const Matrix4x4f&, bool, float, const float*);                                                               \
     template size_t MagnitudeBlocks<kMode>(const MinMaxCurve&, ParticleSystemParticles&, size_t, size_t, float);                                     \
     template size_t SizeBlocks<kMode>(const MinMaxCurve&, const ParticleSystemParticles&, float*, size_t, size_t, bool, const Vector2f&, uint32_t);  \
     template size_t RotationBlocks<kMode>(const MinMaxCurve&, ParticleSystemParticles&, size_t, size_t, bool, const Vector2f&, uint32_t);

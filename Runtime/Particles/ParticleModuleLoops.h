@@ -35,18 +35,21 @@ bool CanEvaluateInBlocks(const OptimizedGradient& gradient);
 template<ParticleSystemCurveEvalMode kMode>
 size_t VelocityBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
                       const Matrix4x4f& m, bool convert);
-// velocity += the curves (turned by m when convert is set) × dt.
+// velocity += the curves (turned by m when convert is set) × dt, or × each particle's own step where
+// steps is given (particle i's at steps[i - first]).
 template<ParticleSystemCurveEvalMode kMode>
 size_t ForceBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
-                   const Matrix4x4f& m, bool convert, float dt);
+                   const Matrix4x4f& m, bool convert, float dt, const float* steps);
 // The limit on the length of velocity + animatedVelocity.
 template<ParticleSystemCurveEvalMode kMode>
 size_t MagnitudeBlocks(const MinMaxCurve& magnitude, ParticleSystemParticles& ps, size_t first, size_t end, float dampen);
 // The per-axis limits, in the module's space when convert is set.
 size_t PerAxisBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
                      const Matrix4x4f& toSimulation, const Matrix4x4f& toModule, bool convert, float dampen);
-// One wind zone's force in the simulation space: a directional zone's velocity change of a step, or a
-// spherical zone's centre, 1 / radius (infinite for a radius of 0) and strength.
+// One wind zone's force in the simulation space: a directional zone's velocity change of a step (with
+// one step for every particle) or its direction and strength (each particle's change is direction ×
+// (strength × its step)), or a spherical zone's centre, 1 / radius (infinite for a radius of 0) and
+// strength.
 struct ParticleWindForce
 {
     bool isRadial;
@@ -54,8 +57,10 @@ struct ParticleWindForce
     float inverseRadius;
     float strength;
 };
-// The zones' forces, each particle taking them in order (velocity += change, or the spherical push).
-size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleWindForce* forces, size_t count, float dt);
+// The zones' forces, each particle taking them in order (velocity += change, or the spherical push), over
+// a step of dt, or of each particle's own where steps is given (particle i's at steps[i - first]).
+size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const ParticleWindForce* forces, size_t count, float dt,
+                       const float* steps);
 // size ×= max(curve, 0) by age, or by the speed mapped with offsetScale.
 template<ParticleSystemCurveEvalMode kMode>
 size_t SizeBlocks(const MinMaxCurve& curve, const ParticleSystemParticles& ps, float* size, size_t first, size_t end, bool bySpeed,

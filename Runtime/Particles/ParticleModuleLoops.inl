@@ -398,7 +398,7 @@ size_t VelocityBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCu
 
 template<ParticleSystemCurveEvalMode kMode>
 size_t ForceBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, ParticleSystemParticles& ps, size_t first, size_t end,
-                   const Matrix4x4f& m, bool convert, float dt)
+                   const Matrix4x4f& m, bool convert, float dt, const float* steps)
 {
     const MotionCurves3<kMode> curves(x, y, z, kParticleSystemForceOverLifetimeRandomOffset);
     const Matrix3xN mN(m);
@@ -409,7 +409,7 @@ size_t ForceBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve
         Vector3xN f = curves.Evaluate(ps, i);
         if (convert)
             f = mN.MultiplyVector3(f);
-        AddToVector3(ps.velocity.data() + i, Mul(f, dtN));
+        AddToVector3(ps.velocity.data() + i, Mul(f, steps != nullptr ? L::Load(steps + (i - first)) : dtN));
     }
     return i;
 }
@@ -641,7 +641,8 @@ PARTICLE_LANES_INLINE Vector3xN RadialPush(const RadialDistanceN& r, F inverseRa
     return Mul(direction, push);
 }
 
-size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const particleloops::ParticleWindForce* forces, size_t count, float dt)
+size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, const particleloops::ParticleWindForce* forces, size_t count, float dt,
+                       const float* steps)
 {
     // Runs of particles held in the first-level cache, each zone one pass over the run in the zones'
     // order, so that a particle still takes them in order: a directional change is added to the floats
@@ -657,6 +658,14 @@ size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, co
         {
             const particleloops::ParticleWindForce& force = forces[k];
             const Vector3xN broadcast{L::Set1(force.vector.x), L::Set1(force.vector.y), L::Set1(force.vector.z)};
+            if (!force.isRadial && steps != nullptr)
+            {
+                // Each particle's change: the zone's direction × (strength × its own step).
+                const F strength = L::Set1(force.strength);
+                for (size_t j = i; j < runEnd; j += kWidth)
+                    AddToVector3(ps.velocity.data() + j, Mul(broadcast, L::Mul(strength, L::Load(steps + (j - first)))));
+                continue;
+            }
             if (!force.isRadial)
             {
                 // The change in the arrays' layout: kWidth particles' floats are three registers that
@@ -675,7 +684,7 @@ size_t WindForceBlocks(ParticleSystemParticles& ps, size_t first, size_t end, co
             const F strength = L::Set1(force.strength);
             const auto front = [&](size_t j) PARTICLE_LANES_INLINE_LAMBDA { return RadialDistance(LoadVector3(ps.position.data() + j), broadcast); };
             const auto back = [&](size_t j, const RadialDistanceN& r) PARTICLE_LANES_INLINE_LAMBDA {
-                AddToVector3(ps.velocity.data() + j, RadialPush(r, inverseRadius, strength, dtN));
+                AddToVector3(ps.velocity.data() + j, RadialPush(r, inverseRadius, strength, steps != nullptr ? L::Load(steps + (j - first)) : dtN));
             };
             PipelinedBlocks(i, runEnd, front, back);
         }

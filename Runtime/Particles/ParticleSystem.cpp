@@ -673,17 +673,6 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, ParticleSy
         system.m_CollisionModule->Update(system, ps, fromIndex, dt);
 }
 
-namespace
-{
-// Whether a step runs any module beyond the initial module's gravity (the list UpdateModulesPreSimulation
-// goes through).
-bool HasPreSimulationModulesBeyondGravity(ParticleSystem& s)
-{
-    return s.GetRotationModule().GetEnabled() || s.GetVelocityModule().GetEnabled() || s.GetForceModule().GetEnabled() ||
-           s.GetExternalForcesModule().GetEnabled() || s.GetClampVelocityModule().GetEnabled() || s.GetRotationBySpeedModule().GetEnabled();
-}
-} // namespace
-
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt)
 {
     ParticleSystemMotionSpaces spaces;
@@ -707,19 +696,22 @@ void ParticleSystem::GetMotionSpaces(const ParticleSystem& system, ParticleSyste
 }
 
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
-                                                const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces)
+                                                const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces, const float* steps)
 {
     const ParticleSystemReadOnlyState& ro = *system.m_ReadOnlyState;
     const ParticleSystemState& state = *system.m_State;
-    InitialModule::UpdateWithGravity(ps, first, end, dt, gravity);
+    if (steps != nullptr)
+        InitialModule::UpdateWithGravity(ps, first, end, steps, gravity);
+    else
+        InitialModule::UpdateWithGravity(ps, first, end, dt, gravity);
     if (system.m_RotationModule->GetEnabled())
         system.m_RotationModule->Update(ro, state, ps, first, end);
     if (system.m_VelocityModule->GetEnabled())
         system.m_VelocityModule->Update(ps, first, end, spaces.velocity);
     if (system.m_ForceModule->GetEnabled())
-        system.m_ForceModule->Update(ps, first, end, dt, spaces.force);
+        system.m_ForceModule->Update(ps, first, end, dt, spaces.force, steps);
     if (system.m_ExternalForcesModule->GetEnabled())
-        system.m_ExternalForcesModule->Update(state, ps, first, end, dt, spaces.externalForces);
+        system.m_ExternalForcesModule->Update(state, ps, first, end, dt, spaces.externalForces, steps);
     if (system.m_ClampVelocityModule->GetEnabled())
         system.m_ClampVelocityModule->Update(ps, first, end, spaces.clampVelocity);
     if (system.m_RotationBySpeedModule->GetEnabled())
@@ -896,33 +888,105 @@ void ParticleSystem::StartModules(ParticleSystem& system, ParticleSystemParticle
     // Nothing in the steps below moves the system's transform, so its gravity and the motion modules' space
     // matrices are the same for every particle.
     const Vector3f gravity = system.m_InitialModule.GetGravity(ro, state, system.m_Gravity);
-    const bool moreModules = HasPreSimulationModulesBeyondGravity(system);
     ParticleSystemMotionSpaces spaces;
-    if (moreModules)
-        GetMotionSpaces(system, spaces);
-    size_t count = ps.array_size();
-    size_t j = 0;
-    for (size_t i = fromIndex; i < count; ++j)
+    GetMotionSpaces(system, spaces);
+
+    // Each new particle's first step is the part of the step after its birth, f × dt with f its birth
+    // fraction (0 for a burst's). The modules take that step over all the new particles at once, each
+    // with its own step; then the particles are aged and moved. A particle its step outlives dies and the
+    // last one takes its place and its birth fraction, so where one dies the steps are handed out in that
+    // order: no module before the ageing touches a lifetime, and each module works on each particle
+    // alone, so the block gives every particle what a step of its own would.
+    const auto fraction = [&](size_t j) {
+        return j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
+    };
+    const size_t n = started - fromIndex;
+    const float* const lifetimes = ps.lifetime.data() + fromIndex;
+    dynamic_array<float, 16, kMemParticlesTempId> steps;
+    bool anyDies = false;
+    if (numContinuous > 0)
     {
-        const float f = j < numContinuous ? std::clamp((emissionState.carry + float(j)) * emissionState.interval, 0.0F, 1.0F) : 0.0F;
+        steps.resize_uninitialized(n);
+        for (size_t k = 0; k < n; ++k)
+            steps[k] = fraction(k) * dt;
+        for (size_t k = 0; k < n; ++k)
+            anyDies |= lifetimes[k] - steps[k] < 0.0F;
+    }
+    else
+        for (size_t k = 0; k < n; ++k)
+            anyDies |= lifetimes[k] - 0.0F * dt < 0.0F;
+    const auto age = [&](size_t i, size_t j) {
+        const float f = fraction(j);
         const float s = f * dt;
-        if (moreModules)
-            UpdateModulesPreSimulation(system, ps, i, i + 1, s, gravity, spaces);
-        else
-            InitialModule::UpdateWithGravity(ps, i, i + 1, s, gravity);
         ps.position[i] -= emitterVelocity * ((f + float(stepOffset)) * dt);
         ps.lifetime[i] -= s;
-        if (ps.lifetime[i] < 0.0F)
-        {
-            KillParticle(system, ps, i, count);
-            continue;
-        }
+        return s;
+    };
+    const auto move = [&](size_t i, float s) {
         ps.position[i] += (ps.velocity[i] + ps.animatedVelocity[i]) * s;
         if (ps.usesRotationalSpeed)
             ps.rotation[i] += ps.rotationalSpeed[i] * s;
-        UpdateModulesPostSimulation(system, ps, i, i + 1, s);
-        ++i;
+    };
+    // The per-frame draws of the force go to the particles in the order they start, which deaths change
+    // and between which births emitted at once start other particles: then each particle takes its step
+    // alone, in that order.
+    const bool birthsEmit = system.m_SubModule->GetEnabled();
+    if ((anyDies || birthsEmit) && system.m_ForceModule->GetEnabled() && system.m_ForceModule->randomizePerFrame)
+    {
+        size_t count = started;
+        for (size_t i = fromIndex, j = 0; i < count; ++j)
+        {
+            UpdateModulesPreSimulation(system, ps, i, i + 1, fraction(j) * dt, gravity, spaces);
+            const float s = age(i, j);
+            if (ps.lifetime[i] < 0.0F)
+            {
+                KillParticle(system, ps, i, count);
+                continue;
+            }
+            move(i, s);
+            UpdateModulesPostSimulation(system, ps, i, i + 1, s);
+            ++i;
+        }
+        ps.array_resize(count);
+        return;
     }
+    if (anyDies && !steps.empty())
+    {
+        // places[k]: the new particle at place fromIndex + k as the start goes.
+        dynamic_array<size_t, 16, kMemParticlesTempId> places(n);
+        for (size_t k = 0; k < n; ++k)
+            places[k] = fromIndex + k;
+        size_t live = started;
+        for (size_t i = fromIndex, j = 0; i < live; ++j)
+        {
+            const size_t p = places[i - fromIndex];
+            const float s = fraction(j) * dt;
+            steps[p - fromIndex] = s;
+            if (ps.lifetime[p] - s < 0.0F)
+                places[i - fromIndex] = places[--live - fromIndex];
+            else
+                ++i;
+        }
+    }
+    UpdateModulesPreSimulation(system, ps, fromIndex, started, 0.0F * dt, gravity, spaces, steps.empty() ? nullptr : steps.data());
+
+    size_t count = started;
+    if (!anyDies && !birthsEmit)
+        for (size_t i = fromIndex; i < started; ++i)
+            move(i, age(i, i - fromIndex));
+    else
+        for (size_t i = fromIndex, j = 0; i < count; ++j)
+        {
+            const float s = age(i, j);
+            if (ps.lifetime[i] < 0.0F)
+            {
+                KillParticle(system, ps, i, count);
+                continue;
+            }
+            move(i, s);
+            UpdateModulesPostSimulation(system, ps, i, i + 1, s);
+            ++i;
+        }
     ps.array_resize(count);
 }
 

@@ -222,9 +222,10 @@ private:
     static void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
     static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);
     // The same with the initial module's gravity (InitialModule::GetGravity) and the motion modules' space
-    // matrices (GetMotionSpaces) worked out by the caller for the transform as it stands.
+    // matrices (GetMotionSpaces) worked out by the caller for the transform as it stands; where steps is
+    // given, each particle's own step (particle i's at steps[i - first]) takes the place of dt.
     static void UpdateModulesPreSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
-                                           const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces);
+                                           const Vector3f& gravity, const ParticleSystemMotionSpaces& spaces, const float* steps = nullptr);
     static void GetMotionSpaces(const ParticleSystem& system, ParticleSystemMotionSpaces& out);
     static void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float dt);
     static void UpdateModulesPostSimulation(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, size_t end, float dt);

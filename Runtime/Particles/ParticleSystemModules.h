@@ -294,8 +294,10 @@ public:
     // Adds the curves at each particle's age times dt to its velocity.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                 size_t first, size_t end, float dt);
-    // The same with the matrices of GetSpaceMatrices for the state's transform.
-    void Update(ParticleSystemParticles& ps, size_t first, size_t end, float dt, const ParticleSystemSpaceMatrices& space);
+    // The same with the matrices of GetSpaceMatrices for the state's transform; where steps is given,
+    // each particle's own step (particle i's at steps[i - first]) takes the place of dt.
+    void Update(ParticleSystemParticles& ps, size_t first, size_t end, float dt, const ParticleSystemSpaceMatrices& space,
+                const float* steps = nullptr);
     void GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemSpaceMatrices& out) const;
     // Closed form: position += T² x the double integral, velocity += T x the integral (T the start lifetime).
     void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps) const;
@@ -330,9 +332,10 @@ public:
     // The zones' forces over dt added to the velocities of particles first..end.
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemParticles& ps,
                 size_t first, size_t end, float dt) const;
-    // The same with the matrices of GetSpaceMatrices for the state's transform.
+    // The same with the matrices of GetSpaceMatrices for the state's transform; where steps is given,
+    // each particle's own step (particle i's at steps[i - first]) takes the place of dt.
     void Update(const ParticleSystemState& state, ParticleSystemParticles& ps, size_t first, size_t end, float dt,
-                const ParticleSystemSpaceMatrices& space) const;
+                const ParticleSystemSpaceMatrices& space, const float* steps = nullptr) const;
     // The zones are in world space: toSimulation is the inverse of the transform for a system in local space.
     static void GetSpaceMatrices(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state, ParticleSystemSpaceMatrices& out);
     float multiplier;

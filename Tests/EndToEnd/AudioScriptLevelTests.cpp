@@ -1,8 +1,9 @@
 // What a user hears from scripts: the windowed player (SDL's offscreen video driver) with SDL's disk
 // driver recording the output. A script makes a two-tone clip with a reader, plays it through a
 // low-pass filter in a reverb zone, pauses all audio through the listener for two seconds and reads the
-// audio clock, which stands during the pause; and a
-// script streams an Ogg download in real time while it still arrives.
+// audio clock, which stands during the pause; a script streams an Ogg download in real time while it
+// still arrives; and in batch mode, which opens the device SDL offers too, a script's single read of
+// output data a second into its tone holds the tone, and the disk driver records it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,27 @@ TEST(AudioScriptsInThePlayer, AnOggDownloadStreamedInRealTimePlaysWhileItStillAr
     EXPECT_NE(std::string::npos, log.find("StreamDownload: quitting, playing True")) << log;
 
     // The tone of amplitude 0.5 on both sides of the 2D clip, at 440 Hz.
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.5", "0.5"}, 120);
+    EXPECT_EQ(0, check.exitStatus) << check.output << log;
+    RecordProperty("audio_check", check.output);
+}
+
+TEST(AudioScriptsInThePlayer, InBatchModeTheDiskDriverRecordsAndTheFirstReadOfOutputDataHoldsTheTone)
+{
+    PlayerSandbox sandbox;
+    ASSERT_TRUE(WriteScriptLevel(sandbox, "OutputDataRead"));
+    const std::string recording = sandbox.Root() + "/output.raw";
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 90, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording});
+    const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
+    EXPECT_FALSE(run.timedOut) << log;
+    EXPECT_EQ(0, run.exitStatus) << run.output << log;
+    ASSERT_NE(std::string::npos, log.find("OutputDataRead: quitting")) << log;
+    // The tone's amplitude, both in the source's own signal and in the output (2D, centred).
+    EXPECT_NEAR(LoggedNumber(log, "OutputDataRead: source peak "), 0.5, 0.02) << log;
+    EXPECT_NEAR(LoggedNumber(log, ", listener peak "), 0.5, 0.02) << log;
+
+    ASSERT_TRUE(fs::exists(recording)) << "no device was opened\n" << log;
     ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.5", "0.5"}, 120);
     EXPECT_EQ(0, check.exitStatus) << check.output << log;
     RecordProperty("audio_check", check.output);

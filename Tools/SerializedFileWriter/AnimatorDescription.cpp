@@ -23,7 +23,7 @@
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
-#include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -577,7 +577,7 @@ bool AddAnimatorAssetsToFile(const std::vector<SceneAvatarDescription>& avatars,
     }
     for (const SceneObjectDescription& object : scene)
     {
-        const SceneAnimatorDescription& description = object.animator;
+        const SceneAnimatorDescription& description = object.Part<SceneAnimatorDescription>();
         if (description.avatar.empty())
             continue;
         auto find = [&](const std::string& name, int classID) -> Object* {
@@ -614,4 +614,86 @@ bool AddAnimatorAssetsToFile(const std::vector<SceneAvatarDescription>& avatars,
         }
     }
     return true;
+}
+
+namespace
+{
+bool ParseAnimatorAssetBlock(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    if (!context.ClaimName(line.keyword, line.rest, reason))
+        return false;
+    SceneAnimatorAssetsDescription& assets = context.assets.Part<SceneAnimatorAssetsDescription>();
+    if (line.keyword == "avatar")
+        assets.avatars.emplace_back().name = line.rest;
+    else if (line.keyword == "animatorcontroller")
+        assets.animatorControllers.emplace_back().name = line.rest;
+    else
+        assets.animatorClips.emplace_back().name = line.rest;
+    context.OpenBlock(line.keyword);
+    return true;
+}
+
+bool ParseAvatarLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    return ParseAvatarProperty(line.keyword, line.words, context.assets.Part<SceneAnimatorAssetsDescription>().avatars.back(), reason);
+}
+
+bool ParseAnimatorControllerLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    return ParseAnimatorControllerProperty(line.keyword, line.words, context.assets.Part<SceneAnimatorAssetsDescription>().animatorControllers.back(),
+                                           reason);
+}
+
+bool ParseAnimatorClipLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    return ParseAnimatorClipProperty(line.keyword, line.words, context.assets.Part<SceneAnimatorAssetsDescription>().animatorClips.back(), reason);
+}
+
+bool ParseAnimatorLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneAnimatorDescription& animator = context.CurrentObject().Part<SceneAnimatorDescription>();
+    if (!animator.avatar.empty() || !ParseAnimatorComponent(line.words, animator, reason))
+        return reason = reason.empty() ? "a game object has one animator" : reason, false;
+    return true;
+}
+
+// Once the game objects exist: the avatars are made over them.
+bool WriteAnimatorAssets(SceneWriteContext& context, std::string& error)
+{
+    const SceneAnimatorAssetsDescription& assets = context.assets.Part<SceneAnimatorAssetsDescription>();
+    return AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, context.scene, context.file, context.target.assets, error,
+                                   assets.animatorClips, context.DescriptionSceneObjects());
+}
+
+const SceneAreaRegistration kAnimatorArea({"animator",
+    {
+        {kSceneTopLevel, "avatar", "<name>", "a generic avatar", ParseAnimatorAssetBlock},
+        {"avatar", "skeleton", "<gameobject>...",
+         "the game objects the avatar drives, the root first; every later one's parent (in the description) is listed "
+         "before it. One node per game object, named by it, posed as the description places it",
+         ParseAvatarLine},
+        {kSceneTopLevel, "animatorcontroller", "<name>", "an animator controller: one layer (\"Base Layer\") playing one state machine",
+         ParseAnimatorAssetBlock},
+        {"animatorcontroller", "parameter", "<float|int|bool> <name> [<default>]", "a parameter of the controller", ParseAnimatorControllerLine},
+        {"animatorcontroller", "state", "<name> [speed <s>] [loop] [clip <clip>]",
+         "a state; the first state is the default one; a state with a clip plays that animator clip of the description",
+         ParseAnimatorControllerLine},
+        {"animatorcontroller", "transition", "<from> <to> [exittime <t>] [duration <d>] [if <bool>] [ifnot <bool>]",
+         "a transition of state <from> that fires when its conditions hold: the bool parameters named set (if) or clear "
+         "(ifnot), and <from>'s normalized time past the exit time (default 1; without an exit time a transition with a "
+         "bool condition has no time condition), cross-fading for the duration (default 0)",
+         ParseAnimatorControllerLine},
+        {kSceneTopLevel, "animatorclip", "<name>", "a generic clip of transform rotations for animators", ParseAnimatorAssetBlock},
+        {"animatorclip", "length", "<seconds>", "default 1", ParseAnimatorClipLine},
+        {"animatorclip", "rotation", "<gameobject> <time> <x> <y> <z>",
+         "a key of the rotation (Euler angles in degrees) of the game object of that name below the animator, sampled "
+         "linearly between keys",
+         ParseAnimatorClipLine},
+        {kSceneGameObjectBlock, "animator", "<avatar> <controller> [culling <0|1>]",
+         "an Animator playing the controller through the avatar, both of the description (culling mode 1, by renderers, by default)",
+         ParseAnimatorLine},
+    },
+    {
+        {SceneWritePhase::Level, 200, WriteAnimatorAssets, nullptr},
+    }});
 }

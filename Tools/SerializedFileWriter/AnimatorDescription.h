@@ -1,28 +1,7 @@
 #pragma once
-// The avatars and animator controllers of a scene description (SceneDescription.h), each an asset line
-// with indented properties:
-//   avatar <name>
-//     skeleton <gameobject>...   the game objects the avatar drives, the root first; every later one's
-//                                parent (in the description) is listed before it. A generic avatar:
-//                                one node per game object, named by it, posed as the description places it
-//   animatorcontroller <name>   one layer ("Base Layer") playing one state machine
-//     parameter <float|int|bool> <name> [<default>]
-//     state <name> [speed <s>] [loop] [clip <clip>]
-//                                the first state is the default one; a state with a clip plays that
-//                                animator clip of the description
-//     transition <from> <to> [exittime <t>] [duration <d>] [if <bool>] [ifnot <bool>]
-//                                a transition of state <from> that fires when its conditions hold: the bool
-//                                parameters named set (if) or clear (ifnot), and <from>'s normalized time
-//                                past the exit time (default 1; without an exit time a transition with a
-//                                bool condition has no time condition), cross-fading for the duration
-//                                (default 0)
-//   animatorclip <name>         a generic clip of transform rotations for animators
-//     length <seconds>           (default 1)
-//     rotation <gameobject> <time> <x> <y> <z>
-//                                a key of the rotation (Euler angles in degrees) of the game object of
-//                                that name below the animator, sampled linearly between keys
-// A game object's "animator <avatar> <controller> [culling <0|1>]" line gives it an Animator playing the
-// controller through the avatar, both of the description (culling mode 1, by renderers, by default).
+// The avatars, animator controllers and animator clips of a scene description ("avatar",
+// "animatorcontroller" and "animatorclip" blocks) and the Animators of its game objects ("animator"); the
+// lines and settings are in the area's keyword table (AnimatorDescription.cpp, `SerializedFileWriter --help-scene`).
 
 #include <map>
 #include <sstream>
@@ -97,6 +76,14 @@ struct SceneAnimatorControllerDescription
     std::vector<SceneAnimatorParameter> parameters;
     std::vector<SceneAnimatorState> states;
     std::vector<SceneAnimatorTransition> transitions;
+};
+
+// The description's animator assets, each kind in the order described.
+struct SceneAnimatorAssetsDescription
+{
+    std::vector<SceneAvatarDescription> avatars;
+    std::vector<SceneAnimatorControllerDescription> animatorControllers;
+    std::vector<SceneAnimatorClipDescription> animatorClips;
 };
 
 // One property line of an "avatar" or "animatorcontroller" block; false, with the reason, when it is

@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
-#include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -87,14 +87,9 @@ AudioPropertyResult ParseAudioProperty(const std::string& keyword, std::istrings
     return AudioPropertyResult::Parsed;
 }
 
-void ResolveAudioClipFiles(std::vector<SceneObjectDescription>& scene, const std::string& descriptionFolder)
+std::string ResolveAudioClipFile(const std::string& path, const std::string& descriptionFolder)
 {
-    for (SceneObjectDescription& object : scene)
-    {
-        std::string& path = object.audio.clipFile;
-        if (object.audio.hasSource && !path.empty() && path[0] != '/' && !descriptionFolder.empty())
-            path = descriptionFolder + "/" + path;
-    }
+    return !path.empty() && path[0] != '/' && !descriptionFolder.empty() ? descriptionFolder + "/" + path : path;
 }
 
 bool AddAudioToFile(Nerin::GameObject& go, const std::string& objectName, const SceneAudioDescription& description,
@@ -156,4 +151,35 @@ bool AddAudioToFile(Nerin::GameObject& go, const std::string& objectName, const 
             return false;
     }
     return true;
+}
+
+namespace
+{
+bool ParseAudioLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneObjectDescription& object = context.CurrentObject();
+    return ParseAudioProperty(line.keyword, line.words, object.name, object.Part<SceneAudioDescription>(), reason) == AudioPropertyResult::Parsed;
+}
+
+bool WriteAudio(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+{
+    SceneAudioDescription audio = description.Part<SceneAudioDescription>();
+    if (audio.hasSource)
+        audio.clipFile = ResolveAudioClipFile(audio.clipFile, context.target.descriptionFolder);
+    return AddAudioToFile(go, description.name, audio, context.file, context.target.sceneObjects, error);
+}
+
+const SceneAreaRegistration kAudioArea({"audio",
+    {
+        {kSceneGameObjectBlock, "audiolistener", "", "an audio listener: the level's ears", ParseAudioLine},
+        {kSceneGameObjectBlock, "audiosource", "<file> [<setting> <value>]...",
+         "an audio source playing, when the level starts, a clip of its own made from the sound file (WAV, AIFF or Ogg "
+         "Vorbis; a path relative to the description's folder), 3D and decompressed on load; with the settings volume (0 "
+         "to 1), mindistance, maxdistance, panlevel (0 to 1), and the words loop and 2d (the clip plays without 3D "
+         "placement); no value after a word",
+         ParseAudioLine},
+    },
+    {
+        {SceneWritePhase::GameObject, 900, nullptr, WriteAudio},
+    }});
 }

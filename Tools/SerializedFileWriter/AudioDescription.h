@@ -1,13 +1,6 @@
 #pragma once
-// The audio components of a scene description (SceneDescription.h). As indented properties of a game
-// object:
-//   audiolistener        an audio listener: the level's ears
-//   audiosource <file> [<setting> <value>]...
-//                        an audio source playing, when the level starts, a clip of its own made from the
-//                        sound file (WAV, AIFF or Ogg Vorbis; a path relative to the description's
-//                        folder), 3D and decompressed on load; with the settings volume (0 to 1),
-//                        mindistance, maxdistance, panlevel (0 to 1), and the words loop and 2d (the clip
-//                        plays without 3D placement); no value after a word
+// The audio listeners and audio sources of a scene description's game objects ("audiolistener",
+// "audiosource"; the settings are in the area's keyword table, AudioDescription.cpp).
 
 #include <sstream>
 #include <string>
@@ -15,7 +8,6 @@
 
 class Object;
 class SerializedFileBuilder;
-struct SceneObjectDescription;
 namespace Nerin { class GameObject; }
 
 struct SceneAudioDescription
@@ -42,8 +34,8 @@ enum class AudioPropertyResult
 // the reason, when it is one of the above but malformed.
 AudioPropertyResult ParseAudioProperty(const std::string& keyword, std::istringstream& words, const std::string& objectName,
                                        SceneAudioDescription& out, std::string& reason);
-// Prefixes the relative sound-file paths of the objects' sources with the description's folder.
-void ResolveAudioClipFiles(std::vector<SceneObjectDescription>& scene, const std::string& descriptionFolder);
+// The sound file of a source as it is read: a relative path is taken from the description's folder.
+std::string ResolveAudioClipFile(const std::string& path, const std::string& descriptionFolder);
 // Gives the game object its listener and source (with the source's clip, appended to `made`) and adds
 // them to `file`. False, with the reason, when the sound file cannot be read or an object not added.
 bool AddAudioToFile(Nerin::GameObject& go, const std::string& objectName, const SceneAudioDescription& description,

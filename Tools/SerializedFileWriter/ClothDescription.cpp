@@ -11,7 +11,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
-#include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 bool ParseClothProperty(const std::string& keyword, std::istringstream& words, SceneClothDescription& out, std::string& reason)
@@ -57,7 +57,7 @@ bool AddClothToFile(const std::vector<SceneObjectDescription>& scene, const std:
 {
     for (const SceneObjectDescription& object : scene)
     {
-        const SceneClothDescription& description = object.cloth;
+        const SceneClothDescription& description = object.Part<SceneClothDescription>();
         if (!description.hasCloth && description.rendererMaterial.empty())
             continue;
         Nerin::GameObject* go = FindDescribedGameObject(sceneObjects, object.name);
@@ -130,4 +130,33 @@ bool AddClothToFile(const std::vector<SceneObjectDescription>& scene, const std:
         }
     }
     return true;
+}
+
+namespace
+{
+bool ParseClothLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    ParseClothProperty(line.keyword, line.words, context.CurrentObject().Part<SceneClothDescription>(), reason);
+    return reason.empty();
+}
+
+// Once the game objects and their colliders exist.
+bool WriteCloth(SceneWriteContext& context, std::string& error)
+{
+    return AddClothToFile(context.scene, context.DescriptionSceneObjects(), context.assetIDs["material"], context.file, error);
+}
+
+const SceneAreaRegistration kClothArea({"cloth",
+    {
+        {kSceneGameObjectBlock, "interactivecloth", "[attach <game object>]... [<setting> <value>]...",
+         "an interactive cloth over the game object's own mesh filter's mesh (placed in the world by its transform when the "
+         "cloth is made), attached to the colliders of the game objects named (the vertices inside them hold on), with its "
+         "defaults changed by the settings given: density, thickness, friction, bending, stretching, damping",
+         ParseClothLine},
+        {kSceneGameObjectBlock, "clothrenderer", "<material>", "the cloth's renderer, drawing it with a material of the description",
+         ParseClothLine},
+    },
+    {
+        {SceneWritePhase::Level, 600, WriteCloth, nullptr},
+    }});
 }

@@ -1,13 +1,6 @@
 #pragma once
-// The cloth of a scene description (SceneDescription.h), as game-object properties:
-//   interactivecloth [attach <game object>]... [<setting> <value>]...
-//                        an interactive cloth over the game object's own mesh filter's mesh (placed in
-//                        the world by its transform when the cloth is made), attached to the colliders of
-//                        the game objects named (the vertices inside them hold on), with its defaults
-//                        changed by the settings given: density, thickness, friction, bending, stretching,
-//                        damping
-//   clothrenderer <material>
-//                        the cloth's renderer, drawing it with a material of the description
+// The interactive cloths and cloth renderers of a scene description's game objects ("interactivecloth",
+// "clothrenderer"; the settings are in the area's keyword table, ClothDescription.cpp).
 
 #include <map>
 #include <sstream>

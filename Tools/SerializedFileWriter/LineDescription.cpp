@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -226,4 +227,49 @@ bool AddLineRenderersToFile(Nerin::GameObject& go, const std::string& objectName
         }
     }
     return true;
+}
+
+namespace
+{
+bool ParseLineLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneObjectDescription& object = context.CurrentObject();
+    SceneLineRenderersDescription& renderers = object.Part<SceneLineRenderersDescription>();
+    if (ParseLineRendererProperty(line.keyword, line.words, object.name, renderers, reason) != LinePropertyResult::Parsed)
+        return false;
+    const std::string* material = line.keyword == "linerenderer" ? &renderers.line.material : line.keyword == "trailrenderer" ? &renderers.trail.material : nullptr;
+    if (material != nullptr && !material->empty())
+        context.RequireName("material", *material, "the material \"" + *material + "\" is not a material of the description");
+    return true;
+}
+
+bool WriteLineRenderers(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+{
+    return AddLineRenderersToFile(go, description.name, description.Part<SceneLineRenderersDescription>(), context.file, context.assetIDs["material"],
+                                  error);
+}
+
+const SceneAreaRegistration kLineArea({"line",
+    {
+        {kSceneGameObjectBlock, "linerenderer", "[<material>]",
+         "a line renderer (world space, the points 0 0 0 and 0 0 1, widths 1, opaque white), drawn with the material when "
+         "one is named",
+         ParseLineLine},
+        {kSceneGameObjectBlock, "line", "<local | width <start> <end> | colors <r> <g> <b> <a> <r> <g> <b> <a> | points <x> <y> <z>...>",
+         "a setting of the line renderer above: local (its points are local to the game object), its widths at the first "
+         "and the last point, its colours there (bytes 0 to 255), or its points (at least one, replacing the default two)",
+         ParseLineLine},
+        {kSceneGameObjectBlock, "trailrenderer", "[<material>]",
+         "a trail renderer (5 seconds, minimum distance 0.1, widths 1, white fading to alpha 0), drawn with the material "
+         "when one is named",
+         ParseLineLine},
+        {kSceneGameObjectBlock, "trail", "<time <seconds> | width <start> <end> | colors <r> <g> <b> <a> x 5 | mindistance <d> | autodestruct>",
+         "a setting of the trail renderer above: the lifetime of a recorded position, its widths at the head and the tail, "
+         "its five colour stops (head first, bytes 0 to 255), the minimum distance between recorded positions, or that the "
+         "game object is destroyed once the trail has died out",
+         ParseLineLine},
+    },
+    {
+        {SceneWritePhase::GameObject, 700, nullptr, WriteLineRenderers},
+    }});
 }

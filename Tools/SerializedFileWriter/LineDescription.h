@@ -1,22 +1,6 @@
 #pragma once
-// The line and trail renderers of a scene description (SceneDescription.h), as indented properties of a
-// game object:
-//   linerenderer [<material>]  a line renderer (world space, the points 0 0 0 and 0 0 1, widths 1,
-//                              opaque white), drawn with the material when one is named
-//   line local                 its points are local to the game object
-//   line width <start> <end>   its widths at the first and the last point
-//   line colors <r> <g> <b> <a> <r> <g> <b> <a>
-//                              its colours at the first and the last point (bytes 0 to 255)
-//   line points <x> <y> <z>... its points (at least one), replacing the default two
-//   trailrenderer [<material>] a trail renderer (5 seconds, minimum distance 0.1, widths 1, white fading
-//                              to alpha 0), drawn with the material when one is named
-//   trail time <seconds>       the lifetime of a recorded position
-//   trail width <start> <end>  its widths at the head and the tail
-//   trail colors <r> <g> <b> <a> x 5
-//                              its five colour stops, head first (bytes 0 to 255)
-//   trail mindistance <d>      the minimum distance between recorded positions
-//   trail autodestruct         the game object is destroyed once the trail has died out
-// A "line" or "trail" property needs the renderer earlier on the same game object.
+// The line and trail renderers of a scene description's game objects ("linerenderer", "line",
+// "trailrenderer", "trail"; the settings are in the area's keyword table, LineDescription.cpp).
 
 #include <map>
 #include <sstream>

@@ -18,7 +18,8 @@
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
-#include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -222,7 +223,7 @@ std::string NavMeshAssetFileOfLevel(const std::string& levelFile)
     return levelFile;
 }
 
-bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
+bool AddNavigationToFile(const SceneNavigationAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
                          SerializedFileBuilder& assetFile, SerializedFileBuilder& file, std::vector<Object*>& made,
                          const std::vector<Object*>& sceneObjects, std::string& error)
 {
@@ -274,7 +275,7 @@ bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector
 
     for (const SceneObjectDescription& object : scene)
     {
-        const SceneNavigationDescription& navigation = object.navigation;
+        const SceneNavigationDescription& navigation = object.Part<SceneNavigationDescription>();
         if (!navigation.agent.hasAgent && !navigation.obstacle.hasObstacle && !navigation.link.hasLink)
             continue;
         Nerin::GameObject* go = FindDescribedGameObject(sceneObjects, object.name);
@@ -360,4 +361,106 @@ bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector
         }
     }
     return true;
+}
+
+namespace
+{
+bool ParseNavMeshBlock(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    if (!context.ClaimName("navmesh", line.rest, reason))
+        return false;
+    context.assets.Part<SceneNavigationAssetsDescription>().navMeshes.emplace_back().name = line.rest;
+    context.OpenBlock("navmesh");
+    return true;
+}
+
+bool ParseNavMeshLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    return ParseNavMeshProperty(line.keyword, line.words, context.assets.Part<SceneNavigationAssetsDescription>().navMeshes.back(), reason);
+}
+
+bool ParseNavMeshSettingsLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneNavigationAssetsDescription& navigation = context.assets.Part<SceneNavigationAssetsDescription>();
+    if (line.rest.empty())
+        return reason = "navmeshsettings names a navmesh", false;
+    if (navigation.hasNavMeshSettings)
+        return reason = "a level has one navmeshsettings line", false;
+    navigation.hasNavMeshSettings = true;
+    navigation.navMeshSettings = line.rest;
+    navigation.navMeshSettingsLine = line.number;
+    return true;
+}
+
+bool ParseNavigationLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneObjectDescription& object = context.CurrentObject();
+    SceneNavigationDescription& navigation = object.Part<SceneNavigationDescription>();
+    if (ParseNavigationProperty(line.keyword, line.words, object.name, navigation, reason) != NavigationPropertyResult::Parsed)
+        return false;
+    // The links' ends may be described after the lines naming them.
+    if (line.keyword == "offmeshlink")
+        for (const std::string* end : {&navigation.link.start, &navigation.link.end})
+            if (!end->empty())
+                context.RequireName(kSceneGameObjectBlock, *end, "the link end \"" + *end + "\" is not a game object of the description");
+    return true;
+}
+
+bool FinishNavigation(SceneParseContext& context, std::string& error)
+{
+    const SceneNavigationAssetsDescription& navigation = context.assets.Part<SceneNavigationAssetsDescription>();
+    for (const SceneNavMeshDescription& navMesh : navigation.navMeshes)
+        if (navMesh.tilesFile.empty())
+            return error = "the navmesh \"" + navMesh.name + "\" names no tiles file", false;
+    if (navigation.hasNavMeshSettings && !context.HasName("navmesh", navigation.navMeshSettings))
+        return error = Format("line %d: the navmesh \"%s\" is not a navmesh of the description", navigation.navMeshSettingsLine,
+                              navigation.navMeshSettings.c_str()),
+               false;
+    for (const SceneObjectDescription& object : context.objects)
+        if (object.Part<SceneNavigationDescription>().link.hasLink && !navigation.hasNavMeshSettings)
+            return error = "the off-mesh link of \"" + object.name + "\" needs the level's navmeshsettings line", false;
+    return true;
+}
+
+// The navmeshes go to the level's shared-assets file when the level is written into a data folder.
+bool WriteNavigation(SceneWriteContext& context, std::string& error)
+{
+    SerializedFileBuilder& assetFile =
+        context.target.folder != nullptr ? context.target.folder->AddFile(NavMeshAssetFileOfLevel(context.file.GetPathName())) : context.file;
+    return AddNavigationToFile(context.assets.Part<SceneNavigationAssetsDescription>(), context.scene, context.target.descriptionFolder, assetFile,
+                               context.file, context.target.assets, context.DescriptionSceneObjects(), error);
+}
+
+const SceneAreaRegistration kNavigationArea({"navigation",
+    {
+        {kSceneTopLevel, "navmesh", "<name>",
+         "a navmesh asset, stored in the level's shared-assets file (\"sharedassets0.assets\" for \"mainData\", "
+         "\"sharedassets<n>.assets\" for \"level<n>\"; any other file keeps it itself)",
+         ParseNavMeshBlock},
+        {"navmesh", "tiles", "<file>",
+         "the baked tile set, as Tools/NavTileBaker.py writes it (a path relative to the description's folder); its bytes "
+         "become the asset's mesh data unchanged",
+         ParseNavMeshLine},
+        {kSceneTopLevel, "navmeshsettings", "<navmesh>",
+         "the level's navigation settings, referring to that navmesh of the description (at most one line)", ParseNavMeshSettingsLine},
+        {kSceneGameObjectBlock, "navmeshagent", "[<setting> <value>]...",
+         "a navigation agent with its defaults, changed by the settings given: radius, height, baseoffset, speed, "
+         "angularspeed, acceleration, stoppingdistance (finite numbers: radius and height above 0, the others but baseoffset "
+         "at least 0), priority (0 to 99), avoidance (the obstacle avoidance type, 0 to 4), walkablemask (a 32-bit mask, "
+         "decimal or 0x hexadecimal), autotraverse, autobraking, autorepath (0 or 1); one per game object",
+         ParseNavigationLine},
+        {kSceneGameObjectBlock, "navmeshobstacle", "[radius <r>] [height <h>]",
+         "a navigation obstacle (both above 0; default 0.5 and 2); one per game object", ParseNavigationLine},
+        {kSceneGameObjectBlock, "offmeshlink", "connection <n> [<setting> <value>]...",
+         "the component standing for off-mesh connection n of the level's navmesh (counted from 0 over the tiles in tile "
+         "order and, inside a tile, in stored order), with the settings: start <game object>, end <game object> (the link's "
+         "end transforms), activated (0 or 1, default 1), costoverride (a finite number; negative: the layer's cost, the "
+         "default -1), bidirectional (0 or 1) and layer (0 to 31), the last two by default as the connection was baked; "
+         "one per game object",
+         ParseNavigationLine},
+    },
+    {
+        {SceneWritePhase::Level, 300, WriteNavigation, nullptr},
+    },
+    FinishNavigation});
 }

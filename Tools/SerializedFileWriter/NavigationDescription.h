@@ -1,28 +1,7 @@
 #pragma once
-// The navigation of a scene description (SceneDescription.h). As an asset, "navmesh <name>" with one
-// indented property:
-//   tiles <file>         the baked tile set, as Tools/NavTileBaker.py writes it (a path relative to the
-//                        description's folder); its bytes become the asset's mesh data unchanged. The
-//                        asset is stored in the level's shared-assets file (NavMeshAssetFileOfLevel)
-// The level line "navmeshsettings <navmesh>" gives the level its navigation settings, referring to that
-// navmesh of the description (at most one line). And as game-object properties:
-//   navmeshagent [<setting> <value>]...
-//                        a navigation agent with its defaults, changed by the settings given: radius,
-//                        height, baseoffset, speed, angularspeed, acceleration, stoppingdistance (finite
-//                        numbers: radius and height above 0, the others but baseoffset at least 0),
-//                        priority (0 to 99), avoidance (the obstacle avoidance type, 0 to 4), walkablemask
-//                        (a 32-bit mask, decimal or 0x hexadecimal), autotraverse, autobraking, autorepath
-//                        (0 or 1)
-//   navmeshobstacle [radius <r>] [height <h>]
-//                        a navigation obstacle (both above 0; default 0.5 and 2)
-//   offmeshlink connection <n> [<setting> <value>]...
-//                        the component standing for off-mesh connection n of the level's navmesh (counted
-//                        from 0 over the tiles in tile order and, inside a tile, in stored order), with the
-//                        settings: start <game object>, end <game object> (the link's end transforms),
-//                        activated (0 or 1, default 1), costoverride (a finite number; negative: the layer's
-//                        cost, the default -1), bidirectional (0 or 1) and layer (0 to 31), the last two by
-//                        default as the connection was baked
-// A game object has at most one of each.
+// The navigation of a scene description: its navmesh assets ("navmesh" blocks), the level's navigation
+// settings ("navmeshsettings") and the agents, obstacles and off-mesh links of its game objects; the lines
+// and settings are in the area's keyword table (NavigationDescription.cpp, `SerializedFileWriter --help-scene`).
 
 #include <cstdint>
 #include <sstream>
@@ -31,7 +10,6 @@
 
 class Object;
 class SerializedFileBuilder;
-struct SceneAssetsDescription;
 struct SceneObjectDescription;
 
 struct SceneNavMeshDescription
@@ -85,6 +63,16 @@ struct SceneNavigationDescription
     SceneOffMeshLinkDescription link;
 };
 
+// The description's navmeshes and the level's navigation settings.
+struct SceneNavigationAssetsDescription
+{
+    std::vector<SceneNavMeshDescription> navMeshes;
+    // The level's navigation settings (naming one of navMeshes), when the description has that line.
+    bool hasNavMeshSettings = false;
+    std::string navMeshSettings;
+    int navMeshSettingsLine = 0;
+};
+
 enum class NavigationPropertyResult
 {
     NotANavigationProperty,
@@ -110,6 +98,6 @@ std::string NavMeshAssetFileOfLevel(const std::string& levelFile);
 // made for the description) their agents, obstacles and links and adds those to `file`. False, with the
 // reason, when a tile set cannot be read or is not valid, a link's connection is not in the level's
 // navmesh, or an object cannot be made or added.
-bool AddNavigationToFile(const SceneAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
+bool AddNavigationToFile(const SceneNavigationAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
                          SerializedFileBuilder& assetFile, SerializedFileBuilder& file, std::vector<Object*>& made,
                          const std::vector<Object*>& sceneObjects, std::string& error);

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 bool ParseNetworkViewProperty(std::istringstream& words, SceneNetworkViewDescription& out, std::string& reason)
@@ -82,4 +83,28 @@ bool AddNetworkViewToFile(Nerin::GameObject& go, const std::string& objectName, 
         return false;
     }
     return true;
+}
+
+namespace
+{
+bool ParseNetworkViewLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    return ParseNetworkViewProperty(line.words, context.CurrentObject().Part<SceneNetworkViewDescription>(), reason);
+}
+
+bool WriteNetworkView(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+{
+    return AddNetworkViewToFile(go, description.name, description.Part<SceneNetworkViewDescription>(), context.file, error);
+}
+
+const SceneAreaRegistration kNetworkArea({"network",
+    {
+        {kSceneGameObjectBlock, "networkview", "<scene id> [sync <off|reliable|unreliable>] [observe <none|transform|script>]",
+         "a network view with that scene view ID (1 or more, unique in the level), synchronising its state reliably with "
+         "delta compression unless told otherwise, and observing the game object's transform, nothing, or its first script",
+         ParseNetworkViewLine},
+    },
+    {
+        {SceneWritePhase::GameObject, 1700, nullptr, WriteNetworkView},
+    }});
 }

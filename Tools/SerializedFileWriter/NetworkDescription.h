@@ -1,9 +1,5 @@
 #pragma once
-// The network view of a scene description's game object (SceneDescription.h), as an indented property:
-//   networkview <scene id> [sync <off|reliable|unreliable>] [observe <none|transform|script>]
-//                        a network view with that scene view ID (1 or more, unique in the level),
-//                        synchronising its state reliably with delta compression unless told otherwise,
-//                        and observing the game object's transform, nothing, or its first script
+// The network views of a scene description's game objects (the "networkview" line, NetworkDescription.cpp).
 
 #include <cstdint>
 #include <sstream>

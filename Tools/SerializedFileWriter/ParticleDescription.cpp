@@ -6,9 +6,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemModules.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -32,6 +34,115 @@ namespace
     {
         curve.scalar = value;
         curve.minMaxState = kMMCScalar;
+    }
+
+    // A module value: "<number>" or "<start>:<end>".
+    bool ReadParticleValue(std::istringstream& words, bool constantOnly, SceneParticleValue& out)
+    {
+        std::string text;
+        if (!(words >> text))
+            return false;
+        const size_t colon = text.find(':');
+        if (colon == std::string::npos)
+        {
+            out.overLife = false;
+            return ParseDescriptionNumber(text, out.start);
+        }
+        out.overLife = true;
+        return !constantOnly && ParseDescriptionNumber(text.substr(0, colon), out.start) &&
+               ParseDescriptionNumber(text.substr(colon + 1), out.end);
+    }
+
+    // The module's values: how many, and which of them (bit i for value i) must be constants.
+    struct ParticleModuleWords
+    {
+        const char* name;
+        int count;
+        unsigned constants;
+        const char* usage;
+    };
+    const ParticleModuleWords kParticleModules[] = {
+        {"velocity", 3, 0, "velocity <x> <y> <z>"},
+        {"force", 3, 0, "force <x> <y> <z>"},
+        {"limit", 2, 2, "limit <speed> <dampen>"},
+        {"limitaxes", 4, 8, "limitaxes <x> <y> <z> <dampen>"},
+        {"rotation", 1, 0, "rotation <speed>"},
+        {"rotationbyspeed", 3, 6, "rotationbyspeed <speed> <low> <high>"},
+        {"sizebyspeed", 3, 6, "sizebyspeed <size> <low> <high>"},
+        {"wind", 1, 1, "wind <multiplier>"},
+    };
+
+    // The module a line names; limit and limitaxes are the one limit module.
+    std::string ParticleModuleOf(const std::string& name)
+    {
+        return name == "limitaxes" ? "limit" : name;
+    }
+
+    void SetParticleCurve(MinMaxCurve& curve, const SceneParticleValue& value)
+    {
+        if (!value.overLife)
+        {
+            SetScalar(curve, value.start);
+            return;
+        }
+        Keyframe keys[2] = {Keyframe(0.0F, value.start), Keyframe(1.0F, value.end)};
+        keys[0].outSlope = keys[1].inSlope = value.end - value.start;
+        curve.GetMaxCurve().Assign(keys, keys + 2);
+        curve.scalar = 1.0F;
+        curve.minMaxState = kMMCCurve;
+        curve.hasOptimizedCurves = BuildCurves(curve.polyCurves, curve.animationCurves, curve.scalar, curve.minMaxState);
+    }
+
+    // The module on, with its x, y and z curves from the first three values.
+    template<class Module>
+    void SetAxisCurves(Module& module, const std::vector<SceneParticleValue>& v)
+    {
+        module.SetEnabled(true);
+        SetParticleCurve(module.x, v[0]);
+        SetParticleCurve(module.y, v[1]);
+        SetParticleCurve(module.z, v[2]);
+    }
+
+    void AddParticleModule(ParticleSystem& system, const SceneParticleModuleDescription& m)
+    {
+        const std::vector<SceneParticleValue>& v = m.values;
+        if (m.module == "velocity")
+            SetAxisCurves(system.GetVelocityModule(), v);
+        else if (m.module == "force")
+            SetAxisCurves(system.GetForceModule(), v);
+        else if (m.module == "limit" || m.module == "limitaxes")
+        {
+            ClampVelocityModule& limit = system.GetClampVelocityModule();
+            limit.SetEnabled(true);
+            limit.separateAxis = m.module == "limitaxes";
+            if (limit.separateAxis)
+                SetAxisCurves(limit, v);
+            else
+                SetParticleCurve(limit.magnitude, v[0]);
+            limit.dampen = v.back().start;
+        }
+        else if (m.module == "rotation")
+        {
+            system.GetRotationModule().SetEnabled(true);
+            SetParticleCurve(system.GetRotationModule().curve, v[0]);
+        }
+        else if (m.module == "rotationbyspeed")
+        {
+            system.GetRotationBySpeedModule().SetEnabled(true);
+            SetParticleCurve(system.GetRotationBySpeedModule().curve, v[0]);
+            system.GetRotationBySpeedModule().range = Vector2f(v[1].start, v[2].start);
+        }
+        else if (m.module == "sizebyspeed")
+        {
+            system.GetSizeBySpeedModule().SetEnabled(true);
+            SetParticleCurve(system.GetSizeBySpeedModule().curve, v[0]);
+            system.GetSizeBySpeedModule().range = Vector2f(v[1].start, v[2].start);
+        }
+        else if (m.module == "wind")
+        {
+            system.GetExternalForcesModule().SetEnabled(true);
+            system.GetExternalForcesModule().multiplier = v[0].start;
+        }
     }
 }
 
@@ -129,6 +240,34 @@ bool ParseParticleProperty(const std::string& keyword, std::istringstream& words
         out.subEmitters.emplace_back(k, name);
         return true;
     }
+    if (keyword == "particlemodule")
+    {
+        if (!out.hasParticleSystem)
+            return reason = "particlemodule needs a particlesystem first", true;
+        SceneParticleModuleDescription module;
+        words >> module.module;
+        const ParticleModuleWords* found = nullptr;
+        for (const ParticleModuleWords& m : kParticleModules)
+            if (module.module == m.name)
+                found = &m;
+        if (found == nullptr)
+            return reason = "particlemodule takes velocity, force, limit, limitaxes, rotation, rotationbyspeed, sizebyspeed or wind", true;
+        for (const SceneParticleModuleDescription& other : out.modules)
+            if (ParticleModuleOf(other.module) == ParticleModuleOf(module.module))
+                return reason = "the particle system has its " + ParticleModuleOf(module.module) + " module already", true;
+        module.values.resize(size_t(found->count));
+        for (int i = 0; i < found->count; ++i)
+            if (!ReadParticleValue(words, (found->constants >> i & 1U) != 0, module.values[size_t(i)]))
+                return reason = std::string("particlemodule ") + found->usage + " needs numbers or <start>:<end> lines" +
+                                (found->constants != 0 ? " (dampen, low, high and multiplier numbers)" : ""),
+                       true;
+        if (!ParticleWordsEnd(words))
+            return reason = std::string("particlemodule ") + found->usage + " takes nothing more", true;
+        if ((module.module == "limit" || module.module == "limitaxes") && (module.values.back().start < 0.0F || module.values.back().start > 1.0F))
+            return reason = "the limit's dampen is from 0 to 1", true;
+        out.modules.push_back(module);
+        return true;
+    }
     if (keyword == "particlerenderer")
     {
         if (!out.hasParticleSystem)
@@ -222,6 +361,8 @@ bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectNam
             slots[used[s.first]++] = found->second;
         }
     }
+    for (const SceneParticleModuleDescription& module : description.modules)
+        AddParticleModule(*system, module);
     ParticleSystemRenderer* renderer = go.QueryComponent<ParticleSystemRenderer>();
     if (renderer == nullptr)
         renderer = static_cast<ParticleSystemRenderer*>(AddComponentUnchecked(go, ClassID(ParticleSystemRenderer), nullptr, &reason));
@@ -253,4 +394,55 @@ bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectNam
     }
     systems[objectName] = system;
     return true;
+}
+
+namespace
+{
+bool ParseParticleLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    ParseParticleProperty(line.keyword, line.words, context.CurrentObject().Part<SceneParticleSystemDescription>(), reason);
+    return reason.empty();
+}
+
+// The particle systems made for a description, by game object, for the sub-emitters of later ones.
+struct ParticleSystemsMade
+{
+    std::map<std::string, ParticleSystem*> systems;
+};
+
+bool WriteParticleSystem(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+{
+    return AddParticleSystemToFile(go, description.name, description.Part<SceneParticleSystemDescription>(), context.file,
+                                   context.state.Get<ParticleSystemsMade>().systems, context.assetIDs["material"], error);
+}
+
+const SceneAreaRegistration kParticleArea({"particles",
+    {
+        {kSceneGameObjectBlock, "particlesystem", "[<setting> <value>]...",
+         "a particle system and its renderer with their defaults, changed by the settings given: duration, delay, speed, "
+         "lifetime (start lifetime), startspeed, startsize, gravity (the gravity modifier), rate (particles per second), "
+         "maxparticles, seed, loop, prewarm, playonawake and world (0 or 1), shape (the shape type 0 to 9, or off), radius, "
+         "angle (the shape's), startcolor <r> <g> <b> <a> (0 to 1 each)",
+         ParseParticleLine},
+        {kSceneGameObjectBlock, "particleburst", "<time> <count>",
+         "a burst of the emission, after those before it (at most 4); with one or more the system has exactly those", ParseParticleLine},
+        {kSceneGameObjectBlock, "subemitter", "<birth|collision|death> <game object>",
+         "a sub-emitter slot (two of each kind, filled in order) naming the particle system of an earlier game object of "
+         "the description",
+         ParseParticleLine},
+        {kSceneGameObjectBlock, "particlemodule", "<module> <value>...",
+         "one of the particle system's modules on, each value a constant or <start>:<end>, a straight line over the "
+         "particle's life: velocity <x> <y> <z>, force <x> <y> <z>, limit <speed> <dampen> (a limit on the speed), limitaxes "
+         "<x> <y> <z> <dampen> (a limit on each axis), rotation <speed>, rotationbyspeed <speed> <low> <high> and sizebyspeed "
+         "<size> <low> <high> (by the speed from low to high), wind <multiplier> (the wind zones' forces); dampen, low, high "
+         "and multiplier are constants, dampen from 0 to 1; a module once (limit and limitaxes are one)",
+         ParseParticleLine},
+        {kSceneGameObjectBlock, "particlerenderer", "[<setting> <value>]...",
+         "the renderer's settings: mode (the render mode 0 to 5), material (a material of the description), lengthscale, "
+         "velocityscale, maxparticlesize",
+         ParseParticleLine},
+    },
+    {
+        {SceneWritePhase::GameObject, 1100, nullptr, WriteParticleSystem},
+    }});
 }

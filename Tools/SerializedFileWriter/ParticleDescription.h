@@ -1,20 +1,7 @@
 #pragma once
-// The particle systems of a scene description (SceneDescription.h). Game-object properties:
-//   particlesystem [<setting> <value>]...
-//                        a particle system and its renderer with their defaults, changed by the settings
-//                        given: duration, delay, speed, lifetime (start lifetime), startspeed, startsize,
-//                        gravity (the gravity modifier), rate (particles per second), maxparticles, seed,
-//                        loop, prewarm, playonawake and world (0 or 1), shape (the shape type 0 to 9, or
-//                        off), radius, angle (the shape's), startcolor <r> <g> <b> <a> (0 to 1 each)
-//   particleburst <time> <count>
-//                        a burst of the emission, after those before it (at most 4); with one or more the
-//                        system has exactly those
-//   subemitter birth|collision|death <game object>
-//                        a sub-emitter slot (two of each kind, filled in order) naming the particle system
-//                        of an earlier game object of the description
-//   particlerenderer [<setting> <value>]...
-//                        the renderer's settings: mode (the render mode 0 to 5), material (a material of
-//                        the description), lengthscale, velocityscale, maxparticlesize
+// The particle systems of a scene description's game objects ("particlesystem", "particleburst",
+// "subemitter", "particlemodule", "particlerenderer"; the settings are in the area's keyword table,
+// ParticleDescription.cpp).
 
 #include <map>
 #include <sstream>
@@ -24,6 +11,21 @@
 class ParticleSystem;
 class SerializedFileBuilder;
 namespace Nerin { class GameObject; }
+
+// A value of a particle module: a constant (start), or from start at birth to end at death.
+struct SceneParticleValue
+{
+    float start = 0.0F;
+    float end = 0.0F;
+    bool overLife = false;
+};
+
+// A particlemodule line: the module's name and its values in the line's order.
+struct SceneParticleModuleDescription
+{
+    std::string module;
+    std::vector<SceneParticleValue> values;
+};
 
 // The defaults are the component's.
 struct SceneParticleSystemDescription
@@ -51,6 +53,7 @@ struct SceneParticleSystemDescription
     std::vector<std::pair<float, int>> bursts;
     // Kind (0 birth, 1 collision, 2 death) and game object, in the order given.
     std::vector<std::pair<int, std::string>> subEmitters;
+    std::vector<SceneParticleModuleDescription> modules;
     // The renderer's.
     int renderMode = 0;
     std::string material;
@@ -59,7 +62,7 @@ struct SceneParticleSystemDescription
     float maxParticleSize = 0.5F;
 };
 
-// A game-object property line: false when `keyword` is none of the four; `reason` is set when it is one
+// A game-object property line: false when `keyword` is none of the five; `reason` is set when it is one
 // but malformed.
 bool ParseParticleProperty(const std::string& keyword, std::istringstream& words, SceneParticleSystemDescription& out,
                            std::string& reason);

@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -385,4 +386,90 @@ bool AddPhysicsToFile(Nerin::GameObject& go, const std::string& objectName, cons
             return false;
     }
     return true;
+}
+
+namespace
+{
+bool ParsePhysicsLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneObjectDescription& object = context.CurrentObject();
+    ScenePhysicsDescription& physics = object.Part<ScenePhysicsDescription>();
+    if (ParsePhysicsProperty(line.keyword, line.words, object.name, physics, reason) != PhysicsPropertyResult::Parsed)
+        return false;
+    const bool collider = line.keyword == "boxcollider" || line.keyword == "spherecollider" || line.keyword == "capsulecollider";
+    if (collider && !physics.colliders.back().material.empty())
+    {
+        const std::string& material = physics.colliders.back().material;
+        context.RequireName("physicmaterial", material, "the physic material \"" + material + "\" is not a physicmaterial of the description");
+    }
+    return true;
+}
+
+bool ParsePhysicMaterialBlock(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    if (!context.ClaimName("physicmaterial", line.rest, reason))
+        return false;
+    context.assets.Part<ScenePhysicMaterialsDescription>().materials.emplace_back().name = line.rest;
+    context.OpenBlock("physicmaterial");
+    return true;
+}
+
+bool ParsePhysicMaterialLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    return ParsePhysicMaterialProperty(line.keyword, line.words, context.assets.Part<ScenePhysicMaterialsDescription>().materials.back(), reason);
+}
+
+bool WritePhysicMaterials(SceneWriteContext& context, std::string& error)
+{
+    return AddPhysicMaterialsToFile(context.assets.Part<ScenePhysicMaterialsDescription>().materials, context.file, context.target.assets,
+                                    context.assetIDs["physicmaterial"], error);
+}
+
+bool WritePhysics(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+{
+    return AddPhysicsToFile(go, description.name, description.Part<ScenePhysicsDescription>(), context.file, context.assetIDs["physicmaterial"],
+                            error);
+}
+
+const SceneAreaRegistration kPhysicsArea({"physics",
+    {
+        {kSceneGameObjectBlock, "rigidbody", "[<setting> <value>]...",
+         "a rigid body with its defaults, changed by the settings given: mass, drag, angulardrag, and the words kinematic "
+         "and nogravity (no value)",
+         ParsePhysicsLine},
+        {kSceneGameObjectBlock, "boxcollider", "[<setting> <values>]...",
+         "a box collider (size 1 1 1, centre 0 0 0) with size <x> <y> <z>, center <x> <y> <z>. Each collider also takes "
+         "the word trigger and material <name>, a physic material of the description; a game object may have several colliders",
+         ParsePhysicsLine},
+        {kSceneGameObjectBlock, "spherecollider", "[<setting> <values>]...",
+         "a sphere collider (radius 0.5) with radius <r>, center <x> <y> <z>, trigger and material <name>", ParsePhysicsLine},
+        {kSceneGameObjectBlock, "capsulecollider", "[<setting> <values>]...",
+         "a capsule collider (radius 0.5, height 1, along Y) with radius <r>, height <h>, direction <0|1|2> (X, Y, Z), "
+         "center <x> <y> <z>, trigger and material <name>",
+         ParsePhysicsLine},
+        {kSceneGameObjectBlock, "charactercontroller", "[<setting> <values>]...",
+         "a character controller (radius 0.5, height 2, slope limit 45, step offset 0.3) with radius <r>, height <h>, "
+         "slopelimit <degrees>, stepoffset <s>, center <x> <y> <z>",
+         ParsePhysicsLine},
+        {kSceneGameObjectBlock, "hingejoint", "[<setting> <values>]...",
+         "a hinge joint (anchor 0 0 0, axis 1 0 0, to the world) with anchor <x> <y> <z>, axis <x> <y> <z> and connected "
+         "<name>: the rigid body of the game object of that name written last before this one; a game object may have "
+         "several hinges",
+         ParsePhysicsLine},
+        {kSceneGameObjectBlock, "wheelcollider", "[<setting> <values>]...",
+         "a wheel collider (radius 1, suspension distance 0.1, spring 1 and damper 0, centre 0 0 0) with radius <r>, "
+         "suspension <distance>, spring <spring> <damper> and center <x> <y> <z>; it needs a rigid body on its game object, "
+         "and a game object may have several wheels",
+         ParsePhysicsLine},
+        {kSceneTopLevel, "physicmaterial", "<name>", "a physic material for the colliders of the description", ParsePhysicMaterialBlock},
+        {"physicmaterial", "dynamicfriction", "<value>", "default 0.4", ParsePhysicMaterialLine},
+        {"physicmaterial", "staticfriction", "<value>", "default 0.4", ParsePhysicMaterialLine},
+        {"physicmaterial", "bounciness", "<value>", "default 0", ParsePhysicMaterialLine},
+        {"physicmaterial", "frictioncombine", "<0|1|2|3>", "0 average (default), 1 minimum, 2 multiply, 3 maximum", ParsePhysicMaterialLine},
+        {"physicmaterial", "bouncecombine", "<0|1|2|3>", "as frictioncombine", ParsePhysicMaterialLine},
+    },
+    {
+        {SceneWritePhase::Assets, 200, WritePhysicMaterials, nullptr},
+        {SceneWritePhase::GameObject, 800, nullptr, WritePhysics},
+    }});
 }

@@ -1,33 +1,7 @@
 #pragma once
-// The rigid bodies, colliders and physic materials of a scene description (SceneDescription.h). As
-// indented properties of a game object:
-//   rigidbody [<setting> <value>]...
-//                        a rigid body with its defaults, changed by the settings given: mass, drag,
-//                        angulardrag, and the words kinematic and nogravity (no value)
-//   boxcollider [<setting> <values>]...
-//                        a box collider (size 1 1 1, centre 0 0 0) with size <x> <y> <z>, center <x> <y> <z>
-//   spherecollider [<setting> <values>]...
-//                        a sphere collider (radius 0.5) with radius <r>, center <x> <y> <z>
-//   capsulecollider [<setting> <values>]...
-//                        a capsule collider (radius 0.5, height 1, along Y) with radius <r>, height <h>,
-//                        direction <0|1|2> (X, Y, Z), center <x> <y> <z>
-//   each collider also takes the word trigger and material <name>, a physic material of the description;
-//   a game object may have several colliders.
-//   charactercontroller [<setting> <values>]...
-//                        a character controller (radius 0.5, height 2, slope limit 45, step offset 0.3)
-//                        with radius <r>, height <h>, slopelimit <degrees>, stepoffset <s>, center <x> <y> <z>
-//   hingejoint [<setting> <values>]...
-//                        a hinge joint (anchor 0 0 0, axis 1 0 0, to the world) with anchor <x> <y> <z>,
-//                        axis <x> <y> <z> and connected <name>: the rigid body of the game object of that
-//                        name written last before this one; a game object may have several hinges.
-//   wheelcollider [<setting> <values>]...
-//                        a wheel collider (radius 1, suspension distance 0.1, spring 1 and damper 0, centre
-//                        0 0 0) with radius <r>, suspension <distance>, spring <spring> <damper> and center
-//                        <x> <y> <z>; it needs a rigid body on its game object, and a game object may have
-//                        several wheels.
-// And as an asset, "physicmaterial <name>" with indented properties: dynamicfriction, staticfriction,
-// bounciness (each one number, defaults 0.4, 0.4 and 0), frictioncombine and bouncecombine (0 average,
-// 1 minimum, 2 multiply, 3 maximum).
+// The rigid bodies, colliders, character controllers, joints and wheels of a scene description's game
+// objects, and its physic materials ("physicmaterial" blocks); their lines and settings are in the
+// area's keyword table (PhysicsDescription.cpp, `SerializedFileWriter --help-scene`).
 
 #include <map>
 #include <sstream>
@@ -101,6 +75,12 @@ struct ScenePhysicMaterialDescription
     float bounciness = 0.0F;
     int frictionCombine = 0;
     int bounceCombine = 0;
+};
+
+// The description's physic materials, in the order they are described.
+struct ScenePhysicMaterialsDescription
+{
+    std::vector<ScenePhysicMaterialDescription> materials;
 };
 
 enum class PhysicsPropertyResult

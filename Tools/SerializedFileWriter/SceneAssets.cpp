@@ -13,7 +13,10 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/ProceduralDescription.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -191,7 +194,7 @@ bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescrip
 }
 }  // namespace
 
-bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
+bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
                           std::vector<Object*>& made, std::string& error)
 {
     std::map<std::string, Texture2D*> textures;
@@ -327,4 +330,188 @@ bool AddSceneAssetsToFile(const SceneAssetsDescription& assets, const std::strin
         }
     }
     return true;
+}
+
+namespace
+{
+bool ParseAssetBlock(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    if (!context.ClaimName(line.keyword, line.rest, reason))
+        return false;
+    SceneBasicAssetsDescription& assets = context.assets.Part<SceneBasicAssetsDescription>();
+    if (line.keyword == "texture")
+        assets.textures.emplace_back().name = line.rest;
+    else if (line.keyword == "material")
+        assets.materials.emplace_back().name = line.rest;
+    else
+        assets.textAssets.emplace_back().name = line.rest;
+    context.OpenBlock(line.keyword);
+    return true;
+}
+
+bool ParseTextureProperty(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneTextureDescription& texture = context.assets.Part<SceneBasicAssetsDescription>().textures.back();
+    if (line.keyword == "size")
+    {
+        if (!ParseDescriptionInts(line.words, 1, 1024, {&texture.width, &texture.height}))
+            return reason = "size needs a width and a height from 1 to 1024", false;
+        return true;
+    }
+    int r = 0, g = 0, b = 0, a = 0;
+    if (!ParseDescriptionInts(line.words, 0, 255, {&r, &g, &b, &a}))
+        return reason = line.keyword + " needs four bytes from 0 to 255", false;
+    const ColorRGBA32 color = ColorRGBA32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+    if (line.keyword == "color")
+        texture.color = color;
+    else
+    {
+        texture.hasChecker = true;
+        texture.checker = color;
+    }
+    return true;
+}
+
+// The four numbers of a texture's placement after its names, when there are any.
+bool ParsePlacement(std::istringstream& words, SceneMaterialTexture& texture)
+{
+    std::string remaining;
+    std::getline(words, remaining);
+    if (Trim(remaining, " \t\r").empty())
+        return true;
+    std::istringstream placement(remaining);
+    return ParseDescriptionFloats(placement, {&texture.scale.x, &texture.scale.y, &texture.offset.x, &texture.offset.y});
+}
+
+bool ParseMaterialProperty(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneMaterialDescription& material = context.assets.Part<SceneBasicAssetsDescription>().materials.back();
+    const std::string& keyword = line.keyword;
+    std::istringstream& words = line.words;
+    std::string name, extra;
+    if (keyword == "shader")
+    {
+        if (line.rest.empty())
+            return reason = "shader needs a file name", false;
+        material.shaderFile = line.rest;
+    }
+    else if (keyword == "keyword")
+    {
+        if (!(words >> name) || (words >> extra))
+            return reason = "keyword needs one name", false;
+        material.keywords.push_back(name);
+    }
+    else if (keyword == "procedural")
+    {
+        if (material.procedural)
+            return reason = "a material has one procedural line", false;
+        material.procedural = true;
+        material.proceduralPackage = line.rest;
+    }
+    else if (keyword == "output")
+    {
+        SceneMaterialTexture output;
+        if (material.proceduralPackage.empty())
+            return reason = "output follows a procedural line naming a package description", false;
+        if (!(words >> output.property >> output.texture))
+            return reason = "output needs a property name and an output of the package", false;
+        if (!ParsePlacement(words, output))
+            return reason = "an output's placement is four finite numbers: scale x, scale y, offset x, offset y", false;
+        material.outputs.push_back(output);
+    }
+    else if (keyword == "float")
+    {
+        float value = 0;
+        if (!(words >> name) || !ParseDescriptionFloats(words, {&value}))
+            return reason = "float needs a property name and a finite number", false;
+        material.floats.emplace_back(name, value);
+    }
+    else if (keyword == "color")
+    {
+        ColorRGBAf color;
+        if (!(words >> name) || !ParseDescriptionFloats(words, {&color.r, &color.g, &color.b, &color.a}))
+            return reason = "color needs a property name and four finite numbers", false;
+        material.colors.emplace_back(name, color);
+    }
+    else if (keyword == "texture")
+    {
+        SceneMaterialTexture texture;
+        if (!(words >> texture.property >> texture.texture))
+            return reason = "texture needs a property name and a texture name", false;
+        if (!context.HasName("texture", texture.texture))
+            return reason = "the texture \"" + texture.texture + "\" is not an earlier texture", false;
+        if (!ParsePlacement(words, texture))
+            return reason = "a texture's placement is four finite numbers: scale x, scale y, offset x, offset y", false;
+        material.textures.push_back(texture);
+    }
+    return true;
+}
+
+bool ParseTextAssetProperty(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneTextAssetDescription& textAsset = context.assets.Part<SceneBasicAssetsDescription>().textAssets.back();
+    if (line.rest.empty() || !textAsset.file.empty())
+        return reason = "a textasset has one file line naming a file", false;
+    textAsset.file = line.rest;
+    return true;
+}
+
+bool FinishBasicAssets(SceneParseContext& context, std::string& error)
+{
+    const SceneBasicAssetsDescription& assets = context.assets.Part<SceneBasicAssetsDescription>();
+    for (const SceneTextAssetDescription& textAsset : assets.textAssets)
+        if (textAsset.file.empty())
+            return error = "the textasset \"" + textAsset.name + "\" names no file", false;
+    for (const SceneMaterialDescription& material : assets.materials)
+        if (material.shaderFile.empty())
+            return error = "the material \"" + material.name + "\" names no shader", false;
+    return true;
+}
+
+// The assets first, so that renderers can name their materials and textures.
+bool WriteBasicAssets(SceneWriteContext& context, std::string& error)
+{
+    if (!AddSceneAssetsToFile(context.assets.Part<SceneBasicAssetsDescription>(), context.target.descriptionFolder, context.file,
+                              context.target.assets, error))
+        return false;
+    SceneMaterialIDs& materials = context.assetIDs["material"];
+    SceneMaterialIDs& textures = context.assetIDs["texture"];
+    for (Object* asset : context.DescriptionAssets())
+        if (asset->IsDerivedFrom(ClassID(Material)))
+            materials[asset->GetName()] = asset->GetInstanceID();
+        else if (asset->IsDerivedFrom(ClassID(Texture)))
+            textures[asset->GetName()] = asset->GetInstanceID();
+    return true;
+}
+
+const SceneAreaRegistration kBasicAssetsArea({"assets",
+    {
+        {kSceneTopLevel, "texture", "<name>", "an RGBA32 texture without mip maps, of the colours its lines give", ParseAssetBlock},
+        {"texture", "size", "<width> <height>", "1 to 1024 texels each (default 1 1)", ParseTextureProperty},
+        {"texture", "color", "<r> <g> <b> <a>", "the texels' colour, bytes 0 to 255 (default white)", ParseTextureProperty},
+        {"texture", "checker", "<r> <g> <b> <a>",
+         "the colour of the texels whose x + y is odd; without it every texel has the one colour", ParseTextureProperty},
+        {kSceneTopLevel, "material", "<name>",
+         "a material saving exactly the values it lists (the shader supplies the others when it is loaded)", ParseAssetBlock},
+        {"material", "shader", "<file>", "the shader text, a path relative to the description's folder (required)", ParseMaterialProperty},
+        {"material", "keyword", "<name>", "a shader keyword the material enables", ParseMaterialProperty},
+        {"material", "float", "<property> <value>", "a float property", ParseMaterialProperty},
+        {"material", "color", "<property> <r> <g> <b> <a>", "a colour property (gamma space)", ParseMaterialProperty},
+        {"material", "texture", "<property> <texture> [<scale x> <scale y> <offset x> <offset y>]",
+         "a texture property naming an earlier texture of the description", ParseMaterialProperty},
+        {"material", "procedural", "[<package>]",
+         "a procedural material. With a package description file (a path relative to the description's folder) the "
+         "material mirrors that package's inputs and outputs and is generated when it loads; without one its package "
+         "holds bytes of another kit, and each of its textures becomes an output whose pixels are baked from that "
+         "texture, raw and readable",
+         ParseMaterialProperty},
+        {"material", "output", "<property> <output> [<scale x> <scale y> <offset x> <offset y>]",
+         "a property showing an output of the material's package (after a procedural line naming one)", ParseMaterialProperty},
+        {kSceneTopLevel, "textasset", "<name>", "a text asset holding a file's bytes as they are, zero bytes included", ParseAssetBlock},
+        {"textasset", "file", "<path>", "the file, relative to the description's folder (one line, required)", ParseTextAssetProperty},
+    },
+    {
+        {SceneWritePhase::Assets, 100, WriteBasicAssets, nullptr},
+    },
+    FinishBasicAssets});
 }

@@ -11,7 +11,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/WindZone.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
-#include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/StoredScriptRecord.h"
 
@@ -495,7 +495,7 @@ bool AddTerrainComponentsToFile(const std::vector<SceneTerrainDataDescription>& 
     }
     for (const SceneObjectDescription& object : scene)
     {
-        const SceneTerrainComponentDescription& terrain = object.terrain;
+        const SceneTerrainComponentDescription& terrain = object.Part<SceneTerrainComponentDescription>();
         if (terrain.terrainData.empty() && terrain.colliderData.empty())
             continue;
         Nerin::GameObject* go = FindNamed<Nerin::GameObject>(sceneObjects, object.name);
@@ -562,4 +562,112 @@ bool AddTerrainComponentsToFile(const std::vector<SceneTerrainDataDescription>& 
         }
     }
     return true;
+}
+
+namespace
+{
+bool ParseTerrainDataBlock(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    if (!context.ClaimName("terraindata", line.rest, reason))
+        return false;
+    context.assets.Part<SceneTerrainDataListDescription>().terrains.emplace_back().name = line.rest;
+    context.OpenBlock("terraindata");
+    return true;
+}
+
+bool ParseTerrainDataLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    return ParseTerrainDataProperty(line.keyword, line.words, context.assets.Part<SceneTerrainDataListDescription>().terrains.back(), reason);
+}
+
+bool ParseWindZoneLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneWindZoneDescription& windZone = context.CurrentObject().Part<SceneWindZoneDescription>();
+    if (windZone.hasWindZone)
+        return reason = "a game object has one wind zone", false;
+    ParseWindZoneProperty(line.keyword, line.words, windZone, reason);
+    return reason.empty();
+}
+
+bool ParseTerrainComponentLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    ParseTerrainComponentProperty(line.keyword, line.words, context.CurrentObject().Part<SceneTerrainComponentDescription>(), reason);
+    return reason.empty();
+}
+
+bool WriteTerrainData(SceneWriteContext& context, std::string& error)
+{
+    return AddTerrainDataToFile(context.assets.Part<SceneTerrainDataListDescription>().terrains, context.file, context.target.assets,
+                                context.assetIDs["texture"], error);
+}
+
+bool WriteWindZone(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+{
+    return AddWindZoneToFile(go, description.name, description.Part<SceneWindZoneDescription>(), context.file, error);
+}
+
+// Once the game objects exist: the tree prefabs, and the terrains with their engine script.
+bool WriteTerrainComponents(SceneWriteContext& context, std::string& error)
+{
+    auto addTerrainScript = [&context](Nerin::GameObject& go, std::string& reason) -> Object* {
+        if (!context.target.addScript)
+            return reason = "\"" + std::string(go.GetName()) + "\" has a terrain, whose script cannot be written here", nullptr;
+        const SceneScriptDescription terrain{"NerinEngine.dll", "NerinEngine", "Terrain"};
+        return context.target.addScript(go, terrain, context.file, reason);
+    };
+    return AddTerrainComponentsToFile(context.assets.Part<SceneTerrainDataListDescription>().terrains, context.scene, context.DescriptionAssets(),
+                                      context.DescriptionSceneObjects(), context.file, addTerrainScript, error);
+}
+
+const SceneAreaRegistration kTerrainArea({"terrain",
+    {
+        {kSceneTopLevel, "terraindata", "<name>", "terrain data: a heightmap with its splat, detail and tree layers", ParseTerrainDataBlock},
+        {"terraindata", "resolution", "<n>", "heightmap samples per side, adjusted to 16 x 2^k + 1 (default 33)", ParseTerrainDataLine},
+        {"terraindata", "size", "<x> <y> <z>", "the terrain's width, full height and length (default 32 10 32)", ParseTerrainDataLine},
+        {"terraindata", "heights", "<flat <h> | slope <base> <du> <dv> | wave <base> <amplitude> <cycles u> <cycles v>>",
+         "every sample at h (0 to 1 of the full height; the default is flat 0); or base + du u + dv v at the normalised "
+         "position (u along x, v along z); or base + amplitude sin(2 pi cycles-u u) cos(2 pi cycles-v v) (each computed in "
+         "double precision, stored as the sample round(h x 32766), clamped to 0..32766)",
+         ParseTerrainDataLine},
+        {"terraindata", "alphamapresolution", "<n>", "the splat maps' resolution (default 512)", ParseTerrainDataLine},
+        {"terraindata", "basemapresolution", "<n>", "the base map's resolution (default 512)", ParseTerrainDataLine},
+        {"terraindata", "splat", "<texture> [<tile x> <tile y> [<offset x> <offset y>]]",
+         "a splat layer of a texture of the description (tiles 15 15 0 0 by default)", ParseTerrainDataLine},
+        {"terraindata", "detailprototype", "<min width> <max width> <min height> <max height> [<render mode>] [texture <texture>]",
+         "a grass layer with the other settings at their defaults, drawn with a texture of the description", ParseTerrainDataLine},
+        {"terraindata", "detailresolution", "<resolution> <per patch>", "the detail map's samples per side and per patch (default none)",
+         ParseTerrainDataLine},
+        {"terraindata", "details", "<prototype> <count>",
+         "every sample of the detail map holds that many of a detail prototype listed before it (0 to 255)", ParseTerrainDataLine},
+        {"terraindata", "treeprototype", "[<bend factor>] [prefab <game object>]",
+         "a tree prototype (bend factor 1 by default) drawn as a game object of the description (its mesh filter and mesh "
+         "renderer), or without a prefab",
+         ParseTerrainDataLine},
+        {"terraindata", "tree", "<x> <y> <z> <width scale> <height scale> <prototype> [<r> <g> <b> <a>]",
+         "a tree at a normalised position (0 to 1 along each axis) of a prototype listed before it, with its colour bytes "
+         "(default white) and a white lightmap colour",
+         ParseTerrainDataLine},
+        {"terraindata", "trees", "<count> <seed>",
+         "that many trees scattered over the terrain by a seeded generator, standing on the ground, of the prototypes in "
+         "turn, scales 0.8 to 1.2, white",
+         ParseTerrainDataLine},
+        {kSceneGameObjectBlock, "windzone", "[<setting> <value>]...",
+         "a wind zone with its defaults, changed by the settings given: mode (0 directional, 1 spherical), radius, main, "
+         "turbulence, pulsemagnitude, pulsefrequency",
+         ParseWindZoneLine},
+        {kSceneGameObjectBlock, "terrain", "<terraindata> [<setting> <value>]...",
+         "the engine's terrain component (\"NerinEngine.Terrain\" of \"NerinEngine.dll\") drawing a terrain data of the "
+         "description, with its defaults changed by the settings given: treedistance, billboarddistance, crossfade, "
+         "maxmeshtrees, detaildistance, detaildensity, pixelerror, basemapdistance, maxlod, castshadows (0 or 1), "
+         "lightmapindex; its stored fields give the script behaviour class a layout of its own, so its file goes without "
+         "type trees (--no-type-trees) when it holds other script behaviours",
+         ParseTerrainComponentLine},
+        {kSceneGameObjectBlock, "terraincollider", "<terraindata>", "a terrain collider of a terrain data of the description",
+         ParseTerrainComponentLine},
+    },
+    {
+        {SceneWritePhase::Assets, 300, WriteTerrainData, nullptr},
+        {SceneWritePhase::GameObject, 1000, nullptr, WriteWindZone},
+        {SceneWritePhase::Level, 500, WriteTerrainComponents, nullptr},
+    }});
 }

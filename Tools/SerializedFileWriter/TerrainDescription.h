@@ -1,50 +1,7 @@
 #pragma once
-// The terrain data and wind zones of a scene description (SceneDescription.h). As an asset,
-// "terraindata <name>" with indented properties:
-//   resolution <n>       heightmap samples per side, adjusted to 16 x 2^k + 1 (default 33)
-//   size <x> <y> <z>     the terrain's width, full height and length (default 32 10 32)
-//   heights flat <h>     every sample at h (0 to 1 of the full height; the default is flat 0)
-//   heights slope <base> <du> <dv>
-//                        base + du u + dv v at the normalised position (u along x, v along z)
-//   heights wave <base> <amplitude> <cycles u> <cycles v>
-//                        base + amplitude sin(2 pi cycles-u u) cos(2 pi cycles-v v)
-//                        (each computed in double precision, stored as the sample round(h x 32766),
-//                        clamped to 0..32766)
-//   alphamapresolution <n>, basemapresolution <n>
-//   splat <texture> [<tile x> <tile y> [<offset x> <offset y>]]
-//                        a splat layer of a texture of the description (tiles 15 15 0 0 by default)
-//   detailprototype <min width> <max width> <min height> <max height> [<render mode>] [texture <texture>]
-//                        a grass layer with the other settings at their defaults, drawn with a texture
-//                        of the description
-//   detailresolution <resolution> <per patch>
-//                        the detail map's samples per side and per patch (default none)
-//   details <prototype> <count>
-//                        every sample of the detail map holds that many of a detail prototype listed
-//                        before it (0 to 255)
-//   treeprototype [<bend factor>] [prefab <game object>]
-//                        a tree prototype (bend factor 1 by default) drawn as a game object of the
-//                        description (its mesh filter and mesh renderer), or without a prefab
-//   tree <x> <y> <z> <width scale> <height scale> <prototype> [<r> <g> <b> <a>]
-//                        a tree at a normalised position (0 to 1 along each axis) of a prototype listed
-//                        before it, with its colour bytes (default white) and a white lightmap colour
-//   trees <count> <seed>
-//                        that many trees scattered over the terrain by a seeded generator, standing on
-//                        the ground, of the prototypes in turn, scales 0.8 to 1.2, white
-// And as game-object properties:
-//   windzone [<setting> <value>]...
-//                        a wind zone with its defaults, changed by the settings given: mode (0
-//                        directional, 1 spherical), radius, main, turbulence, pulsemagnitude,
-//                        pulsefrequency
-//   terrain <terraindata> [<setting> <value>]...
-//                        the engine's terrain component ("NerinEngine.Terrain" of "NerinEngine.dll")
-//                        drawing a terrain data of the description, with its defaults changed by the
-//                        settings given: treedistance, billboarddistance, crossfade, maxmeshtrees,
-//                        detaildistance, detaildensity, pixelerror, basemapdistance, maxlod,
-//                        castshadows (0 or 1), lightmapindex; its stored fields give the script
-//                        behaviour class a layout of its own, so its file goes without type trees
-//                        (--no-type-trees) when it holds other script behaviours
-//   terraincollider <terraindata>
-//                        a terrain collider of a terrain data of the description
+// The terrain data ("terraindata" blocks) of a scene description, and the wind zones, terrain components
+// and terrain colliders of its game objects; the lines and settings are in the area's keyword table
+// (TerrainDescription.cpp, `SerializedFileWriter --help-scene`).
 
 #include <functional>
 #include <map>
@@ -139,6 +96,12 @@ struct SceneTerrainComponentDescription
     int castShadows = 1;
     int lightmapIndex = -1;
     std::string colliderData;  // empty without a terrain collider
+};
+
+// The description's terrain data, in the order they are described.
+struct SceneTerrainDataListDescription
+{
+    std::vector<SceneTerrainDataDescription> terrains;
 };
 
 // One property line of a "terraindata" block; false, with the reason, when it is unknown or malformed.

@@ -1,4 +1,5 @@
 // Writes a data folder of serialized files holding freshly made objects of registered classes:
+//   SerializedFileWriter --help-scene   prints the keywords of scene descriptions
 //   SerializedFileWriter <folder> [--version N] [--big-endian] [--no-type-trees] [--long-ids]
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
 //                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
@@ -6,8 +7,8 @@
 //                        [--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
-// description (SceneDescription.h) adds its game objects and transforms to the named file, after the
-// objects listed before it. Its scripts become script behaviours referring to script assets (one per
+// description (SceneDescription.h) adds its assets, game objects and level objects to the named file,
+// after the objects listed before it. Its scripts become script behaviours referring to script assets (one per
 // class) in the same file; a script manager (class 116) listed in any file gets the scripts and their
 // assemblies, after the engine assembly and the reserved entry. The player settings (class 129) listed
 // get the company and product names of --player-names, which name the game's per-user folders, and the
@@ -16,9 +17,7 @@
 // The physics manager (class 55) listed keeps the physics settings, with the gravity of --physics-gravity.
 // A shader registry (class 94) listed gets the terrain's shaders (TerrainShaders.h) by name, made in its
 // own file after everything else there.
-// The textures and materials a scene description holds, with the materials' shaders, go into the
-// scene's file before its game objects (whose mesh renderers name the materials). A mesh description (MeshDescription.h) adds its meshes to the
-// named file, whole or packed.
+// A mesh description (MeshDescription.h) adds its meshes to the named file, whole or packed.
 // --builtin-resources writes the named file as the player's default resources: the built-in assets this
 // build can make, under the local file IDs of the built-in resource table (BuiltinResources.h).
 // --bundle writes an uncompressed asset bundle file of that name (a path inside the folder) into the
@@ -54,13 +53,11 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/BuiltinResources.h"
 #include "Tools/SerializedFileWriter/MeshDescription.h"
-#include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "Tools/SerializedFileWriter/ClothDescription.h"
+#include "Tools/SerializedFileWriter/StoredFields.h"
 #include "Tools/SerializedFileWriter/TerrainShaders.h"
 
 namespace
@@ -71,8 +68,41 @@ namespace
                              "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                              "[--meshes <file>=<mesh description>] "
                              "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>] "
-                             "[--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...\n");
+                             "[--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...\n"
+                             "       SerializedFileWriter --help-scene [<class>]\n");
         return 2;
+    }
+
+    // The fields "set" lines may name for an object of the class, with their types and defaults.
+    int PrintStoredFields(const std::string& className)
+    {
+        const int classID = Object::StringToClassID(className);
+        const Object::RTTI* rtti = classID < 0 ? nullptr : Object::ClassIDToRTTI(classID);
+        if (rtti == nullptr || rtti->isAbstract || rtti->factory == nullptr)
+        {
+            std::fprintf(stderr, "%s is not a class whose objects a scene description can make\n", className.c_str());
+            return 1;
+        }
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault);
+        object->Reset();
+        std::vector<StoredFieldListing> fields;
+        std::string reason;
+        const bool listed = ListStoredFields(*object, fields, reason);
+        DestroySingleObject(object);
+        if (!listed)
+        {
+            std::fprintf(stderr, "%s\n", reason.c_str());
+            return 1;
+        }
+        const bool component = Object::IsDerivedFromClassID(classID, ClassID(Component));
+        std::printf("%s (%s), its fields with their defaults:\n", className.c_str(),
+                    component ? "a component: \"object <class>\" in a game object's block" : "\"object <class> [<name>]\" at the top level");
+        if (fields.empty())
+            std::printf("  (none: the class stores no fields)\n");
+        for (const StoredFieldListing& field : fields)
+            std::printf("  %s  %s  %s\n", field.path.find(' ') == std::string::npos ? field.path.c_str() : ("\"" + field.path + "\"").c_str(),
+                        field.type.c_str(), field.value.c_str());
+        return 0;
     }
 
     // An asset bundle file waiting to be written once the folder is: its serialized file and bundle object.
@@ -164,8 +194,7 @@ namespace
         std::vector<MonoScript*> assets;
         std::vector<std::string> assemblies;
 
-        bool Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error,
-                 Object** added = nullptr)
+        Object* Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error)
         {
             MonoScript* asset = nullptr;
             for (MonoScript* candidate : assets)
@@ -178,7 +207,7 @@ namespace
                 if (asset == nullptr)
                 {
                     error = "script assets cannot be produced in this build";
-                    return false;
+                    return nullptr;
                 }
                 asset->Reset();
                 asset->Init(MonoScript::ScriptString(), description.className, description.nameSpace, description.assembly, false);
@@ -187,7 +216,7 @@ namespace
                 if (file.AddObject(*asset) == 0)
                 {
                     error = "could not add the script asset of " + description.className + " to " + file.GetPathName();
-                    return false;
+                    return nullptr;
                 }
                 bool known = false;
                 for (const std::string& assembly : assemblies)
@@ -202,17 +231,15 @@ namespace
             if (component == nullptr)
             {
                 error = "could not give \"" + std::string(go.GetName()) + "\" a script behaviour: " + reason;
-                return false;
+                return nullptr;
             }
             static_cast<RiduRerereviz*>(component)->SetScript(PPtr<MonoScript>(asset));
             if (file.AddObject(*component) == 0)
             {
                 error = "could not add the script behaviour of \"" + std::string(go.GetName()) + "\" to " + file.GetPathName();
-                return false;
+                return nullptr;
             }
-            if (added != nullptr)
-                *added = component;
-            return true;
+            return component;
         }
 
         // The script manager loads the engine assembly, skips the reserved entry and then loads the game's.
@@ -239,12 +266,19 @@ namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help-scene")
+    {
+        std::fputs(SceneKeywordReference().c_str(), stdout);
+        return 0;
+    }
     if (argc < 3)
         return Usage();
     // The classes the writer can make come from the modules of the libraries it links.
     SetEngineModules(GetProgramEngineModules());
     StartObjectModel(kObjectModelWithMessageHandlers);
     InitializeStdConverters();
+    if (argc == 3 && std::string(argv[1]) == "--help-scene")
+        return PrintStoredFields(argv[2]);
 
     SerializedFileWriteOptions options;
     DataFolderBuilder folder;
@@ -294,42 +328,14 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
-            ResolveAudioClipFiles(scene, DeleteLastPathNameComponent(descriptionPath));
             const std::string fileName = value.substr(0, equals);
             SerializedFileBuilder* file = folder.FindFile(fileName);
             if (file == nullptr)
                 file = &folder.AddFile(fileName);
-            auto addScript = [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
-                                        std::string& reason) { return scripts.Add(go, script, into, reason); };
-            // The assets first, so that the renderers can name their materials.
-            const size_t firstAsset = assetObjects.size();
-            bool written = AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *file, assetObjects, error);
-            SceneMaterialIDs materials, textures;
-            for (size_t a = firstAsset; a < assetObjects.size(); ++a)
-                if (assetObjects[a]->IsDerivedFrom(ClassID(Material)))
-                    materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-                else if (assetObjects[a]->IsDerivedFrom(ClassID(Texture)))
-                    textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-            ScenePhysicMaterialIDs physicMaterials;
-            written = written && AddPhysicMaterialsToFile(assets.physicMaterials, *file, assetObjects, physicMaterials, error);
-            written = written && AddTerrainDataToFile(assets.terrainData, *file, assetObjects, textures, error);
-            const size_t firstSceneObject = sceneObjects.size();
-            if (!written || !AddSceneToFile(scene, *file, sceneObjects, error, addScript, materials, textures, physicMaterials) ||
-                !AddAnimatorAssetsToFile(assets.avatars, assets.animatorControllers, scene, *file, assetObjects, error, assets.animatorClips,
-                                         std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end())) ||
-                !AddNavigationToFile(assets, scene, DeleteLastPathNameComponent(descriptionPath),
-                                     folder.AddFile(NavMeshAssetFileOfLevel(fileName)), *file, assetObjects,
-                                     std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), error) ||
-                (assets.hasRenderSettings && !AddRenderSettingsToFile(assets.renderSettings, *file, sceneObjects, error, materials)) ||
-                !AddTerrainComponentsToFile(assets.terrainData, scene, std::vector<Object*>(assetObjects.begin() + long(firstAsset), assetObjects.end()),
-                                            std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), *file,
-                                            [&scripts, file](Nerin::GameObject& go, std::string& reason) -> Object* {
-                                                Object* added = nullptr;
-                                                const SceneScriptDescription terrain{"NerinEngine.dll", "NerinEngine", "Terrain"};
-                                                return scripts.Add(go, terrain, *file, reason, &added) ? added : nullptr;
-                                            },
-                                            error) ||
-                !AddClothToFile(scene, std::vector<Object*>(sceneObjects.begin() + long(firstSceneObject), sceneObjects.end()), materials, *file, error))
+            SceneWriteTarget target{*file, assetObjects, sceneObjects, DeleteLastPathNameComponent(descriptionPath), &folder,
+                                    [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
+                                               std::string& reason) { return scripts.Add(go, script, into, reason); }};
+            if (!WriteSceneDescription(scene, assets, target, error))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
@@ -357,7 +363,6 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
-            ResolveAudioClipFiles(scene, DeleteLastPathNameComponent(descriptionPath));
             PendingBundle pending;
             pending.fileName = value.substr(0, equals);
             pending.file.reset(new SerializedFileBuilder("CAB-" + GetLastPathNameComponent(pending.fileName)));
@@ -365,15 +370,10 @@ int main(int argc, char** argv)
             made.push_back(pending.bundle);
             pending.file->AddObject(*pending.bundle, 1);
             const size_t firstAsset = assetObjects.size();
-            bool written = AddSceneAssetsToFile(assets, DeleteLastPathNameComponent(descriptionPath), *pending.file, assetObjects, error);
-            SceneMaterialIDs materials, textures;
-            for (size_t a = firstAsset; a < assetObjects.size(); ++a)
-                if (assetObjects[a]->IsDerivedFrom(ClassID(Material)))
-                    materials[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
-                else if (assetObjects[a]->IsDerivedFrom(ClassID(Texture)))
-                    textures[assetObjects[a]->GetName()] = assetObjects[a]->GetInstanceID();
             const size_t firstObject = sceneObjects.size();
-            if (!written || !AddSceneToFile(scene, *pending.file, sceneObjects, error, SceneScriptAdder(), materials, textures))
+            // Scripts are refused: a bundle holds no script assets.
+            SceneWriteTarget target{*pending.file, assetObjects, sceneObjects, DeleteLastPathNameComponent(descriptionPath)};
+            if (!WriteSceneDescription(scene, assets, target, error))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;

@@ -7,7 +7,7 @@ pkg_check_modules(NERIN_AUDIO_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis 
 find_package(Threads REQUIRED)
 nerin_add_library(nerin_audiokit
   DIRS Runtime/AudioKit
-  DEPS PkgConfig::NERIN_AUDIO_CODECS Threads::Threads)
+  DEPS nerin_handles PkgConfig::NERIN_AUDIO_CODECS Threads::Threads)
 # SDL's flags define _REENTRANT, which the shared precompiled headers were not made with: the compiler
 # would refuse them with a warning and read the headers' text anyway.
 set_target_properties(nerin_audiokit PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

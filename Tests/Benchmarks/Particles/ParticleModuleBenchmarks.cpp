@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -322,6 +323,31 @@ void BM_ShapeMeshTriangles(benchmark::State& st)
 }
 BENCHMARK(BM_ShapeMeshTriangles);
 
+// A directional and a spherical wind zone, the sphere wide enough to reach every particle of a run; gone
+// with the object.
+struct WindZones
+{
+    std::vector<Nerin::GameObject*> objects;
+    WindZones()
+    {
+        for (int mode : {0, 1})
+        {
+            Nerin::GameObject* zoneObject = CreateGameObject("wind", "Transform", "WindZone", nullptr);
+            WindZone& zone = *zoneObject->QueryComponent<WindZone>();
+            zone.SetMode(mode);
+            zone.SetRadius(1.0e4F);
+            zone.SetWindMain(2.0F);
+            zoneObject->QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 1.0F, 1.0F));
+            objects.push_back(zoneObject);
+        }
+    }
+    ~WindZones()
+    {
+        for (Nerin::GameObject* zone : objects)
+            DestroyObjectHighLevel(zone);
+    }
+};
+
 // One frame of a system of 100,000 particles, of uniformly spread ages that outlive the run, with the
 // module `setup` enables.
 void BM_Frame(benchmark::State& st, void (*setup)(ParticleSystem&))
@@ -343,20 +369,10 @@ void BM_Frame(benchmark::State& st, void (*setup)(ParticleSystem&))
         ps.startLifetime[i] = 1.0e5F;
         ps.lifetime[i] = 1.0e5F * (0.01F + 0.99F * rand.GetFloat());
     }
-    std::vector<Nerin::GameObject*> zones;
     setup(system);
+    std::unique_ptr<WindZones> zones;
     if (system.GetExternalForcesModule().GetEnabled())
-        for (int mode : {0, 1})
-        {
-            Nerin::GameObject* zoneObject = CreateGameObject("wind", "Transform", "WindZone", nullptr);
-            WindZone& zone = *zoneObject->QueryComponent<WindZone>();
-            zone.SetMode(mode);
-            // Wide enough that the spherical zone reaches the particles for the whole run.
-            zone.SetRadius(1.0e4F);
-            zone.SetWindMain(2.0F);
-            zoneObject->QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 1.0F, 1.0F));
-            zones.push_back(zoneObject);
-        }
+        zones = std::make_unique<WindZones>();
     for (auto _ : st)
     {
         ParticleSystem::Update(system, kStep);
@@ -366,16 +382,32 @@ void BM_Frame(benchmark::State& st, void (*setup)(ParticleSystem&))
     if (ps.array_size() != kParticles)
         st.SkipWithError("particles died during the run");
     st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kParticles));
-    for (Nerin::GameObject* zone : zones)
-        DestroyObjectHighLevel(zone);
+    zones.reset();
     DestroyObjectHighLevel(go);
 }
-// The module enabled in a frame or a draw, with the settings it is measured with alone.
+// The module enabled in a frame, a burst or a draw, with the settings it is measured with alone.
 template<class Module, Module& (ParticleSystem::*kGet)(), void (*kSetUp)(Module&)>
 void Enable(ParticleSystem& s)
 {
     (s.*kGet)().SetEnabled(true);
     kSetUp((s.*kGet)());
+}
+void EnableExternalForces(ParticleSystem& s)
+{
+    s.GetExternalForcesModule().SetEnabled(true);
+}
+// The velocity or force module's constants in world space while the system simulates in local space (on
+// a moved transform), so that each new particle's first step brings them into the system's space.
+template<class Module, Module& (ParticleSystem::*kGet)()>
+void EnableWorldConstants(ParticleSystem& s)
+{
+    Module& m = (s.*kGet)();
+    m.SetEnabled(true);
+    m.inWorldSpace = true;
+    m.x.scalar = 0.5F;
+    m.y.scalar = 1.5F;
+    m.z.scalar = -1.0F;
+    s.GetTransform().SetPosition(Vector3f(1.0F, 2.0F, 3.0F));
 }
 
 BENCHMARK_CAPTURE(BM_Frame, bare, [](ParticleSystem&) {});
@@ -383,7 +415,7 @@ BENCHMARK_CAPTURE(BM_Frame, velocity, &Enable<VelocityModule, &ParticleSystem::G
 BENCHMARK_CAPTURE(BM_Frame, force, &Enable<ForceModule, &ParticleSystem::GetForceModule, &SetUp>);
 BENCHMARK_CAPTURE(BM_Frame, limit_length, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpLength>);
 BENCHMARK_CAPTURE(BM_Frame, limit_per_axis, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpPerAxis>);
-BENCHMARK_CAPTURE(BM_Frame, external_forces, [](ParticleSystem& s) { s.GetExternalForcesModule().SetEnabled(true); });
+BENCHMARK_CAPTURE(BM_Frame, external_forces, &EnableExternalForces);
 BENCHMARK_CAPTURE(BM_Frame, rotation, &Enable<RotationModule, &ParticleSystem::GetRotationModule, &SetUp>);
 BENCHMARK_CAPTURE(BM_Frame, rotation_by_speed, &Enable<RotationBySpeedModule, &ParticleSystem::GetRotationBySpeedModule, &SetUp>);
 
@@ -427,36 +459,32 @@ BENCHMARK_CAPTURE(BM_Emit, sphere, 0);
 BENCHMARK_CAPTURE(BM_Emit, cone, 4);
 BENCHMARK_CAPTURE(BM_Emit, box, 5);
 
-// The same burst with the velocity (0) or the force (1) module on, its constant curves in world space
-// while the system simulates in local space, so that each new particle's first step brings them into the
-// system's space.
-void BM_EmitMotion(benchmark::State& st, int module)
+// The same burst without a shape and with one module on, as BM_Frame measures it: each new particle's
+// first step runs the module. A burst starts at the beginning of its step, so that step is empty, but
+// the module still sets the particle's animated velocity, clamps its velocity or turns it. Its target
+// is at most twice BM_Emit/no_shape. The external forces see no zone here (a script's burst comes
+// between the frames, where no zone is cached); the size by speed acts only when drawing and is the
+// check that a module the start does not run costs nothing. The rotation modules turn on the rotational
+// speeds as a system's first frame does.
+void BM_EmitMotion(benchmark::State& st, void (*setup)(ParticleSystem&))
 {
-    RunBurst(st, [module](Nerin::GameObject& go, ParticleSystem& system) {
-        go.QueryComponent<Transform>()->SetPosition(Vector3f(1.0F, 2.0F, 3.0F));
+    RunBurst(st, [setup](Nerin::GameObject&, ParticleSystem& system) {
         system.GetShapeModule().SetEnabled(false);
-        if (module == 0)
-        {
-            VelocityModule& velocity = system.GetVelocityModule();
-            velocity.SetEnabled(true);
-            velocity.inWorldSpace = true;
-            velocity.x.scalar = 0.5F;
-            velocity.y.scalar = 1.5F;
-            velocity.z.scalar = -1.0F;
-        }
-        else
-        {
-            ForceModule& force = system.GetForceModule();
-            force.SetEnabled(true);
-            force.inWorldSpace = true;
-            force.x.scalar = 0.5F;
-            force.y.scalar = 1.5F;
-            force.z.scalar = -1.0F;
-        }
+        setup(system);
+        if (system.GetRotationModule().GetEnabled() || system.GetRotationBySpeedModule().GetEnabled())
+            system.GetParticles().SetUsesRotationalSpeed();
     });
 }
-BENCHMARK_CAPTURE(BM_EmitMotion, velocity_world, 0);
-BENCHMARK_CAPTURE(BM_EmitMotion, force_world, 1);
+BENCHMARK_CAPTURE(BM_EmitMotion, velocity, &Enable<VelocityModule, &ParticleSystem::GetVelocityModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_EmitMotion, velocity_world, &EnableWorldConstants<VelocityModule, &ParticleSystem::GetVelocityModule>);
+BENCHMARK_CAPTURE(BM_EmitMotion, force, &Enable<ForceModule, &ParticleSystem::GetForceModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_EmitMotion, force_world, &EnableWorldConstants<ForceModule, &ParticleSystem::GetForceModule>);
+BENCHMARK_CAPTURE(BM_EmitMotion, limit_length, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpLength>);
+BENCHMARK_CAPTURE(BM_EmitMotion, limit_per_axis, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpPerAxis>);
+BENCHMARK_CAPTURE(BM_EmitMotion, external_forces, &EnableExternalForces);
+BENCHMARK_CAPTURE(BM_EmitMotion, rotation, &Enable<RotationModule, &ParticleSystem::GetRotationModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_EmitMotion, rotation_by_speed, &Enable<RotationBySpeedModule, &ParticleSystem::GetRotationBySpeedModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_EmitMotion, size_by_speed, &Enable<SizeBySpeedModule, &ParticleSystem::GetSizeBySpeedModule, &SetUp>);
 
 // The same burst as the player starts it: one frame of a system whose emission module fires two bursts
 // of 50,000 at the start of its cycle, which starts them through the same path and then steps them once;
@@ -493,6 +521,51 @@ void BM_EmitFrame(benchmark::State& st)
     DestroyObjectHighLevel(go);
 }
 BENCHMARK(BM_EmitFrame);
+
+// The first frame of a system whose emission rate starts 100,000 particles in its one step, each from its
+// own birth fraction of the step, with gravity and the module `setup` enables (none for the bare entry):
+// the start path with a step of its own for every particle. Target: each module's entry at most twice
+// the bare one.
+void BM_EmitRate(benchmark::State& st, void (*setup)(ParticleSystem&))
+{
+    StartClasses();
+    Nerin::GameObject* go = CreateGameObject("particles", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& system = *go->QueryComponent<ParticleSystem>();
+    system.GetShapeModule().SetEnabled(false);
+    system.SetEmissionRate(float(kParticles) / kStep);
+    system.GetInitialModule().SetMaxNumParticles(int(kParticles));
+    system.GetInitialModule().SetGravityModifier(1.0F);
+    system.SetRandomSeed(7);
+    setup(system);
+    std::unique_ptr<WindZones> zones;
+    if (system.GetExternalForcesModule().GetEnabled())
+        zones = std::make_unique<WindZones>();
+    size_t started = 0;
+    for (auto _ : st)
+    {
+        system.Stop();
+        system.Clear();
+        system.Play();
+        ParticleSystem::BeginUpdateAll(kStep);
+        ParticleSystem::EndUpdateAll();
+        started = system.GetParticles().array_size();
+        benchmark::DoNotOptimize(system.GetParticles().velocity.data());
+        benchmark::ClobberMemory();
+    }
+    if (started < kParticles * 99 / 100)
+        st.SkipWithError("the step did not start the particles");
+    st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(started));
+    zones.reset();
+    DestroyObjectHighLevel(go);
+}
+BENCHMARK_CAPTURE(BM_EmitRate, bare, [](ParticleSystem&) {});
+BENCHMARK_CAPTURE(BM_EmitRate, velocity, &Enable<VelocityModule, &ParticleSystem::GetVelocityModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_EmitRate, force, &Enable<ForceModule, &ParticleSystem::GetForceModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_EmitRate, limit_length, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpLength>);
+BENCHMARK_CAPTURE(BM_EmitRate, limit_per_axis, &Enable<ClampVelocityModule, &ParticleSystem::GetClampVelocityModule, &SetUpPerAxis>);
+BENCHMARK_CAPTURE(BM_EmitRate, external_forces, &EnableExternalForces);
+BENCHMARK_CAPTURE(BM_EmitRate, rotation, &Enable<RotationModule, &ParticleSystem::GetRotationModule, &SetUp>);
+BENCHMARK_CAPTURE(BM_EmitRate, rotation_by_speed, &Enable<RotationBySpeedModule, &ParticleSystem::GetRotationBySpeedModule, &SetUp>);
 
 // The renderer's per-draw colours and sizes of 100,000 particles with the module `setup` enables.
 void BM_Draw(benchmark::State& st, void (*setup)(ParticleSystem&))

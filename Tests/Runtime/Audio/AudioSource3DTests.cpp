@@ -225,21 +225,20 @@ TEST_F(AudioSource3DTest, OutputAndSpectrumDataComeFromTheMainChannel)
     m_Source->GetSpectrumData(data.data(), 128, 0, kAudioKitWindowHamming);
     EXPECT_EQ(data[0], 7.0F) << "without a channel the array is left alone";
     m_Source->Play();
-    m_Source->GetOutputData(data.data(), 256, 0);
-    EXPECT_EQ(data[255], 0.0F) << "the channel records from the first request on";
-    // The no-sound output mixes in real time: wait for more than 256 recorded frames.
+    // The no-sound output mixes in real time: wait for more than 256 mixed frames. The first read
+    // after them already holds the channel's latest samples.
     uint64_t start = m_Manager->GetDSPClock();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_Manager->GetDSPClock() < start + 2048 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    m_Source->GetOutputData(data.data(), 256, 0);
-    float peak = 0.0F;
-    for (float v : data)
-        peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.0F);
     m_Source->GetSpectrumData(data.data(), 128, 0, kAudioKitWindowHamming);
-    peak = 0.0F;
+    float peak = 0.0F;
     for (int k = 0; k < 128; ++k)
         peak = std::max(peak, data[size_t(k)]);
+    EXPECT_GT(peak, 0.0F);
+    m_Source->GetOutputData(data.data(), 256, 0);
+    peak = 0.0F;
+    for (float v : data)
+        peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.0F);
 }

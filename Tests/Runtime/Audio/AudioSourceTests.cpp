@@ -217,29 +217,64 @@ TEST(AudioSourceLayout, VersionOneRolloffBecomesACustomCurve)
     layout.Transfer(proxy);
     proxy.EndTransfer();
 
-    // Behaviour fields, null clip, play on awake, volume 1, pitch 1, volumes 0 to 1, factor 1, no loop.
-    std::vector<uint8_t> bytes = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    for (float f : {1.0F, 1.0F, 0.0F, 1.0F, 1.0F})
+    struct Key
     {
-        uint8_t b[4];
-        std::memcpy(b, &f, 4);
-        bytes.insert(bytes.end(), b, b + 4);
-    }
-    bytes.push_back(0);
+        float time, value, inSlope, outSlope;
+    };
+    struct Case
+    {
+        float volume, minVolume, maxVolume, rolloffFactor, maxDistance;
+        std::vector<Key> keys;
+    };
+    // Worked by hand from gain(d) = clamp(volume / ((d - 1) * factor + 1)) between the volumes (the volume
+    // itself where the divisor is not positive), slopes over h = t / 10 on either side. Factor 1 and max
+    // distance 1 give 1 everywhere; factor 2 keeps the volume (0.8) until the divisor turns positive at
+    // 0.5, caps at the max volume, falls as 0.8 / (2d - 1) and ends on the min volume.
+    const Case kCases[] = {
+        {1.0F, 0.0F, 1.0F, 1.0F, 1.0F, {{0.0F, 1.0F, 0, 0}, {0.1F, 1.0F, 0, 0}, {0.2F, 1.0F, 0, 0}, {0.4F, 1.0F, 0, 0}, {0.8F, 1.0F, 0, 0}, {1.0F, 1.0F, 0, 0}}},
+        {0.8F, 0.1F, 1.0F, 2.0F, 12.0F,
+         {{0.0F, 0.8F, 0, 0},
+          {0.1F, 0.8F, 0, 0},
+          {0.2F, 0.8F, 0, 0},
+          {0.4F, 0.8F, 0, 0},
+          {0.8F, 1.0F, 0, 0},
+          {1.6F, 0.363636F, -0.386847F, -0.2886F},
+          {3.2F, 0.148148F, -0.062247F, -0.049056F},
+          {6.4F, 0.1F, 0, 0},
+          {12.0F, 0.1F, 0, 0}}},
+    };
+    for (const Case& c : kCases)
+    {
+        // Behaviour fields, null clip, play on awake, then volume, pitch 1, the volumes, the factor, no loop.
+        std::vector<uint8_t> bytes = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+        for (float f : {c.volume, 1.0F, c.minVolume, c.maxVolume, c.rolloffFactor})
+        {
+            uint8_t b[4];
+            std::memcpy(b, &f, 4);
+            bytes.insert(bytes.end(), b, b + 4);
+        }
+        bytes.push_back(0);
 
-    AudioSource* source = NewStoredSource();
-    source->SetMaxDistance(1.0F);
-    ASSERT_TRUE(SafeReadObjectBytes(*source, tree, bytes));
-    EXPECT_EQ(source->GetRolloffMode(), 2);
-    const float times[] = {0.0F, 0.1F, 0.2F, 0.4F, 0.8F, 1.0F};
-    const AnimationCurve& curve = source->GetCustomRolloffCurve();
-    ASSERT_EQ(curve.GetKeyCount(), 6);
-    for (int i = 0; i < 6; ++i)
-    {
-        EXPECT_FLOAT_EQ(curve.GetKey(i).time, times[i]) << i;
-        EXPECT_EQ(curve.GetKey(i).value, 1.0F) << i;
+        AudioSource* source = NewStoredSource();
+        // Version 1 stores no max distance: the curve spans the one the source has.
+        source->SetMaxDistance(c.maxDistance);
+        ASSERT_TRUE(SafeReadObjectBytes(*source, tree, bytes));
+        EXPECT_EQ(source->GetRolloffMode(), 2);
+        const AnimationCurve& curve = source->GetCustomRolloffCurve();
+        ASSERT_EQ(curve.GetKeyCount(), int(c.keys.size())) << "factor " << c.rolloffFactor;
+        for (size_t i = 0; i < c.keys.size(); ++i)
+        {
+            const AnimationCurve::Keyframe& key = curve.GetKey(int(i));
+            EXPECT_NEAR(key.time, c.keys[i].time, 1e-5F) << "factor " << c.rolloffFactor << " key " << i;
+            EXPECT_NEAR(key.value, c.keys[i].value, 1e-5F) << "factor " << c.rolloffFactor << " key " << i;
+            // The first and last keys' slopes are the curve's own.
+            if (i == 0 || i + 1 == c.keys.size())
+                continue;
+            EXPECT_NEAR(key.inSlope, c.keys[i].inSlope, 1e-3F) << "factor " << c.rolloffFactor << " key " << i;
+            EXPECT_NEAR(key.outSlope, c.keys[i].outSlope, 1e-3F) << "factor " << c.rolloffFactor << " key " << i;
+        }
+        DestroySingleObject(source);
     }
-    DestroySingleObject(source);
 }
 
 TEST(AudioSourceSettings, DefaultsOfANewSource)

@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <vector>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
@@ -223,6 +227,47 @@ TEST(AudioKitMixer, EndedAndStoppedChannelsBecomeInvalidHandles)
     AudioKitChannel none;
     EXPECT_EQ(f.system->PlaySound(longSound, false, &none), kAudioKitErrInvalidHandle);
     EXPECT_FALSE(none);
+}
+
+// Every kind of object the kit hands out: released, its slot goes to the next one made, whose handle
+// names the same slot in its low 16 bits with a new generation above them; the old handle is refused.
+TEST(AudioKitMixer, AReleasedObjectsHandleGoesStaleWhenItsSlotIsReused)
+{
+    MixerFixture f;
+    const std::vector<float> samples(64, 0.25F);
+    struct Kind
+    {
+        const char* name;
+        std::function<uint32_t()> make;
+        std::function<int(uint32_t)> release;
+        std::function<int(uint32_t)> use;
+    };
+    AudioKitSystem& kit = *f.system;
+    const Kind kKinds[] = {
+        {"sound", [&] { return f.MakeSound(samples, 48000).id; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
+         [&](uint32_t id) { uint32_t mode = 0; return kit.SoundGetMode(AudioKitSound{id}, &mode); }},
+        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).id; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
+         [&](uint32_t id) { return kit.ChannelSetPaused(AudioKitChannel{id}, true); }},
+        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.id; },
+         [&](uint32_t id) { return kit.ChannelGroupRelease(AudioKitChannelGroup{id}); },
+         [&](uint32_t id) { return kit.ChannelGroupSetVolume(AudioKitChannelGroup{id}, 0.5F); }},
+        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.id; },
+         [&](uint32_t id) { return kit.DSPRelease(AudioKitDSP{id}); }, [&](uint32_t id) { return kit.DSPSetBypass(AudioKitDSP{id}, true); }},
+        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.id; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
+         [&](uint32_t id) { return kit.ReverbSetActive(AudioKitReverb{id}, false); }},
+    };
+    for (const Kind& kind : kKinds)
+    {
+        const uint32_t first = kind.make();
+        ASSERT_NE(first, 0U) << kind.name;
+        EXPECT_EQ(kind.release(first), kAudioKitOk) << kind.name;
+        const uint32_t second = kind.make();
+        EXPECT_EQ(second & 0xFFFFU, first & 0xFFFFU) << kind.name << ": the freed slot is reused";
+        EXPECT_NE(second >> 16, first >> 16) << kind.name;
+        EXPECT_EQ(kind.use(first), kAudioKitErrInvalidHandle) << kind.name;
+        EXPECT_EQ(kind.release(first), kAudioKitErrInvalidHandle) << kind.name;
+        EXPECT_EQ(kind.use(second), kAudioKitOk) << kind.name;
+    }
 }
 
 TEST(AudioKitMixer, PausedChannelIsSilentAndKeepsItsPosition)
@@ -517,19 +562,97 @@ TEST(AudioKitUserSound, AStreamIsSilentWhileItsReaderIsNotReadyAndPlaysAfter)
     EXPECT_EQ(mixed.back(), 0.5F);
 }
 
+// While alive, every new thread asks for a stack larger than the address space, so that making one
+// fails as it does under a huge stack limit (`ulimit -s`).
+struct NoNewThreads
+{
+    pthread_attr_t saved;
+    NoNewThreads()
+    {
+        pthread_getattr_default_np(&saved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t(1) << 50);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads()
+    {
+        pthread_setattr_default_np(&saved);
+        pthread_attr_destroy(&saved);
+    }
+};
+
+TEST(AudioKitThreads, WithoutThreadsTheNoSoundOutputMixesOnUpdatesAndStreamsDecodeThere)
+{
+    {
+        NoNewThreads guard;
+        try
+        {
+            std::thread([] {}).join();
+            GTEST_SKIP() << "threads are still made with a huge stack";
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+    std::unique_ptr<AudioKitSystem> system(CreateAudioKitSystem());
+    ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
+    testing::internal::CaptureStderr();
+    {
+        NoNewThreads guard;
+        ASSERT_EQ(system->Init(8, kAudioKitInitNormal), kAudioKitOk);
+    }
+    const std::string notices = testing::internal::GetCapturedStderr();
+    EXPECT_NE(notices.find("[audio kit] no thread for the no-sound output"), std::string::npos) << notices;
+    EXPECT_NE(notices.find("[audio kit] no stream thread"), std::string::npos) << notices;
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), '\n'), 2) << notices;
+
+    UserReader reader;
+    reader.ready = true;
+    const AudioKitCreateInfo info = reader.Info(1, 0);
+    AudioKitSound sound;
+    ASSERT_EQ(system->CreateSound(nullptr, kAudioKitOpenUser | kAudioKitCreateStream, &info, &sound), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOk);
+    // Nothing mixes between updates; each update mixes the blocks due by the clock.
+    uint64_t clock = 7;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(system->GetDSPClock(&clock), kAudioKitOk);
+    EXPECT_EQ(clock, 0U);
+    for (int i = 0; i < 400 && clock < 4 * 1024; ++i)
+    {
+        ASSERT_EQ(system->Update(), kAudioKitOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        system->GetDSPClock(&clock);
+    }
+    EXPECT_GE(clock, uint64_t(4 * 1024));
+    std::vector<float> wave(1024, 7.0F);
+    ASSERT_EQ(system->ChannelGetWaveData(channel, wave.data(), 1024, 0), kAudioKitOk);
+    EXPECT_EQ(wave.front(), 0.5F);
+    EXPECT_EQ(wave.back(), 0.5F);
+    EXPECT_EQ(system->Close(), kAudioKitOk);
+}
+
 TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
 {
     MixerFixture f;
     AudioKitChannelGroup master;
     ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
     std::vector<float> wave(1024, 7.0F);
-    // Recorded from the first read on.
-    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
-    EXPECT_EQ(wave[1023], 0.0F);
     AudioKitSound sound = f.MakeSound(Ramp(4096, 0.5F), 48000);
     AudioKitChannel channel = f.Play(sound);
     ASSERT_EQ(f.system->ChannelSetPan(channel, 1.0F), kAudioKitOk);
+    // Before the first mixed frame the history reads as silence.
+    ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
+    EXPECT_EQ(wave[1023], 0.0F);
     ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+    // The channel's first read already holds the frames it played (its own signal, before the pan).
+    std::vector<float> own(1024, 7.0F);
+    ASSERT_EQ(f.system->ChannelGetWaveData(channel, own.data(), 1024, 0), kAudioKitOk);
+    const std::vector<float> ramp = Ramp(4096, 0.5F);
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(own[size_t(i)], ramp[size_t(kBlock + i)]) << i;
     ASSERT_EQ(f.system->ChannelGroupGetWaveData(master, wave.data(), 1024, 1), kAudioKitOk);
     std::vector<float> spectrum(64);
     EXPECT_EQ(f.system->ChannelGroupGetSpectrum(master, spectrum.data(), 64, 0, kAudioKitWindowHanning), kAudioKitOk);

@@ -1,7 +1,9 @@
 // 3D channels of the kit on the WAV writer's output: the pan law over the speaker layouts, the pan
-// level and the spread, the cone gains against the formulas; the Doppler shift of a 1 kHz tone as
-// numpy's FFT measures it; and the channel's wave data and spectra against the output and numpy.fft.
+// level and the spread, the cone gains against the formulas, the built-in distance gain; the Doppler
+// shift of a 1 kHz tone as numpy's FFT measures it; and the channel's wave data and spectra against the
+// output and numpy.fft.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -237,6 +239,50 @@ TEST(AudioKitCone, GainBetweenTheInsideAndOutsideAngles)
         EXPECT_NEAR(mixed[i * kSpatialBlock * 2], 0.5F * kHalf * kCases[i].gain, 1e-5F) << "case " << i;
 }
 
+TEST(AudioKitRolloff, TheBuiltInInverseRolloffHoldsBelowTheMinAndBeyondTheMaxDistance)
+{
+    // A played unit (a script filter without a clip) set to 3D: its sound has no custom rolloff, so the
+    // kit's own min / distance applies, with the distance held between min 2 and max 10.
+    struct Constant
+    {
+        static int Read(AudioKitDSPState*, float*, float* out, unsigned length, int, int outChannels)
+        {
+            std::fill(out, out + length * unsigned(outChannels), 0.5F);
+            return kAudioKitOk;
+        }
+    };
+    struct Case
+    {
+        float distance, gain;
+    };
+    const Case kCases[] = {{1.0F, 1.0F}, {2.0F, 1.0F}, {4.0F, 0.5F}, {10.0F, 0.2F}, {40.0F, 0.2F}};
+    SpatialFixture f;
+    AudioKitDSPDescription description;
+    description.read = &Constant::Read;
+    AudioKitDSP unit;
+    ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
+    AudioKitChannel channel;
+    ASSERT_EQ(f.system->PlayDSP(unit, true, &channel), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelSetMode(channel, kAudioKit3D), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelSet3DMinMaxDistance(channel, 2.0F, 10.0F), kAudioKitOk);
+    ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
+    for (const Case& c : kCases)
+    {
+        const AudioKitVector position{0.0F, 0.0F, c.distance};
+        ASSERT_EQ(f.system->ChannelSet3DAttributes(channel, &position, nullptr), kAudioKitOk);
+        ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    }
+    ASSERT_EQ(f.system->DSPRelease(unit), kAudioKitOk);
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), std::size(kCases) * kSpatialBlock * 2);
+    // The unit's two channels (0.5 each) both come from straight ahead: half the power of each on either side.
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        EXPECT_NEAR(mixed[i * kSpatialBlock * 2], 2.0F * 0.5F * kHalf * kCases[i].gain, 1e-5F) << "distance " << kCases[i].distance;
+        EXPECT_NEAR(mixed[(i + 1) * kSpatialBlock * 2 - 1], 2.0F * 0.5F * kHalf * kCases[i].gain, 1e-5F) << "distance " << kCases[i].distance;
+    }
+}
+
 TEST(AudioKitDoppler, AnApproachingToneSoundsAtTheDopplerFrequency)
 {
     // A 1 kHz tone 100 ahead; one second of output per case, measured by numpy's FFT.
@@ -287,7 +333,7 @@ TEST(AudioKitAnalysis, WaveDataIsTheChannelsSignalAndSpectraEqualNumpys)
     ASSERT_EQ(f.system->ChannelSetVolume(channel, 0.8F), kAudioKitOk);
     const int count = 1024;
     std::vector<float> wave(size_t(2 * count), 7.0F);
-    // The first request starts the recording: nothing recorded yet reads as 0.
+    // Nothing mixed yet: the history reads as 0.
     ASSERT_EQ(f.system->ChannelGetWaveData(channel, wave.data(), 2 * count, 0), kAudioKitOk);
     EXPECT_EQ(wave.front(), 0.0F);
     EXPECT_EQ(wave.back(), 0.0F);

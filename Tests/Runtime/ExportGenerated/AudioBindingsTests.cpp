@@ -178,7 +178,7 @@ TEST_F(AudioBindings, ListenerVolumePauseAndReads)
                      { "pause after false", "False" },
                      { "velocityUpdateMode", "Dynamic" },
                      { "velocityUpdateMode destroyed", "NullReferenceException" },
-                     // Recorded from the first read on: nothing yet.
+                     // Nothing plays: the output so far is silence.
                      { "GetOutputData of the output so far", "0 0" },
                      { "GetSpectrumData of 2 refused", "3 3" },
                      { "GetOutputData null", "done" },

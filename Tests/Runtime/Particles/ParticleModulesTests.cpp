@@ -250,6 +250,76 @@ TEST_F(ParticleModulesTest, FramesWithTheMotionModulesEqualTheNumpyModel)
     }
 }
 
+// Particles started in a step each take the modules over the part of the step after their birth, also
+// where the step outlives some of them, whose places the last new particles take: at rest at birth, with
+// no gravity, a survivor's velocity is the force times the time it aged and its position what that and the
+// animated velocity moved it.
+TEST_F(ParticleModulesTest, EachNewParticleTakesTheForceOverThePartOfTheStepItLived)
+{
+    struct Case
+    {
+        const char* name;
+        MinMaxCurve x, y;
+        bool perFrame;
+    };
+    const Case cases[] = {
+        {"constant force", Constant(3.0F), Constant(-2.0F), false},
+        {"force drawn per frame", TwoConstants(1.0F, 2.0F), TwoConstants(-3.0F, -2.0F), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem& ps = NewSystem();
+        ps.SetStartSpeed(0.0F);
+        ps.GetInitialModule().GetLifeTimeCurve() = TwoConstants(0.001F, 0.04F);
+        ps.SetEmissionRate(400.0F / 0.03F);
+        ForceModule& force = ps.GetForceModule();
+        force.SetEnabled(true);
+        force.x = c.x;
+        force.y = c.y;
+        force.z = Constant(0.0F);
+        force.randomizePerFrame = c.perFrame;
+        VelocityModule& velocity = ps.GetVelocityModule();
+        velocity.SetEnabled(true);
+        velocity.x = Constant(1.0F);
+        velocity.y = velocity.z = Constant(0.0F);
+        ps.Play();
+        ParticleSystem::Update(ps, 0.03F);
+        const ParticleSystemParticles& p = ps.GetParticles();
+        // About 400 started, the step longer than the lifetimes of many.
+        ASSERT_GT(ps.GetParticleCount(), 50U);
+        ASSERT_LT(ps.GetParticleCount(), 380U);
+        size_t checked = 0;
+        for (size_t i = 0; i < ps.GetParticleCount(); ++i)
+        {
+            const float aged = p.startLifetime[i] - p.lifetime[i];
+            ASSERT_GE(aged, 0.0F);
+            ASSERT_LE(aged, 0.03F);
+            if (c.perFrame)
+            {
+                if (aged > 1.0e-4F)
+                {
+                    // The force this particle drew, within the two constants of each axis.
+                    const float fx = p.velocity[i].x / aged;
+                    const float fy = p.velocity[i].y / aged;
+                    EXPECT_TRUE(fx >= 0.999F && fx <= 2.001F) << i << ": " << fx;
+                    EXPECT_TRUE(fy >= -3.001F && fy <= -1.999F) << i << ": " << fy;
+                    ++checked;
+                }
+            }
+            else
+            {
+                EXPECT_NEAR(p.velocity[i].x, 3.0F * aged, 1e-7F) << i;
+                EXPECT_NEAR(p.velocity[i].y, -2.0F * aged, 1e-7F) << i;
+                ++checked;
+            }
+            EXPECT_NEAR(p.position[i].x, (p.velocity[i].x + 1.0F) * aged, 1e-7F) << i;
+            EXPECT_NEAR(p.position[i].y, p.velocity[i].y * aged, 1e-7F) << i;
+        }
+        EXPECT_GT(checked, 40U);
+    }
+}
+
 // ---- Velocity and force ----
 
 TEST(ParticleVelocityModule, ConstantsSpacesAndModes)

@@ -3,7 +3,8 @@
 // it gives run over one particle at a time (which never fills a block), with the eight-particle blocks
 // and without them, for every evaluation mode it has a block loop for, with the edge cases of the inputs (age 0
 // and 1, an age past the curves' split, no motion, a total velocity below the direction threshold, a NaN
-// age) spread among ordinary particles. The shapes place blocks of eight or four from draws taken in
+// age) spread among ordinary particles; so must a range whose particles each take a step of their own
+// (new particles' first steps) against each particle stepped alone by its step. The shapes place blocks of eight or four from draws taken in
 // order or, in large bursts, from copies of the generator jumped to the start of each run, so shaping a
 // burst equals shaping its particles one call each or in small calls; their sine, cosine and cube root
 // stay within a few units in the last place of the library's. The frame's integration, bounds and search for
@@ -20,6 +21,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Particles/InitialModule.h"
 #include "Runtime/Particles/ParticleModuleLoops.h"
 #include "Runtime/Particles/ParticleSimd.h"
 #include "Runtime/Particles/ParticleSimdLanes.h"
@@ -257,6 +259,70 @@ TEST(ParticleSimdBlocks, MotionModulesEqualTheirSingleParticles)
                                                                          k % 3 == 0 ? 0 : 1, 1.0F + 0.25F * float(k), 0.5F + 0.1F * float(k)});
             wind.Update(b.ro, b.state, b.ps, from, to, 0.02F);
         });
+    });
+}
+
+// New particles take their first step each from its own birth on: a range whose particles each take a
+// step of their own must give what each particle gives stepped alone by that step, for what a step's
+// length changes (gravity, the force, the wind zones); the steps include a burst's 0 and steps too short
+// for gravity to count.
+TEST(ParticleSimdBlocks, EachParticlesOwnStepEqualsThatParticleSteppedAlone)
+{
+    std::vector<float> steps(kCount);
+    Rand rand(8);
+    for (float& step : steps)
+        step = 0.03F * rand.GetFloat();
+    steps[3] = steps[4] = steps[50] = 0.0F;
+    steps[12] = 1.0e-6F;
+    // Runs over the range with the steps, or over one particle with its step as the one dt.
+    const auto stepped = [&](size_t from, size_t to, const auto& run) {
+        if (to == from + 1)
+            run(steps[from], nullptr);
+        else
+            run(0.0F, steps.data() + from);
+    };
+    ForEachBlockWidth([&](const std::string& width) {
+        const Vector3f gravity(0.5F, -9.81F, 0.25F);
+        ExpectBlocksEqualSingles(width + "gravity", [&](Block& b, size_t from, size_t to) {
+            stepped(from, to, [&](float dt, const float* own) {
+                if (own != nullptr)
+                    InitialModule::UpdateWithGravity(b.ps, from, to, own, gravity);
+                else
+                    InitialModule::UpdateWithGravity(b.ps, from, to, dt, gravity);
+            });
+        });
+        for (const CurveCase& c : CurveCases())
+            for (bool world : {false, true})
+                for (bool perFrame : {false, true})
+                {
+                    ForceModule force;
+                    force.x = c.x;
+                    force.y = c.y;
+                    force.z = c.z;
+                    force.inWorldSpace = world;
+                    force.randomizePerFrame = perFrame;
+                    const std::string what = width + "force " + c.name + (world ? " in world space" : "") + (perFrame ? ", drawn per frame" : "");
+                    ExpectBlocksEqualSingles(what, [&](Block& b, size_t from, size_t to) {
+                        // Both runs draw the per-frame blends from the same start, in the particles' order.
+                        if (from == 0)
+                            force.random = Rand(21);
+                        ParticleSystemSpaceMatrices space;
+                        force.GetSpaceMatrices(b.ro, b.state, space);
+                        stepped(from, to, [&](float dt, const float* own) { force.Update(b.ps, from, to, dt, space, own); });
+                    });
+                }
+        ExternalForcesModule wind;
+        wind.multiplier = 1.25F;
+        for (bool local : {true, false})
+            ExpectBlocksEqualSingles(width + (local ? "wind, local" : "wind, world"), [&](Block& b, size_t from, size_t to) {
+                b.ro.useLocalSpace = local;
+                b.state.windZones = {ParticleSystemWindZoneRecord{Vector3f(0.5F, 1.0F, 0.0F), Vector3f(0.0F, 0.3F, 2.0F), 0, 0.0F, 1.3F},
+                                     ParticleSystemWindZoneRecord{Vector3f(1.0F, 0.0F, -1.0F), Vector3f(0, 0, 1), 1, 2.5F, 2.0F},
+                                     ParticleSystemWindZoneRecord{Vector3f(-0.5F, 0.2F, 0.0F), Vector3f(1, 0, 0), 0, 0.0F, -0.7F}};
+                ParticleSystemSpaceMatrices space;
+                ExternalForcesModule::GetSpaceMatrices(b.ro, b.state, space);
+                stepped(from, to, [&](float dt, const float* own) { wind.Update(b.state, b.ps, from, to, dt, space, own); });
+            });
     });
 }
 

@@ -21,6 +21,7 @@
 #include "Runtime/gaitrix/generic/ReservedKeywords.h"
 #include "Runtime/gaitrix/generic/ValueArray.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tools/SerializedFileWriter/AnimatorDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
 namespace
@@ -54,11 +55,11 @@ TEST(AnimatorDescription, ParsesAvatarsAndControllers)
     SceneAssetsDescription assets;
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error, &assets)) << error;
-    ASSERT_EQ(1u, assets.avatars.size());
-    EXPECT_EQ("HeroAvatar", assets.avatars[0].name);
-    EXPECT_EQ((std::vector<std::string>{"Hero", "Hips"}), assets.avatars[0].skeleton);
-    ASSERT_EQ(1u, assets.animatorControllers.size());
-    const SceneAnimatorControllerDescription& brain = assets.animatorControllers[0];
+    ASSERT_EQ(1u, assets.Part<SceneAnimatorAssetsDescription>().avatars.size());
+    EXPECT_EQ("HeroAvatar", assets.Part<SceneAnimatorAssetsDescription>().avatars[0].name);
+    EXPECT_EQ((std::vector<std::string>{"Hero", "Hips"}), assets.Part<SceneAnimatorAssetsDescription>().avatars[0].skeleton);
+    ASSERT_EQ(1u, assets.Part<SceneAnimatorAssetsDescription>().animatorControllers.size());
+    const SceneAnimatorControllerDescription& brain = assets.Part<SceneAnimatorAssetsDescription>().animatorControllers[0];
     ASSERT_EQ(2u, brain.parameters.size());
     EXPECT_EQ(SceneAnimatorParameter::Float, brain.parameters[0].type);
     EXPECT_EQ(0.5F, brain.parameters[0].value);
@@ -81,14 +82,14 @@ TEST(AnimatorDescription, ParsesAvatarsAndControllers)
     EXPECT_EQ((std::vector<std::pair<std::string, bool>>{{"Jump", true}, {"Jump", false}}), brain.transitions[2].conditions);
     EXPECT_TRUE(brain.transitions[3].hasExitTime);
     EXPECT_EQ(0.5F, brain.transitions[3].exitTime);
-    ASSERT_EQ(1u, assets.animatorClips.size());
-    const SceneAnimatorClipDescription& hello = assets.animatorClips[0];
+    ASSERT_EQ(1u, assets.Part<SceneAnimatorAssetsDescription>().animatorClips.size());
+    const SceneAnimatorClipDescription& hello = assets.Part<SceneAnimatorAssetsDescription>().animatorClips[0];
     EXPECT_EQ(2.0F, hello.length);
     ASSERT_EQ(2u, hello.rotationKeys.size());
     EXPECT_EQ("Hips", hello.rotationKeys[1].object);
     EXPECT_EQ(1.0F, hello.rotationKeys[1].time);
     EXPECT_EQ(20.0F, hello.rotationKeys[1].euler[0]);
-    EXPECT_EQ("", scene[0].animator.avatar);
+    EXPECT_EQ("", scene[0].Part<SceneAnimatorDescription>().avatar);
 }
 
 // A made clip binds the object's rotation curves, and an animator playing a made controller turns the
@@ -187,14 +188,14 @@ TEST(AnimatorDescription, RefusesBadLinesNamingTheLine)
         {"animatorclip K\n  length 0\n", "line 2: length needs one positive number of seconds"},
         {"animatorclip K\n  rotation Arm 0 1 2\n", "line 2: rotation needs a game object, a time of at least 0 and three Euler angles"},
         {"animatorclip K\n  rotation Arm 1 0 0 0\n  rotation Arm 0.5 0 0 0\n", "line 3: the rotation keys of \"Arm\" must follow each other in time"},
-        {"animatorclip K\n  scale Arm 0 1 1 1\n", "line 2: unknown animator clip property \"scale\""},
+        {"animatorclip K\n  scale Arm 0 1 1 1\n", "line 2: unknown animatorclip property \"scale\""},
         {"gameobject G\n  animator A\n", "line 2: animator needs the names of an avatar and of an animator controller"},
         {"gameobject G\n  animator A C culling 2\n", "line 2: animator takes culling <0|1>"},
         {"gameobject G\n  animator A C\n  animator A C\n", "line 3: a game object has one animator"},
         {"animatorcontroller C\n  transition S\n", "line 2: transition needs the names of two states"},
         {"animatorcontroller C\n  transition S T duration -1\n",
          "line 2: transition takes exittime <t> and duration <d>, each at least 0, and if <bool> and ifnot <bool>"},
-        {"animatorcontroller C\n  layer L\n", "line 2: unknown animator controller property \"layer\""},
+        {"animatorcontroller C\n  layer L\n", "line 2: unknown animatorcontroller property \"layer\""},
     };
     for (const auto& c : cases)
     {

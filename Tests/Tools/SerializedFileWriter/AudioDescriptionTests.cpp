@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Tools/SerializedFileWriter/AudioDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
 TEST(AudioDescription, ParsesListenersAndSourcesWithTheirSettings)
@@ -17,9 +18,9 @@ TEST(AudioDescription, ParsesListenersAndSourcesWithTheirSettings)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
     ASSERT_EQ(scene.size(), 3u);
-    EXPECT_TRUE(scene[0].audio.hasListener);
-    EXPECT_FALSE(scene[0].audio.hasSource);
-    const SceneAudioDescription& speaker = scene[1].audio;
+    EXPECT_TRUE(scene[0].Part<SceneAudioDescription>().hasListener);
+    EXPECT_FALSE(scene[0].Part<SceneAudioDescription>().hasSource);
+    const SceneAudioDescription& speaker = scene[1].Part<SceneAudioDescription>();
     EXPECT_TRUE(speaker.hasSource);
     EXPECT_FLOAT_EQ(speaker.volume, 0.5F);
     EXPECT_FLOAT_EQ(speaker.minDistance, 2.0F);
@@ -27,14 +28,14 @@ TEST(AudioDescription, ParsesListenersAndSourcesWithTheirSettings)
     EXPECT_FLOAT_EQ(speaker.panLevel, 0.25F);
     EXPECT_TRUE(speaker.loop);
     EXPECT_TRUE(speaker.threeD);
-    const SceneAudioDescription& radio = scene[2].audio;
+    const SceneAudioDescription& radio = scene[2].Part<SceneAudioDescription>();
     EXPECT_FALSE(radio.threeD);
     EXPECT_FALSE(radio.loop);
     EXPECT_FLOAT_EQ(radio.volume, 1.0F);
     EXPECT_FLOAT_EQ(radio.maxDistance, 500.0F);
-    ResolveAudioClipFiles(scene, "/levels");
-    EXPECT_EQ(scene[1].audio.clipFile, "/levels/sounds/tone.wav");
-    EXPECT_EQ(scene[2].audio.clipFile, "/abs/radio.ogg");
+    EXPECT_EQ(ResolveAudioClipFile(speaker.clipFile, "/levels"), "/levels/sounds/tone.wav");
+    EXPECT_EQ(ResolveAudioClipFile(radio.clipFile, "/levels"), "/abs/radio.ogg");
+    EXPECT_EQ(ResolveAudioClipFile(speaker.clipFile, ""), "sounds/tone.wav");
 }
 
 TEST(AudioDescription, MalformedLinesAreRefusedWithTheirLine)

@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tools/SerializedFileWriter/GUIDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -40,9 +41,9 @@ TEST(SceneDescriptionGUILines, ParseTheirSettings)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
     ASSERT_EQ(scene.size(), 4u);
-    EXPECT_TRUE(scene[0].hasGUILayer);
-    ASSERT_TRUE(scene[1].hasGUIText);
-    const SceneGUITextDescription& title = scene[1].guiText;
+    EXPECT_TRUE(scene[0].Part<SceneGUILayerDescription>().hasGUILayer);
+    ASSERT_TRUE(scene[1].Part<SceneGUITextDescription>().hasGUIText);
+    const SceneGUITextDescription& title = scene[1].Part<SceneGUITextDescription>();
     EXPECT_EQ(title.text, "Hello,  GUI world");
     EXPECT_EQ(title.anchor, 4);
     EXPECT_EQ(title.alignment, 1);
@@ -50,10 +51,10 @@ TEST(SceneDescriptionGUILines, ParseTheirSettings)
     EXPECT_EQ(title.pixelOffset, Vector2f(2.0F, -3.5F));
     EXPECT_EQ(title.color, ColorRGBA32(255, 200, 0, 255));
     EXPECT_TRUE(title.pixelCorrect);
-    EXPECT_FALSE(scene[2].guiText.pixelCorrect);
-    EXPECT_EQ(scene[2].guiText.text, "x");
-    ASSERT_TRUE(scene[3].hasGUITexture);
-    const SceneGUITextureDescription& badge = scene[3].guiTexture;
+    EXPECT_FALSE(scene[2].Part<SceneGUITextDescription>().pixelCorrect);
+    EXPECT_EQ(scene[2].Part<SceneGUITextDescription>().text, "x");
+    ASSERT_TRUE(scene[3].Part<SceneGUITextureDescription>().hasGUITexture);
+    const SceneGUITextureDescription& badge = scene[3].Part<SceneGUITextureDescription>();
     EXPECT_EQ(badge.texture, "Logo");
     EXPECT_EQ(badge.inset[2], 64.0F);
     EXPECT_EQ(badge.borders[3], 4);
@@ -104,7 +105,7 @@ TEST(SceneDescriptionGUILines, WrittenGUILayerAndTextLoad)
     {
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
         ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
         std::vector<int> ids;
         for (Object* object : made)

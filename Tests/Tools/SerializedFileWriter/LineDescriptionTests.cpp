@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tools/SerializedFileWriter/LineDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -45,7 +46,7 @@ TEST(LineDescription, ParsesLineAndTrailSettings)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(kLines, scene, error)) << error;
     ASSERT_EQ(2u, scene.size());
-    const SceneLineRenderersDescription& wire = scene[0].lineRenderers;
+    const SceneLineRenderersDescription& wire = scene[0].Part<SceneLineRenderersDescription>();
     ASSERT_TRUE(wire.hasLineRenderer);
     EXPECT_FALSE(wire.hasTrailRenderer);
     EXPECT_FALSE(wire.line.worldSpace);
@@ -53,7 +54,7 @@ TEST(LineDescription, ParsesLineAndTrailSettings)
     EXPECT_EQ(ColorRGBA32(0, 0, 255, 128), wire.line.endColor);
     ASSERT_EQ(3u, wire.line.points.size());
     EXPECT_EQ(Vector3f(-1, 0.5F, 4), wire.line.points[2]);
-    const SceneLineRenderersDescription& comet = scene[1].lineRenderers;
+    const SceneLineRenderersDescription& comet = scene[1].Part<SceneLineRenderersDescription>();
     ASSERT_TRUE(comet.hasTrailRenderer);
     EXPECT_EQ(1.5F, comet.trail.time);
     EXPECT_EQ(ColorRGBA32(17, 18, 19, 20), comet.trail.colors[4]);
@@ -100,7 +101,7 @@ TEST(LineDescription, WrittenLinesAndTrailsLoadWithTheirSettings)
         ASSERT_TRUE(ParseSceneDescription(kLines, scene, error)) << error;
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
         ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
         std::vector<int> ids;
         for (Object* object : made)

@@ -15,6 +15,7 @@
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/StoredObjects/StoredObjects.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
+#include "Tools/SerializedFileWriter/NavigationDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
 namespace
@@ -68,13 +69,13 @@ TEST(NavigationDescription, ParsesMeshesSettingsAgentsObstaclesAndLinks)
     SceneAssetsDescription assets;
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(kScene, scene, error, &assets)) << error;
-    ASSERT_EQ(assets.navMeshes.size(), 1u);
-    EXPECT_EQ(assets.navMeshes[0].name, "Floor");
-    EXPECT_EQ(assets.navMeshes[0].tilesFile, "floor.bin");
-    EXPECT_TRUE(assets.hasNavMeshSettings);
-    EXPECT_EQ(assets.navMeshSettings, "Floor");
+    ASSERT_EQ(assets.Part<SceneNavigationAssetsDescription>().navMeshes.size(), 1u);
+    EXPECT_EQ(assets.Part<SceneNavigationAssetsDescription>().navMeshes[0].name, "Floor");
+    EXPECT_EQ(assets.Part<SceneNavigationAssetsDescription>().navMeshes[0].tilesFile, "floor.bin");
+    EXPECT_TRUE(assets.Part<SceneNavigationAssetsDescription>().hasNavMeshSettings);
+    EXPECT_EQ(assets.Part<SceneNavigationAssetsDescription>().navMeshSettings, "Floor");
     ASSERT_EQ(scene.size(), 6u);
-    const SceneNavMeshAgentDescription& agent = scene[0].navigation.agent;
+    const SceneNavMeshAgentDescription& agent = scene[0].Part<SceneNavigationDescription>().agent;
     EXPECT_TRUE(agent.hasAgent);
     EXPECT_FLOAT_EQ(agent.radius, 0.4F);
     EXPECT_FLOAT_EQ(agent.baseOffset, 0.1F);
@@ -83,22 +84,22 @@ TEST(NavigationDescription, ParsesMeshesSettingsAgentsObstaclesAndLinks)
     EXPECT_EQ(agent.walkableMask, 0xFu);
     EXPECT_FALSE(agent.autoTraverse);
     EXPECT_FALSE(agent.autoRepath);
-    EXPECT_FLOAT_EQ(scene[1].navigation.obstacle.height, 3.0F);
-    const SceneOffMeshLinkDescription& door = scene[2].navigation.link;
+    EXPECT_FLOAT_EQ(scene[1].Part<SceneNavigationDescription>().obstacle.height, 3.0F);
+    const SceneOffMeshLinkDescription& door = scene[2].Part<SceneNavigationDescription>().link;
     EXPECT_EQ(door.connection, 1);
     EXPECT_EQ(door.start, "DoorA");
     EXPECT_FALSE(door.activated);
     EXPECT_EQ(door.biDirectional, 0);
     EXPECT_EQ(door.layer, 5);
-    const SceneOffMeshLinkDescription& plain = scene[5].navigation.link;
+    const SceneOffMeshLinkDescription& plain = scene[5].Part<SceneNavigationDescription>().link;
     EXPECT_EQ(plain.biDirectional, -1);
     EXPECT_EQ(plain.layer, -1);
     EXPECT_FLOAT_EQ(plain.costOverride, -1.0F);
     // The defaults of a bare agent.
     ASSERT_TRUE(ParseSceneDescription("gameobject A\n  navmeshagent\n", scene, error)) << error;
-    EXPECT_FLOAT_EQ(scene[0].navigation.agent.speed, 3.5F);
-    EXPECT_EQ(scene[0].navigation.agent.avoidanceType, 4);
-    EXPECT_TRUE(scene[0].navigation.agent.autoBraking);
+    EXPECT_FLOAT_EQ(scene[0].Part<SceneNavigationDescription>().agent.speed, 3.5F);
+    EXPECT_EQ(scene[0].Part<SceneNavigationDescription>().agent.avoidanceType, 4);
+    EXPECT_TRUE(scene[0].Part<SceneNavigationDescription>().agent.autoBraking);
 }
 
 TEST(NavigationDescription, RefusesBadLinesNamingTheLine)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Tools/SerializedFileWriter/NetworkDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
 TEST(NetworkDescription, ParsesViewsWithTheirSettings)
@@ -14,14 +15,14 @@ TEST(NetworkDescription, ParsesViewsWithTheirSettings)
                                       scene, error))
         << error;
     ASSERT_EQ(3u, scene.size());
-    EXPECT_TRUE(scene[0].networkView.hasView);
-    EXPECT_EQ(4u, scene[0].networkView.sceneID);
-    EXPECT_EQ(1, scene[0].networkView.stateSynchronization);
-    EXPECT_EQ(1, scene[0].networkView.observe);
-    EXPECT_EQ(2, scene[1].networkView.stateSynchronization);
-    EXPECT_EQ(0, scene[1].networkView.observe);
-    EXPECT_EQ(0, scene[2].networkView.stateSynchronization);
-    EXPECT_EQ(2, scene[2].networkView.observe);
+    EXPECT_TRUE(scene[0].Part<SceneNetworkViewDescription>().hasView);
+    EXPECT_EQ(4u, scene[0].Part<SceneNetworkViewDescription>().sceneID);
+    EXPECT_EQ(1, scene[0].Part<SceneNetworkViewDescription>().stateSynchronization);
+    EXPECT_EQ(1, scene[0].Part<SceneNetworkViewDescription>().observe);
+    EXPECT_EQ(2, scene[1].Part<SceneNetworkViewDescription>().stateSynchronization);
+    EXPECT_EQ(0, scene[1].Part<SceneNetworkViewDescription>().observe);
+    EXPECT_EQ(0, scene[2].Part<SceneNetworkViewDescription>().stateSynchronization);
+    EXPECT_EQ(2, scene[2].Part<SceneNetworkViewDescription>().observe);
 }
 
 TEST(NetworkDescription, MalformedLinesAreRefusedWithTheirLine)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Tools/SerializedFileWriter/PhysicsDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
 TEST(PhysicsDescription, ParsesBodiesCollidersAndMaterials)
@@ -25,7 +26,7 @@ TEST(PhysicsDescription, ParsesBodiesCollidersAndMaterials)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error, &assets)) << error;
     ASSERT_EQ(scene.size(), 2u);
-    const ScenePhysicsDescription& crate = scene[0].physics;
+    const ScenePhysicsDescription& crate = scene[0].Part<ScenePhysicsDescription>();
     EXPECT_TRUE(crate.hasRigidbody);
     EXPECT_FLOAT_EQ(crate.mass, 2.0F);
     EXPECT_FLOAT_EQ(crate.drag, 0.5F);
@@ -43,14 +44,14 @@ TEST(PhysicsDescription, ParsesBodiesCollidersAndMaterials)
     EXPECT_EQ(crate.colliders[2].kind, SceneColliderDescription::Capsule);
     EXPECT_FLOAT_EQ(crate.colliders[2].height, 2.0F);
     EXPECT_EQ(crate.colliders[2].direction, 0);
-    const ScenePhysicsDescription& ground = scene[1].physics;
+    const ScenePhysicsDescription& ground = scene[1].Part<ScenePhysicsDescription>();
     EXPECT_FALSE(ground.hasRigidbody);
     ASSERT_EQ(ground.colliders.size(), 1u);
     EXPECT_FLOAT_EQ(ground.colliders[0].size.x, 1.0F);
     EXPECT_FALSE(ground.colliders[0].trigger);
     EXPECT_TRUE(ground.colliders[0].material.empty());
-    ASSERT_EQ(assets.physicMaterials.size(), 1u);
-    const ScenePhysicMaterialDescription& wood = assets.physicMaterials[0];
+    ASSERT_EQ(assets.Part<ScenePhysicMaterialsDescription>().materials.size(), 1u);
+    const ScenePhysicMaterialDescription& wood = assets.Part<ScenePhysicMaterialsDescription>().materials[0];
     EXPECT_EQ(wood.name, "Wood");
     EXPECT_FLOAT_EQ(wood.dynamicFriction, 0.45F);
     EXPECT_FLOAT_EQ(wood.staticFriction, 0.5F);
@@ -81,7 +82,7 @@ TEST(PhysicsDescription, RefusesBadLinesNamingTheLine)
         {"physicmaterial Ice\n  bounciness\n", "line 2: bounciness needs one finite number"},
         {"physicmaterial Ice\n  bounciness 1 2\n", "line 2: bounciness needs one finite number"},
         {"physicmaterial Ice\n  frictioncombine 4\n", "line 2: frictioncombine needs one of 0, 1, 2 and 3"},
-        {"physicmaterial Ice\n  slippery 1\n", "line 2: unknown physic material property \"slippery\""},
+        {"physicmaterial Ice\n  slippery 1\n", "line 2: unknown physicmaterial property \"slippery\""},
     };
     for (const auto& c : cases)
     {
@@ -102,7 +103,7 @@ TEST(PhysicsDescription, ParsesCharacterControllers)
                                       scene, error))
         << error;
     ASSERT_EQ(scene.size(), 2u);
-    const ScenePhysicsDescription& walker = scene[0].physics;
+    const ScenePhysicsDescription& walker = scene[0].Part<ScenePhysicsDescription>();
     ASSERT_TRUE(walker.hasCharacterController);
     EXPECT_TRUE(walker.colliders.empty());
     EXPECT_FLOAT_EQ(walker.characterController.radius, 0.4F);
@@ -110,7 +111,7 @@ TEST(PhysicsDescription, ParsesCharacterControllers)
     EXPECT_FLOAT_EQ(walker.characterController.slopeLimit, 60.0F);
     EXPECT_FLOAT_EQ(walker.characterController.stepOffset, 0.2F);
     EXPECT_FLOAT_EQ(walker.characterController.center.y, 0.9F);
-    const SceneCharacterControllerDescription& plain = scene[1].physics.characterController;
+    const SceneCharacterControllerDescription& plain = scene[1].Part<ScenePhysicsDescription>().characterController;
     EXPECT_FLOAT_EQ(plain.radius, 0.5F);
     EXPECT_FLOAT_EQ(plain.height, 2.0F);
     EXPECT_FLOAT_EQ(plain.slopeLimit, 45.0F);
@@ -142,7 +143,7 @@ TEST(PhysicsDescription, ParsesWheelsOnABody)
                                       scene, error))
         << error;
     ASSERT_EQ(scene.size(), 1u);
-    const std::vector<SceneWheelDescription>& wheels = scene[0].physics.wheels;
+    const std::vector<SceneWheelDescription>& wheels = scene[0].Part<ScenePhysicsDescription>().wheels;
     ASSERT_EQ(wheels.size(), 2u);
     EXPECT_FLOAT_EQ(wheels[0].radius, 0.4F);
     EXPECT_FLOAT_EQ(wheels[0].suspensionDistance, 0.3F);
@@ -151,7 +152,7 @@ TEST(PhysicsDescription, ParsesWheelsOnABody)
     EXPECT_FLOAT_EQ(wheels[0].center.z, 2.0F);
     EXPECT_FLOAT_EQ(wheels[1].radius, 1.0F);
     EXPECT_FLOAT_EQ(wheels[1].suspensionDistance, 0.1F);
-    EXPECT_TRUE(scene[0].physics.colliders.empty());
+    EXPECT_TRUE(scene[0].Part<ScenePhysicsDescription>().colliders.empty());
     const struct
     {
         const char* text;

@@ -191,7 +191,7 @@ TEST(ProceduralDescription, AMaterialMirrorsItsPackagesInputsAndOutputs)
         << error;
     DataFolderBuilder builder;
     std::vector<Object*> made;
-    ASSERT_TRUE(AddSceneAssetsToFile(assets, folder.path, builder.AddFile("level0"), made, error)) << error;
+    ASSERT_TRUE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), folder.path, builder.AddFile("level0"), made, error)) << error;
     ProceduralMaterial* material = First<ProceduralMaterial>(made);
     SubstanceArchive* package = First<SubstanceArchive>(made);
     ASSERT_NE(nullptr, material);
@@ -278,7 +278,7 @@ TEST(ProceduralDescription, APackageThatCannotBeReadOrLacksAnOutputIsNamed)
             << error;
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        EXPECT_FALSE(AddSceneAssetsToFile(assets, folder.path, builder.AddFile("level0"), made, error));
+        EXPECT_FALSE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), folder.path, builder.AddFile("level0"), made, error));
         EXPECT_EQ(c.error, error);
         DestroyAll(made);
     }

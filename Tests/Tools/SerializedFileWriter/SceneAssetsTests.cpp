@@ -84,16 +84,16 @@ TEST(SceneAssets, ParsesTexturesAndMaterials)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(std::string("gameobject A\n") + kDescription, scene, error, &assets)) << error;
     EXPECT_EQ(1u, scene.size());
-    ASSERT_EQ(1u, assets.textures.size());
-    EXPECT_EQ(3, assets.textures[0].height);
-    EXPECT_EQ(40, assets.textures[0].color.a);
-    ASSERT_EQ(2u, assets.materials.size());
-    const SceneMaterialDescription& crate = assets.materials[0];
+    ASSERT_EQ(1u, assets.Part<SceneBasicAssetsDescription>().textures.size());
+    EXPECT_EQ(3, assets.Part<SceneBasicAssetsDescription>().textures[0].height);
+    EXPECT_EQ(40, assets.Part<SceneBasicAssetsDescription>().textures[0].color.a);
+    ASSERT_EQ(2u, assets.Part<SceneBasicAssetsDescription>().materials.size());
+    const SceneMaterialDescription& crate = assets.Part<SceneBasicAssetsDescription>().materials[0];
     EXPECT_EQ("Shaders/Lit.shader", crate.shaderFile);
     EXPECT_EQ((std::vector<std::string>{"_DETAIL", "SPECULAR_ON"}), crate.keywords);
     ASSERT_EQ(1u, crate.textures.size());
     EXPECT_EQ(Vector2f(0.5f, 0.0f), crate.textures[0].offset);
-    EXPECT_EQ(Vector2f(1.0f, 1.0f), assets.materials[1].textures[0].scale);
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), assets.Part<SceneBasicAssetsDescription>().materials[1].textures[0].scale);
 
     const struct
     {
@@ -138,7 +138,7 @@ TEST(SceneAssets, WrittenMaterialsReadBackWithShaderKeywordsValuesAndTextures)
         ASSERT_TRUE(ParseSceneDescription(kDescription, scene, error, &assets)) << error;
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneAssetsToFile(assets, folder.path.string(), builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), folder.path.string(), builder.AddFile("level0"), made, error)) << error;
         // The texture, then the shader (made once for both materials) before the first material.
         ASSERT_EQ(4u, made.size());
         ASSERT_TRUE(builder.Write((folder.path / "Data").string(), SerializedFileWriteOptions(), &error)) << error;
@@ -196,7 +196,7 @@ TEST(SceneAssets, CheckerTexturesAlternateTheirTwoColours)
     ASSERT_TRUE(ParseSceneDescription("texture C\n  size 2 3\n  color 1 2 3 4\n  checker 5 6 7 8\n", scene, error, &assets)) << error;
     DataFolderBuilder builder;
     std::vector<Object*> made;
-    ASSERT_TRUE(AddSceneAssetsToFile(assets, "/nonexistent-folder", builder.AddFile("level0"), made, error)) << error;
+    ASSERT_TRUE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), "/nonexistent-folder", builder.AddFile("level0"), made, error)) << error;
     ASSERT_EQ(1u, made.size());
     Texture2D* texture = dynamic_cast<Texture2D*>(made[0]);
     ASSERT_NE(nullptr, texture);
@@ -216,7 +216,7 @@ TEST(SceneAssets, AMissingShaderFileIsNamed)
     ASSERT_TRUE(ParseSceneDescription("material M\n  shader Nowhere.shader\n", scene, error, &assets)) << error;
     DataFolderBuilder builder;
     std::vector<Object*> made;
-    EXPECT_FALSE(AddSceneAssetsToFile(assets, "/nonexistent-folder", builder.AddFile("level0"), made, error));
+    EXPECT_FALSE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), "/nonexistent-folder", builder.AddFile("level0"), made, error));
     EXPECT_EQ("the shader /nonexistent-folder/Nowhere.shader of the material \"M\" cannot be read", error);
     DestroyAll(made);
 }
@@ -236,7 +236,7 @@ TEST(SceneAssets, TextAssetsKeepTheirFilesBytes)
         ASSERT_TRUE(ParseSceneDescription("textasset Notes\n  file notes.bin\n", scene, error, &assets)) << error;
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneAssetsToFile(assets, folder.path.string(), builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), folder.path.string(), builder.AddFile("level0"), made, error)) << error;
         ASSERT_EQ(1u, made.size());
         ASSERT_TRUE(builder.Write((folder.path / "Data").string(), SerializedFileWriteOptions(), &error)) << error;
         DestroyAll(made);
@@ -271,7 +271,7 @@ TEST(SceneAssets, AMissingTextFileIsNamed)
     ASSERT_TRUE(ParseSceneDescription("textasset T\n  file nowhere.txt\n", scene, error, &assets)) << error;
     DataFolderBuilder builder;
     std::vector<Object*> made;
-    EXPECT_FALSE(AddSceneAssetsToFile(assets, "/nonexistent-folder", builder.AddFile("level0"), made, error));
+    EXPECT_FALSE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), "/nonexistent-folder", builder.AddFile("level0"), made, error));
     EXPECT_EQ("the file /nonexistent-folder/nowhere.txt of the text asset \"T\" cannot be read", error);
     DestroyAll(made);
 }

@@ -16,7 +16,12 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tools/SerializedFileWriter/AnimationDescription.h"
+#include "Tools/SerializedFileWriter/CameraDescription.h"
+#include "Tools/SerializedFileWriter/LightDescription.h"
+#include "Tools/SerializedFileWriter/RenderSettingsDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Tools/SerializedFileWriter/ScriptDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace PersistentTest;
@@ -97,7 +102,7 @@ TEST(SceneDescription, RefusesBadTextNamingTheLine)
         { "gameobject A\n  skybox Sky\n", "line 2: the material \"Sky\" is not a material of the description" },
         { "rendersettings\n  fog thick\n", "line 2: fog is off, linear, exp or exp2" },
         { "rendersettings\n  ambient 1 1 1\n", "line 2: ambient needs four finite numbers" },
-        { "rendersettings\n  glow 1\n", "line 2: unknown render settings property \"glow\"" },
+        { "rendersettings\n  glow 1\n", "line 2: unknown rendersettings property \"glow\"" },
         { "rendersettings\nrendersettings\n", "line 2: a level has one rendersettings block" },
         { "rendersettings\n  skybox Sky\n", "line 2: the material \"Sky\" is not a material of the description" },
     };
@@ -118,13 +123,13 @@ TEST(SceneDescription, ScriptsNameTheirAssemblyNamespaceAndClass)
     ASSERT_TRUE(ParseSceneDescription("gameobject A\n  script Game.dll Mover\n  script Other.dll Deep.Space.Ship\n", scene, error))
         << error;
     ASSERT_EQ(1u, scene.size());
-    ASSERT_EQ(2u, scene[0].scripts.size());
-    EXPECT_EQ("Game.dll", scene[0].scripts[0].assembly);
-    EXPECT_EQ("", scene[0].scripts[0].nameSpace);
-    EXPECT_EQ("Mover", scene[0].scripts[0].className);
-    EXPECT_EQ("Other.dll", scene[0].scripts[1].assembly);
-    EXPECT_EQ("Deep.Space", scene[0].scripts[1].nameSpace);
-    EXPECT_EQ("Ship", scene[0].scripts[1].className);
+    ASSERT_EQ(2u, scene[0].Part<SceneScriptsDescription>().scripts.size());
+    EXPECT_EQ("Game.dll", scene[0].Part<SceneScriptsDescription>().scripts[0].assembly);
+    EXPECT_EQ("", scene[0].Part<SceneScriptsDescription>().scripts[0].nameSpace);
+    EXPECT_EQ("Mover", scene[0].Part<SceneScriptsDescription>().scripts[0].className);
+    EXPECT_EQ("Other.dll", scene[0].Part<SceneScriptsDescription>().scripts[1].assembly);
+    EXPECT_EQ("Deep.Space", scene[0].Part<SceneScriptsDescription>().scripts[1].nameSpace);
+    EXPECT_EQ("Ship", scene[0].Part<SceneScriptsDescription>().scripts[1].className);
 }
 
 TEST(SceneDescription, ScriptsAreHandedToTheAdderOrRefusedWithoutOne)
@@ -146,15 +151,15 @@ TEST(SceneDescription, ScriptsAreHandedToTheAdderOrRefusedWithoutOne)
             // The game object and its transform are in the file before its scripts.
             handed.push_back(std::string(go.GetName()) + ":" + script.className + ":" +
                              (file.FindLocalID(go.GetInstanceID()) != 0 ? "in file" : "not in file"));
-            return true;
+            return static_cast<Object*>(&go);
         };
-        EXPECT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error, adder)) << error;
+        EXPECT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error, adder)) << error;
         destroyMade();
     }
     EXPECT_EQ(std::vector<std::string>({ "B:Mover:in file" }), handed);
     {
         DataFolderBuilder builder;
-        EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level0"), made, error));
+        EXPECT_FALSE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error));
         EXPECT_EQ("\"B\" has a script, and scripts cannot be written here", error);
         destroyMade();
     }
@@ -163,9 +168,9 @@ TEST(SceneDescription, ScriptsAreHandedToTheAdderOrRefusedWithoutOne)
         DataFolderBuilder builder;
         SceneScriptAdder refuse = [](Nerin::GameObject&, const SceneScriptDescription&, SerializedFileBuilder&, std::string& reason) {
             reason = "no scripts today";
-            return false;
+            return static_cast<Object*>(nullptr);
         };
-        EXPECT_FALSE(AddSceneToFile(scene, builder.AddFile("level0"), made, error, refuse));
+        EXPECT_FALSE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error, refuse));
         EXPECT_EQ("no scripts today", error);
         destroyMade();
     }
@@ -180,7 +185,7 @@ TEST(SceneDescription, WrittenLevelReadsBackWithNamesPlacementsAndHierarchy)
         ASSERT_TRUE(ParseSceneDescription(kScene, scene, error)) << error;
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
         ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
         std::vector<int> ids;
         for (Object* object : made)
@@ -245,22 +250,22 @@ TEST(SceneDescription, LightsSkyboxesCameraColoursAndRenderSettingsParse)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error, &assets)) << error;
     ASSERT_EQ(3u, scene.size());
-    EXPECT_EQ(0, scene[0].camera.renderingPath);
-    EXPECT_TRUE(scene[0].camera.hasBackground);
-    EXPECT_EQ(0.4F, scene[0].camera.background.g);
-    EXPECT_EQ(0.6F, scene[0].camera.viewport[3]);
-    EXPECT_EQ("Sky", scene[0].skyboxMaterial);
-    ASSERT_TRUE(scene[1].hasLight);
-    EXPECT_EQ(1, scene[1].light.type);
-    EXPECT_EQ(0.25F, scene[1].light.color.b);
-    EXPECT_EQ(0.7F, scene[1].light.intensity);
-    EXPECT_EQ(2, scene[1].light.shadows);
-    EXPECT_EQ(0.6F, scene[1].light.shadowStrength);
-    EXPECT_EQ(0, scene[2].light.type);
-    EXPECT_EQ(4.0F, scene[2].light.range);
-    EXPECT_EQ(45.0F, scene[2].light.spotAngle);
-    ASSERT_TRUE(assets.hasRenderSettings);
-    const SceneRenderSettingsDescription& settings = assets.renderSettings;
+    EXPECT_EQ(0, scene[0].Part<SceneCameraDescription>().renderingPath);
+    EXPECT_TRUE(scene[0].Part<SceneCameraDescription>().hasBackground);
+    EXPECT_EQ(0.4F, scene[0].Part<SceneCameraDescription>().background.g);
+    EXPECT_EQ(0.6F, scene[0].Part<SceneCameraDescription>().viewport[3]);
+    EXPECT_EQ("Sky", scene[0].Part<SceneSkyboxDescription>().material);
+    ASSERT_TRUE(scene[1].Part<SceneLightDescription>().hasLight);
+    EXPECT_EQ(1, scene[1].Part<SceneLightDescription>().type);
+    EXPECT_EQ(0.25F, scene[1].Part<SceneLightDescription>().color.b);
+    EXPECT_EQ(0.7F, scene[1].Part<SceneLightDescription>().intensity);
+    EXPECT_EQ(2, scene[1].Part<SceneLightDescription>().shadows);
+    EXPECT_EQ(0.6F, scene[1].Part<SceneLightDescription>().shadowStrength);
+    EXPECT_EQ(0, scene[2].Part<SceneLightDescription>().type);
+    EXPECT_EQ(4.0F, scene[2].Part<SceneLightDescription>().range);
+    EXPECT_EQ(45.0F, scene[2].Part<SceneLightDescription>().spotAngle);
+    ASSERT_TRUE(assets.Part<SceneRenderSettingsDescription>().hasRenderSettings);
+    const SceneRenderSettingsDescription& settings = assets.Part<SceneRenderSettingsDescription>();
     EXPECT_EQ(0.3F, settings.ambient.b);
     EXPECT_EQ(3, settings.fogMode);
     EXPECT_EQ(0.05F, settings.fogDensity);
@@ -284,17 +289,17 @@ TEST(SceneDescription, RotationsCamerasAndLODGroupsAreWrittenAndLoad)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
     EXPECT_EQ(20.0F, scene[0].rotation.y);
-    EXPECT_TRUE(scene[0].hasCamera);
-    EXPECT_EQ(45.0F, scene[0].camera.fieldOfView);
-    EXPECT_TRUE(scene[1].camera.orthographic);
-    ASSERT_TRUE(scene[2].hasLODGroup);
-    EXPECT_EQ((std::vector<float>{0.6F, 0.25F, 0.05F}), scene[2].lodGroup.levelHeights);
+    EXPECT_TRUE(scene[0].Part<SceneCameraDescription>().hasCamera);
+    EXPECT_EQ(45.0F, scene[0].Part<SceneCameraDescription>().fieldOfView);
+    EXPECT_TRUE(scene[1].Part<SceneCameraDescription>().orthographic);
+    ASSERT_TRUE(scene[2].Part<SceneLODGroupDescription>().hasLODGroup);
+    EXPECT_EQ((std::vector<float>{0.6F, 0.25F, 0.05F}), scene[2].Part<SceneLODGroupDescription>().levelHeights);
 
     TempFolder folder;
     {
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
         ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
         std::vector<int> ids;
         for (Object* object : made)
@@ -355,15 +360,15 @@ TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
     std::vector<SceneObjectDescription> scene;
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
-    EXPECT_EQ("LidOpen", scene[0].animationClip);
-    EXPECT_EQ(1, scene[0].animationWrapMode);
-    ASSERT_EQ(2u, scene[0].animationRotationKeys.size());
-    ASSERT_EQ(1u, scene[0].animationEvents.size());
-    EXPECT_TRUE(scene[0].animationPlaysAutomatically);
+    EXPECT_EQ("LidOpen", scene[0].Part<SceneAnimationDescription>().clip);
+    EXPECT_EQ(1, scene[0].Part<SceneAnimationDescription>().wrapMode);
+    ASSERT_EQ(2u, scene[0].Part<SceneAnimationDescription>().rotationKeys.size());
+    ASSERT_EQ(1u, scene[0].Part<SceneAnimationDescription>().events.size());
+    EXPECT_TRUE(scene[0].Part<SceneAnimationDescription>().playsAutomatically);
     std::vector<SceneObjectDescription> manual;
     ASSERT_TRUE(ParseSceneDescription("gameobject Door\n  animation Open manual wrap 2\n", manual, error)) << error;
-    EXPECT_FALSE(manual[0].animationPlaysAutomatically);
-    EXPECT_EQ(2, manual[0].animationWrapMode);
+    EXPECT_FALSE(manual[0].Part<SceneAnimationDescription>().playsAutomatically);
+    EXPECT_EQ(2, manual[0].Part<SceneAnimationDescription>().wrapMode);
 
     for (const char* bad : {"gameobject A\n  rotationkey 0 0 0 0\n", "gameobject A\n  animation C wrap 3\n",
                             "gameobject A\n  animation C\n  rotationkey 1 0 0 0\n  rotationkey 0.5 0 0 0\n",
@@ -378,7 +383,7 @@ TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
     {
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
         ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
         std::vector<int> ids;
         for (Object* object : made)

@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tools/SerializedFileWriter/MeshRendererDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -66,15 +67,15 @@ TEST(SkinnedSceneDescription, AWrittenSkinnedRendererReadsBackWithItsBones)
     std::vector<SceneObjectDescription> scene;
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
-    ASSERT_TRUE(scene[0].hasSkinnedMeshRenderer);
-    EXPECT_EQ((std::vector<std::string>{"Hip", "Knee"}), scene[0].bones);
-    EXPECT_EQ("Hip", scene[0].rootBone);
+    ASSERT_TRUE(scene[0].Part<SceneSkinnedMeshRendererDescription>().hasSkinnedMeshRenderer);
+    EXPECT_EQ((std::vector<std::string>{"Hip", "Knee"}), scene[0].Part<SceneSkinnedMeshRendererDescription>().bones);
+    EXPECT_EQ("Hip", scene[0].Part<SceneSkinnedMeshRendererDescription>().rootBone);
 
     TempFolder folder;
     {
         DataFolderBuilder builder;
         std::vector<Object*> made;
-        ASSERT_TRUE(AddSceneToFile(scene, builder.AddFile("level0"), made, error)) << error;
+        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
         ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
         std::vector<int> ids;
         for (Object* object : made)

@@ -11,7 +11,9 @@
 
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
+#include "Tools/SerializedFileWriter/ClothDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Tools/SerializedFileWriter/TerrainDescription.h"
 
 TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
 {
@@ -35,8 +37,8 @@ TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
     SceneAssetsDescription assets;
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error, &assets)) << error;
-    ASSERT_EQ(assets.terrainData.size(), 1u);
-    const SceneTerrainDataDescription& hills = assets.terrainData[0];
+    ASSERT_EQ(assets.Part<SceneTerrainDataListDescription>().terrains.size(), 1u);
+    const SceneTerrainDataDescription& hills = assets.Part<SceneTerrainDataListDescription>().terrains[0];
     EXPECT_EQ(hills.name, "Hills");
     EXPECT_EQ(hills.resolution, 129);
     EXPECT_FLOAT_EQ(hills.size.y, 40.0F);
@@ -57,7 +59,7 @@ TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
     EXPECT_EQ(hills.trees[0].prototype, 1);
     EXPECT_EQ(hills.trees[0].color, ColorRGBA32(10, 20, 30, 255));
     ASSERT_EQ(scene.size(), 2u);
-    const SceneWindZoneDescription& wind = scene[0].windZone;
+    const SceneWindZoneDescription& wind = scene[0].Part<SceneWindZoneDescription>();
     EXPECT_TRUE(wind.hasWindZone);
     EXPECT_EQ(wind.mode, 1);
     EXPECT_FLOAT_EQ(wind.radius, 50.0F);
@@ -65,7 +67,7 @@ TEST(TerrainDescription, ParsesTerrainDataAndWindZones)
     EXPECT_FLOAT_EQ(wind.turbulence, 0.5F);
     EXPECT_FLOAT_EQ(wind.pulseMagnitude, 0.25F);
     EXPECT_FLOAT_EQ(wind.pulseFrequency, 0.1F);
-    const SceneWindZoneDescription& calm = scene[1].windZone;
+    const SceneWindZoneDescription& calm = scene[1].Part<SceneWindZoneDescription>();
     EXPECT_TRUE(calm.hasWindZone);
     EXPECT_EQ(calm.mode, 0);
     EXPECT_FLOAT_EQ(calm.radius, 20.0F);
@@ -92,8 +94,8 @@ TEST(TerrainDescription, ParsesGrassForestsTerrainComponentsAndCloth)
     SceneAssetsDescription assets;
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error, &assets)) << error;
-    ASSERT_EQ(assets.terrainData.size(), 1u);
-    const SceneTerrainDataDescription& forest = assets.terrainData[0];
+    ASSERT_EQ(assets.Part<SceneTerrainDataListDescription>().terrains.size(), 1u);
+    const SceneTerrainDataDescription& forest = assets.Part<SceneTerrainDataListDescription>().terrains[0];
     ASSERT_EQ(forest.detailPrototypes.size(), 1u);
     EXPECT_EQ(forest.detailPrototypes[0].renderMode, 0);
     EXPECT_EQ(forest.detailPrototypes[0].texture, "Blades");
@@ -116,7 +118,7 @@ TEST(TerrainDescription, ParsesGrassForestsTerrainComponentsAndCloth)
     EXPECT_NE(forest.trees[0].position.x, forest.trees[1].position.x);
 
     ASSERT_EQ(scene.size(), 3u);
-    const SceneTerrainComponentDescription& ground = scene[1].terrain;
+    const SceneTerrainComponentDescription& ground = scene[1].Part<SceneTerrainComponentDescription>();
     EXPECT_EQ(ground.terrainData, "Forest");
     EXPECT_EQ(ground.colliderData, "Forest");
     EXPECT_FLOAT_EQ(ground.treeDistance, 400.0F);
@@ -125,21 +127,21 @@ TEST(TerrainDescription, ParsesGrassForestsTerrainComponentsAndCloth)
     EXPECT_EQ(ground.maxMeshTrees, 12);
     EXPECT_EQ(ground.castShadows, 0);
     EXPECT_EQ(ground.lightmapIndex, 3);
-    EXPECT_TRUE(scene[0].terrain.terrainData.empty());
-    const SceneClothDescription& flag = scene[2].cloth;
+    EXPECT_TRUE(scene[0].Part<SceneTerrainComponentDescription>().terrainData.empty());
+    const SceneClothDescription& flag = scene[2].Part<SceneClothDescription>();
     EXPECT_TRUE(flag.hasCloth);
     EXPECT_EQ(flag.attachedTo, (std::vector<std::string>{"Pole", "Top"}));
     EXPECT_FLOAT_EQ(flag.density, 2.0F);
     EXPECT_FLOAT_EQ(flag.damping, 0.25F);
     EXPECT_FLOAT_EQ(flag.stretchingStiffness, 1.0F);
     EXPECT_EQ(flag.rendererMaterial, "Banner");
-    EXPECT_FALSE(scene[1].cloth.hasCloth);
+    EXPECT_FALSE(scene[1].Part<SceneClothDescription>().hasCloth);
 
     // The same seed scatters the same forest.
     std::vector<SceneObjectDescription> again;
     SceneAssetsDescription assetsAgain;
     ASSERT_TRUE(ParseSceneDescription(text, again, error, &assetsAgain)) << error;
-    EXPECT_EQ(assetsAgain.terrainData[0].trees[299].position.z, forest.trees[299].position.z);
+    EXPECT_EQ(assetsAgain.Part<SceneTerrainDataListDescription>().terrains[0].trees[299].position.z, forest.trees[299].position.z);
 }
 
 TEST(TerrainDescription, RefusesMalformedLines)
@@ -161,7 +163,7 @@ TEST(TerrainDescription, RefusesMalformedLines)
         {"terraindata A\n  splat\n", "line 2: splat names a texture"},
         {"terraindata A\n  splat Grass 1\n", "line 2: splat takes a texture, then its tile size x y and its offset x y"},
         {"terraindata A\n  detailprototype 1 2 3\n", "line 2: detailprototype needs its minimum and maximum width and height"},
-        {"terraindata A\n  grass 1\n", "line 2: unknown terrain data property \"grass\""},
+        {"terraindata A\n  grass 1\n", "line 2: unknown terraindata property \"grass\""},
         {"gameobject W\n  windzone mode 2\n", "line 2: a wind zone's mode is 0 (directional) or 1 (spherical)"},
         {"gameobject W\n  windzone gust 1\n", "line 2: unknown wind zone setting \"gust\""},
         {"gameobject W\n  windzone radius\n", "line 2: the wind zone setting radius needs one finite number"},

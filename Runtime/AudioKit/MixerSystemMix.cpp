@@ -1,0 +1,279 @@
+// The mix: one block of every playing channel through the group tree, its units and the reverbs.
+
+#include "Runtime/AudioKit/MixerSystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include <emmintrin.h>
+
+namespace audiokit
+{
+void MixerSystem::MixFrames(float* out, int frames)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    const int channels = m_OutputChannels;
+    while (frames > 0)
+    {
+        if (m_BlockUsed == m_BlockFrames)
+        {
+            MixBlock();
+            m_BlockUsed = 0;
+        }
+        const int n = std::min<int>(frames, int(m_BlockFrames - m_BlockUsed));
+        std::memcpy(out, &m_Block[size_t(m_BlockUsed) * channels], sizeof(float) * size_t(n) * channels);
+        out += size_t(n) * channels;
+        frames -= n;
+        m_BlockUsed += unsigned(n);
+    }
+}
+
+float* MixerSystem::RouteFrom(int group, float* volume)
+{
+    float v = 1.0F;
+    int last = group;
+    for (int g = group, depth = 0; g >= 0 && depth < 64; g = GroupAt(g).parent, ++depth)
+    {
+        v *= GroupAt(g).volume;
+        if (!GroupAt(g).dsps.empty())
+        {
+            *volume = v;
+            return GroupAt(g).bus.data();
+        }
+        last = g;
+    }
+    *volume = last == 0 ? v : 0.0F;
+    return m_Block.data();
+}
+
+void MixerSystem::ProcessBuses(int frames, int outChannels)
+{
+    const size_t floats = size_t(frames) * size_t(outChannels);
+    m_Scratch.resize(floats);
+    m_ScratchIn.resize(floats);
+    for (int g : m_BusOrder)
+    {
+        if (m_Groups.AtSlot(uint32_t(g)) == nullptr)
+            continue;
+        m_ChainScratch.assign(GroupAt(g).dsps.begin(), GroupAt(g).dsps.end());
+        for (int d : m_ChainScratch)
+        {
+            DSPSlot* live = m_DSPs.AtSlot(uint32_t(d));
+            if (live == nullptr || live->bypass || live->group != g)
+                continue;
+            DSPSlot& unit = *live;
+            float* bus = GroupAt(g).bus.data();
+            if (unit.effect != nullptr)
+                unit.effect->Process(bus, bus, frames, outChannels);
+            else if (unit.read != nullptr)
+            {
+                // The callback may call the kit: copy what it needs first.
+                std::memcpy(m_ScratchIn.data(), bus, sizeof(float) * floats);
+                std::memcpy(m_Scratch.data(), bus, sizeof(float) * floats);
+                AudioKitDSPState state;
+                state.system = this;
+                state.dsp.id = m_DSPs.IdOfSlot(uint32_t(d));
+                unit.read(&state, m_ScratchIn.data(), m_Scratch.data(), unsigned(frames), outChannels, outChannels);
+                if (m_Groups.AtSlot(uint32_t(g)) != nullptr && GroupAt(g).bus.size() == floats)
+                    std::memcpy(GroupAt(g).bus.data(), m_Scratch.data(), sizeof(float) * floats);
+            }
+        }
+        GroupSlot* live = m_Groups.AtSlot(uint32_t(g));
+        if (live == nullptr || live->bus.size() != floats)
+            continue;
+        GroupSlot& group = *live;
+        float volume = 1.0F;
+        float* target = group.parent >= 0 ? RouteFrom(group.parent, &volume) : (g == 0 ? m_Block.data() : nullptr);
+        if (target != nullptr && volume != 0.0F)
+            for (size_t i = 0; i < floats; ++i)
+                target[i] += volume * GroupAt(g).bus[i];
+    }
+}
+
+namespace
+{
+// out[f][o] += sum over i of m[i][o] * v[f][i], for `frames` frames of `ins` channels onto `outs`.
+void AddPanned(const float* v, int ins, int frames, const float (*m)[kMaxOutputChannels], int outs, float* out)
+{
+    if (outs == 2 && ins == 1)
+    {
+        const float l = m[0][0], r = m[0][1];
+        const __m128 lr = _mm_setr_ps(l, r, l, r);
+        int f = 0;
+        for (; f + 4 <= frames; f += 4)
+        {
+            const __m128 x = _mm_loadu_ps(v + f);
+            _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), _mm_mul_ps(lr, _mm_unpacklo_ps(x, x))));
+            _mm_storeu_ps(out + 2 * f + 4, _mm_add_ps(_mm_loadu_ps(out + 2 * f + 4), _mm_mul_ps(lr, _mm_unpackhi_ps(x, x))));
+        }
+        for (; f < frames; ++f)
+        {
+            out[2 * f] += l * v[f];
+            out[2 * f + 1] += r * v[f];
+        }
+        return;
+    }
+    if (outs == 2 && ins == 2)
+    {
+        const float ll = m[0][0], lr = m[0][1], rl = m[1][0], rr = m[1][1];
+        // Two frames a register: (a0 b0 a1 b1) gives (ll a0 + rl b0, lr a0 + rr b0, ...).
+        const __m128 fromLeft = _mm_setr_ps(ll, lr, ll, lr), fromRight = _mm_setr_ps(rl, rr, rl, rr);
+        int f = 0;
+        for (; f + 2 <= frames; f += 2)
+        {
+            const __m128 x = _mm_loadu_ps(v + 2 * f);
+            const __m128 a = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 0, 0)), b = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 1, 1));
+            _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), _mm_add_ps(_mm_mul_ps(fromLeft, a), _mm_mul_ps(fromRight, b))));
+        }
+        for (; f < frames; ++f)
+        {
+            const float a = v[2 * f], b = v[2 * f + 1];
+            out[2 * f] += ll * a + rl * b;
+            out[2 * f + 1] += lr * a + rr * b;
+        }
+        return;
+    }
+    for (int f = 0; f < frames; ++f)
+    {
+        const float* in = v + size_t(f) * size_t(ins);
+        float* o = out + size_t(f) * size_t(outs);
+        for (int i = 0; i < ins; ++i)
+            for (int k = 0; k < outs; ++k)
+                o[k] += m[i][k] * in[i];
+    }
+}
+} // namespace
+
+void MixerSystem::RecordFrames(KitVector<float>& ring, uint64_t written, const float* frames, int count, int channels, float gain)
+{
+    const uint64_t ringFrames = kAudioKitMaxWaveData;
+    if (uint64_t(count) > ringFrames)
+    {
+        frames += size_t(uint64_t(count) - ringFrames) * size_t(channels);
+        written += uint64_t(count) - ringFrames;
+        count = int(ringFrames);
+    }
+    while (count > 0)
+    {
+        const uint64_t at = written % ringFrames;
+        const int run = int(std::min<uint64_t>(uint64_t(count), ringFrames - at));
+        float* to = ring.data() + size_t(at) * size_t(channels);
+        const size_t floats = size_t(run) * size_t(channels);
+        if (gain == 1.0F)
+            std::memcpy(to, frames, sizeof(float) * floats);
+        else
+            for (size_t i = 0; i < floats; ++i)
+                to[i] = gain * frames[i];
+        frames += floats;
+        written += uint64_t(run);
+        count -= run;
+    }
+}
+
+bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyReverb)
+{
+    const uint32_t id = m_Channels.IdOfSlot(uint32_t(slot));
+    // Held for the block: a callback may release the sound, whose samples the voice may be.
+    const std::shared_ptr<SoundData> sound = c.sound;
+    const int ins = sound->channels, outs = m_OutputChannels;
+
+    // The frames of the block the channel sounds in: from its start clock to its end clock.
+    const uint64_t clock = m_DSPClock;
+    int first = 0, last = frames;
+    bool ended = false;
+    if (c.startClock > clock)
+        first = int(std::min<uint64_t>(uint64_t(frames), c.startClock - clock));
+    if (c.endClock != 0 && c.endClock < clock + uint64_t(frames))
+    {
+        last = c.endClock > clock ? int(c.endClock - clock) : 0;
+        ended = true;
+    }
+    if (first >= last)
+        return ended;
+
+    const bool threeD = (c.mode & kAudioKit3D) != 0;
+    double step = double(c.frequency) / double(m_SampleRate);
+    if (threeD)
+        step *= double(DopplerFactor(c));
+    const float* voice = nullptr;
+    bool soundEnded = false;
+    const int made = RenderVoice(c, id, step, last - first, &voice, &soundEnded);
+    if (made < 0)
+        return false; // a unit's callback stopped the channel
+    ended = ended || soundEnded;
+
+    float gain = c.mute ? 0.0F : c.volume;
+    if (threeD)
+    {
+        float distance = 0.0F;
+        const AudioKitVector toListener = ToListener(c, &distance);
+        gain *= DistanceGain(size_t(slot), c) * ConeGain(c, toListener);
+        if (m_Channels.Get(id) != &c)
+            return false; // the rolloff callback stopped it
+    }
+    float routeVolume = 0.0F;
+    float* target = RouteFrom(c.group, &routeVolume);
+    gain *= routeVolume;
+    RecordFrames(m_ChannelHistory[size_t(slot)], c.historyWritten, voice, made, ins, gain);
+    c.historyWritten += uint64_t(made);
+    if (gain == 0.0F)
+        return ended;
+    float matrix[kMaxDecoderChannels][kMaxOutputChannels];
+    BuildMatrix(c, threeD, matrix);
+    const float send = anyReverb ? MillibelGain(c.reverb.room) : 0.0F;
+    float scaled[kMaxDecoderChannels][kMaxOutputChannels];
+    for (int i = 0; i < ins; ++i)
+        for (int o = 0; o < outs; ++o)
+            scaled[i][o] = gain * matrix[i][o];
+    AddPanned(voice, ins, made, scaled, outs, target + size_t(first) * size_t(outs));
+    if (send != 0.0F)
+    {
+        for (int i = 0; i < ins; ++i)
+            for (int o = 0; o < outs; ++o)
+                scaled[i][o] *= send;
+        AddPanned(voice, ins, made, scaled, outs, m_ReverbSend.data() + size_t(first) * size_t(outs));
+    }
+    return ended;
+}
+
+void MixerSystem::MixBlock()
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::fill(m_Block.begin(), m_Block.end(), 0.0F);
+    const int outChannels = m_OutputChannels;
+    const int frames = int(m_BlockFrames);
+    const size_t blockFloats = size_t(frames) * size_t(outChannels);
+    m_BusOrder.clear();
+    m_Groups.ForEach([&](uint32_t id, GroupSlot& group) {
+        if (group.dsps.empty())
+            return;
+        group.bus.assign(blockFloats, 0.0F);
+        m_BusOrder.push_back(int(KitSlotTable<GroupSlot>::Layout::SlotOf(id)));
+    });
+    // Deepest first, then by slot; std::sort does not allocate as the stable sort may.
+    std::sort(m_BusOrder.begin(), m_BusOrder.end(), [this](int a, int b) {
+        const int da = GroupDepth(a), db = GroupDepth(b);
+        return da != db ? da > db : a < b;
+    });
+    bool anyReverb = false;
+    m_Reverbs.ForEach([&](uint32_t, const ReverbSlot& r) { anyReverb = anyReverb || r.active; });
+    m_ReverbSend.assign(anyReverb ? blockFloats : 0, 0.0F);
+    for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
+    {
+        ChannelSlot* c = m_Channels.AtSlot(i);
+        if (c != nullptr && !c->paused && MixChannel(int(i), *c, frames, anyReverb))
+            FreeChannel(int(i));
+    }
+    ProcessBuses(frames, outChannels);
+    if (anyReverb)
+        ProcessReverbs(frames, outChannels);
+    RecordFrames(m_OutputHistory, m_OutputHistoryWritten, m_Block.data(), frames, outChannels, 1.0F);
+    m_OutputHistoryWritten += uint64_t(frames);
+    m_DSPClock += uint64_t(frames);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    m_CPUUsage = float(100.0 * seconds * m_SampleRate / frames);
+}
+} // namespace audiokit
