@@ -14,6 +14,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -146,24 +147,12 @@ TEST(ParticleDescription, WrittenParticleSystemsLoadWithTheirSettings)
 {
     TempFolder folder;
     {
-        std::vector<SceneObjectDescription> scene;
         std::string error;
-        ASSERT_TRUE(ParseSceneDescription(kParticles, scene, error)) << error;
-        DataFolderBuilder builder;
-        std::vector<Object*> made;
-        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
-        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
-        std::vector<int> ids;
-        for (Object* object : made)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (Object* object = Object::IDToPointerNoThreadCheck(id))
-                DestroyObjectHighLevel(object, true);
+        ASSERT_TRUE(WriteLevel({.text = kParticles, .dataFolder = folder.Path("Data")}, error)) << error;
     }
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     {
         // Puff: game object 1, transform 2, particle system 3, renderer 4; Smoke: 5, 6, 7, 8.
         auto* puff = dynamic_instanceID_cast<ParticleSystem*>(manager->GetInstanceIDFromPathAndFileID("level0", 3));
@@ -218,6 +207,4 @@ TEST(ParticleDescription, WrittenParticleSystemsLoadWithTheirSettings)
         DestroyObjectHighLevel(&puff->GetGameObject(), true);
         DestroyObjectHighLevel(&smoke->GetGameObject(), true);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }

@@ -10,6 +10,7 @@
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace PersistentTest;
@@ -153,9 +154,8 @@ TEST_P(WrittenFolderTest, ReadsBackWithReferencesAcrossFiles)
         ASSERT_TRUE(scene.folder.Write(folder.Path("Data"), options, &error)) << error;
     }
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     std::vector<int> loaded;
     {
         TestAsset* second = dynamic_instanceID_cast<TestAsset*>(manager->GetInstanceIDFromPathAndFileID("level0", 2));
@@ -176,8 +176,6 @@ TEST_P(WrittenFolderTest, ReadsBackWithReferencesAcrossFiles)
     }
     for (int id : loaded)
         UnloadObject(Object::IDToPointerNoThreadCheck(id));
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrderAndTypeTrees, WrittenFolderTest, ::testing::Values(0, 1, 2, 3));
