@@ -12,6 +12,9 @@ inside another library's folder belongs to a library built directly on that one 
 dependency): a library below or beside another gets a folder of its own. Link-only implementation edges
 (the platform layer below the core) are not dependencies: they do not count for reachability or cycles.
 
+A library that names libraries it is not built on ("not_on") reaches none of them through its declared
+dependencies: the fault names the chain that does.
+
 A library includes something of every library it declares (DEPS or PUBLIC_DEPS): a dependency declared
 only to sit inside another library's folder, or to order the module table, fails. Only the dependencies
 the build adds for the link (every module library, for the libraries that link them all: "linked" in the
@@ -41,7 +44,7 @@ def load_map(path):
     if not isinstance(entries, dict):
         raise ValueError("no \"entries\" object")
     for name, entry in entries.items():
-        for key in ("dirs", "files", "deps", "linked"):
+        for key in ("dirs", "files", "deps", "linked", "not_on"):
             if not isinstance(entry.get(key, []), list):
                 raise ValueError("entry %s: \"%s\" is not a list" % (name, key))
     if not isinstance(data.get("area_roots", []), list):
@@ -153,6 +156,29 @@ def reachable(entries, name):
     return seen
 
 
+def not_on_faults(entries):
+    """A library reaching one it states it is not built on, with the first chain found (breadth first)."""
+    faults = []
+    for name in sorted(entries):
+        barred = set(entries[name].get("not_on", []))
+        if not barred:
+            continue
+        parent, todo = {name: None}, [name]
+        while todo:
+            n = todo.pop(0)
+            for d in entries.get(n, {}).get("deps", []):
+                if d in entries and d not in parent:
+                    parent[d] = n
+                    todo.append(d)
+        for b in sorted(barred & set(parent)):
+            chain, n = [], b
+            while n is not None:
+                chain.append(n)
+                n = parent[n]
+            faults.append("%s reaches %s, which it is not built on: %s" % (name, b, " -> ".join(reversed(chain))))
+    return faults
+
+
 def resolve(root, includer, included, angle):
     """The repository-relative path an include names: beside the includer when a file is there (quoted
     includes only), else from the root (the one include folder); a bare quoted name that is neither
@@ -195,6 +221,7 @@ def check(data, root):
     owners, faults = folder_owners(entries)
     faults += nesting_faults(entries, owners)
     faults += area_faults(entries, owners, {os.path.normpath(r) for r in data.get("area_roots", [])})
+    faults += not_on_faults(entries)
     for cycle in find_cycles(entries):
         faults.append("dependency cycle: %s" % " -> ".join(cycle))
     for name in sorted(entries):

@@ -158,7 +158,8 @@ function(nerin_precompile_headers_everywhere)
 endfunction()
 
 # nerin_add_library(<name> DIRS <dir>... [MODULE <record>...] [MODULE_AFTER <library>...]
-#                   [COMPILE_ALONE <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...])
+#                   [COMPILE_ALONE <file>...] [DEPS <target>...] [PUBLIC_DEPS <target>...]
+#                   [NOT_ON <library>...])
 # Collects the .cpp/.c files of the listed folders (relative to the source root, each folder's own files
 # only) into one static library. A folder belongs to exactly one library; its subfolders are listed
 # separately. Every library is entered, with its folders and dependencies, into the layer map that
@@ -167,10 +168,12 @@ endfunction()
 # events; the build puts them into the module table of every program that links the library
 # (cmake/NerinModules.cmake). MODULE_AFTER names libraries whose modules must come before this library's
 # in every table though it is not built on them (the order a dependency gives needs no statement).
+# NOT_ON names libraries this one must not reach through its dependencies, direct or not (a piece it
+# shares with them sits in a library below both); the layer check holds it to that.
 # COMPILE_ALONE files (relative to the source root) are compiled alone,
 # outside the library's batches.
 function(nerin_add_library name)
-  cmake_parse_arguments(A "" "" "DIRS;MODULE;MODULE_AFTER;COMPILE_ALONE;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;MODULE;MODULE_AFTER;COMPILE_ALONE;DEPS;PUBLIC_DEPS;NOT_ON" ${ARGN})
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "nerin_add_library(${name}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
@@ -210,7 +213,7 @@ function(nerin_add_library name)
     set_property(GLOBAL APPEND PROPERTY NERIN_MODULE_LIBRARIES ${name})
   endif()
   nerin_layer_map_add(library ${name} DIRS ${A_DIRS} DEPS ${A_DEPS} ${A_PUBLIC_DEPS} MODULES ${A_MODULE}
-                      MODULE_AFTER ${A_MODULE_AFTER})
+                      MODULE_AFTER ${A_MODULE_AFTER} NOT_ON ${A_NOT_ON})
 endfunction()
 
 # nerin_compile_alone(<target> <file>...): these sources of <target> stay out of its batches.
@@ -310,7 +313,7 @@ endfunction()
 # dependencies are dependencies taken by the link, not by the code (every module library, for the
 # libraries that link them all): the library may include them but need not.
 function(nerin_layer_map_add kind name)
-  cmake_parse_arguments(A "APPEND" "" "DIRS;FILES;DEPS;LINKED;MODULES;MODULE_AFTER" ${ARGN})
+  cmake_parse_arguments(A "APPEND" "" "DIRS;FILES;DEPS;LINKED;MODULES;MODULE_AFTER;NOT_ON" ${ARGN})
   set(files)
   foreach(f IN LISTS A_FILES)
     if(f MATCHES "^\\$<")
@@ -334,6 +337,7 @@ function(nerin_layer_map_add kind name)
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_LINKED ${A_LINKED})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_MODULES ${A_MODULES})
   set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_MODULE_AFTER ${A_MODULE_AFTER})
+  set_property(GLOBAL PROPERTY NERIN_LAYER_${name}_NOT_ON ${A_NOT_ON})
 endfunction()
 
 function(nerin_json_list out)
@@ -351,7 +355,7 @@ set(NERIN_LAYER_AREA_ROOTS PlatformDependent/Linux)
 
 # nerin_write_layer_map(<file>)
 # Writes the layer map: every library with its folders and engine modules (and the libraries whose modules
-# it follows), every program with its files,
+# it follows, and those it must not reach), every program with its files,
 # the declared dependencies of both, and of those the ones taken by the link only (targets that are not
 # in the map, such as system libraries, are left out); and the area roots.
 function(nerin_write_layer_map path)
@@ -366,6 +370,7 @@ function(nerin_write_layer_map path)
     get_property(linked GLOBAL PROPERTY NERIN_LAYER_${e}_LINKED)
     get_property(modules GLOBAL PROPERTY NERIN_LAYER_${e}_MODULES)
     get_property(after GLOBAL PROPERTY NERIN_LAYER_${e}_MODULE_AFTER)
+    get_property(not_on GLOBAL PROPERTY NERIN_LAYER_${e}_NOT_ON)
     set(known)
     foreach(d IN LISTS deps linked)
       if(d IN_LIST entries)
@@ -387,7 +392,8 @@ function(nerin_write_layer_map path)
     nerin_json_list(jlinked ${link_only})
     nerin_json_list(jmodules ${modules})
     nerin_json_list(jafter ${after})
-    list(APPEND body "    \"${e}\": {\"kind\": \"${kind}\", \"dirs\": ${jdirs}, \"files\": ${jfiles}, \"deps\": ${jdeps}, \"linked\": ${jlinked}, \"modules\": ${jmodules}, \"module_after\": ${jafter}}")
+    nerin_json_list(jnoton ${not_on})
+    list(APPEND body "    \"${e}\": {\"kind\": \"${kind}\", \"dirs\": ${jdirs}, \"files\": ${jfiles}, \"deps\": ${jdeps}, \"linked\": ${jlinked}, \"modules\": ${jmodules}, \"module_after\": ${jafter}, \"not_on\": ${jnoton}}")
   endforeach()
   list(JOIN body ",\n" jbody)
   set(jimpl)

@@ -45,7 +45,6 @@ void Animation::InitializeClass()
 {
     RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
-    AnimationState::InitializeClass();
 }
 
 AnimationClip* Animation::GetClip() const { return m_Animation; }

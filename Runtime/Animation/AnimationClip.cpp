@@ -4,9 +4,10 @@
 #include <limits>
 #include <type_traits>
 
-#include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-AnimationClip::DidModifyClipCallback s_DidModifyClipCallback = nullptr;
-
 const float kRangeInfinity = std::numeric_limits<float>::infinity();
 // The largest blob reservation a stored size may ask for; larger sizes are served block by block.
 const uint32_t kMaxMuscleClipReservation = 16u << 20;
@@ -127,8 +126,7 @@ AnimationClip::AnimationClip(MemLabelId label, ObjectCreationMode mode)
 
 AnimationClip::~AnimationClip()
 {
-    if (s_DidModifyClipCallback != nullptr)
-        s_DidModifyClipCallback(nullptr, m_AnimationStates);
+    AnimationState::DidModifyAnimationClip(nullptr, m_AnimationStates);
     m_MuscleClip = nullptr;
     NotifyObjectUsers(kDidModifyMotion);
     // The blob allocator releases every block of the muscle clip with the clip's other members.
@@ -140,11 +138,6 @@ void AnimationClip::InitializeClass()
     RegisterAllowNameConversion("AnimationClip", "m_UseCompression", "m_Compressed");
 }
 
-void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback callback)
-{
-    s_DidModifyClipCallback = callback;
-}
-
 void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
@@ -153,8 +146,7 @@ void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AnimationClip::CallModificationHook()
 {
-    if (s_DidModifyClipCallback != nullptr)
-        s_DidModifyClipCallback(this, m_AnimationStates);
+    AnimationState::DidModifyAnimationClip(this, m_AnimationStates);
 }
 
 void AnimationClip::ClipWasModified()

@@ -6,8 +6,8 @@
 // of everything an animator state plays: it keeps the user lists of the objects using it.
 //
 // After any change of its curves or events, and after every load, a clip sends "OnDidModifyMotion" to
-// its users, marks its cached range stale and calls the modification hook through which its animation
-// states rebind (ClipWasModified). Rotation curves are always plain in memory; a compressed clip packs
+// its users, marks its cached range stale and tells its animation states, which rebind
+// (ClipWasModified). Rotation curves are always plain in memory; a compressed clip packs
 // them when written and unpacks them when read. A muscle clip read from a file is checked once; a damaged
 // one is dropped with an error (GetRuntimeAsset then answers null). Main thread only.
 
@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/QuaternionCurve.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/GameCode/UserList.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/gaitrix/generic/Memory.h"
@@ -94,9 +94,6 @@ public:
     typedef std::vector<FloatCurve> FloatCurves;
     typedef std::vector<AnimationEvent> Events;
     typedef List<AnimationState> AnimationStateList;
-    // Called after every modification with the clip and its states, and with a null clip when the clip
-    // is destroyed (the states then drop it).
-    typedef void (*DidModifyClipCallback)(AnimationClip* clip, AnimationStateList& states);
 
     enum { kLegacyAnimationType = 1, kHumanoidAnimationType = 3 };
 
@@ -107,7 +104,6 @@ public:
 
     static void InitializeClass();
     static void CleanupClass() {}
-    static void SetDidModifyClipCallback(DidModifyClipCallback callback);
 
     // Sets, merges (one component of a transform curve) or, with a null curve, removes a curve. Class ID
     // -1 is refused. Failures are logged.

@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/AnimationWrapTime.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 
 namespace
 {

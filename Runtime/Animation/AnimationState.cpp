@@ -57,8 +57,6 @@ AnimationState::~AnimationState()
     m_ClipNode.RemoveFromList();
 }
 
-void AnimationState::InitializeClass() { AnimationClip::SetDidModifyClipCallback(&AnimationState::DidModifyAnimationClip); }
-
 void AnimationState::Init(const std::string& name, AnimationClip* clip, double globalTime, int wrapMode, bool isClone)
 {
     m_Clip = clip;

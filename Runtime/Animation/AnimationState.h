@@ -31,9 +31,6 @@ public:
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
 
-    // Registers the clip modification hook through which states follow changes to their clip.
-    static void InitializeClass();
-
     // (Re)initialises the state for a clip: disabled, weight 0, time 0, speed 1, layer 0.
     void Init(const std::string& name, AnimationClip* clip, double globalTime, int wrapMode, bool isClone);
 
@@ -116,7 +113,8 @@ public:
     // Active: has a clip, is enabled and weighs more than 0.0001.
     bool IsActive() const { return m_Clip != nullptr && m_Enabled && m_Weight > 0.0001F; }
 
-    // The clip's hook: follow a change of the clip, or drop it when it is destroyed (null clip).
+    // Called by the clip after every modification, and with a null clip when it is destroyed: the states
+    // follow the change, or drop the clip.
     static void DidModifyAnimationClip(AnimationClip* clip, List<AnimationState>& states);
 
     // The managed wrapper's handle, made on demand by the bindings; 0 for none.

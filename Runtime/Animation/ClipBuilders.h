@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace gaitrix

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 
 struct QuaternionCurve
 {

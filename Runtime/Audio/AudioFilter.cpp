@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS(AudioFilter, nullptr, nullptr, nullptr)

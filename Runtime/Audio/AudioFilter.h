@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/AudioKit/AudioKitHandles.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 

@@ -10,29 +10,6 @@
 namespace
 {
     std::atomic<float> s_RolloffScale{1.0F};
-
-    // The clamped Hermite evaluation of the keys: before the first and after the last key the end values;
-    // a stepped key (an infinite slope) holds its value over its segment.
-    float EvaluateClamped(const std::vector<AudioRolloffKey>& keys, float time)
-    {
-        if (keys.empty())
-            return 1.0F;
-        if (time <= keys.front().time)
-            return keys.front().value;
-        if (time >= keys.back().time)
-            return keys.back().value;
-        const auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const AudioRolloffKey& k) { return t < k.time; });
-        const AudioRolloffKey& a = *(next - 1);
-        const AudioRolloffKey& b = *next;
-        if (std::isinf(a.outSlope) || std::isinf(b.inSlope))
-            return a.value;
-        const float dx = std::max(b.time - a.time, 0.0001F);
-        const float dv = b.value - a.value;
-        const float c3 = (a.outSlope * dx + b.inSlope * dx - 2.0F * dv) / (dx * dx * dx);
-        const float c2 = (3.0F * dv - 2.0F * a.outSlope * dx - b.inSlope * dx) / (dx * dx);
-        const float x = time - a.time;
-        return ((c3 * x + c2) * x + a.outSlope) * x + a.value;
-    }
 }
 
 AudioRolloffPublisher::AudioRolloffPublisher() : m_Published(std::make_shared<const AudioRolloffSettings>()) {}
@@ -86,7 +63,9 @@ float CalculateVolumeModifierForDistance(const AudioRolloffSettings& settings, f
                 return 1.0F;
             return (maxDistance - distance) / (maxDistance - minDistance);
         case int(AudioRolloffMode::Custom):
-            return maxDistance > 0.0F ? EvaluateClamped(settings.curve, distance / maxDistance) : 1.0F;
+            if (maxDistance <= 0.0F || settings.curve.GetKeyCount() == 0)
+                return 1.0F;
+            return settings.curve.EvaluateClampWithoutCache(distance / maxDistance);
         default:
             return 1.0F;
     }

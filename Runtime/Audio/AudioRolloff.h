@@ -10,9 +10,9 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "Runtime/AudioKit/AudioKitHandles.h"
+#include "Runtime/Curves/AnimationCurve.h"
 
 class AudioKitSystem;
 
@@ -23,18 +23,15 @@ enum class AudioRolloffMode
     Custom = 2
 };
 
-struct AudioRolloffKey
-{
-    float time = 0.0F, value = 0.0F, inSlope = 0.0F, outSlope = 0.0F;
-};
-
 struct AudioRolloffSettings
 {
     int mode = 0; // AudioRolloffMode; other values give gain 1
     float minDistance = 1.0F;
     float maxDistance = 500.0F;
-    // The custom curve over distance / max distance, keys in time order, clamped before and after.
-    std::vector<AudioRolloffKey> curve;
+    // The custom curve over distance / max distance, keys in time order, clamped before and after its
+    // keys (EvaluateClampWithoutCache, so that the mixer never writes the published copy); gain 1 without
+    // keys.
+    AnimationCurve curve;
 };
 
 class AudioRolloffPublisher

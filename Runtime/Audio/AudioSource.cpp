@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
@@ -13,8 +13,9 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 #include "Runtime/Interfaces/IMovieAudio.h"
-#include "Runtime/Interfaces/IRigidbodyVelocity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Movies/MoviePlayback.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Player/TimeManager.h"
@@ -246,9 +247,17 @@ void AudioSource::PublishRolloff()
     settings.mode = m_RolloffMode;
     settings.minDistance = m_MinDistance;
     settings.maxDistance = m_MaxDistance;
-    settings.curve.reserve(size_t(m_RolloffCustomCurve.GetKeyCount()));
-    for (const AnimationCurve::Keyframe& key : m_RolloffCustomCurve)
-        settings.curve.push_back(AudioRolloffKey{key.time, key.value, key.inSlope, key.outSlope});
+    settings.curve = m_RolloffCustomCurve;
+    // The rolloff holds a key's value over a segment with an infinite slope of either sign.
+    const float stepped = std::numeric_limits<float>::infinity();
+    for (AnimationCurve::Keyframe& key : settings.curve.GetKeys())
+    {
+        if (std::isinf(key.inSlope))
+            key.inSlope = stepped;
+        if (std::isinf(key.outSlope))
+            key.outSlope = stepped;
+    }
+    settings.curve.InvalidateCache();
     GetRolloff().Publish(settings);
 }
 
@@ -974,7 +983,7 @@ void AudioSource::DoUpdate()
     // The displacement is measured once per update, so every channel of the source gets the same velocity.
     // A Rigidbody on the game object itself gives its own velocity.
     const Vector3f p = GetTransform().GetPosition();
-    IRigidbodyVelocity* bodies = GetIRigidbodyVelocity();
+    IPhysics* bodies = GetIPhysics();
     if (bodies == nullptr || !bodies->GetRigidbodyVelocity(GetGameObject(), m_Velocity))
     {
         TimeManager* time = GetTimeManagerPtr();

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Audio/AudioRolloff.h"
 #include "Runtime/AudioKit/AudioKitHandles.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"

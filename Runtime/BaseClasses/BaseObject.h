@@ -145,6 +145,8 @@ public:
     static Object* IDToPointerThreadSafe(int instanceID);
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
     static void DoneLoadingManagers();
+    // One process-wide hook told of every destroyed object; nothing in the player registers one (the
+    // object tests do).
     static void RegisterDestroyedCallback(ObjectDestroyedCallbackFunction callback);
     static ObjectDestroyedCallbackFunction GetDestroyedCallback();
     // Number of live objects in the map, and its bucket count.

@@ -131,6 +131,8 @@ public:
     void WillDestroyGameObject();
     bool IsDestroying() const { return m_BeingDestroyed; }
     static void InvokeDestroyedCallback(GameObject* go);
+    // Optional hooks, told of every destroyed game object and of every name change (and the end of
+    // AwakeFromLoad). Nothing in the player installs either; the game-object tests install the name hook.
     static void RegisterDestroyedCallback(DestroyedCallbackFunction callback);
     static void RegisterSetGONameCallback(SetGONameFunction callback);
 

@@ -8,7 +8,6 @@
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Interfaces/IPhysicsContacts.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -51,16 +50,7 @@ namespace
     };
 
     MonoObject* Wrapper(::Object* object) { return ObjectToScriptingObjectImpl(object); }
-
-    class PhysicsContacts : public IPhysicsContacts
-    {
-    public:
-        MonoObject* ConvertContactToMono(const Collision& collision) override { return Collider::ConvertContactToMono(collision); }
-    };
-    PhysicsContacts s_PhysicsContacts;
 } // namespace
-
-IPhysicsContacts& GetPhysicsContacts() { return s_PhysicsContacts; }
 
 CollisionForReceiver ViewCollisionForReceiver(const Collision& collision)
 {

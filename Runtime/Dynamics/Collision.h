@@ -10,7 +10,6 @@
 #include "Runtime/Math/Vector3.h"
 
 class Collider;
-class IPhysicsContacts;
 class Rigidbody;
 
 struct ContactPoint
@@ -44,6 +43,3 @@ struct CollisionForReceiver
     std::vector<::ContactPoint> contacts;
 };
 CollisionForReceiver ViewCollisionForReceiver(const Collision& collision);
-
-// The contact conversion the physics module installs for the script runtime.
-IPhysicsContacts& GetPhysicsContacts();

@@ -23,16 +23,37 @@
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
-#include "Runtime/Interfaces/IPhysicsContacts.h"
-#include "Runtime/Interfaces/IPhysicsGravity.h"
-#include "Runtime/Interfaces/IPhysicsRaycast.h"
-#include "Runtime/Interfaces/IRigidbodyVelocity.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Interfaces/IPhysics.h"
 
 namespace
 {
-    class RigidbodyVelocity final : public IRigidbodyVelocity
+    // What the other subsystems ask of physics, answered by the loaded physics manager and the
+    // components; before the manager loads there is no gravity and nothing is hit.
+    class PhysicsService final : public IPhysics
     {
     public:
+        Vector3f GetPhysicsGravity() const override
+        {
+            const PhysicsManager* manager = GetPhysicsManagerPtr();
+            return manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, 0.0F, 0.0F);
+        }
+        bool PhysicsRaycastTest(const Ray& ray, float distance, uint32_t layerMask) override
+        {
+            PhysicsManager* manager = GetPhysicsManagerPtr();
+            return manager != nullptr && manager->RaycastTest(ray, distance, layerMask);
+        }
+        bool PhysicsRaycast(const Ray& ray, float distance, uint32_t layerMask, PhysicsRaycastHit& out) override
+        {
+            PhysicsManager* manager = GetPhysicsManagerPtr();
+            RaycastHit hit;
+            if (manager == nullptr || !manager->Raycast(ray, distance, hit, layerMask))
+                return false;
+            out.point = hit.point;
+            out.normal = hit.normal;
+            out.collider = hit.collider;
+            return true;
+        }
         bool GetRigidbodyVelocity(Nerin::GameObject& gameObject, Vector3f& velocity) override
         {
             const Rigidbody* body = gameObject.QueryComponent<Rigidbody>();
@@ -41,28 +62,11 @@ namespace
             velocity = body->GetVelocity();
             return true;
         }
+        MonoObject* ConvertContactToMono(const Collision& collision) override { return Collider::ConvertContactToMono(collision); }
     };
-    RigidbodyVelocity s_RigidbodyVelocity;
+    PhysicsService s_PhysicsService;
 
-    // The physics settings' gravity, zero while no physics manager exists.
-    class PhysicsGravity : public IPhysicsGravity
-    {
-    public:
-        Vector3f GetPhysicsGravity() const override
-        {
-            const PhysicsManager* manager = GetPhysicsManagerPtr();
-            return manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, 0.0F, 0.0F);
-        }
-    };
-    PhysicsGravity s_PhysicsGravity;
-
-    void InstallServices(const EngineEventArgs&)
-    {
-        SetIPhysicsContacts(&GetPhysicsContacts());
-        SetIPhysicsRaycast(&GetPhysicsRaycast());
-        SetIRigidbodyVelocity(&s_RigidbodyVelocity);
-        SetIPhysicsGravity(&s_PhysicsGravity);
-    }
+    void InstallServices(const EngineEventArgs&) { SetIPhysics(&s_PhysicsService); }
 
     void AddClasses()
     {

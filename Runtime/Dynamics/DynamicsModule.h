@@ -1,6 +1,6 @@
 #pragma once
 // The physics components' module record: the physics manager, rigid bodies, colliders, joints and
-// physic materials, and the contact conversion of collision messages (IPhysicsContacts).
+// physic materials, and what other subsystems ask of physics (IPhysics).
 
 #include "Runtime/Modules/EngineModule.h"
 

@@ -127,11 +127,10 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     s_Kit->SetParameter(Parameter::ContinuousCD, 1.0F);
     s_Kit->SetParameter(Parameter::CCDEpsilon, 0.01F);
     SetupDefaultMaterial();
-    CreateReports();
 }
 
 // The lists let go of the bodies' nodes, which stay with their bodies.
-PhysicsManager::~PhysicsManager() { CleanupReports(); }
+PhysicsManager::~PhysicsManager() = default;
 
 void PhysicsManager::AddBody(int depth, ListNode<Rigidbody>& node)
 {
@@ -373,10 +372,8 @@ void PhysicsManager::PhysicsRecreateScene()
         else
             s_Kit->ReleaseScene(scene);
     }
-    CleanupReports();
     s_Kit->ReleaseScene(s_Scene);
     CreateDynamicsScene();
-    CreateReports();
     for (size_t i = 0; i < keptClothing.size() && i < s_ClothingScenes.size(); ++i)
         s_ClothingScenes[i] = keptClothing[i];
     for (auto& [material, desc] : saved)
@@ -413,7 +410,6 @@ void PhysicsManager::CleanupClass()
         MaterialDesc unused;
         material->ReleaseKitMaterial(unused);
     }
-    ReleaseSceneReports();
     s_Kit->ReleaseScene(s_Scene);
     s_Kit->ReleaseScene(s_InactiveScene);
     ReleaseClothingScenes();

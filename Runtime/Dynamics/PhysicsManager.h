@@ -22,7 +22,6 @@
 #include "Runtime/Math/Vector3.h"
 
 class Collider;
-class IPhysicsRaycast;
 class PhysicMaterial;
 class Ray;
 class Rigidbody;
@@ -81,9 +80,9 @@ public:
     void PhysicsRefreshWhenPaused() override;
     bool PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) override;
 
-    // The report objects of the active scene, recording into this manager's lists.
-    void CreateReports();
-    void CleanupReports();
+    // Records the events of the active scene's last step into this manager's lists; a broken joint's kit
+    // joint is released.
+    void RecordStepEvents();
     // Delivers the recorded triggers, then the collisions, then the joint breaks ("OnJointBreak" to an
     // active game object, then the joint destroyed), with immediate destruction refused; empties the
     // lists.
@@ -180,12 +179,6 @@ private:
 // coordinates (boxes, spheres, capsules) and for none.
 Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t faceIndex,
                                   int uvSet);
-
-// The lens flares' ray test the physics module installs.
-IPhysicsRaycast& GetPhysicsRaycast();
-
-// Uninstalls and deletes the active scene's report objects, whichever manager made them.
-void ReleaseSceneReports();
 
 // The kit, null without physics.
 physkit::PhysicsKit* GetDynamicsSDK();

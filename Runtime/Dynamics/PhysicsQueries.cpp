@@ -11,7 +11,6 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
-#include "Runtime/Interfaces/IPhysicsRaycast.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -85,37 +84,6 @@ bool PhysicsManager::RaycastTest(const Ray& ray, float distance, uint32_t layerM
 }
 
 bool PhysicsManager::PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) { return RaycastTest(ray, distance, uint32_t(layerMask)); }
-
-namespace
-{
-    // Lens flares ask the loaded manager; before it loads nothing hides a flare.
-    class ManagerRaycast final : public IPhysicsRaycast
-    {
-    public:
-        bool PhysicsRaycastTest(const Ray& ray, float distance, uint32_t layerMask) override
-        {
-            PhysicsManager* manager = GetPhysicsManagerPtr();
-            return manager != nullptr && manager->RaycastTest(ray, distance, layerMask);
-        }
-        bool PhysicsRaycast(const Ray& ray, float distance, uint32_t layerMask, PhysicsRaycastHit& out) override
-        {
-            PhysicsManager* manager = GetPhysicsManagerPtr();
-            RaycastHit hit;
-            if (manager == nullptr || !manager->Raycast(ray, distance, hit, layerMask))
-                return false;
-            out.point = hit.point;
-            out.normal = hit.normal;
-            out.collider = hit.collider;
-            return true;
-        }
-    };
-} // namespace
-
-IPhysicsRaycast& GetPhysicsRaycast()
-{
-    static ManagerRaycast s_Raycast;
-    return s_Raycast;
-}
 
 const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float distance, uint32_t layerMask)
 {

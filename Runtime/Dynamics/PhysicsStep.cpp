@@ -1,7 +1,7 @@
-// The physics manager's frame hooks: the fixed step (simulate, write the awake bodies' poses back parent
-// first, deliver the step's trigger and collision messages), the reset of interpolated bodies before the
-// fixed steps, the interpolation and extrapolation of poses between steps, the zero step while paused,
-// and the report object that records what the kit reports inside a step (joint breaks included).
+// The physics manager's frame hooks: the fixed step (simulate, record the step's events, write the awake
+// bodies' poses back parent first, deliver the recorded trigger, collision and joint-break messages), the
+// reset of interpolated bodies before the fixed steps, the interpolation and extrapolation of poses between
+// steps, and the zero step while paused.
 
 #include <cmath>
 
@@ -25,72 +25,6 @@ namespace
 {
     // Game objects whose supported messages carry this bit hear "OnDidVelocityChange" after pose writes.
     constexpr int kSupportsVelocityChange = 32;
-
-    // Records the active scene's reports into one manager's lists; it sends nothing.
-    class SceneReports final : public SceneReport
-    {
-    public:
-        explicit SceneReports(PhysicsManager& owner) : m_Owner(owner) {}
-        PhysicsManager& GetOwner() const { return m_Owner; }
-
-        void OnContact(const ContactPair& pair) override
-        {
-            PhysicsKit* kit = GetDynamicsSDK();
-            Collision& collision = m_Owner.GetRecordedCollisions().emplace_back();
-            collision.events = int(pair.events);
-            collision.flipped = false;
-            for (int side = 0; side < 2; ++side)
-            {
-                const ActorHandle actor = pair.actors[side];
-                collision.rigidbodies[side] = static_cast<Rigidbody*>(kit->GetUserData(actor));
-                const std::vector<ShapeHandle> shapes = kit->GetShapes(actor);
-                collision.colliders[side] = shapes.empty() ? nullptr : static_cast<Collider*>(kit->GetShapeUserData(shapes.front()));
-            }
-            collision.sumNormalForce = pair.sumNormalForce;
-            collision.sumFrictionForce = pair.sumFrictionForce;
-            const Vector3f zero(0.0F, 0.0F, 0.0F);
-            const Vector3f velocity0 = kit->IsDynamic(pair.actors[0]) ? kit->GetLinearVelocity(pair.actors[0]) : zero;
-            const Vector3f velocity1 = kit->IsDynamic(pair.actors[1]) ? kit->GetLinearVelocity(pair.actors[1]) : zero;
-            collision.relativeVelocity = velocity0 - velocity1;
-            collision.contacts.reserve(pair.points.size());
-            for (const physkit::ContactPoint& point : pair.points)
-            {
-                ::ContactPoint& contact = collision.contacts.emplace_back();
-                // A released shape's handle is stale: its user data reads as none.
-                contact.thisCollider = static_cast<Collider*>(kit->GetShapeUserData(point.shapes[0]));
-                contact.otherCollider = static_cast<Collider*>(kit->GetShapeUserData(point.shapes[1]));
-                contact.point = point.point;
-                contact.normal = point.normal;
-            }
-        }
-
-        void OnTrigger(ShapeHandle trigger, ShapeHandle other, uint32_t events) override
-        {
-            PhysicsKit* kit = GetDynamicsSDK();
-            RecordedTrigger& record = m_Owner.GetRecordedTriggers().emplace_back();
-            record.status = int(events);
-            record.trigger = static_cast<Collider*>(kit->GetShapeUserData(trigger));
-            record.other = static_cast<Collider*>(kit->GetShapeUserData(other));
-        }
-
-        // The component lets go of its kit joint; the kit releases it after this answer.
-        bool OnJointBreak(JointHandle, float breakForce, void* userData) override
-        {
-            Nerin::Joint* joint = static_cast<Nerin::Joint*>(userData);
-            if (joint != nullptr)
-                joint->ClearKitJointAfterBreak();
-            RecordedJointBreak& record = m_Owner.GetRecordedJointBreaks().emplace_back();
-            record.breakForce = breakForce;
-            record.joint = joint != nullptr ? joint->GetInstanceID() : 0;
-            return true;
-        }
-
-    private:
-        PhysicsManager& m_Owner;
-    };
-
-    // The report object installed on the active scene, null while none is.
-    SceneReports* s_Reports = nullptr;
 
     void SendToGameObject(Nerin::Component* component, const MessageIdentifier& message, MessageData& data)
     {
@@ -207,31 +141,60 @@ namespace
     }
 } // namespace
 
-void ReleaseSceneReports()
-{
-    if (s_Reports == nullptr)
-        return;
-    if (PhysicsKit* kit = GetDynamicsSDK())
-        kit->SetReport(GetDynamicsScene(), nullptr);
-    delete s_Reports;
-    s_Reports = nullptr;
-}
-
-void PhysicsManager::CreateReports()
+// Inside the step: its events, as the kit left them, become this manager's records; nothing is sent yet.
+// A broken joint's component lets go of its kit joint, which goes now.
+void PhysicsManager::RecordStepEvents()
 {
     PhysicsKit* kit = GetDynamicsSDK();
-    if (kit == nullptr)
-        return;
-    ReleaseSceneReports();
-    s_Reports = new SceneReports(*this);
-    kit->SetReport(GetDynamicsScene(), s_Reports);
-}
-
-void PhysicsManager::CleanupReports()
-{
-    // Another manager's reports stay: they record into its lists.
-    if (s_Reports != nullptr && &s_Reports->GetOwner() == this)
-        ReleaseSceneReports();
+    const SceneEvents events = kit->GetSceneEvents(GetDynamicsScene());
+    for (size_t i = 0; i < events.triggerCount; ++i)
+    {
+        const TriggerPair& pair = events.triggers[i];
+        RecordedTrigger& record = m_RecordedTriggers.emplace_back();
+        record.status = int(pair.events);
+        record.trigger = static_cast<Collider*>(pair.triggerUserData);
+        record.other = static_cast<Collider*>(pair.otherUserData);
+    }
+    for (size_t i = 0; i < events.pairCount; ++i)
+    {
+        const ContactPair& pair = events.pairs[i];
+        Collision& collision = m_RecordedCollisions.emplace_back();
+        collision.events = int(pair.events);
+        collision.flipped = false;
+        for (int side = 0; side < 2; ++side)
+        {
+            collision.rigidbodies[side] = static_cast<Rigidbody*>(pair.actorUserData[side]);
+            collision.colliders[side] = static_cast<Collider*>(pair.firstShapeUserData[side]);
+        }
+        collision.sumNormalForce = pair.sumNormalForce;
+        collision.sumFrictionForce = pair.sumFrictionForce;
+        collision.relativeVelocity = pair.relativeVelocity;
+        collision.contacts.reserve(pair.pointCount);
+        for (uint32_t p = pair.firstPoint; p < pair.firstPoint + pair.pointCount; ++p)
+        {
+            const physkit::ContactPoint& point = events.points[p];
+            ::ContactPoint& contact = collision.contacts.emplace_back();
+            contact.thisCollider = static_cast<Collider*>(point.shapeUserData[0]);
+            contact.otherCollider = static_cast<Collider*>(point.shapeUserData[1]);
+            contact.point = point.point;
+            contact.normal = point.normal;
+        }
+    }
+    // The broken kit joints go once every break is recorded.
+    std::vector<JointHandle> broken;
+    for (size_t i = 0; i < events.jointBreakCount; ++i)
+    {
+        const JointBreak& jointBreak = events.jointBreaks[i];
+        Nerin::Joint* joint = static_cast<Nerin::Joint*>(jointBreak.userData);
+        if (joint != nullptr)
+            joint->ClearKitJointAfterBreak();
+        RecordedJointBreak& record = m_RecordedJointBreaks.emplace_back();
+        record.breakForce = jointBreak.breakForce;
+        record.joint = joint != nullptr ? joint->GetInstanceID() : 0;
+        broken.push_back(jointBreak.joint);
+    }
+    for (JointHandle joint : broken)
+        kit->ReleaseJoint(joint);
 }
 
 void PhysicsManager::SetTransformMessageEnabled(bool enabled)
@@ -284,6 +247,7 @@ void PhysicsManager::PhysicsFixedUpdate()
     }
 
     kit->Simulate(GetDynamicsScene(), GetTimeManager().GetFixedDeltaTime());
+    RecordStepEvents();
 
     SetTransformMessageEnabled(false);
     for (int depth = 0; depth < kDepthListCount; ++depth)
@@ -294,9 +258,10 @@ void PhysicsManager::PhysicsFixedUpdate()
             ListNode<Rigidbody>* next = node->GetNext();
             Rigidbody& body = *node->GetData();
             const ActorHandle actor = body.GetActor();
-            if (!kit->IsSleeping(actor) && !body.GetKinematicTargetFlag() && body.QueryTransform() != nullptr)
+            Transform* transform = !kit->IsSleeping(actor) && !body.GetKinematicTargetFlag() ? body.QueryTransform() : nullptr;
+            if (transform != nullptr)
             {
-                body.GetTransform().SetPositionAndRotationSafe(kit->GetGlobalPosition(actor), kit->GetGlobalRotation(actor));
+                transform->SetPositionAndRotationSafe(kit->GetGlobalPosition(actor), kit->GetGlobalRotation(actor));
                 Nerin::GameObject& go = body.GetGameObject();
                 if (go.GetSupportedMessages() & kSupportsVelocityChange)
                 {
@@ -386,5 +351,6 @@ void PhysicsManager::PhysicsRefreshWhenPaused()
     if (kit == nullptr)
         return;
     kit->Simulate(GetDynamicsScene(), 0.0F);
+    RecordStepEvents();
     ProcessRecordedReports();
 }

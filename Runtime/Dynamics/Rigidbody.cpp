@@ -299,7 +299,8 @@ void Rigidbody::FetchPoseFromTransform()
 void Rigidbody::TransformChanged(int mask)
 {
     PhysicsKit* kit = Kit();
-    if (kit == nullptr || QueryTransform() == nullptr)
+    Transform* transform = kit != nullptr ? QueryTransform() : nullptr;
+    if (transform == nullptr)
         return;
     const bool kinematic = (kit->GetBodyFlags(m_Actor) & kBodyKinematic) != 0;
     PhysicsManager* manager = GetPhysicsManagerPtr();
@@ -312,7 +313,7 @@ void Rigidbody::TransformChanged(int mask)
         return;
     Vector3f p;
     Quaternionf q;
-    GetTransform().GetPositionAndRotation(p, q);
+    transform->GetPositionAndRotation(p, q);
     if (kinematic)
     {
         // Moved by an animation that animates physics: swept to the pose by the next step.

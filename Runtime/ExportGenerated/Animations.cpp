@@ -9,10 +9,10 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/AnimationEventFiring.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 #include "Runtime/ExportGenerated/Animations.bindings.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"

@@ -3,8 +3,6 @@
 
 #include "Runtime/ExportGenerated/GraphicsDrawBindings.h"
 
-#include <new>
-
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -15,6 +13,7 @@
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/ExportGenerated/ImmediatePassState.h"
+#include "Runtime/Filters/Misc/MeshIntermediateRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Filters/DrawUtil.h"
@@ -22,9 +21,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
@@ -275,93 +272,12 @@ namespace
 // Colour buffers one SetRenderTarget can select.
 const int kMaxColorBuffers = 4;
 
-// The pool of script mesh renderers: elements of their own size (the base class's pool holds elements
-// of the base size only), made and freed with the runtime, and on first use by programs that never start it.
-const int kScriptMeshRendererPoolBubbleBytes = 65536;
-MemoryPool* s_ScriptMeshRendererPool = nullptr;
-void CreateScriptMeshRendererPool();
-void DestroyScriptMeshRendererPool()
-{
-    if (s_ScriptMeshRendererPool != nullptr)
-        NERIN_DELETE(s_ScriptMeshRendererPool, kMemPoolAlloc);
-}
-RegisterRuntimeInitializeAndCleanup s_ScriptMeshRendererPoolCallbacks(&CreateScriptMeshRendererPool, &DestroyScriptMeshRendererPool);
-
 // A submesh the mesh has, else submesh 0; without a mesh the index is kept.
 int ValidSubMeshIndex(const Mesh* mesh, int subMeshIndex)
 {
     if (mesh == nullptr)
         return subMeshIndex;
     return subMeshIndex >= 0 && subMeshIndex < mesh->GetSubMeshCount() ? subMeshIndex : 0;
-}
-
-// A one-frame renderer that draws a mesh sub-mesh with the material the render loop set up. It hears of
-// its mesh's destruction, after which it draws nothing. Its storage comes from its pool.
-class ScriptMeshIntermediateRenderer : public IntermediateRenderer, public MeshIntermediateUser
-{
-public:
-    ScriptMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Nerin::Material> material, int layer, bool castShadows,
-                                   bool receiveShadows, int subMeshIndex)
-        : IntermediateRenderer(matrix, mesh != nullptr ? mesh->GetBounds() : AABB(), material, layer, castShadows, receiveShadows,
-                               ValidSubMeshIndex(mesh, subMeshIndex))
-        , m_DrawnMesh(mesh)
-        , m_MeshLink(this)
-    {
-        if (mesh != nullptr)
-            mesh->AddIntermediateUser(m_MeshLink);
-    }
-    ~ScriptMeshIntermediateRenderer() override
-    {
-        m_MeshLink.RemoveFromList();
-        m_CustomProperties = nullptr;
-    }
-
-    static void* operator new(size_t size)
-    {
-        CreateScriptMeshRendererPool();
-        void* memory = s_ScriptMeshRendererPool->Allocate(size);
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        return memory;
-    }
-    static void operator delete(void* memory)
-    {
-        if (memory != nullptr && s_ScriptMeshRendererPool != nullptr)
-            s_ScriptMeshRendererPool->Deallocate(memory);
-    }
-
-    // The overrides live in the renderer itself.
-    void SetProperties(const MaterialPropertyBlock& block)
-    {
-        m_Properties = block;
-        m_CustomProperties = &m_Properties;
-    }
-
-    int GetSubsetIndex(int) const override { return GetSubMeshIndex(); }
-    void Render(int subsetIndex, const ChannelAssigns& channels) override
-    {
-        if (m_DrawnMesh != nullptr)
-            DrawUtil::DrawMeshRaw(channels, *m_DrawnMesh, subsetIndex);
-    }
-    void OnMeshDeleted() override
-    {
-        m_DrawnMesh = nullptr;
-        m_MeshLink.RemoveFromList();
-    }
-    void OnMeshBoundsChanged() override {}
-
-private:
-    Mesh* m_DrawnMesh;
-    MeshIntermediateUserNode m_MeshLink;
-    MaterialPropertyBlock m_Properties;
-};
-
-void CreateScriptMeshRendererPool()
-{
-    if (s_ScriptMeshRendererPool == nullptr)
-        s_ScriptMeshRendererPool = NERIN_NEW(MemoryPool, kMemPoolAlloc)(true, "ScriptMeshIntermediateRenderer",
-                                                                       int(sizeof(ScriptMeshIntermediateRenderer)),
-                                                                       kScriptMeshRendererPoolBubbleBytes, kMemPoolAlloc);
 }
 
 void QueueScriptMesh(const Matrix4x4f& matrix, int layer, int subMeshIndex, int castShadows, int receiveShadows,
@@ -438,16 +354,12 @@ IntermediateRenderer* QueueScriptMeshRenderer(const Matrix4x4f& matrix, Mesh* me
                                               bool castShadows, bool receiveShadows, int subMeshIndex,
                                               const MaterialPropertyBlock* properties, Camera* camera)
 {
-    auto* renderer = new ScriptMeshIntermediateRenderer(matrix, mesh, material, layer, castShadows, receiveShadows, subMeshIndex);
+    auto* renderer = new MeshIntermediateRenderer(matrix, mesh, mesh != nullptr ? mesh->GetBounds() : AABB(), material, layer, castShadows,
+                                                  receiveShadows, ValidSubMeshIndex(mesh, subMeshIndex));
     if (properties != nullptr)
         renderer->SetProperties(*properties);
     AddIntermediateRenderer(renderer, camera);
     return renderer;
-}
-
-int GetScriptMeshRendererPoolCount()
-{
-    return s_ScriptMeshRendererPool != nullptr ? s_ScriptMeshRendererPool->GetAllocatedObjectsCount() : 0;
 }
 
 void Graphics_CUSTOM_Internal_DrawMeshTR(const ScriptingDrawMeshTRArguments& arguments, ScriptingObjectPtr properties,

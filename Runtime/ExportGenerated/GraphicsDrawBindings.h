@@ -38,14 +38,12 @@ struct ScriptingPropertyBlock : MaterialPropertyBlock
 // The block of a holder; null for a null holder or a released block.
 MaterialPropertyBlock* GetScriptingPropertyBlock(ScriptingObjectPtr holder);
 
-// Graphics.DrawMesh's one-frame renderer, taken from its pool: the mesh's submesh (a negative one, or one
-// the mesh does not have, draws submesh 0) with the material and a copy of the block, queued for the
-// camera (null: every camera) and deleted after the frame. The queued renderer is returned.
+// Graphics.DrawMesh's one-frame renderer (a MeshIntermediateRenderer): the mesh's submesh (a negative
+// one, or one the mesh does not have, draws submesh 0) with the material and a copy of the block, queued
+// for the camera (null: every camera) and deleted after the frame. The queued renderer is returned.
 IntermediateRenderer* QueueScriptMeshRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Nerin::Material> material, int layer,
                                               bool castShadows, bool receiveShadows, int subMeshIndex,
                                               const MaterialPropertyBlock* properties, Camera* camera);
-// The renderers of that pool now alive.
-int GetScriptMeshRendererPoolCount();
 
 void MaterialPropertyBlock_CUSTOM_InitBlock(ScriptingObjectPtr self);
 void MaterialPropertyBlock_CUSTOM_DestroyBlock(ScriptingObjectPtr self);

@@ -49,6 +49,10 @@ void ExportTerrains();
 void ExportUtils();
 void ExportSubstanceUtility();
 void ExportGameCenterServices();
+void ExportNavMeshBindings();
+void ExportNavMeshPathBindings();
+void ExportNavMeshAgentBindings();
+void ExportNavMeshObstacleBindings();
 
 const BindingRegistrar sMonoBindingsRegistration[kBindingRegistrarCount] = {
     &ExportBaseClass,
@@ -98,6 +102,10 @@ const BindingRegistrar sMonoBindingsRegistration[kBindingRegistrarCount] = {
     &ExportUtils,
     &ExportSubstanceUtility,
     &ExportGameCenterServices,
+    &ExportNavMeshBindings,
+    &ExportNavMeshPathBindings,
+    &ExportNavMeshAgentBindings,
+    &ExportNavMeshObstacleBindings,
 };
 
 namespace

@@ -7,6 +7,10 @@
 // runtime calls with the other modules' (RegisterAllModuleInternalCalls). It runs once, on the main
 // thread, after the root domain exists and before any assembly is loaded.
 //
+// Every subsystem's bindings live here, in this one library: it links every library that declares an
+// engine module, so a subsystem's binding file, its manifest and its row in the table sit beside the
+// others, and no other module registers internal calls.
+//
 // Every registered name is also recorded, so that the managed assembly's internal-call declarations can
 // be compared with what was registered (InternalCallCheck.h).
 
@@ -15,7 +19,7 @@
 
 typedef void (*BindingRegistrar)();
 
-enum { kBindingRegistrarCount = 47 };
+enum { kBindingRegistrarCount = 51 };
 extern const BindingRegistrar sMonoBindingsRegistration[kBindingRegistrarCount];
 
 // Runs every registrar of the table.

@@ -117,7 +117,8 @@ struct EngineModule
     // Hands the library's classes to the class registry (AddImplementedClass); RegisterAllClasses calls it
     // before it registers anything.
     void (*addClasses)() = nullptr;
-    // Registers the library's script bindings; the script runtime calls it with the engine's own.
+    // Registers script bindings: the bindings' module registers every subsystem's (Runtime/ExportGenerated),
+    // test programs their own. The script runtime calls every module's.
     void (*registerInternalCalls)() = nullptr;
     // The player-loop steps the library fills; a step belongs to one module.
     std::span<const PlayerLoopStepBinding> loopSteps;

@@ -130,6 +130,8 @@ struct MonoPathContainer
 };
 void StoreGlobalMonoPaths(const std::vector<std::string>& paths);
 
+// A function to be told when the script domain unloads. The player never unloads its domain and nothing
+// installs one, so it is stored and never called.
 typedef void (*UnloadDomainCallback)();
 void RegisterUnloadDomainCallback(UnloadDomainCallback callback);
 void ClearLogCallback();

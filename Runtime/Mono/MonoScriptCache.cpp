@@ -1,6 +1,9 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -23,7 +26,16 @@ static_assert(sizeof(kMethodNames) / sizeof(kMethodNames[0]) == kMethodCount, "o
 
 namespace
 {
-RegisterMonoRPCCallback s_RegisterMonoRPC = nullptr;
+// The remote-procedure names the caches found (caches may be built on the loading thread).
+std::mutex s_RemoteProcedureMutex;
+std::set<std::string, std::less<>> s_RemoteProcedures;
+
+void RecordRemoteProcedure(const char* name)
+{
+    std::lock_guard<std::mutex> lock(s_RemoteProcedureMutex);
+    if (s_RemoteProcedures.find(std::string_view(name)) == s_RemoteProcedures.end())
+        s_RemoteProcedures.emplace(name);
+}
 
 // Script errors go to the console against the script asset; the next assembly reload removes them.
 void ScriptError(const std::string& message, Object* errorContext)
@@ -278,9 +290,12 @@ ScriptingMethodPtr FindMethod(const MonoScriptCache& cache, const char* name)
     return found == cache.methodCache.end() ? nullptr : found->second;
 }
 
-void RegisterMonoRPC(RegisterMonoRPCCallback callback)
+bool IsScriptRemoteProcedure(const char* name)
 {
-    s_RegisterMonoRPC = callback;
+    if (name == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(s_RemoteProcedureMutex);
+    return s_RemoteProcedures.find(std::string_view(name)) != s_RemoteProcedures.end();
 }
 
 MonoScriptCache* CreateMonoScriptCache(ScriptingClassPtr klass, bool, Object* errorContext)
@@ -335,9 +350,9 @@ MonoScriptCache* CreateMonoScriptCache(ScriptingClassPtr klass, bool, Object* er
         FillLifeCycleSlot(*cache, slot, errorContext);
     FillMessageSlots(*cache, errorContext);
 
-    if (s_RegisterMonoRPC != nullptr && common.rpc != nullptr)
+    if (common.rpc != nullptr)
         for (auto& entry : cache->methodCache)
             if (scripting_method_has_attribute(entry.second, common.rpc))
-                s_RegisterMonoRPC(entry.first);
+                RecordRemoteProcedure(entry.first);
     return cache;
 }

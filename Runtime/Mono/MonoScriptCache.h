@@ -83,6 +83,7 @@ private:
 MonoScriptCache* CreateMonoScriptCache(ScriptingClassPtr klass, bool isEditorScript, Object* errorContext);
 ScriptingMethodPtr FindMethod(const MonoScriptCache& cache, const char* name);
 
-// The networking layer's callback that registers remote-procedure names; null: none.
-typedef void (*RegisterMonoRPCCallback)(const char* name);
-void RegisterMonoRPC(RegisterMonoRPCCallback callback);
+// Whether a cache built so far found a method of that name with the RPC attribute: the names of the
+// scripts' remote procedures, which the network manager runs on a call's view. Names stay for the
+// process. Any thread.
+bool IsScriptRemoteProcedure(const char* name);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
 #include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -299,7 +299,7 @@ void RiduRerereviz::HandleNotifications(void* receiver, int messageID, MessageDa
         case kMessageParamCollision:
         {
             // The record's managed form comes from physics; without it no collision message reaches scripts.
-            IPhysicsContacts* contacts = GetIPhysicsContacts();
+            IPhysics* contacts = GetIPhysics();
             MonoObject* collision = contacts && data.data.pointer ? contacts->ConvertContactToMono(*static_cast<const Collision*>(data.data.pointer)) : nullptr;
             if (collision == nullptr)
                 return;

@@ -23,6 +23,8 @@ public:
     bool GetGeometryHeight(dtPolyRef ref, const Vector3f& sample, float* height) const;
     bool GetTerrainHeight(const Vector3f& sample, float* height) const;
     float GetVerticalOffset() const { return m_VerticalOffset; }
+    // The terrains of the list it borrows.
+    int GetHeightmapCount() const { return m_HeightmapCount; }
 
 private:
     const HeightmapData* m_Heightmaps;

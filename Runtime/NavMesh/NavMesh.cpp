@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/NavigationKit/NavMeshQuery.h"
-#include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
@@ -36,8 +36,7 @@ void NavMesh::SetMeshData(const uint8_t* bytes, size_t size)
 
 void NavMesh::Cleanup()
 {
-    if (INavMeshManager* manager = GetINavMeshManager())
-        manager->CleanupMeshDependencies(m_NavMesh);
+    GetNavMeshManager().CleanupMeshDependencies(m_NavMesh);
     dtFreeNavMeshQuery(m_NavMeshQuery);
     m_NavMeshQuery = nullptr;
     dtFreeNavMesh(m_NavMesh);

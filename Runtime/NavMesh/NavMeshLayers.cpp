@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Interfaces/INavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -52,8 +52,7 @@ void NavMeshLayers::SetLayerCost(unsigned int index, float cost)
         return;
     }
     m_Layers[index].cost = cost;
-    if (INavMeshManager* manager = GetINavMeshManager())
-        manager->UpdateAllNavMeshAgentCosts(int(index), cost);
+    GetNavMeshManager().UpdateAllNavMeshAgentCosts(int(index), cost);
 }
 
 unsigned int NavMeshLayers::GetNavMeshLayerFromName(const std::string& name) const

@@ -1,8 +1,7 @@
 #pragma once
 // NavMeshLayers (class 126): the global manager (context slot 16, loaded with "mainData") naming the 32
 // navigation layers and holding their global traversal costs. A polygon's area selects its layer's cost.
-// Changing a cost is passed to the navigation manager (INavMeshManager) when one is registered. Main
-// thread only.
+// Changing a cost is passed to the navigation manager. Main thread only.
 
 #include <cstdint>
 #include <string>

@@ -2,11 +2,11 @@
 // NavMeshManager: the one crowd every active agent and obstacle lives in, the height source installed on
 // the crowd's query, the crowd's profiling context and the registries of every NavMeshAgent and
 // NavMeshObstacle component, whether or not they are in the crowd (a component's manager handle is its
-// index in its registry). The player loop reaches it through INavMeshManager once per frame; the level's
-// navigation settings hand it the loaded mesh. A plain singleton, created on first use. Main thread only;
-// not reentrant: agent callbacks run inside Update.
+// index in its registry). The navigation module's loop step updates it once per frame; the level's
+// navigation settings hand it the loaded mesh, the asset drops the manager's hold on a mesh before freeing
+// it and the layers pass it their costs. A plain singleton, created on first use. Main thread only; not
+// reentrant: agent callbacks run inside Update.
 
-#include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class dtCrowd;
@@ -17,22 +17,26 @@ class HeightMeshQuery;
 class NavMeshAgent;
 class NavMeshObstacle;
 struct dtCrowdAgentDebugInfo;
+struct HeightmapData;
 
-class NavMeshManager : public INavMeshManager
+class NavMeshManager
 {
 public:
     enum { kInitialAgentCount = 4 };
 
     NavMeshManager();
-    ~NavMeshManager() override;
+    ~NavMeshManager();
     NavMeshManager(const NavMeshManager&) = delete;
     NavMeshManager& operator=(const NavMeshManager&) = delete;
 
-    // Reads the frame's delta time from the time manager; nothing happens for 0.
-    void Update() override;
-    void Initialize(dtNavMesh* mesh, const HeightmapData* heightmaps, int heightmapCount) override;
-    void CleanupMeshDependencies(const dtNavMesh* mesh) override;
-    void UpdateAllNavMeshAgentCosts(int layer, float cost) override;
+    // Advances the crowd simulation by the frame's delta time from the time manager; nothing happens for 0.
+    void Update();
+    // Installs a level's run-time mesh (null for none) and the terrains that refine agents' heights.
+    void Initialize(dtNavMesh* mesh, const HeightmapData* heightmaps, int heightmapCount);
+    // Drops everything that refers into `mesh` (null when the asset had none) before it is freed.
+    void CleanupMeshDependencies(const dtNavMesh* mesh);
+    // A global layer cost changed: every crowd slot's filter takes it.
+    void UpdateAllNavMeshAgentCosts(int layer, float cost);
 
     // The frame with an explicit delta time: does nothing without a crowd query or for dt <= 0.
     void UpdateWithDeltaTime(float dt);

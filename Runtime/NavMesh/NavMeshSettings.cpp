@@ -1,9 +1,9 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -37,13 +37,11 @@ void NavMeshSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     if (mode == kDefaultAwakeFromLoad && IsWorldPlaying())
         return;
     NavMesh* navMesh = GetNavMesh();
-    INavMeshManager* manager = GetINavMeshManager();
-    if (manager == nullptr)
-        return;
+    NavMeshManager& manager = GetNavMeshManager();
     if (navMesh != nullptr)
-        manager->Initialize(navMesh->GetInternalNavMesh(), navMesh->GetHeightmaps().data(), int(navMesh->GetHeightmaps().size()));
+        manager.Initialize(navMesh->GetInternalNavMesh(), navMesh->GetHeightmaps().data(), int(navMesh->GetHeightmaps().size()));
     else
-        manager->Initialize(nullptr, nullptr, 0);
+        manager.Initialize(nullptr, nullptr, 0);
 }
 
 namespace

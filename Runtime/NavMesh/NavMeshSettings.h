@@ -1,7 +1,7 @@
 #pragma once
 // NavMeshSettings (class 196): the per-level manager (context slot 21) that references the level's NavMesh
 // asset. Awoken with the managers, it hands the asset's run-time mesh and terrain list to the navigation
-// manager (INavMeshManager; nothing receives them while none is registered). The off-mesh operations
+// manager. The off-mesh operations
 // reach the current mesh through it and do nothing without one. Main thread only.
 
 #include "Runtime/BaseClasses/GameManager.h"

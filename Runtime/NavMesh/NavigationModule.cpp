@@ -1,7 +1,6 @@
 #include "Runtime/NavMesh/NavigationModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Interfaces/INavMeshManager.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
@@ -10,20 +9,6 @@
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
-
-// The navigation binding files (NavMesh*Bindings.cpp), registered after the engine's own.
-void ExportNavMeshBindings();
-void ExportNavMeshPathBindings();
-void ExportNavMeshAgentBindings();
-void ExportNavMeshObstacleBindings();
-
-void RegisterNavmeshICallModule()
-{
-    ExportNavMeshBindings();
-    ExportNavMeshPathBindings();
-    ExportNavMeshAgentBindings();
-    ExportNavMeshObstacleBindings();
-}
 
 namespace
 {
@@ -40,23 +25,16 @@ namespace
     // Every frame, playing or not; the manager skips a frame without time.
     void NavMeshUpdate()
     {
-        if (INavMeshManager* manager = GetINavMeshManager())
-            manager->Update();
+        GetNavMeshManager().Update();
     }
 
     const PlayerLoopStepBinding kLoopSteps[] = {
         {PlayerLoopAction::NavMeshUpdate, &NavMeshUpdate},
-    };
-
-    const EngineEventBinding kEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetINavMeshManager(&GetNavMeshManager()); }},
     };
 }
 
 const EngineModule kNavigationModule = {
     .name = "Navigation",
     .addClasses = &AddClasses,
-    .registerInternalCalls = &RegisterNavmeshICallModule,
     .loopSteps = kLoopSteps,
-    .events = kEvents,
 };

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
+#include <string_view>
 
 #include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
@@ -65,10 +67,10 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_DebugLevel = 0;
     m_Sendrate = 15.0f;
     m_MessageQueueRunning = true;
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &NetworkManager::RPCNetworkInstantiate);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy);
+    RegisterRPC("__RPCNetworkInstantiate", &NetworkManager::RPCNetworkInstantiate);
+    RegisterRPC("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch);
+    RegisterRPC("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch);
+    RegisterRPC("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy);
     m_Peer->SetOccasionalPing(true);
     m_UseNat = false;
     m_MinimumViewIDs = 100;
@@ -406,7 +408,6 @@ void NetworkManager::NetworkOnApplicationQuit()
 
 void NetworkManager::NetworkUpdate()
 {
-    RegisterScriptRPCs();
     m_Packet = nullptr;
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->ReceiveIgnoreRPC();
@@ -482,15 +483,36 @@ void NetworkManager::DispatchPacket(Packet& packet)
 
 void NetworkManager::RegisterRPC(const char* name, RPCFunction function)
 {
-    m_Peer->RegisterAsRemoteProcedureCall(name, function);
+    if (name != nullptr && function != nullptr)
+        m_RPCFunctions[name] = function;
 }
 
-void NetworkManager::RegisterScriptRPCs()
+const char* NetworkManager::HandleRPCPacket(const uint8_t* data, int length, const SystemAddress& sender)
 {
-    const std::vector<std::string> names = NetworkView::GetRegisteredRPCNames(m_RegisteredScriptRPCs);
-    for (const std::string& name : names)
-        RegisterRPC(name.c_str(), &NetworkView::NetworkViewRPCCallScript);
-    m_RegisteredScriptRPCs += names.size();
+    // Small arguments stay on the stack; a call may handle further calls from inside.
+    ReceivedRPC call;
+    if (const char* error = m_Peer->ReadRPCPacket(data, length, call))
+        return error;
+    RPCFunction function = nullptr;
+    const auto registered = m_RPCFunctions.find(std::string_view(call.name));
+    if (registered != m_RPCFunctions.end())
+        function = registered->second;
+    else if (IsScriptRemoteProcedure(call.name))
+        function = &NetworkView::NetworkViewRPCCallScript;
+    else
+    {
+        m_RPCError = Format("Unknown remote call \"%s\" from %s", call.name, sender.ToString().c_str());
+        return m_RPCError.c_str();
+    }
+    RPCParameters parameters;
+    parameters.input = call.parameters;
+    parameters.numberOfBitsOfData = call.bits;
+    parameters.sender = sender;
+    parameters.remoteTimestamp = call.timestamp;
+    parameters.functionName = call.name;
+    parameters.recipient = m_Peer.get();
+    function(&parameters);
+    return nullptr;
 }
 
 // Pings

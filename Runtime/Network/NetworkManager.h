@@ -255,9 +255,14 @@ public:
 
     // The manager whose peer that is; null for none.
     static NetworkManager* FromPeer(const PeerInterface* peer);
-    // Registers a remote-call name with the peer; the function runs on the main thread inside
-    // NetworkUpdate.
+    // Registers a remote-call name with this manager (its own four are registered at construction); the
+    // function runs on the main thread inside NetworkUpdate, before any script method of that name.
     void RegisterRPC(const char* name, RPCFunction function);
+    // Runs one received remote-call packet, with sender as the caller: a function registered with this
+    // manager, else the script methods of the name on the call's view (a name some loaded script's
+    // method carries with the RPC attribute). Null on success, else the reason (valid until the next
+    // call). Main thread.
+    const char* HandleRPCPacket(const uint8_t* data, int length, const SystemAddress& sender);
 
     // Runs the ping on the ping thread, now or after the pings queued before it. Takes a reference.
     void PingWrapper(Ping* ping);
@@ -360,8 +365,6 @@ private:
     // Resolves the proxy's address from its host name when its IP is unset.
     SystemAddress& ResolvedProxyAddress();
     static void* PingThreadEntry(void* ping);
-    // Registers the script remote-call names reported since the last time with this manager's peer.
-    void RegisterScriptRPCs();
 
     // Stored.
     int m_DebugLevel = 0;
@@ -415,7 +418,8 @@ private:
     std::string m_ProxyPassword;
     uint16_t m_RelayPort = 0;
     PrefabToAsset m_PrefabToAsset;
-    size_t m_RegisteredScriptRPCs = 0;
+    std::map<std::string, RPCFunction, std::less<>> m_RPCFunctions;
+    std::string m_RPCError;
 };
 
 template<class TransferFunction>

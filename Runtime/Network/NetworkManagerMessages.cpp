@@ -46,7 +46,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
         case kIDInternalPing:
             break;
         case kIDRemoteProcedureCall:
-            if (const char* error = m_Peer->HandleRPCPacket(packet.data, int(packet.length), sender))
+            if (const char* error = HandleRPCPacket(packet.data, int(packet.length), sender))
                 NetworkError(nullptr, "%s", error);
             break;
         case kIDConnectionRequestAccepted:
@@ -526,7 +526,7 @@ void NetworkManager::MsgRelayedByProxy()
     switch (innerID)
     {
         case kIDRemoteProcedureCall:
-            if (const char* error = m_Peer->HandleRPCPacket(packet.data + 7, int(packet.length) - 7, source))
+            if (const char* error = HandleRPCPacket(packet.data + 7, int(packet.length) - 7, source))
                 NetworkError(nullptr, "Error receiving proxy RPC: %s", error);
             break;
         case kIDDisconnectionNotification:

@@ -1,6 +1,5 @@
 #include "Runtime/Network/NetworkView.h"
 
-#include <mutex>
 #include <string>
 #include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/NetworkKit/PeerInterface.h"
@@ -19,7 +18,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-NERIN_IMPLEMENT_CLASS(NetworkView, &NetworkView::InitializeClass, nullptr, &NetworkView::CleanupClass)
+NERIN_IMPLEMENT_CLASS(NetworkView, nullptr, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 INSTANTIATE_TEMPLATE_TRANSFER(NetworkView)
 
@@ -335,41 +334,6 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
 }
 
 // Remote calls
-
-namespace
-{
-
-// Script remote-call names as the script runtime reports them (possibly on the loading thread); each
-// manager registers the new ones with its peer on the main thread.
-std::mutex s_RPCNamesMutex;
-std::vector<std::string> s_RPCNames;
-}
-
-void NetworkView::InitializeClass()
-{
-    RegisterMonoRPC(&NetworkView::RegisterRPC);
-}
-
-void NetworkView::CleanupClass() {}
-
-void NetworkView::RegisterRPC(const char* name)
-{
-    if (!name)
-        return;
-    std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
-    for (const std::string& known : s_RPCNames)
-        if (known == name)
-            return;
-    s_RPCNames.push_back(name);
-}
-
-std::vector<std::string> NetworkView::GetRegisteredRPCNames(size_t from)
-{
-    std::lock_guard<std::mutex> lock(s_RPCNamesMutex);
-    if (from >= s_RPCNames.size())
-        return {};
-    return std::vector<std::string>(s_RPCNames.begin() + std::ptrdiff_t(from), s_RPCNames.end());
-}
 
 NetworkManager* NetworkView::BeginRPC(const std::string& name, BitStream& stream)
 {

@@ -88,15 +88,9 @@ public:
     // array (null: none).
     void RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments);
     void RPCCallSpecificTarget(const std::string& name, int player, ScriptingArrayPtr arguments);
-    // The script runtime's report of a method with the RPC attribute: the name is registered with every
-    // network manager, with NetworkViewRPCCallScript as its handler. Any thread.
-    static void RegisterRPC(const char* name);
-    // The script remote-call names reported so far, in report order; `from` skips the first ones.
-    static std::vector<std::string> GetRegisteredRPCNames(size_t from);
-    // The handler of every script remote call.
+    // The handler of every script remote call, which the network manager runs for a name the scripts'
+    // methods carry with the RPC attribute.
     static void NetworkViewRPCCallScript(RPCParameters* parameters);
-    static void InitializeClass();
-    static void CleanupClass();
     const std::vector<uint8_t>& GetReceivedStateBuffer() const { return m_ReceivedStateBuffer; }
     bool HasReceivedInitialState() const { return m_InitialStateReceived; }
 

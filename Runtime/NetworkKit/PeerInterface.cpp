@@ -81,7 +81,6 @@ const uint8_t kRawPong = 28;
 const uint8_t kRawPlugin = 3;
 const size_t kRawBytes = sizeof kRawMagic + 1 + 8;
 
-const size_t kMaxRPCNameChars = 256;
 // Packet records kept for reuse, at most this many; a buffer beyond the size is not kept.
 const size_t kSparePackets = 1024;
 const size_t kMaxSparePacketBytes = 1024;
@@ -1420,7 +1419,7 @@ bool PeerInterface::RPC(const char* name, const BitStream* parameters, PacketPri
     return Send(&out, priority, reliability, orderingChannel, target, broadcast);
 }
 
-const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, const SystemAddress& sender)
+const char* PeerInterface::ReadRPCPacket(const uint8_t* data, int length, ReceivedRPC& call)
 {
     Impl& m = *m_Impl;
     std::string& error = m.lastRPCError;
@@ -1429,14 +1428,14 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
         error = "Remote call packet is empty";
         return error.c_str();
     }
-    // The stream is read only before the function runs, so a call made from inside it may reuse it.
+    // The stream is read only before the caller runs the call, so a call made from inside it may reuse it.
     thread_local BitStream in;
     in.Reset();
     in.WriteBytes(data, static_cast<size_t>(length));
     uint8_t id = 0;
-    uint64_t timestamp = 0;
+    call.timestamp = 0;
     (void)in.Read(id);
-    if (id == kIDTimestamp && !(in.Read(timestamp) && in.Read(id)))
+    if (id == kIDTimestamp && !(in.Read(call.timestamp) && in.Read(id)))
     {
         error = "Remote call packet too short for its timestamp";
         return error.c_str();
@@ -1446,47 +1445,53 @@ const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, cons
         error = Format("Packet with ID %u is not a remote call", id);
         return error.c_str();
     }
-    char name[kMaxRPCNameChars];
-    uint32_t bits = 0;
-    if (!StringCompressor::DecodeString(name, sizeof name, in))
+    if (!StringCompressor::DecodeString(call.name, sizeof call.name, in))
     {
         error = "Remote call packet with a damaged name";
         return error.c_str();
     }
-    if (!in.Read(bits) || bits > in.GetNumberOfUnreadBits())
+    if (!in.Read(call.bits) || call.bits > in.GetNumberOfUnreadBits())
     {
-        error = Format("Remote call \"%s\" claims %u bits of parameters but carries %u", name, bits,
+        error = Format("Remote call \"%s\" claims %u bits of parameters but carries %u", call.name, call.bits,
                        static_cast<unsigned>(in.GetNumberOfUnreadBits()));
         return error.c_str();
     }
-    // Small arguments stay on the stack; the function may handle further calls from inside.
-    uint8_t small[512];
-    std::vector<uint8_t> large;
-    uint8_t* payload = small;
-    if ((bits + 7) / 8 > sizeof small)
+    uint8_t* parameters = call.small;
+    if ((call.bits + 7) / 8 > sizeof call.small)
     {
-        large.resize((bits + 7) / 8);
-        payload = large.data();
+        call.large.resize((call.bits + 7) / 8);
+        parameters = call.large.data();
     }
-    (void)in.ReadBits(payload, bits, false);
+    (void)in.ReadBits(parameters, call.bits, false);
+    call.parameters = parameters;
+    return nullptr;
+}
+
+const char* PeerInterface::HandleRPCPacket(const uint8_t* data, int length, const SystemAddress& sender)
+{
+    Impl& m = *m_Impl;
+    // Small arguments stay on the stack; the function may handle further calls from inside.
+    ReceivedRPC call;
+    if (const char* error = ReadRPCPacket(data, length, call))
+        return error;
     RPCFunction function = nullptr;
     {
         Mutex::AutoLock lock(m.functionsMutex);
-        auto it = m.functions.find(std::string_view(name));
+        auto it = m.functions.find(std::string_view(call.name));
         if (it != m.functions.end())
             function = it->second;
     }
     if (!function)
     {
-        error = Format("Unknown remote call \"%s\" from %s", name, sender.ToString().c_str());
-        return error.c_str();
+        m.lastRPCError = Format("Unknown remote call \"%s\" from %s", call.name, sender.ToString().c_str());
+        return m.lastRPCError.c_str();
     }
     RPCParameters parameters;
-    parameters.input = payload;
-    parameters.numberOfBitsOfData = bits;
+    parameters.input = call.parameters;
+    parameters.numberOfBitsOfData = call.bits;
     parameters.sender = sender;
-    parameters.remoteTimestamp = timestamp;
-    parameters.functionName = name;
+    parameters.remoteTimestamp = call.timestamp;
+    parameters.functionName = call.name;
     parameters.recipient = this;
     function(&parameters);
     return nullptr;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Runtime/NetworkKit/PeerTypes.h"
 
@@ -33,6 +34,21 @@ struct SocketDescriptor
 };
 
 typedef void (*RPCFunction)(RPCParameters* parameters);
+
+// Remote-call names are shorter than this, in bytes.
+constexpr size_t kMaxRPCNameChars = 256;
+
+// One remote call read from its packet (ReadRPCPacket): the name, the sender's timestamp (0 when none was
+// sent) and the parameters' bits, copied into the record (into `large` when they do not fit `small`).
+struct ReceivedRPC
+{
+    char name[kMaxRPCNameChars];
+    uint64_t timestamp = 0;
+    uint32_t bits = 0;
+    const uint8_t* parameters = nullptr;
+    uint8_t small[512];
+    std::vector<uint8_t> large;
+};
 
 class PeerInterface
 {
@@ -110,6 +126,9 @@ public:
     // Runs one remote-call packet as Receive would, with sender as the caller; null on success, else
     // the reason (valid until the next call).
     const char* HandleRPCPacket(const uint8_t* data, int length, const SystemAddress& sender);
+    // Reads one remote-call packet (11, timestamped or not) without running it, for a caller that
+    // dispatches calls itself; null on success, else the reason (valid until the next call).
+    const char* ReadRPCPacket(const uint8_t* data, int length, ReceivedRPC& call);
 
     // An unconnected ping; the answer arrives as 28 followed by the 8-byte time the ping was sent.
     void Ping(const char* host, uint16_t remotePort, bool onlyReplyOnAcceptingConnections = false);

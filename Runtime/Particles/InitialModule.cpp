@@ -4,7 +4,7 @@
 
 #include "Runtime/Particles/ParticleSystemParticle.h"
 #include "Runtime/Particles/ParticleSystemState.h"
-#include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -24,7 +24,7 @@ void ResetGlobalRandomSeed()
 
 Vector3f GetParticlePhysicsGravity()
 {
-    const IPhysicsGravity* physics = GetIPhysicsGravity();
+    const IPhysics* physics = GetIPhysics();
     return physics != nullptr ? physics->GetPhysicsGravity() : Vector3f(0.0F, 0.0F, 0.0F);
 }
 

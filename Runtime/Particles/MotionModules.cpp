@@ -13,7 +13,7 @@
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Player/TimeManager.h"
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindZone.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Particles/PolynomialCurve.h"
 #include "Runtime/Math/Vector2.h"
 

@@ -85,17 +85,23 @@ public:
 ParticleSystemRendering s_Rendering;
 
 // The mesh emitter on a mesh filter's game object follows the filter's mesh.
-void MeshFilterMeshChanged(Nerin::GameObject& go, PPtr<Mesh> mesh)
+class MeshEmitterMeshes : public IMeshFilterMeshUsers
 {
-    if (MeshParticleEmitter* emitter = go.QueryComponent<MeshParticleEmitter>())
-        emitter->SetMesh(mesh);
-}
+public:
+    void MeshFilterMeshChanged(Nerin::GameObject& go, PPtr<Mesh> mesh) override
+    {
+        if (MeshParticleEmitter* emitter = go.QueryComponent<MeshParticleEmitter>())
+            emitter->SetMesh(mesh);
+    }
+};
+
+MeshEmitterMeshes s_MeshEmitterMeshes;
 
 void InstallServices(const EngineEventArgs&)
 {
     SetIParticleSystemJobs(&s_Jobs);
     SetIParticleSystemRendering(&s_Rendering);
-    SetMeshFilterMeshHook(&MeshFilterMeshChanged);
+    SetIMeshFilterMeshUsers(&s_MeshEmitterMeshes);
 }
 
 const EngineEventBinding kEvents[] = {

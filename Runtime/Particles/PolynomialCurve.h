@@ -10,7 +10,7 @@
 // DoubleIntegrate replace the coefficients in place; evaluate an integrated curve only through the
 // matching Evaluate...Integrated function.
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Math/Vector2.h"
 
 // a·x³ + b·x² + c·x + d, coeff = {a, b, c, d}.

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Interfaces/IPhysicsRaycast.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -43,7 +43,7 @@ void WorldParticleCollider::Reset()
 
 void WorldParticleCollider::UpdateParticleCollider(ParticleArray& particles, PrivateParticleInfo& info, float deltaTime)
 {
-    IPhysicsRaycast* physics = GetIPhysicsRaycast();
+    IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
         return;
     Matrix4x4f toWorld;

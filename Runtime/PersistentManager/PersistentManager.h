@@ -263,6 +263,7 @@ public:
     void SetupThreadActivationQueueObject(ThreadedAwakeData& entry, Object* object, const TypeTree* oldType, bool layoutChanged);
     // Expects the integration lock held once; releases it before the awake.
     Object* RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ThreadedAwakeData entry);
+    // Does nothing: nothing in the player deletes objects in load order, and nothing registers one.
     void RegisterInOrderDeleteCallback(void (*callback)(int)) {}
 
     // IPersistentManager reference conversions (take the manager lock).

@@ -7,7 +7,8 @@
 //
 // One kit exists at a time (CreatePhysicsKit); it allocates everything under the "Physics" label. The kit
 // starts no thread: Simulate advances one scene on the caller's thread by exactly the time given, and the
-// reports of that step reach the scene's report object before Simulate returns. Every call takes the kit's
+// events of that step (contacts, triggers, joint breaks) are read after it returns, as arrays that carry
+// the user data of the objects involved (GetSceneEvents). Every call takes the kit's
 // one recursive lock, so calls from several threads (batched raycasts on job threads beside the main
 // thread) are serialised; scenes simulated on separate threads take turns.
 //
@@ -52,6 +53,8 @@ struct ClothTag;
 struct ClothMeshTag;
 typedef Handle<ClothTag> ClothHandle;
 typedef Handle<ClothMeshTag> ClothMeshHandle;
+struct JointTag;
+typedef Handle<JointTag> JointHandle;
 
 // The SDK-wide parameters, with the kit's defaults in brackets.
 enum class Parameter
@@ -333,28 +336,69 @@ enum TriggerEvents : uint32_t
     kTriggerLeave = 2,
     kTriggerStay = 4,
 };
+// The events of a scene's last step (GetSceneEvents), as arrays: contact pairs with their points, trigger
+// pairs and broken joints, each carrying the user data of the objects involved so that the reader needs
+// nothing else of the kit. Contacts are reported for the pairs of actors whose actor groups' pair flags
+// ask for the event; trigger events for every trigger shape. Pairs come in the order of their actors'
+// handles (the lower first), trigger pairs in the order of (trigger, other) handles, joint breaks in the
+// joints' order in the scene.
 struct ContactPoint
 {
     Vector3f point;
     Vector3f normal; // from the second actor towards the first
     float separation = 0.0F;
     ShapeHandle shapes[2];
+    void* shapeUserData[2] = {nullptr, nullptr};
 };
 struct ContactPair
 {
     ActorHandle actors[2];
-    uint32_t events = 0;
+    void* actorUserData[2] = {nullptr, nullptr};
+    // The user data of each actor's first shape, null for an actor without shapes.
+    void* firstShapeUserData[2] = {nullptr, nullptr};
+    uint32_t events = 0; // ContactEvents
     Vector3f sumNormalForce = Vector3f(0.0F, 0.0F, 0.0F);
     Vector3f sumFrictionForce = Vector3f(0.0F, 0.0F, 0.0F);
-    std::vector<ContactPoint> points;
+    // Actor 0's linear velocity minus actor 1's as the step began, before its solver took any of it away
+    // (a landing body's speed, not the rest it came to); a static actor counts as still.
+    Vector3f relativeVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+    // The pair's points: SceneEvents::points[firstPoint .. firstPoint + pointCount).
+    uint32_t firstPoint = 0;
+    uint32_t pointCount = 0;
+};
+struct TriggerPair
+{
+    ShapeHandle trigger;
+    ShapeHandle other;
+    void* triggerUserData = nullptr;
+    void* otherUserData = nullptr;
+    uint32_t events = 0; // TriggerEvents
+};
+// A joint that broke in the step, under `breakForce` (the load of its strongest row). It no longer acts
+// and stays, broken, until released.
+struct JointBreak
+{
+    JointHandle joint;
+    void* userData = nullptr;
+    float breakForce = 0.0F;
+};
+// Borrowed from the scene: valid until its next Simulate or its release. Main thread.
+struct SceneEvents
+{
+    const ContactPair* pairs = nullptr;
+    size_t pairCount = 0;
+    const ContactPoint* points = nullptr;
+    size_t pointCount = 0;
+    const TriggerPair* triggers = nullptr;
+    size_t triggerCount = 0;
+    const JointBreak* jointBreaks = nullptr;
+    size_t jointBreakCount = 0;
 };
 // Joints tie an actor to another actor or, through a null actor, to the world. Each frame is given in its
 // actor's space (anchor, primary axis, normal; the third direction is axis x normal); the angles and
 // motions are those of actor 0 relative to actor 1. The two actors of a joint never collide with each
-// other. A joint whose load passed its break limits in a step stops acting (state broken) and is reported
-// to the scene's report after that step's contacts and triggers.
-struct JointTag;
-typedef Handle<JointTag> JointHandle;
+// other. A joint whose load passed its break limits in a step stops acting (state broken) and is among
+// that step's events.
 
 enum class JointType
 {
@@ -578,23 +622,6 @@ struct ClothConstrainCoefficients
     float collisionSphereDistance = 0.0F;
 };
 
-// Receives a scene's reports inside Simulate, contacts first (pair by pair, ordered by the actors'
-// handles), then triggers. It must not release objects of the scene while it runs.
-class SceneReport
-{
-public:
-    virtual ~SceneReport() = default;
-    virtual void OnContact(const ContactPair& pair) = 0;
-    virtual void OnTrigger(ShapeHandle trigger, ShapeHandle other, uint32_t events) = 0;
-    // A joint broke in the step, under `breakForce` (the load of its strongest row); the user data is the
-    // joint's. Answering true releases the joint; otherwise it stays, broken, until released.
-    virtual bool OnJointBreak(JointHandle joint, float breakForce, void* userData)
-    {
-        (void)joint, (void)breakForce, (void)userData;
-        return false;
-    }
-};
-
 // The byte stream through which cooked meshes pass between cooking and mesh creation. Values are read and
 // stored in the machine's byte order.
 class Stream
@@ -674,10 +701,11 @@ public:
     virtual void SetGravity(SceneHandle scene, const Vector3f& gravity) = 0;
     virtual Vector3f GetGravity(SceneHandle scene) const = 0;
     virtual void SetTiming(SceneHandle scene, float maxTimestep, int maxIterations, bool fixedTimestep) = 0;
-    // One step of exactly `seconds`, reports included; 0 moves nothing but still finds and reports the
-    // contacts and trigger overlaps of the current poses.
+    // One step of exactly `seconds`, its events included; 0 moves nothing but still finds the contacts and
+    // trigger overlaps of the current poses and their events.
     virtual void Simulate(SceneHandle scene, float seconds) = 0;
-    virtual void SetReport(SceneHandle scene, SceneReport* report) = 0;
+    // The events of the scene's last Simulate; empty for a stale handle.
+    virtual SceneEvents GetSceneEvents(SceneHandle scene) const = 0;
     // Whether shapes of the two groups (0..31) collide; every pair does at creation.
     virtual void SetGroupCollisionFlag(SceneHandle scene, int group1, int group2, bool collide) = 0;
     virtual bool GetGroupCollisionFlag(SceneHandle scene, int group1, int group2) const = 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Procedural/ProceduralMaterialsModule.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Interfaces/IProceduralTextures.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
@@ -9,6 +10,14 @@
 
 namespace
 {
+    class ProceduralTextures : public IProceduralTextures
+    {
+    public:
+        void ReloadProceduralTextures(bool unload, bool load) override { ProceduralMaterial::ReloadAll(unload, load); }
+    };
+
+    ProceduralTextures s_ProceduralTextures;
+
     void AddClasses()
     {
         AddImplementedClass(ClassID(SubstanceArchive), &SubstanceArchive::RegisterClass, &RegisterClass_SubstanceArchive);
@@ -24,7 +33,7 @@ namespace
     };
 
     const EngineEventBinding kEvents[] = {
-        {EngineEvent::InstallServices, [](const EngineEventArgs&) { Texture::SetProceduralTexturesReloadFunction(&ProceduralMaterial::ReloadAll); }},
+        {EngineEvent::InstallServices, [](const EngineEventArgs&) { SetIProceduralTextures(&s_ProceduralTextures); }},
         // Each step of background loading moves the loading level's procedural work on.
         {EngineEvent::IntegrateProceduralMaterials, [](const EngineEventArgs&) {
              SubstanceSystem* system = GetSubstanceSystemPtr();

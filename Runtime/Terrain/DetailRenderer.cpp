@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Filters/Misc/MeshIntermediateRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
@@ -22,7 +23,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/TerrainPatchRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -259,7 +259,8 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
             DetailPatchRender& entry = item.second;
             if (entry.lastUsed != m_RenderCount || !entry.isVisible || entry.mesh == nullptr)
                 continue;
-            auto* renderer = new TerrainPatchRenderer(placement, *entry.mesh, PPtr<Nerin::Material>(m_Materials[mode]), layer, false);
+            auto* renderer = new MeshIntermediateRenderer(placement, entry.mesh, entry.mesh->GetBounds(), PPtr<Nerin::Material>(m_Materials[mode]),
+                                                          layer, false, true, 0);
             renderer->SetProperties(block);
             renderer->SetLightmapIndexIntNoDirty(m_LightmapIndex);
             AddIntermediateRenderer(renderer, camera);

@@ -5,14 +5,12 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/Tree.h"
-#include "Runtime/Terrain/WindZone.h"
 
 namespace
 {
     void AddClasses()
     {
         AddImplementedClass(ClassID(TerrainData), &TerrainData::RegisterClass, &RegisterClass_TerrainData);
-        AddImplementedClass(ClassID(WindZone), &WindZone::RegisterClass, &RegisterClass_WindZone);
         AddImplementedClass(ClassID(Tree), &Tree::RegisterClass, &RegisterClass_Tree);
         AddImplementedClass(ClassID(TerrainCollider), &TerrainCollider::RegisterClass, &RegisterClass_TerrainCollider);
     }

@@ -5,13 +5,13 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Filters/Misc/MeshIntermediateRenderer.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/TerrainPatchRenderer.h"
 
 namespace
 {
@@ -377,7 +377,8 @@ void TerrainRenderer::RenderNode(QuadTreeNode& node)
     Matrix4x4f matrix;
     matrix.SetTranslate(m_Position);
     auto queue = [&](Nerin::Material* material) {
-        auto* renderer = new TerrainPatchRenderer(matrix, *node.mesh, PPtr<Nerin::Material>(material), m_Layer, m_CastShadows);
+        auto* renderer = new MeshIntermediateRenderer(matrix, node.mesh, node.mesh->GetBounds(), PPtr<Nerin::Material>(material), m_Layer,
+                                                      m_CastShadows, true, 0);
         renderer->SetLightmapIndexIntNoDirty(m_LightmapIndex);
         AddIntermediateRenderer(renderer, m_Camera);
     };

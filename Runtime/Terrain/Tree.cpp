@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindZone.h"
 
 NERIN_IMPLEMENT_CLASS(Tree, &Tree::InitializeClass, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(Tree)

@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
 
 #include "External/tintcraft/Library/FastPropertyName.h"
 #include "External/tintcraft/Library/PropertySheet.h"
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
-#include "Runtime/Filters/DrawUtil.h"
+#include "Runtime/Filters/Misc/MeshIntermediateRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
@@ -31,17 +28,15 @@
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
-#include "Runtime/Terrain/WindZone.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Wind/WindZone.h"
 
 namespace
 {
 const int kMaxPerLeaf = 500;
 const int kBillboardMeshHideFlags = 4;
 const int kBillboardMaterialHideFlags = 13;
-const int kTreeRendererPoolBubbleBytes = 65536;
 const float kDegToRad = 3.1415927F / 180.0F;
 const uint32_t kBillboardChannels =
     (1U << kShaderChannelVertex) | (1U << kShaderChannelColor) | (1U << kShaderChannelTexCoord0) | (1U << kShaderChannelTexCoord1);
@@ -79,63 +74,15 @@ const TreePropertyNames& Names()
     return s_Names;
 }
 
-MemoryPool* s_TreeRendererPool = nullptr;
-
 // A one-frame renderer of one submesh of a tree or billboard mesh, with its own copy of the property
-// block; it forgets the mesh when the mesh is destroyed before the frame ends.
-class TreeIntermediateRenderer : public IntermediateRenderer, public MeshIntermediateUser
+// block.
+MeshIntermediateRenderer* NewTreeRenderer(const Matrix4x4f& matrix, Mesh& mesh, const AABB& bounds, Nerin::Material* material, int layer,
+                                          bool shadows, int submesh, const MaterialPropertyBlock& block)
 {
-public:
-    TreeIntermediateRenderer(const Matrix4x4f& matrix, Mesh& mesh, const AABB& bounds, Nerin::Material* material, int layer, bool shadows,
-                             int submesh, const MaterialPropertyBlock& block)
-        : IntermediateRenderer(matrix, bounds, PPtr<Nerin::Material>(material), layer, shadows, shadows, submesh)
-        , m_DrawnMesh(&mesh)
-        , m_MeshLink(this)
-        , m_Properties(block)
-    {
-        mesh.AddIntermediateUser(m_MeshLink);
-        m_CustomProperties = &m_Properties;
-    }
-    ~TreeIntermediateRenderer() override
-    {
-        m_MeshLink.RemoveFromList();
-        m_CustomProperties = nullptr;
-    }
-
-    static void* operator new(size_t size)
-    {
-        if (s_TreeRendererPool == nullptr)
-            s_TreeRendererPool = NERIN_NEW(MemoryPool, kMemPoolAlloc)(true, "TreeIntermediateRenderer", int(sizeof(TreeIntermediateRenderer)),
-                                                                    kTreeRendererPoolBubbleBytes, kMemPoolAlloc);
-        void* memory = s_TreeRendererPool->Allocate(size);
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        return memory;
-    }
-    static void operator delete(void* memory)
-    {
-        if (memory != nullptr && s_TreeRendererPool != nullptr)
-            s_TreeRendererPool->Deallocate(memory);
-    }
-
-    int GetSubsetIndex(int) const override { return GetSubMeshIndex(); }
-    void Render(int subsetIndex, const ChannelAssigns& channels) override
-    {
-        if (m_DrawnMesh != nullptr)
-            DrawUtil::DrawMeshRaw(channels, *m_DrawnMesh, subsetIndex);
-    }
-    void OnMeshDeleted() override
-    {
-        m_DrawnMesh = nullptr;
-        m_MeshLink.RemoveFromList();
-    }
-    void OnMeshBoundsChanged() override {}
-
-private:
-    Mesh* m_DrawnMesh;
-    MeshIntermediateUserNode m_MeshLink;
-    MaterialPropertyBlock m_Properties;
-};
+    auto* renderer = new MeshIntermediateRenderer(matrix, &mesh, bounds, PPtr<Nerin::Material>(material), layer, shadows, shadows, submesh);
+    renderer->SetProperties(block);
+    return renderer;
+}
 
 float HorizontalSqrDistance(const Vector3f& p, const AABB& box)
 {
@@ -640,8 +587,8 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     {
         if (leaf->billboardMesh == nullptr)
             continue;
-        auto* renderer = new TreeIntermediateRenderer(identity, *leaf->billboardMesh, leaf->billboardMesh->GetBounds(), m_BillboardMaterial, layer,
-                                                      true, 0, m_PropertyBlock);
+        auto* renderer = NewTreeRenderer(identity, *leaf->billboardMesh, leaf->billboardMesh->GetBounds(), m_BillboardMaterial, layer, true, 0,
+                                         m_PropertyBlock);
         AddIntermediateRenderer(renderer, &camera);
     }
     if (supported && !m_BillboardTrees.empty())
@@ -653,8 +600,8 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             m_FadeBillboardMesh->MarkDynamic();
         }
         GenerateBillboardMesh(*m_FadeBillboardMesh, m_BillboardTrees, true);
-        auto* renderer = new TreeIntermediateRenderer(identity, *m_FadeBillboardMesh, m_FadeBillboardMesh->GetBounds(), m_BillboardMaterial,
-                                                      layer, true, 0, m_PropertyBlock);
+        auto* renderer = NewTreeRenderer(identity, *m_FadeBillboardMesh, m_FadeBillboardMesh->GetBounds(), m_BillboardMaterial, layer, true, 0,
+                                         m_PropertyBlock);
         AddIntermediateRenderer(renderer, &camera);
     }
 
@@ -714,7 +661,7 @@ void TreeRenderer::RenderTreeMesh(Mesh& mesh, const Matrix4x4f& matrix, Nerin::M
     const Vector3f& c = local.GetCenter();
     const Vector3f& e = local.GetExtent();
     const AABB bounds(Vector3f(c.x, c.y + (hs - 1.0F) * e.y, c.z), Vector3f(ws * e.x, hs * e.y, ws * e.z));
-    auto* renderer = new TreeIntermediateRenderer(matrix, mesh, bounds, material, layer, shadows, submesh, m_PropertyBlock);
+    auto* renderer = NewTreeRenderer(matrix, mesh, bounds, material, layer, shadows, submesh, m_PropertyBlock);
     renderer->SetLightmapIndexIntNoDirty(m_LightmapIndex == -1 ? -1 : 254);
     AddIntermediateRenderer(renderer, &camera);
 }

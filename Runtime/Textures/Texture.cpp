@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Interfaces/IProceduralTextures.h"
 #include "Runtime/Textures/GeneratedTextures.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -253,11 +254,6 @@ void Texture::SetGlobalAnisoLimits(int forcedMinimum, int maximum)
     ApplyAnisoSetting(gAnisoSetting, true);
 }
 
-namespace
-{
-    Texture::ProceduralTexturesReloadFunction s_ProceduralTexturesReload = nullptr;
-}
-
 void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
 {
     std::vector<int> ids;
@@ -272,13 +268,8 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
-    if (s_ProceduralTexturesReload != nullptr)
-        s_ProceduralTexturesReload(unload, load);
-}
-
-void Texture::SetProceduralTexturesReloadFunction(ProceduralTexturesReloadFunction function)
-{
-    s_ProceduralTexturesReload = function;
+    if (IProceduralTextures* procedural = GetIProceduralTextures())
+        procedural->ReloadProceduralTextures(unload, load);
 }
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)

@@ -1,8 +1,8 @@
 // A level written by the data-folder writer, played by the player program: a body falls through a trigger
 // onto a static floor, and the scripts on the trigger and on the body hear the trigger messages (the
-// trigger first, then the body) and the body hears its collision with the floor, carrying the floor and
-// the contact points. A second level's script casts rays and sweeps, pushes a crate into a wall, drives a
-// hinge motor and a cart's wheels, and walks a character controller into a post.
+// trigger first, then the body) and the body hears its collision with the floor, carrying the floor, the
+// speed it came down with and the contact points. A second level's script casts rays and sweeps, pushes a
+// crate into a wall, drives a hinge motor and a cart's wheels, and walks a character controller into a post.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +72,14 @@ TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrde
                                   "Crate: OnTriggerExit Zone\n", "Crate: OnCollisionEnter Floor relative velocity y "}));
     // The four corners of the crate's face on the floor.
     EXPECT_NE(written.find(" contacts 4\n", written.find("Crate: OnCollisionEnter Floor")), std::string::npos) << written;
+    // After a 3.5 m fall the crate meets the floor at about 8.3 m/s: the floor is side 0 and the crate side
+    // 1, so the crate reads the velocity as recorded, the still floor's minus its own as it came down.
+    const std::string landing = "Crate: OnCollisionEnter Floor relative velocity y ";
+    const size_t at = written.find(landing);
+    ASSERT_NE(at, std::string::npos) << written;
+    const float speed = std::stof(written.substr(at + landing.size()));
+    EXPECT_GT(speed, 7.5F) << written;
+    EXPECT_LT(speed, 8.5F) << written;
     // Landed once, and the floor has no script to hear it.
     EXPECT_EQ(written.find("Crate: OnCollisionEnter"), written.rfind("Crate: OnCollisionEnter")) << written;
     EXPECT_EQ(written.find("Floor:"), std::string::npos) << written;

@@ -3,9 +3,11 @@
 # particle storage, the animatable values of the modules (MinMaxCurve, MinMaxGradient) with their
 # polynomial forms and closed-form integrals, and the particles' collision events handed to scripts; the
 # collision module's plane cache; the older particle components (emitters, animator, world collider and
-# renderer).
+# renderer). Its curves are the curves library's and its wind the wind library's: it is built on
+# neither the animation nor the terrain.
 nerin_add_library(nerin_particles
   DIRS Runtime/Particles
   MODULE kParticleSystemsModule
-  DEPS nerin_terrain nerin_player nerin_modules
-  PUBLIC_DEPS nerin_filters nerin_mesh nerin_animation nerin_interfaces nerin_objects nerin_core)
+  DEPS nerin_wind nerin_player nerin_modules
+  PUBLIC_DEPS nerin_filters nerin_mesh nerin_curves nerin_interfaces nerin_objects nerin_core
+  NOT_ON nerin_animation nerin_terrain)

@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Interfaces/IPhysicsRaycast.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/TimeManager.h"
@@ -421,7 +421,7 @@ void FlareManager::Update()
     const float fadeIn = IsWorldPlaying() && time != nullptr ? 3.0F * time->GetDeltaTime() : 3.0F;
     const float fadeOut = fadeIn * 0.5F;
     const Vector3f cameraPosition = camera->GetPosition();
-    IPhysicsRaycast* physics = GetIPhysicsRaycast();
+    IPhysics* physics = GetIPhysics();
 
     for (size_t i = 0; i < m_Flares.size() && i < fades.size(); ++i)
     {

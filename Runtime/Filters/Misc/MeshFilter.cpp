@@ -14,8 +14,6 @@ namespace
         return static_cast<MeshRenderer*>(go.QueryComponentExactTypeImplementation(ClassID(MeshRenderer)));
     }
 
-    MeshFilterMeshHook s_MeshHook = nullptr;
-
     void OnDidAddComponent(void* receiver, int, MessageData&)
     {
         static_cast<MeshFilter*>(static_cast<Object*>(receiver))->AssignMeshToRenderer();
@@ -43,14 +41,9 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
     {
         if (MeshRenderer* renderer = RendererOf(*go))
             renderer->SetSharedMesh(m_Mesh);
-        if (s_MeshHook != nullptr)
-            s_MeshHook(*go, m_Mesh);
+        if (IMeshFilterMeshUsers* users = GetIMeshFilterMeshUsers())
+            users->MeshFilterMeshChanged(*go, m_Mesh);
     }
-}
-
-void SetMeshFilterMeshHook(MeshFilterMeshHook hook)
-{
-    s_MeshHook = hook;
 }
 
 Mesh* MeshFilter::GetInstantiatedMesh()
@@ -75,8 +68,8 @@ void MeshFilter::AssignMeshToRenderer()
     if (MeshRenderer* renderer = RendererOf(*go))
         if (renderer->GetSharedMesh() != m_Mesh)
             renderer->SetSharedMesh(m_Mesh);
-    if (s_MeshHook != nullptr)
-        s_MeshHook(*go, m_Mesh);
+    if (IMeshFilterMeshUsers* users = GetIMeshFilterMeshUsers())
+        users->MeshFilterMeshChanged(*go, m_Mesh);
 }
 
 void MeshFilter::InitializeClass()

@@ -4,6 +4,7 @@
 // awakes and when a component is added to the game object. Main thread only.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 class Mesh;
 
@@ -34,10 +35,17 @@ private:
     PPtr<Mesh> m_Mesh;
 };
 
-// Told of the filter's mesh whenever the filter gets a new one or hands it to the renderers (the legacy
-// mesh particle emitter follows it so); none installed, nobody is told.
-typedef void (*MeshFilterMeshHook)(Nerin::GameObject& go, PPtr<Mesh> mesh);
-void SetMeshFilterMeshHook(MeshFilterMeshHook hook);
+// Told of a filter's mesh whenever the filter gets a new one or hands it to the renderers, for the other
+// components of its game object that follow it (the legacy mesh particle emitter). The particle systems'
+// module installs it; while none is installed nobody is told. Main thread.
+class IMeshFilterMeshUsers
+{
+public:
+    virtual ~IMeshFilterMeshUsers() {}
+    virtual void MeshFilterMeshChanged(Nerin::GameObject& go, PPtr<Mesh> mesh) = 0;
+};
+
+NERIN_SERVICE_ACCESSORS(IMeshFilterMeshUsers);
 
 // The meta flag the stored mesh reference carries.
 constexpr TransferMetaFlags kMeshFilterMeshMetaFlag = TransferMetaFlags(1u << 11);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

@@ -100,6 +100,8 @@ void BM_KitAlone1000Boxes(benchmark::State& state)
     physkit::PhysicsKit& kit = *physkit::GetCurrentPhysicsKit();
     physkit::SceneDesc sceneDesc;
     sceneDesc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
+    // One internal step per step, as Bullet alone and the physics manager's scene take them.
+    sceneDesc.fixedTimestep = false;
     const physkit::SceneHandle scene = kit.CreateScene(sceneDesc);
     physkit::MaterialDesc material;
     kit.GetMaterialDesc(kit.GetMaterialFromIndex(scene, 0), material);

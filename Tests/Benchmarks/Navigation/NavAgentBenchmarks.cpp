@@ -20,7 +20,6 @@
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavigationModule.h"
-#include "Runtime/Interfaces/INavMeshManager.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 #include "Tests/Benchmarks/Navigation/NavBenchmarkFixtures.h"
 
@@ -34,7 +33,6 @@ bool StartNavigationWorld()
     SetEngineModules(kModules);
     StartObjectModel(kObjectModelWithMessageHandlers);
     SetIsWorldPlaying(true);
-    SetINavMeshManager(&GetNavMeshManager());
     static const std::vector<uint8_t> set = BakeBenchmarkGrid(8, 8, 6);
     if (set.empty())
         return false;

@@ -25,7 +25,8 @@
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindModule.h"
+#include "Runtime/Wind/WindZone.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace
@@ -37,7 +38,7 @@ const float kStep = 0.02F;
 void StartClasses()
 {
     static bool s_Started = [] {
-        static const EngineModule* const kModules[] = {&kMeshModule, &kParticleSystemsModule, &kTerrainModule};
+        static const EngineModule* const kModules[] = {&kMeshModule, &kParticleSystemsModule, &kTerrainModule, &kWindModule};
         SetEngineModules(kModules);
         StartObjectModel(kObjectModelWithMessageHandlers);
         return true;

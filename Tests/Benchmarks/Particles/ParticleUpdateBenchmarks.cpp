@@ -13,7 +13,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemsModule.h"
-#include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -24,7 +24,7 @@ namespace
 const int kSystems = 200;
 const float kFrame = 1.0F / 60.0F;
 
-class EarthGravity : public IPhysicsGravity
+class EarthGravity : public IPhysics
 {
 public:
     Vector3f GetPhysicsGravity() const override { return Vector3f(0.0F, -9.81F, 0.0F); }
@@ -37,7 +37,7 @@ std::vector<ParticleSystem*>& Systems()
         SetEngineModules(kModules);
         StartObjectModel(kObjectModelWithMessageHandlers);
         static EarthGravity s_Gravity;
-        SetIPhysicsGravity(&s_Gravity);
+        SetIPhysics(&s_Gravity);
         std::vector<ParticleSystem*> out;
         for (int s = 0; s < kSystems; ++s)
         {

@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -48,21 +49,23 @@ struct ClipScope
     AnimationClip* operator->() const { return clip; }
 };
 
-// Records the modification hook's calls.
-struct HookRecorder
+// An animation state on the clip, as a legacy Animation component holds one: the clip tells it of every
+// modification (its rebind bit is set and it takes the clip's range).
+struct StateWatch
 {
-    static std::vector<AnimationClip*>& Calls()
+    AnimationState state;
+    explicit StateWatch(AnimationClip* clip)
     {
-        static std::vector<AnimationClip*> calls;
-        return calls;
+        state.Init("Watch", clip, 0.0, 0, false);
+        state.ClearDirtyMask();
     }
-    static void Record(AnimationClip* clip, AnimationClip::AnimationStateList&) { Calls().push_back(clip); }
-    HookRecorder()
+    // Whether the clip told its states of a modification since the last call.
+    bool Notified()
     {
-        Calls().clear();
-        AnimationClip::SetDidModifyClipCallback(&Record);
+        const bool notified = (state.GetDirtyMask() & AnimationState::kRebindDirtyMask) != 0;
+        state.ClearDirtyMask();
+        return notified;
     }
-    ~HookRecorder() { AnimationClip::SetDidModifyClipCallback(nullptr); }
 };
 
 AnimationCurve Ramp(float from, float to)
@@ -105,14 +108,16 @@ TEST(AnimationClip, NewClipDefaults)
 TEST(AnimationClip, SettingGettingAndRemovingCurves)
 {
     ClipScope clip;
-    HookRecorder hook;
+    StateWatch watch(clip.clip);
     LogCapture log;
     const AnimationCurve ramp = Ramp(0, 2);
 
     clip->SetCurve("", 4, PPtr<MonoScript>(), "m_LocalPosition.y", &ramp);
     ASSERT_EQ(1u, clip->GetPositionCurves().size());
+    EXPECT_TRUE(watch.Notified());
     clip->SetCurve("", 4, PPtr<MonoScript>(), "localPosition.x", &ramp);
     ASSERT_EQ(1u, clip->GetPositionCurves().size()) << "both forms reach one record";
+    EXPECT_TRUE(watch.Notified());
     const KeyframeTpl<Vector3f>& key = clip->GetPositionCurves()[0].curve.GetKey(1);
     EXPECT_EQ(Vector3f(2, 2, 0), key.value);
 
@@ -124,7 +129,7 @@ TEST(AnimationClip, SettingGettingAndRemovingCurves)
     EXPECT_FALSE(clip->GetCurve("Arm", 4, PPtr<MonoScript>(), "m_LocalPosition.y", &out));
     EXPECT_FALSE(clip->GetCurve("", 4, PPtr<MonoScript>(), "m_LocalPosition.q", &out));
     EXPECT_EQ(1, log.Count("Can't get curve because m_LocalPosition.q is not a valid Transform property."));
-    EXPECT_EQ(2u, hook.Calls().size());
+    EXPECT_FALSE(watch.Notified()) << "reading curves does not notify";
 
     // A rotation without a component letter: the new record stays empty, the error is logged, and the
     // clip still notifies.
@@ -132,10 +137,11 @@ TEST(AnimationClip, SettingGettingAndRemovingCurves)
     ASSERT_EQ(1u, clip->GetRotationCurves().size());
     EXPECT_EQ(0, clip->GetRotationCurves()[0].curve.GetKeyCount());
     EXPECT_EQ(1, log.Count("Can't assign curve because m_LocalRotation is not a valid Transform property."));
-    EXPECT_EQ(3u, hook.Calls().size());
+    EXPECT_TRUE(watch.Notified());
     clip->SetCurve("Arm", 4, PPtr<MonoScript>(), "m_LocalRotation.w", &ramp);
     EXPECT_TRUE(clip->GetCurve("Arm", 4, PPtr<MonoScript>(), "m_LocalRotation.w", &out));
     EXPECT_EQ(2.0F, out.GetKey(1).value);
+    EXPECT_TRUE(watch.Notified());
 
     // Removing one component is refused; the whole curve goes by its plain name.
     const struct
@@ -147,18 +153,18 @@ TEST(AnimationClip, SettingGettingAndRemovingCurves)
         {"localPosition.z", "Can't remove individual position animation curve localPosition.z you must remove the entire animation curve with m_LocalPosition."},
         {"m_LocalScale.x", "Can't remove individual scale animation curve m_LocalScale.x you must remove the entire animation curve with m_LocalScale."},
     };
-    const size_t calls = hook.Calls().size();
     for (const auto& r : refusals)
     {
         clip->SetCurve("Arm", 4, PPtr<MonoScript>(), r.name, nullptr);
         EXPECT_EQ(1, log.Count(r.message)) << r.name;
     }
-    EXPECT_EQ(calls, hook.Calls().size()) << "refusals do not notify";
+    EXPECT_FALSE(watch.Notified()) << "refusals do not notify";
     EXPECT_EQ(1u, clip->GetRotationCurves().size());
     clip->SetCurve("Arm", 4, PPtr<MonoScript>(), "localRotation", nullptr);
     EXPECT_TRUE(clip->GetRotationCurves().empty());
+    EXPECT_TRUE(watch.Notified());
     clip->SetCurve("Nobody", 4, PPtr<MonoScript>(), "m_LocalScale", nullptr);
-    EXPECT_EQ(calls + 1, hook.Calls().size()) << "removing a missing curve is silent";
+    EXPECT_FALSE(watch.Notified()) << "removing a missing curve is silent";
 
     // Float curves are told apart by class, path, attribute and script.
     clip->SetCurve("Lamp", 108, PPtr<MonoScript>(), "m_Intensity", &ramp);
@@ -203,7 +209,7 @@ TEST(AnimationClip, UsersHearOfEveryModification)
 TEST(AnimationClip, RangeEventsAndNotices)
 {
     ClipScope clip;
-    HookRecorder hook;
+    StateWatch watch(clip.clip);
     AnimationEvent event;
     event.time = 3.0F;
     event.functionName = "Late";
@@ -226,15 +232,17 @@ TEST(AnimationClip, RangeEventsAndNotices)
     // Adding a curve does not notify, so the cached range stays.
     clip->AddFloatCurve(Ramp(-5, 20), "x", 1, "y");
     EXPECT_EQ(std::make_pair(-1.0F, 7.0F), clip->GetRange());
-    const size_t calls = hook.Calls().size();
+    (void)watch.Notified();
     clip->EnsureQuaternionContinuity();
-    EXPECT_EQ(calls + 1, hook.Calls().size());
+    EXPECT_TRUE(watch.Notified());
     EXPECT_EQ(std::make_pair(-1.0F, 7.0F), clip->GetRange()) << "continuity keeps the range";
     clip->ClipWasModified();
     EXPECT_EQ(std::make_pair(-5.0F, 20.0F), clip->GetRange());
     clip->ClearCurves();
     EXPECT_EQ(std::make_pair(-1.0F, 3.0F), clip->GetRange()) << "the events alone";
-    EXPECT_EQ(clip.clip, hook.Calls().back());
+    EXPECT_TRUE(watch.Notified());
+    EXPECT_EQ(clip.clip, watch.state.GetClip());
+    EXPECT_EQ(clip->GetRange(), watch.state.GetRange()) << "the state took the clip's range";
 }
 
 TEST(AnimationClip, StoredClipsReadExactlyInBothByteOrders)

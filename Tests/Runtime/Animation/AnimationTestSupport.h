@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Support/PythonScript/PythonScript.h"

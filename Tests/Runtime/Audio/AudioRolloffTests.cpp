@@ -13,13 +13,13 @@
 
 namespace
 {
-AudioRolloffSettings Settings(int mode, float minDistance, float maxDistance, std::vector<AudioRolloffKey> curve = {})
+AudioRolloffSettings Settings(int mode, float minDistance, float maxDistance, const std::vector<Keyframe>& curve = {})
 {
     AudioRolloffSettings s;
     s.mode = mode;
     s.minDistance = minDistance;
     s.maxDistance = maxDistance;
-    s.curve = std::move(curve);
+    s.curve.Assign(curve.data(), curve.data() + curve.size());
     return s;
 }
 
@@ -55,7 +55,7 @@ AudioKitChannel PlayTone(AudioKitSystem& kit, void* userData)
 
 TEST(AudioRolloff, GainsOfTheThreeModes)
 {
-    const std::vector<AudioRolloffKey> halfway = {{0.0F, 1.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 0.0F, 0.0F}};
+    const std::vector<Keyframe> halfway = {Keyframe(0.0F, 1.0F), Keyframe(1.0F, 0.0F)};
     struct Case
     {
         AudioRolloffSettings settings;
@@ -114,9 +114,10 @@ TEST(AudioRolloff, MixerReadsAPublishedCopyWhileTheCurveChanges)
     kit->GetDSPClock(&start);
     for (int i = 0; i < 20000 && clock < start + 8 * 1024; ++i)
     {
-        settings.curve.resize(size_t(1 + i % 50));
-        for (size_t k = 0; k < settings.curve.size(); ++k)
-            settings.curve[k] = {float(k) / 50.0F, 1.0F - float(k) / 50.0F, 0.0F, 0.0F};
+        std::vector<Keyframe> keys(size_t(1 + i % 50));
+        for (size_t k = 0; k < keys.size(); ++k)
+            keys[k] = Keyframe(float(k) / 50.0F, 1.0F - float(k) / 50.0F);
+        settings.curve.Assign(keys.data(), keys.data() + keys.size());
         owner->GetRolloff().Publish(settings);
         if (i % 100 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -18,7 +18,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Interfaces/IRigidbodyVelocity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
@@ -26,7 +26,7 @@
 namespace
 {
 // Stands in for physics: one game object carries a body moving at a fixed velocity.
-class OneBody final : public IRigidbodyVelocity
+class OneBody final : public IPhysics
 {
 public:
     bool GetRigidbodyVelocity(Nerin::GameObject& gameObject, Vector3f& velocity) override
@@ -42,6 +42,8 @@ public:
 class AudioSource3DTest : public AudioManagerTest
 {
 protected:
+    // The physics service installed before the test (the physics module's, when the program has it).
+    IPhysics* const m_InstalledPhysics = GetIPhysics();
     void SetUp() override
     {
         m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kObjectCreateDefault));
@@ -60,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        SetIRigidbodyVelocity(nullptr);
+        SetIPhysics(m_InstalledPhysics);
         m_Source->SetAudioClip(nullptr);
         DestroyObjectHighLevel(m_Object);
         DestroyObjectHighLevel(m_Ears);
@@ -196,7 +198,7 @@ TEST_F(AudioSource3DTest, ASourceOnABodyTakesItsVelocityAndOneBelowItItsDisplace
     below->SetAudioClip(m_Clip);
     OneBody physics;
     physics.body = m_Object;
-    SetIRigidbodyVelocity(&physics);
+    SetIPhysics(&physics);
     m_Source->Play();
     below->Play();
     // Riding on a body both are updated in fixed steps (the physics classes choose that mode themselves).
@@ -211,7 +213,7 @@ TEST_F(AudioSource3DTest, ASourceOnABodyTakesItsVelocityAndOneBelowItItsDisplace
     EXPECT_EQ(velocity.x, 5.0F);
     EXPECT_EQ(velocity.z, -2.0F);
     // Without physics installed the source measures its displacement too.
-    SetIRigidbodyVelocity(nullptr);
+    SetIPhysics(nullptr);
     m_Manager->FixedUpdate();
     EXPECT_EQ(m_Source->GetVelocity(), Vector3f(0.0F, 0.0F, 0.0F));
     below->SetAudioClip(nullptr);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/PhysicsKit/MemoryStream.h"
 
 TEST(MemoryStream, GrowsByBlocksOrTwiceTheStore)
 {

@@ -20,7 +20,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Interfaces/IPhysicsRaycast.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
@@ -392,7 +392,7 @@ TEST_F(PhysicsQueriesTest, BoxHitHasNoTextureCoordinateAndLensFlaresAskTheManage
     EXPECT_EQ(uv.x, 0.0F);
     EXPECT_EQ(uv.y, 0.0F);
 
-    IPhysicsRaycast* flares = GetIPhysicsRaycast();
+    IPhysics* flares = GetIPhysics();
     ASSERT_NE(flares, nullptr);
     EXPECT_TRUE(flares->PhysicsRaycastTest(Ray(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(1.0F, 0.0F, 0.0F)), kInfinity, 1u << 2));
     EXPECT_FALSE(flares->PhysicsRaycastTest(Ray(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(1.0F, 0.0F, 0.0F)), kInfinity, ~(1u << 2)));

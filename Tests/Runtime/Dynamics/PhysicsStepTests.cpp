@@ -225,17 +225,23 @@ TEST_F(PhysicsStepTest, BodyOnStaticFloorSendsCollisionMessagesToBothSidesActorZ
         const std::string first = bodyIsActorZero ? "Crate" : "Floor";
         const std::string second = bodyIsActorZero ? "Floor" : "Crate";
         int steps = 0;
+        // The crate's velocity as the landing step began.
+        Vector3f approach;
         while (Lines("OnCollisionEnter").empty() && ++steps < 100)
+        {
+            approach = body.GetVelocity();
             manager->PhysicsFixedUpdate();
+        }
         ASSERT_EQ(Lines("OnCollisionEnter"), (std::vector<std::string>{first + " OnCollisionEnter " + second,
                                                                         second + " OnCollisionEnter " + first}));
         const std::vector<ReceivedMessage> enter = ReceivedMessages();
         EXPECT_FALSE(enter[0].flipped);
         EXPECT_TRUE(enter[1].flipped);
-        // Side 0's velocity minus side 1's: the falling body's own velocity, negated when it is side 1.
-        const Vector3f velocity = body.GetVelocity();
-        EXPECT_GT(std::fabs(velocity.y), 0.05F);
-        const Vector3f expected = bodyIsActorZero ? velocity : -velocity;
+        // Side 0's velocity minus side 1's: the falling body's own velocity as it came down (after a
+        // 0.5 m fall), not what the contact left of it, negated when it is side 1.
+        EXPECT_LT(approach.y, -2.5F);
+        EXPECT_LT(std::fabs(body.GetVelocity().y), 0.5F * std::fabs(approach.y));
+        const Vector3f expected = bodyIsActorZero ? approach : -approach;
         EXPECT_NEAR(enter[0].relativeVelocity.y, expected.y, 1e-5F);
         EXPECT_NEAR(enter[1].relativeVelocity.y, expected.y, 1e-5F);
         for (const ReceivedMessage& m : enter)

@@ -12,7 +12,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Interfaces/IRigidbodyVelocity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
@@ -156,7 +156,7 @@ TEST_F(RigidbodyTest, TheVelocityServiceAnswersForTheBodysOwnGameObjectOnly)
     Nerin::GameObject* child = CreateGameObject("Child", "Transform", nullptr);
     m_GameObjects.push_back(child->GetInstanceID());
     child->GetComponent<Transform>().SetParent(&body.GetGameObject().GetComponent<Transform>());
-    IRigidbodyVelocity* service = GetIRigidbodyVelocity();
+    IPhysics* service = GetIPhysics();
     ASSERT_NE(service, nullptr) << "the dynamics module installs it";
     Vector3f velocity(9.0F, 9.0F, 9.0F);
     ASSERT_TRUE(service->GetRigidbodyVelocity(body.GetGameObject(), velocity));

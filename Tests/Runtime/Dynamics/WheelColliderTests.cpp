@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -44,18 +46,19 @@ public:
     static constexpr float kSpring = 35000.0F;
     static constexpr float kTravel = 0.3F;
     static constexpr float kRadius = 0.4F;
-    // A 1000 kg box on four wheels above a static box floor whose top is at y = 0.
-    Car MakeCar()
+    // A box of `mass` (1000 kg) on four wheels above a static box floor `groundSize` wide (200 m) whose
+    // top is at y = 0.
+    Car MakeCar(float mass = kMass, float groundSize = 200.0F)
     {
         Car car;
         Nerin::GameObject& floor = Node("Floor", Vector3f(0, -0.5F, 0));
         car.ground = &Add<BoxCollider>(floor);
-        car.ground->SetSize(Vector3f(200, 1, 200));
+        car.ground->SetSize(Vector3f(groundSize, 1, groundSize));
         Nerin::GameObject& chassis = Node("Chassis", Vector3f(0, 0.95F, 0));
         BoxCollider& box = Add<BoxCollider>(chassis);
         box.SetSize(Vector3f(2, 0.5F, 4));
         car.body = &Add<Rigidbody>(chassis);
-        car.body->SetMass(kMass);
+        car.body->SetMass(mass);
         const Vector3f corners[] = {{-0.8F, -0.3F, 1.4F}, {0.8F, -0.3F, 1.4F}, {-0.8F, -0.3F, -1.4F}, {0.8F, -0.3F, -1.4F}};
         for (const Vector3f& corner : corners)
         {
@@ -222,6 +225,42 @@ TEST_F(WheelColliderTest, ACarSettlesAtItsSpringsCompressionDrivesAndBrakes)
     Step(3.0F);
     EXPECT_LT(std::fabs(ForwardSpeed(car)), 0.05F);
     EXPECT_NEAR(front.GetRpm(), 0.0F, 1.0F);
+}
+
+TEST_F(WheelColliderTest, ALightCarRestsWithinThreeSecondsAtOneHeightOnGroundsOfAnySize)
+{
+    // The wheels' rays find the ground's top where a body's contacts do, however far its corners lie.
+    float restHeight = 0.0F;
+    for (float size : {20.0F, 400.0F, 5000.0F, 100000.0F})
+    {
+        SCOPED_TRACE("ground " + std::to_string(size) + " m");
+        Car car = MakeCar(400.0F, size);
+        Step(3.0F);
+        float highest = -1e9F, lowest = 1e9F, fastest = 0.0F, offTop = 0.0F;
+        for (int i = 0; i < 25; ++i)
+        {
+            Step(0.02F);
+            const float y = Kit().GetGlobalPosition(car.body->GetActor()).y;
+            highest = std::max(highest, y);
+            lowest = std::min(lowest, y);
+            fastest = std::max(fastest, std::fabs(Kit().GetLinearVelocity(car.body->GetActor()).y));
+            for (WheelCollider* wheel : car.wheels)
+            {
+                WheelHit hit;
+                ASSERT_TRUE(wheel->GetGroundHit(hit));
+                ASSERT_EQ(hit.collider, car.ground);
+                offTop = std::max(offTop, std::fabs(hit.point.y));
+            }
+        }
+        EXPECT_LT(offTop, 1e-4F);
+        EXPECT_LT(fastest, 0.01F);
+        EXPECT_LT(highest - lowest, 1e-3F);
+        if (restHeight == 0.0F)
+            restHeight = highest;
+        EXPECT_NEAR(highest, restHeight, 1e-3F);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(WheelColliderTest, TheTireFunctionIsNumpys)

@@ -14,7 +14,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Interfaces/IPhysicsContacts.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Utilities/Word.h"
@@ -86,7 +86,7 @@ TEST(CollisionScripting, EachSideGetsTheOtherSideAndItsOwnPointOfView)
 
     // The ground's side: the body and its collider, opposite normals and velocity, its own collider first.
     record.flipped = true;
-    MonoObject* second = GetIPhysicsContacts() ? GetIPhysicsContacts()->ConvertContactToMono(record) : nullptr;
+    MonoObject* second = GetIPhysics() ? GetIPhysics()->ConvertContactToMono(record) : nullptr;
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     ExpectChecks(Describe(second), {{"relativeVelocity", "1.00 -2.00 0.50"}, {"rigidbody", body}, {"collider", box},
@@ -137,10 +137,10 @@ TEST(CollisionScripting, CollisionMessagesHandTheConvertedRecordToScripts)
                   {"normal1", "0.00 -0.60 -0.80"}, {"this1", floor}, {"other1", IntToString(o.foot->GetInstanceID())}});
 
     // Without the physics module's conversion the message does not reach the script.
-    IPhysicsContacts* installed = GetIPhysicsContacts();
-    SetIPhysicsContacts(nullptr);
+    IPhysics* installed = GetIPhysics();
+    SetIPhysics(nullptr);
     o.ground->SendMessageAny(kEnterContact, data);
-    SetIPhysicsContacts(installed);
+    SetIPhysics(installed);
     EXPECT_EQ(CallScriptString("CollisionListener", "Last"), "");
     SetIsWorldPlaying(false);
     DestroyObjectHighLevel(o.falling);

@@ -14,6 +14,7 @@
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Misc/MeshIntermediateRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/NerinScene.h"
@@ -323,7 +324,7 @@ TEST(GraphicsBindings, DrawMeshRenderersComeFromTheirPoolAndDrawASubmeshTheMeshH
         Nerin::Scene::InitializeClass();
     Mesh* mesh = CreateObjectFromCode<Mesh>();
     mesh->SetSubMeshCount(2);
-    const int pooled = GetScriptMeshRendererPoolCount();
+    const int pooled = MeshIntermediateRenderer::GetPoolAllocatedCount();
     const struct
     {
         int asked, drawn;
@@ -339,9 +340,9 @@ TEST(GraphicsBindings, DrawMeshRenderersComeFromTheirPoolAndDrawASubmeshTheMeshH
         ASSERT_NE(nullptr, renderer->m_CustomProperties);
         EXPECT_EQ(1u, renderer->m_CustomProperties->GetProperties().size());
     }
-    EXPECT_EQ(pooled + int(std::size(cases)), GetScriptMeshRendererPoolCount());
+    EXPECT_EQ(pooled + int(std::size(cases)), MeshIntermediateRenderer::GetPoolAllocatedCount());
     ClearFrameIntermediateRenderers();
-    EXPECT_EQ(pooled, GetScriptMeshRendererPoolCount());
+    EXPECT_EQ(pooled, MeshIntermediateRenderer::GetPoolAllocatedCount());
     DestroySingleObject(mesh);
     if (!hadScene)
         Nerin::Scene::CleanupClass();

@@ -13,11 +13,13 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
 namespace
 {
 const bool s_TerrainModule = AddBindingsTestModule(&kTerrainModule);
+const bool s_WindModule = AddBindingsTestModule(&kWindModule);
 const bool s_ParticleModule = AddBindingsTestModule(&kParticleSystemsModule);
 
 class ParticleSystemBindings : public ::testing::Test

@@ -16,12 +16,14 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 
 namespace
 {
 const bool s_TerrainBindingsTerrainModule = AddBindingsTestModule(&kTerrainModule);
+const bool s_TerrainBindingsWindModule = AddBindingsTestModule(&kWindModule);
 const bool s_TerrainBindingsPhysicsModule = AddBindingsTestModule(&kDynamicsModule);
 
 class TerrainBindings : public ::testing::Test

@@ -31,8 +31,6 @@ int MessageSlot(const char* name)
     return kMethodCount + Nerin::GetMessageHandler().MessageNameToID(name);
 }
 
-std::vector<std::string> s_RemoteNames;
-void RecordRemote(const char* name) { s_RemoteNames.push_back(name); }
 }
 
 TEST(MonoScriptCache, ScriptKinds)
@@ -162,16 +160,17 @@ TEST(MonoScriptCache, MessageParameters)
     EXPECT_TRUE(log.Contains("Script error: OnJointBreak\nThis message parameter has to be of type: \nThe message will be ignored."));
 }
 
-TEST(MonoScriptCache, RemoteProceduresAreRegisteredInNameOrder)
+TEST(MonoScriptCache, RemoteProceduresAreRecordedByName)
 {
     LoadedMonoManager();
-    s_RemoteNames.clear();
-    RegisterMonoRPC(&RecordRemote);
     {
         Cache cache("MessageScript");
     }
-    RegisterMonoRPC(nullptr);
-    EXPECT_EQ(s_RemoteNames, (std::vector<std::string>{ "AlsoRemote", "Remote" }));
+    EXPECT_TRUE(IsScriptRemoteProcedure("Remote"));
+    EXPECT_TRUE(IsScriptRemoteProcedure("AlsoRemote"));
+    EXPECT_FALSE(IsScriptRemoteProcedure("OnJointBreak")) << "a method without the attribute";
+    EXPECT_FALSE(IsScriptRemoteProcedure("Nobody"));
+    EXPECT_FALSE(IsScriptRemoteProcedure(nullptr));
 }
 
 TEST(MonoScriptCache, ReferenceCount)

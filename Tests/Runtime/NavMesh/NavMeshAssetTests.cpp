@@ -6,9 +6,11 @@
 
 #include <cstring>
 
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavigationModule.h"
@@ -29,11 +31,10 @@ const char kFailed[] = "Creating NavMesh failed";
 class NavMeshAssetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetINavMeshManager(&manager); }
     void TearDown() override
     {
+        manager.Initialize(nullptr, nullptr, 0);
         DestroyNavObjects(made);
-        SetINavMeshManager(nullptr);
         SetIsWorldPlaying(false);
     }
     NavMesh& Asset(const std::vector<uint8_t>& set)
@@ -57,7 +58,7 @@ protected:
         return t.out;
     }
 
-    RecordingNavMeshManager manager;
+    NavMeshManager& manager = GetNavMeshManager();
     std::vector<int> made;
 };
 } // namespace
@@ -146,9 +147,10 @@ TEST_F(NavMeshAssetTest, BuildsTheRunTimeMeshOrRefusesWithOneError)
     EXPECT_EQ(grid.GetInternalNavMeshQuery()->getNodePool()->getMaxNodes(), 2048);
     EXPECT_EQ(grid.GetQueryExtents(), Vector3f(0.5F, 2.0F, 0.5F));
     // Every awake rebuilds, dropping the manager's hold on the old mesh first.
+    manager.Initialize(first, nullptr, 0);
+    ASSERT_EQ(manager.GetInternalNavMesh(), first);
     grid.AwakeFromLoad(kDidLoadFromDisk);
-    ASSERT_FALSE(manager.cleanedUp.empty());
-    EXPECT_EQ(manager.cleanedUp.back(), first);
+    EXPECT_EQ(manager.GetInternalNavMesh(), nullptr);
     EXPECT_NE(grid.GetInternalNavMesh(), nullptr);
 }
 
@@ -169,15 +171,17 @@ TEST_F(NavMeshAssetTest, SettingsHandTheMeshToTheManager)
     settings.SetNavMesh(&asset);
     EXPECT_EQ(settings.GetNavMesh(), &asset);
     settings.AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(manager.initializeCalls, 1);
-    EXPECT_EQ(manager.lastMesh, asset.GetInternalNavMesh());
-    EXPECT_EQ(manager.lastHeightmapCount, 1);
+    EXPECT_EQ(manager.GetInternalNavMesh(), asset.GetInternalNavMesh());
+    ASSERT_NE(manager.GetHeightMeshQuery(), nullptr);
+    EXPECT_EQ(manager.GetHeightMeshQuery()->GetHeightmapCount(), 1);
 
+    // A plain awake while the world plays hands nothing over; a load does.
+    manager.Initialize(nullptr, nullptr, 0);
     SetIsWorldPlaying(true);
     settings.AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(manager.initializeCalls, 1);
+    EXPECT_EQ(manager.GetInternalNavMesh(), nullptr);
     settings.AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(manager.initializeCalls, 2);
+    EXPECT_EQ(manager.GetInternalNavMesh(), asset.GetInternalNavMesh());
 
     // Off-mesh operations reach the asset's mesh.
     dtNavMesh* mesh = asset.GetInternalNavMesh();
@@ -193,6 +197,6 @@ TEST_F(NavMeshAssetTest, SettingsHandTheMeshToTheManager)
     // Without an asset the manager is given no mesh.
     settings.SetNavMesh(nullptr);
     settings.AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(manager.lastMesh, nullptr);
+    EXPECT_EQ(manager.GetInternalNavMesh(), nullptr);
     settings.ActivateOffMeshLink(link, true);
 }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavigationKit/Crowd/Crowd.h"
+#include "Runtime/NavigationKit/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Tests/Runtime/NavigationKit/NavFixtures.h"
 #include "Tests/Runtime/NavMesh/NavigationTestSupport.h"
 #include "Tests/Support/Engine/ByteTable.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -16,16 +20,23 @@ class NavMeshLayersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetINavMeshManager(&manager);
         layers = &MakeNavObject<NavMeshLayers>(made);
         layers->Reset();
     }
     void TearDown() override
     {
         DestroyNavObjects(made);
-        SetINavMeshManager(nullptr);
+        GetNavMeshManager().Initialize(nullptr, nullptr, 0);
+        dtFreeNavMesh(mesh);
     }
-    RecordingNavMeshManager manager;
+    // The navigation manager's crowd over a small mesh, so that costs have slots to reach.
+    const dtCrowd& Crowd()
+    {
+        mesh = LoadTileSet(BakeTileSet(GridFixtureDescription(1, 1, 2, false)));
+        GetNavMeshManager().Initialize(mesh, nullptr, 0);
+        return *GetNavMeshManager().GetCrowdSystem();
+    }
+    dtNavMesh* mesh = nullptr;
     std::vector<int> made;
     NavMeshLayers* layers = nullptr;
 };
@@ -58,18 +69,22 @@ TEST_F(NavMeshLayersTest, ResetNamesAndLookup)
 
 TEST_F(NavMeshLayersTest, CostsInRangeOnly)
 {
+    const dtCrowd& crowd = Crowd();
+    ASSERT_GT(crowd.getAgentCapacity(), 0);
+    const dtQueryFilter& filter = *crowd.getFilterForAgent(crowd.getAgent(0));
     layers->SetLayerCost(5, 4.5F);
     EXPECT_EQ(layers->GetLayerCost(5), 4.5F);
-    EXPECT_EQ(manager.lastLayer, 5);
-    EXPECT_EQ(manager.lastCost, 4.5F);
+    EXPECT_EQ(filter.getAreaCost(5), 4.5F) << "the manager's crowd takes the cost";
 
     LogCapture log;
     EXPECT_EQ(layers->GetLayerCost(32), 0.0F);
     layers->SetLayerCost(32, 9.0F);
     EXPECT_EQ(log.Count("Index out of bounds"), 2);
-    EXPECT_EQ(manager.lastLayer, 5);
     for (unsigned int i = 0; i < 32; ++i)
+    {
         EXPECT_NE(layers->GetLayerCost(i), 9.0F);
+        EXPECT_NE(filter.getAreaCost(int(i)), 9.0F) << i;
+    }
 }
 
 TEST_F(NavMeshLayersTest, StoredFormKeepsNamesAndResetKeepsUserNames)

@@ -24,7 +24,6 @@ std::string GapFixtureDescription()
 void NavigationSceneTest::SetUp()
 {
     SetIsWorldPlaying(true);
-    SetINavMeshManager(&GetNavMeshManager());
     NavMeshSettings& settings = MakeNavObject<NavMeshSettings>(made);
     SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
 }
@@ -37,7 +36,6 @@ void NavigationSceneTest::TearDown()
     GetNavMeshManager().Initialize(nullptr, nullptr, 0);
     SetManagerPtrInContext(ManagerContext::kNavMeshSettings, nullptr);
     DestroyNavObjects(made);
-    SetINavMeshManager(nullptr);
     SetIsWorldPlaying(false);
 }
 

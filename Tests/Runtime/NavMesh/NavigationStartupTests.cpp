@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,21 +25,13 @@ const ::testing::Environment* const s_Modules =
     ::testing::AddGlobalTestEnvironment(new ModuleTableEnvironment({&kPlayerModule, &kNavigationModule}));
 }
 
-extern const EngineModule kBindingsModule;
-
-TEST(NavigationStartup, ModuleRowComesAfterTheScriptBindings)
+// The module's row is in the program's table; its script bindings are the bindings library's, registered
+// with the engine's, so the module registers none of its own.
+TEST(NavigationStartup, ModuleRowIsInTheProgramTableWithoutBindingsOfItsOwn)
 {
-    int bindings = -1, navigation = -1;
     const std::span<const EngineModule* const> modules = GetProgramEngineModules();
-    for (size_t i = 0; i < modules.size(); ++i)
-    {
-        if (modules[i] == &kBindingsModule)
-            bindings = int(i);
-        if (modules[i] == &kNavigationModule)
-            navigation = int(i);
-    }
-    ASSERT_GE(bindings, 0);
-    EXPECT_GT(navigation, bindings);
+    EXPECT_NE(std::find(modules.begin(), modules.end(), &kNavigationModule), modules.end());
+    EXPECT_EQ(kNavigationModule.registerInternalCalls, nullptr);
 }
 
 TEST(NavigationStartup, MainDataWithNavigationLayersLoads)

@@ -114,7 +114,7 @@ TEST_F(NetworkSessionTest, HandshakeReachesScriptsAndHandsOutBatches)
     LogCapture log;
     NetworkManager* client = StartClient(port);
     client->SetDebugLevel(1);
-    client->GetPeer()->RegisterAsRemoteProcedureCall("Buffered", &RecordBufferedCall);
+    client->RegisterRPC("Buffered", &RecordBufferedCall);
     s_BufferedCalls.clear();
     EXPECT_EQ(0, client->GetPeerType()) << "no player ID yet";
     ASSERT_TRUE(PumpUntil({ { m_Server, "server" }, { client, "client" } },

@@ -30,7 +30,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Particles/ParticleSimdLanes.h"
 #include "Runtime/Particles/ParticleSystemsModule.h"
-#include "Runtime/Interfaces/IPhysicsRaycast.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Textures/TexturesModule.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
@@ -62,11 +63,11 @@ void InstallHandlers()
 }
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule, &kParticleSystemsModule, &kTerrainModule},
+    {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule, &kParticleSystemsModule, &kTerrainModule, &kWindModule},
     EngineTestEnvironment::kWithMessageHandlers, &InstallHandlers));
 
 // The plane y = 0 seen from above, for rays going down; records every ray asked.
-class PlaneRaycast : public IPhysicsRaycast
+class PlaneRaycast : public IPhysics
 {
 public:
     bool PhysicsRaycastTest(const Ray&, float, uint32_t) override { return false; }
@@ -95,6 +96,8 @@ public:
 class LegacyParticleTest : public ::testing::Test
 {
 protected:
+    // The physics service installed before the test (the physics module's, when the program has it).
+    IPhysics* const m_InstalledPhysics = GetIPhysics();
     void SetUp() override
     {
         SetIsWorldPlaying(false);
@@ -102,7 +105,7 @@ protected:
     }
     void TearDown() override
     {
-        SetIPhysicsRaycast(nullptr);
+        SetIPhysics(m_InstalledPhysics);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object* object = Object::IDToPointerNoThreadCheck(*it))
                 DestroyObjectHighLevel(object, true);
@@ -757,7 +760,7 @@ TEST_F(LegacyParticleTest, AutodestructWaitsForParticlesOrAStoppedEmitter)
 TEST_F(LegacyParticleTest, TheWorldColliderBouncesOffTheRaycastHit)
 {
     PlaneRaycast raycast;
-    SetIPhysicsRaycast(&raycast);
+    SetIPhysics(&raycast);
     Nerin::GameObject& wall = Make("wall", "MeshFilter");
     raycast.collider = wall.QueryComponent<MeshFilter>();
     EllipsoidParticleEmitter& e = PointEmitter("WorldParticleCollider");
@@ -809,7 +812,7 @@ TEST_F(LegacyParticleTest, TheWorldColliderTakesEnergyAndWorksWithoutPhysics)
     EXPECT_EQ(particles[0].position, Vector3f(0, 0.04F, 0)) << "nothing is hit without physics";
 
     PlaneRaycast raycast;
-    SetIPhysicsRaycast(&raycast);
+    SetIPhysics(&raycast);
     collider.m_CollisionEnergyLoss = 6.0F;
     collider.UpdateParticleCollider(particles, info, 0.02F);
     EXPECT_TRUE(particles.empty()) << "more energy lost than left";

@@ -17,6 +17,7 @@
 #include "Runtime/Particles/ParticleSystemsModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 
 using Nerin::GameObject;
@@ -70,7 +71,7 @@ void InstallTestComponents()
 }
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
-    new EngineTestEnvironment({&kParticleSystemsModule, &kTerrainModule}, EngineTestEnvironment::kWithMessageHandlers, &InstallTestComponents));
+    new EngineTestEnvironment({&kParticleSystemsModule, &kTerrainModule, &kWindModule}, EngineTestEnvironment::kWithMessageHandlers, &InstallTestComponents));
 
 ParticleTestComponent* Add(GameObject& go, int classID)
 {

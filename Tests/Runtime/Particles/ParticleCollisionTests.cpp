@@ -27,13 +27,14 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Particles/PlaneColliderCache.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
 const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kParticleSystemsModule, &kTerrainModule}, EngineTestEnvironment::kWithMessageHandlers));
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kParticleSystemsModule, &kTerrainModule, &kWindModule}, EngineTestEnvironment::kWithMessageHandlers));
 
 const char* const kScript = NERIN_PARTICLE_TEST_SCRIPTS "/collision_reference.py";
 

@@ -18,16 +18,16 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Particles/ParticleSimdLanes.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindZone.h"
 #include "Tests/Runtime/Particles/CurveTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
-class ModulesGravity : public IPhysicsGravity
+class ModulesGravity : public IPhysics
 {
 public:
     Vector3f GetPhysicsGravity() const override { return gravity; }
@@ -37,16 +37,18 @@ public:
 class ParticleModulesTest : public ::testing::Test
 {
 protected:
+    // The physics service installed before the test (the physics module's, when the program has it).
+    IPhysics* const m_InstalledPhysics = GetIPhysics();
     void SetUp() override
     {
-        SetIPhysicsGravity(&m_Gravity);
+        SetIPhysics(&m_Gravity);
         SetIsWorldPlaying(false);
     }
     void TearDown() override
     {
         for (Nerin::GameObject* go : m_Objects)
             DestroyObjectHighLevel(go);
-        SetIPhysicsGravity(nullptr);
+        SetIPhysics(m_InstalledPhysics);
     }
     ParticleSystem& NewSystem()
     {

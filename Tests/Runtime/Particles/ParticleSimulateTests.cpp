@@ -16,12 +16,12 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
-class SimulateGravity : public IPhysicsGravity
+class SimulateGravity : public IPhysics
 {
 public:
     Vector3f GetPhysicsGravity() const override { return gravity; }
@@ -31,16 +31,18 @@ public:
 class ParticleSimulateTest : public ::testing::Test
 {
 protected:
+    // The physics service installed before the test (the physics module's, when the program has it).
+    IPhysics* const m_InstalledPhysics = GetIPhysics();
     void SetUp() override
     {
-        SetIPhysicsGravity(&m_Gravity);
+        SetIPhysics(&m_Gravity);
         SetIsWorldPlaying(false);
     }
     void TearDown() override
     {
         for (Nerin::GameObject* go : m_Objects)
             DestroyObjectHighLevel(go);
-        SetIPhysicsGravity(nullptr);
+        SetIPhysics(m_InstalledPhysics);
         SetIsWorldPlaying(false);
     }
     // With the renderer the component adds to its game object.

@@ -18,14 +18,14 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Interfaces/IParticleSystemJobs.h"
-#include "Runtime/Interfaces/IPhysicsGravity.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
-class TestGravity : public IPhysicsGravity
+class TestGravity : public IPhysics
 {
 public:
     Vector3f GetPhysicsGravity() const override { return gravity; }
@@ -35,16 +35,18 @@ public:
 class ParticleSystemPlayTest : public ::testing::Test
 {
 protected:
+    // The physics service installed before the test (the physics module's, when the program has it).
+    IPhysics* const m_InstalledPhysics = GetIPhysics();
     void SetUp() override
     {
-        SetIPhysicsGravity(&m_Gravity);
+        SetIPhysics(&m_Gravity);
         SetIsWorldPlaying(false);
     }
     void TearDown() override
     {
         for (Nerin::GameObject* go : m_Objects)
             DestroyObjectHighLevel(go);
-        SetIPhysicsGravity(nullptr);
+        SetIPhysics(m_InstalledPhysics);
         if (GetJobScheduler() != nullptr)
             DestroyJobScheduler();
     }

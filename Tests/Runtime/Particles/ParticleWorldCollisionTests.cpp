@@ -24,13 +24,14 @@
 #include "Runtime/Mesh/MeshModule.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
 {
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    {&kPlayerModule, &kMeshModule, &kRenderersModule, &kDynamicsModule, &kParticleSystemsModule, &kTerrainModule},
+    {&kPlayerModule, &kMeshModule, &kRenderersModule, &kDynamicsModule, &kParticleSystemsModule, &kTerrainModule, &kWindModule},
     EngineTestEnvironment::kWithMessageHandlers));
 
 class ParticleWorldCollisionTest : public ::testing::Test

@@ -59,22 +59,15 @@ protected:
     SceneHandle other;
 };
 
-struct BreakReport : SceneReport
+// The joint breaks of the scene's steps, read after each.
+struct BreakRecorder
 {
-    struct Break
+    std::vector<JointBreak> breaks;
+    void Step(PhysicsKit& kit, SceneHandle scene)
     {
-        JointHandle joint;
-        float force;
-        void* userData;
-    };
-    std::vector<Break> breaks;
-    bool release = true;
-    void OnContact(const ContactPair&) override {}
-    void OnTrigger(ShapeHandle, ShapeHandle, uint32_t) override {}
-    bool OnJointBreak(JointHandle joint, float force, void* userData) override
-    {
-        breaks.push_back({joint, force, userData});
-        return release;
+        kit.Simulate(scene, 0.02F);
+        const SceneEvents events = kit.GetSceneEvents(scene);
+        breaks.insert(breaks.end(), events.jointBreaks, events.jointBreaks + events.jointBreakCount);
     }
 };
 } // namespace
@@ -133,10 +126,9 @@ TEST_F(KitJointTest, AJointWhoseActorGoesIsUnboundUntilItHasLiveActorsAgain)
     EXPECT_NEAR(kit->GetGlobalPosition(a).y, 0.0F, 0.01F);
 }
 
-TEST_F(KitJointTest, ABreakIsReportedOnceAndKeptWhenTheReportDoesNotRelease)
+TEST_F(KitJointTest, ABreakIsAmongOneStepsEventsAndTheJointStaysUntilReleased)
 {
-    BreakReport report;
-    kit->SetReport(scene, &report);
+    BreakRecorder recorder;
     const ActorHandle a = Box(scene, Vector3f(0.0F, 0.0F, 0.0F));
     D6JointDesc desc = Fixed(a, ActorHandle{});
     int owner = 0;
@@ -144,14 +136,13 @@ TEST_F(KitJointTest, ABreakIsReportedOnceAndKeptWhenTheReportDoesNotRelease)
     desc.maxForce = 5.0F;
     desc.maxTorque = 1000.0F;
     const JointHandle joint = kit->CreateJoint(scene, desc);
-    report.release = false;
     for (int i = 0; i < 5; ++i)
-        kit->Simulate(scene, 0.02F);
-    ASSERT_EQ(report.breaks.size(), 1u);
-    EXPECT_EQ(report.breaks[0].joint, joint);
-    EXPECT_EQ(report.breaks[0].userData, &owner);
+        recorder.Step(*kit, scene);
+    ASSERT_EQ(recorder.breaks.size(), 1u);
+    EXPECT_EQ(recorder.breaks[0].joint, joint);
+    EXPECT_EQ(recorder.breaks[0].userData, &owner);
     // The smaller limit, 5 N, broke under the box's weight.
-    EXPECT_GE(report.breaks[0].force, 5.0F);
+    EXPECT_GE(recorder.breaks[0].breakForce, 5.0F);
     EXPECT_EQ(kit->GetJointState(joint), kJointBroken);
     // A broken joint stays broken through a new description, and the box falls.
     desc.maxForce = 1000.0F;
@@ -161,17 +152,27 @@ TEST_F(KitJointTest, ABreakIsReportedOnceAndKeptWhenTheReportDoesNotRelease)
     EXPECT_LT(kit->GetGlobalPosition(a).y, -0.01F);
     EXPECT_EQ(kit->GetJointCount(scene), 1);
 
-    // Released by the report's answer.
-    report.release = true;
+    // Two breaks in one step, in the joints' order; released by their reader after the step.
     const ActorHandle b = Box(scene, Vector3f(5.0F, 0.0F, 0.0F));
+    const ActorHandle c = Box(scene, Vector3f(9.0F, 0.0F, 0.0F));
     desc = Fixed(b, ActorHandle{});
     desc.maxTorque = 0.5F;
+    desc.userData = nullptr;
     const JointHandle second = kit->CreateJoint(scene, desc);
-    kit->Simulate(scene, 0.02F);
-    ASSERT_EQ(report.breaks.size(), 2u);
+    desc.actor[0] = c;
+    const JointHandle third = kit->CreateJoint(scene, desc);
+    recorder.breaks.clear();
+    recorder.Step(*kit, scene);
+    ASSERT_EQ(recorder.breaks.size(), 2u);
+    EXPECT_EQ(recorder.breaks[0].joint, second);
+    EXPECT_EQ(recorder.breaks[1].joint, third);
+    for (const JointBreak& broken : recorder.breaks)
+        kit->ReleaseJoint(broken.joint);
     EXPECT_EQ(kit->GetJointState(second), kJointUnbound);
     EXPECT_EQ(kit->GetJointCount(scene), 1);
-    kit->SetReport(scene, nullptr);
+    // The next step has no breaks of its own.
+    kit->Simulate(scene, 0.02F);
+    EXPECT_EQ(kit->GetSceneEvents(scene).jointBreakCount, 0u);
 }
 
 TEST_F(KitJointTest, JointedBodiesDoNotCollideAndDistancesStayWithinTheBounds)

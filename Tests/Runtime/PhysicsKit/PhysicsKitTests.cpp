@@ -61,17 +61,28 @@ protected:
     SceneHandle scene;
 };
 
-struct RecordingReport : SceneReport
+// What the scene's steps' events said, read after each step.
+struct RecordedEvents
 {
     std::vector<uint32_t> contactEvents;
     std::vector<uint32_t> triggerEvents;
+    std::set<std::pair<uint32_t, uint32_t>> pointShapes;
     Vector3f lastForce = Vector3f(0.0F, 0.0F, 0.0F);
-    void OnContact(const ContactPair& pair) override
+    void Step(PhysicsKit& kit, SceneHandle scene, float seconds = 0.02F)
     {
-        contactEvents.push_back(pair.events);
-        lastForce = pair.sumNormalForce;
+        kit.Simulate(scene, seconds);
+        const SceneEvents events = kit.GetSceneEvents(scene);
+        for (size_t i = 0; i < events.pairCount; ++i)
+        {
+            const ContactPair& pair = events.pairs[i];
+            contactEvents.push_back(pair.events);
+            lastForce = pair.sumNormalForce;
+            for (uint32_t p = pair.firstPoint; p < pair.firstPoint + pair.pointCount; ++p)
+                pointShapes.insert({events.points[p].shapes[0].value, events.points[p].shapes[1].value});
+        }
+        for (size_t i = 0; i < events.triggerCount; ++i)
+            triggerEvents.push_back(events.triggers[i].events);
     }
-    void OnTrigger(ShapeHandle, ShapeHandle, uint32_t events) override { triggerEvents.push_back(events); }
 };
 } // namespace
 
@@ -469,14 +480,13 @@ TEST_F(KitTest, QueriesFollowShapesMovedAddedChangedOrRemovedAfterAnEarlierQuery
 
 TEST_F(KitTest, ContactsReportStartStayAndEndInOrder)
 {
-    RecordingReport report;
-    kit->SetReport(scene, &report);
+    RecordedEvents report;
     ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
     ActorHandle box = Box(Vector3f(0.0F, 0.6F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
     kit->SetActorGroup(box, 2);
     kit->SetActorGroupPairFlags(scene, 0, 2, kContactStartTouch | kContactEndTouch | kContactTouch);
     for (int step = 0; step < 30; ++step)
-        kit->Simulate(scene, 0.02F);
+        report.Step(*kit, scene);
     ASSERT_GE(report.contactEvents.size(), 2U);
     EXPECT_EQ(report.contactEvents.front(), uint32_t(kContactStartTouch));
     for (size_t i = 1; i < report.contactEvents.size(); ++i)
@@ -485,8 +495,8 @@ TEST_F(KitTest, ContactsReportStartStayAndEndInOrder)
     EXPECT_NEAR(std::fabs(report.lastForce.y), 9.81F, 0.5F);
     report.contactEvents.clear();
     kit->SetGlobalPosition(box, Vector3f(0.0F, 5.0F, 0.0F));
-    kit->Simulate(scene, 0.02F);
-    kit->Simulate(scene, 0.02F);
+    report.Step(*kit, scene);
+    report.Step(*kit, scene);
     ASSERT_EQ(report.contactEvents.size(), 1U);
     EXPECT_EQ(report.contactEvents[0], uint32_t(kContactEndTouch));
     // Only the chosen events: start alone.
@@ -494,26 +504,88 @@ TEST_F(KitTest, ContactsReportStartStayAndEndInOrder)
     kit->WakeUp(box, 0.39999998F);
     report.contactEvents.clear();
     for (int step = 0; step < 80; ++step)
-        kit->Simulate(scene, 0.02F);
+        report.Step(*kit, scene);
     EXPECT_EQ(report.contactEvents, std::vector<uint32_t>{kContactStartTouch});
     (void)ground;
+}
+
+TEST_F(KitTest, ContactEventsCarryTheUserDataAndTheVelocityOfTheApproach)
+{
+    int groundTag = 0, groundShapeTag = 0, boxTag = 0, boxShapeTag = 0;
+    auto tag = [&](ActorHandle actor, void* actorData, void* shapeData) {
+        kit->SetUserData(actor, actorData);
+        ShapeDesc desc;
+        ASSERT_TRUE(kit->GetShapeDesc(kit->GetShapes(actor).front(), desc));
+        desc.userData = shapeData;
+        kit->SetShapeDesc(kit->GetShapes(actor).front(), desc);
+    };
+    const ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
+    tag(ground, &groundTag, &groundShapeTag);
+    const ActorHandle box = Box(Vector3f(0.0F, 0.6F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    tag(box, &boxTag, &boxShapeTag);
+    // A box beside it in group 0, whose pair with the ground reports nothing.
+    const ActorHandle quiet = Box(Vector3f(3.0F, 0.5F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    kit->SetActorGroup(box, 1);
+    kit->SetActorGroupPairFlags(scene, 0, 1, kContactStartTouch | kContactTouch | kContactEndTouch);
+    kit->SetLinearVelocity(box, Vector3f(0.0F, -4.0F, 0.0F));
+
+    Vector3f before;
+    SceneEvents events;
+    for (int step = 0; step < 20 && events.pairCount == 0; ++step)
+    {
+        before = kit->GetLinearVelocity(box);
+        kit->Simulate(scene, 0.02F);
+        events = kit->GetSceneEvents(scene);
+    }
+    ASSERT_EQ(events.pairCount, 1U);
+    const ContactPair& pair = events.pairs[0];
+    EXPECT_EQ(pair.events, uint32_t(kContactStartTouch));
+    // The ground, made first, is actor 0.
+    EXPECT_EQ(pair.actors[0], ground);
+    EXPECT_EQ(pair.actors[1], box);
+    EXPECT_EQ(pair.actorUserData[0], &groundTag);
+    EXPECT_EQ(pair.actorUserData[1], &boxTag);
+    EXPECT_EQ(pair.firstShapeUserData[0], &groundShapeTag);
+    EXPECT_EQ(pair.firstShapeUserData[1], &boxShapeTag);
+    ASSERT_GT(pair.pointCount, 0U);
+    ASSERT_LE(pair.firstPoint + pair.pointCount, events.pointCount);
+    for (uint32_t p = pair.firstPoint; p < pair.firstPoint + pair.pointCount; ++p)
+    {
+        EXPECT_EQ(events.points[p].shapeUserData[0], &groundShapeTag);
+        EXPECT_EQ(events.points[p].shapeUserData[1], &boxShapeTag);
+    }
+    // The still ground minus the box as it came down, not the rest the solver left it at.
+    EXPECT_LT(before.y, -3.9F);
+    EXPECT_NEAR(pair.relativeVelocity.y, -before.y, 1e-4F);
+    EXPECT_LT(std::fabs(kit->GetLinearVelocity(box).y), 1.0F);
+
+    // A pair that starts reporting while its actors touch continues its touch.
+    for (int step = 0; step < 10; ++step)
+        kit->Simulate(scene, 0.02F);
+    kit->SetActorGroup(quiet, 1);
+    kit->Simulate(scene, 0.02F);
+    events = kit->GetSceneEvents(scene);
+    ASSERT_EQ(events.pairCount, 2U);
+    EXPECT_EQ(events.pairs[1].actors[1], quiet);
+    EXPECT_EQ(events.pairs[1].events, uint32_t(kContactTouch));
+    // Lifted off, each pair ends.
+    kit->SetGlobalPosition(box, Vector3f(0.0F, 5.0F, 0.0F));
+    kit->SetGlobalPosition(quiet, Vector3f(3.0F, 5.0F, 0.0F));
+    kit->Simulate(scene, 0.02F);
+    events = kit->GetSceneEvents(scene);
+    ASSERT_EQ(events.pairCount, 2U);
+    EXPECT_EQ(events.pairs[0].events, uint32_t(kContactEndTouch));
+    EXPECT_EQ(events.pairs[1].events, uint32_t(kContactEndTouch));
+    EXPECT_EQ(events.pairs[0].pointCount, 0U);
+    // A stale scene has no events.
+    EXPECT_EQ(kit->GetSceneEvents(SceneHandle{}).pairCount, 0U);
 }
 
 // A body with one shape at its centre collides through that shape, one with more shapes through a
 // compound: the shape handles of contacts and ray hits, and shape-pair filtering, are the same either way.
 TEST_F(KitTest, ShapeHandlesAndShapeFilteringHoldAsABodyGainsAndLosesShapes)
 {
-    struct PointShapes : SceneReport
-    {
-        std::set<std::pair<uint32_t, uint32_t>> shapes;
-        void OnContact(const ContactPair& pair) override
-        {
-            for (const ContactPoint& point : pair.points)
-                shapes.insert({point.shapes[0].value, point.shapes[1].value});
-        }
-        void OnTrigger(ShapeHandle, ShapeHandle, uint32_t) override {}
-    } report;
-    kit->SetReport(scene, &report);
+    RecordedEvents report;
     kit->SetActorGroupPairFlags(scene, 0, 0, kContactStartTouch | kContactTouch);
     ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
     ActorHandle box = Box(Vector3f(0.0F, 0.5F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
@@ -526,8 +598,8 @@ TEST_F(KitTest, ShapeHandlesAndShapeFilteringHoldAsABodyGainsAndLosesShapes)
     // Actor 0 (the ground) is first in a pair.
     const std::set<std::pair<uint32_t, uint32_t>> resting = {{groundShape.value, boxShape.value}};
 
-    kit->Simulate(scene, 0.02F);
-    EXPECT_EQ(report.shapes, resting);
+    report.Step(*kit, scene);
+    EXPECT_EQ(report.pointShapes, resting);
     EXPECT_EQ(topHit(0.0F), boxShape.value);
 
     ShapeDesc knob;
@@ -535,16 +607,16 @@ TEST_F(KitTest, ShapeHandlesAndShapeFilteringHoldAsABodyGainsAndLosesShapes)
     knob.radius = 0.25F;
     knob.localPosition = Vector3f(0.0F, 1.0F, 0.0F);
     const ShapeHandle knobShape = kit->CreateShape(box, knob);
-    report.shapes.clear();
-    kit->Simulate(scene, 0.02F);
-    EXPECT_EQ(report.shapes, resting);
+    report.pointShapes.clear();
+    report.Step(*kit, scene);
+    EXPECT_EQ(report.pointShapes, resting);
     EXPECT_EQ(topHit(0.0F), knobShape.value);
     EXPECT_EQ(topHit(0.4F), boxShape.value);
 
     kit->ReleaseShape(knobShape);
-    report.shapes.clear();
-    kit->Simulate(scene, 0.02F);
-    EXPECT_EQ(report.shapes, resting);
+    report.pointShapes.clear();
+    report.Step(*kit, scene);
+    EXPECT_EQ(report.pointShapes, resting);
     EXPECT_EQ(topHit(0.0F), boxShape.value);
     EXPECT_NEAR(kit->GetGlobalPosition(box).y, 0.5F, 0.02F);
 
@@ -557,12 +629,11 @@ TEST_F(KitTest, ShapeHandlesAndShapeFilteringHoldAsABodyGainsAndLosesShapes)
 
 TEST_F(KitTest, TriggersReportEnterStayAndLeave)
 {
-    RecordingReport report;
-    kit->SetReport(scene, &report);
+    RecordedEvents report;
     Box(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(2.0F, 0.5F, 2.0F), false, 0, Quaternionf::identity, kShapeTrigger);
     ActorHandle box = Box(Vector3f(0.0F, 2.0F, 0.0F), Vector3f(0.25F, 0.25F, 0.25F), true);
     for (int step = 0; step < 100; ++step)
-        kit->Simulate(scene, 0.02F);
+        report.Step(*kit, scene);
     ASSERT_GE(report.triggerEvents.size(), 3U);
     EXPECT_EQ(report.triggerEvents.front(), uint32_t(kTriggerEnter));
     EXPECT_EQ(report.triggerEvents.back(), uint32_t(kTriggerLeave));

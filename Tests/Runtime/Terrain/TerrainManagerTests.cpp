@@ -11,7 +11,7 @@
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindZone.h"
 #include "Tests/Runtime/Terrain/TerrainTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 

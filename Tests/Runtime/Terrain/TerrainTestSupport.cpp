@@ -11,6 +11,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/Engine/TestGameObject.h"
@@ -34,7 +35,7 @@ namespace
     }
 
     const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
-        new EngineTestEnvironment({&kPlayerModule, &kTerrainModule}, EngineTestEnvironment::kWithMessageHandlers, &RegisterRecorder));
+        new EngineTestEnvironment({&kPlayerModule, &kTerrainModule, &kWindModule}, EngineTestEnvironment::kWithMessageHandlers, &RegisterRecorder));
 }
 
 std::vector<TerrainChange>& ReceivedTerrainChanges()

@@ -2,8 +2,8 @@
 """The layer check on small fixture trees: undeclared includes (quoted or in angle brackets, from sources,
 headers, .inc and grammar files), transitive dependencies, folder ownership, programs, link-only
 implementation edges, libraries nested in the folders of others, folders without a library of their own
-over libraries of several floors, declared dependencies of which nothing is included and dependency
-cycles."""
+over libraries of several floors, declared dependencies of which nothing is included, libraries reaching
+one they are not built on and dependency cycles."""
 import json
 import os
 import subprocess
@@ -246,6 +246,33 @@ class CheckLayersTests(unittest.TestCase):
         entries = dict(LAYERED_ENTRIES, ObjectTests=program(["Tests/ObjectTests.cpp"], ["player"]))
         files = with_file("Tests/ObjectTests.cpp", '#include "Runtime/Objects/Object.h"\n')
         self.assertEqual(0, Fixture(files, entries).run()[0])
+
+    def test_a_library_reaching_one_it_is_not_built_on_fails_with_the_chain(self):
+        # The sound plays curves, which sit in the animation (on the player) or in a library below it.
+        files = dict(LAYERED_FILES, **{"Runtime/Curves/Curve.h": '#pragma once\n#include "Runtime/Core/Log.h"\n',
+                                       "Runtime/Animation/Clip.h": '#include "Runtime/Curves/Curve.h"\n'
+                                                                   '#include "Runtime/Player/Player.h"\n',
+                                       "Runtime/Player/Player.h": "#pragma once\n"})
+        cases = [
+            # (the headers Runtime/Audio/Source.cpp includes, its library's dependencies, expected faults)
+            (["Animation/Clip.h"], ["animation"],
+             ["audio reaches animation, which it is not built on: audio -> animation",
+              "audio reaches player, which it is not built on: audio -> animation -> player"]),
+            (["Curves/Curve.h", "Player/Player.h"], ["curves", "player"],
+             ["audio reaches player, which it is not built on: audio -> player"]),
+            (["Curves/Curve.h", "Objects/Object.h"], ["curves", "objects"], []),
+        ]
+        for headers, deps, expected in cases:
+            with self.subTest(deps=deps):
+                source = "".join('#include "Runtime/%s"\n' % h for h in headers)
+                audio = dict(library(["Runtime/Audio"], deps), not_on=["animation", "player"])
+                entries = dict(LAYERED_ENTRIES, curves=library(["Runtime/Curves"], ["core"]),
+                               animation=library(["Runtime/Animation"], ["curves", "player"]), audio=audio)
+                code, out, _ = Fixture(dict(files, **{"Runtime/Audio/Source.cpp": source}), entries).run()
+                if expected:
+                    self.assertEqual(expected + ["CheckLayers: %d layer fault(s)" % len(expected)], out)
+                else:
+                    self.assertEqual(0, code, out)
 
     def test_an_unusable_map_is_an_error_not_a_pass(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -17,7 +17,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Interfaces/IPhysicsRaycast.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Player/TimeManager.h"
 
 namespace
@@ -29,7 +29,7 @@ struct QuadVertex
     float u, v;
 };
 
-class RecordingRaycast : public IPhysicsRaycast
+class RecordingRaycast : public IPhysics
 {
 public:
     bool PhysicsRaycastTest(const Ray& ray, float distance, uint32_t layerMask) override
@@ -48,6 +48,8 @@ public:
 class FlareTest : public EffectsTest
 {
 protected:
+    // The physics service installed before the test (the physics module's, when the program has it).
+    IPhysics* const m_InstalledPhysics = GetIPhysics();
     void SetUp() override
     {
         EffectsTest::SetUp();
@@ -58,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        SetIPhysicsRaycast(nullptr);
+        SetIPhysics(m_InstalledPhysics);
         SetIsWorldPlaying(m_WasPlaying);
         EffectsTest::TearDown();
     }
@@ -131,7 +133,7 @@ TEST_F(FlareTest, FadeStepsAreThreeAndOneAndAHalfTimesTheFrameTime)
     Manager().AddCamera(m_Camera);
     const int handle = AddSource(Vector3f(0, 0, 10));
     RecordingRaycast physics;
-    SetIPhysicsRaycast(&physics);
+    SetIPhysics(&physics);
 
     SetIsWorldPlaying(true);
     const struct { bool hit; float fade; } steps[] = {
@@ -188,7 +190,7 @@ TEST_F(FlareTest, RaysGoFromTheCameraToTheSourceOrAgainstItsDirection)
     Manager().AddCamera(m_Camera);
     SetIsWorldPlaying(false);
     RecordingRaycast physics;
-    SetIPhysicsRaycast(&physics);
+    SetIPhysics(&physics);
 
     AddSource(Vector3f(1, 2, 13), false, nullptr, 0x30);
     AddSource(Vector3f(0, 0, -1), true, nullptr, 0x6);
@@ -209,7 +211,7 @@ TEST_F(FlareTest, RaysGoFromTheCameraToTheSourceOrAgainstItsDirection)
     EXPECT_EQ(0.0F, Fade(2));
 
     // No physics: nothing hides a flare.
-    SetIPhysicsRaycast(nullptr);
+    SetIPhysics(nullptr);
     physics.hit = true;
     Manager().AddCamera(m_Camera);
     Manager().Update();

@@ -20,6 +20,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturesModule.h"
+#include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/Engine/TestGameObject.h"
@@ -28,7 +29,7 @@ namespace
 {
 // The particle systems' module needs the terrain's (wind zones) beside the drawing ones.
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule, &kParticleSystemsModule, &kTerrainModule},
+    {&kTexturesModule, &kShadersModule, &kMeshModule, &kCameraModule, &kRenderersModule, &kParticleSystemsModule, &kTerrainModule, &kWindModule},
     EngineTestEnvironment::kWithMessageHandlers));
 } // namespace
 

@@ -3,7 +3,7 @@
 
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
-#include "Runtime/NavMesh/NavMeshObstacleBindings.bindings.h"
+#include "Runtime/ExportGenerated/NavMeshObstacleBindings.bindings.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 
 namespace

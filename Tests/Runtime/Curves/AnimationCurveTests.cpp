@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -82,7 +82,7 @@ std::vector<float> Sweep(float from, float to, int steps)
 }
 
 // Evaluates every case in playback order (one curve, caches warm), with a fresh curve per time, and
-// clamped; compares all with the script's values.
+// clamped (also without the caches); compares all with the script's values.
 template<class T>
 void CheckAgainstReference(const std::vector<CurveCase<T>>& cases, float tolerance)
 {
@@ -110,6 +110,9 @@ void CheckAgainstReference(const std::vector<CurveCase<T>>& cases, float toleran
                     const double scale = std::max(1.0, std::fabs(e));
                     EXPECT_NEAR(e, TToArray<T>::Index(warm, i), tolerance * scale) << "case " << ci << " t " << t << " component " << i << (clamped ? " clamped" : "");
                     EXPECT_NEAR(e, TToArray<T>::Index(cold, i), tolerance * scale) << "case " << ci << " t " << t << " component " << i << " fresh";
+                    if (clamped)
+                        EXPECT_NEAR(e, TToArray<T>::Index(played.EvaluateClampWithoutCache(t), i), tolerance * scale)
+                            << "case " << ci << " t " << t << " component " << i << " without the caches";
                 }
                 at += n;
             }
@@ -345,10 +348,18 @@ TEST(AnimationCurve, HostileKeysStayInBounds)
         {
             curve.Evaluate(t);
             curve.EvaluateClamp(t);
+            curve.EvaluateClampWithoutCache(t);
             float out;
             curve.EvaluateWithoutCache(t, out);
         }
     }
+    // Without the caches a NaN time gives the last key's value, whatever the keys.
+    EXPECT_EQ(4.0F, curve.EvaluateClampWithoutCache(std::numeric_limits<float>::quiet_NaN()));
+    AnimationCurve single;
+    single.AddKey(Key(1, 5));
+    for (float t : {0.0F, 1.0F, 2.0F, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(5.0F, single.EvaluateClampWithoutCache(t)) << t;
+    EXPECT_EQ(0.0F, AnimationCurve().EvaluateClampWithoutCache(1.0F));
 }
 
 TEST(AnimationCurve, StoredFormMatchesPythonStructBytes)

@@ -1,4 +1,4 @@
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindZone.h"
 
 #include <cmath>
 

@@ -7,11 +7,11 @@
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/GraphicsBindingSupport.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
+#include "Runtime/ExportGenerated/NavMeshPathBindings.bindings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
-#include "Runtime/NavMesh/NavMeshPathBindings.bindings.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 

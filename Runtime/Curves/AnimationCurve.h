@@ -7,13 +7,16 @@
 //
 // Two evaluation caches remember the last evaluated segment (Evaluate and EvaluateClamp each own one),
 // so evaluating the same segment again costs one cubic. Evaluation therefore writes to the curve: one
-// curve is evaluated by one thread at a time. Every change of keys or infinity codes leaves both caches
-// invalid (InvalidateCache); a caller that writes keys in place calls it itself and keeps the keys in
-// time order. Reading a curve from a file keeps its keys as stored (no sorting) and invalidates the
-// caches; evaluation stays in bounds on any stored keys. Nothing here allocates while evaluating.
+// curve is evaluated by one thread at a time, except through EvaluateClampWithoutCache. Every change of
+// keys or infinity codes leaves both caches invalid (InvalidateCache); a caller that writes keys in place
+// calls it itself and keeps the keys in time order. Reading a curve from a file keeps its keys as stored
+// (no sorting) and invalidates the caches; evaluation stays in bounds on any stored keys. Nothing here
+// allocates while evaluating.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/Math/Quaternion.h"
@@ -131,6 +134,11 @@ public:
             return m_ClampSegmentCache.Evaluate(t);
         return EvaluateClampMiss(t);
     }
+    // EvaluateClamp's value without reading or writing either cache, so that a curve nobody changes may
+    // be evaluated from several threads at once; a NaN time gives the last key's value. Inline, and the
+    // segment's two coefficients are divided out independently, for the audio mixer's gain a channel: a
+    // value may differ from EvaluateClamp's in the last bit.
+    T EvaluateClampWithoutCache(float t) const;
     // The value at t through WrapTime; reads the caches only as a search hint.
     void EvaluateWithoutCache(float t, T& out) const;
     // t mapped into the key range by the infinity codes (t itself without keys).
@@ -209,6 +217,8 @@ private:
     // A segment of stored keys found for evaluation, kept inside the key array whatever the keys hold.
     void FindSegmentClamped(const Cache& hint, float t, int& left, int& right) const;
     static void SetConstant(Cache& cache, float start, float end, const T& value);
+    // Whether the segment from l to r holds l's value in component c (for quaternions: in any component).
+    static bool IsStepped(const Keyframe& l, const Keyframe& r, int c);
 
     Cache m_SegmentCache;
     Cache m_ClampSegmentCache;
@@ -216,6 +226,58 @@ private:
     int32_t m_PreInfinity;
     int32_t m_PostInfinity;
 };
+
+template<class T>
+inline bool AnimationCurveTpl<T>::IsStepped(const Keyframe& l, const Keyframe& r, int c)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    if constexpr (std::is_same_v<T, Quaternionf>)
+    {
+        for (c = 0; c < 4; ++c)
+        {
+            if (l.outSlope[c] == infinity || r.inSlope[c] == infinity)
+                return true;
+        }
+        return false;
+    }
+    else
+        return TToArray<T>::Index(l.outSlope, c) == infinity || TToArray<T>::Index(r.inSlope, c) == infinity;
+}
+
+template<class T>
+inline T AnimationCurveTpl<T>::EvaluateClampWithoutCache(float t) const
+{
+    const size_t count = m_Curve.size();
+    if (count == 0)
+        return TToArray<T>::Zero();
+    // At or after the last key, and for a NaN time, the last value.
+    if (!(t < m_Curve[count - 1].time))
+        return m_Curve[count - 1].value;
+    if (t < m_Curve[0].time)
+        return m_Curve[0].value;
+    // Here there are two keys at least; the right key is searched among the inner keys and the last, so
+    // that both keys are in the array whatever the stored keys hold.
+    const Keyframe* right = std::upper_bound(m_Curve.begin() + 1, m_Curve.end() - 1, t,
+                                             [](float time, const Keyframe& key) { return time < key.time; });
+    const Keyframe& l = right[-1];
+    const Keyframe& r = *right;
+    const float dx = std::max(r.time - l.time, 0.0001F);
+    const float x = t - l.time;
+    T out = l.value;
+    for (int c = 0; c < TToArray<T>::CoordinateCount; ++c)
+    {
+        if (IsStepped(l, r, c))
+            continue;
+        const float value = TToArray<T>::Index(l.value, c);
+        const float outSlope = TToArray<T>::Index(l.outSlope, c);
+        const float inSlope = TToArray<T>::Index(r.inSlope, c);
+        const float dv = TToArray<T>::Index(r.value, c) - value;
+        const float c3 = (outSlope * dx + inSlope * dx - 2.0F * dv) / (dx * dx * dx);
+        const float c2 = (3.0F * dv - 2.0F * outSlope * dx - inSlope * dx) / (dx * dx);
+        TToArray<T>::Index(out, c) = ((c3 * x + c2) * x + outSlope) * x + value;
+    }
+    return out;
+}
 
 typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;

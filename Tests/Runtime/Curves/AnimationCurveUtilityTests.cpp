@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
 using namespace animationtest;

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,23 +6,6 @@
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
-
-// Whether a segment from left to right is stepped in component c (for quaternions: in any component).
-template<class T>
-bool IsStepped(const KeyframeTpl<T>& left, const KeyframeTpl<T>& right, int c)
-{
-    return TToArray<T>::Index(left.outSlope, c) == kInfinity || TToArray<T>::Index(right.inSlope, c) == kInfinity;
-}
-template<>
-bool IsStepped(const KeyframeTpl<Quaternionf>& left, const KeyframeTpl<Quaternionf>& right, int)
-{
-    for (int c = 0; c < 4; ++c)
-    {
-        if (left.outSlope[c] == kInfinity || right.inSlope[c] == kInfinity)
-            return true;
-    }
-    return false;
-}
 
 template<class T>
 bool KeyTimeLess(const KeyframeTpl<T>& key, float t)

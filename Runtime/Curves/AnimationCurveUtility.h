@@ -6,7 +6,7 @@
 // that changes a curve's keys leaves its caches invalid. No state of their own; the caller owns the
 // curves for the duration of a call. Functions that need a minimum number of keys do nothing below it.
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Curves/AnimationCurve.h"
 
 // Smooth slopes of key `index`: the bias-weighted mean of the secants to its neighbours (bias 0 averages,
 // +1 takes the incoming, -1 the outgoing one); end keys take their one secant.

@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Terrain/WindZone.h"
+#include "Runtime/Wind/WindZone.h"
 #include "Tests/Runtime/Terrain/TerrainTestSupport.h"
 
 namespace

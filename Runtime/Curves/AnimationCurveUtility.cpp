@@ -1,4 +1,4 @@
-#include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Curves/AnimationCurveUtility.h"
 
 #include <algorithm>
 #include <cmath>

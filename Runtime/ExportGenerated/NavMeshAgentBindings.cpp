@@ -4,8 +4,8 @@
 
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
-#include "Runtime/NavMesh/NavMeshAgentBindings.bindings.h"
-#include "Runtime/NavMesh/NavMeshBindingSupport.h"
+#include "Runtime/ExportGenerated/NavMeshAgentBindings.bindings.h"
+#include "Runtime/ExportGenerated/NavMeshBindingSupport.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/ExportGenerated/NavMeshBindingSupport.h"
+#include "Runtime/ExportGenerated/NavMeshBindings.bindings.h"
 #include "Runtime/NavigationKit/NavNode.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
@@ -13,8 +15,6 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/NavMesh/NavMesh.h"
-#include "Runtime/NavMesh/NavMeshBindingSupport.h"
-#include "Runtime/NavMesh/NavMeshBindings.bindings.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
