@@ -133,6 +133,27 @@ ChildResult PlayerSandbox::RunPlayer(const std::vector<std::string>& arguments, 
     return ::testing::AssertionSuccess();
 }
 
+std::string PlayBatchLevel(PlayerSandbox& sandbox, const std::string& scene)
+{
+    std::string output;
+    if (!sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
+                                 &output))
+    {
+        ADD_FAILURE() << output;
+        return std::string();
+    }
+    if (!AddAssemblies(sandbox))
+    {
+        ADD_FAILURE() << "the assemblies could not be added";
+        return std::string();
+    }
+    const std::string log = sandbox.Root() + "/run.log";
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    return run.timedOut || run.exitStatus != 0 ? std::string() : ReadTextFile(log);
+}
+
 ::testing::AssertionResult WriteSampleGameWith(PlayerSandbox& sandbox, const std::string& besideLevel)
 {
     const std::string scene = sandbox.Root() + "/beside.scene";

@@ -48,6 +48,11 @@ private:
 // `besideLevel` (the test's own game objects, in the same "mainData"), and puts the engine's, the test
 // scripts' and the sample game's assemblies in its "Managed" folder.
 ::testing::AssertionResult WriteSampleGameWith(PlayerSandbox& sandbox, const std::string& besideLevel);
+// Writes the data folder "Data" of the sample game's managers and the scene description file `scene`
+// as its first level, puts the assemblies in, and plays it in batch mode ("<scratch>/run.log"): the
+// player's log; empty, with a failure recorded, when the folder cannot be written or the player does not
+// end by itself with status 0.
+std::string PlayBatchLevel(PlayerSandbox& sandbox, const std::string& scene);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
 // Polls the file until it holds `text`; false after the timeout.

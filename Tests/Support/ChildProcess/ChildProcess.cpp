@@ -246,6 +246,42 @@ bool ChildProcess::Start(const ChildProgram& program)
     return true;
 }
 
+bool ChildProcess::StartFunction(const std::function<int()>& body, double timeoutSeconds)
+{
+    m_Result = ChildResult();
+    if (m_Pid > 0)
+    {
+        m_Result.startError = "this child was started before";
+        return false;
+    }
+    const pid_t parent = getpid();
+    // Whatever any stream holds would be written again by the child's end.
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(126);
+        const int status = body();
+        fflush(nullptr);
+        _exit(status);
+    }
+    if (pid < 0)
+    {
+        m_Result.startError = std::string("fork failed: ") + std::strerror(errno);
+        Finish();
+        return false;
+    }
+    setpgid(pid, pid);
+    m_Pid = pid;
+    m_TimeoutSeconds = timeoutSeconds;
+    m_LeaveGroupRunning = false;
+    m_Reader = std::thread([this] { Read(); });
+    return true;
+}
+
 // Collects the output until every pipe is closed, and kills the child's group at its time-out.
 void ChildProcess::Read()
 {
@@ -511,41 +547,8 @@ ChildResult RunChildProgram(const ChildProgram& program)
 
 int RunInChild(const std::function<int()>& body, double timeoutSeconds)
 {
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(126);
-        const int status = body();
-        fflush(nullptr);
-        _exit(status);
-    }
-    if (pid < 0)
+    ChildProcess child;
+    if (!child.StartFunction(body, timeoutSeconds))
         return -1;
-    setpgid(pid, pid);
-    const Clock::time_point deadline = Deadline(timeoutSeconds);
-    bool timedOut = false;
-    for (int pause = 1;; pause = pause < 20 ? pause * 2 : pause)
-    {
-        siginfo_t info;
-        std::memset(&info, 0, sizeof info);
-        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid)
-            break;
-        if (Clock::now() > deadline)
-        {
-            timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-    }
-    kill(-pid, SIGKILL);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || timedOut || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return child.Wait().exitStatus;
 }

@@ -2,8 +2,9 @@
 // Child programs and forked functions for tests. A program runs from an argument vector, never through a
 // shell (a test that wants one names /bin/sh -c itself). RunChildProgram runs one to its end; ChildProcess
 // keeps one running beside the test (a server, a second player) with its output collected as it comes;
-// RunInChild runs a function in a forked copy of the test program, so that process-wide state (standard
-// streams, the open log, the environment) starts fresh and dies with it.
+// RunInChild (or ChildProcess::StartFunction, beside the test) runs a function in a forked copy of the
+// test program, so that process-wide state (standard streams, the open log, the environment) starts
+// fresh and dies with it.
 //
 // Every child leads a process group of its own: its time-out kills the whole group, and so does its end
 // (unless it is asked to leave a server behind), so that nothing it started outlives it. It is killed too when the thread that started it ends (the
@@ -88,6 +89,10 @@ public:
 
     // Starts the program; false with ChildResult::startError (see Result) when it could not be.
     bool Start(const ChildProgram& program);
+    // Runs body in a forked copy of the test program instead, its result the exit status; the child
+    // shares the caller's standard streams, environment and home (nothing is collected), and its group
+    // is killed after timeoutSeconds.
+    bool StartFunction(const std::function<int()>& body, double timeoutSeconds = 120);
     bool IsStarted() const { return m_Pid > 0; }
     pid_t GetPid() const { return m_Pid; }
     // True until the child has ended and been waited for.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "Tests/Support/ChildProcess/ChildProcess.h"
 
@@ -267,4 +268,38 @@ TEST(ChildFunction, RunsInAForkedChildWithItsOwnState)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(-1, RunInChild(hangs, 0.3));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(ChildFunction, StartedBesideTheTestGivesItsProcessAndHowItEnded)
+{
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    ChildProcess child;
+    ASSERT_TRUE(child.StartFunction([&] {
+        const pid_t self = getpid();
+        return write(ready[1], &self, sizeof self) == sizeof self ? 3 : 1;
+    }));
+    pid_t reported = 0;
+    ASSERT_EQ(ssize_t(sizeof reported), read(ready[0], &reported, sizeof reported));
+    EXPECT_EQ(child.GetPid(), reported);
+    const ChildResult exited = child.Wait();
+    EXPECT_EQ(3, exited.exitStatus) << exited.Describe();
+    close(ready[0]);
+    close(ready[1]);
+
+    ChildProcess signalled;
+    ASSERT_TRUE(signalled.StartFunction([] { return raise(SIGXFSZ); }));
+    const ChildResult result = signalled.Wait();
+    EXPECT_EQ(-1, result.exitStatus);
+    EXPECT_EQ(SIGXFSZ, result.signal) << result.Describe();
+    EXPECT_FALSE(result.timedOut);
+
+    ChildProcess hangs;
+    ASSERT_TRUE(hangs.StartFunction(
+        []() -> int {
+            for (;;)
+                pause();
+        },
+        0.3));
+    EXPECT_TRUE(hangs.Wait().timedOut);
 }

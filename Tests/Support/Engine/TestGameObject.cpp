@@ -35,7 +35,7 @@ Nerin::GameObject& MakeGameObject(const TestGameObjectDesc& desc)
     // messages than a freshly made one.
     Transform& transform = *go->QueryTransform();
     if (desc.parent != nullptr)
-        transform.SetParent(desc.parent, Transform::kNoSetParentOption);
+        transform.SetParent(desc.parent, desc.worldPoseStays ? Transform::kWorldPositionStays : Transform::kNoSetParentOption);
     if (desc.parent != nullptr || desc.position != Vector3f(0, 0, 0))
         transform.SetPosition(desc.position);
     if (desc.rotation != Quaternionf::identity)

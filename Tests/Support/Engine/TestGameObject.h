@@ -23,6 +23,9 @@ struct TestGameObjectDesc
     Quaternionf rotation = Quaternionf::identity;
     // Set before the placement, which stays in world space.
     Transform* parent = nullptr;
+    // Parented as Transform::SetParent does by default: the world rotation and scale the object had
+    // (none) stay, instead of taking on the parent's.
+    bool worldPoseStays = false;
     int layer = 0;
     bool active = true;
     // Class names of the components after the transform, added in order ("Camera", "LineRenderer"); the
