@@ -77,14 +77,14 @@ MonoBoolean TestSentByFiringState(MonoObject* wrapper)
 MonoBoolean TestRefersToAnEvent(MonoObject* wrapper) { return EventOf(wrapper) != nullptr; }
 
 // The delayed calls' clock: the time manager's game time, frames stepped by the test.
-class StepClock : public IDelayedCallClock
+class GameTimeClock : public IDelayedCallClock
 {
 public:
     double GetCurTime() override { return s_Time != nullptr ? s_Time->GetCurTime() : 0.0; }
     int GetFrameCount() override { return frame; }
     int frame = 0;
 };
-StepClock s_Clock;
+GameTimeClock s_Clock;
 
 // The managers the events' pass reads.
 class EventEnvironment : public ::testing::Environment
