@@ -96,7 +96,7 @@ struct Crowd
             clips["sway"] = made;
             state.clip = "sway";
         }
-        controller.states.push_back(state);
+        controller.layers.emplace_back().states.push_back(state);
         AnimatorController* asset = MakeAnimatorController(controller, clips, assets, error);
         if (asset == nullptr)
             return;
