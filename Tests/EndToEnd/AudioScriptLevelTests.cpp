@@ -76,7 +76,7 @@ TEST(AudioScriptsInThePlayer, AScriptsToneIsLowPassedHasTheRoomsTailAndPausesWit
 
 TEST(AudioScriptsInThePlayer, AnOggDownloadStreamedInRealTimePlaysWhileItStillArrives)
 {
-    if (RunCommandOutput("command -v oggenc").empty())
+    if (FindChildProgram("oggenc").empty())
         GTEST_SKIP() << "oggenc is not installed";
     downloadtest::NoProxyEnvironment noProxy;
     downloadtest::LoopbackServer server;

@@ -76,7 +76,7 @@ void ExpectFlagLog(const std::string& log)
 void CountFlagColours(const std::string& png, double& red, double& wood)
 {
     int status = -1;
-    const std::string rgb = RunCommandOutput("convert '" + png + "' -depth 8 rgb:- 2>/dev/null", &status);
+    const std::string rgb = RunProgramOutput({"convert", png, "-depth", "8", "rgb:-"}, &status);
     ASSERT_EQ(0, status) << png;
     ASSERT_FALSE(rgb.empty());
     size_t redCount = 0, woodCount = 0;

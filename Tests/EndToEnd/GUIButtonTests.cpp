@@ -47,7 +47,7 @@ TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
     std::string serverError;
     if (!server.Start(1024, 768, serverError))
         GTEST_SKIP() << "no X server: " << serverError;
-    if (RunCommandOutput("command -v xdotool").empty())
+    if (FindChildProgram("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
 
     for (const ButtonCase& c : kButtonCases)

@@ -393,7 +393,7 @@ TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
     std::string serverError;
     if (!server.Start(1024, 768, serverError))
         GTEST_SKIP() << "no X server: " << serverError;
-    if (RunCommandOutput("command -v xdotool").empty())
+    if (FindChildProgram("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
 
     for (const MenuCase& c : kMenuCases)

@@ -56,7 +56,7 @@ WindowedRun RunWindowedAndGrab(PlayerSandbox& sandbox, const std::string& displa
     // The player is stopped by its guard at the latest, so waiting a little less than that is enough.
     result.ready = WaitForFileText(logFile, readyText, guardSeconds > 30 ? guardSeconds - 30 : guardSeconds);
     if (result.ready)
-        RunCommandOutput("import -window root -display " + display + " '" + screenshot + "' 2>&1", &result.grabStatus);
+        RunProgramOutput({"import", "-window", "root", "-display", display, screenshot}, &result.grabStatus);
     player.join();
     result.log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
     return result;

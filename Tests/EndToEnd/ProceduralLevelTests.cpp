@@ -65,8 +65,8 @@ TEST(ProceduralLevel, AProceduralMaterialDrawsWithItsBakedPixels)
 
     // The middle of the picture is the box's face; a corner is the black background.
     int status = -1;
-    const std::string middle = RunCommandOutput("convert '" + shot + "' -format '%[fx:int(255*p{320,240}.r)] %[fx:int(255*p{320,240}.g)] "
-                                                "%[fx:int(255*p{320,240}.b)]' info: 2>&1", &status);
+    const std::string middle = RunProgramOutput(
+        {"convert", shot, "-format", "%[fx:int(255*p{320,240}.r)] %[fx:int(255*p{320,240}.g)] %[fx:int(255*p{320,240}.b)]", "info:"}, &status);
     EXPECT_EQ(0, status) << middle;
     int r = -1, g = -1, b = -1;
     ASSERT_EQ(3, std::sscanf(middle.c_str(), "%d %d %d", &r, &g, &b)) << middle;
@@ -74,8 +74,7 @@ TEST(ProceduralLevel, AProceduralMaterialDrawsWithItsBakedPixels)
     EXPECT_NEAR(40, r, 1) << middle;
     EXPECT_NEAR(200, g, 1) << middle;
     EXPECT_NEAR(90, b, 1) << middle;
-    const std::string corner = RunCommandOutput("convert '" + shot + "' -format '%[fx:int(255*p{2,2}.r)] %[fx:int(255*p{2,2}.g)] "
-                                                "%[fx:int(255*p{2,2}.b)]' info: 2>&1");
+    const std::string corner = RunProgramOutput({"convert", shot, "-format", "%[fx:int(255*p{2,2}.r)] %[fx:int(255*p{2,2}.g)] %[fx:int(255*p{2,2}.b)]", "info:"});
     EXPECT_EQ("0 0 0", corner) << corner;
 }
 
@@ -110,8 +109,8 @@ const char kTintPackage[] = "input tint float4 uid 1 value 0.5 0.5 0.5 1\n"
 std::string PixelAt(const std::string& picture, int x, int y)
 {
     const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    return RunCommandOutput("convert '" + picture + "' -format '%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at + ".g+0.5)] %[fx:int(255*" + at +
-                            ".b+0.5)]' info: 2>&1");
+    return RunProgramOutput(
+        {"convert", picture, "-format", "%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at + ".g+0.5)] %[fx:int(255*" + at + ".b+0.5)]", "info:"});
 }
 } // namespace
 

@@ -25,7 +25,7 @@ const int kMovieHeight = 120;
 
 TEST(ScriptMovieInThePlayer, ThePausedFrameIsFfmpegsDecodeOfTheFrameTheClockReached)
 {
-    if (RunCommandOutput("command -v ffmpeg").empty())
+    if (FindChildProgram("ffmpeg").empty())
         GTEST_SKIP() << "ffmpeg is not installed";
     PlayerSandbox sandbox;
     const std::string movie = sandbox.Root() + "/clip.ogv";

@@ -49,7 +49,7 @@ TEST(WindowResizeInThePlayer, TheScreenTheCameraAndTheScreenshotFollowTheWindow)
     std::string serverError;
     if (!server.Start(1280, 1024, serverError))
         GTEST_SKIP() << "no X server: " << serverError;
-    if (RunCommandOutput("command -v xdotool").empty())
+    if (FindChildProgram("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
 
     PlayerSandbox sandbox;

@@ -67,7 +67,7 @@ namespace
         for (int attempt = 0; attempt < 50; ++attempt)
         {
             SDL_PumpEvents();
-            const std::string info = RunCommandOutput("xwininfo -id " + id + " 2>/dev/null");
+            const std::string info = RunChildProgram({.arguments = {"xwininfo", "-id", id}, .separateErrors = true}).output;
             if (info.find("\"" + title + "\"") == std::string::npos)
                 continue;
             geometry.x = FieldAfter(info, "Absolute upper-left X:");

@@ -42,8 +42,13 @@ bool XvfbServer::Start(int width, int height, std::string& error)
 
 std::string RunCommandOutput(const std::string& command, int* status)
 {
+    return RunProgramOutput({ "/bin/sh", "-c", command }, status);
+}
+
+std::string RunProgramOutput(const std::vector<std::string>& arguments, int* status)
+{
     ChildProgram program;
-    program.arguments = { "/bin/sh", "-c", command };
+    program.arguments = arguments;
     program.separateErrors = true;
     // A command may leave a program serving beside the test, as a shell would let it.
     program.leaveGroupRunning = true;

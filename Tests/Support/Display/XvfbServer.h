@@ -6,6 +6,7 @@
 // with the reason Start gives.
 
 #include <string>
+#include <vector>
 
 #include "Tests/Support/ChildProcess/ChildProcess.h"
 
@@ -31,3 +32,5 @@ private:
 // goes to the test's, and what it leaves running (a clipboard owner) runs on. `status` gets the exit
 // status (-1 when it could not be run or did not exit).
 std::string RunCommandOutput(const std::string& command, int* status = nullptr);
+// The same for a program run from an argument vector, without a shell (a file name reaches it as it is).
+std::string RunProgramOutput(const std::vector<std::string>& arguments, int* status = nullptr);

@@ -37,10 +37,10 @@ namespace
     bool DecodePNG(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb)
     {
         int status = 0;
-        const std::string size = RunCommandOutput("/usr/bin/identify -format '%w %h' '" + path + "'", &status);
+        const std::string size = RunProgramOutput({"/usr/bin/identify", "-format", "%w %h", path}, &status);
         if (status != 0 || std::sscanf(size.c_str(), "%d %d", &width, &height) != 2)
             return false;
-        const std::string pixels = RunCommandOutput("/usr/bin/convert '" + path + "' -depth 8 rgb:-", &status);
+        const std::string pixels = RunProgramOutput({"/usr/bin/convert", path, "-depth", "8", "rgb:-"}, &status);
         rgb.assign(pixels.begin(), pixels.end());
         return status == 0 && rgb.size() == size_t(width) * height * 3;
     }
