@@ -1,318 +1,833 @@
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 
+// Sections: curves and gradients of words; the particle lines' parsers; the components made from a
+// description; the references between them (sub-emitters, collision planes, meshes), set once every game
+// object is made; the area's keyword table.
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemModules.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-    bool ReadParticleInt(std::istringstream& words, double low, double high, int& out)
-    {
-        float value = 0.0F;
-        if (!ReadDescriptionNumber(words, value) || value != std::floor(value) || value < low || value > high)
-            return false;
-        out = int(value);
-        return true;
-    }
+// The most keys a side of a curve or a gradient takes (a gradient holds eight).
+const size_t kMaximumKeys = 8;
 
-    bool ParticleWordsEnd(std::istringstream& words)
-    {
-        std::string more;
-        return !(words >> more);
-    }
+const char* const kCurveForm =
+    "a number, numbers joined by : (a line through them, evenly spaced or each at @<time> from 0 to 1), or two such "
+    "values joined by ~ (a random pick between them per particle), at most 8 numbers a side";
+const char* const kGradientForm =
+    "a colour r,g,b[,a] (0 to 1 each), colours joined by : (a gradient through them, evenly spaced or each at @<time> "
+    "from 0 to 1), or two such values joined by ~ (a random pick between them per particle), at most 8 colours a side";
 
-    void SetScalar(MinMaxCurve& curve, float value)
-    {
-        curve.scalar = value;
-        curve.minMaxState = kMMCScalar;
-    }
-
-    // A module value: "<number>" or "<start>:<end>".
-    bool ReadParticleValue(std::istringstream& words, bool constantOnly, SceneParticleValue& out)
-    {
-        std::string text;
-        if (!(words >> text))
-            return false;
-        const size_t colon = text.find(':');
-        if (colon == std::string::npos)
-        {
-            out.overLife = false;
-            return ParseDescriptionNumber(text, out.start);
-        }
-        out.overLife = true;
-        return !constantOnly && ParseDescriptionNumber(text.substr(0, colon), out.start) &&
-               ParseDescriptionNumber(text.substr(colon + 1), out.end);
-    }
-
-    // The module's values: how many, and which of them (bit i for value i) must be constants.
-    struct ParticleModuleWords
-    {
-        const char* name;
-        int count;
-        unsigned constants;
-        const char* usage;
-    };
-    const ParticleModuleWords kParticleModules[] = {
-        {"velocity", 3, 0, "velocity <x> <y> <z>"},
-        {"force", 3, 0, "force <x> <y> <z>"},
-        {"limit", 2, 2, "limit <speed> <dampen>"},
-        {"limitaxes", 4, 8, "limitaxes <x> <y> <z> <dampen>"},
-        {"rotation", 1, 0, "rotation <speed>"},
-        {"rotationbyspeed", 3, 6, "rotationbyspeed <speed> <low> <high>"},
-        {"sizebyspeed", 3, 6, "sizebyspeed <size> <low> <high>"},
-        {"wind", 1, 1, "wind <multiplier>"},
-    };
-
-    // The module a line names; limit and limitaxes are the one limit module.
-    std::string ParticleModuleOf(const std::string& name)
-    {
-        return name == "limitaxes" ? "limit" : name;
-    }
-
-    void SetParticleCurve(MinMaxCurve& curve, const SceneParticleValue& value)
-    {
-        if (!value.overLife)
-        {
-            SetScalar(curve, value.start);
-            return;
-        }
-        Keyframe keys[2] = {Keyframe(0.0F, value.start), Keyframe(1.0F, value.end)};
-        keys[0].outSlope = keys[1].inSlope = value.end - value.start;
-        curve.GetMaxCurve().Assign(keys, keys + 2);
-        curve.scalar = 1.0F;
-        curve.minMaxState = kMMCCurve;
-        curve.hasOptimizedCurves = BuildCurves(curve.polyCurves, curve.animationCurves, curve.scalar, curve.minMaxState);
-    }
-
-    // The module on, with its x, y and z curves from the first three values.
-    template<class Module>
-    void SetAxisCurves(Module& module, const std::vector<SceneParticleValue>& v)
-    {
-        module.SetEnabled(true);
-        SetParticleCurve(module.x, v[0]);
-        SetParticleCurve(module.y, v[1]);
-        SetParticleCurve(module.z, v[2]);
-    }
-
-    void AddParticleModule(ParticleSystem& system, const SceneParticleModuleDescription& m)
-    {
-        const std::vector<SceneParticleValue>& v = m.values;
-        if (m.module == "velocity")
-            SetAxisCurves(system.GetVelocityModule(), v);
-        else if (m.module == "force")
-            SetAxisCurves(system.GetForceModule(), v);
-        else if (m.module == "limit" || m.module == "limitaxes")
-        {
-            ClampVelocityModule& limit = system.GetClampVelocityModule();
-            limit.SetEnabled(true);
-            limit.separateAxis = m.module == "limitaxes";
-            if (limit.separateAxis)
-                SetAxisCurves(limit, v);
-            else
-                SetParticleCurve(limit.magnitude, v[0]);
-            limit.dampen = v.back().start;
-        }
-        else if (m.module == "rotation")
-        {
-            system.GetRotationModule().SetEnabled(true);
-            SetParticleCurve(system.GetRotationModule().curve, v[0]);
-        }
-        else if (m.module == "rotationbyspeed")
-        {
-            system.GetRotationBySpeedModule().SetEnabled(true);
-            SetParticleCurve(system.GetRotationBySpeedModule().curve, v[0]);
-            system.GetRotationBySpeedModule().range = Vector2f(v[1].start, v[2].start);
-        }
-        else if (m.module == "sizebyspeed")
-        {
-            system.GetSizeBySpeedModule().SetEnabled(true);
-            SetParticleCurve(system.GetSizeBySpeedModule().curve, v[0]);
-            system.GetSizeBySpeedModule().range = Vector2f(v[1].start, v[2].start);
-        }
-        else if (m.module == "wind")
-        {
-            system.GetExternalForcesModule().SetEnabled(true);
-            system.GetExternalForcesModule().multiplier = v[0].start;
-        }
-    }
+std::vector<std::string> SplitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
 }
 
-bool ParseParticleProperty(const std::string& keyword, std::istringstream& words, SceneParticleSystemDescription& out,
-                           std::string& reason)
+// One side of a curve or a gradient: its keys' texts, each with its time (evenly spaced when none has
+// one); false when the times are not all given or not rising within [0, 1].
+bool SplitKeys(const std::string& side, std::vector<std::pair<std::string, float>>& out)
 {
-    if (keyword == "particlesystem")
+    out.clear();
+    const std::vector<std::string> keys = SplitAt(side, ':');
+    if (keys.size() > kMaximumKeys)
+        return false;
+    size_t timed = 0;
+    for (const std::string& key : keys)
     {
-        if (out.hasParticleSystem)
-            return reason = "a game object has one particle system", true;
-        out.hasParticleSystem = true;
-        std::string setting;
-        while (words >> setting)
-        {
-            float* value = setting == "duration" ? &out.duration : setting == "delay" ? &out.delay : setting == "speed" ? &out.speed :
-                           setting == "lifetime" ? &out.lifetime : setting == "startspeed" ? &out.startSpeed :
-                           setting == "startsize" ? &out.startSize : setting == "gravity" ? &out.gravity : setting == "rate" ? &out.rate :
-                           setting == "radius" ? &out.radius : setting == "angle" ? &out.angle : nullptr;
-            bool* flag = setting == "loop" ? &out.loop : setting == "prewarm" ? &out.prewarm : setting == "playonawake" ? &out.playOnAwake :
-                         setting == "world" ? &out.world : nullptr;
-            if (value != nullptr)
-            {
-                if (!ReadDescriptionNumber(words, *value))
-                    return reason = "the particle system setting " + setting + " needs one finite number", true;
-            }
-            else if (flag != nullptr)
-            {
-                int on = 0;
-                if (!ReadParticleInt(words, 0, 1, on))
-                    return reason = "the particle system setting " + setting + " is 0 or 1", true;
-                *flag = on != 0;
-            }
-            else if (setting == "maxparticles")
-            {
-                if (!ReadParticleInt(words, 0, 1000000, out.maxParticles))
-                    return reason = "maxparticles is a whole number from 0 to 1000000", true;
-            }
-            else if (setting == "seed")
-            {
-                if (!ReadParticleInt(words, 0, 2147483647.0, out.seed))
-                    return reason = "seed is a whole number from 0 to 2147483647", true;
-            }
-            else if (setting == "startcolor")
-            {
-                for (float& channel : out.startColor)
-                    if (!ReadDescriptionNumber(words, channel) || channel < 0.0F || channel > 1.0F)
-                        return reason = "startcolor needs four numbers from 0 to 1", true;
-            }
-            else if (setting == "shape")
-            {
-                std::string text;
-                if (!(words >> text))
-                    return reason = "shape is a type from 0 to 9 or off", true;
-                if (text == "off")
-                    out.shape = -1;
-                else
-                {
-                    std::istringstream number(text);
-                    if (!ReadParticleInt(number, 0, 9, out.shape))
-                        return reason = "shape is a type from 0 to 9 or off", true;
-                }
-            }
-            else
-                return reason = "unknown particle system setting \"" + setting + "\"", true;
-        }
-        return true;
-    }
-    if (keyword == "particleburst")
-    {
-        if (!out.hasParticleSystem)
-            return reason = "particleburst needs a particlesystem first", true;
+        const size_t at = key.find('@');
         float time = 0.0F;
-        int count = 0;
-        if (!ReadDescriptionNumber(words, time) || time < 0.0F || !ReadParticleInt(words, 0, 65535, count) || !ParticleWordsEnd(words))
-            return reason = "particleburst needs a time of at least 0 and a count from 0 to 65535", true;
-        if (out.bursts.size() >= 4)
-            return reason = "a particle system has at most 4 bursts", true;
-        out.bursts.emplace_back(time, count);
-        return true;
-    }
-    if (keyword == "subemitter")
-    {
-        if (!out.hasParticleSystem)
-            return reason = "subemitter needs a particlesystem first", true;
-        std::string kind, name;
-        words >> kind >> name;
-        const int k = kind == "birth" ? 0 : kind == "collision" ? 1 : kind == "death" ? 2 : -1;
-        if (k < 0 || name.empty() || !ParticleWordsEnd(words))
-            return reason = "subemitter takes birth, collision or death and a game object", true;
-        int used = 0;
-        for (const auto& s : out.subEmitters)
-            used += s.first == k ? 1 : 0;
-        if (used >= 2)
-            return reason = "a particle system has two " + kind + " sub-emitters at most", true;
-        out.subEmitters.emplace_back(k, name);
-        return true;
-    }
-    if (keyword == "particlemodule")
-    {
-        if (!out.hasParticleSystem)
-            return reason = "particlemodule needs a particlesystem first", true;
-        SceneParticleModuleDescription module;
-        words >> module.module;
-        const ParticleModuleWords* found = nullptr;
-        for (const ParticleModuleWords& m : kParticleModules)
-            if (module.module == m.name)
-                found = &m;
-        if (found == nullptr)
-            return reason = "particlemodule takes velocity, force, limit, limitaxes, rotation, rotationbyspeed, sizebyspeed or wind", true;
-        for (const SceneParticleModuleDescription& other : out.modules)
-            if (ParticleModuleOf(other.module) == ParticleModuleOf(module.module))
-                return reason = "the particle system has its " + ParticleModuleOf(module.module) + " module already", true;
-        module.values.resize(size_t(found->count));
-        for (int i = 0; i < found->count; ++i)
-            if (!ReadParticleValue(words, (found->constants >> i & 1U) != 0, module.values[size_t(i)]))
-                return reason = std::string("particlemodule ") + found->usage + " needs numbers or <start>:<end> lines" +
-                                (found->constants != 0 ? " (dampen, low, high and multiplier numbers)" : ""),
-                       true;
-        if (!ParticleWordsEnd(words))
-            return reason = std::string("particlemodule ") + found->usage + " takes nothing more", true;
-        if ((module.module == "limit" || module.module == "limitaxes") && (module.values.back().start < 0.0F || module.values.back().start > 1.0F))
-            return reason = "the limit's dampen is from 0 to 1", true;
-        out.modules.push_back(module);
-        return true;
-    }
-    if (keyword == "particlerenderer")
-    {
-        if (!out.hasParticleSystem)
-            return reason = "particlerenderer needs a particlesystem first", true;
-        std::string setting;
-        while (words >> setting)
+        if (at != std::string::npos)
         {
-            float* value = setting == "lengthscale" ? &out.lengthScale : setting == "velocityscale" ? &out.velocityScale :
-                           setting == "maxparticlesize" ? &out.maxParticleSize : nullptr;
-            if (value != nullptr)
-            {
-                if (!ReadDescriptionNumber(words, *value))
-                    return reason = "the particle renderer setting " + setting + " needs one finite number", true;
-            }
-            else if (setting == "mode")
-            {
-                if (!ReadParticleInt(words, 0, 5, out.renderMode))
-                    return reason = "the particle renderer's mode is a render mode from 0 to 5", true;
-            }
-            else if (setting == "material")
-            {
-                if (!(words >> out.material))
-                    return reason = "the particle renderer's material needs a name", true;
-            }
-            else
-                return reason = "unknown particle renderer setting \"" + setting + "\"", true;
+            if (!ParseDescriptionNumber(key.substr(at + 1), time) || time < 0.0F || time > 1.0F || (!out.empty() && time <= out.back().second))
+                return false;
+            ++timed;
         }
-        return true;
+        out.emplace_back(key.substr(0, at), time);
+    }
+    if (timed == 0 && out.size() > 1)
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i].second = float(i) / float(out.size() - 1);
+    // A constant has no time; a line has one for every key or none.
+    return out.size() == 1 ? timed == 0 : timed == 0 || timed == out.size();
+}
+
+bool ParseColor(const std::string& text, float (&rgba)[4])
+{
+    const std::vector<std::string> channels = SplitAt(text, ',');
+    if (channels.size() != 3 && channels.size() != 4)
+        return false;
+    rgba[3] = 1.0F;
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (!ParseDescriptionNumber(channels[i], rgba[i]) || rgba[i] < 0.0F || rgba[i] > 1.0F)
+            return false;
+    return true;
+}
+
+// The value's text, then its two sides ("~" at most once).
+bool SplitSides(const std::string& text, std::vector<std::string>& sides)
+{
+    sides = SplitAt(text, '~');
+    return !text.empty() && sides.size() <= 2;
+}
+}
+
+bool ParseSceneParticleCurve(const std::string& text, SceneParticleCurve& out, std::string& reason)
+{
+    std::vector<std::string> sides;
+    SceneParticleCurve curve;
+    bool valid = SplitSides(text, sides);
+    for (size_t s = 0; valid && s < sides.size(); ++s)
+    {
+        std::vector<std::pair<std::string, float>> keys;
+        std::vector<SceneParticleCurve::Key>& target = s + 1 == sides.size() ? curve.max : curve.min;
+        target.clear();
+        valid = SplitKeys(sides[s], keys);
+        for (size_t k = 0; valid && k < keys.size(); ++k)
+        {
+            SceneParticleCurve::Key key;
+            key.time = keys[k].second;
+            valid = ParseDescriptionNumber(keys[k].first, key.value);
+            target.push_back(key);
+        }
+    }
+    if (!valid)
+        return reason = "\"" + text + "\" is not a curve: " + kCurveForm, false;
+    curve.random = sides.size() == 2;
+    out = curve;
+    return true;
+}
+
+bool ParseSceneParticleGradient(const std::string& text, SceneParticleGradient& out, std::string& reason)
+{
+    std::vector<std::string> sides;
+    SceneParticleGradient gradient;
+    bool valid = SplitSides(text, sides);
+    for (size_t s = 0; valid && s < sides.size(); ++s)
+    {
+        std::vector<std::pair<std::string, float>> keys;
+        std::vector<SceneParticleGradient::Key>& target = s + 1 == sides.size() ? gradient.max : gradient.min;
+        target.clear();
+        valid = SplitKeys(sides[s], keys);
+        for (size_t k = 0; valid && k < keys.size(); ++k)
+        {
+            SceneParticleGradient::Key key;
+            key.time = keys[k].second;
+            valid = ParseColor(keys[k].first, key.rgba);
+            target.push_back(key);
+        }
+    }
+    if (!valid)
+        return reason = "\"" + text + "\" is not a colour or gradient: " + kGradientForm, false;
+    gradient.random = sides.size() == 2;
+    out = gradient;
+    return true;
+}
+
+namespace
+{
+// ---- Values into the components' curves and gradients.
+
+// The keys of one side as a line through them (one key: a flat line), each value times scale.
+void SetLineKeys(AnimationCurve& curve, const std::vector<SceneParticleCurve::Key>& keys, float scale)
+{
+    std::vector<Keyframe> frames;
+    if (keys.size() == 1)
+    {
+        frames = {Keyframe(0.0F, keys[0].value * scale), Keyframe(1.0F, keys[0].value * scale)};
+    }
+    else
+    {
+        for (const SceneParticleCurve::Key& key : keys)
+            frames.emplace_back(key.time, key.value * scale);
+        for (size_t i = 0; i + 1 < frames.size(); ++i)
+        {
+            const float slope = (frames[i + 1].value - frames[i].value) / (frames[i + 1].time - frames[i].time);
+            frames[i].outSlope = frames[i + 1].inSlope = slope;
+        }
+        frames.front().inSlope = frames.front().outSlope;
+        frames.back().outSlope = frames.back().inSlope;
+    }
+    curve.Assign(frames.data(), frames.data() + frames.size());
+}
+
+// A constant is the curve's scalar; otherwise the scalar is the largest size of a value and the keys
+// are the values over it, so that what reads the scalar alone (a sub-emitter's start lifetime, the
+// scripts' start values) reads the curve's largest value.
+void SetParticleCurve(MinMaxCurve& curve, const SceneParticleCurve& value)
+{
+    if (value.IsConstant())
+    {
+        curve.scalar = value.max[0].value;
+        curve.minMaxState = kMMCScalar;
+    }
+    else
+    {
+        float largest = 0.0F;
+        for (const std::vector<SceneParticleCurve::Key>* side : {&value.max, &value.min})
+            for (const SceneParticleCurve::Key& key : *side)
+                largest = std::max(largest, std::fabs(key.value));
+        curve.scalar = largest > 0.0F ? largest : 1.0F;
+        SetLineKeys(curve.GetMaxCurve(), value.max, 1.0F / curve.scalar);
+        if (value.random)
+            SetLineKeys(curve.GetMinCurve(), value.min, 1.0F / curve.scalar);
+        curve.minMaxState = !value.random ? kMMCCurve : value.max.size() == 1 && value.min.size() == 1 ? kMMCTwoConstants : kMMCTwoCurves;
+    }
+    curve.hasOptimizedCurves = BuildCurves(curve.polyCurves, curve.animationCurves, curve.scalar, curve.minMaxState);
+}
+
+void SetGradientKeys(GradientNEW& gradient, const std::vector<SceneParticleGradient::Key>& keys)
+{
+    std::vector<GradientNEW::ColorKey> colors;
+    std::vector<GradientNEW::AlphaKey> alphas;
+    for (const SceneParticleGradient::Key& key : keys)
+    {
+        colors.emplace_back(ColorRGBAf(key.rgba[0], key.rgba[1], key.rgba[2], 1.0F), key.time);
+        alphas.emplace_back(key.rgba[3], key.time);
+    }
+    gradient.SetKeys(colors.data(), unsigned(colors.size()), alphas.data(), unsigned(alphas.size()));
+}
+
+ColorRGBA32 GradientKeyColor(const SceneParticleGradient::Key& key)
+{
+    return ColorRGBA32(ColorRGBAf(key.rgba[0], key.rgba[1], key.rgba[2], key.rgba[3]));
+}
+
+void SetParticleGradient(MinMaxGradient& gradient, const SceneParticleGradient& value)
+{
+    const bool constants = value.max.size() == 1 && (!value.random || value.min.size() == 1);
+    if (constants)
+    {
+        gradient.maxColor = GradientKeyColor(value.max[0]);
+        if (value.random)
+            gradient.minColor = GradientKeyColor(value.min[0]);
+        gradient.minMaxState = value.random ? kMMGRandomBetweenTwoColors : kMMGColor;
+        return;
+    }
+    SetGradientKeys(gradient.maxGradient, value.max);
+    if (value.random)
+        SetGradientKeys(gradient.minGradient, value.min);
+    gradient.minMaxState = value.random ? kMMGRandomBetweenTwoGradients : kMMGGradient;
+}
+
+// ---- Parsing.
+
+bool ReadParticleInt(std::istringstream& words, double low, double high, int& out)
+{
+    float value = 0.0F;
+    if (!ReadDescriptionNumber(words, value) || value != std::floor(value) || value < low || value > high)
+        return false;
+    out = int(value);
+    return true;
+}
+
+bool ReadParticleFlag(std::istringstream& words, bool& out)
+{
+    int on = 0;
+    if (!ReadParticleInt(words, 0, 1, on))
+        return false;
+    out = on != 0;
+    return true;
+}
+
+bool ReadParticleCurve(std::istringstream& words, SceneParticleCurve& out, std::string& reason)
+{
+    std::string text;
+    if (!(words >> text))
+        return reason = std::string("a curve is missing: ") + kCurveForm, false;
+    return ParseSceneParticleCurve(text, out, reason);
+}
+
+// A number from a list of names or their indices.
+bool ReadParticleChoice(std::istringstream& words, std::initializer_list<const char*> names, int& out)
+{
+    std::string text;
+    if (!(words >> text))
+        return false;
+    int index = 0;
+    for (const char* name : names)
+    {
+        if (text == name || text == std::to_string(index))
+            return out = index, true;
+        ++index;
     }
     return false;
 }
 
-bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectName, const SceneParticleSystemDescription& description,
-                             SerializedFileBuilder& file, std::map<std::string, ParticleSystem*>& systems,
-                             const std::map<std::string, int>& materials, std::string& error)
+// A game object that a line names, which the description must hold once it is all read.
+bool ReadNamedGameObject(SceneParseContext& context, std::istringstream& words, const std::string& what, std::string& name)
 {
+    if (!(words >> name))
+        return false;
+    context.RequireName(kSceneGameObjectBlock, name, "the " + what + " \"" + name + "\" is not a game object of the description");
+    return true;
+}
+
+SceneParticleSystemDescription* ParticleSystemOf(SceneParseContext& context, const SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription& system = context.CurrentObject().Part<SceneParticleSystemDescription>();
+    if (!system.hasParticleSystem)
+        return reason = line.keyword + " needs a particlesystem first", nullptr;
+    return &system;
+}
+
+bool ParseShapeType(std::istringstream& words, int& type)
+{
+    std::string text;
+    if (!(words >> text))
+        return false;
+    if (text == "off")
+        return type = -1, true;
+    std::istringstream one(text);
+    return ReadParticleChoice(one,
+                              {"sphere", "sphereshell", "hemisphere", "hemisphereshell", "cone", "box", "mesh", "coneedge", "conevolume",
+                               "conevolumeshell"},
+                              type);
+}
+
+bool ParseParticleSystem(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription& out = context.CurrentObject().Part<SceneParticleSystemDescription>();
+    if (out.hasParticleSystem)
+        return reason = "a game object has one particle system", false;
+    out.hasParticleSystem = true;
+    std::string setting;
+    while (line.words >> setting)
+    {
+        float* value = setting == "duration" ? &out.duration : setting == "delay" ? &out.delay : setting == "speed" ? &out.speed :
+                       setting == "gravity" ? &out.gravity : setting == "inheritvelocity" ? &out.inheritVelocity :
+                       setting == "radius" ? &out.shape.radius : setting == "angle" ? &out.shape.angle : nullptr;
+        SceneParticleCurve* curve = setting == "lifetime" ? &out.lifetime : setting == "startspeed" ? &out.startSpeed :
+                                    setting == "startsize" ? &out.startSize : setting == "startrotation" ? &out.startRotation :
+                                    setting == "rate" ? &out.rate : nullptr;
+        bool* flag = setting == "loop" ? &out.loop : setting == "prewarm" ? &out.prewarm : setting == "playonawake" ? &out.playOnAwake :
+                     setting == "world" ? &out.world : nullptr;
+        if (value != nullptr)
+        {
+            if (!ReadDescriptionNumber(line.words, *value))
+                return reason = "the particle system setting " + setting + " needs one finite number", false;
+        }
+        else if (curve != nullptr)
+        {
+            if (!ReadParticleCurve(line.words, *curve, reason))
+                return reason = "the particle system setting " + setting + ": " + reason, false;
+        }
+        else if (flag != nullptr)
+        {
+            if (!ReadParticleFlag(line.words, *flag))
+                return reason = "the particle system setting " + setting + " is 0 or 1", false;
+        }
+        else if (setting == "maxparticles")
+        {
+            if (!ReadParticleInt(line.words, 0, 1000000, out.maxParticles))
+                return reason = "maxparticles is a whole number from 0 to 1000000", false;
+        }
+        else if (setting == "seed")
+        {
+            if (!ReadParticleInt(line.words, 0, 2147483647.0, out.seed))
+                return reason = "seed is a whole number from 0 to 2147483647", false;
+        }
+        else if (setting == "emitby")
+        {
+            int by = 0;
+            if (!ReadParticleChoice(line.words, {"time", "distance"}, by))
+                return reason = "emitby is time or distance", false;
+            out.emitByDistance = by == 1;
+        }
+        else if (setting == "startcolor")
+        {
+            // Four numbers, or one colour or gradient word.
+            std::string first;
+            line.words >> first;
+            if (first.find(',') != std::string::npos)
+            {
+                if (!ParseSceneParticleGradient(first, out.startColor, reason))
+                    return reason = "startcolor: " + reason, false;
+                continue;
+            }
+            SceneParticleGradient color;
+            std::istringstream firstWord(first);
+            for (int i = 0; i < 4; ++i)
+                if (!ReadDescriptionNumber(i == 0 ? firstWord : line.words, color.max[0].rgba[i]) || color.max[0].rgba[i] < 0.0F ||
+                    color.max[0].rgba[i] > 1.0F)
+                    return reason = "startcolor needs four numbers from 0 to 1, or one colour or gradient", false;
+            out.startColor = color;
+        }
+        else if (setting == "shape")
+        {
+            if (!ParseShapeType(line.words, out.shape.type))
+                return reason = "shape is a type from 0 to 9 (or its name) or off", false;
+        }
+        else
+            return reason = "unknown particle system setting \"" + setting + "\"", false;
+    }
+    return true;
+}
+
+bool ParseParticleBurst(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription* out = ParticleSystemOf(context, line, reason);
+    if (out == nullptr)
+        return false;
+    float time = 0.0F;
+    int count = 0;
+    std::string more;
+    if (!ReadDescriptionNumber(line.words, time) || time < 0.0F || !ReadParticleInt(line.words, 0, 65535, count) || (line.words >> more))
+        return reason = "particleburst needs a time of at least 0 and a count from 0 to 65535", false;
+    if (out->bursts.size() >= 4)
+        return reason = "a particle system has at most 4 bursts", false;
+    out->bursts.emplace_back(time, count);
+    return true;
+}
+
+bool ParseSubEmitter(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription* out = ParticleSystemOf(context, line, reason);
+    if (out == nullptr)
+        return false;
+    int kind = 0;
+    std::string name, more;
+    if (!ReadParticleChoice(line.words, {"birth", "collision", "death"}, kind) || !(line.words >> name) || (line.words >> more))
+        return reason = "subemitter takes birth, collision or death and a game object", false;
+    int used = 0;
+    for (const auto& s : out->subEmitters)
+        used += s.first == kind ? 1 : 0;
+    if (used >= 2)
+        return reason = std::string("a particle system has two ") + (kind == 0 ? "birth" : kind == 1 ? "collision" : "death") +
+                        " sub-emitters at most",
+               false;
+    context.RequireName(kSceneGameObjectBlock, name, "the sub-emitter \"" + name + "\" is not a game object of the description");
+    out->subEmitters.emplace_back(kind, name);
+    return true;
+}
+
+// The values of a module line: c a curve, k a plain number, g a colour or gradient; and the flags it
+// may end with.
+struct ParticleModuleWords
+{
+    const char* name;
+    const char* values;
+    const char* flags;
+    const char* usage;
+};
+const ParticleModuleWords kParticleModules[] = {
+    {"velocity", "ccc", "world", "velocity <x> <y> <z> [world]"},
+    {"force", "ccc", "world perframe", "force <x> <y> <z> [world] [perframe]"},
+    {"limit", "ck", "", "limit <speed> <dampen>"},
+    {"limitaxes", "ccck", "world", "limitaxes <x> <y> <z> <dampen> [world]"},
+    {"rotation", "c", "", "rotation <speed>"},
+    {"rotationbyspeed", "ckk", "", "rotationbyspeed <speed> <low> <high>"},
+    {"size", "c", "", "size <size>"},
+    {"sizebyspeed", "ckk", "", "sizebyspeed <size> <low> <high>"},
+    {"color", "g", "", "color <colour>"},
+    {"colorbyspeed", "gkk", "", "colorbyspeed <colour> <low> <high>"},
+    {"wind", "k", "", "wind <multiplier>"},
+};
+
+// The module a line names; limit and limitaxes are the one limit module.
+std::string ParticleModuleOf(const std::string& name)
+{
+    return name == "limitaxes" ? "limit" : name;
+}
+
+bool ParseParticleModule(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription* out = ParticleSystemOf(context, line, reason);
+    if (out == nullptr)
+        return false;
+    SceneParticleModuleDescription module;
+    line.words >> module.module;
+    const ParticleModuleWords* found = nullptr;
+    for (const ParticleModuleWords& m : kParticleModules)
+        if (module.module == m.name)
+            found = &m;
+    if (found == nullptr)
+        return reason = "particlemodule takes velocity, force, limit, limitaxes, rotation, rotationbyspeed, size, sizebyspeed, color, "
+                        "colorbyspeed or wind",
+               false;
+    for (const SceneParticleModuleDescription& other : out->modules)
+        if (ParticleModuleOf(other.module) == ParticleModuleOf(module.module))
+            return reason = "the particle system has its " + ParticleModuleOf(module.module) + " module already", false;
+    const std::string usage = std::string("particlemodule ") + found->usage;
+    for (const char* kind = found->values; *kind != 0; ++kind)
+    {
+        std::string text;
+        if (!(line.words >> text))
+            return reason = usage + " needs " + std::to_string(std::strlen(found->values)) + " values", false;
+        if (*kind == 'g')
+        {
+            if (!ParseSceneParticleGradient(text, module.gradient, reason))
+                return reason = usage + ": " + reason, false;
+            continue;
+        }
+        SceneParticleCurve value;
+        if (*kind == 'k')
+        {
+            float number = 0.0F;
+            if (!ParseDescriptionNumber(text, number))
+                return reason = usage + ": \"" + text + "\" is not a number (dampen, low, high and multiplier are numbers)", false;
+            value = SceneParticleCurve::Constant(number);
+        }
+        else if (!ParseSceneParticleCurve(text, value, reason))
+            return reason = usage + ": " + reason, false;
+        module.values.push_back(value);
+    }
+    const std::vector<std::string> flags = SplitAt(found->flags, ' ');
+    for (std::string flag; line.words >> flag;)
+    {
+        if (flag == "world" && std::find(flags.begin(), flags.end(), flag) != flags.end())
+            module.inWorldSpace = true;
+        else if (flag == "perframe" && std::find(flags.begin(), flags.end(), flag) != flags.end())
+            module.randomizePerFrame = true;
+        else
+            return reason = usage + ": \"" + flag + "\" is not one of its words", false;
+    }
+    if (ParticleModuleOf(module.module) == "limit" && (module.values.back().max[0].value < 0.0F || module.values.back().max[0].value > 1.0F))
+        return reason = "the limit's dampen is from 0 to 1", false;
+    out->modules.push_back(module);
+    return true;
+}
+
+bool ParseParticleShape(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription* out = ParticleSystemOf(context, line, reason);
+    if (out == nullptr)
+        return false;
+    if (out->hasShapeLine)
+        return reason = "a particle system has one particleshape line", false;
+    out->hasShapeLine = true;
+    SceneParticleShapeDescription& shape = out->shape;
+    if (!ParseShapeType(line.words, shape.type))
+        return reason = "particleshape needs a type from 0 to 9 (or its name) or off", false;
+    for (std::string setting; line.words >> setting;)
+    {
+        float* value = setting == "radius" ? &shape.radius : setting == "angle" ? &shape.angle : setting == "length" ? &shape.length : nullptr;
+        if (value != nullptr)
+        {
+            if (!ReadDescriptionNumber(line.words, *value) || *value < 0.0F || (value == &shape.angle && *value > 90.0F))
+                return reason = "the shape's " + setting + " is a number of at least 0" + (value == &shape.angle ? " and at most 90" : ""), false;
+        }
+        else if (setting == "box")
+        {
+            for (float& size : shape.box)
+                if (!ReadDescriptionNumber(line.words, size) || size < 0.0F)
+                    return reason = "the shape's box needs three sizes of at least 0", false;
+        }
+        else if (setting == "placement")
+        {
+            if (!ReadParticleChoice(line.words, {"vertices", "edges", "triangles"}, shape.placement))
+                return reason = "the shape's placement is vertices, edges or triangles", false;
+        }
+        else if (setting == "mesh")
+        {
+            if (!ReadNamedGameObject(context, line.words, "shape's mesh object", shape.mesh))
+                return reason = "the shape's mesh needs a game object", false;
+        }
+        else if (setting == "randomdirection")
+        {
+            if (!ReadParticleFlag(line.words, shape.randomDirection))
+                return reason = "the shape's randomdirection is 0 or 1", false;
+        }
+        else
+            return reason = "unknown particle shape setting \"" + setting + "\"", false;
+    }
+    return true;
+}
+
+bool ParseParticleCollision(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription* out = ParticleSystemOf(context, line, reason);
+    if (out == nullptr)
+        return false;
+    SceneParticleCollisionDescription& collision = out->collision;
+    if (collision.enabled)
+        return reason = "a particle system has one particlecollision line", false;
+    collision.enabled = true;
+    if (!ReadParticleChoice(line.words, {"planes", "world"}, collision.type))
+        return reason = "particlecollision needs planes or world", false;
+    for (std::string setting; line.words >> setting;)
+    {
+        struct Range
+        {
+            const char* name;
+            float* value;
+            float low;
+            float high;
+        };
+        const Range ranges[] = {
+            {"dampen", &collision.dampen, 0.0F, 1.0F},
+            {"bounce", &collision.bounce, 0.0F, 2.0F},
+            {"lifetimeloss", &collision.lifetimeLoss, 0.0F, 1.0F},
+            {"minkillspeed", &collision.minKillSpeed, 0.0F, 3.0e38F},
+            {"radius", &collision.radius, 0.01F, 3.0e38F},
+            {"voxelsize", &collision.voxelSize, 1e-6F, 3.0e38F},
+        };
+        const Range* range = nullptr;
+        for (const Range& r : ranges)
+            if (setting == r.name)
+                range = &r;
+        if (range != nullptr)
+        {
+            if (!ReadDescriptionNumber(line.words, *range->value) || *range->value < range->low || *range->value > range->high)
+                return reason = "the collision's " + setting +
+                                (setting == "voxelsize" ? std::string(" is a number above 0")
+                                 : range->high > 1e30F ? Format(" is a number of at least %g", range->low)
+                                                       : Format(" is a number from %g to %g", range->low, range->high)),
+                       false;
+        }
+        else if (setting == "plane")
+        {
+            std::string name;
+            if (collision.type != 0)
+                return reason = "plane lines are for planes collision", false;
+            if (!ReadNamedGameObject(context, line.words, "collision plane", name))
+                return reason = "the collision's plane needs a game object", false;
+            if (collision.planes.size() >= kParticleSystemCollisionPlanes)
+                return reason = "a particle system collides with 6 planes at most", false;
+            collision.planes.push_back(name);
+        }
+        else if (setting == "layers")
+        {
+            std::string text;
+            line.words >> text;
+            char* end = nullptr;
+            const unsigned long long mask = text.empty() ? 0 : std::strtoull(text.c_str(), &end, 0);
+            if (text.empty() || text[0] == '-' || *end != 0 || mask > 0xFFFFFFFFULL)
+                return reason = "the collision's layers is a layer mask, a whole number from 0 to 0xFFFFFFFF", false;
+            collision.layers = unsigned(mask);
+        }
+        else if (setting == "quality")
+        {
+            if (!ReadParticleInt(line.words, 0, 2, collision.quality))
+                return reason = "the collision's quality is 0, 1 or 2", false;
+        }
+        else if (setting == "messages")
+        {
+            if (!ReadParticleFlag(line.words, collision.messages))
+                return reason = "the collision's messages is 0 or 1", false;
+        }
+        else
+            return reason = "unknown particle collision setting \"" + setting + "\"", false;
+    }
+    return true;
+}
+
+bool ParseParticleSheet(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription* out = ParticleSystemOf(context, line, reason);
+    if (out == nullptr)
+        return false;
+    SceneParticleSheetDescription& sheet = out->sheet;
+    if (sheet.enabled)
+        return reason = "a particle system has one particlesheet line", false;
+    sheet.enabled = true;
+    if (!ReadParticleInt(line.words, 1, 65535, sheet.tilesX) || !ReadParticleInt(line.words, 1, 65535, sheet.tilesY))
+        return reason = "particlesheet needs its tiles across and down, whole numbers from 1 to 65535", false;
+    for (std::string setting; line.words >> setting;)
+    {
+        if (setting == "frames")
+        {
+            if (!ReadParticleCurve(line.words, sheet.frames, reason))
+                return reason = "the sheet's frames: " + reason, false;
+            for (const std::vector<SceneParticleCurve::Key>* side : {&sheet.frames.max, &sheet.frames.min})
+                for (const SceneParticleCurve::Key& key : *side)
+                    if (key.value < 0.0F || key.value > 1.0F)
+                        return reason = "the sheet's frames run from 0 (its first frame) to 1 (its end)", false;
+        }
+        else if (setting == "cycles")
+        {
+            int cycles = 0;
+            if (!ReadParticleInt(line.words, 1, 65535, cycles))
+                return reason = "the sheet's cycles is a whole number from 1 to 65535", false;
+            sheet.cycles = float(cycles);
+        }
+        else if (setting == "row")
+        {
+            std::string row;
+            line.words >> row;
+            sheet.animationType = 1;
+            sheet.randomRow = row == "random";
+            std::istringstream number(row);
+            if (!sheet.randomRow && !ReadParticleInt(number, 0, sheet.tilesY - 1, sheet.rowIndex))
+                return reason = "the sheet's row is random or a row from 0 to " + std::to_string(sheet.tilesY - 1), false;
+        }
+        else
+            return reason = "unknown particle sheet setting \"" + setting + "\"", false;
+    }
+    return true;
+}
+
+bool ParseParticleRenderer(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneParticleSystemDescription* out = ParticleSystemOf(context, line, reason);
+    if (out == nullptr)
+        return false;
+    if (out->hasRendererLine)
+        return reason = "a particle system has one particlerenderer line", false;
+    out->hasRendererLine = true;
+    for (std::string setting; line.words >> setting;)
+    {
+        float* value = setting == "lengthscale" ? &out->lengthScale : setting == "velocityscale" ? &out->velocityScale :
+                       setting == "cameravelocityscale" ? &out->cameraVelocityScale : setting == "maxparticlesize" ? &out->maxParticleSize :
+                       setting == "sortingfudge" ? &out->sortingFudge : nullptr;
+        if (value != nullptr)
+        {
+            if (!ReadDescriptionNumber(line.words, *value))
+                return reason = "the particle renderer setting " + setting + " needs one finite number", false;
+        }
+        else if (setting == "normaldirection")
+        {
+            if (!ReadDescriptionNumber(line.words, out->normalDirection) || out->normalDirection < 0.0F || out->normalDirection > 1.0F)
+                return reason = "the particle renderer's normaldirection is a number from 0 to 1", false;
+        }
+        else if (setting == "mode")
+        {
+            if (!ReadParticleChoice(line.words, {"billboard", "stretched", "horizontal", "vertical", "mesh"}, out->renderMode))
+                return reason = "the particle renderer's mode is billboard, stretched, horizontal, vertical or mesh (0 to 4)", false;
+        }
+        else if (setting == "sortmode")
+        {
+            if (!ReadParticleChoice(line.words, {"none", "distance", "youngest", "oldest"}, out->sortMode))
+                return reason = "the particle renderer's sortmode is none, distance, youngest or oldest (0 to 3)", false;
+        }
+        else if (setting == "material")
+        {
+            if (!(line.words >> out->material))
+                return reason = "the particle renderer's material needs a name", false;
+            context.RequireName("material", out->material, "the material \"" + out->material + "\" is not a material of the description");
+        }
+        else if (setting == "mesh")
+        {
+            std::string name;
+            if (!ReadNamedGameObject(context, line.words, "particle mesh object", name))
+                return reason = "the particle renderer's mesh needs a game object", false;
+            if (out->meshes.size() >= ParticleSystemRenderer::kMaxMeshes)
+                return reason = "a particle renderer takes 4 meshes at most", false;
+            out->meshes.push_back(name);
+        }
+        else
+            return reason = "unknown particle renderer setting \"" + setting + "\"", false;
+    }
+    return true;
+}
+
+// ---- The components.
+
+void SetAxisCurves(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, const std::vector<SceneParticleCurve>& v)
+{
+    SetParticleCurve(x, v[0]);
+    SetParticleCurve(y, v[1]);
+    SetParticleCurve(z, v[2]);
+}
+
+void AddParticleModule(ParticleSystem& system, const SceneParticleModuleDescription& m)
+{
+    const std::vector<SceneParticleCurve>& v = m.values;
+    const std::string& name = m.module;
+    if (name == "velocity")
+    {
+        VelocityModule& module = system.GetVelocityModule();
+        module.SetEnabled(true);
+        SetAxisCurves(module.x, module.y, module.z, v);
+        module.inWorldSpace = m.inWorldSpace;
+    }
+    else if (name == "force")
+    {
+        ForceModule& module = system.GetForceModule();
+        module.SetEnabled(true);
+        SetAxisCurves(module.x, module.y, module.z, v);
+        module.inWorldSpace = m.inWorldSpace;
+        module.randomizePerFrame = m.randomizePerFrame;
+    }
+    else if (name == "limit" || name == "limitaxes")
+    {
+        ClampVelocityModule& limit = system.GetClampVelocityModule();
+        limit.SetEnabled(true);
+        limit.separateAxis = name == "limitaxes";
+        if (limit.separateAxis)
+            SetAxisCurves(limit.x, limit.y, limit.z, v);
+        else
+            SetParticleCurve(limit.magnitude, v[0]);
+        limit.inWorldSpace = m.inWorldSpace;
+        limit.dampen = v.back().max[0].value;
+    }
+    else if (name == "rotation")
+    {
+        system.GetRotationModule().SetEnabled(true);
+        SetParticleCurve(system.GetRotationModule().curve, v[0]);
+    }
+    else if (name == "rotationbyspeed")
+    {
+        system.GetRotationBySpeedModule().SetEnabled(true);
+        SetParticleCurve(system.GetRotationBySpeedModule().curve, v[0]);
+        system.GetRotationBySpeedModule().range = Vector2f(v[1].max[0].value, v[2].max[0].value);
+    }
+    else if (name == "size")
+    {
+        system.GetSizeModule().SetEnabled(true);
+        SetParticleCurve(system.GetSizeModule().curve, v[0]);
+    }
+    else if (name == "sizebyspeed")
+    {
+        system.GetSizeBySpeedModule().SetEnabled(true);
+        SetParticleCurve(system.GetSizeBySpeedModule().curve, v[0]);
+        system.GetSizeBySpeedModule().range = Vector2f(v[1].max[0].value, v[2].max[0].value);
+    }
+    else if (name == "color")
+    {
+        system.GetColorModule().SetEnabled(true);
+        SetParticleGradient(system.GetColorModule().gradient, m.gradient);
+    }
+    else if (name == "colorbyspeed")
+    {
+        system.GetColorBySpeedModule().SetEnabled(true);
+        SetParticleGradient(system.GetColorBySpeedModule().gradient, m.gradient);
+        system.GetColorBySpeedModule().range = Vector2f(v[0].max[0].value, v[1].max[0].value);
+    }
+    else if (name == "wind")
+    {
+        system.GetExternalForcesModule().SetEnabled(true);
+        system.GetExternalForcesModule().multiplier = v[0].max[0].value;
+    }
+}
+
+// The particle systems made for a description, by game object, with their descriptions, for the
+// references set once every game object is made.
+struct ParticleSystemsMade
+{
+    std::map<std::string, ParticleSystem*> systems;
+    std::vector<std::pair<ParticleSystem*, const SceneObjectDescription*>> made;
+};
+
+bool WriteParticleSystem(SceneWriteContext& context, const SceneObjectDescription& object, Nerin::GameObject& go, std::string& error)
+{
+    const SceneParticleSystemDescription& description = object.Part<SceneParticleSystemDescription>();
     if (!description.hasParticleSystem)
         return true;
-    std::string reason;
-    ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentUnchecked(go, ClassID(ParticleSystem), nullptr, &reason));
+    ParticleSystem* system = static_cast<ParticleSystem*>(AddSceneComponent(go, ClassID(ParticleSystem), error));
     if (system == nullptr)
-    {
-        error = "could not give \"" + objectName + "\" a ParticleSystem: " + reason;
         return false;
-    }
     ParticleSystemReadOnlyState& ro = system->GetReadOnlyState();
     ro.lengthInSec = description.duration;
     ro.startDelay = description.delay;
@@ -323,20 +838,32 @@ bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectNam
     ro.playOnAwake = description.playOnAwake;
     ro.useLocalSpace = !description.world;
     InitialModule& initial = system->GetInitialModule();
-    SetScalar(initial.GetLifeTimeCurve(), description.lifetime);
-    SetScalar(initial.GetSpeedCurve(), description.startSpeed);
-    SetScalar(initial.GetSizeCurve(), description.startSize);
+    SetParticleCurve(initial.GetLifeTimeCurve(), description.lifetime);
+    SetParticleCurve(initial.GetSpeedCurve(), description.startSpeed);
+    SetParticleCurve(initial.GetSizeCurve(), description.startSize);
+    SetParticleCurve(initial.GetRotationCurve(), description.startRotation);
+    SetParticleGradient(initial.GetColor(), description.startColor);
     initial.SetGravityModifier(description.gravity);
+    initial.SetInheritVelocity(description.inheritVelocity);
     initial.SetMaxNumParticles(description.maxParticles);
-    system->SetStartColor(ColorRGBAf(description.startColor[0], description.startColor[1], description.startColor[2], description.startColor[3]));
+
+    const SceneParticleShapeDescription& shapeDescription = description.shape;
     ShapeModule& shape = system->GetShapeModule();
-    shape.SetEnabled(description.shape >= 0);
-    if (description.shape >= 0)
-        shape.type = description.shape;
-    shape.radius = description.radius;
-    shape.angle = description.angle;
+    shape.SetEnabled(shapeDescription.type >= 0);
+    if (shapeDescription.type >= 0)
+        shape.type = shapeDescription.type;
+    shape.radius = shapeDescription.radius;
+    shape.angle = shapeDescription.angle;
+    shape.length = shapeDescription.length;
+    shape.boxX = shapeDescription.box[0];
+    shape.boxY = shapeDescription.box[1];
+    shape.boxZ = shapeDescription.box[2];
+    shape.placementMode = shapeDescription.placement;
+    shape.randomDirection = shapeDescription.randomDirection;
+
     ParticleSystemEmissionData& emission = system->GetEmissionModule().GetEmissionData();
-    SetScalar(emission.rate, description.rate);
+    emission.type = description.emitByDistance ? 1 : 0;
+    SetParticleCurve(emission.rate, description.rate);
     if (!description.bursts.empty())
         emission.burstCount = uint8_t(description.bursts.size());
     for (size_t i = 0; i < description.bursts.size(); ++i)
@@ -344,105 +871,169 @@ bool AddParticleSystemToFile(Nerin::GameObject& go, const std::string& objectNam
         emission.burstTime[i] = description.bursts[i].first;
         emission.burstParticleCount[i] = uint16_t(description.bursts[i].second);
     }
-    if (!description.subEmitters.empty())
-    {
-        SubModule& sub = system->GetSubModule();
-        sub.SetEnabled(true);
-        int used[3] = {0, 0, 0};
-        for (const auto& s : description.subEmitters)
-        {
-            const std::map<std::string, ParticleSystem*>::const_iterator found = systems.find(s.second);
-            if (found == systems.end())
-            {
-                error = "the sub-emitter \"" + s.second + "\" of \"" + objectName + "\" is no particle system made before it";
-                return false;
-            }
-            PPtr<ParticleSystem>* slots = s.first == 0 ? sub.subEmitterBirth : s.first == 1 ? sub.subEmitterCollision : sub.subEmitterDeath;
-            slots[used[s.first]++] = found->second;
-        }
-    }
+    system->GetSubModule().SetEnabled(!description.subEmitters.empty());
     for (const SceneParticleModuleDescription& module : description.modules)
         AddParticleModule(*system, module);
-    ParticleSystemRenderer* renderer = go.QueryComponent<ParticleSystemRenderer>();
-    if (renderer == nullptr)
-        renderer = static_cast<ParticleSystemRenderer*>(AddComponentUnchecked(go, ClassID(ParticleSystemRenderer), nullptr, &reason));
-    if (renderer == nullptr)
+
+    const SceneParticleCollisionDescription& collisionDescription = description.collision;
+    CollisionModule& collision = system->GetCollisionModule();
+    collision.SetEnabled(collisionDescription.enabled);
+    collision.type = collisionDescription.type;
+    collision.dampen = collisionDescription.dampen;
+    collision.bounce = collisionDescription.bounce;
+    collision.energyLossOnCollision = collisionDescription.lifetimeLoss;
+    collision.minKillSpeed = collisionDescription.minKillSpeed;
+    collision.particleRadius = collisionDescription.radius;
+    collision.collidesWith.m_Bits = collisionDescription.layers;
+    collision.quality = collisionDescription.quality;
+    collision.voxelSize = collisionDescription.voxelSize;
+    collision.collisionMessages = collisionDescription.messages;
+
+    const SceneParticleSheetDescription& sheetDescription = description.sheet;
+    UVModule& sheet = system->GetUVModule();
+    sheet.SetEnabled(sheetDescription.enabled);
+    if (sheetDescription.enabled)
     {
-        error = "could not give \"" + objectName + "\" a ParticleSystemRenderer: " + reason;
-        return false;
+        SetParticleCurve(sheet.frameOverTime, sheetDescription.frames);
+        sheet.tilesX = sheetDescription.tilesX;
+        sheet.tilesY = sheetDescription.tilesY;
+        sheet.animationType = sheetDescription.animationType;
+        sheet.rowIndex = sheetDescription.rowIndex;
+        sheet.cycles = sheetDescription.cycles;
+        sheet.randomRow = sheetDescription.randomRow;
     }
+
+    // The system's own awakening gave it a renderer.
+    ParticleSystemRenderer* renderer = go.QueryComponent<ParticleSystemRenderer>();
+    if (renderer == nullptr && (renderer = static_cast<ParticleSystemRenderer*>(AddSceneComponent(go, ClassID(ParticleSystemRenderer), error))) == nullptr)
+        return false;
     ParticleSystemRendererData& drawing = renderer->GetData();
     drawing.renderMode = description.renderMode;
+    drawing.sortMode = description.sortMode;
     drawing.lengthScale = description.lengthScale;
     drawing.velocityScale = description.velocityScale;
+    drawing.cameraVelocityScale = description.cameraVelocityScale;
     drawing.maxParticleSize = description.maxParticleSize;
+    drawing.sortingFudge = description.sortingFudge;
+    drawing.normalDirection = description.normalDirection;
     if (!description.material.empty())
     {
-        const std::map<std::string, int>::const_iterator found = materials.find(description.material);
+        const SceneMaterialIDs& materials = context.assetIDs["material"];
+        const SceneMaterialIDs::const_iterator found = materials.find(description.material);
         if (found == materials.end())
-        {
-            error = "the material \"" + description.material + "\" of \"" + objectName + "\" has not been made";
-            return false;
-        }
+            return error = "the material \"" + description.material + "\" of \"" + object.name + "\" has not been made", false;
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Nerin::Material>(found->second), 0);
     }
-    if (file.AddObject(*system) == 0 || file.AddObject(*renderer) == 0)
-    {
-        error = "could not add the particle system of \"" + objectName + "\" to " + file.GetPathName();
+    if (!AddToSceneFile(context.file, *system, "the particle system of \"" + object.name + "\"", error) ||
+        !AddToSceneFile(context.file, *renderer, "the particle system renderer of \"" + object.name + "\"", error))
         return false;
-    }
-    systems[objectName] = system;
+    ParticleSystemsMade& made = context.state.Get<ParticleSystemsMade>();
+    made.systems.emplace(object.name, system);
+    made.made.emplace_back(system, &object);
     return true;
 }
 
-namespace
+// ---- References, once every game object is made.
+
+bool FindMeshOf(SceneWriteContext& context, const std::string& name, const std::string& owner, PPtr<Mesh>& out, std::string& error)
 {
-bool ParseParticleLine(SceneParseContext& context, SceneLine& line, std::string& reason)
-{
-    ParseParticleProperty(line.keyword, line.words, context.CurrentObject().Part<SceneParticleSystemDescription>(), reason);
-    return reason.empty();
+    Nerin::GameObject* go = FindDescribedGameObject(context.DescriptionSceneObjects(), name);
+    MeshFilter* filter = go == nullptr ? nullptr : go->QueryComponent<MeshFilter>();
+    if (filter == nullptr || filter->GetSharedMesh().GetInstanceID() == 0)
+        return error = "the mesh object \"" + name + "\" of \"" + owner + "\" has no mesh filter with a mesh", false;
+    out = filter->GetSharedMesh();
+    return true;
 }
 
-// The particle systems made for a description, by game object, for the sub-emitters of later ones.
-struct ParticleSystemsMade
+bool WriteParticleReferences(SceneWriteContext& context, std::string& error)
 {
-    std::map<std::string, ParticleSystem*> systems;
-};
-
-bool WriteParticleSystem(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
-{
-    return AddParticleSystemToFile(go, description.name, description.Part<SceneParticleSystemDescription>(), context.file,
-                                   context.state.Get<ParticleSystemsMade>().systems, context.assetIDs["material"], error);
+    ParticleSystemsMade& made = context.state.Get<ParticleSystemsMade>();
+    for (const auto& [system, object] : made.made)
+    {
+        const SceneParticleSystemDescription& description = object->Part<SceneParticleSystemDescription>();
+        SubModule& sub = system->GetSubModule();
+        int used[kParticleSystemNumSubTypes] = {0, 0, 0};
+        for (const auto& [kind, name] : description.subEmitters)
+        {
+            const std::map<std::string, ParticleSystem*>::const_iterator found = made.systems.find(name);
+            if (found == made.systems.end())
+                return error = "the sub-emitter \"" + name + "\" of \"" + object->name + "\" has no particle system", false;
+            PPtr<ParticleSystem>* slots = kind == 0 ? sub.subEmitterBirth : kind == 1 ? sub.subEmitterCollision : sub.subEmitterDeath;
+            slots[used[kind]++] = found->second;
+        }
+        CollisionModule& collision = system->GetCollisionModule();
+        for (size_t i = 0; i < description.collision.planes.size(); ++i)
+            collision.planes[i] = context.transforms[description.collision.planes[i]];
+        if (!description.shape.mesh.empty() && !FindMeshOf(context, description.shape.mesh, object->name, system->GetShapeModule().mesh, error))
+            return false;
+        ParticleSystemRenderer* renderer = system->QueryComponent<ParticleSystemRenderer>();
+        for (size_t i = 0; i < description.meshes.size(); ++i)
+            if (!FindMeshOf(context, description.meshes[i], object->name, renderer->GetMeshSlot(int(i)), error))
+                return false;
+    }
+    return true;
 }
 
 const SceneAreaRegistration kParticleArea({"particles",
     {
         {kSceneGameObjectBlock, "particlesystem", "[<setting> <value>]...",
-         "a particle system and its renderer with their defaults, changed by the settings given: duration, delay, speed, "
-         "lifetime (start lifetime), startspeed, startsize, gravity (the gravity modifier), rate (particles per second), "
-         "maxparticles, seed, loop, prewarm, playonawake and world (0 or 1), shape (the shape type 0 to 9, or off), radius, "
-         "angle (the shape's), startcolor <r> <g> <b> <a> (0 to 1 each)",
-         ParseParticleLine},
+         "a particle system and its renderer with their defaults, changed by the settings given: duration, delay, speed "
+         "(the playback speed), gravity (the gravity modifier), inheritvelocity, maxparticles, seed, loop, prewarm, "
+         "playonawake and world (0 or 1), emitby (time or distance), shape (the shape type 0 to 9 or its name, or off), "
+         "radius and angle (the shape's); curves over the system's duration: lifetime (start lifetime), startspeed, "
+         "startsize, startrotation (radians; the component's default is 1), rate (particles per second, or per unit "
+         "moved with emitby distance); startcolor <r> <g> <b> <a> (0 to 1 each) or one colour or gradient word. A curve "
+         "is a number, numbers joined by : (a line through them, evenly spaced or each at @<time> from 0 to 1) or two "
+         "such values joined by ~ (a random pick between them per particle); a colour is r,g,b[,a], a gradient "
+         "colours joined by : as a curve's numbers are",
+         ParseParticleSystem},
         {kSceneGameObjectBlock, "particleburst", "<time> <count>",
-         "a burst of the emission, after those before it (at most 4); with one or more the system has exactly those", ParseParticleLine},
+         "a burst of the emission, after those before it (at most 4); with one or more the system has exactly those", ParseParticleBurst},
         {kSceneGameObjectBlock, "subemitter", "<birth|collision|death> <game object>",
-         "a sub-emitter slot (two of each kind, filled in order) naming the particle system of an earlier game object of "
+         "a sub-emitter slot (two of each kind, filled in order) naming the game object of another particle system of "
          "the description",
-         ParseParticleLine},
-        {kSceneGameObjectBlock, "particlemodule", "<module> <value>...",
-         "one of the particle system's modules on, each value a constant or <start>:<end>, a straight line over the "
-         "particle's life: velocity <x> <y> <z>, force <x> <y> <z>, limit <speed> <dampen> (a limit on the speed), limitaxes "
-         "<x> <y> <z> <dampen> (a limit on each axis), rotation <speed>, rotationbyspeed <speed> <low> <high> and sizebyspeed "
-         "<size> <low> <high> (by the speed from low to high), wind <multiplier> (the wind zones' forces); dampen, low, high "
-         "and multiplier are constants, dampen from 0 to 1; a module once (limit and limitaxes are one)",
-         ParseParticleLine},
+         ParseSubEmitter},
+        {kSceneGameObjectBlock, "particlemodule", "<module> <value>... [<flag>]...",
+         "one of the particle system's modules on, each value a curve over the particle's life (as particlesystem's "
+         "are) unless it is a number or a colour: velocity <x> <y> <z> [world] (added velocity; world: the curves are "
+         "in world space), force <x> <y> <z> [world] [perframe] (acceleration; perframe: a new random pick every "
+         "frame), limit <speed> <dampen> (a limit on the speed), limitaxes <x> <y> <z> <dampen> [world] (a limit on "
+         "each axis), rotation <speed> (radians per second), rotationbyspeed <speed> <low> <high>, size <size> (a "
+         "factor on the start size), sizebyspeed <size> <low> <high>, color <colour> (a colour or gradient multiplying "
+         "the start colour), colorbyspeed <colour> <low> <high> (by the speed from low to high), wind <multiplier> (the "
+         "wind zones' forces); dampen (0 to 1), low, high and multiplier are numbers; a module once (limit and "
+         "limitaxes are one)",
+         ParseParticleModule},
+        {kSceneGameObjectBlock, "particleshape", "<type|off> [<setting> <value>]...",
+         "the shape new particles start from: sphere, sphereshell, hemisphere, hemisphereshell, cone, box, mesh, "
+         "coneedge, conevolume or conevolumeshell (0 to 9), or off (at the emitter, along its z axis); settings radius, "
+         "angle (degrees, 0 to 90), length (of the cone volumes), box <x> <y> <z> (the box's full sizes), placement "
+         "(vertices, edges or triangles of the mesh), mesh <game object> (its mesh filter's mesh), randomdirection (0 "
+         "or 1)",
+         ParseParticleShape},
+        {kSceneGameObjectBlock, "particlecollision", "<planes|world> [plane <game object>]... [<setting> <value>]...",
+         "particles collide with the planes of up to 6 game objects (each its transform's x-z plane, facing its y "
+         "axis) or with the physics world's colliders; settings dampen (speed lost, 0 to 1), bounce (0 to 2), "
+         "lifetimeloss (share of the start lifetime lost, 0 to 1), minkillspeed (slower particles die after a "
+         "collision), radius (planes: the particle's, at least 0.01), layers (world: the layer mask), quality (world: 0 "
+         "every particle every step, 1 and 2 within a ray budget), voxelsize (world: the cell of the plane cache), "
+         "messages (0 or 1: collision events and OnParticleCollision)",
+         ParseParticleCollision},
+        {kSceneGameObjectBlock, "particlesheet", "<tiles across> <tiles down> [<setting> <value>]...",
+         "texture sheet animation over a grid of tiles: frames (a curve over the particle's life from 0, the first "
+         "frame, to 1, the sheet's end; default 0:1), cycles (times over the life, a whole number), row <index|random> "
+         "(play one row: that one, or a random one per particle; without it the whole sheet)",
+         ParseParticleSheet},
         {kSceneGameObjectBlock, "particlerenderer", "[<setting> <value>]...",
-         "the renderer's settings: mode (the render mode 0 to 5), material (a material of the description), lengthscale, "
-         "velocityscale, maxparticlesize",
-         ParseParticleLine},
+         "the renderer's settings: mode (billboard, stretched, horizontal, vertical or mesh; 0 to 4), sortmode (none, "
+         "distance, youngest or oldest; 0 to 3), material (a material of the description), mesh <game object> (its "
+         "mesh filter's mesh for mesh particles, up to 4 lines), lengthscale, velocityscale, cameravelocityscale (the "
+         "stretching), maxparticlesize, sortingfudge, normaldirection (0 to 1)",
+         ParseParticleRenderer},
     },
     {
         {SceneWritePhase::GameObject, 1100, nullptr, WriteParticleSystem},
+        {SceneWritePhase::Level, 1100, WriteParticleReferences, nullptr},
     }});
 }

@@ -474,7 +474,12 @@ bool FindField(StoredValue& root, const std::string& className, const std::strin
         if (dot == std::string::npos)
             dot = path.size();
         const std::string segment = path.substr(start, dot - start);
-        const size_t bracket = segment.find('[');
+        // A field whose own name holds brackets ("colorAnimation[0]") is that field, not an element.
+        bool wholeName = false;
+        if (ArrayOf(*current) == nullptr)
+            for (const StoredValue& candidate : current->children)
+                wholeName = wholeName || candidate.node->m_Name == segment.c_str();
+        const size_t bracket = wholeName ? std::string::npos : segment.find('[');
         const std::string name = segment.substr(0, bracket);
         const bool last = dot == path.size();
         if (name.empty())
