@@ -476,8 +476,10 @@ function(nerin_add_test name)
     nerin_layer_map_add(program ${name} APPEND FILES ${A_SOURCES} DEPS ${A_DEPS})
   else()
     # The per-user folders the engine writes (the player log, preferences) lie in a temporary folder of
-    # the test program's own, never in the user's (Tests/Support/TestUserFolders).
-    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp)
+    # the test program's own, never in the user's (Tests/Support/TestUserFolders); the leak checker
+    # passes over the libraries that keep allocations until exit (Tests/Support/Sanitizer).
+    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp
+                   ${CMAKE_SOURCE_DIR}/Tests/Support/Sanitizer/LeakSuppressions.cpp)
     set_target_properties(${name} PROPERTIES NERIN_TEST_SPLIT ${split})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
@@ -537,7 +539,7 @@ function(nerin_add_benchmark name)
   if(NOT A_SOURCES)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/Support/Sanitizer/LeakSuppressions.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})

@@ -19,18 +19,7 @@ std::string PlayAnimatorLevel(PlayerSandbox& sandbox, const std::string& descrip
 {
     const std::string scene = sandbox.Root() + "/level.scene";
     WriteTextFile(scene, description);
-    std::string output;
-    EXPECT_TRUE(sandbox.WriteDataFolder(
-        "Data",
-        {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
-        &output))
-        << output;
-    EXPECT_TRUE(AddAssemblies(sandbox));
-    const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
-    EXPECT_FALSE(run.hung);
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    return ReadTextFile(logFile);
+    return PlayBatchLevel(sandbox, scene);
 }
 
 double MatchedNumber(const std::smatch& match, int index)

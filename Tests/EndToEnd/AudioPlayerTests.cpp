@@ -50,8 +50,7 @@ TEST(AudioInThePlayer, APlayOnAwakeSourceToTheRightIsHeardOnTheRightAtItsDistanc
         GTEST_SKIP() << "no X server: " << serverError;
 
     PlayerSandbox sandbox;
-    ProgramResult made = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "tone", sandbox.Root() + "/tone.wav", "440", "2"},
-                                    sandbox.Root() + "/home", 60, sandbox.Root());
+    ChildResult made = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "tone", sandbox.Root() + "/tone.wav", "440", "2"}, 60);
     ASSERT_EQ(0, made.exitStatus) << made.output;
     WriteTextFile(sandbox.Root() + "/audio.scene", kAudioLevel);
     std::string output;
@@ -70,7 +69,7 @@ TEST(AudioInThePlayer, APlayOnAwakeSourceToTheRightIsHeardOnTheRightAtItsDistanc
     bool signalled = false;
     auto looked = std::chrono::steady_clock::now();
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 90,
+    ChildResult run = sandbox.RunPlayer({"-logfile", log}, 90,
                                           {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay(), "SDL_AUDIODRIVER=disk",
                                            "SDL_DISKAUDIOFILE=" + recording},
                                           [&](pid_t pid) {
@@ -85,11 +84,10 @@ TEST(AudioInThePlayer, APlayOnAwakeSourceToTheRightIsHeardOnTheRightAtItsDistanc
                                               }
                                           });
     const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
-    EXPECT_FALSE(run.hung) << written;
+    EXPECT_FALSE(run.timedOut) << written;
     ASSERT_TRUE(signalled) << "the disk driver recorded too little:\n" << written << run.output;
 
-    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.25", "0"},
-                                     sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.25", "0"}, 120);
     EXPECT_EQ(0, check.exitStatus) << check.output << written;
     RecordProperty("audio_check", check.output);
 }

@@ -55,10 +55,10 @@ TEST(AudioScriptsInThePlayer, AScriptsToneIsLowPassedHasTheRoomsTailAndPausesWit
     ASSERT_TRUE(WriteScriptLevel(sandbox, "ScriptTone"));
     const std::string recording = sandbox.Root() + "/output.raw";
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", logFile}, 90,
+    ChildResult run = sandbox.RunPlayer({"-logfile", logFile}, 90,
                                           {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording});
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung) << log;
+    EXPECT_FALSE(run.timedOut) << log;
     EXPECT_EQ(0, run.exitStatus) << run.output << log;
     ASSERT_NE(std::string::npos, log.find("ScriptTone: done at")) << log;
     EXPECT_NE(std::string::npos, log.find("ScriptTone: filled 48000 samples")) << "the reader filled the clip when it was made\n" << log;
@@ -69,24 +69,23 @@ TEST(AudioScriptsInThePlayer, AScriptsToneIsLowPassedHasTheRoomsTailAndPausesWit
     EXPECT_EQ(LoggedNumber(log, "a second into the pause the clock reads "), paused) << log;
     EXPECT_NEAR(resumed, paused, 0.05) << log;
 
-    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "scripttone", recording, std::to_string(kOutputRate)},
-                                     sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "scripttone", recording, std::to_string(kOutputRate)}, 120);
     EXPECT_EQ(0, check.exitStatus) << check.output << log;
     RecordProperty("audio_check", check.output);
 }
 
 TEST(AudioScriptsInThePlayer, AnOggDownloadStreamedInRealTimePlaysWhileItStillArrives)
 {
-    if (RunCommandOutput("command -v oggenc").empty())
+    if (FindChildProgram("oggenc").empty())
         GTEST_SKIP() << "oggenc is not installed";
     downloadtest::NoProxyEnvironment noProxy;
     downloadtest::LoopbackServer server;
     ASSERT_TRUE(server.IsRunning());
     PlayerSandbox sandbox;
     const std::string wav = sandbox.Root() + "/tone.wav";
-    ProgramResult made = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "tone", wav, "440", "4"}, sandbox.Root() + "/home", 60, sandbox.Root());
+    ChildResult made = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "tone", wav, "440", "4"}, 60);
     ASSERT_EQ(0, made.exitStatus) << made.output;
-    made = RunProgram("/usr/bin/oggenc", {"-Q", "-q", "4", "-o", server.GetFolder() + "/tone.ogg", wav}, sandbox.Root() + "/home", 60, sandbox.Root());
+    made = sandbox.Run({"/usr/bin/oggenc", "-Q", "-q", "4", "-o", server.GetFolder() + "/tone.ogg", wav}, 60);
     ASSERT_EQ(0, made.exitStatus) << made.output;
     const uintmax_t size = fs::file_size(server.GetFolder() + "/tone.ogg");
     // About three seconds of download for four seconds of sound.
@@ -95,11 +94,11 @@ TEST(AudioScriptsInThePlayer, AnOggDownloadStreamedInRealTimePlaysWhileItStillAr
     ASSERT_TRUE(WriteScriptLevel(sandbox, "StreamDownload"));
     const std::string recording = sandbox.Root() + "/output.raw";
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", logFile}, 90,
+    ChildResult run = sandbox.RunPlayer({"-logfile", logFile}, 90,
                                           {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording,
                                            "STREAM_URL=" + url});
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung) << log;
+    EXPECT_FALSE(run.timedOut) << log;
     EXPECT_EQ(0, run.exitStatus) << run.output << log;
     ASSERT_NE(std::string::npos, log.find("StreamDownload: playing at progress")) << log;
     EXPECT_NE(std::string::npos, log.find(", done False")) << "played before the download was done\n" << log;
@@ -108,8 +107,7 @@ TEST(AudioScriptsInThePlayer, AnOggDownloadStreamedInRealTimePlaysWhileItStillAr
     EXPECT_NE(std::string::npos, log.find("StreamDownload: quitting, playing True")) << log;
 
     // The tone of amplitude 0.5 on both sides of the 2D clip, at 440 Hz.
-    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.5", "0.5"},
-                                     sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.5", "0.5"}, 120);
     EXPECT_EQ(0, check.exitStatus) << check.output << log;
     RecordProperty("audio_check", check.output);
 }
@@ -120,9 +118,9 @@ TEST(AudioScriptsInThePlayer, InBatchModeTheDiskDriverRecordsAndTheFirstReadOfOu
     ASSERT_TRUE(WriteScriptLevel(sandbox, "OutputDataRead"));
     const std::string recording = sandbox.Root() + "/output.raw";
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 90, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording});
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 90, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording});
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung) << log;
+    EXPECT_FALSE(run.timedOut) << log;
     EXPECT_EQ(0, run.exitStatus) << run.output << log;
     ASSERT_NE(std::string::npos, log.find("OutputDataRead: quitting")) << log;
     // The tone's amplitude, both in the source's own signal and in the output (2D, centred).
@@ -130,8 +128,7 @@ TEST(AudioScriptsInThePlayer, InBatchModeTheDiskDriverRecordsAndTheFirstReadOfOu
     EXPECT_NEAR(LoggedNumber(log, ", listener peak "), 0.5, 0.02) << log;
 
     ASSERT_TRUE(fs::exists(recording)) << "no device was opened\n" << log;
-    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.5", "0.5"},
-                                     sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_AUDIO_CHECK, "check", recording, std::to_string(kOutputRate), "440", "0.5", "0.5"}, 120);
     EXPECT_EQ(0, check.exitStatus) << check.output << log;
     RecordProperty("audio_check", check.output);
 }

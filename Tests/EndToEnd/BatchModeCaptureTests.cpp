@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    ProgramResult RunRenderCheck(PlayerSandbox& sandbox, const std::vector<std::string>& arguments)
+    ChildResult RunRenderCheck(PlayerSandbox& sandbox, const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> all = {NERIN_RENDER_CHECK};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return RunProgram("/usr/bin/python3", all, sandbox.Root() + "/home", 120, sandbox.Root());
+        std::vector<std::string> command = {"/usr/bin/python3", NERIN_RENDER_CHECK};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return sandbox.Run(command, 120);
     }
 
     struct CaptureRun
@@ -33,7 +33,7 @@ namespace
     CaptureRun PlayCaptureLevel(PlayerSandbox& sandbox, int renderingPath, bool batchMode)
     {
         CaptureRun result;
-        ProgramResult scene = RunRenderCheck(sandbox, {"capture", sandbox.Root(), std::to_string(renderingPath)});
+        ChildResult scene = RunRenderCheck(sandbox, {"capture", sandbox.Root(), std::to_string(renderingPath)});
         EXPECT_EQ(0, scene.exitStatus) << scene.output;
         std::error_code error;
         fs::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/VertexLit.shader", sandbox.Root() + "/VertexLit.shader", error);
@@ -51,9 +51,9 @@ namespace
         std::vector<std::string> arguments = {"-logfile", log};
         if (batchMode)
             arguments.insert(arguments.begin(), "-batchmode");
-        ProgramResult run = sandbox.RunPlayer(arguments, 120, {"SDL_VIDEODRIVER=offscreen"});
+        ChildResult run = sandbox.RunPlayer(arguments, 120, {"SDL_VIDEODRIVER=offscreen"});
         result.log = ReadTextFile(log);
-        EXPECT_FALSE(run.hung);
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(0, run.exitStatus) << run.output << result.log;
         const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
         EXPECT_TRUE(fs::exists(shot)) << result.log;
@@ -79,7 +79,7 @@ TEST_P(BatchModeCapture, GivesTheWindowsPicture)
     EXPECT_NE(std::string::npos, window.log.find("RenderAndCapture frame: camera 640 x 480, screen 640 x 480")) << window.log;
     ASSERT_FALSE(batch.shot.empty());
     ASSERT_FALSE(window.shot.empty());
-    ProgramResult same = RunRenderCheck(batchSandbox, {"same", batch.shot, window.shot});
+    ChildResult same = RunRenderCheck(batchSandbox, {"same", batch.shot, window.shot});
     EXPECT_EQ(0, same.exitStatus) << same.output;
 }
 

@@ -35,8 +35,8 @@ TEST(CharacterControllerLevel, WalkerClimbsTheStepStopsAtTheWallAndLogsItsHits)
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(logFile);
 

@@ -76,7 +76,7 @@ void ExpectFlagLog(const std::string& log)
 void CountFlagColours(const std::string& png, double& red, double& wood)
 {
     int status = -1;
-    const std::string rgb = RunCommandOutput("convert '" + png + "' -depth 8 rgb:- 2>/dev/null", &status);
+    const std::string rgb = RunProgramOutput({"convert", png, "-depth", "8", "rgb:-"}, &status);
     ASSERT_EQ(0, status) << png;
     ASSERT_FALSE(rgb.empty());
     size_t redCount = 0, woodCount = 0;
@@ -100,9 +100,9 @@ TEST(ClothFlagLevel, TheFlagWavesAndStaysOnItsPoleInBatchMode)
     ASSERT_FALSE(sandbox.Root().empty());
     ASSERT_TRUE(WriteFlagLevel(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 180);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 180);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung) << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(0, run.exitStatus) << run.output;
     ExpectFlagLog(log);
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
@@ -126,7 +126,7 @@ TEST(ClothFlagLevel, TheFlagIsSeenInThePlayersWindow)
     const std::string grabbed = keep != nullptr ? std::string(keep) : sandbox.Root() + "/screen.png";
     const WindowedRun windowed = RunWindowedAndGrab(sandbox, server.GetDisplay(), "ClothFlag: ready", grabbed, 180);
     ASSERT_TRUE(windowed.ready) << windowed.log << windowed.run.output;
-    EXPECT_FALSE(windowed.run.hung) << windowed.run.output;
+    EXPECT_FALSE(windowed.run.timedOut) << windowed.run.output;
     EXPECT_EQ(0, windowed.run.exitStatus) << windowed.run.output;
     ExpectFlagLog(windowed.log);
     ASSERT_EQ(0, windowed.grabStatus) << "the screen could not be grabbed";

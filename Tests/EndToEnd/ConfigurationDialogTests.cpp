@@ -77,11 +77,11 @@ namespace
         }
 
         // Runs the windowed player while the user answers the dialog with the keys.
-        ProgramResult RunAnswering(const std::string& keys)
+        ChildResult RunAnswering(const std::string& keys)
         {
             std::atomic<bool> answered(false);
             std::thread user([&] { answered = AnswerDialog(keys); });
-            ProgramResult run = m_Sandbox.RunPlayer({}, 120, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + m_Server.GetDisplay()});
+            ChildResult run = m_Sandbox.RunPlayer({}, 120, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + m_Server.GetDisplay()});
             user.join();
             EXPECT_TRUE(answered) << "no \"" << kDialogTitle << "\" window came up:\n" << run.output;
             return run;
@@ -95,8 +95,8 @@ namespace
 TEST_F(ConfigurationDialogTest, PlayOpensTheGameInTheWindowTheUserChose)
 {
     // The display's largest mode is selected (the game's default is larger); Windowed ticked, Play.
-    ProgramResult run = RunAnswering("alt+w alt+p");
-    EXPECT_FALSE(run.hung);
+    ChildResult run = RunAnswering("alt+w alt+p");
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(m_Sandbox.Root() + "/home/.local/state/Nerin/Player.log");
     EXPECT_NE(std::string::npos, log.find("quit accepted")) << log;
@@ -110,8 +110,8 @@ TEST_F(ConfigurationDialogTest, PlayOpensTheGameInTheWindowTheUserChose)
 
 TEST_F(ConfigurationDialogTest, QuitEndsThePlayerWithOneBeforeTheGameStarts)
 {
-    ProgramResult run = RunAnswering("alt+q");
-    EXPECT_FALSE(run.hung);
+    ChildResult run = RunAnswering("alt+q");
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(1, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(m_Sandbox.Root() + "/home/.local/state/Nerin/Player.log");
     EXPECT_EQ(std::string::npos, log.find("frame 1")) << log;

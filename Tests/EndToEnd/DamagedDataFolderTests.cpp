@@ -138,9 +138,9 @@ TEST(DamagedDataFolder, ReferencesToObjectsOfTheWrongClassAreMissingAndTheGameSh
         WriteTextFile(path, level.bytes);
 
         const std::string log = sandbox.Root() + "/run.log";
-        ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
+        ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
         const std::string written = ReadTextFile(log);
-        EXPECT_FALSE(run.hung);
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(0, run.exitStatus) << run.output << written;
         for (const std::string& line : c.expected)
             EXPECT_TRUE(LogHolds(written, line)) << line << "\n" << written;
@@ -234,9 +234,9 @@ TEST(DamagedDataFolder, AMeshWithAnImpossibleVertexLayoutIsRefusedAndTheGamePlay
 
         const std::string log = sandbox.Root() + "/run.log";
         // A hang guard only, wide: on a loaded machine the end of a sanitized process alone takes minutes.
-        ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 300);
+        ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 300);
         const std::string written = ReadTextFile(log);
-        EXPECT_FALSE(run.hung);
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(0, run.exitStatus) << run.output << written;
         EXPECT_EQ(1u, CountOf(written, std::string("Mesh 'Plane' has damaged data: its vertex data is refused: ") + c.reason)) << written;
         EXPECT_TRUE(LogHolds(written, "PlayerController: OnApplicationQuit\n")) << written;

@@ -46,8 +46,8 @@ namespace
         std::vector<std::string> arguments = {"-logfile", log};
         if (!option.empty())
             arguments.insert(arguments.begin(), option);
-        ProgramResult run = sandbox.RunPlayer(arguments, 180, {"SDL_VIDEODRIVER=offscreen"});
-        EXPECT_FALSE(run.hung) << option;
+        ChildResult run = sandbox.RunPlayer(arguments, 180, {"SDL_VIDEODRIVER=offscreen"});
+        EXPECT_FALSE(run.timedOut) << option;
         EXPECT_EQ(0, run.exitStatus) << option << run.output << ReadTextFile(log);
         const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
         EXPECT_TRUE(fs::exists(shot)) << option << ReadTextFile(log);

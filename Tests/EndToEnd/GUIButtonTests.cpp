@@ -47,7 +47,7 @@ TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
     std::string serverError;
     if (!server.Start(1024, 768, serverError))
         GTEST_SKIP() << "no X server: " << serverError;
-    if (RunCommandOutput("command -v xdotool").empty())
+    if (FindChildProgram("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
 
     for (const ButtonCase& c : kButtonCases)
@@ -70,7 +70,7 @@ TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
         std::vector<std::string> environment = { "DISPLAY=" + server.GetDisplay() };
         if (c.disabled)
             environment.push_back("GUI_BUTTON_DISABLED=1");
-        ProgramResult run;
+        ChildResult run;
         std::thread player([&] { run = sandbox.RunPlayer({ "-logfile", log }, 120, environment); });
 
         const bool ready = WaitForFileText(log, "GUI button ready", 60);
@@ -96,7 +96,7 @@ TEST(GUIButtonInThePlayer, XdotoolClicksReachTheScriptsButton)
         const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
         ASSERT_TRUE(ready) << written << run.output;
         ASSERT_FALSE(window.empty()) << "no player window";
-        EXPECT_FALSE(run.hung);
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(0, run.exitStatus) << run.output;
         EXPECT_NE(std::string::npos, written.find("Skin button: button 6,6,6,4 hover button hover font Arial custom 8")) << written;
         EXPECT_NE(std::string::npos, written.find("Mouse up at ")) << written;

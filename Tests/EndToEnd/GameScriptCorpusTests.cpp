@@ -66,12 +66,12 @@ std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, co
         return std::string();
     }
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 120, { "CORPUS_WATCH=" + watch });
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 120, { "CORPUS_WATCH=" + watch });
     const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
-    EXPECT_FALSE(run.hung) << written;
+    EXPECT_FALSE(run.timedOut) << written;
     EXPECT_EQ(0, run.exitStatus) << run.output << written;
     EXPECT_EQ(std::string::npos, written.find("Exception")) << written;
-    return run.hung || run.exitStatus != 0 ? std::string() : written;
+    return run.timedOut || run.exitStatus != 0 ? std::string() : written;
 }
 
 ::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
@@ -393,7 +393,7 @@ TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
     std::string serverError;
     if (!server.Start(1024, 768, serverError))
         GTEST_SKIP() << "no X server: " << serverError;
-    if (RunCommandOutput("command -v xdotool").empty())
+    if (FindChildProgram("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
 
     for (const MenuCase& c : kMenuCases)
@@ -415,7 +415,7 @@ TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
         ASSERT_FALSE(copyError) << copyError.message();
 
         const std::string log = sandbox.Root() + "/run.log";
-        ProgramResult run;
+        ChildResult run;
         std::atomic<pid_t> playerID{ 0 };
         std::thread player([&] {
             run = sandbox.RunPlayer({ "-logfile", log }, 120, { "DISPLAY=" + server.GetDisplay(), "CORPUS_WATCH=seconds=60" },
@@ -452,7 +452,7 @@ TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
         const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
         ASSERT_TRUE(ready) << written << run.output;
         ASSERT_FALSE(window.empty()) << "no player window";
-        EXPECT_FALSE(run.hung);
+        EXPECT_FALSE(run.timedOut);
         EXPECT_TRUE(InOrder(written, c.heard));
         EXPECT_EQ(c.clicked, written.find("Start Button clicked") != std::string::npos) << written;
         EXPECT_EQ(1, Count(written, "Pointer over Start Button")) << written;

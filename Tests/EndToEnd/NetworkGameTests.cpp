@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/NetServices/NetServiceProcess.h"
 
 namespace
@@ -65,15 +66,11 @@ public:
         if (!m_Ready)
             return;
         m_LogFile = m_Sandbox.Root() + "/player.log";
-        std::vector<std::string> arguments = { "-batchmode", "-logfile", m_LogFile };
-        std::string program = m_Sandbox.AppFolder() + "/NerinPlayer";
+        std::vector<std::string> command = { m_Sandbox.AppFolder() + "/NerinPlayer", "-batchmode", "-logfile", m_LogFile };
         if (!networkNamespace.empty())
-        {
-            arguments.insert(arguments.begin(), { "netns", "exec", networkNamespace, program });
-            program = "/usr/bin/ip";
-        }
-        m_Thread = std::thread([this, program, arguments, environment] {
-            m_Result = RunProgram(program, arguments, m_Sandbox.Root() + "/home", 90, m_Sandbox.Root(), environment);
+            command.insert(command.begin(), { "/usr/bin/ip", "netns", "exec", networkNamespace });
+        m_Thread = std::thread([this, command, environment] {
+            m_Result = m_Sandbox.Run(command, 90, environment);
             m_Done = true;
         });
     }
@@ -93,7 +90,7 @@ public:
         }
         return true;
     }
-    const ProgramResult& Wait()
+    const ChildResult& Wait()
     {
         if (m_Thread.joinable())
             m_Thread.join();
@@ -101,8 +98,8 @@ public:
     }
     void ExpectCleanExit()
     {
-        const ProgramResult& result = Wait();
-        EXPECT_FALSE(result.hung) << result.output;
+        const ChildResult& result = Wait();
+        EXPECT_FALSE(result.timedOut) << result.output;
         EXPECT_EQ(0, result.signal) << result.output;
         EXPECT_EQ(0, result.exitStatus) << result.output;
         EXPECT_FALSE(Contains(result.output, "AddressSanitizer")) << result.output;
@@ -115,7 +112,7 @@ private:
     bool m_Ready = false;
     std::string m_LogFile;
     std::thread m_Thread;
-    ProgramResult m_Result;
+    ChildResult m_Result;
     std::atomic<bool> m_Done{ false };
 };
 
@@ -145,36 +142,34 @@ class LossyRelay
 public:
     LossyRelay(uint16_t serverPort, int seconds, double share)
     {
-        const std::string command = "echo $$; exec /usr/bin/python3 " NERIN_LOSSY_RELAY " " + std::to_string(serverPort) + " " +
-                                    std::to_string(seconds) + " " + std::to_string(share);
-        m_Output = popen(command.c_str(), "r");
-        if (m_Output == nullptr)
-            return;
-        char line[64] = {};
-        if (std::fgets(line, sizeof line, m_Output) != nullptr)
-            m_Pid = pid_t(std::atoi(line));
-        if (std::fgets(line, sizeof line, m_Output) != nullptr)
-            m_Port = uint16_t(std::atoi(line));
+        ChildProgram program;
+        program.arguments = { "/usr/bin/python3", NERIN_LOSSY_RELAY, std::to_string(serverPort), std::to_string(seconds), std::to_string(share) };
+        program.timeoutSeconds = seconds + 30;
+        if (m_Relay.Start(program) && m_Relay.WaitForOutput("\n", 30))
+            m_Port = uint16_t(std::atoi(m_Relay.Output().c_str()));
     }
-    ~LossyRelay()
-    {
-        if (m_Pid > 0)
-            kill(m_Pid, SIGTERM);
-        if (m_Output != nullptr)
-            pclose(m_Output);
-    }
+    ~LossyRelay() { m_Relay.Stop(SIGTERM); }
     // The port the client sends to; 0 when the relay did not start.
     uint16_t Port() const { return m_Port; }
 
 private:
-    FILE* m_Output = nullptr;
-    pid_t m_Pid = -1;
+    ChildProcess m_Relay;
     uint16_t m_Port = 0;
 };
 
-bool Command(const std::string& command)
+bool Command(const std::vector<std::string>& arguments)
 {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    ChildProgram program;
+    program.arguments = arguments;
+    return RunChildProgram(program).Succeeded();
+}
+
+std::string Words(const std::vector<std::string>& arguments)
+{
+    std::string text;
+    for (const std::string& argument : arguments)
+        text += (text.empty() ? "" : " ") + argument;
+    return text;
 }
 
 // Three network namespaces of this test's own: "pub" holds the facilitator and the client, "srv" the
@@ -190,32 +185,32 @@ public:
         rtr = "nerin-rtr-" + id;
         srv = "nerin-srv-" + id;
         const std::string pubLink = "nvp" + id, rtrPub = "nvq" + id, rtrSrv = "nvr" + id, srvLink = "nvs" + id;
-        m_Made = Command("ip netns add " + pub) && Command("ip netns add " + rtr) && Command("ip netns add " + srv);
-        const std::vector<std::string> steps = {
-            "ip link add " + pubLink + " netns " + pub + " type veth peer name " + rtrPub + " netns " + rtr,
-            "ip link add " + rtrSrv + " netns " + rtr + " type veth peer name " + srvLink + " netns " + srv,
-            "ip -n " + pub + " addr add 203.0.113.1/24 dev " + pubLink,
-            "ip -n " + rtr + " addr add 203.0.113.2/24 dev " + rtrPub,
-            "ip -n " + rtr + " addr add 10.77.0.1/24 dev " + rtrSrv,
-            "ip -n " + srv + " addr add 10.77.0.2/24 dev " + srvLink,
-            "ip -n " + pub + " link set lo up", "ip -n " + rtr + " link set lo up", "ip -n " + srv + " link set lo up",
-            "ip -n " + pub + " link set " + pubLink + " up", "ip -n " + rtr + " link set " + rtrPub + " up",
-            "ip -n " + rtr + " link set " + rtrSrv + " up", "ip -n " + srv + " link set " + srvLink + " up",
-            "ip -n " + srv + " route add default via 10.77.0.1",
-            "ip netns exec " + rtr + " sysctl -w net.ipv4.ip_forward=1",
-            "ip netns exec " + rtr + " iptables -t nat -A POSTROUTING -o " + rtrPub + " -j MASQUERADE",
+        m_Made = Command({ "ip", "netns", "add", pub }) && Command({ "ip", "netns", "add", rtr }) && Command({ "ip", "netns", "add", srv });
+        const std::vector<std::vector<std::string>> steps = {
+            { "ip", "link", "add", pubLink, "netns", pub, "type", "veth", "peer", "name", rtrPub, "netns", rtr },
+            { "ip", "link", "add", rtrSrv, "netns", rtr, "type", "veth", "peer", "name", srvLink, "netns", srv },
+            { "ip", "-n", pub, "addr", "add", "203.0.113.1/24", "dev", pubLink },
+            { "ip", "-n", rtr, "addr", "add", "203.0.113.2/24", "dev", rtrPub },
+            { "ip", "-n", rtr, "addr", "add", "10.77.0.1/24", "dev", rtrSrv },
+            { "ip", "-n", srv, "addr", "add", "10.77.0.2/24", "dev", srvLink },
+            { "ip", "-n", pub, "link", "set", "lo", "up" }, { "ip", "-n", rtr, "link", "set", "lo", "up" }, { "ip", "-n", srv, "link", "set", "lo", "up" },
+            { "ip", "-n", pub, "link", "set", pubLink, "up" }, { "ip", "-n", rtr, "link", "set", rtrPub, "up" },
+            { "ip", "-n", rtr, "link", "set", rtrSrv, "up" }, { "ip", "-n", srv, "link", "set", srvLink, "up" },
+            { "ip", "-n", srv, "route", "add", "default", "via", "10.77.0.1" },
+            { "ip", "netns", "exec", rtr, "sysctl", "-w", "net.ipv4.ip_forward=1" },
+            { "ip", "netns", "exec", rtr, "iptables", "-t", "nat", "-A", "POSTROUTING", "-o", rtrPub, "-j", "MASQUERADE" },
         };
-        for (const std::string& step : steps)
+        for (const std::vector<std::string>& step : steps)
             if (m_Made && !Command(step))
             {
                 m_Made = false;
-                m_Failed = step;
+                m_Failed = Words(step);
             }
     }
     ~MasqueradeNetwork()
     {
         for (const std::string& ns : { pub, rtr, srv })
-            Command("ip netns del " + ns);
+            Command({ "ip", "netns", "del", ns });
     }
     bool Made() const { return m_Made; }
     const std::string& Failed() const { return m_Failed; }
@@ -274,7 +269,7 @@ TEST(NetworkGame, JoinedByGuidThroughTheFacilitator)
 // punch-through at the router's address.
 TEST(NetworkGame, JoinedByGuidBehindAMasqueradingRouter)
 {
-    if (geteuid() != 0 || !Command("command -v iptables") || !Command("command -v ip"))
+    if (geteuid() != 0 || FindChildProgram("iptables").empty() || FindChildProgram("ip").empty())
         GTEST_SKIP() << "network namespaces with iptables need root and the ip and iptables programs";
     MasqueradeNetwork network;
     if (!network.Made())

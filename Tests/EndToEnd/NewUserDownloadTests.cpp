@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <signal.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -23,47 +23,26 @@ namespace
     public:
         StaticServer(const std::string& folder, const std::string& log)
         {
-            int out[2];
-            if (pipe(out) != 0)
-                return;
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                dup2(out[1], 1);
-                close(out[0]);
-                close(out[1]);
-                if (freopen(log.c_str(), "w", stderr) == nullptr)
-                    _exit(127);
-                execl("/usr/bin/timeout", "timeout", "150", "/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                      "--directory", folder.c_str(), (char*)nullptr);
-                _exit(127);
-            }
-            close(out[1]);
-            FILE* lines = fdopen(out[0], "r");
-            char line[256];
+            // The server's log (its standard error) goes to the file, where the requests are counted.
+            ChildProgram program;
+            program.arguments = { "/bin/sh", "-c", "exec /usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory \"$1\" 2> \"$0\"",
+                                  log, folder };
+            program.timeoutSeconds = 150;
+            std::string line;
             // "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
-            if (lines != nullptr && std::fgets(line, sizeof(line), lines) != nullptr)
+            if (m_Server.Start(program) && m_Server.ReadLine(line, 30))
             {
-                const char* port = std::strstr(line, " port ");
+                const char* port = std::strstr(line.c_str(), " port ");
                 if (port != nullptr)
                     m_Port = std::atoi(port + 6);
             }
-            if (lines != nullptr)
-                std::fclose(lines);
         }
-        ~StaticServer()
-        {
-            if (m_Pid > 0)
-            {
-                kill(m_Pid, SIGTERM);
-                waitpid(m_Pid, nullptr, 0);
-            }
-        }
+        ~StaticServer() { m_Server.Stop(SIGTERM); }
         std::string URL() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
         bool IsRunning() const { return m_Port != 0; }
 
     private:
-        pid_t m_Pid = -1;
+        ChildProcess m_Server;
         int m_Port = 0;
     };
 
@@ -97,7 +76,8 @@ TEST(NewUserDownload, TheSecondRunTakesTheBundleFromTheCache)
                             "open('" + served + "/image.png', 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + "
                             "chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 3, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))\n";
     WriteTextFile(sandbox.Root() + "/png.py", png);
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + sandbox.Root() + "/png.py").c_str()), 0);
+    const ChildResult written = sandbox.Run({ "/usr/bin/python3", sandbox.Root() + "/png.py" });
+    ASSERT_EQ(written.exitStatus, 0) << written.output;
 
     const std::string scene = sandbox.Root() + "/download.scene";
     WriteTextFile(scene, "gameobject Fetcher\n  script EndToEndScripts.dll DownloadFromServer\n");
@@ -115,8 +95,8 @@ TEST(NewUserDownload, TheSecondRunTakesTheBundleFromTheCache)
     const std::string bundleURL = server.URL() + "/sample.nerinbundle";
 
     const std::string firstLog = sandbox.Root() + "/first.log";
-    ProgramResult first = sandbox.RunPlayer({ "-batchmode", "-logfile", firstLog }, 120, environment);
-    ASSERT_FALSE(first.hung) << first.output;
+    ChildResult first = sandbox.RunPlayer({ "-batchmode", "-logfile", firstLog }, 120, environment);
+    ASSERT_FALSE(first.timedOut) << first.output;
     EXPECT_EQ(0, first.exitStatus) << first.output;
     const std::string firstText = ReadTextFile(firstLog);
     EXPECT_NE(firstText.find("DownloadFromServer: image 2x3"), std::string::npos) << firstText;
@@ -128,8 +108,8 @@ TEST(NewUserDownload, TheSecondRunTakesTheBundleFromTheCache)
     EXPECT_EQ(CountRequests(requests, "/sample.nerinbundle"), 1) << ReadTextFile(requests);
 
     const std::string secondLog = sandbox.Root() + "/second.log";
-    ProgramResult second = sandbox.RunPlayer({ "-batchmode", "-logfile", secondLog }, 120, environment);
-    ASSERT_FALSE(second.hung) << second.output;
+    ChildResult second = sandbox.RunPlayer({ "-batchmode", "-logfile", secondLog }, 120, environment);
+    ASSERT_FALSE(second.timedOut) << second.output;
     EXPECT_EQ(0, second.exitStatus) << second.output;
     const std::string secondText = ReadTextFile(secondLog);
     EXPECT_NE(secondText.find("DownloadFromServer: bundle main asset Barrel"), std::string::npos) << secondText;

@@ -53,9 +53,9 @@ TEST(ParticleCullingLevel, OnlyASystemThatWasSeenIsCulledAndItCatchesUpWhenSeenA
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     std::map<int, Counts> frames;

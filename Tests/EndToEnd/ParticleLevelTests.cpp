@@ -129,9 +129,9 @@ TEST(ParticleLevel, DropsColouredAndSizedOverTheirLifeRestOnTheFloorAsDrawn)
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", logFile}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    ChildResult run = sandbox.RunPlayer({"-logfile", logFile}, 120, {"SDL_VIDEODRIVER=offscreen"});
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     // Frame, particle, x, y, z.
@@ -157,8 +157,7 @@ TEST(ParticleLevel, DropsColouredAndSizedOverTheirLifeRestOnTheFloorAsDrawn)
         }
     }
     ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/shot.png")) << log;
-    ProgramResult checked = RunProgram("/usr/bin/python3", {NERIN_PARTICLE_CHECK, sandbox.AppFolder() + "/Data/shot.png", logFile, "40"},
-                                       sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult checked = sandbox.Run({"/usr/bin/python3", NERIN_PARTICLE_CHECK, sandbox.AppFolder() + "/Data/shot.png", logFile, "40"}, 120);
     EXPECT_EQ(0, checked.exitStatus) << checked.output;
 }
 
@@ -218,9 +217,9 @@ TEST(ParticleLevel, SubEmittersBurstWhereTheRocketsHitTheWallAndWhereTheyDie)
     PlayerSandbox sandbox;
     ASSERT_TRUE(WriteLevel(sandbox, kSubEmitterLevel));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     std::map<int, std::map<std::string, SystemAt>> frames;
@@ -310,9 +309,9 @@ TEST(ParticleLevel, LegacyParticlesFallColourAndBounceOffTheFloor)
     PlayerSandbox sandbox;
     ASSERT_TRUE(WriteLevel(sandbox, kLegacyLevel));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     // Particle, frame, y.
@@ -390,9 +389,9 @@ TEST(ParticleLevel, MeshEmitterSendsAParticleFromEveryVertexAlongItsNormal)
     PlayerSandbox sandbox;
     ASSERT_TRUE(WriteLevel(sandbox, kMeshEmitterLevel));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     // Frame, particle, position - emitter (x, y, z), velocity, energy.
@@ -510,9 +509,9 @@ TEST(ParticleLevel, RendererModesAndModulesMoveAndDrawTheirLanesParticles)
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", logFile}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    ChildResult run = sandbox.RunPlayer({"-logfile", logFile}, 120, {"SDL_VIDEODRIVER=offscreen"});
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     // Lane, frame: y, velocity y, rotation.
@@ -556,7 +555,6 @@ TEST(ParticleLevel, RendererModesAndModulesMoveAndDrawTheirLanesParticles)
         }
     }
     ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/lanes.png")) << log;
-    ProgramResult checked = RunProgram("/usr/bin/python3", {NERIN_PARTICLE_LANES_CHECK, sandbox.AppFolder() + "/Data/lanes.png", logFile, "10"},
-                                       sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult checked = sandbox.Run({"/usr/bin/python3", NERIN_PARTICLE_LANES_CHECK, sandbox.AppFolder() + "/Data/lanes.png", logFile, "10"}, 120);
     EXPECT_EQ(0, checked.exitStatus) << checked.output;
 }

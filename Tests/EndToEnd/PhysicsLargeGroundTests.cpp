@@ -12,29 +12,12 @@
 
 namespace
 {
-// Writes a data folder of the sample game's managers and the scene, plays it in batch mode and gives the
-// log; empty, with a failure recorded, when the folder cannot be written or the player fails.
+// Plays the scene description in batch mode (PlayBatchLevel) and gives the log.
 std::string PlayLevel(PlayerSandbox& sandbox, const std::string& sceneText)
 {
     const std::string scene = sandbox.Root() + "/level.scene";
     WriteTextFile(scene, sceneText);
-    std::string output;
-    if (!sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
-                                 &output))
-    {
-        ADD_FAILURE() << output;
-        return std::string();
-    }
-    if (!AddAssemblies(sandbox))
-    {
-        ADD_FAILURE() << "the assemblies could not be added";
-        return std::string();
-    }
-    const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
-    EXPECT_FALSE(run.hung);
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    return run.hung || run.exitStatus != 0 ? std::string() : ReadTextFile(log);
+    return PlayBatchLevel(sandbox, scene);
 }
 
 std::string CarLevel(const char* groundSize)

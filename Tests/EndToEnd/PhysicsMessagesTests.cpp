@@ -25,29 +25,6 @@ namespace
     }
     return ::testing::AssertionSuccess();
 }
-
-// Writes a data folder of the sample game's managers and the scene, plays it in batch mode and gives the
-// log; empty, with a failure recorded, when the folder cannot be written or the player fails.
-std::string PlayPhysicsLevel(PlayerSandbox& sandbox, const std::string& scene)
-{
-    std::string output;
-    if (!sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
-                                 &output))
-    {
-        ADD_FAILURE() << output;
-        return std::string();
-    }
-    if (!AddAssemblies(sandbox))
-    {
-        ADD_FAILURE() << "the assemblies could not be added";
-        return std::string();
-    }
-    const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log});
-    EXPECT_FALSE(run.hung);
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    return run.hung || run.exitStatus != 0 ? std::string() : ReadTextFile(log);
-}
 } // namespace
 
 TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrder)
@@ -66,7 +43,7 @@ TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrde
                          "  rigidbody\n"
                          "  boxcollider\n"
                          "  script EndToEndScripts.dll PhysicsMessageLog\n");
-    const std::string written = PlayPhysicsLevel(sandbox, scene);
+    const std::string written = PlayBatchLevel(sandbox, scene);
     ASSERT_FALSE(written.empty());
     EXPECT_TRUE(InOrder(written, {"Zone: OnTriggerEnter Crate\n", "Crate: OnTriggerEnter Zone\n", "Zone: OnTriggerExit Crate\n",
                                   "Crate: OnTriggerExit Zone\n", "Crate: OnCollisionEnter Floor relative velocity y "}));
@@ -122,7 +99,7 @@ TEST(PhysicsMessages, ALevelScriptQueriesPushesDrivesAndHearsContactsAndControll
                          "  boxcollider size 2 2 1\n"
                          "gameobject Director\n"
                          "  script EndToEndScripts.dll PhysicsLevelSuite\n");
-    const std::string written = PlayPhysicsLevel(sandbox, scene);
+    const std::string written = PlayBatchLevel(sandbox, scene);
     ASSERT_FALSE(written.empty());
     // The crate's top is 4 below the ray's origin; the ray along z meets the post, the walker, the crate
     // and the wall in that order; the sphere passes over the crate; the crate's face is 5 from the wall.

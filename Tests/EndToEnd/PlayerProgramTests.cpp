@@ -41,8 +41,8 @@ TEST(PlayerProgram, WithoutDataFolderReportsItAndExitsWithOne)
 {
     PlayerSandbox sandbox;
     ASSERT_FALSE(sandbox.Root().empty());
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(Contains(run.output, "Failed to locate data folder\n")) << run.output;
 }
@@ -81,7 +81,7 @@ TEST(PlayerProgram, LogOptionsChooseWhereTheLogGoes)
                 argument = "logs/run.log";
         }
         SCOPED_TRACE(trace);
-        ProgramResult run = sandbox.RunPlayer(arguments);
+        ChildResult run = sandbox.RunPlayer(arguments);
         EXPECT_EQ(1, run.exitStatus) << run.output;
         const std::string written = ReadTextFile(file);
         EXPECT_EQ(c.messageInFile, Contains(written, "Failed to locate data folder\n")) << written;
@@ -118,8 +118,8 @@ TEST(PlayerProgram, ChoosesContentsDataBeforeDataBesideTheProgram)
         make(c.contentsData, c.contentsDataHasMainData, "Contents/Data");
         make(c.data, c.dataHasMainData, "Data");
 
-        ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
-        EXPECT_FALSE(run.hung);
+        ChildResult run = sandbox.RunPlayer({ "-batchmode" });
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(1, run.exitStatus) << run.output;
         if (*c.chosen == 0)
         {
@@ -139,7 +139,7 @@ TEST(PlayerProgram, EngineThatCannotStartEndsWithOneAndLogsToPlayerLog)
     // manager is missing, so the engine refuses the data folder.
     PlayerSandbox sandbox;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", { "mainData=129@1" }));
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
+    ChildResult run = sandbox.RunPlayer({ "-batchmode" });
     EXPECT_EQ(1, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
     EXPECT_TRUE(Contains(log, "Could not preload global game manager #1")) << log << run.output;
@@ -153,8 +153,8 @@ TEST(PlayerProgram, GraphicsThatCannotStartEndsWithOne)
     PlayerSandbox sandbox;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS }));
     fs::create_directories(sandbox.Root() + "/no-drivers");
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-force-gl-ref" }, 120, { "LIBGL_DRIVERS_PATH=" + sandbox.Root() + "/no-drivers" });
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-force-gl-ref" }, 120, { "LIBGL_DRIVERS_PATH=" + sandbox.Root() + "/no-drivers" });
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(1, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
     EXPECT_TRUE(ContainsInOrder(log, { "PlayerInitEngineGraphics: InitializeEngineGraphics failed\n",
@@ -179,12 +179,12 @@ TEST(PlayerProgram, WithoutThreadsTheStartEndsWithOneAndItsReason)
     for (const auto& c : cases)
     {
         const std::string log = sandbox.Root() + "/run.log";
-        std::vector<std::string> arguments = { "-c", "ulimit -s 400000000 && exec \"$0\" \"$@\"", sandbox.AppFolder() + "/NerinPlayer" };
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        arguments.insert(arguments.end(), { "-logfile", log });
-        ProgramResult run = RunProgram("/bin/sh", arguments, sandbox.Root() + "/home", 120, sandbox.Root(), c.environment);
+        std::vector<std::string> command = { "/bin/sh", "-c", "ulimit -s 400000000 && exec \"$0\" \"$@\"", sandbox.AppFolder() + "/NerinPlayer" };
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        command.insert(command.end(), { "-logfile", log });
+        ChildResult run = sandbox.Run(command, 120, c.environment);
         const std::string text = ReadTextFile(log);
-        EXPECT_FALSE(run.hung) << text;
+        EXPECT_FALSE(run.timedOut) << text;
         EXPECT_EQ(0, run.signal) << text << run.output;
         EXPECT_EQ(1, run.exitStatus) << text << run.output;
         EXPECT_TRUE(Contains(text, "Could not create a thread (Resource temporarily unavailable): the player cannot run without threads\n"))
@@ -214,8 +214,8 @@ TEST(PlayerProgram, DamagedMainDataIsRefusedWithItsReason)
         SCOPED_TRACE(c.what);
         PlayerSandbox sandbox;
         WriteTextFile(sandbox.AppFolder() + "/Data/mainData", c.bytes);
-        ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
-        EXPECT_FALSE(run.hung);
+        ChildResult run = sandbox.RunPlayer({ "-batchmode" });
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(1, run.exitStatus) << run.output;
         EXPECT_TRUE(ContainsInOrder(run.output, { "The serialized file '", "/Data/mainData' cannot be read: ", c.reason,
                                                   "Could not preload global game manager #0", "Failed to initialize engine\n" }));
@@ -247,8 +247,8 @@ TEST(PlayerProgram, TheSampleGamePlaysInAWindowUntilItQuits)
         // The default resources, with the shader that stretches an off-screen frame.
         fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
         ASSERT_FALSE(copyError) << copyError.message();
-        ProgramResult run = sandbox.RunPlayer({}, 120, environments[i]);
-        EXPECT_FALSE(run.hung);
+        ChildResult run = sandbox.RunPlayer({}, 120, environments[i]);
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(0, run.exitStatus) << run.output;
         const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
         EXPECT_TRUE(ContainsInOrder(log, {"PlayerController: Start\n", "PlayerController: Update 3\n", "PlayerController: OnApplicationQuit\n"}))
@@ -265,8 +265,8 @@ TEST(PlayerProgram, SampleGamePlaysItsScriptUntilItQuitsAndExitsWithZero)
     fs::copy(NERIN_SAMPLE_DATA_FOLDER, sandbox.AppFolder() + "/Data", fs::copy_options::recursive, error);
     ASSERT_FALSE(error) << error.message();
 
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
     EXPECT_TRUE(ContainsInOrder(log, { "/Data/Managed/SampleGame.dll into", "PlayerController: Awake\n", "PlayerController: Start\n",
@@ -293,8 +293,8 @@ TEST(PlayerProgram, CancelledQuitKeepsTheGameRunningUntilTheNextQuit)
     ASSERT_TRUE(AddAssemblies(sandbox));
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string written = ReadTextFile(log);
     EXPECT_TRUE(ContainsInOrder(written, { "frame 1\n", "frame 2\n", "quit cancelled\n", "frame 3\n", "frame 4\n", "frame 5\n",
@@ -320,8 +320,8 @@ TEST(PlayerProgram, OnGUIRunsEveryFrameOfTheWindowedPlayer)
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-logfile", log }, 120, { "SDL_VIDEODRIVER=offscreen" });
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({ "-logfile", log }, 120, { "SDL_VIDEODRIVER=offscreen" });
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string written = ReadTextFile(log);
     EXPECT_TRUE(ContainsInOrder(written, { "OnGUI in frame 1\n", "OnGUI in frame 2\n" })) << written;
@@ -350,8 +350,8 @@ TEST(PlayerProgram, CoreSuitePassesInThePlayer)
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
 
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode" });
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({ "-batchmode" });
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
     EXPECT_TRUE(ContainsInOrder(log, { "CoreSuite: started in level 0\n", "CoreSuite log: plain message\n", "CoreSuite log: warning message\n",
@@ -378,8 +378,8 @@ TEST(PlayerProgram, LevelWithWrittenMeshesLoads)
     ASSERT_TRUE(AddAssemblies(sandbox));
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log });
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::string written = ReadTextFile(log);
     EXPECT_TRUE(Contains(written, "meshes: GeoCube,GeoPackedCube,GeoPackedQuad\n")) << written;

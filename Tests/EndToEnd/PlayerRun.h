@@ -10,16 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-struct ProgramResult
-{
-    // The exit status; -1 when the program did not exit normally (signal, or stopped as hung).
-    int exitStatus = -1;
-    bool hung = false;
-    // The signal that ended the program; 0 when it exited or was stopped as hung.
-    int signal = 0;
-    // Standard output and standard error, interleaved as written.
-    std::string output;
-};
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 class PlayerSandbox
 {
@@ -34,21 +25,22 @@ public:
     // Writes a data folder at `folder` (relative to the app folder) with the writer tool; the arguments
     // after the folder are passed unchanged. False, with the writer's output in *output, on failure.
     bool WriteDataFolder(const std::string& folder, const std::vector<std::string>& writerArguments, std::string* output = nullptr);
-    // Runs the player of the app folder with the arguments, in the scratch folder as working directory,
-    // with the environment's "NAME=value" entries added; a run longer than the guard is stopped.
-    // `whileRunning` is called with the program's process ID every few milliseconds until it ends.
-    ProgramResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120,
-                            const std::vector<std::string>& environment = {},
-                            const std::function<void(pid_t)>& whileRunning = {});
+    // Runs a program (command[0], then its arguments) as a child program with the sandbox's home
+    // ("<scratch>/home") and the scratch folder as working directory, with the environment's
+    // "NAME=value" entries added and leak checking off (what these tests look at is the program's own
+    // status); a run longer than the guard is killed. `whileRunning` is called with the program's
+    // process ID every few milliseconds until it ends.
+    ChildResult Run(const std::vector<std::string>& command, int guardSeconds = 120, const std::vector<std::string>& environment = {},
+                    const std::function<void(pid_t)>& whileRunning = {});
+    // Runs the player of the app folder with the arguments, as Run does.
+    ChildResult RunPlayer(const std::vector<std::string>& arguments, int guardSeconds = 120,
+                          const std::vector<std::string>& environment = {},
+                          const std::function<void(pid_t)>& whileRunning = {});
 
 private:
     std::string m_Root;
 };
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
-                         int guardSeconds, const std::string& workingDirectory,
-                         const std::vector<std::string>& environment = {},
-                         const std::function<void(pid_t)>& whileRunning = {});
 // Copies the engine assembly, the test scripts' assembly and the game-script corpus ("CorpusScripts.dll")
 // into the data folder's "Managed" folder.
 ::testing::AssertionResult AddAssemblies(PlayerSandbox& sandbox);
@@ -56,6 +48,11 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 // `besideLevel` (the test's own game objects, in the same "mainData"), and puts the engine's, the test
 // scripts' and the sample game's assemblies in its "Managed" folder.
 ::testing::AssertionResult WriteSampleGameWith(PlayerSandbox& sandbox, const std::string& besideLevel);
+// Writes the data folder "Data" of the sample game's managers and the scene description file `scene`
+// as its first level, puts the assemblies in, and plays it in batch mode ("<scratch>/run.log"): the
+// player's log; empty, with a failure recorded, when the folder cannot be written or the player does not
+// end by itself with status 0.
+std::string PlayBatchLevel(PlayerSandbox& sandbox, const std::string& scene);
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
 // Polls the file until it holds `text`; false after the timeout.
@@ -64,7 +61,7 @@ bool WaitForFileText(const std::string& path, const std::string& text, int timeo
 // A windowed run of the player whose screen was grabbed once its log said it was ready.
 struct WindowedRun
 {
-    ProgramResult run;
+    ChildResult run;
     // The player's log ("<scratch>/run.log"), or why the run could not start.
     std::string log;
     bool ready = false;

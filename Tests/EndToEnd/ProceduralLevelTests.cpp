@@ -59,17 +59,17 @@ TEST(ProceduralLevel, AProceduralMaterialDrawsWithItsBakedPixels)
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log}, 120);
     const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output << written;
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
     ASSERT_TRUE(fs::exists(shot)) << written;
 
     // The middle of the picture is the box's face; a corner is the black background.
     int status = -1;
-    const std::string middle = RunCommandOutput("convert '" + shot + "' -format '%[fx:int(255*p{320,240}.r)] %[fx:int(255*p{320,240}.g)] "
-                                                "%[fx:int(255*p{320,240}.b)]' info: 2>&1", &status);
+    const std::string middle = RunProgramOutput(
+        {"convert", shot, "-format", "%[fx:int(255*p{320,240}.r)] %[fx:int(255*p{320,240}.g)] %[fx:int(255*p{320,240}.b)]", "info:"}, &status);
     EXPECT_EQ(0, status) << middle;
     int r = -1, g = -1, b = -1;
     ASSERT_EQ(3, std::sscanf(middle.c_str(), "%d %d %d", &r, &g, &b)) << middle;
@@ -77,8 +77,7 @@ TEST(ProceduralLevel, AProceduralMaterialDrawsWithItsBakedPixels)
     EXPECT_NEAR(40, r, 1) << middle;
     EXPECT_NEAR(200, g, 1) << middle;
     EXPECT_NEAR(90, b, 1) << middle;
-    const std::string corner = RunCommandOutput("convert '" + shot + "' -format '%[fx:int(255*p{2,2}.r)] %[fx:int(255*p{2,2}.g)] "
-                                                "%[fx:int(255*p{2,2}.b)]' info: 2>&1");
+    const std::string corner = RunProgramOutput({"convert", shot, "-format", "%[fx:int(255*p{2,2}.r)] %[fx:int(255*p{2,2}.g)] %[fx:int(255*p{2,2}.b)]", "info:"});
     EXPECT_EQ("0 0 0", corner) << corner;
 }
 
@@ -113,8 +112,8 @@ const char kTintPackage[] = "input tint float4 uid 1 value 0.5 0.5 0.5 1\n"
 std::string PixelAt(const std::string& picture, int x, int y)
 {
     const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    return RunCommandOutput("convert '" + picture + "' -format '%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at + ".g+0.5)] %[fx:int(255*" + at +
-                            ".b+0.5)]' info: 2>&1");
+    return RunProgramOutput(
+        {"convert", picture, "-format", "%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at + ".g+0.5)] %[fx:int(255*" + at + ".b+0.5)]", "info:"});
 }
 } // namespace
 
@@ -132,9 +131,9 @@ TEST(ProceduralLevel, InputsAScriptSetsReachTheDrawnPixels)
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
     EXPECT_NE(std::string::npos, log.find("ProceduralTints: left (0.9, 0.3, 0.1, 1.0) right RGBA(0.200, 0.700, 0.400, 1.000)")) << log;
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
@@ -176,9 +175,9 @@ TEST(ProceduralLevel, TheSampleGroundIsGeneratedAsTheLevelLoadsAsTheReferenceRen
                   copyError);
     ASSERT_FALSE(copyError) << copyError.message();
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
     // Generated before the first frame: nothing is processing when the level's scripts start.
     EXPECT_NE(std::string::npos, log.find("ReadGroundTexture: processing False, output 128 x 128")) << log;
@@ -264,9 +263,9 @@ TEST(ProceduralLevel, AMaterialWhosePackageTheKitRefusesShowsItsBakedPixels)
     ASSERT_EQ(2, MarkPackagesAsALaterKits(sandbox.AppFolder() + "/Data/mainData"));
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
     for (const char* material : {"Brick", "Slate"})
         EXPECT_NE(std::string::npos, log.find(std::string("Could not generate the procedural material '") + material + "': its package '" +

@@ -69,8 +69,8 @@ TEST(QuitPath, WhatTheGameLeavesToTheQuitIsOnDiskWhenTheProcessEnds)
     fs::create_directories(outputs);
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 120, { "NERIN_TEST_QUIT_FOLDER=" + outputs });
-    ASSERT_FALSE(run.hung) << run.output;
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 120, { "NERIN_TEST_QUIT_FOLDER=" + outputs });
+    ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(0, run.exitStatus) << run.output;
 
     // Both preferences, the one stored while quitting included, in the file's own line format.
@@ -178,7 +178,7 @@ TEST_P(QuitSignal, QuitsThroughTheGameAndASecondOneEndsTheProcess)
 
         int sent = 0;
         // A hang guard only, wide: on a loaded machine the end of a sanitized process alone takes minutes.
-        ProgramResult run = sandbox.RunPlayer(arguments, 300, environment, [&](pid_t pid) {
+        ChildResult run = sandbox.RunPlayer(arguments, 300, environment, [&](pid_t pid) {
             if (sent == 0 && fs::exists(outputs + "/running.txt"))
             {
                 kill(pid, signalNumber);
@@ -190,7 +190,7 @@ TEST_P(QuitSignal, QuitsThroughTheGameAndASecondOneEndsTheProcess)
                 sent = 2;
             }
         });
-        ASSERT_FALSE(run.hung) << run.output << ReadTextFile(log);
+        ASSERT_FALSE(run.timedOut) << run.output << ReadTextFile(log);
         ASSERT_EQ(slowQuit ? 2 : 1, sent) << run.output << ReadTextFile(log);
         const std::string text = ReadTextFile(log);
         EXPECT_NE(std::string::npos, text.find("OnApplicationQuit: quit by a signal\n")) << text;

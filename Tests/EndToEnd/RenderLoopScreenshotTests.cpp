@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    ProgramResult RunPython(PlayerSandbox& sandbox, const std::vector<std::string>& arguments)
+    ChildResult RunPython(PlayerSandbox& sandbox, const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> all = {NERIN_RENDER_CHECK};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return RunProgram("/usr/bin/python3", all, sandbox.Root() + "/home", 120, sandbox.Root());
+        std::vector<std::string> command = {"/usr/bin/python3", NERIN_RENDER_CHECK};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return sandbox.Run(command, 120);
     }
 
     // Writes the level render_check.py makes for `level` into a data folder, runs the player on it and
@@ -44,7 +44,7 @@ namespace
 TEST(RenderLoopScreenshot, LitLevelMatchesTheLightingFormulas)
 {
     PlayerSandbox sandbox;
-    ProgramResult scene = RunPython(sandbox, {"scene", sandbox.Root()});
+    ChildResult scene = RunPython(sandbox, {"scene", sandbox.Root()});
     ASSERT_EQ(0, scene.exitStatus) << scene.output;
     ASSERT_TRUE(CopyDefaultShader(sandbox, "VertexLit.shader"));
     std::string output;
@@ -58,18 +58,18 @@ TEST(RenderLoopScreenshot, LitLevelMatchesTheLightingFormulas)
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
     ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/shot.png")) << ReadTextFile(log);
-    ProgramResult checked = RunPython(sandbox, {"check", sandbox.AppFolder() + "/Data/shot.png"});
+    ChildResult checked = RunPython(sandbox, {"check", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }
 
 TEST(RenderLoopScreenshot, OverlappingCamerasDrawInDepthThenAddedOrder)
 {
     PlayerSandbox sandbox;
-    ProgramResult scene = RunPython(sandbox, {"cameras", sandbox.Root()});
+    ChildResult scene = RunPython(sandbox, {"cameras", sandbox.Root()});
     ASSERT_EQ(0, scene.exitStatus) << scene.output;
     std::string output;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
@@ -82,10 +82,10 @@ TEST(RenderLoopScreenshot, OverlappingCamerasDrawInDepthThenAddedOrder)
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
-    ProgramResult checked = RunPython(sandbox, {"check-cameras", sandbox.AppFolder() + "/Data/shot.png"});
+    ChildResult checked = RunPython(sandbox, {"check-cameras", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }
 
@@ -102,8 +102,8 @@ TEST(RenderLoopScreenshot, SampleGameCrateFallsAndRestsOnTheLitGround)
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 180, {"SDL_VIDEODRIVER=offscreen"});
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-logfile", log}, 180, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
 
     // "CrateWatcher: at 0.150 s the crate is at height 2.890", once a frame.
@@ -129,7 +129,7 @@ TEST(RenderLoopScreenshot, SampleGameCrateFallsAndRestsOnTheLitGround)
             EXPECT_NEAR(height, 0.5, 0.02) << "at " << at << " s";
         }
 
-    ProgramResult checked = RunPython(sandbox, {"check-sample", sandbox.AppFolder() + "/Data/shot.png"});
+    ChildResult checked = RunPython(sandbox, {"check-sample", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }
 
@@ -137,7 +137,7 @@ TEST(RenderLoopScreenshot, SampleGameCrateFallsAndRestsOnTheLitGround)
 TEST(RenderLoopScreenshot, SkyboxOfTheRenderSettingsFillsWhatNothingCovers)
 {
     PlayerSandbox sandbox;
-    ProgramResult scene = RunPython(sandbox, {"sky", sandbox.Root()});
+    ChildResult scene = RunPython(sandbox, {"sky", sandbox.Root()});
     ASSERT_EQ(0, scene.exitStatus) << scene.output;
     std::string output;
     ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
@@ -150,10 +150,10 @@ TEST(RenderLoopScreenshot, SkyboxOfTheRenderSettingsFillsWhatNothingCovers)
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
-    ProgramResult checked = RunPython(sandbox, {"check-sky", sandbox.AppFolder() + "/Data/shot.png"});
+    ChildResult checked = RunPython(sandbox, {"check-sky", sandbox.AppFolder() + "/Data/shot.png"});
     EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
 }
 
@@ -172,7 +172,7 @@ namespace
                                     const char* logLine)
     {
         PlayerSandbox sandbox;
-        ProgramResult scene = RunPython(sandbox, {level, sandbox.Root()});
+        ChildResult scene = RunPython(sandbox, {level, sandbox.Root()});
         ASSERT_EQ(0, scene.exitStatus) << scene.output;
         for (const std::string& shader : defaultShaders)
             ASSERT_TRUE(CopyDefaultShader(sandbox, shader));
@@ -187,11 +187,11 @@ namespace
         ASSERT_FALSE(copyError) << copyError.message();
 
         const std::string log = sandbox.Root() + "/run.log";
-        ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
-        EXPECT_FALSE(run.hung);
+        ChildResult run = sandbox.RunPlayer({"-logfile", log}, 120, {"SDL_VIDEODRIVER=offscreen"});
+        EXPECT_FALSE(run.timedOut);
         ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
         ASSERT_TRUE(fs::exists(sandbox.AppFolder() + "/Data/shot.png")) << ReadTextFile(log);
-        ProgramResult checked = RunPython(sandbox, {check, sandbox.AppFolder() + "/Data/shot.png"});
+        ChildResult checked = RunPython(sandbox, {check, sandbox.AppFolder() + "/Data/shot.png"});
         EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
         if (logLine != nullptr)
         {

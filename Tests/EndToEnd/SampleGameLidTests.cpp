@@ -82,9 +82,9 @@ TEST(SampleGameLid, TheLoggedRotationsFollowTheLevelsKeysAtTheFrameTimes)
     ASSERT_TRUE(WriteSampleGameWith(sandbox, "gameobject Lid Clock\n  script EndToEndScripts.dll LidTimes\n"));
 
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     const std::regex sample("LidTimes: at ([0-9.]+) s the lid is turned (-?[0-9.]+) degrees");

@@ -56,8 +56,8 @@ namespace
             ASSERT_FALSE(error) << assembly << ": " << error.message();
         }
         const std::string logFile = sandbox.Root() + "/run.log";
-        ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
-        EXPECT_FALSE(run.hung);
+        ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+        EXPECT_FALSE(run.timedOut);
         ASSERT_EQ(0, run.exitStatus) << run.output;
         out.log = ReadTextFile(logFile);
 

@@ -20,8 +20,8 @@ TEST(SampleGameSignal, TheAnimatorRaisesTheArmAfterTheScriptSetsItsBool)
     fs::copy(NERIN_SAMPLE_DATA_FOLDER, sandbox.AppFolder() + "/Data", fs::copy_options::recursive, error);
     ASSERT_FALSE(error) << error.message();
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
-    EXPECT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(logFile);
 

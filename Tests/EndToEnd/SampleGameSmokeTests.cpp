@@ -20,9 +20,9 @@ TEST(SampleGameSmoke, TheSmokeAndItsSparksCountAsTheModelSays)
     ASSERT_TRUE(WriteSampleGameWith(sandbox, "gameobject Smoke Clock\n  script EndToEndScripts.dll SmokeCounts\n"));
 
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output << log;
 
     struct Counts

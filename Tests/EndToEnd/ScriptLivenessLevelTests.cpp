@@ -32,9 +32,9 @@ TEST(ScriptLivenessLevel, TexturesHeldByAnyStaticOfAGameAssemblySurviveUnloading
     ASSERT_FALSE(error) << error.message();
 
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-    EXPECT_FALSE(run.hung) << log;
+    EXPECT_FALSE(run.timedOut) << log;
     EXPECT_EQ(0, run.exitStatus) << run.output << log;
     const std::string held = "generic class list, generic class static, generic struct, plain static, static of a struct, "
                              "struct in a struct, struct static\n";

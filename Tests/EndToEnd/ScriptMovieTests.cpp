@@ -25,16 +25,14 @@ const int kMovieHeight = 120;
 
 TEST(ScriptMovieInThePlayer, ThePausedFrameIsFfmpegsDecodeOfTheFrameTheClockReached)
 {
-    if (RunCommandOutput("command -v ffmpeg").empty())
+    if (FindChildProgram("ffmpeg").empty())
         GTEST_SKIP() << "ffmpeg is not installed";
     PlayerSandbox sandbox;
     const std::string movie = sandbox.Root() + "/clip.ogv";
     // Ten frames a second for three seconds: the script's frame clock runs at the same rate.
-    ProgramResult made = RunProgram("/usr/bin/ffmpeg",
-                                    {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-threads", "1", "-f", "lavfi", "-i",
+    ChildResult made = sandbox.Run({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-threads", "1", "-f", "lavfi", "-i",
                                      "testsrc=size=" + std::to_string(kMovieWidth) + "x" + std::to_string(kMovieHeight) + ":rate=10:duration=3",
-                                     "-c:v", "libtheora", "-pix_fmt", "yuv420p", "-q:v", "7", movie},
-                                    sandbox.Root() + "/home", 120, sandbox.Root());
+                                     "-c:v", "libtheora", "-pix_fmt", "yuv420p", "-q:v", "7", movie}, 120);
     ASSERT_EQ(0, made.exitStatus) << made.output;
 
     WriteTextFile(sandbox.Root() + "/movie.scene", kMovieLevel);
@@ -49,9 +47,9 @@ TEST(ScriptMovieInThePlayer, ThePausedFrameIsFfmpegsDecodeOfTheFrameTheClockReac
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-logfile", log}, 90, {"SDL_VIDEODRIVER=offscreen", "MOVIE_FILE=" + movie});
+    ChildResult run = sandbox.RunPlayer({"-logfile", log}, 90, {"SDL_VIDEODRIVER=offscreen", "MOVIE_FILE=" + movie});
     const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output << written;
     EXPECT_NE(std::string::npos, written.find("PlayMovie: playing 160 x 120")) << written;
     EXPECT_NE(std::string::npos, written.find("PlayMovie: shot, playing False")) << "paused before the shot\n" << written;
@@ -60,9 +58,7 @@ TEST(ScriptMovieInThePlayer, ThePausedFrameIsFfmpegsDecodeOfTheFrameTheClockReac
     ASSERT_TRUE(fs::exists(shot)) << written;
     // Paused eight frames after Play, at 0.7 to 0.8 seconds of movie time: frame 7 or 8, give or take the
     // frame the first picture takes to decode.
-    ProgramResult check = RunProgram("/usr/bin/python3",
-                                     {NERIN_FRAME_CHECK, "movie", shot, movie, std::to_string(kMovieWidth), std::to_string(kMovieHeight), "5", "10"},
-                                     sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_FRAME_CHECK, "movie", shot, movie, std::to_string(kMovieWidth), std::to_string(kMovieHeight), "5", "10"}, 120);
     EXPECT_EQ(0, check.exitStatus) << check.output;
     RecordProperty("frame_check", check.output);
 }

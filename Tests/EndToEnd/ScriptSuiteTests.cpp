@@ -42,9 +42,9 @@ namespace
     }
 
     // The suite's log from start to its "done" line, with no failed case and no exception.
-    void ExpectSuitePassed(const std::string& suite, const ProgramResult& run, const std::string& log)
+    void ExpectSuitePassed(const std::string& suite, const ChildResult& run, const std::string& log)
     {
-        EXPECT_FALSE(run.hung) << run.output;
+        EXPECT_FALSE(run.timedOut) << run.output;
         EXPECT_EQ(0, run.exitStatus) << run.output;
         EXPECT_TRUE(Contains(log, suite + " done: ")) << log;
         EXPECT_TRUE(Contains(log, " checks, 0 failed\n")) << log;
@@ -76,7 +76,7 @@ TEST(ScriptSuite, DownloadSuitePassesInThePlayer)
     WriteTextFile(sandbox.Root() + "/notes.bin", std::string("before\0after\xff", 13));
     ASSERT_TRUE(WriteSuiteFolder(sandbox, "DownloadSuite", {}, "textasset Notes\n  file notes.bin\n"));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile }, 120,
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile }, 120,
                                           { "NERIN_TEST_SERVER=" + server.URL(""), "NERIN_TEST_FOLDER=" + folder });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("DownloadSuite", run, log);
@@ -94,7 +94,7 @@ TEST(ScriptSuite, BundleSuitePassesInThePlayer)
     WriteTextFile(bundle, "gameobject Sphere\n  meshfilter sphere\ngameobject Cube\n  meshfilter cube\n");
     ASSERT_TRUE(WriteSuiteFolder(sandbox, "BundleSuite", { "--bundle", "StreamingAssets/suite.nerinbundle=" + bundle }));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("BundleSuite", run, log);
     EXPECT_TRUE(Contains(log, "BundleSuite: game center")) << log;
@@ -110,7 +110,7 @@ TEST(ScriptSuite, AnimationSuitePassesInThePlayer)
     ASSERT_TRUE(WriteSuiteFolder(sandbox, "AnimationSuite", {}, "",
                                  "  animation Swing wrap 2\n  rotationkey 0 0 0 0\n  rotationkey 0.5 90 0 0\n  animationevent 0.1 OnSwingEvent\n"));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("AnimationSuite", run, log);
     EXPECT_TRUE(Contains(log, "AnimationSuite: clip length")) << log;
@@ -122,7 +122,7 @@ TEST(ScriptSuite, AvatarSuitePassesInThePlayer)
     PlayerSandbox sandbox;
     ASSERT_TRUE(WriteSuiteFolder(sandbox, "AvatarSuite"));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
+    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("AvatarSuite", run, log);
     EXPECT_TRUE(Contains(log, "AvatarSuite: human trait")) << log;

@@ -186,9 +186,9 @@ namespace
         EXPECT_NEAR(v, 0.75F, 0.001F);
     }
 
-    ProgramResult CheckForestPicture(PlayerSandbox& sandbox, const std::string& png)
+    ChildResult CheckForestPicture(PlayerSandbox& sandbox, const std::string& png)
     {
-        return RunProgram("/usr/bin/python3", {NERIN_FOREST_CHECK, png}, sandbox.Root() + "/home", 120, sandbox.Root());
+        return sandbox.Run({"/usr/bin/python3", NERIN_FOREST_CHECK, png}, 120);
     }
 }
 
@@ -205,9 +205,9 @@ TEST(TerrainLevel, AScriptReadsTheTerrainsHeightsAndTheWindZone)
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung) << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(LogHas(log, "Exception")) << log;
     EXPECT_TRUE(LogHas(log, "terrain data: 1\n")) << log;
@@ -270,16 +270,16 @@ TEST(TerrainLevel, AForestPlaysInBatchModeWithGroundGrassAndTrees)
     ASSERT_FALSE(sandbox.Root().empty());
     ASSERT_TRUE(WriteForest(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 240);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 240);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung) << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(0, run.exitStatus) << run.output;
     ExpectForestLog(log);
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
     ASSERT_TRUE(fs::exists(shot)) << log;
     if (const char* keep = std::getenv("NERIN_FOREST_SCREENSHOT"))
         fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
-    ProgramResult check = CheckForestPicture(sandbox, shot);
+    ChildResult check = CheckForestPicture(sandbox, shot);
     EXPECT_EQ(0, check.exitStatus) << check.output;
 }
 
@@ -298,13 +298,13 @@ TEST(TerrainLevel, AForestIsSeenInThePlayersWindow)
     const std::string grabbed = keep != nullptr ? std::string(keep) : sandbox.Root() + "/screen.png";
     const WindowedRun windowed = RunWindowedAndGrab(sandbox, server.GetDisplay(), "TerrainForest: ready", grabbed, 240);
     ASSERT_TRUE(windowed.ready) << windowed.log << windowed.run.output;
-    EXPECT_FALSE(windowed.run.hung) << windowed.run.output;
+    EXPECT_FALSE(windowed.run.timedOut) << windowed.run.output;
     EXPECT_EQ(0, windowed.run.exitStatus) << windowed.run.output;
     ExpectForestLog(windowed.log);
     ASSERT_EQ(0, windowed.grabStatus) << "the screen could not be grabbed";
     // The window (640 x 480) sits somewhere on the 800 x 600 screen; the rest of the screen is black,
     // which counts as none of the classes.
-    ProgramResult check = CheckForestPicture(sandbox, grabbed);
+    ChildResult check = CheckForestPicture(sandbox, grabbed);
     EXPECT_EQ(0, check.exitStatus) << check.output;
 }
 
@@ -323,9 +323,9 @@ TEST(TerrainLevel, ATerrainStoredWithoutAlphamapsReadsLayerZeroAndIsPaintedByASc
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile}, 120);
     const std::string log = ReadTextFile(logFile);
-    EXPECT_FALSE(run.hung) << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(LogHas(log, "Exception")) << log;
     EXPECT_FALSE(LogHas(log, "splatdatabase alphamap")) << log;
@@ -337,6 +337,6 @@ TEST(TerrainLevel, ATerrainStoredWithoutAlphamapsReadsLayerZeroAndIsPaintedByASc
     ASSERT_TRUE(fs::exists(shot)) << log;
     if (const char* keep = std::getenv("NERIN_PAINTED_SCREENSHOT"))
         fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
-    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_FOREST_CHECK, "halves", shot}, sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_FOREST_CHECK, "halves", shot});
     EXPECT_EQ(0, check.exitStatus) << check.output;
 }

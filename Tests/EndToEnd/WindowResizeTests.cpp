@@ -49,7 +49,7 @@ TEST(WindowResizeInThePlayer, TheScreenTheCameraAndTheScreenshotFollowTheWindow)
     std::string serverError;
     if (!server.Start(1280, 1024, serverError))
         GTEST_SKIP() << "no X server: " << serverError;
-    if (RunCommandOutput("command -v xdotool").empty())
+    if (FindChildProgram("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
 
     PlayerSandbox sandbox;
@@ -66,7 +66,7 @@ TEST(WindowResizeInThePlayer, TheScreenTheCameraAndTheScreenshotFollowTheWindow)
     ASSERT_FALSE(copyError) << copyError.message();
 
     const std::string log = sandbox.Root() + "/run.log";
-    ProgramResult run;
+    ChildResult run;
     std::thread player([&] { run = sandbox.RunPlayer({"-logfile", log}, 90, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.GetDisplay()}); });
     const bool ready = WaitForFileText(log, "WindowResize ready", 60);
     std::string window, resizeOutput;
@@ -87,7 +87,7 @@ TEST(WindowResizeInThePlayer, TheScreenTheCameraAndTheScreenshotFollowTheWindow)
     ASSERT_TRUE(ready) << "the player's window never became 1024 x 768:\n" << written << run.output;
     ASSERT_FALSE(window.empty()) << "no player window on the X server";
     EXPECT_EQ(0, resizeStatus) << resizeOutput;
-    EXPECT_FALSE(run.hung);
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_NE(std::string::npos, written.find("WindowResize ready: screen 1024 x 768, camera 1024 x 768, rect 0 0 1024 768")) << written;
     const std::string after = "screen 900 x 500, camera 900 x 500, rect 0 0 900 500";
@@ -97,7 +97,6 @@ TEST(WindowResizeInThePlayer, TheScreenTheCameraAndTheScreenshotFollowTheWindow)
 
     const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
     ASSERT_TRUE(fs::exists(shot)) << written;
-    ProgramResult check = RunProgram("/usr/bin/python3", {NERIN_FRAME_CHECK, "resized", shot, std::to_string(kNewWidth), std::to_string(kNewHeight)},
-                                     sandbox.Root() + "/home", 120, sandbox.Root());
+    ChildResult check = sandbox.Run({"/usr/bin/python3", NERIN_FRAME_CHECK, "resized", shot, std::to_string(kNewWidth), std::to_string(kNewHeight)}, 120);
     EXPECT_EQ(0, check.exitStatus) << check.output;
 }

@@ -101,8 +101,8 @@ TEST(WorldClassesLevel, JointsAConstantForceAReverbZoneAndLightProbesReachTheGam
         << output;
     ASSERT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    ProgramResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
-    ASSERT_FALSE(run.hung);
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+    ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(0, run.exitStatus) << run.output;
     const std::string log = ReadTextFile(logFile);
 
@@ -210,9 +210,9 @@ TEST(WorldClassesLevel, RenderersThatUseTheLightProbesAreLitByThemInTheFrame)
         std::vector<std::string> arguments = {"-logfile", logFile};
         if (!window)
             arguments.insert(arguments.begin(), "-batchmode");
-        ProgramResult run = sandbox.RunPlayer(arguments, 120, window ? std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"} : std::vector<std::string>{});
+        ChildResult run = sandbox.RunPlayer(arguments, 120, window ? std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"} : std::vector<std::string>{});
         const std::string log = fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
-        ASSERT_FALSE(run.hung);
+        ASSERT_FALSE(run.timedOut);
         ASSERT_EQ(0, run.exitStatus) << run.output << log;
         ASSERT_TRUE(fs::exists(shot)) << log;
         for (const auto& e : expected)

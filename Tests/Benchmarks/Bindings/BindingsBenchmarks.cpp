@@ -35,11 +35,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\n";
-}
-
 namespace
 {
 MonoClass* s_Bench = nullptr;

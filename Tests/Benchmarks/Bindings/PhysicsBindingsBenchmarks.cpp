@@ -30,11 +30,6 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/Thread.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\n";
-}
-
 namespace
 {
 MonoMethod* s_Raycast = nullptr;

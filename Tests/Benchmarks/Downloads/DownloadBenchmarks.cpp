@@ -9,6 +9,7 @@
 #include "Runtime/Export/WWW.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 #include "Tests/Runtime/Export/DownloadTestSupport.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -53,10 +54,10 @@ namespace
             state.SkipWithError("the loopback server did not start");
             return;
         }
-        const std::string command = "curl -s --noproxy '*' -o /dev/null '" + BenchmarkURL() + "'";
+        const ChildProgram curl = { .arguments = { "curl", "-s", "--noproxy", "*", "-o", "/dev/null", BenchmarkURL() } };
         for (auto _ : state)
         {
-            if (std::system(command.c_str()) != 0)
+            if (!RunChildProgram(curl).Succeeded())
                 state.SkipWithError("curl failed");
         }
         state.SetBytesProcessed(int64_t(state.iterations() * kBytes));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,21 +12,24 @@
 
 #include <unistd.h>
 
+#include "Tests/Support/ChildProcess/ChildProcess.h"
+
 inline std::vector<uint8_t> BakeBenchmarkGrid(int w, int h, int k)
 {
     char pattern[] = "/tmp/nerin-navbench-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return {};
     const std::string folder = pattern;
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_NAV_BAKER + " --grid " + std::to_string(w) + " " +
-                                std::to_string(h) + " " + std::to_string(k) + " " + folder + "/grid.json && /usr/bin/python3 " +
-                                NERIN_NAV_BAKER + " " + folder + "/grid.json " + folder + "/grid.bin";
     std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0)
+    const ChildResult grid = RunChildProgram({ .arguments = { "/usr/bin/python3", NERIN_NAV_BAKER, "--grid", std::to_string(w), std::to_string(h),
+                                                              std::to_string(k), folder + "/grid.json" } });
+    if (grid.Succeeded() &&
+        RunChildProgram({ .arguments = { "/usr/bin/python3", NERIN_NAV_BAKER, folder + "/grid.json", folder + "/grid.bin" } }).Succeeded())
     {
         std::ifstream in(folder + "/grid.bin", std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::system(("rm -rf " + folder).c_str());
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
     return bytes;
 }

@@ -34,11 +34,6 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Benchmarks/Navigation/NavBenchmarkFixtures.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\n";
-}
-
 namespace
 {
 MonoClass* s_Bench = nullptr;

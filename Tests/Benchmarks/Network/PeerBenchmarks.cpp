@@ -15,12 +15,10 @@
 // The figures are messages received per second of each way and the ratios to bare ENet.
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <enet/enet.h>
@@ -35,6 +33,7 @@
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/NetworkingModule.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -108,7 +107,7 @@ template <typename Serve, typename Round, typename Idle>
 // A forked receiver with the pipes to it; killed and reaped when it goes.
 struct Receiver
 {
-    pid_t pid = -1;
+    ChildProcess child;
     int toChild = -1, fromChild = -1;
     uint16_t port = 0;
 
@@ -118,18 +117,19 @@ struct Receiver
         int down[2], up[2];
         if (pipe(down) != 0 || pipe(up) != 0)
             return false;
-        pid = fork();
-        if (pid == 0)
-        {
-            close(down[1]);
-            close(up[0]);
-            RunReceiver(down[0], up[1], serve, round, idle);
-        }
+        // The receiver lives as long as the benchmark program runs.
+        const bool started = child.StartFunction(
+            [&]() -> int {
+                close(down[1]);
+                close(up[0]);
+                RunReceiver(down[0], up[1], serve, round, idle);
+            },
+            24 * 3600);
         close(down[0]);
         close(up[1]);
         toChild = down[1];
         fromChild = up[0];
-        return pid > 0 && read(fromChild, &port, sizeof port) == sizeof port && port != 0;
+        return started && read(fromChild, &port, sizeof port) == sizeof port && port != 0;
     }
     void Ask(int32_t expected) { (void)!write(toChild, &expected, sizeof expected); }
     bool HasAnswer() const
@@ -152,11 +152,6 @@ struct Receiver
         }
         if (fromChild >= 0)
             close(fromChild);
-        if (pid > 0)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
     }
 };
 

@@ -18,31 +18,17 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
+#include "Tests/Support/Scripts/ScriptTestRuntime.h"
 
 namespace
 {
 const int kBehaviourCount = 10000;
 
-// Script behaviours are built here without the engine's bindings; their base constructor is an internal
-// call that does nothing.
-void NoOpBehaviourConstructor(MonoObject*) {}
-
 bool SetUpScripts()
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
     AddScriptingClassesToRegistry();
     StartObjectModel(kObjectModelWithMessageHandlers);
-    SetIsWorldPlaying(true);
-    File::SetCurrentDirectory(NERIN_BENCH_DATA);
-    std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BENCH_DATA) + "/Managed" };
-    if (!InitializeMonoFromMain(paths, "/etc", 0, nullptr))
-        return false;
-    mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
-    MonoManager* manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
-    Object::AllocateAndAssignInstanceID(manager);
-    for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
-        manager->GetAssemblyNames().push_back(NerinStr(name));
-    return manager->ReloadAssembly(manager->GetAvailableDllAssemblyMask()) == MonoManager::kEverythingLoaded;
+    return testscript::Start({.dataFolder = NERIN_BENCH_DATA, .delayedCalls = false});
 }
 
 void BM_UpdateScriptBehaviours(benchmark::State& state)
@@ -53,11 +39,7 @@ void BM_UpdateScriptBehaviours(benchmark::State& state)
         state.SkipWithError("script runtime did not start");
         return;
     }
-    MonoScript* script = NERIN_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-    Object::AllocateAndAssignInstanceID(script);
-    script->Reset();
-    script->Init(NerinStr(), "Counter", "", "GameScripts.dll", false);
-    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoScript* script = testscript::Script("Counter");
     std::vector<Nerin::GameObject*> objects;
     for (int i = 0; i < kBehaviourCount; ++i)
     {

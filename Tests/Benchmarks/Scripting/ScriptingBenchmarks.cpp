@@ -15,11 +15,6 @@
 #include "Runtime/Scripting/ScriptingMethodRegistry.h"
 #include "Runtime/Threads/Thread.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\n";
-}
-
 namespace
 {
 int RawCall(int value) { return value & 1; }

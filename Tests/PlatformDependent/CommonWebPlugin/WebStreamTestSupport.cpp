@@ -7,9 +7,6 @@
 #include <sstream>
 #include <thread>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "Runtime/Caching/CachingManager.h"
 #include "Tests/Support/Engine/TestPlayerInfo.h"
 
@@ -82,39 +79,17 @@ namespace webtest
 
     OtherProcessLock::OtherProcessLock(const std::string& path)
     {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            return;
-        fflush(stdout);
-        fflush(stderr);
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            dup2(toChild[0], STDIN_FILENO);
-            dup2(fromChild[1], STDOUT_FILENO);
-            close(toChild[1]);
-            close(fromChild[0]);
-            execlp("flock", "flock", "-x", path.c_str(), "-c", "echo locked; read line", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_ToChild = toChild[1];
-        char reply[8] = {};
-        ssize_t got = m_Pid > 0 ? read(fromChild[0], reply, 6) : -1;
-        close(fromChild[0]);
-        m_Held = got == 6 && std::string(reply, 6) == "locked";
+        ChildProgram program;
+        program.arguments = { "flock", "-x", path, "-c", "echo locked; read line" };
+        program.inputPipe = true;
+        std::string line;
+        m_Held = m_Holder.Start(program) && m_Holder.ReadLine(line, 30) && line == "locked";
     }
 
     OtherProcessLock::~OtherProcessLock()
     {
-        if (m_ToChild >= 0)
-            close(m_ToChild);
-        if (m_Pid > 0)
-        {
-            int status = 0;
-            waitpid(m_Pid, &status, 0);
-        }
+        m_Holder.CloseInput();
+        m_Holder.Wait();
     }
 
     bool WaitUntil(const std::function<bool()>& condition)

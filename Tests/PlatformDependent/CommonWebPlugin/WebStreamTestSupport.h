@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace webtest
 {
@@ -60,8 +61,7 @@ namespace webtest
         bool IsHeld() const { return m_Held; }
 
     private:
-        int m_Pid = -1;
-        int m_ToChild = -1;
+        ChildProcess m_Holder;
         bool m_Held = false;
     };
 

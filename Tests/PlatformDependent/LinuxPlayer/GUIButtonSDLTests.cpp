@@ -28,12 +28,6 @@
 #include "Tests/PlatformDependent/LinuxPlayer/OneLevelGame.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 // Frames run by the player's own tick, with the SDL events queued before each.

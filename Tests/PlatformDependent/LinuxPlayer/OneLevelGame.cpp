@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Tests/Support/ChildProcess/ChildProcess.h"
+
 namespace fs = std::filesystem;
 
 std::string WriteOneLevelGame(const std::string& folder, const std::string& sceneText, const std::string& scriptsAssembly)
@@ -14,9 +16,11 @@ std::string WriteOneLevelGame(const std::string& folder, const std::string& scen
         std::ofstream scene(root + "/level.scene");
         scene << sceneText;
     }
-    const std::string command = std::string("'") + NERIN_WRITER_PROGRAM + "' '" + root + "/Data' mainData=" + NERIN_SAMPLE_MANAGERS +
-                                " --scene 'mainData=" + root + "/level.scene' sharedassets0.assets= --resolution-dialog 0";
-    if (std::system(command.c_str()) != 0)
+    ChildProgram writer;
+    writer.arguments = { NERIN_WRITER_PROGRAM, root + "/Data", std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
+                         "mainData=" + root + "/level.scene", "sharedassets0.assets=", "--resolution-dialog", "0" };
+    writer.inheritOutput = true;
+    if (!RunChildProgram(writer).Succeeded())
         return std::string();
     fs::copy_file(NERIN_ENGINE_ASSEMBLY, root + "/Data/Managed/NerinEngine.dll", fs::copy_options::overwrite_existing);
     fs::copy_file(scriptsAssembly, root + "/Data/Managed/" + fs::path(scriptsAssembly).filename().string(),

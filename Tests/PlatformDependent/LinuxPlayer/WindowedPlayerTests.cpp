@@ -18,8 +18,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
@@ -39,6 +37,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Display/XvfbServer.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
@@ -68,7 +67,7 @@ namespace
         for (int attempt = 0; attempt < 50; ++attempt)
         {
             SDL_PumpEvents();
-            const std::string info = RunCommandOutput("xwininfo -id " + id + " 2>/dev/null");
+            const std::string info = RunChildProgram({.arguments = {"xwininfo", "-id", id}, .separateErrors = true}).output;
             if (info.find("\"" + title + "\"") == std::string::npos)
                 continue;
             geometry.x = FieldAfter(info, "Absolute upper-left X:");
@@ -280,20 +279,14 @@ exit 1
             }
             const std::string script = m_Folder + "/answer.sh";
             std::ofstream(script) << kAnswerScript;
-            const std::string pid = std::to_string(getpid());
-            std::string shell = "/bin/sh", keyWord = key;
-            char* argv[] = {shell.data(), const_cast<char*>(script.c_str()), keyWord.data(), m_Folder.data(), const_cast<char*>(pid.c_str()), nullptr};
-            if (posix_spawn(&m_Pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
-                m_Pid = -1;
+            ChildProgram program;
+            program.arguments = {"/bin/sh", script, key, m_Folder, std::to_string(getpid())};
+            program.inheritOutput = true;
+            m_Answerer.Start(program);
         }
         ~QuestionAnswerer()
         {
-            if (m_Pid > 0)
-            {
-                kill(m_Pid, SIGTERM);
-                int status = 0;
-                waitpid(m_Pid, &status, 0);
-            }
+            m_Answerer.Stop(SIGTERM);
             std::error_code ignored;
             if (!m_Folder.empty())
                 std::filesystem::remove_all(m_Folder, ignored);
@@ -304,12 +297,9 @@ exit 1
         // Once the player's close handling has returned: whether the question was answered, else why not.
         ::testing::AssertionResult Finish()
         {
-            if (m_Pid <= 0)
+            if (!m_Answerer.IsStarted())
                 return ::testing::AssertionFailure() << "the answering script could not be started";
-            int status = 0;
-            waitpid(m_Pid, &status, 0);
-            m_Pid = -1;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            if (m_Answerer.Wait().Succeeded())
                 return ::testing::AssertionSuccess();
             std::ifstream in(m_Folder + "/reason");
             const std::string reason((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -318,7 +308,7 @@ exit 1
 
     private:
         std::string m_Folder;
-        pid_t m_Pid = -1;
+        ChildProcess m_Answerer;
     };
 }
 

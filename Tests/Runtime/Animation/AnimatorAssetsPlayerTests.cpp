@@ -26,6 +26,7 @@
 #include "Runtime/gaitrix/statemachine/StateMachine.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -54,9 +55,9 @@ TEST(AnimatorAssetsInThePlayer, ALevelWithAnAvatarAndAControllerLoadsBothValid)
                                               "  state Idle loop\n"
                                               "  state Walk speed 1.5\n"
                                               "  transition Idle Walk exittime 0.9 duration 0.25\n";
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder + "/Data mainData=129@1,13@2,30@7,55@11,141@12,47@13 --scene mainData=" +
-                                folder + "/level.scene sharedassets0.assets= > " + folder + "/writer.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder + "/Data", "mainData=129@1,13@2,30@7,55@11,141@12,47@13",
+                                                                 "--scene", "mainData=" + folder + "/level.scene", "sharedassets0.assets=" } });
+    ASSERT_EQ(written.exitStatus, 0) << written.Describe() << "\n" << written.output;
 
     LogCapture log;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder + "/Data"));

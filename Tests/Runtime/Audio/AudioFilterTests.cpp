@@ -26,6 +26,7 @@
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -49,9 +50,13 @@ protected:
     }
     Nerin::GameObject* Make(const char* name, const char* a, const char* b = nullptr, const char* c = nullptr)
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", a, b, c, nullptr);
-        m_Objects.push_back(go);
-        return go;
+        TestGameObjectDesc desc = { .name = name };
+        for (const char* component : { a, b, c })
+            if (component != nullptr)
+                desc.components.push_back(component);
+        Nerin::GameObject& go = MakeGameObject(desc);
+        m_Objects.push_back(&go);
+        return &go;
     }
     AudioKitSystem& Kit() { return *m_Manager->GetKitSystem(); }
     std::vector<AudioKitDSP> Chain(AudioKitChannelGroup group)

@@ -1,4 +1,5 @@
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 #include <algorithm>
 
@@ -200,10 +201,9 @@ void CameraTest::TearDown()
 
 Nerin::GameObject& CameraTest::MakeGameObject(const char* name, const Vector3f& position, bool active)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, active, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    Track(*go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .position = position, .active = active });
+    Track(go);
+    return go;
 }
 
 Nerin::Component& CameraTest::AddComponentOfClass(Nerin::GameObject& go, int classID)

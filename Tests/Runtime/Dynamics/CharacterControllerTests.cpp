@@ -28,6 +28,7 @@
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 using namespace physkit;
@@ -66,10 +67,9 @@ public:
     }
     Nerin::GameObject& Node(const std::string& name, const Vector3f& position)
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
-        m_GameObjects.push_back(go->GetInstanceID());
-        go->GetComponent<Transform>().SetPosition(position);
-        return *go;
+        Nerin::GameObject& go = MakeGameObject({.name = name.c_str(), .position = position});
+        m_GameObjects.push_back(go.GetInstanceID());
+        return go;
     }
     template<class T> T& Add(Nerin::GameObject& go)
     {

@@ -29,6 +29,7 @@
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 using namespace physkit;
@@ -59,12 +60,10 @@ public:
 
     Nerin::GameObject& Node(const char* name, Nerin::GameObject* parent = nullptr, const Vector3f& position = Vector3f(0.0F, 0.0F, 0.0F))
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
-        m_GameObjects.push_back(go->GetInstanceID());
-        if (parent != nullptr)
-            go->GetComponent<Transform>().SetParent(&parent->GetComponent<Transform>());
-        go->GetComponent<Transform>().SetPosition(position);
-        return *go;
+        Nerin::GameObject& go = MakeGameObject(
+            {.name = name, .position = position, .parent = parent != nullptr ? &parent->GetComponent<Transform>() : nullptr, .worldPoseStays = true});
+        m_GameObjects.push_back(go.GetInstanceID());
+        return go;
     }
     template<class T> T& Add(Nerin::GameObject& go)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 class ColliderSceneTest : public PhysicsTest
 {
@@ -28,12 +29,10 @@ public:
 
     Nerin::GameObject& Node(const char* name, const Vector3f& position = Vector3f(0.0F, 0.0F, 0.0F), Nerin::GameObject* parent = nullptr)
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
-        m_GameObjects.push_back(go->GetInstanceID());
-        if (parent != nullptr)
-            go->GetComponent<Transform>().SetParent(&parent->GetComponent<Transform>());
-        go->GetComponent<Transform>().SetPosition(position);
-        return *go;
+        Nerin::GameObject& go = MakeGameObject(
+            {.name = name, .position = position, .parent = parent != nullptr ? &parent->GetComponent<Transform>() : nullptr, .worldPoseStays = true});
+        m_GameObjects.push_back(go.GetInstanceID());
+        return go;
     }
     template<class T> T& Add(Nerin::GameObject& go)
     {

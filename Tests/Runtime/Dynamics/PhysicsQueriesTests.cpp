@@ -25,6 +25,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Tests/Runtime/Dynamics/DynamicsTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -44,11 +45,9 @@ public:
     }
     Nerin::GameObject& Node(const std::string& name, int layer, const Vector3f& position)
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
-        m_GameObjects.push_back(go->GetInstanceID());
-        go->SetLayer(layer);
-        go->GetComponent<Transform>().SetPosition(position);
-        return *go;
+        Nerin::GameObject& go = MakeGameObject({.name = name.c_str(), .position = position, .layer = layer});
+        m_GameObjects.push_back(go.GetInstanceID());
+        return go;
     }
     template<class T> T& Add(Nerin::GameObject& go)
     {

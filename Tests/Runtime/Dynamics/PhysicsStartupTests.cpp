@@ -30,6 +30,7 @@
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -42,9 +43,9 @@ TEST(PhysicsStartup, WrittenSettingsReachTheKitWhenThePlayerStarts)
     char pattern[] = "/tmp/nerin-physics-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder +
-                                " mainData=129@1,13@2,30@7,55@11,141@12,47@13 --physics-gravity 0.5,-3,0.25 > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ChildResult written = RunChildProgram(
+        { .arguments = { NERIN_WRITER_TOOL, folder, "mainData=129@1,13@2,30@7,55@11,141@12,47@13", "--physics-gravity", "0.5,-3,0.25" } });
+    ASSERT_EQ(written.exitStatus, 0) << written.Describe() << "\n" << written.output;
 
     // Both start-up phases as the player runs them in batch mode; the global managers load in the second.
     ASSERT_TRUE(PlayerInitEngineNoGraphics(folder, folder));
@@ -89,9 +90,9 @@ TEST(PhysicsStartup, WrittenBodiesAndCollidersBecomeKitActorsWhenTheLevelLoads)
                                               "  bounciness 0.1\n"
                                               "physicmaterial Grass\n"
                                               "  staticfriction 0.6\n";
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder + "/Data mainData=129@1,13@2,30@7,55@11,141@12,47@13 --scene mainData=" +
-                                folder + "/level.scene sharedassets0.assets= > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder + "/Data", "mainData=129@1,13@2,30@7,55@11,141@12,47@13",
+                                                                 "--scene", "mainData=" + folder + "/level.scene", "sharedassets0.assets=" } });
+    ASSERT_EQ(written.exitStatus, 0) << written.Describe() << "\n" << written.output;
 
     ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder + "/Data"));
     ASSERT_TRUE(PlayerInitEngineGraphics(true));
@@ -164,9 +165,9 @@ TEST(PhysicsStartup, AWrittenCharacterControllerWalksClimbsALowStepAndStopsAtAWa
                                               "gameobject Walker\n"
                                               "  position 0 1.5 0\n"
                                               "  charactercontroller radius 0.4 height 2 stepoffset 0.3 slopelimit 50\n";
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder + "/Data mainData=129@1,13@2,30@7,55@11,141@12,47@13 --scene mainData=" +
-                                folder + "/level.scene sharedassets0.assets= > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder + "/Data", "mainData=129@1,13@2,30@7,55@11,141@12,47@13",
+                                                                 "--scene", "mainData=" + folder + "/level.scene", "sharedassets0.assets=" } });
+    ASSERT_EQ(written.exitStatus, 0) << written.Describe() << "\n" << written.output;
 
     ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder + "/Data"));
     ASSERT_TRUE(PlayerInitEngineGraphics(true));
@@ -225,9 +226,9 @@ TEST(PhysicsStartup, AWrittenChainOfHingedBoxesHangsFromItsAnchorAndSwings)
         previous = names[i];
     }
     level.close();
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + folder + "/Data mainData=129@1,13@2,30@7,55@11,141@12,47@13 --scene mainData=" +
-                                folder + "/chain.scene sharedassets0.assets= > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder + "/Data", "mainData=129@1,13@2,30@7,55@11,141@12,47@13",
+                                                                 "--scene", "mainData=" + folder + "/chain.scene", "sharedassets0.assets=" } });
+    ASSERT_EQ(written.exitStatus, 0) << written.Describe() << "\n" << written.output;
 
     ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder + "/Data"));
     ASSERT_TRUE(PlayerInitEngineGraphics(true));

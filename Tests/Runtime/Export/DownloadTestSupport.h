@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "Runtime/Export/WWW.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace downloadtest
 {
@@ -43,8 +44,7 @@ namespace downloadtest
         int m_ProxyPort = 0;
         bool m_TLS = false;
         std::string m_Certificate;
-        int m_Input = -1;
-        int m_Pid = -1;
+        ChildProcess m_Server;
     };
 
     // byte i = i % 251, as the server's /bytes/N.

@@ -17,7 +17,9 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 #include "Tests/Runtime/Export/DownloadTestSupport.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/StepClock.h"
 
 using downloadtest::DownloadHandle;
 using downloadtest::LoopbackServer;
@@ -456,14 +458,6 @@ TEST_F(WWWTest, PlainDataGetsNoWebStream)
 
 namespace
 {
-    class StepClock : public IDelayedCallClock
-    {
-    public:
-        double GetCurTime() override { return frame * 0.02; }
-        int GetFrameCount() override { return frame; }
-        int frame = 1;
-    };
-
     int s_WhenDoneCalls = 0;
     int s_WhenDoneCleanups = 0;
     bool s_DoneWhenCalled = false;
@@ -481,7 +475,7 @@ namespace
     int WaitWithDelayedCalls(const std::string& url, bool destroyTarget)
     {
         StartObjectModel(kObjectModelClassesOnly);
-        StepClock clock;
+        StepClock clock(0.02, 1);
         SetDelayedCallClock(&clock);
         DelayedCallManager* manager = CreateObjectFromCode<DelayedCallManager>();
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
@@ -498,10 +492,10 @@ namespace
         for (int pass = 0; pass < 2000 && s_WhenDoneCleanups == 0; ++pass)
         {
             manager->Update(DelayedCallManager::kRunDynamicFrameRate);
-            ++clock.frame;
+            clock.Step();
             Thread::Sleep(0.005);
         }
-        for (int pass = 0; pass < 5; ++pass, ++clock.frame)
+        for (int pass = 0; pass < 5; ++pass, clock.Step())
             manager->Update(DelayedCallManager::kRunDynamicFrameRate);
         const bool ok = destroyTarget ? s_WhenDoneCalls == 0 && s_WhenDoneCleanups == 1
                                       : s_WhenDoneCalls == 1 && s_DoneWhenCalled && s_WhenDoneCleanups == 1;
@@ -517,8 +511,8 @@ TEST_F(WWWTest, CallsBackOnceWhenDone)
     LoopbackServer server;
     ASSERT_TRUE(server.IsRunning());
     const std::string url = server.URL("/drip/20000/5");
-    EXPECT_EQ(testutil::RunInChild([&] { return WaitWithDelayedCalls(url, false); }), 0);
-    EXPECT_EQ(testutil::RunInChild([&] { return WaitWithDelayedCalls(url, true); }), 0);
+    EXPECT_EQ(RunInChild([&] { return WaitWithDelayedCalls(url, false); }), 0);
+    EXPECT_EQ(RunInChild([&] { return WaitWithDelayedCalls(url, true); }), 0);
 }
 
 namespace

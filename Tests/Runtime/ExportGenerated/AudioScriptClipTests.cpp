@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <filesystem>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -170,7 +171,8 @@ protected:
     {
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
-        std::system(("rm -rf '" + s_Folder + "'").c_str());
+        std::error_code removeError;
+        std::filesystem::remove_all(s_Folder, removeError);
     }
     void SetUp() override
     {

@@ -37,12 +37,6 @@
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/AssetBundles/AssetBundlesModule.h"
 
-// The runtime keeps some of its start-up allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 MonoManager* s_Manager = nullptr;

@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
-#include "Tests/Support/GLDevice/GLTestDevice.h"
+#include "Tests/Support/GLScene/GLSceneTest.h"
 
 namespace
 {
@@ -74,34 +74,16 @@ const char kBlitCopyShader[] = R"(Shader "Hidden/BlitCopy" {
 const gltest::Pixel kRed = { 255, 0, 0, 255 };
 const gltest::Pixel kBlack = { 0, 0, 0, 0 };
 
-class DrawingGLTest : public GLDeviceTest
+class DrawingGLTest : public GLSceneTest
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
+        GLSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        Tintcraft::InitTintcraft();
-        if (GetRenderBufferManagerPtr() == nullptr)
-            RenderBufferManager::InitRenderBufferManager();
-        LightManager::CleanupClass();
-        LightManager::InitializeClass();
-        Nerin::Scene::CleanupClass();
-        RenderManager::CleanupClass();
-        InitializeCameraGraphics();
-        GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
-        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
-        m_Quality->Reset();
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
-        QualitySettings::QualitySetting& quality = m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())];
-        quality.shadows = 0;
-        quality.antiAliasing = 0;
-        m_RenderSettings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
-        m_RenderSettings->Reset();
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_RenderSettings);
-        m_ScriptMapper = static_cast<ScriptMapper*>(Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
+        Quality().shadows = 0;
+        Quality().antiAliasing = 0;
         s_CurrentShader = 0;
         s_CurrentChannels = nullptr;
     }
@@ -111,55 +93,7 @@ protected:
         s_CurrentShader = 0;
         s_CurrentChannels = nullptr;
         SetIsWorldPlaying(false);
-        ClearFrameIntermediateRenderers();
-        RenderTexture::SetActive(nullptr);
-        if (RenderManager* manager = GetRenderManagerPtr())
-            manager->SetCurrentCamera(nullptr);
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* object = Object::IDToPointerNoThreadCheck(*it))
-            {
-                if (dynamic_cast<Nerin::GameObject*>(object) != nullptr)
-                    DestroyObjectHighLevel(object, true);
-                else
-                    DestroySingleObject(object);
-            }
-        m_Objects.clear();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        DestroySingleObject(m_ScriptMapper);
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        DestroySingleObject(m_RenderSettings);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        DestroySingleObject(m_Quality);
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->Cleanup();
-        Nerin::Scene::CleanupClass();
-        RenderManager::CleanupClass();
-        LightManager::CleanupClass();
-        GLDeviceTest::TearDown();
-    }
-
-    void Keep(Object& object) { m_Objects.push_back(object.GetInstanceID()); }
-
-    Shader& MakeShader(const char* text, bool builtin = false)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-        shader->Reset();
-        shader->SetScriptDontDirty(text);
-        shader->AwakeFromLoad(kDidLoadFromDisk);
-        // The engine keeps materials made from built-in shaders for the whole process.
-        if (builtin)
-            shader->SetHideFlags(13);
-        else
-            Keep(*shader);
-        m_ScriptMapper->AddShader(*shader);
-        return *shader;
-    }
-
-    Nerin::Material& MakeMaterial(Shader& shader)
-    {
-        Nerin::Material* material = Nerin::Material::CreateMaterial(&shader, 0);
-        Keep(*material);
-        return *material;
+        GLSceneTest::TearDown();
     }
 
     Nerin::Material& MakeRed()
@@ -237,11 +171,6 @@ protected:
         gltest::ExpectPixel(16, 32, left, 1);
         gltest::ExpectPixel(48, 32, right, 1);
     }
-
-    QualitySettings* m_Quality = nullptr;
-    RenderSettings* m_RenderSettings = nullptr;
-    ScriptMapper* m_ScriptMapper = nullptr;
-    std::vector<int> m_Objects;
 };
 
 // Index -1 (the default) draws every sub-mesh, 0 and 1 one each, in both forms of the call.

@@ -15,6 +15,7 @@
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -31,9 +32,9 @@ protected:
     // The game object's own wrapper (of its nearest managed class).
     MonoObject* MakeGameObject(const char* name)
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
-        m_Ids.push_back(go->GetInstanceID());
-        return ObjectToScriptingObjectImpl(go);
+        Nerin::GameObject& go = ::MakeGameObject({ .name = name });
+        m_Ids.push_back(go.GetInstanceID());
+        return ObjectToScriptingObjectImpl(&go);
     }
     void TearDown() override
     {

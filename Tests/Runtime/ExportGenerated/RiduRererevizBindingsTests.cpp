@@ -14,19 +14,10 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tests/Support/Engine/StepClock.h"
 
 namespace
 {
-// Game time for the delayed calls: 20 ms per frame.
-class StepClock : public IDelayedCallClock
-{
-public:
-    double GetCurTime() override { return time; }
-    int GetFrameCount() override { return frame; }
-    double time = 0;
-    int frame = 0;
-};
-
 class RiduRererevizBindings : public ::testing::Test
 {
 protected:
@@ -51,8 +42,7 @@ protected:
     // The delayed-call passes of one frame in the player loop's order.
     void Frame()
     {
-        m_Clock.frame++;
-        m_Clock.time += 0.02;
+        m_Clock.Step();
         m_Calls->Update(DelayedCallManager::kRunStartupFrame);
         m_Calls->Update(DelayedCallManager::kRunFixedFrameRate);
         m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
@@ -72,6 +62,7 @@ protected:
         CallScript("RiduRererevizScripts", "Make", { &value });
     }
 
+    // Game time for the delayed calls: 20 ms per frame.
     StepClock m_Clock;
     IDelayedCallClock* m_PreviousClock = nullptr;
     DelayedCallManager* m_Calls = nullptr;

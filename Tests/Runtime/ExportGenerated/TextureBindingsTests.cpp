@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -133,7 +134,8 @@ TEST_F(TextureBindings, EncodedPNGDecodesToThePixels)
     ASSERT_NE(nullptr, mkdtemp(folder.data()));
     const std::string pngPath = folder + "/encoded.png", rawPath = folder + "/encoded.rgba";
     std::ofstream(pngPath, std::ios::binary) << png;
-    ASSERT_EQ(0, std::system(("convert " + pngPath + " -depth 8 rgba:" + rawPath).c_str()));
+    const ChildResult converted = RunChildProgram({ .arguments = { "convert", pngPath, "-depth", "8", "rgba:" + rawPath } });
+    ASSERT_EQ(0, converted.exitStatus) << converted.Describe() << "\n" << converted.output;
     std::string raw;
     {
         std::ifstream in(rawPath, std::ios::binary);

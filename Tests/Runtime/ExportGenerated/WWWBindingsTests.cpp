@@ -22,21 +22,14 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Tests/Runtime/Export/DownloadTestSupport.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/StepClock.h"
 
 using downloadtest::LoopbackServer;
 
 namespace
 {
-    class StepClock : public IDelayedCallClock
-    {
-    public:
-        double GetCurTime() override { return frame * 0.02; }
-        int GetFrameCount() override { return frame; }
-        int frame = 1;
-    };
-
     const char kNotFinished[] = "You are trying to load data from a www stream which has not completed the download yet.";
 
     class WWWBindings : public ::testing::Test
@@ -242,7 +235,7 @@ TEST_F(WWWBindings, ACoroutineYieldingADownloadResumesWhenItIsDone)
     if (GetScriptingManager().GetMonoScriptManager().FindRuntimeScript(klass) == nullptr)
         script = CreateMonoScriptFromScriptingType(klass)->GetInstanceID();
 
-    StepClock clock;
+    StepClock clock(0.02, 1);
     IDelayedCallClock* previousClock = GetDelayedCallClock();
     SetDelayedCallClock(&clock);
 
@@ -253,7 +246,7 @@ TEST_F(WWWBindings, ACoroutineYieldingADownloadResumesWhenItIsDone)
     for (int pass = 0; pass < 2000 && CallScriptString("WWWWaiter", "GetResult").empty(); ++pass)
     {
         calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-        ++clock.frame;
+        clock.Step();
         NerinWebStream::UpdateAllNerinWebStreams();
         Thread::Sleep(0.005);
     }

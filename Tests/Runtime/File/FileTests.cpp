@@ -10,7 +10,8 @@
 
 #include "Runtime/File/File.h"
 #include "Tests/Support/Engine/LogCapture.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 using testutil::ReadFile;
 using testutil::TempFolder;
@@ -183,7 +184,7 @@ TEST(File, RelativePathsUseTheEngineDirectoryNotTheProcessOne)
     TempFolder tmp;
     ASSERT_EQ(mkdir((tmp / "engine").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((tmp / "process").c_str(), 0755), 0);
-    int status = testutil::RunInChild([&] {
+    int status = RunInChild([&] {
         if (chdir((tmp / "process").c_str()) != 0)
             return 2;
         File::SetCurrentDirectory(tmp / "engine");

@@ -14,7 +14,8 @@
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Tests/Support/Engine/LogCapture.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 using testutil::ReadFile;
 using testutil::TempFolder;
@@ -115,28 +116,29 @@ namespace
     // Holds a lock on `path` in another process (util-linux flock) until destroyed.
     struct ForeignLock
     {
-        FILE* pipe = nullptr;
+        ChildProcess holder;
         ForeignLock(const std::string& path, const std::string& readyFile, bool shared)
         {
-            std::string command = std::string("flock ") + (shared ? "-s" : "-x") + " '" + path + "' sh -c \"touch '" +
-                                  readyFile + "'; cat > /dev/null\"";
-            pipe = popen(command.c_str(), "w");
+            ChildProgram program;
+            program.arguments = { "flock", shared ? "-s" : "-x", path, "sh", "-c", "touch \"$0\"; cat > /dev/null", readyFile };
+            program.inputPipe = true;
+            holder.Start(program);
             // Wait for the lock to be held (bounded, so a missing tool cannot hang the test).
             for (int i = 0; i < 1000 && access(readyFile.c_str(), F_OK) != 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        bool Held(const std::string& readyFile) const { return pipe && access(readyFile.c_str(), F_OK) == 0; }
+        bool Held(const std::string& readyFile) const { return holder.IsStarted() && access(readyFile.c_str(), F_OK) == 0; }
         ~ForeignLock()
         {
-            if (pipe)
-                pclose(pipe);
+            holder.CloseInput();
+            holder.Wait();
         }
     };
 }
 
 TEST(FileUtilities, FileInUseWhenAnotherProcessHoldsALock)
 {
-    if (system("command -v flock > /dev/null 2>&1") != 0)
+    if (FindChildProgram("flock").empty())
         GTEST_SKIP() << "util-linux flock is not installed";
     TempFolder tmp;
     ASSERT_TRUE(CreateDirectoryRecursive(tmp / "dir/sub"));
@@ -169,7 +171,7 @@ TEST(FileUtilities, FileInUseWhenAnotherProcessHoldsALock)
 
 TEST(FileUtilities, OpenFileLimitIsRaisedNotLowered)
 {
-    int status = testutil::RunInChild([] {
+    int status = RunInChild([] {
         struct rlimit limit;
         getrlimit(RLIMIT_NOFILE, &limit);
         if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 10240)
@@ -187,7 +189,7 @@ TEST(FileUtilities, OpenFileLimitIsRaisedNotLowered)
 TEST(FileUtilities, OpenFileLimitFailureIsReported)
 {
     TempFolder tmp;
-    int status = testutil::RunInChild([&] {
+    int status = RunInChild([&] {
         FILE* f = fopen((tmp / "out.txt").c_str(), "w");
         dup2(fileno(f), 1);
         fclose(f);

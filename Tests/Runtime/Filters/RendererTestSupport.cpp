@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -104,10 +105,9 @@ void RendererTest::TearDown()
 
 Nerin::GameObject& RendererTest::MakeGameObject(const char* name, const Vector3f& position, bool active)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, active, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    Track(*go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .position = position, .active = active });
+    Track(go);
+    return go;
 }
 
 Nerin::Component& RendererTest::AddComponentOfClass(Nerin::GameObject& go, int classID)

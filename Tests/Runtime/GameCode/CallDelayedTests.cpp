@@ -7,20 +7,12 @@
 #include "Runtime/GameCode/DestroyDelayed.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Tests/Runtime/BaseClasses/GameObjects/GameObjectTestSupport.h"
+#include "Tests/Support/Engine/StepClock.h"
 
 using Nerin::GameObject;
 
 namespace
 {
-class FakeClock : public IDelayedCallClock
-{
-public:
-    double GetCurTime() override { return time; }
-    int GetFrameCount() override { return frame; }
-    double time = 10.0;
-    int frame = 100;
-};
-
 std::vector<std::string> s_Calls;
 int s_Cleanups = 0;
 DelayedCallManager* s_Manager = nullptr;
@@ -69,7 +61,7 @@ protected:
     {
         s_Manager->CallDelayed(call, PPtr<Object>(m_Target), delay, (void*)text, repeat, &CountCleanup, mode);
     }
-    FakeClock m_Clock;
+    StepClock m_Clock{10.0, 100};
     GameObject* m_Target = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -319,7 +320,8 @@ TEST(GraphicsCapsProbe, PCIIDsFromTheFirstDisplayCard)
     ReadDisplayPCIIDs((base + "/missing").c_str(), vendor, device);
     EXPECT_EQ(0, vendor);
     EXPECT_EQ(0, device);
-    std::system(("rm -rf " + base).c_str());
+    std::error_code removeError;
+    std::filesystem::remove_all(base, removeError);
 }
 
 TEST(FSAALevel, HalvesUntilTheBuffersFitTheVideoMemory)

@@ -16,12 +16,6 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-// The runtime keeps some of its start-up allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 MonoManager* s_Manager = nullptr;

@@ -12,6 +12,7 @@
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Tests/Runtime/NavigationKit/NavFixtures.h"
 #include "Tests/Runtime/NavMesh/NavigationTestSupport.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 std::string GapFixtureDescription()
 {
@@ -52,10 +53,9 @@ NavMesh& NavigationSceneTest::LoadMesh(const std::string& description)
 
 Nerin::GameObject& NavigationSceneTest::MakeGameObject(const Vector3f& position)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags("navigator", true, 0, "Transform", nullptr);
-    go->GetComponent<Transform>().SetPosition(position);
-    objects.push_back(go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = "navigator", .position = position });
+    objects.push_back(&go);
+    return go;
 }
 
 NavMeshAgent& NavigationSceneTest::AddAgent(Nerin::GameObject& go)

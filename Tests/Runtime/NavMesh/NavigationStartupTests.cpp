@@ -17,6 +17,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -38,9 +39,8 @@ TEST(NavigationStartup, MainDataWithNavigationLayersLoads)
     char pattern[] = "/tmp/nerin-navigation-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    const std::string command =
-        std::string(NERIN_WRITER_TOOL) + " " + folder + " mainData=129@1,13@2,30@7,141@12,47@13,126@17 > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder, "mainData=129@1,13@2,30@7,141@12,47@13,126@17" } });
+    ASSERT_EQ(written.exitStatus, 0) << written.Describe() << "\n" << written.output;
 
     ASSERT_TRUE(PlayerInitEngineNoGraphics(folder, folder));
     ASSERT_TRUE(PlayerInitEngineGraphics(true));

@@ -22,11 +22,11 @@
 
 namespace
 {
-class ChildClient : public ChildProcess
+class ChildClient : public ChildTestRun
 {
 public:
     explicit ChildClient(uint16_t port, const char* test = "ChildClient", const std::string& extra = "")
-        : ChildProcess(std::string("NetworkProcess.") + test, Environment(port, extra))
+        : ChildTestRun(std::string("NetworkProcess.") + test, Environment(port, extra))
     {
     }
 

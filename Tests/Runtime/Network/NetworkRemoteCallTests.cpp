@@ -40,97 +40,22 @@
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
+#include "Tests/Support/Scripts/ScriptTestEnvironment.h"
 
 namespace
 {
-MonoManager* s_Mono = nullptr;
-DelayedCallManager* s_Calls = nullptr;
+using testscript::AddScript;
+using testscript::Calls;
+using testscript::GameClass;
+using testscript::Manager;
+using testscript::Take;
 
-class StepClock : public IDelayedCallClock
-{
-public:
-    double GetCurTime() override { return time; }
-    int GetFrameCount() override { return frame; }
-    double time = 0;
-    int frame = 0;
-};
 StepClock s_Clock;
 
-// Script behaviours are made here without the engine's bindings: their base constructor and the
-// coroutine finalizer are internal calls that do nothing.
-void NoOpBehaviourConstructor(MonoObject*) {}
-void ReleaseCoroutine(MonoObject* handle) { Coroutine::ReleaseCoroutineHandle(handle); }
-
-class ScriptEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::mainThreadId = Thread::GetCurrentThreadID();
-        SetIsWorldPlaying(true);
-        SetDelayedCallClock(&s_Clock);
-        s_Calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Calls);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, s_Calls);
-
-        File::SetCurrentDirectory(NETWORK_SCRIPT_TEST_DATA);
-        std::vector<std::string> paths = { "/usr/lib", std::string(NETWORK_SCRIPT_TEST_DATA) + "/Managed" };
-        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
-        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
-        mono_add_internal_call("NerinEngine.Coroutine::ReleaseCoroutine", (const void*)&ReleaseCoroutine);
-        s_Mono = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Mono);
-        for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
-            s_Mono->GetAssemblyNames().push_back(NerinStr(name));
-        ASSERT_EQ(0, (int)s_Mono->ReloadAssembly(s_Mono->GetAvailableDllAssemblyMask()));
-    }
-};
 const ::testing::Environment* const s_Engine = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
     { &kScriptingModule, &kNetworkingModule }, EngineTestEnvironment::kWithMessageHandlers, &RegisterNetworkMessageRecorders));
-const ::testing::Environment* const s_Scripts = ::testing::AddGlobalTestEnvironment(new ScriptEnvironment);
-
-MonoClass* GameClass(const char* name)
-{
-    return s_Mono->GetMonoClassWithAssemblyName(name, "", "GameScripts.dll");
-}
-
-// What the scripts traced since the last call.
-std::string Take()
-{
-    MonoMethod* take = mono_class_get_method_from_name(GameClass("Trace"), "Take", 0);
-    return MonoStringToCpp((MonoString*)mono_runtime_invoke(take, nullptr, nullptr, nullptr));
-}
-
-MonoScript* Script(const char* className)
-{
-    static std::map<std::string, MonoScript*> s_Scripts;
-    MonoScript*& script = s_Scripts[className];
-    if (script == nullptr)
-    {
-        script = NERIN_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(script);
-        script->Reset();
-        script->Init(NerinStr(), className, "", "GameScripts.dll", false);
-        script->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    return script;
-}
-
-RiduRerereviz* AddScript(Nerin::GameObject& object, const char* className)
-{
-    RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-    Object::AllocateAndAssignInstanceID(behaviour);
-    behaviour->Reset();
-    behaviour->SetScript(PPtr<MonoScript>(Script(className)));
-    Nerin::GameObject::AddComponentInternal(object, *behaviour);
-    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return behaviour;
-}
+const ::testing::Environment* const s_Scripts =
+    ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment({.dataFolder = NETWORK_SCRIPT_TEST_DATA, .clock = &s_Clock}));
 
 // "Target": a view of scene ID 5 without state synchronisation and the given scripts.
 Nerin::GameObject* MakeTarget(std::initializer_list<const char*> scripts, uint32_t sceneID = 5)
@@ -149,15 +74,14 @@ Nerin::GameObject* MakeTarget(std::initializer_list<const char*> scripts, uint32
 void Destroy(Nerin::GameObject* object)
 {
     DestroyObjectHighLevel(object, true);
-    s_Calls->ClearAll();
+    Calls().ClearAll();
 }
 
 // Runs the delayed calls of one frame (delayed destruction among them).
 void EndFrame()
 {
-    s_Clock.frame++;
-    s_Clock.time += 0.02;
-    s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    s_Clock.Step();
+    Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
 }
 
 MonoObject* Int(int value) { return mono_value_box(mono_domain_get(), mono_get_int32_class(), &value); }
@@ -170,7 +94,7 @@ MonoObject* Bool(bool value)
 MonoObject* Text(const std::string& text) { return (MonoObject*)MonoStringNewLength(text.data(), int(text.size())); }
 MonoObject* Value(const char* nameSpace, const char* className, const void* data)
 {
-    MonoClass* klass = s_Mono->GetMonoClassWithAssemblyName(className, nameSpace, "NerinEngine.dll");
+    MonoClass* klass = Manager().GetMonoClassWithAssemblyName(className, nameSpace, "NerinEngine.dll");
     return mono_value_box(mono_domain_get(), klass, const_cast<void*>(data));
 }
 MonoObject* Bytes(std::initializer_list<uint8_t> bytes)
@@ -397,7 +321,7 @@ protected:
         SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
         DestroyManager(m_Server);
         DestroyListener();
-        s_Calls->ClearAll();
+        Calls().ClearAll();
     }
     NetworkManager* m_Server = nullptr;
 };
@@ -695,11 +619,11 @@ TEST(NetworkRemoteCall, Child)
 
 namespace
 {
-class Child : public ChildProcess
+class Child : public ChildTestRun
 {
 public:
     explicit Child(NetworkManager& server)
-        : ChildProcess("NetworkRemoteCall.Child", { "NETWORK_CHILD_CONNECT=" + std::to_string(server.GetPort()) })
+        : ChildTestRun("NetworkRemoteCall.Child", { "NETWORK_CHILD_CONNECT=" + std::to_string(server.GetPort()) })
     {
     }
     // The last state line the child printed.

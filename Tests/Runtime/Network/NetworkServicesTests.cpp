@@ -29,6 +29,7 @@
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/NetServices/NetServiceProcess.h"
 
 namespace
@@ -592,16 +593,18 @@ TEST_F(NetworkServicesTest, TesterProgramFindsNoNatOverLoopback)
 
 namespace
 {
-bool RunCommand(const std::string& command)
+bool RunCommand(const std::vector<std::string>& arguments)
 {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    ChildProgram program;
+    program.arguments = arguments;
+    return RunChildProgram(program).Succeeded();
 }
 
 // A public address of this namespace's own (of a documentation range, on its loopback device): no server
 // gives 4 at once, a server whose port the tester reaches gives 2, and one whose port is dropped 3.
 int PublicAddressTests(NetworkServicesTest*)
 {
-    if (!RunCommand("ip link set lo up") || !RunCommand("ip addr add 198.51.100.7/32 dev lo"))
+    if (!RunCommand({ "ip", "link", "set", "lo", "up" }) || !RunCommand({ "ip", "addr", "add", "198.51.100.7/32", "dev", "lo" }))
         return 101;
     if (!CheckForPublicAddress())
         return 102;
@@ -632,7 +635,7 @@ int PublicAddressTests(NetworkServicesTest*)
     server->SetConnTesterAddress(address);
     if (!failure && testUntilDone() != 2)
         failure = 106;
-    if (!failure && !RunCommand("iptables -A INPUT -p udp --dport " + std::to_string(server->GetPort()) + " -j DROP"))
+    if (!failure && !RunCommand({ "iptables", "-A", "INPUT", "-p", "udp", "--dport", std::to_string(server->GetPort()), "-j", "DROP" }))
         failure = 107;
     if (!failure && testUntilDone() != 3)
         failure = 108;
@@ -646,7 +649,7 @@ int PublicAddressTests(NetworkServicesTest*)
 
 TEST_F(NetworkServicesTest, TesterOnAPublicAddress)
 {
-    if (!RunCommand("command -v iptables"))
+    if (FindChildProgram("iptables").empty())
         GTEST_SKIP() << "iptables is not installed here";
     const int result = RunInOwnNetworkNamespace([this] { return PublicAddressTests(this); });
     if (result == -1)

@@ -1,10 +1,8 @@
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 
 #include <csignal>
-#include <sched.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "Runtime/NetworkKit/PeerTypes.h"
@@ -114,74 +112,30 @@ SystemAddress Loopback(uint16_t port)
     return a;
 }
 
-extern char** environ;
-
-ChildProcess::ChildProcess(const std::string& testFilter, const std::vector<std::string>& extra)
+ChildTestRun::ChildTestRun(const std::string& testFilter, const std::vector<std::string>& environment)
 {
-    int out[2], in[2];
-    if (pipe(out) != 0)
-        return;
-    if (pipe(in) != 0)
-    {
-        close(out[0]);
-        close(out[1]);
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=" + testFilter;
-    char* argv[] = { self.data(), filter.data(), nullptr };
-    std::vector<std::string> environment = extra;
-    for (char** e = environ; *e; ++e)
-        environment.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
-        m_Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(in[0]);
-    m_Out = out[0];
-    m_In = in[1];
-    fcntl(m_Out, F_SETFL, O_NONBLOCK);
+    ChildProgram program;
+    program.arguments = { "/proc/self/exe", "--gtest_filter=" + testFilter };
+    program.environment = environment;
+    program.inputPipe = true;
+    program.timeoutSeconds = 300;
+    m_Child.Start(program);
 }
 
-ChildProcess::~ChildProcess()
+void ChildTestRun::Kill()
 {
-    Kill();
-    if (m_Out >= 0)
-        close(m_Out);
-    if (m_In >= 0)
-        close(m_In);
+    m_Child.Stop(SIGKILL, 0);
 }
 
-void ChildProcess::Kill()
+const std::vector<std::string>& ChildTestRun::Lines()
 {
-    if (m_Pid <= 0)
-        return;
-    kill(m_Pid, SIGKILL);
-    waitpid(m_Pid, nullptr, 0);
-    m_Pid = -1;
-}
-
-const std::vector<std::string>& ChildProcess::Lines()
-{
-    char buffer[512];
-    ssize_t got;
-    while (m_Out >= 0 && (got = read(m_Out, buffer, sizeof buffer)) > 0)
-        m_Pending.append(buffer, size_t(got));
-    for (size_t end; (end = m_Pending.find('\n')) != std::string::npos; m_Pending.erase(0, end + 1))
-        m_Lines.push_back(m_Pending.substr(0, end));
+    const std::string output = m_Child.Output();
+    for (size_t end; (end = output.find('\n', m_Read)) != std::string::npos; m_Read = end + 1)
+        m_Lines.push_back(output.substr(m_Read, end - m_Read));
     return m_Lines;
 }
 
-bool ChildProcess::HasLine(const std::string& line)
+bool ChildTestRun::HasLine(const std::string& line)
 {
     for (const std::string& l : Lines())
         if (l == line)
@@ -189,11 +143,9 @@ bool ChildProcess::HasLine(const std::string& line)
     return false;
 }
 
-void ChildProcess::Send(const std::string& line)
+void ChildTestRun::Send(const std::string& line)
 {
-    const std::string text = line + "\n";
-    if (m_In >= 0)
-        (void)!write(m_In, text.data(), text.size());
+    m_Child.WriteInput(line + "\n");
 }
 
 bool ReadParentLine(std::string& line)
@@ -219,15 +171,8 @@ bool ReadParentLine(std::string& line)
 
 int RunInOwnNetworkNamespace(const std::function<int()>& body)
 {
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (unshare(CLONE_NEWNET) != 0)
-            _exit(100);
-        _exit(body());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    const int status = RunInChild([&body] { return unshare(CLONE_NEWNET) != 0 ? 100 : body(); });
+    if (status == -1)
         return -2;
-    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+    return status == 100 ? -1 : status;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/NetworkKit/PeerTypes.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 class NetworkManager;
 
@@ -43,16 +44,15 @@ std::vector<uint8_t> BuildBits(const std::string& lines);
 
 SystemAddress Loopback(uint16_t port);
 
-// A copy of this test program running one test (--gtest_filter) with extra environment variables: its
-// standard output is read line by line, lines can be written to its standard input, and it is killed
-// when the object goes.
-class ChildProcess
+// A copy of this test program running one test (--gtest_filter) as a child program with extra
+// environment variables: its standard output is read line by line, lines can be written to its standard
+// input, and it is killed when the object goes.
+class ChildTestRun
 {
 public:
-    ChildProcess(const std::string& testFilter, const std::vector<std::string>& environment);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildTestRun(const std::string& testFilter, const std::vector<std::string>& environment);
+    ChildTestRun(const ChildTestRun&) = delete;
+    ChildTestRun& operator=(const ChildTestRun&) = delete;
 
     void Kill();
     // The lines the child wrote so far.
@@ -62,10 +62,8 @@ public:
     void Send(const std::string& line);
 
 private:
-    pid_t m_Pid = -1;
-    int m_Out = -1;
-    int m_In = -1;
-    std::string m_Pending;
+    ChildProcess m_Child;
+    size_t m_Read = 0;
     std::vector<std::string> m_Lines;
 };
 

@@ -9,81 +9,38 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/NetworkKit/PeerTypes.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
-
-extern char** environ;
 
 namespace
 {
 const std::string kScripts = NETPEER_TEST_DATA;
 
-class Child
+// A child program started at once, its output read a line at a time; killed when the object goes.
+class Child : public ChildProcess
 {
 public:
-    // Starts the program; its standard output is readable through ReadLine.
     explicit Child(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {})
     {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> environment(extraEnvironment);
-        for (char** e = environ; *e; ++e)
-            environment.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_Output = fdopen(out[0], "r");
+        ChildProgram program;
+        program.arguments = arguments;
+        program.environment = extraEnvironment;
+        Start(program);
     }
-
-    ~Child()
-    {
-        Kill(SIGKILL);
-        if (m_Output)
-            fclose(m_Output);
-    }
-
+    // The next line with its newline; empty when none came within ten seconds.
     std::string ReadLine()
     {
-        char line[256] = {};
-        if (!m_Output || !fgets(line, sizeof line, m_Output))
-            return std::string();
-        return line;
+        std::string line;
+        return ChildProcess::ReadLine(line, 10) ? line + "\n" : std::string();
     }
-
-    void Kill(int signal)
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, signal);
-        waitpid(m_Pid, nullptr, 0);
-        m_Pid = -1;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    FILE* m_Output = nullptr;
+    void Kill(int signal) { Stop(signal, 0); }
 };
 
 std::unique_ptr<PeerInterface> StartServingPeer(unsigned maxConnections, unsigned short maxIncoming)

@@ -43,6 +43,7 @@
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -120,9 +121,13 @@ protected:
     }
     Nerin::GameObject& Make(const char* name, const char* c1, const char* c2 = nullptr, const char* c3 = nullptr)
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", c1, c2, c3, nullptr);
-        m_Objects.push_back(go->GetInstanceID());
-        return *go;
+        TestGameObjectDesc desc = { .name = name };
+        for (const char* component : { c1, c2, c3 })
+            if (component != nullptr)
+                desc.components.push_back(component);
+        Nerin::GameObject& go = MakeGameObject(desc);
+        m_Objects.push_back(go.GetInstanceID());
+        return go;
     }
     // An ellipsoid emitter that places every particle exactly at its position, with no velocity.
     EllipsoidParticleEmitter& PointEmitter(const char* c2 = nullptr, const char* c3 = nullptr)

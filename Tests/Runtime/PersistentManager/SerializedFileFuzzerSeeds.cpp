@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -38,16 +39,10 @@ namespace
 
     Nerin::GameObject* MakeGameObject(const char* name, std::vector<Object*>& made)
     {
-        auto* go = static_cast<Nerin::GameObject*>(Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kObjectCreateDefault));
-        auto* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform), 0, kMemBaseObject, kObjectCreateDefault));
-        go->Reset();
-        transform->Reset();
-        go->SetName(name);
-        go->SetSelfActiveFlag(true);
-        Nerin::GameObject::AddComponentInternal(*go, *transform);
-        made.push_back(go);
-        made.push_back(transform);
-        return go;
+        Nerin::GameObject& go = ::MakeGameObject({ .name = name, .awake = false });
+        made.push_back(&go);
+        made.push_back(go.QueryTransform());
+        return &go;
     }
 }
 

@@ -17,12 +17,6 @@
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
-// The runtime keeps some of its start-up allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 struct PluginCall

@@ -15,6 +15,7 @@
 #include "Runtime/Procedural/SubstanceSystem.h"
 #include "Tests/Runtime/Procedural/ProceduralTestSupport.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -318,8 +319,8 @@ TEST(ProceduralPreset, WrittenTextListsEveryInputAndIsWellFormed)
         std::ofstream file(path);
         file << preset;
     }
-    const std::string command = "xmllint --noout '" + path + "' 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str())) << preset;
+    const ChildResult checked = RunChildProgram({ .arguments = { "xmllint", "--noout", path } });
+    EXPECT_EQ(0, checked.exitStatus) << preset << checked.output;
     std::remove(path.c_str());
 }
 

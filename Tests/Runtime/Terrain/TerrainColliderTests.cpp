@@ -36,6 +36,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -83,10 +84,9 @@ protected:
     }
     Nerin::GameObject& Node(const char* name, const Vector3f& position)
     {
-        Nerin::GameObject* go = CreateGameObject(name, "Transform", nullptr);
-        m_Objects.push_back(go->GetInstanceID());
-        go->GetComponent<Transform>().SetPosition(position);
-        return *go;
+        Nerin::GameObject& go = MakeGameObject({.name = name, .position = position});
+        m_Objects.push_back(go.GetInstanceID());
+        return go;
     }
     // 65 x 65 samples over 64 x 20 x 64: random heights, a saddle around sample (40, 40) and a flat
     // plateau of height 0.5 over samples 8..16.

@@ -1744,9 +1744,9 @@ TEST_F(TerrainWindowTest, A513TerrainWithFourSplatLayersIsSeenOnTheScreen)
     const char* keep = std::getenv("NERIN_TERRAIN_SCREENSHOT");
     const std::string shot = keep != nullptr ? std::string(keep) : std::string(std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/tmp") + "/terrain.png";
     int status = -1;
-    RunCommandOutput("import -window root -display " + Server().GetDisplay() + " '" + shot + "' 2>&1", &status);
+    RunProgramOutput({"import", "-window", "root", "-display", Server().GetDisplay(), shot}, &status);
     ASSERT_EQ(0, status) << "the screen could not be grabbed";
-    const std::string rgb = RunCommandOutput("convert '" + shot + "' -depth 8 rgb:- 2>/dev/null", &status);
+    const std::string rgb = RunProgramOutput({"convert", shot, "-depth", "8", "rgb:-"}, &status);
     ASSERT_EQ(0, status);
     ASSERT_EQ(size_t(kWidth * kHeight * 3), rgb.size());
     // Sky above, and every layer's colour somewhere on the ground (shaded by the sun).

@@ -14,6 +14,7 @@
 #include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 void (*g_OnTerrainChange)(const TerrainChange& change) = nullptr;
 
@@ -73,18 +74,12 @@ Object* TerrainTest::MakeObject(int classID)
 
 Nerin::GameObject& TerrainTest::MakeGameObject(const char* name, std::vector<int> components, int instanceID)
 {
-    Nerin::GameObject* go = static_cast<Nerin::GameObject*>(Object::Produce(ClassID(GameObject), instanceID, kMemBaseObject, kObjectCreateDefault));
-    SetNameAndResetGameObject(*go, name);
-    components.insert(components.begin(), ClassID(Transform));
+    TestGameObjectDesc desc = { .name = name, .instanceID = instanceID };
     for (int classID : components)
-    {
-        std::string error;
-        Nerin::Component* component = AddComponent(*go, classID, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error;
-    }
-    go->Activate();
-    m_Objects.push_back(go->GetInstanceID());
-    return *go;
+        desc.components.push_back(Object::ClassIDToString(classID));
+    Nerin::GameObject& go = ::MakeGameObject(desc);
+    m_Objects.push_back(go.GetInstanceID());
+    return go;
 }
 
 std::string SampleBytes(const Heightmap& heightmap)

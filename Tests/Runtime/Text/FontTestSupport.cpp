@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Text/Font.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 const char* const kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
@@ -25,22 +26,6 @@ std::string FontFixtureSource(const std::string& source)
     return source.find('/') == std::string::npos ? std::string(kDejaVuFolder) + "/" + source : source;
 }
 
-std::string RunFontFixtureCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "could not run " << command;
-        return output;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, got);
-    EXPECT_EQ(0, pclose(pipe)) << command;
-    return output;
-}
 } // namespace
 
 FontFixtureFolder::FontFixtureFolder()
@@ -109,10 +94,13 @@ std::vector<char> ReadFileBytes(const std::string& path)
 
 std::set<ScannedFace> FcScanScalableFaces(const std::vector<std::string>& files)
 {
-    std::string command = "fc-scan --format '%{file}|%{index}|%{family[0]}|%{weight}|%{slant}|%{scalable}\\n'";
-    for (const std::string& file : files)
-        command += " " + ShellQuote(file);
-    std::istringstream lines(RunFontFixtureCommand(command));
+    ChildProgram scan;
+    scan.arguments = { "fc-scan", "--format", "%{file}|%{index}|%{family[0]}|%{weight}|%{slant}|%{scalable}\\n" };
+    scan.arguments.insert(scan.arguments.end(), files.begin(), files.end());
+    scan.separateErrors = true;
+    const ChildResult scanned = RunChildProgram(scan);
+    EXPECT_EQ(0, scanned.exitStatus) << "fc-scan " << scanned.Describe() << ": " << scanned.errors;
+    std::istringstream lines(scanned.output);
     std::set<ScannedFace> faces;
     for (std::string line; std::getline(lines, line);)
     {

@@ -9,12 +9,6 @@
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Text/UTF16String.h"
 
-// The runtime keeps some of its start-up allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 namespace
 {
 class ScriptRuntimeEnvironment : public ::testing::Environment

@@ -12,7 +12,8 @@
 #include "Runtime/Utilities/DateTime.h"
 #include "Runtime/Utilities/GlobalPreferences.h"
 #include "Runtime/Utilities/PlatformFolders.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/TestPlayerInfo.h"
 
 using testutil::TempFolder;
@@ -164,7 +165,7 @@ TEST_F(ApplicationPathsTest, GlobalPreferencesPersistInTheConfigFolder)
     // Stored on disk in one file per domain, read back by a fresh process.
     const std::string file = home / (std::string(".config/Nerin/") + kGlobalPreferencesDomain + ".prefs");
     EXPECT_TRUE(IsFileCreated(file));
-    int status = testutil::RunInChild([] { return GetGlobalPreference("upper") == "YES" ? 0 : 1; });
+    int status = RunInChild([] { return GetGlobalPreference("upper") == "YES" ? 0 : 1; });
     EXPECT_EQ(status, 0);
 }
 

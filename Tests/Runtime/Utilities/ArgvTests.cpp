@@ -5,7 +5,8 @@
 
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ TEST(Argv, AllArgumentsAndRelaunchList)
 TEST(Argv, BatchModeErrorEndsTheProcessOnTheOriginalStdout)
 {
     testutil::TempFolder tmp;
-    int status = testutil::RunInChild([&] {
+    int status = RunInChild([&] {
         FILE* f = fopen((tmp / "stdout.txt").c_str(), "w");
         dup2(fileno(f), 1);
         fclose(f);
@@ -101,7 +102,7 @@ TEST(Argv, BatchModeErrorEndsTheProcessOnTheOriginalStdout)
 
 TEST(Argv, ErrorOutsideBatchModeOnlyLogs)
 {
-    int status = testutil::RunInChild([&] {
+    int status = RunInChild([&] {
         static const char* args[] = { "player" };
         SetupArgv(1, args);
         CheckBatchModeErrorString("Just logged");

@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/TestPlayerInfo.h"
 
 using testutil::ReadFile;
-using testutil::RunInChild;
 using testutil::TempFolder;
 
 namespace

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/Blobification/BlobAllocator.h"
 #include "Runtime/gaitrix/generic/float4.h"
 #include "Tests/Support/Engine/ByteTable.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace gaitrixtest
 {
@@ -112,11 +113,11 @@ inline std::string TempPath(const std::string& name)
     return (dir / name).string();
 }
 
-// Runs one of the reference scripts with the arguments; true when it exits 0.
+// Runs one of the reference scripts with the arguments (shell words); true when it exits 0.
 inline bool RunReferenceScript(const std::string& script, const std::string& arguments)
 {
-    const std::string command = std::string("/usr/bin/python3 ") + NERIN_GAITRIX_TEST_SCRIPTS + "/" + script + " " + arguments;
-    return std::system(command.c_str()) == 0;
+    const std::string command = std::string("exec /usr/bin/python3 ") + NERIN_GAITRIX_TEST_SCRIPTS + "/" + script + " " + arguments;
+    return RunChildProgram({ .arguments = { "/bin/sh", "-c", command }, .inheritOutput = true }).Succeeded();
 }
 
 inline std::vector<double> ReadNumbers(const std::string& path)

@@ -1,74 +1,37 @@
 #include "Tests/Support/Display/XvfbServer.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 XvfbServer::~XvfbServer()
 {
-    if (m_Pid > 0)
-    {
-        kill(m_Pid, SIGTERM);
-        int status = 0;
-        waitpid(m_Pid, &status, 0);
-    }
+    m_Server.Stop(SIGTERM);
 }
 
 bool XvfbServer::Start(int width, int height, std::string& error)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    // The server writes its display number on its standard output once it accepts clients; its log goes
+    // to the errors, which are not read.
+    ChildProgram program;
+    program.arguments = { "Xvfb", "-displayfd", "1", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                          "-nolisten", "tcp", "-noreset" };
+    program.separateErrors = true;
+    program.timeoutSeconds = 3600;
+    if (!m_Server.Start(program))
     {
-        error = "no pipe for the X server's display number";
+        error = "Xvfb did not start (is the xvfb package installed?): " + m_Server.Result().Describe();
         return false;
     }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(fds[1]);
-    const pid_t pid = fork();
-    if (pid < 0)
-    {
-        close(fds[0]);
-        close(fds[1]);
-        error = "fork failed";
-        return false;
-    }
-    if (pid == 0)
-    {
-        close(fds[0]);
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0)
-        {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    m_Pid = pid;
-
-    // The server writes its display number once it accepts clients.
     std::string number;
-    pollfd wait = {fds[0], POLLIN, 0};
-    for (;;)
+    if (m_Server.WaitForOutput("\n", 10))
     {
-        const int ready = poll(&wait, 1, 10000);
-        if (ready <= 0)
-            break;
-        char c = 0;
-        const ssize_t got = read(fds[0], &c, 1);
-        if (got <= 0 || c == '\n')
-            break;
-        number += c;
+        const std::string output = m_Server.Output();
+        number = output.substr(0, output.find('\n'));
     }
-    close(fds[0]);
     if (number.empty())
     {
+        m_Server.Stop(SIGKILL);
         error = "Xvfb did not start (is the xvfb package installed?)";
         return false;
     }
@@ -79,20 +42,21 @@ bool XvfbServer::Start(int width, int height, std::string& error)
 
 std::string RunCommandOutput(const std::string& command, int* status)
 {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        if (status != nullptr)
-            *status = -1;
-        return output;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, got);
-    const int result = pclose(pipe);
+    return RunProgramOutput({ "/bin/sh", "-c", command }, status);
+}
+
+std::string RunProgramOutput(const std::vector<std::string>& arguments, int* status)
+{
+    ChildProgram program;
+    program.arguments = arguments;
+    program.separateErrors = true;
+    // A command may leave a program serving beside the test, as a shell would let it.
+    program.leaveGroupRunning = true;
+    const ChildResult result = RunChildProgram(program);
+    // What the command says on its standard error stays in the test's log, as a shell would leave it.
+    if (!result.errors.empty())
+        std::fputs(result.errors.c_str(), stderr);
     if (status != nullptr)
-        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
+        *status = result.exitStatus;
+    return result.output;
 }

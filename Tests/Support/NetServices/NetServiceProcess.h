@@ -4,11 +4,10 @@
 // with the test program. Its output is collected as it comes.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <sys/types.h>
-#include <thread>
 #include <vector>
+
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 class NetServiceProcess
 {
@@ -32,12 +31,6 @@ public:
     void Stop();
 
 private:
-    void Read();
-
-    pid_t m_Pid = -1;
-    int m_Out = -1;
+    ChildProcess m_Service;
     uint16_t m_Port = 0;
-    std::mutex m_Mutex;
-    std::string m_Output;
-    std::thread m_Reader;
 };

@@ -1,27 +1,16 @@
 #include "Tests/Support/PythonScript/PythonScript.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
 const char* const kPython = "/usr/bin/python3";
-
-std::string ExitText(int status)
-{
-    if (status == -1)
-        return "could not be started";
-    if (WIFEXITED(status))
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "was killed by signal " + std::to_string(WTERMSIG(status));
-    return "ended with wait status " + std::to_string(status);
-}
 } // namespace
 
 std::string ShellQuote(const std::string& text)
@@ -101,15 +90,18 @@ std::vector<std::string> PythonScriptRun::ReadLines(const std::string& name) con
     const std::string command = std::string(kPython) + " " + ShellQuote(script) + (arguments.empty() ? "" : " " + arguments);
     if (m_Folder.Folder().empty())
         return ::testing::AssertionFailure() << command << ": no folder to run in";
-    Write(".stdin", std::string(input.begin(), input.end()));
-    const std::string line = "exec " + command + " < " + Argument(".stdin") + " > " + Argument(".stdout") + " 2> " + Argument(".stderr");
-    const int status = std::system(line.c_str());
-    m_Output = ReadBytes(".stdout");
-    const std::vector<uint8_t> errors = ReadBytes(".stderr");
-    m_Errors.assign(errors.begin(), errors.end());
-    if (status == 0)
+    // The arguments are shell words, so a shell hands them on; it is replaced by the interpreter.
+    ChildProgram program;
+    program.arguments = { "/bin/sh", "-c", "exec " + command };
+    program.input.assign(input.begin(), input.end());
+    program.separateErrors = true;
+    program.timeoutSeconds = 300;
+    const ChildResult result = RunChildProgram(program);
+    m_Output.assign(result.output.begin(), result.output.end());
+    m_Errors = result.errors;
+    if (result.Succeeded())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << command << " " << ExitText(status) << "; its standard error:\n" << m_Errors;
+    return ::testing::AssertionFailure() << command << " " << result.Describe() << "; its standard error:\n" << m_Errors;
 }
 
 std::vector<uint8_t> RunPythonScript(const std::string& script, const std::string& arguments, const std::vector<uint8_t>& input)

@@ -1,9 +1,9 @@
 #pragma once
 // Runs a Python reference script of the tests with Debian's interpreter (/usr/bin/python3, which has
 // numpy). Each PythonScriptRun has a folder of its own (a TestFolder), so that tests run in parallel
-// never share a file. The script's standard input comes from a file of that folder, its standard output
-// and error go to files of it; input and output files the script takes by name are placed there too.
-// One thread.
+// never share a file: input and output files the script takes by name are placed there. The script runs
+// as a child program (Tests/Support/ChildProcess) with the given standard input, its standard output
+// and error collected, and is killed after five minutes. One thread.
 
 #include <cstdint>
 #include <string>

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,6 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Mono/ScriptingModule.h"
-#include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/gaitrix/animation/Avatar.h"
 #include "Runtime/gaitrix/animation/BlendTree.h"
 #include "Runtime/gaitrix/animation/Clip.h"
@@ -42,6 +42,7 @@
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/AnimatorDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -70,18 +71,6 @@ void ExpectFields(const std::vector<Field>& fields, double tolerance = 0.0)
             EXPECT_NEAR(f.asked, f.read, tolerance) << f.label;
 }
 
-void DestroyMade(const std::vector<int>& ids)
-{
-    for (int id : ids)
-        if (Object* object = Object::IDToPointerNoThreadCheck(id))
-        {
-            if (object->IsDerivedFrom(ClassID(GameObject)))
-                DestroyObjectHighLevel(object, true);
-            else if (!object->IsDerivedFrom(ClassID(Component)))
-                DestroySingleObject(object);
-        }
-}
-
 // Script behaviours as the tool gives them: a script asset of the class (appended to `scripts`) and a
 // behaviour playing it, both added to the file.
 Object* AddScript(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error,
@@ -103,60 +92,33 @@ Object* AddScript(Nerin::GameObject& go, const SceneScriptDescription& descripti
     return behaviour;
 }
 
-// A description written into <folder>/Data/level0 and read back by the persistent manager; the objects
-// by class and name (a component's: its game object's).
+// A description written into <folder>/Data/level0 (WriteLevel) and read back by the persistent manager
+// (ReadBackLevel); the objects by class and name (a component's: its game object's).
 class WrittenLevel
 {
 public:
     explicit WrittenLevel(const std::string& text) : m_Folder("animator-level")
     {
-        std::vector<SceneObjectDescription> scene;
-        SceneAssetsDescription assets;
-        if (!ParseSceneDescription(text, scene, m_Error, &assets))
-            return;
-        DataFolderBuilder builder;
-        SerializedFileBuilder& file = builder.AddFile("level0");
-        std::vector<Object*> assetObjects, sceneObjects;
-        std::vector<int> ids;
-        SceneScriptAdder addScript = [&ids](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into, std::string& error) {
-            return AddScript(go, script, into, error, ids);
+        std::vector<int> scripts;
+        std::vector<WrittenObject> written;
+        WrittenLevelDesc desc;
+        desc.text = text;
+        desc.dataFolder = m_Folder.Path("Data");
+        desc.descriptionFolder = m_Folder.Folder();
+        desc.addScript = [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into, std::string& error) {
+            return AddScript(go, script, into, error, scripts);
         };
-        SceneWriteTarget target{file, assetObjects, sceneObjects, m_Folder.Folder(), &builder, addScript};
-        const bool made = WriteSceneDescription(scene, assets, target, m_Error);
-        std::vector<std::pair<std::string, LocalIdentifierInFileType>> entries;
-        for (const std::vector<Object*>* objects : {&assetObjects, &sceneObjects})
-            for (Object* object : *objects)
-            {
-                ids.push_back(object->GetInstanceID());
-                std::vector<Object*> parts{object};
-                if (object->IsDerivedFrom(ClassID(GameObject)))
-                {
-                    Nerin::GameObject& go = *static_cast<Nerin::GameObject*>(object);
-                    for (int c = 0; c < go.GetComponentCount(); ++c)
-                        parts.push_back(&go.GetComponentAtIndex(c));
-                }
-                for (Object* part : parts)
-                    if (const LocalIdentifierInFileType id = file.FindLocalID(part->GetInstanceID()); id != 0)
-                        m_LocalIDs[Object::ClassIDToString(part->GetClassID()) + ":" + object->GetName()] = id;
-            }
-        m_Written = made && builder.Write(m_Folder.Path("Data"), SerializedFileWriteOptions(), &m_Error);
-        DestroyMade(ids);
+        desc.written = &written;
+        m_Written = WriteLevel(desc, m_Error);
+        DestroyMadeObjects(scripts);
+        for (const WrittenObject& object : written)
+            m_LocalIDs[Object::ClassIDToString(object.classID) + ":" + object.name] = object.localID;
         if (!m_Written)
             return;
-        m_Previous = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder.Path("Data"));
-        m_Manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+        m_Level = std::make_unique<ReadBackLevel>(m_Folder.Path("Data"));
         // The whole level, as the player loads it.
         for (const auto& [key, id] : m_LocalIDs)
-            Load(id);
-    }
-    ~WrittenLevel()
-    {
-        if (m_Manager == nullptr)
-            return;
-        DestroyMade(m_Loaded);
-        CleanupPersistentManager();
-        File::SetCurrentDirectory(m_Previous);
+            m_Level->Load(id);
     }
 
     bool Written() const { return m_Written; }
@@ -170,22 +132,13 @@ public:
     }
 
 private:
-    Object* Load(LocalIdentifierInFileType localID)
-    {
-        const int id = m_Manager->GetInstanceIDFromPathAndFileID("level0", localID);
-        Object* object = PPtr<Object>(id);
-        if (object != nullptr && std::find(m_Loaded.begin(), m_Loaded.end(), id) == m_Loaded.end())
-            m_Loaded.push_back(id);
-        return object;
-    }
+    Object* Load(LocalIdentifierInFileType localID) { return m_Level->Load(localID); }
 
     TestFolder m_Folder;
     std::string m_Error;
     bool m_Written = false;
     std::map<std::string, LocalIdentifierInFileType> m_LocalIDs;
-    std::string m_Previous;
-    PersistentManager* m_Manager = nullptr;
-    std::vector<int> m_Loaded;
+    std::unique_ptr<ReadBackLevel> m_Level;
 };
 
 // The smallest humanoid the avatar builder takes: the fifteen required bones under "Rig", each game

@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/GUIDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -102,21 +103,9 @@ TEST(SceneDescriptionGUILines, WrittenGUILayerAndTextLoad)
     std::string error;
     ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
     TempFolder folder;
-    {
-        DataFolderBuilder builder;
-        std::vector<Object*> made;
-        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
-        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
-        std::vector<int> ids;
-        for (Object* object : made)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (Object* object = Object::IDToPointerNoThreadCheck(id))
-                DestroyObjectHighLevel(object, true);
-    }
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ASSERT_TRUE(WriteLevel({.text = text, .dataFolder = folder.Path("Data")}, error)) << error;
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     {
         // Eye: game object 1, transform 2, GUI layer 3; Title: 4, 5, GUI text 6.
         auto* layer = dynamic_instanceID_cast<GUILayer*>(manager->GetInstanceIDFromPathAndFileID("level0", 3));
@@ -132,6 +121,4 @@ TEST(SceneDescriptionGUILines, WrittenGUILayerAndTextLoad)
         for (Object* go : {static_cast<Object*>(&layer->GetGameObject()), static_cast<Object*>(&guiText->GetGameObject())})
             DestroyObjectHighLevel(go, true);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }

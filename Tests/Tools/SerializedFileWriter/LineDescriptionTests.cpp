@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/LineDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -96,24 +97,12 @@ TEST(LineDescription, WrittenLinesAndTrailsLoadWithTheirSettings)
 {
     TempFolder folder;
     {
-        std::vector<SceneObjectDescription> scene;
         std::string error;
-        ASSERT_TRUE(ParseSceneDescription(kLines, scene, error)) << error;
-        DataFolderBuilder builder;
-        std::vector<Object*> made;
-        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
-        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
-        std::vector<int> ids;
-        for (Object* object : made)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (Object* object = Object::IDToPointerNoThreadCheck(id))
-                DestroyObjectHighLevel(object, true);
+        ASSERT_TRUE(WriteLevel({.text = kLines, .dataFolder = folder.Path("Data")}, error)) << error;
     }
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     {
         // Wire: game object 1, transform 2, line renderer 3; Comet: 4, 5, trail renderer 6.
         auto* line = dynamic_instanceID_cast<LineRenderer*>(manager->GetInstanceIDFromPathAndFileID("level0", 3));
@@ -142,6 +131,4 @@ TEST(LineDescription, WrittenLinesAndTrailsLoadWithTheirSettings)
         DestroyObjectHighLevel(&line->GetGameObject(), true);
         DestroyObjectHighLevel(&trail->GetGameObject(), true);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }

@@ -14,6 +14,7 @@
 
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/StoredObjects/StoredObjects.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tools/SerializedFileWriter/NavigationDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 
@@ -155,9 +156,9 @@ TEST(NavigationDescription, TheToolStoresTheObjectsAsTheLayoutsSay)
     run.Write("floor.json", kTwoTiles);
     ASSERT_TRUE(run.Run(NERIN_NAV_BAKER, run.Argument("floor.json") + " " + run.Argument("floor.bin")));
     run.Write("floor.scene", kScene);
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + ShellQuote(run.Path("Data")) + " level0= --scene " +
-                                ShellQuote("level0=" + run.Path("floor.scene")) + " > " + ShellQuote(run.Path("writer.log")) + " 2>&1";
-    ASSERT_EQ(0, std::system(command.c_str())) << ReadAll(run.Path("writer.log"));
+    const ChildResult written =
+        RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, run.Path("Data"), "level0=", "--scene", "level0=" + run.Path("floor.scene") } });
+    ASSERT_EQ(0, written.exitStatus) << written.output;
 
     // The asset goes into the level's shared-assets file, the rest into the level.
     const std::string level = ReadAll(run.Path("Data/level0"));
@@ -229,9 +230,9 @@ TEST(NavigationDescription, TheToolRefusesTileSetsItCannotUseAndMissingConnectio
     for (const auto& c : cases)
     {
         run.Write("bad.scene", c.scene);
-        const std::string command = std::string(NERIN_WRITER_TOOL) + " " + ShellQuote(run.Path("Data")) + " level0= --scene " +
-                                    ShellQuote("level0=" + run.Path("bad.scene")) + " > " + ShellQuote(run.Path("writer.log")) + " 2>&1";
-        EXPECT_NE(0, std::system(command.c_str())) << c.scene;
-        EXPECT_NE(std::string::npos, ReadAll(run.Path("writer.log")).find(c.message)) << ReadAll(run.Path("writer.log"));
+        const ChildResult written =
+            RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, run.Path("Data"), "level0=", "--scene", "level0=" + run.Path("bad.scene") } });
+        EXPECT_NE(0, written.exitStatus) << c.scene;
+        EXPECT_NE(std::string::npos, written.output.find(c.message)) << written.output;
     }
 }

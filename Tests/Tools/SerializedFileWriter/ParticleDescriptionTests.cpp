@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,12 +33,12 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystemsModule.h"
 #include "Runtime/Particles/WorldParticleCollider.h"
-#include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/ParticleDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -51,68 +52,24 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 
 const char kShader[] = "Shader \"Test/Glow\" { SubShader { Pass { Blend One One } } }\n";
 
-void DestroyMade(const std::vector<int>& ids)
-{
-    for (int id : ids)
-        if (Object* object = Object::IDToPointerNoThreadCheck(id))
-        {
-            if (object->IsDerivedFrom(ClassID(GameObject)))
-                DestroyObjectHighLevel(object, true);
-            else if (!object->IsDerivedFrom(ClassID(Component)))
-                DestroySingleObject(object);
-        }
-}
-
 // A description written into a data folder's level0 (with Glow.shader beside it) and read back whole by
 // the player's persistent manager.
 class WrittenLevel
 {
 public:
     WrittenLevel() : m_Folder("particle-description") {}
-    ~WrittenLevel()
-    {
-        DestroyMade(m_Loaded);
-        if (m_Manager != nullptr)
-        {
-            CleanupPersistentManager();
-            File::SetCurrentDirectory(m_Previous);
-        }
-    }
 
     ::testing::AssertionResult Write(const std::string& text)
     {
         std::ofstream(m_Folder.Path("Glow.shader")) << kShader;
-        std::vector<SceneObjectDescription> scene;
-        SceneAssetsDescription assets;
+        std::vector<WrittenObject> written;
         std::string error;
-        if (!ParseSceneDescription(text, scene, error, &assets))
+        if (!WriteLevel({.text = text, .dataFolder = m_Folder.Path("Data"), .descriptionFolder = m_Folder.Folder(), .written = &written}, error))
             return ::testing::AssertionFailure() << error;
-        DataFolderBuilder builder;
-        SerializedFileBuilder& file = builder.AddFile("level0");
-        std::vector<Object*> assetObjects, sceneObjects;
-        SceneWriteTarget target{file, assetObjects, sceneObjects, m_Folder.Folder(), &builder, {}};
-        const bool made = WriteSceneDescription(scene, assets, target, error);
-        std::vector<int> ids;
-        std::vector<LocalIdentifierInFileType> localIDs;
-        for (const std::vector<Object*>* objects : {&assetObjects, &sceneObjects})
-            for (Object* object : *objects)
-            {
-                ids.push_back(object->GetInstanceID());
-                localIDs.push_back(file.FindLocalID(object->GetInstanceID()));
-            }
-        const bool stored = made && builder.Write(m_Folder.Path("Data"), SerializedFileWriteOptions(), &error);
-        DestroyMade(ids);
-        if (!stored)
-            return ::testing::AssertionFailure() << error;
-        m_Previous = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder.Path("Data"));
-        m_Manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
-        for (LocalIdentifierInFileType localID : localIDs)
-        {
-            const int id = m_Manager->GetInstanceIDFromPathAndFileID("level0", localID);
-            if (Object* object = PPtr<Object>(id))
-                m_Loaded.push_back(object->GetInstanceID());
-        }
+        m_Level = std::make_unique<ReadBackLevel>(m_Folder.Path("Data"));
+        for (const WrittenObject& object : written)
+            if (Object* loaded = m_Level->Load(object.localID))
+                m_Loaded.push_back(loaded->GetInstanceID());
         return ::testing::AssertionSuccess();
     }
 
@@ -133,8 +90,7 @@ public:
 
 private:
     TestFolder m_Folder;
-    std::string m_Previous;
-    PersistentManager* m_Manager = nullptr;
+    std::unique_ptr<ReadBackLevel> m_Level;
     std::vector<int> m_Loaded;
 };
 
@@ -307,7 +263,7 @@ TEST(ParticleDescription, RefusesMalformedLines)
         std::vector<int> ids;
         for (Object* object : made)
             ids.push_back(object->GetInstanceID());
-        DestroyMade(ids);
+        DestroyMadeObjects(ids);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -145,9 +146,8 @@ TEST(SceneAssets, WrittenMaterialsReadBackWithShaderKeywordsValuesAndTextures)
         DestroyAll(made);
     }
 
-    const std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory((folder.path / "Data").string());
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level((folder.path / "Data").string());
+    PersistentManager* manager = &level.Manager();
     {
         auto* crate = dynamic_instanceID_cast<Nerin::Material*>(manager->GetInstanceIDFromPathAndFileID("level0", 3));
         auto* ground = dynamic_instanceID_cast<Nerin::Material*>(manager->GetInstanceIDFromPathAndFileID("level0", 4));
@@ -183,8 +183,6 @@ TEST(SceneAssets, WrittenMaterialsReadBackWithShaderKeywordsValuesAndTextures)
         for (Object* loaded : std::initializer_list<Object*>{crate, ground, shader, texture})
             DestroySingleObject(loaded);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }
 
 // A checker texture: texels whose x + y is odd take the second colour, in rows from the bottom.
@@ -248,9 +246,8 @@ TEST(SceneAssets, TextAssetsKeepTheirFilesBytes)
     const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(std::string::npos, bytes.find(std::string(reinterpret_cast<const char*>(expected), sizeof(expected))));
 
-    const std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory((folder.path / "Data").string());
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level((folder.path / "Data").string());
+    PersistentManager* manager = &level.Manager();
     {
         auto* notes = dynamic_instanceID_cast<TextAsset*>(manager->GetInstanceIDFromPathAndFileID("level0", 1));
         ASSERT_NE(nullptr, notes);
@@ -259,8 +256,6 @@ TEST(SceneAssets, TextAssetsKeepTheirFilesBytes)
         EXPECT_EQ("notes.bin", std::string(notes->GetPathName().c_str()));
         DestroySingleObject(notes);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }
 
 TEST(SceneAssets, AMissingTextFileIsNamed)

@@ -16,6 +16,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/AnimationDescription.h"
 #include "Tools/SerializedFileWriter/CameraDescription.h"
 #include "Tools/SerializedFileWriter/LightDescription.h"
@@ -180,24 +181,12 @@ TEST(SceneDescription, WrittenLevelReadsBackWithNamesPlacementsAndHierarchy)
 {
     TempFolder folder;
     {
-        std::vector<SceneObjectDescription> scene;
         std::string error;
-        ASSERT_TRUE(ParseSceneDescription(kScene, scene, error)) << error;
-        DataFolderBuilder builder;
-        std::vector<Object*> made;
-        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
-        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
-        std::vector<int> ids;
-        for (Object* object : made)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (Object* object = Object::IDToPointerNoThreadCheck(id))
-                DestroyObjectHighLevel(object, true);
+        ASSERT_TRUE(WriteLevel({.text = kScene, .dataFolder = folder.Path("Data")}, error)) << error;
     }
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     {
         // Each game object is followed by its transform: local IDs 1 and 2, 3 and 4, 5 and 6.
         auto* lid = dynamic_instanceID_cast<Nerin::GameObject*>(manager->GetInstanceIDFromPathAndFileID("level0", 5));
@@ -222,8 +211,6 @@ TEST(SceneDescription, WrittenLevelReadsBackWithNamesPlacementsAndHierarchy)
         DestroyObjectHighLevel(camera, true);
         DestroyObjectHighLevel(&transform->GetParent()->GetGameObject(), true);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }
 
 TEST(SceneDescription, LightsSkyboxesCameraColoursAndRenderSettingsParse)
@@ -296,22 +283,10 @@ TEST(SceneDescription, RotationsCamerasAndLODGroupsAreWrittenAndLoad)
     EXPECT_EQ((std::vector<float>{0.6F, 0.25F, 0.05F}), scene[2].Part<SceneLODGroupDescription>().levelHeights);
 
     TempFolder folder;
-    {
-        DataFolderBuilder builder;
-        std::vector<Object*> made;
-        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
-        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
-        std::vector<int> ids;
-        for (Object* object : made)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (Object* object = Object::IDToPointerNoThreadCheck(id))
-                DestroyObjectHighLevel(object, true);
-    }
+    ASSERT_TRUE(WriteLevel({.text = text, .dataFolder = folder.Path("Data")}, error)) << error;
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     {
         // Eye: game object 1, transform 2, camera 3; Map Eye: 4, 5, 6; Tree: 7, 8, LOD group 9.
         auto* camera = dynamic_instanceID_cast<Camera*>(manager->GetInstanceIDFromPathAndFileID("level0", 3));
@@ -345,8 +320,6 @@ TEST(SceneDescription, RotationsCamerasAndLODGroupsAreWrittenAndLoad)
                            static_cast<Object*>(&group->GetGameObject())})
             DestroyObjectHighLevel(go, true);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }
 
 TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
@@ -380,22 +353,10 @@ TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
     }
 
     TempFolder folder;
-    {
-        DataFolderBuilder builder;
-        std::vector<Object*> made;
-        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
-        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
-        std::vector<int> ids;
-        for (Object* object : made)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (Object* object = Object::IDToPointerNoThreadCheck(id))
-                DestroyObjectHighLevel(object, true);
-    }
+    ASSERT_TRUE(WriteLevel({.text = text, .dataFolder = folder.Path("Data")}, error)) << error;
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     {
         // Lid: game object 1, transform 2, clip 3, animation 4.
         auto* animation = dynamic_instanceID_cast<Animation*>(manager->GetInstanceIDFromPathAndFileID("level0", 4));
@@ -416,6 +377,4 @@ TEST(SceneDescription, AnimationsPlayAClipOfTheirOwn)
         DestroyObjectHighLevel(&animation->GetGameObject(), true);
         DestroySingleObject(clip);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }

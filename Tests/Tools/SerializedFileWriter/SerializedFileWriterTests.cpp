@@ -9,6 +9,8 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace PersistentTest;
@@ -152,9 +154,8 @@ TEST_P(WrittenFolderTest, ReadsBackWithReferencesAcrossFiles)
         ASSERT_TRUE(scene.folder.Write(folder.Path("Data"), options, &error)) << error;
     }
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     std::vector<int> loaded;
     {
         TestAsset* second = dynamic_instanceID_cast<TestAsset*>(manager->GetInstanceIDFromPathAndFileID("level0", 2));
@@ -175,8 +176,6 @@ TEST_P(WrittenFolderTest, ReadsBackWithReferencesAcrossFiles)
     }
     for (int id : loaded)
         UnloadObject(Object::IDToPointerNoThreadCheck(id));
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrderAndTypeTrees, WrittenFolderTest, ::testing::Values(0, 1, 2, 3));
@@ -184,9 +183,8 @@ INSTANTIATE_TEST_SUITE_P(ByteOrderAndTypeTrees, WrittenFolderTest, ::testing::Va
 TEST(SerializedFileWriterTool, WritesAFolderOfRegisteredClassesAndRefusesUnknownOnes)
 {
     TempFolder folder;
-    const std::string tool = NERIN_WRITER_TOOL;
-    std::string command = tool + " " + folder.Path("Data") + " --big-endian mainData=78@1 level0= > /dev/null 2>&1";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder.Path("Data"), "--big-endian", "mainData=78@1", "level0=" } });
+    ASSERT_EQ(0, written.exitStatus) << written.Describe() << "\n" << written.output;
     SerializedFile mainData;
     ASSERT_TRUE(mainData.InitializeRead(folder.Path("Data/mainData"), ResourceImageGroup(), 7168, 2, kNoTransferInstructionFlags));
     EXPECT_TRUE(mainData.ShouldSwapEndian());
@@ -207,6 +205,5 @@ TEST(SerializedFileWriterTool, WritesAFolderOfRegisteredClassesAndRefusesUnknown
     ASSERT_TRUE(level.InitializeRead(folder.Path("Data/level0"), ResourceImageGroup(), 7168, 2, kNoTransferInstructionFlags));
     EXPECT_EQ(0u, level.GetObjectCount());
 
-    command = tool + " " + folder.Path("Other") + " mainData=999 > /dev/null 2>&1";
-    EXPECT_NE(0, std::system(command.c_str()));
+    EXPECT_NE(0, RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder.Path("Other"), "mainData=999" } }).exitStatus);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/MeshRendererDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -72,27 +73,10 @@ TEST(SkinnedSceneDescription, AWrittenSkinnedRendererReadsBackWithItsBones)
     EXPECT_EQ("Hip", scene[0].Part<SceneSkinnedMeshRendererDescription>().rootBone);
 
     TempFolder folder;
-    {
-        DataFolderBuilder builder;
-        std::vector<Object*> made;
-        ASSERT_TRUE(WriteSceneDescription(scene, builder.AddFile("level0"), made, error)) << error;
-        ASSERT_TRUE(builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error)) << error;
-        std::vector<int> ids;
-        for (Object* object : made)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (Object* object = Object::IDToPointerNoThreadCheck(id))
-            {
-                if (object->IsDerivedFrom(ClassID(GameObject)))
-                    DestroyObjectHighLevel(object, true);
-                else
-                    DestroySingleObject(object);
-            }
-    }
+    ASSERT_TRUE(WriteLevel({.text = text, .dataFolder = folder.Path("Data")}, error)) << error;
 
-    std::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(folder.Path("Data"));
-    PersistentManager* manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
+    ReadBackLevel level(folder.Path("Data"));
+    PersistentManager* manager = &level.Manager();
     {
         // Leg: game object 1, transform 2; Hip 3, 4; Knee 5, 6; then the bar mesh 7 and the renderer 8.
         auto* renderer = dynamic_instanceID_cast<SkinnedMeshRenderer*>(manager->GetInstanceIDFromPathAndFileID("level0", 8));
@@ -123,6 +107,4 @@ TEST(SkinnedSceneDescription, AWrittenSkinnedRendererReadsBackWithItsBones)
             DestroyObjectHighLevel(go, true);
         DestroySingleObject(mesh);
     }
-    CleanupPersistentManager();
-    File::SetCurrentDirectory(previous);
 }

@@ -23,8 +23,10 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/StoredFields.h"
@@ -34,93 +36,12 @@ namespace
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
     new EngineTestEnvironment(EngineTestEnvironment::kWithMessageHandlers, [] { InitializeStdConverters(); }));
 
-// An object the description made: its class, its name (a component's: its game object's) and where
-// it was written.
-struct WrittenObject
-{
-    int classID = 0;
-    std::string name;
-    LocalIdentifierInFileType localID = 0;
-};
-
-void DestroyMade(const std::vector<int>& ids)
-{
-    for (int id : ids)
-        if (Object* object = Object::IDToPointerNoThreadCheck(id))
-        {
-            if (object->IsDerivedFrom(ClassID(GameObject)))
-                DestroyObjectHighLevel(object, true);
-            else if (!object->IsDerivedFrom(ClassID(Component)))
-                DestroySingleObject(object);
-        }
-}
-
-// Writes the description into <folder>/Data/mainData, which holds the global managers at their slots and a
-// level; false with the writer's error.
+// The description written into <folder>/Data/mainData, which holds the global managers at their slots and a
+// level, its file names read from the folder.
 bool WriteDescription(const std::string& text, const TestFolder& folder, std::vector<WrittenObject>& written, std::string& error)
 {
-    std::vector<SceneObjectDescription> scene;
-    SceneAssetsDescription assets;
-    if (!ParseSceneDescription(text, scene, error, &assets))
-        return false;
-    DataFolderBuilder builder;
-    SerializedFileBuilder& file = builder.AddFile("mainData");
-    std::vector<Object*> assetObjects, sceneObjects;
-    SceneWriteTarget target{file, assetObjects, sceneObjects, folder.Folder(), &builder, {}};
-    const bool made = WriteSceneDescription(scene, assets, target, error);
-    std::vector<int> ids;
-    for (const std::vector<Object*>* objects : {&assetObjects, &sceneObjects})
-        for (Object* object : *objects)
-        {
-            ids.push_back(object->GetInstanceID());
-            std::vector<Object*> parts{object};
-            if (object->IsDerivedFrom(ClassID(GameObject)))
-            {
-                Nerin::GameObject& go = *static_cast<Nerin::GameObject*>(object);
-                for (int c = 0; c < go.GetComponentCount(); ++c)
-                    parts.push_back(&go.GetComponentAtIndex(c));
-            }
-            for (Object* part : parts)
-            {
-                WrittenObject entry{part->GetClassID(), object->GetName(), file.FindLocalID(part->GetInstanceID())};
-                if (entry.localID != 0)
-                    written.push_back(entry);
-            }
-        }
-    const bool stored = made && builder.Write(folder.Path("Data"), SerializedFileWriteOptions(), &error);
-    DestroyMade(ids);
-    return stored;
+    return WriteLevel({.text = text, .dataFolder = folder.Path("Data"), .descriptionFolder = folder.Folder(), .level = "mainData", .written = &written}, error);
 }
-
-// Reads the written objects back with the player's persistent manager, from the folder's mainData.
-class ReadBack
-{
-public:
-    explicit ReadBack(const TestFolder& folder) : m_Previous(File::GetCurrentDirectory())
-    {
-        File::SetCurrentDirectory(folder.Path("Data"));
-        m_Manager = NERIN_NEW(PathNamePersistentManager, kMemManager)(2);
-    }
-    ~ReadBack()
-    {
-        DestroyMade(m_Loaded);
-        CleanupPersistentManager();
-        File::SetCurrentDirectory(m_Previous);
-    }
-    Object* Load(LocalIdentifierInFileType localID)
-    {
-        const int id = m_Manager->GetInstanceIDFromPathAndFileID("mainData", localID);
-        Object* object = PPtr<Object>(id);
-        if (object != nullptr)
-            m_Loaded.push_back(id);
-        return object;
-    }
-
-private:
-    std::string m_Previous;
-    PersistentManager* m_Manager = nullptr;
-    std::vector<int> m_Loaded;
-};
 
 // A changed value for a field, in the form "set" takes; empty for fields left alone. Whole numbers go
 // one up, non-zero reals to half (zero to a quarter), bools flip, strings become "Written", arrays of
@@ -234,7 +155,7 @@ TEST(StoredObjects, EveryClassADataFileCanHoldIsWrittenAndReadBackFieldByField)
             else
             {
                 // The whole file is read, as a level is: a component is destroyed with its game object.
-                ReadBack reader(folder);
+                ReadBackLevel reader(folder.Path("Data"), "mainData");
                 for (const WrittenObject& w : written)
                     reader.Load(w.localID);
                 Object* object = reader.Load(entry->localID);
@@ -284,7 +205,7 @@ void ExpectReadBack(const std::string& description, const std::string& className
     const int classID = Object::StringToClassID(className);
     auto entry = std::find_if(written.begin(), written.end(), [&](const WrittenObject& w) { return w.classID == classID && (name.empty() || w.name == name); });
     ASSERT_NE(entry, written.end()) << className << " " << name;
-    ReadBack reader(folder);
+    ReadBackLevel reader(folder.Path("Data"), "mainData");
     for (const WrittenObject& w : written)
         reader.Load(w.localID);
     Object* object = reader.Load(entry->localID);
@@ -384,7 +305,7 @@ TEST(StoredObjects, ReadBackObjectsHoldWhatTheirAccessorsShow)
         return std::find_if(written.begin(), written.end(), [&](const WrittenObject& w) { return w.classID == classID; })->localID;
     };
     // The whole file is read, so that the components go with their game objects.
-    ReadBack reader(folder);
+    ReadBackLevel reader(folder.Path("Data"), "mainData");
     for (const WrittenObject& w : written)
         reader.Load(w.localID);
     auto* light = dynamic_cast<Light*>(reader.Load(find(ClassID(Light))));
@@ -443,18 +364,16 @@ TEST(StoredObjects, TheToolNamesTheFileAndLineOfABadFieldAndListsAClassesFields)
 {
     PythonScriptRun run;
     run.Write("bad.scene", "gameobject Lamp\n  object Light\n  set m_Intensity 1\n  set m_Colour 1 0 0 1\n");
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + ShellQuote(run.Path("Data")) + " --scene " +
-                                ShellQuote("level0=" + run.Path("bad.scene")) + " > " + ShellQuote(run.Path("writer.log")) + " 2>&1";
-    EXPECT_NE(0, std::system(command.c_str()));
-    std::ifstream log(run.Path("writer.log"));
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const ChildResult written =
+        RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, run.Path("Data"), "--scene", "level0=" + run.Path("bad.scene") } });
+    EXPECT_NE(0, written.exitStatus);
+    const std::string& text = written.output;
     EXPECT_NE(std::string::npos, text.find(run.Path("bad.scene") + ": line 4: Light has no field m_Colour")) << text;
 
     // The fields a class's set lines may name, with their types and defaults.
-    const std::string fields = std::string(NERIN_WRITER_TOOL) + " --help-scene Light > " + ShellQuote(run.Path("fields.txt")) + " 2>&1";
-    EXPECT_EQ(0, std::system(fields.c_str()));
-    std::ifstream listing(run.Path("fields.txt"));
-    const std::string listed((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+    const ChildResult fields = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, "--help-scene", "Light" } });
+    EXPECT_EQ(0, fields.exitStatus);
+    const std::string& listed = fields.output;
     EXPECT_NE(std::string::npos, listed.find("\n  m_Shadows.m_Strength  float  1\n")) << listed;
     EXPECT_NE(std::string::npos, listed.find("\n  m_Flare  PPtr<Flare>  0\n")) << listed;
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "Tests/Runtime/PersistentManager/PersistentTestSupport.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tools/SerializedFileWriter/ClothDescription.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/TerrainDescription.h"
@@ -255,13 +256,9 @@ TEST(TerrainDescription, TheWriterRefusesTerrainsAndClothNamingWhatIsNotThere)
     {
         const std::string description = folder.Path("level.scene");
         std::ofstream(description, std::ios::binary) << c.text;
-        const std::string output = folder.Path("output.txt");
-        const std::string command = std::string(NERIN_WRITER_TOOL) + " '" + folder.Path("Data") + "' --scene 'level0=" + description + "' > '" +
-                                    output + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(output, std::ios::binary);
-        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.text << said;
+        const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder.Path("Data"), "--scene", "level0=" + description } });
+        const std::string& said = written.output;
+        EXPECT_EQ(1, written.exitStatus) << c.text << said;
         EXPECT_NE(said.find(description + ": " + c.error), std::string::npos) << c.text << said;
     }
 }

@@ -35,12 +35,20 @@
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
-#include "Tests/Tools/SerializedFileWriter/DescriptionReadBack.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/NetworkDescription.h"
 
 // The program's engine environment is StoredObjectTests.cpp's.
 namespace
 {
+// The description written into <folder>/Data/<file>, its file names read from the folder.
+bool WriteDescriptionToFolder(const std::string& text, const TestFolder& folder, std::vector<WrittenObject>& written, std::string& error,
+                              const std::string& file = "level0")
+{
+    return WriteLevel({.text = text, .dataFolder = folder.Path("Data"), .descriptionFolder = folder.Folder(), .level = file, .written = &written},
+                      error);
+}
+
 const char* const kPaintedField =
     "texture Sand\n  size 2 2\n  color 200 180 120 255\n"
     "texture Moss\n  size 2 2\n  color 90 120 60 255\n"
@@ -83,10 +91,10 @@ const char* const kPaintedField =
 TEST(TerrainDataLines, APaintedTerrainReadsBackWithItsWeightsDetailsAndTrees)
 {
     TestFolder folder("painted-terrain");
-    std::vector<DescribedObject> written;
+    std::vector<WrittenObject> written;
     std::string error;
     ASSERT_TRUE(WriteDescriptionToFolder(kPaintedField, folder, written, error)) << error;
-    DescriptionReadBack back(folder, written);
+    ReadBackLevel back(folder.Path("Data"), written);
     TerrainData* data = back.Find<TerrainData>("Field");
     ASSERT_NE(data, nullptr);
 
@@ -95,20 +103,20 @@ TEST(TerrainDataLines, APaintedTerrainReadsBackWithItsWeightsDetailsAndTrees)
     EXPECT_EQ(Vector3f(64, 8, 32), heightmap.GetSize());
     EXPECT_NEAR(0.1F * 8.0F, heightmap.GetInterpolatedHeight(0.0F, 0.0F), 0.001F);
     EXPECT_NEAR(0.6F * 8.0F, heightmap.GetInterpolatedHeight(1.0F, 1.0F), 0.001F);
-    EXPECT_EQ("Slippery", DescriptionReadBack::NameOf(heightmap.GetDefaultPhysicMaterial().GetInstanceID()));
+    EXPECT_EQ("Slippery", ReadBackLevel::NameOf(heightmap.GetDefaultPhysicMaterial().GetInstanceID()));
 
     SplatDatabase& splats = data->GetSplatDatabase();
     const std::vector<SplatPrototype>& layers = splats.GetSplatPrototypes();
     ASSERT_EQ(5u, layers.size());
     const char* const textures[] = {"Sand", "Moss", "Rock", "Snow", "Stone"};
     for (size_t i = 0; i < layers.size(); ++i)
-        EXPECT_EQ(textures[i], DescriptionReadBack::NameOf(layers[i].texture.GetInstanceID())) << i;
+        EXPECT_EQ(textures[i], ReadBackLevel::NameOf(layers[i].texture.GetInstanceID())) << i;
     EXPECT_EQ(Vector2f(4, 4), layers[0].tileSize);
-    EXPECT_EQ("Bumps", DescriptionReadBack::NameOf(layers[0].normalMap.GetInstanceID()));
+    EXPECT_EQ("Bumps", ReadBackLevel::NameOf(layers[0].normalMap.GetInstanceID()));
     EXPECT_EQ(Vector2f(8, 8), layers[1].tileSize);
     EXPECT_EQ(Vector2f(1, 2), layers[1].tileOffset);
     EXPECT_EQ(Vector2f(15, 15), layers[2].tileSize);
-    EXPECT_EQ("none", DescriptionReadBack::NameOf(layers[1].normalMap.GetInstanceID()));
+    EXPECT_EQ("none", ReadBackLevel::NameOf(layers[1].normalMap.GetInstanceID()));
     EXPECT_EQ(32, splats.GetBaseMapResolution());
 
     // Two alphamaps as the player makes them: layers 0-3 and layer 4, 16 x 16 ARGB 32 bit with mips.
@@ -151,7 +159,7 @@ TEST(TerrainDataLines, APaintedTerrainReadsBackWithItsWeightsDetailsAndTrees)
     const DetailPrototype& blades = details.GetDetailPrototypes()[0];
     EXPECT_EQ((std::vector<float>{0.3F, 0.5F, 0.3F, 0.6F}), (std::vector<float>{blades.minWidth, blades.maxWidth, blades.minHeight, blades.maxHeight}));
     EXPECT_EQ(0, blades.renderMode);
-    EXPECT_EQ("Blade", DescriptionReadBack::NameOf(blades.prototypeTexture.GetInstanceID()));
+    EXPECT_EQ("Blade", ReadBackLevel::NameOf(blades.prototypeTexture.GetInstanceID()));
     EXPECT_EQ(ColorRGBAf(0, 1, 0, 1), details.GetDetailPrototypes()[1].healthyColor);
     EXPECT_EQ(2, details.GetDetailPrototypes()[1].renderMode);
     EXPECT_FLOAT_EQ(0.25F, details.GetWavingGrassStrength());
@@ -173,9 +181,9 @@ TEST(TerrainDataLines, APaintedTerrainReadsBackWithItsWeightsDetailsAndTrees)
 
     TreeDatabase& trees = data->GetTreeDatabase();
     ASSERT_EQ(2u, trees.GetTreePrototypes().size());
-    EXPECT_EQ("Pine", DescriptionReadBack::NameOf(trees.GetTreePrototypes()[0].prefab.GetInstanceID()));
+    EXPECT_EQ("Pine", ReadBackLevel::NameOf(trees.GetTreePrototypes()[0].prefab.GetInstanceID()));
     EXPECT_FLOAT_EQ(0.5F, trees.GetTreePrototypes()[0].bendFactor);
-    EXPECT_EQ("none", DescriptionReadBack::NameOf(trees.GetTreePrototypes()[1].prefab.GetInstanceID()));
+    EXPECT_EQ("none", ReadBackLevel::NameOf(trees.GetTreePrototypes()[1].prefab.GetInstanceID()));
     ASSERT_EQ(1u, trees.GetInstances().size());
     const TreeInstance& tree = trees.GetInstances()[0];
     EXPECT_EQ(Vector3f(0.5F, 0, 0.25F), tree.position);
@@ -189,12 +197,12 @@ TEST(TerrainDataLines, APaintedTerrainReadsBackWithItsWeightsDetailsAndTrees)
 TEST(TerrainDataLines, ATerrainWithoutLayersStoresNoAlphamaps)
 {
     TestFolder folder("bare-terrain");
-    std::vector<DescribedObject> written;
+    std::vector<WrittenObject> written;
     std::string error;
     ASSERT_TRUE(WriteDescriptionToFolder("terraindata Bare\n  size 16 4 16\n", folder, written, error)) << error;
-    for (const DescribedObject& object : written)
+    for (const WrittenObject& object : written)
         EXPECT_NE(ClassID(Texture2D), object.classID) << object.name;
-    DescriptionReadBack back(folder, written);
+    ReadBackLevel back(folder.Path("Data"), written);
     TerrainData* data = back.Find<TerrainData>("Bare");
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->GetSplatDatabase().GetAlphaTextures().empty());
@@ -207,7 +215,7 @@ std::map<std::vector<uint32_t>, std::string> PrefabTable(const NetworkManager& m
 {
     std::map<std::vector<uint32_t>, std::string> table;
     for (const auto& [guid, prefab] : manager.GetAssetToPrefab())
-        table[{guid.data[0], guid.data[1], guid.data[2], guid.data[3]}] = DescriptionReadBack::NameOf(prefab.GetInstanceID());
+        table[{guid.data[0], guid.data[1], guid.data[2], guid.data[3]}] = ReadBackLevel::NameOf(prefab.GetInstanceID());
     return table;
 }
 
@@ -238,7 +246,7 @@ TEST(NetworkPrefabLines, PrefabsOfTheSharedAssetsAreListedInManagersMadeAtTheirS
     ASSERT_TRUE(RunWriter(folder, "mainData=129@1,13@2,78@3 --scene " + ShellQuote("mainData=" + folder.Path("level.scene")) + " --scene " +
                                       ShellQuote("sharedassets0.assets=" + folder.Path("prefabs.scene"))))
         << ReadWhole(folder.Path("writer.log"));
-    DescriptionReadBack back(folder, {{ClassID(NetworkManager), "", 15}, {ClassID(ResourceManager), "", 14}}, "mainData");
+    ReadBackLevel back(folder.Path("Data"), {{ClassID(NetworkManager), "", 15}, {ClassID(ResourceManager), "", 14}}, "mainData");
     NetworkManager* manager = back.Find<NetworkManager>();
     ASSERT_NE(manager, nullptr);
     const NerinGUID crate = SceneNetworkPrefabGUID("sharedassets0.assets", "Crate");
@@ -257,7 +265,7 @@ TEST(NetworkPrefabLines, PrefabsOfTheSharedAssetsAreListedInManagersMadeAtTheirS
     ASSERT_NE(resources, nullptr);
     ASSERT_EQ(1u, resources->GetContainer().size());
     EXPECT_EQ("prefabs/ball", std::string(resources->GetContainer().begin()->first.c_str()));
-    EXPECT_EQ("Ball", DescriptionReadBack::NameOf(resources->GetContainer().begin()->second.GetInstanceID()));
+    EXPECT_EQ("Ball", ReadBackLevel::NameOf(resources->GetContainer().begin()->second.GetInstanceID()));
 }
 
 // The manager mainData's class list made takes the prefabs and a level's set lines, and stays the only one.
@@ -269,7 +277,7 @@ TEST(NetworkPrefabLines, TheListedManagerTakesThePrefabsAndSetLines)
     ASSERT_TRUE(RunWriter(folder, "mainData=129@1,13@2,78@3,149@15 --scene " + ShellQuote("mainData=" + folder.Path("level.scene")) +
                                       " --scene " + ShellQuote("sharedassets0.assets=" + folder.Path("prefabs.scene"))))
         << ReadWhole(folder.Path("writer.log"));
-    DescriptionReadBack back(folder, {{ClassID(NetworkManager), "", 15}, {ClassID(NetworkManager), "second", 16}}, "mainData");
+    ReadBackLevel back(folder.Path("Data"), {{ClassID(NetworkManager), "", 15}, {ClassID(NetworkManager), "second", 16}}, "mainData");
     NetworkManager* manager = back.Find<NetworkManager>();
     ASSERT_NE(manager, nullptr);
     EXPECT_FLOAT_EQ(30.0F, manager->GetSendRate());
@@ -306,7 +314,7 @@ TEST(NetworkPrefabLines, PrefabsWithoutAManagersFileOrInALevelAreRefused)
     for (const auto& c : cases)
     {
         TestFolder folder("network-prefab-errors");
-        std::vector<DescribedObject> written;
+        std::vector<WrittenObject> written;
         std::string error;
         EXPECT_FALSE(WriteDescriptionToFolder(c.description, folder, written, error, c.file)) << c.description;
         EXPECT_EQ(c.error, error) << c.description;
@@ -334,12 +342,12 @@ TEST(ProceduralMaterialLines, EachOutputIsReadBackWithItsBakedPixels)
                                                         "node flat uniform 1 0.5 0 1\n"
                                                         "output ramp uid 10 ramp type diffuse\n"
                                                         "output flat uid 11 flat compressed\n";
-    std::vector<DescribedObject> written;
+    std::vector<WrittenObject> written;
     std::string error;
     ASSERT_TRUE(WriteDescriptionToFolder("material Stripes\n  shader Lit.shader\n  procedural Stripes.procedural\n  output _MainTex ramp\n",
                                          folder, written, error))
         << error;
-    DescriptionReadBack back(folder, written);
+    ReadBackLevel back(folder.Path("Data"), written);
     PythonScriptRun reference;
     ASSERT_TRUE(reference.Run(NERIN_PROCEDURAL_KIT_REFERENCE, "description " + ShellQuote(folder.Path("Stripes.procedural")) + " " +
                                                                   ShellQuote(reference.Folder())));
@@ -384,22 +392,22 @@ TEST(MeshColliderLines, AMeshColliderReadsBackOnItsMeshFiltersMeshWithItsWords)
     {
         SCOPED_TRACE(c.line);
         TestFolder folder("mesh-collider");
-        std::vector<DescribedObject> written;
+        std::vector<WrittenObject> written;
         std::string error;
         ASSERT_TRUE(WriteDescriptionToFolder(std::string("physicmaterial Slick\ngameobject Floor\n  meshfilter cylinder\n  ") + c.line + "\n",
                                              folder, written, error))
             << error;
-        DescriptionReadBack back(folder, written);
+        ReadBackLevel back(folder.Path("Data"), written);
         MeshCollider* collider = back.Find<MeshCollider>("Floor");
         ASSERT_NE(collider, nullptr);
         const MeshFilter* filter = back.Find<MeshFilter>("Floor");
         ASSERT_NE(filter, nullptr);
         EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), collider->GetSharedMesh().GetInstanceID());
-        EXPECT_EQ("Cylinder", DescriptionReadBack::NameOf(collider->GetSharedMesh().GetInstanceID()));
+        EXPECT_EQ("Cylinder", ReadBackLevel::NameOf(collider->GetSharedMesh().GetInstanceID()));
         EXPECT_EQ(c.convex, collider->GetConvex());
         EXPECT_EQ(c.smooth, collider->GetSmoothSphereCollisions());
         EXPECT_EQ(c.trigger, collider->GetIsTrigger());
-        EXPECT_EQ(c.material, DescriptionReadBack::NameOf(collider->GetMaterial().GetInstanceID()));
+        EXPECT_EQ(c.material, ReadBackLevel::NameOf(collider->GetMaterial().GetInstanceID()));
     }
     const struct
     {
@@ -413,7 +421,7 @@ TEST(MeshColliderLines, AMeshColliderReadsBackOnItsMeshFiltersMeshWithItsWords)
     for (const auto& c : refused)
     {
         TestFolder folder("mesh-collider-errors");
-        std::vector<DescribedObject> written;
+        std::vector<WrittenObject> written;
         std::string error;
         EXPECT_FALSE(WriteDescriptionToFolder(c.description, folder, written, error)) << c.description;
         EXPECT_EQ(c.error, error) << c.description;
@@ -498,10 +506,10 @@ TEST(LightProbesLines, TheProbesReadBackWithAMeshThePlayerInterpolatesIn)
             text += Format("  probe %.9g %.9g %.9g %.9g %.9g %.9g\n", p.x, p.y, p.z, colour.x, colour.y, colour.z);
         }
         TestFolder folder("light-probes");
-        std::vector<DescribedObject> written;
+        std::vector<WrittenObject> written;
         std::string error;
         ASSERT_TRUE(WriteDescriptionToFolder(text, folder, written, error)) << error;
-        DescriptionReadBack back(folder, written);
+        ReadBackLevel back(folder.Path("Data"), written);
         const LightProbes* probes = back.Find<LightProbes>("Probes");
         ASSERT_NE(probes, nullptr);
         const LightProbeData& data = probes->GetData();
@@ -584,14 +592,14 @@ TEST(LightProbesLines, CoefficientsAreStoredAsWrittenAndUnmeshableSetsAreRefused
     for (int k = 0; k < 27; ++k)
         sh += Format(" %g", 0.5F + float(k));
     TestFolder folder("light-probe-sh");
-    std::vector<DescribedObject> written;
+    std::vector<WrittenObject> written;
     std::string error;
     ASSERT_TRUE(WriteDescriptionToFolder("lightprobes Lit\n  probe 0 0 0 sh" + sh + "\n  probe 1 0 0\n  probe 0 1 0\n  probe 0 0 1 1 1 1\n"
                                          "object LightmapSettings\n  set m_LightProbes Lit\n", folder,
                                          written, error))
         << error;
     {
-        DescriptionReadBack back(folder, written);
+        ReadBackLevel back(folder.Path("Data"), written);
         const LightProbes* probes = back.Find<LightProbes>("Lit");
         ASSERT_NE(probes, nullptr);
         for (int k = 0; k < 27; ++k)
@@ -624,7 +632,7 @@ TEST(LightProbesLines, CoefficientsAreStoredAsWrittenAndUnmeshableSetsAreRefused
     for (const auto& c : refused)
     {
         TestFolder errors("light-probe-errors");
-        std::vector<DescribedObject> none;
+        std::vector<WrittenObject> none;
         EXPECT_FALSE(WriteDescriptionToFolder(c.description, errors, none, error)) << c.description;
         EXPECT_EQ(c.error, error) << c.description;
     }

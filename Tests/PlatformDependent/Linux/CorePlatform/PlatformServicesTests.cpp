@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "PlatformDependent/Linux/CorePlatform/PlatformServices.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 using testutil::ReadFile;
 using testutil::TempFolder;
@@ -139,7 +141,7 @@ TEST(PlatformServices, OpenURLPassesTheURLAsOneArgumentWithoutAShell)
     chmod(script.c_str(), 0755);
     const std::string url = "http://example.com/$(touch%20" + folder.path + "/pwned);touch%20x&y='z'";
 
-    int status = testutil::RunInChild([&] {
+    int status = RunInChild([&] {
         setenv("PATH", (folder.path + ":" + getenv("PATH")).c_str(), 1);
         if (OpenURL("not a url"))
             return 1;
@@ -201,7 +203,7 @@ TEST(PlatformServices, ProxyFromTheEnvironment)
 TEST(PlatformServices, PluginLibraryInsideTheApplicationOrTheBareName)
 {
     const std::string plugins = AppendPathName(GetApplicationPath(), "Contents/Plugins");
-    ASSERT_EQ(system(("mkdir -p '" + plugins + "/FolderPlugin.bundle'").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(plugins + "/FolderPlugin.bundle"));
     WriteFile(plugins + "/FilePlugin.bundle", "library");
 
     EXPECT_STREQ(FindPluginExecutable("FilePlugin"), (plugins + "/FilePlugin.bundle").c_str());
@@ -209,5 +211,6 @@ TEST(PlatformServices, PluginLibraryInsideTheApplicationOrTheBareName)
     EXPECT_STREQ(FindPluginExecutable("MissingPlugin"), "MissingPlugin");
     EXPECT_EQ(FindPluginExecutable(nullptr), nullptr);
 
-    system(("rm -rf '" + AppendPathName(GetApplicationPath(), "Contents") + "'").c_str());
+    std::error_code removeError;
+    std::filesystem::remove_all(AppendPathName(GetApplicationPath(), "Contents"), removeError);
 }

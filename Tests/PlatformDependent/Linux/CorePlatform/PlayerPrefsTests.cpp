@@ -13,7 +13,8 @@
 #include "PlatformDependent/Linux/CorePlatform/AtomicFile.h"
 #include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/TestPlayerInfo.h"
 
 using testutil::ReadFile;
@@ -271,22 +272,19 @@ TEST(PlayerPrefsStore, ACrashHalfWayThroughASaveLeavesThePreviousFile)
     const std::string before = ReadFile(path);
     ASSERT_GT(before.size(), 100000u);
 
-    fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
+    ChildProcess child;
+    ASSERT_TRUE(child.StartFunction([&] {
         PlayerPrefsStore store(path);
         FillStore(store, "newer", count);
         rlimit limit = {rlim_t(before.size() / 2), rlim_t(before.size() / 2)};
         setrlimit(RLIMIT_FSIZE, &limit);
         store.Sync();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        return 0;
+    }));
+    const pid_t pid = child.GetPid();
+    const ChildResult result = child.Wait();
+    ASSERT_NE(0, result.signal) << result.Describe();
+    EXPECT_EQ(result.signal, SIGXFSZ);
 
     // The half-written temporary file is there; the real file is untouched.
     struct stat st;
@@ -317,11 +315,8 @@ TEST(PlayerPrefsStore, KillingAProcessThatKeepsSavingNeverTearsTheFile)
         ASSERT_GE(inotify_add_watch(watch, folder.path.c_str(), IN_OPEN), 0);
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
-        fflush(nullptr);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-        {
+        ChildProcess child;
+        ASSERT_TRUE(child.StartFunction([&]() -> int {
             close(pipeFds[0]);
             close(watch);
             // Two generations filled once; the loop does little but save them in turn.
@@ -337,20 +332,14 @@ TEST(PlayerPrefsStore, KillingAProcessThatKeepsSavingNeverTearsTheFile)
                 store.SetString("generation", save % 2 ? "second" : "first");
                 store.Sync();
             }
-        }
-        // A failed check below must not leave the child saving forever.
-        struct KillChild
+        }));
+        const pid_t pid = child.GetPid();
+        // A failed check below must not leave the child saving forever: the child's end kills it.
+        struct CloseWatch
         {
-            pid_t pid;
             int watch;
-            ~KillChild()
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                close(watch);
-            }
-        };
-        std::unique_ptr<KillChild> killChild(new KillChild{pid, watch});
+            ~CloseWatch() { close(watch); }
+        } closeWatch{watch};
         close(pipeFds[1]);
         char c = 0;
         ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
@@ -370,7 +359,7 @@ TEST(PlayerPrefsStore, KillingAProcessThatKeepsSavingNeverTearsTheFile)
                 at += sizeof(inotify_event) + event->len;
             }
         }
-        killChild.reset();
+        child.Stop(SIGKILL, 0);
         std::string generation = GenerationOfFile(path, count, valueBytes);
         EXPECT_TRUE(generation == "first" || generation == "second") << generation;
         unlink(GetAtomicWriteTemporaryPathForProcess(path, pid).c_str());
@@ -393,7 +382,7 @@ TEST(PlayerPrefs, ValuesSurviveARestartInTheConfigFolder)
     TempFolder folder;
     const std::string config = folder / "config";
     auto run = [&](const std::function<int()>& body) {
-        return testutil::RunInChild([&] {
+        return RunInChild([&] {
             setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             return body();
         });

@@ -8,7 +8,8 @@
 #include "PlatformDependent/Linux/CorePlatform/PlatformServices.h"
 #include "PlatformDependent/Linux/CorePlatform/SystemInfo.h"
 #include "Runtime/Threads/PhysicalCores.h"
-#include "Tests/Runtime/Utilities/ChildProcess.h"
+#include "Tests/Runtime/Utilities/TestFiles.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 TEST(SystemInfo, KernelReleaseGivesTheVersionNumbers)
 {
@@ -98,7 +99,7 @@ TEST(SystemInfo, SystemLanguagePrefersTheLanguageListOverTheLocale)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.value);
-        int result = testutil::RunInChild([&] {
+        int result = RunInChild([&] {
             for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
                 unsetenv(name);
             if (c.language) setenv("LANGUAGE", c.language, 1);

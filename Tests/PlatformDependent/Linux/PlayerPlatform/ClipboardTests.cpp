@@ -73,7 +73,7 @@ namespace
             std::string error;
             if (!s_Server->Start(320, 240, error))
                 s_Skip = "no X server: " + error;
-            else if (RunCommandOutput("command -v xclip").empty())
+            else if (FindChildProgram("xclip").empty())
                 s_Skip = "xclip is not installed";
             else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
                 s_Skip = std::string("no SDL video: ") + SDL_GetError();

@@ -5,7 +5,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "PlatformDependent/Linux/ResolutionDialog/ScreenSelector.h"
 #include "Runtime/Interfaces/IInputConfiguration.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Display/XvfbServer.h"
 
 namespace
@@ -381,21 +381,17 @@ TEST_F(ScreenSelectorWindowTest, QuitSaveAndQuitAndClosingEndTheProcessWithOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.action);
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
+        ChildProcess child;
+        ASSERT_TRUE(child.StartFunction([] {
             ShowScreenSelector(SmallSetup());
-            _exit(0);
-        }
+            return 0;
+        }));
         const std::string window = FindWindow("Tiny Game Configuration");
         EXPECT_FALSE(window.empty());
         EXPECT_TRUE(!window.empty() && c.act(window));
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(1, WEXITSTATUS(status));
+        const ChildResult result = child.Wait();
+        ASSERT_NE(-1, result.exitStatus) << result.Describe();
+        EXPECT_EQ(1, result.exitStatus);
     }
 }
 

@@ -47,12 +47,6 @@
 #include "Tests/PlatformDependent/LinuxPlayer/OneLevelGame.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
-
 // The sanitizer runtime's hooks, absent from a build without one.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*)) __attribute__((weak));

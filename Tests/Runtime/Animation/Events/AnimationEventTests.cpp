@@ -31,17 +31,17 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
+#include "Tests/Support/Scripts/ScriptTestEnvironment.h"
 
 namespace
 {
-MonoManager* s_Manager = nullptr;
-DelayedCallManager* s_Calls = nullptr;
+using testscript::AddScript;
+using testscript::Calls;
+using testscript::Script;
+using testscript::Take;
+
 TimeManager* s_Time = nullptr;
 AnimationManager* s_Animations = nullptr;
 
@@ -75,90 +75,43 @@ MonoBoolean TestSentByFiringState(MonoObject* wrapper)
     return event != nullptr && event->stateSender == s_State;
 }
 MonoBoolean TestRefersToAnEvent(MonoObject* wrapper) { return EventOf(wrapper) != nullptr; }
-void NoOpBehaviourConstructor(MonoObject*) {}
-void ReleaseCoroutine(MonoObject* handle) { Coroutine::ReleaseCoroutineHandle(handle); }
 
-class StepClock : public IDelayedCallClock
+// The delayed calls' clock: the time manager's game time, frames stepped by the test.
+class GameTimeClock : public IDelayedCallClock
 {
 public:
     double GetCurTime() override { return s_Time != nullptr ? s_Time->GetCurTime() : 0.0; }
     int GetFrameCount() override { return frame; }
     int frame = 0;
 };
-StepClock s_Clock;
+GameTimeClock s_Clock;
 
+// The managers the events' pass reads.
 class EventEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        Thread::mainThreadId = Thread::GetCurrentThreadID();
-        static const EngineModule* const kModules[] = {&kScriptingModule, &kAnimationModule};
-        SetEngineModules(kModules);
-        StartObjectModel(kObjectModelWithMessageHandlers);
-        SetIsWorldPlaying(true);
-        SetDelayedCallClock(&s_Clock);
-        s_Calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Calls);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, s_Calls);
         s_Time = CreateObjectFromCode<TimeManager>();
         SetManagerPtrInContext(ManagerContext::kTimeManager, s_Time);
         s_Animations = CreateObjectFromCode<AnimationManager>();
         SetManagerPtrInContext(ManagerContext::kAnimationManager, s_Animations);
-
-        File::SetCurrentDirectory(NERIN_ANIMATION_EVENT_TEST_DATA);
-        std::vector<std::string> paths = {"/usr/lib", std::string(NERIN_ANIMATION_EVENT_TEST_DATA) + "/Managed"};
-        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
-        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
-        mono_add_internal_call("NerinEngine.Coroutine::ReleaseCoroutine", (const void*)&ReleaseCoroutine);
-        mono_add_internal_call("TestAnimation::SetSpeed", (const void*)&TestSetSpeed);
-        mono_add_internal_call("TestAnimation::SetTime", (const void*)&TestSetTime);
-        mono_add_internal_call("TestAnimation::RemoveFiringClip", (const void*)&TestRemoveFiringClip);
-        mono_add_internal_call("TestAnimation::AddEventToClip", (const void*)&TestAddEventToClip);
-        mono_add_internal_call("TestAnimation::SetSecondEnabled", (const void*)&TestSetSecondEnabled);
-        mono_add_internal_call("TestAnimation::SentByFiringState", (const void*)&TestSentByFiringState);
-        mono_add_internal_call("TestAnimation::RefersToAnEvent", (const void*)&TestRefersToAnEvent);
-        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Manager);
-        for (const char* name : {"NerinEngine.dll", "", "GameScripts.dll"})
-            s_Manager->GetAssemblyNames().push_back(NerinStr(name));
-        ASSERT_EQ(0, (int)s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask()));
     }
 };
+const ::testing::Environment* const s_Engine = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment({&kScriptingModule, &kAnimationModule}, EngineTestEnvironment::kWithMessageHandlers));
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EventEnvironment);
-
-std::string Take()
-{
-    MonoClass* trace = s_Manager->GetMonoClassWithAssemblyName("Trace", "", "GameScripts.dll");
-    MonoMethod* take = mono_class_get_method_from_name(trace, "Take", 0);
-    return MonoStringToCpp((MonoString*)mono_runtime_invoke(take, nullptr, nullptr, nullptr));
-}
-
-MonoScript* Script(const char* className)
-{
-    static std::map<std::string, MonoScript*> s_Scripts;
-    MonoScript*& script = s_Scripts[className];
-    if (script == nullptr)
-    {
-        script = NERIN_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(script);
-        script->Reset();
-        script->Init(NerinStr(), className, "", "GameScripts.dll", false);
-        script->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    return script;
-}
-
-RiduRerereviz* AddScript(Nerin::GameObject& go, const char* className)
-{
-    RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-    Object::AllocateAndAssignInstanceID(behaviour);
-    behaviour->Reset();
-    behaviour->SetScript(PPtr<MonoScript>(Script(className)));
-    Nerin::GameObject::AddComponentInternal(go, *behaviour);
-    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return behaviour;
-}
+const ::testing::Environment* const s_Scripts = ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment({
+    .dataFolder = NERIN_ANIMATION_EVENT_TEST_DATA,
+    .internalCalls = {{"TestAnimation::SetSpeed", (const void*)&TestSetSpeed},
+                      {"TestAnimation::SetTime", (const void*)&TestSetTime},
+                      {"TestAnimation::RemoveFiringClip", (const void*)&TestRemoveFiringClip},
+                      {"TestAnimation::AddEventToClip", (const void*)&TestAddEventToClip},
+                      {"TestAnimation::SetSecondEnabled", (const void*)&TestSetSecondEnabled},
+                      {"TestAnimation::SentByFiringState", (const void*)&TestSentByFiringState},
+                      {"TestAnimation::RefersToAnEvent", (const void*)&TestRefersToAnEvent}},
+    .clock = &s_Clock,
+}));
 
 struct EventSpec
 {
@@ -182,7 +135,7 @@ protected:
             DestroySingleObject(clip);
         objects.clear();
         clips.clear();
-        s_Calls->ClearAll();
+        Calls().ClearAll();
         s_Animation = s_Second = nullptr;
         s_State = nullptr;
         Take();
@@ -377,7 +330,7 @@ TEST_F(AnimationEventTest, EveryParameterKindArrives)
     }
     // The method written as a coroutine runs on.
     s_Clock.frame++;
-    s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
     EXPECT_EQ("Later resumed", Take());
 
     // The object parameter arrives as its script object.
@@ -392,7 +345,7 @@ TEST_F(AnimationEventTest, TheEventParameterRefersToTheEventOnlyWhileTheHandlerR
 {
     Animated(kWrapModeLoop, {{0.25F, "Receive"}});
     EXPECT_EQ("Receive True", Advance(0.5));
-    MonoClass* receiver = s_Manager->GetMonoClassWithAssemblyName("Receiver", "", "GameScripts.dll");
+    MonoClass* receiver = testscript::GameClass("Receiver");
     MonoClassField* kept = mono_class_get_field_from_name(receiver, "s_Kept");
     MonoObject* wrapper = nullptr;
     mono_field_static_get_value(mono_class_vtable(mono_domain_get(), receiver), kept, &wrapper);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -42,7 +43,8 @@ protected:
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIOFILEIN");
-        std::system(("rm -rf '" + m_Folder + "'").c_str());
+        std::error_code removeError;
+        std::filesystem::remove_all(m_Folder, removeError);
     }
 
     std::string m_Folder;

@@ -18,6 +18,7 @@
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 namespace
 {
@@ -29,8 +30,8 @@ TEST(AudioStartup, PlayerStartsTheMixerFromTheWrittenAudioSettings)
     const std::string startDirectory = File::GetCurrentDirectory();
     PythonScriptRun run;
     const std::string folder = run.Path("Data");
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + ShellQuote(folder) + " mainData=129@1,13@2,78@3,11@4,116@6,30@7,5@8,141@12,47@13 > /dev/null 2>&1";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    const ChildResult written = RunChildProgram({ .arguments = { NERIN_WRITER_TOOL, folder, "mainData=129@1,13@2,78@3,11@4,116@6,30@7,5@8,141@12,47@13" } });
+    ASSERT_EQ(0, written.exitStatus) << written.Describe() << "\n" << written.output;
     {
         LogCapture log;
         ASSERT_TRUE(PlayerInitEngineNoGraphics(folder, folder));

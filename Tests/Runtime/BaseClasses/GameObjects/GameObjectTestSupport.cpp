@@ -1,4 +1,5 @@
 #include "Tests/Runtime/BaseClasses/GameObjects/GameObjectTestSupport.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 #include <algorithm>
 
@@ -170,8 +171,7 @@ void RecordingBehaviour::Deactivate(DeactivateOperation operation)
 
 GameObject* MakeGameObject(const char* name, bool active)
 {
-    GameObject* go = CreateGameObjectWithHideFlags(name, active, 0, "Transform", nullptr);
-    return go;
+    return &::MakeGameObject({ .name = name, .active = active });
 }
 
 RecordingComponent* AddRecording(GameObject& go, int classID, const char* label)

@@ -2,17 +2,12 @@
 
 #include <map>
 
-#include "External/tintcraft/Library/TintcraftSetup.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Effects/CameraEffectsModule.h"
-#include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
-#include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopsModule.h"
-#include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Shadows/ShadowsModule.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -21,7 +16,6 @@
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Player/PlayerModule.h"
@@ -30,6 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -64,77 +59,25 @@ Quaternionf EffectsAxisDegrees(const Vector3f& axis, float degrees)
 
 void EffectsGLTest::SetUp()
 {
-    GLDeviceTest::SetUp();
+    GLSceneTest::SetUp();
     if (HasFatalFailure())
         return;
-    Tintcraft::InitTintcraft();
-    if (GetRenderBufferManagerPtr() == nullptr)
-        RenderBufferManager::InitRenderBufferManager();
-    LightManager::CleanupClass();
-    LightManager::InitializeClass();
-    Nerin::Scene::CleanupClass();
-    RenderManager::CleanupClass();
-    InitializeCameraGraphics();
-    GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
-    m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
-    m_Quality->Reset();
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
     Quality().shadows = 0;
     Quality().antiAliasing = 0;
     Quality().pixelLightCount = 8;
-    m_RenderSettings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
-    m_RenderSettings->Reset();
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, m_RenderSettings);
-    m_ScriptMapper = Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault);
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
 }
 
 void EffectsGLTest::TearDown()
 {
-    RenderTexture::SetActive(nullptr);
-    if (RenderManager* manager = GetRenderManagerPtr())
-        manager->SetCurrentCamera(nullptr);
-    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        if (Object* object = Object::IDToPointerNoThreadCheck(*it))
-        {
-            if (dynamic_cast<Nerin::GameObject*>(object) != nullptr)
-                DestroyObjectHighLevel(object, true);
-            else
-                DestroySingleObject(object);
-        }
-    m_Objects.clear();
     m_UnlitShader = nullptr;
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-    DestroySingleObject(m_ScriptMapper);
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-    DestroySingleObject(m_RenderSettings);
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-    DestroySingleObject(m_Quality);
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->Cleanup();
-    Nerin::Scene::CleanupClass();
-    RenderManager::CleanupClass();
-    LightManager::CleanupClass();
-    GLDeviceTest::TearDown();
-}
-
-void EffectsGLTest::Keep(Object& object)
-{
-    m_Objects.push_back(object.GetInstanceID());
-}
-
-QualitySettings::QualitySetting& EffectsGLTest::Quality()
-{
-    return m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())];
+    GLSceneTest::TearDown();
 }
 
 Nerin::GameObject& EffectsGLTest::MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    go->QueryTransform()->SetRotation(rotation);
-    Keep(*go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .position = position, .rotation = rotation });
+    Keep(go);
+    return go;
 }
 
 Light& EffectsGLTest::MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& color, float intensity)
@@ -175,24 +118,6 @@ Camera& EffectsGLTest::MakeCamera(const Vector3f& position, const Quaternionf& r
     return camera;
 }
 
-Shader& EffectsGLTest::MakeShader(const std::string& text)
-{
-    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-    shader->Reset();
-    shader->SetScriptDontDirty(text.c_str());
-    shader->AwakeFromLoad(kDidLoadFromDisk);
-    Keep(*shader);
-    static_cast<ScriptMapper*>(m_ScriptMapper)->AddShader(*shader);
-    return *shader;
-}
-
-Nerin::Material& EffectsGLTest::MakeMaterial(Shader& shader)
-{
-    Nerin::Material* material = Nerin::Material::CreateMaterial(&shader, 0);
-    Keep(*material);
-    return *material;
-}
-
 Nerin::Material& EffectsGLTest::MakeUnlitMaterial(const ColorRGBAf& color)
 {
     if (m_UnlitShader == nullptr)
@@ -216,7 +141,7 @@ Shader& EffectsGLTest::RegisterBuiltinShader(const std::string& text)
         shader->SetHideFlags(13);
         s_Builtins[text] = shader->GetInstanceID();
     }
-    static_cast<ScriptMapper*>(m_ScriptMapper)->AddShader(*shader);
+    m_ScriptMapper->AddShader(*shader);
     return *shader;
 }
 

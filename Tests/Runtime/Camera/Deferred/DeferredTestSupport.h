@@ -1,8 +1,8 @@
 #pragma once
-// Fixtures of the camera-effects tests: the headless OpenGL device with the object model, the scene,
-// the render manager and its render loops, the temporary texture pool, quality and render settings and
-// a script mapper; game objects with cameras, lights and quads that are destroyed at the end; shaders
-// from text; render textures and read-back.
+// Fixtures of the camera-effects tests: the drawing tests' scene (Tests/Support/GLScene: the render
+// manager and its render loops, the temporary texture pool, quality and render settings, a script
+// mapper, shaders from text) with no shadows, no anti-aliasing and eight pixel lights; game objects with
+// cameras, lights and quads that are destroyed at the end; render textures and read-back.
 
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "Tests/Support/GLDevice/GLTestDevice.h"
+#include "Tests/Support/GLScene/GLSceneTest.h"
 
 class Camera;
 class RenderSettings;
@@ -25,13 +25,12 @@ class GameObject;
 class Material;
 }
 
-class EffectsGLTest : public GLDeviceTest
+class EffectsGLTest : public GLSceneTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    QualitySettings::QualitySetting& Quality();
     Nerin::GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity);
     Light& MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& color, float intensity);
     // A camera at `position` looking along the rotated +z axis, solid clear with `background`, drawing
@@ -39,9 +38,6 @@ protected:
     Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& background, int size = 32);
     RenderTexture& MakeRenderTexture(int width, int height, RenderTextureFormat format, DepthBufferFormat depth,
                                      TextureDimension dimension = kTexDim2D);
-    // A parsed shader, registered with the script mapper under its name.
-    Shader& MakeShader(const std::string& text);
-    Nerin::Material& MakeMaterial(Shader& shader);
     // An unlit material of one colour (Test/Unlit, made once).
     Nerin::Material& MakeUnlitMaterial(const ColorRGBAf& color);
     // A mesh renderer drawing a size × size quad in its local xy plane (normal -z) with the material.
@@ -52,15 +48,7 @@ protected:
     // made from them), registered with this test's script mapper.
     Shader& RegisterBuiltinShader(const std::string& text);
 
-    // Keeps an object until the end of the test.
-    void Keep(Object& object);
-
-    QualitySettings* m_Quality = nullptr;
-    RenderSettings* m_RenderSettings = nullptr;
-
 private:
-    std::vector<int> m_Objects;
-    Object* m_ScriptMapper = nullptr;
     Shader* m_UnlitShader = nullptr;
 };
 

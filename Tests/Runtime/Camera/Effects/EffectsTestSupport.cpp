@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -187,12 +188,9 @@ void EffectsTest::TearDown()
 
 Nerin::GameObject& EffectsTest::MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation, int layer)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    go->QueryTransform()->SetRotation(rotation);
-    go->SetLayer(layer);
-    Track(*go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .position = position, .rotation = rotation, .layer = layer });
+    Track(go);
+    return go;
 }
 
 Nerin::Component& EffectsTest::AddComponentOfClass(Nerin::GameObject& go, int classID)

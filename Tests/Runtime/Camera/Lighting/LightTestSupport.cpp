@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -42,10 +43,9 @@ void LightTest::TearDown()
 
 Nerin::GameObject& LightTest::MakeGameObject(const char* name, const Vector3f& position)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    Track(*go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .position = position });
+    Track(go);
+    return go;
 }
 
 Light& LightTest::MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation)

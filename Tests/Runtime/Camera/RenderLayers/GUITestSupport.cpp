@@ -24,6 +24,7 @@
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Text/TextModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 #include "Tools/SerializedFileWriter/GUITextureShader.h"
 
 namespace
@@ -96,11 +97,9 @@ GUIWorld::~GUIWorld()
 
 Nerin::GameObject& GUIWorld::MakeGameObject(const char* name, const Vector3f& position, int layer)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    go->SetLayer(layer);
-    Track(*go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .position = position, .layer = layer });
+    Track(go);
+    return go;
 }
 
 Nerin::Component& GUIWorld::AddComponentOfClass(Nerin::GameObject& go, int classID)

@@ -27,15 +27,15 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/Engine/TestGameObject.h"
+#include "Tests/Support/Scripts/ScriptTestEnvironment.h"
 
 namespace
 {
-MonoManager* s_Manager = nullptr;
+using testscript::AddScript;
+using testscript::Take;
+
 Behaviour* s_Chosen = nullptr;
 
 void DisableChosen()
@@ -43,7 +43,6 @@ void DisableChosen()
     if (s_Chosen != nullptr)
         s_Chosen->SetEnabled(false);
 }
-void NoOpBehaviourConstructor(MonoObject*) {}
 
 // The renderer component as far as a cull reaches it.
 class ScriptTestRenderer : public Nerin::Component, public SceneRenderer
@@ -70,81 +69,33 @@ public:
     Nerin::Component* GetRendererComponent() override { return this; }
 };
 
-class CameraScriptEnvironment : public ::testing::Environment
+// Renderers are the test's own.
+void UseTestRenderer()
+{
+    Object::ClassIDToRTTI(ClassID(Renderer))->factory = [](MemLabelId label, ObjectCreationMode mode) -> Object* {
+        return NERIN_NEW(ScriptTestRenderer, label)(label, mode);
+    };
+}
+
+class CameraGraphicsEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        Thread::mainThreadId = Thread::GetCurrentThreadID();
-        static const EngineModule* const kModules[] = {&kScriptingModule, &kCameraModule};
-        SetEngineModules(kModules);
-        StartObjectModel(kObjectModelWithMessageHandlers, [] {
-            Object::ClassIDToRTTI(ClassID(Renderer))->factory = [](MemLabelId label, ObjectCreationMode mode) -> Object* {
-                return NERIN_NEW(ScriptTestRenderer, label)(label, mode);
-            };
-        });
-        SetIsWorldPlaying(true);
-        InitializeCameraGraphics();
-
-        File::SetCurrentDirectory(NERIN_CAMERA_SCRIPT_TEST_DATA);
-        std::vector<std::string> paths = {"/usr/lib", std::string(NERIN_CAMERA_SCRIPT_TEST_DATA) + "/Managed"};
-        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
-        mono_add_internal_call("TestEngine::DisableChosen", (const void*)&DisableChosen);
-        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
-        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Manager);
-        for (const char* name : {"NerinEngine.dll", "", "GameScripts.dll"})
-            s_Manager->GetAssemblyNames().push_back(NerinStr(name));
-        ASSERT_EQ(0, (int)s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask()));
-    }
+    void SetUp() override { InitializeCameraGraphics(); }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CameraScriptEnvironment);
-
-std::string Take()
-{
-    MonoClass* trace = s_Manager->GetMonoClassWithAssemblyName("Trace", "", "GameScripts.dll");
-    MonoMethod* take = mono_class_get_method_from_name(trace, "Take", 0);
-    return MonoStringToCpp((MonoString*)mono_runtime_invoke(take, nullptr, nullptr, nullptr));
-}
-
-MonoScript* Script(const char* className)
-{
-    static std::map<std::string, MonoScript*> s_Scripts;
-    MonoScript*& script = s_Scripts[className];
-    if (script == nullptr)
-    {
-        script = NERIN_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(script);
-        script->Reset();
-        script->Init(NerinStr(), className, "", "GameScripts.dll", false);
-        script->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    return script;
-}
-
-RiduRerereviz* AddScript(Nerin::GameObject& go, const char* className)
-{
-    RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-    Object::AllocateAndAssignInstanceID(behaviour);
-    behaviour->Reset();
-    behaviour->SetScript(PPtr<MonoScript>(Script(className)));
-    Nerin::GameObject::AddComponentInternal(go, *behaviour);
-    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return behaviour;
-}
-
-Nerin::GameObject& MakeObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0))
-{
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    return *go;
-}
+const ::testing::Environment* const s_Engine = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment({&kScriptingModule, &kCameraModule}, EngineTestEnvironment::kWithMessageHandlers, &UseTestRenderer));
+const ::testing::Environment* const s_Graphics = ::testing::AddGlobalTestEnvironment(new CameraGraphicsEnvironment);
+const ::testing::Environment* const s_Scripts = ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment({
+    .dataFolder = NERIN_CAMERA_SCRIPT_TEST_DATA,
+    .internalCalls = {{"TestEngine::DisableChosen", (const void*)&DisableChosen}},
+    .delayedCalls = false,
+}));
 }
 
 TEST(CameraScripts, OnRenderObjectRunsInRegistrationOrderAndSkipsWhatADisableRemoved)
 {
     Take();
-    Nerin::GameObject& go = MakeObject("Scripts");
+    Nerin::GameObject& go = MakeGameObject({.name = "Scripts"});
     RiduRerereviz* first = AddScript(go, "RenderObjectFirst");
     RiduRerereviz* disabler = AddScript(go, "RenderObjectDisablesChosen");
     RiduRerereviz* second = AddScript(go, "RenderObjectSecond");
@@ -182,11 +133,11 @@ TEST(CameraScripts, OnRenderObjectRunsInRegistrationOrderAndSkipsWhatADisableRem
 TEST(CameraScripts, ACullSendsOnPreCullAndOnWillRenderObjectToScripts)
 {
     Take();
-    Nerin::GameObject& eye = MakeObject("Eye");
+    Nerin::GameObject& eye = MakeGameObject({.name = "Eye"});
     Camera* camera = static_cast<Camera*>(AddComponentUnchecked(eye, ClassID(Camera), nullptr, nullptr));
     AddScript(eye, "CullMessages");
 
-    Nerin::GameObject& seen = MakeObject("Seen", Vector3f(0, 0, 5));
+    Nerin::GameObject& seen = MakeGameObject({.name = "Seen", .position = Vector3f(0, 0, 5)});
     ScriptTestRenderer* renderer = static_cast<ScriptTestRenderer*>(AddComponentUnchecked(seen, ClassID(Renderer), nullptr, nullptr));
     AddScript(seen, "CullMessages");
     ASSERT_TRUE((seen.GetSupportedMessages() & 16) != 0);  // a script with OnWillRenderObject

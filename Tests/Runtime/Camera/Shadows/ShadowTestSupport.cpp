@@ -5,12 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "External/tintcraft/Library/TintcraftSetup.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
-#include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Lighting/LightsModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneRenderer.h"
@@ -21,16 +18,15 @@
 #include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/Filters/RenderersModule.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 #include "Tools/SerializedFileWriter/ShadowShaders.h"
 
 namespace
@@ -56,70 +52,27 @@ void TestShadowCaster::UpdateTransformInfo()
     m_TransformInfo.worldAABB = m_Bounds;
 }
 
+ShadowGLTest::ShadowGLTest() : GLSceneTest({ .renderSettings = false })
+{
+}
+
 void ShadowGLTest::SetUp()
 {
-    GLDeviceTest::SetUp();
+    GLSceneTest::SetUp();
     if (HasFatalFailure())
         return;
-    Tintcraft::InitTintcraft();
-    if (GetRenderBufferManagerPtr() == nullptr)
-        RenderBufferManager::InitRenderBufferManager();
-    LightManager::CleanupClass();
-    LightManager::InitializeClass();
-    Nerin::Scene::CleanupClass();
-    RenderManager::CleanupClass();
-    InitializeCameraGraphics();
-    GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
-    m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
-    m_Quality->Reset();
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
     QualitySettings::QualitySetting& level = Quality();
     level.shadows = 2;
     level.shadowDistance = 40.0F;
     level.shadowProjection = 0;
     level.shadowCascades = 1;
     level.shadowResolution = 3;
-    m_ScriptMapper = Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault);
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
     m_Data = ShadowCameraData();
-}
-
-void ShadowGLTest::TearDown()
-{
-    RenderTexture::SetActive(nullptr);
-    for (int id : m_Objects)
-        if (Object* object = Object::IDToPointerNoThreadCheck(id))
-        {
-            if (dynamic_cast<Nerin::GameObject*>(object) != nullptr)
-                DestroyObjectHighLevel(object, true);
-            else
-                DestroySingleObject(object);
-        }
-    m_Objects.clear();
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-    DestroySingleObject(m_ScriptMapper);
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-    DestroySingleObject(m_Quality);
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->Cleanup();
-    Nerin::Scene::CleanupClass();
-    RenderManager::CleanupClass();
-    LightManager::CleanupClass();
-    GLDeviceTest::TearDown();
-}
-
-QualitySettings::QualitySetting& ShadowGLTest::Quality()
-{
-    return m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())];
 }
 
 Nerin::GameObject& ShadowGLTest::MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
-    go->QueryTransform()->SetPosition(position);
-    go->QueryTransform()->SetRotation(rotation);
-    m_Objects.push_back(go->GetInstanceID());
-    return *go;
+    return Keep(::MakeGameObject({ .name = name, .position = position, .rotation = rotation }));
 }
 
 Light& ShadowGLTest::MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation)
@@ -144,24 +97,6 @@ Camera& ShadowGLTest::MakeCamera(const Vector3f& position, const Quaternionf& ro
     return camera;
 }
 
-Shader& ShadowGLTest::MakeShader(const std::string& text)
-{
-    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-    shader->Reset();
-    shader->SetScriptDontDirty(text.c_str());
-    shader->AwakeFromLoad(kDidLoadFromDisk);
-    m_Objects.push_back(shader->GetInstanceID());
-    static_cast<ScriptMapper*>(m_ScriptMapper)->AddShader(*shader);
-    return *shader;
-}
-
-Nerin::Material& ShadowGLTest::MakeMaterial(Shader& shader)
-{
-    Nerin::Material* material = Nerin::Material::CreateMaterial(&shader, 0);
-    m_Objects.push_back(material->GetInstanceID());
-    return *material;
-}
-
 Shader& ShadowGLTest::CasterShader()
 {
     if (m_CasterShader == nullptr || Object::IDToPointerNoThreadCheck(m_CasterShader->GetInstanceID()) == nullptr)
@@ -173,7 +108,7 @@ Shader& ShadowGLTest::CasterShader()
 Nerin::GameObject& ShadowGLTest::MakeQuadCaster(Nerin::Material& material, const Vector3f& position, const Quaternionf& rotation, float size)
 {
     Mesh* mesh = CreateObjectFromCode<Mesh>();
-    m_Objects.push_back(mesh->GetInstanceID());
+    Keep(*mesh);
     const float h = size * 0.5F;
     const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
     const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
@@ -182,7 +117,7 @@ Nerin::GameObject& ShadowGLTest::MakeQuadCaster(Nerin::Material& material, const
     mesh->SetNormals(normals, 4);
     mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
     Nerin::GameObject* go = CreateGameObject("Caster", "MeshFilter", "MeshRenderer", nullptr);
-    m_Objects.push_back(go->GetInstanceID());
+    Keep(*go);
     go->QueryTransform()->SetPosition(position);
     go->QueryTransform()->SetRotation(rotation);
     static_cast<MeshFilter*>(go->QueryComponentImplementation(ClassID(MeshFilter)))->SetSharedMesh(PPtr<Mesh>(mesh));

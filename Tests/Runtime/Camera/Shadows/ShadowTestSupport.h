@@ -1,8 +1,8 @@
 #pragma once
-// Fixtures of the shadow tests: the headless OpenGL device with the object model, the scene, the render
-// manager, the temporary texture pool, quality settings and a script mapper; game objects with
-// cameras, lights and mesh casters that are destroyed at the end; shaders from text; and the numpy
-// reference script (shadow_reference.py).
+// Fixtures of the shadow tests: the drawing tests' scene (Tests/Support/GLScene: the render manager, the
+// temporary texture pool, quality settings with hard shadows to 40 units, a script mapper, shaders from
+// text; no render settings); game objects with cameras, lights and mesh casters that are destroyed at
+// the end; and the numpy reference script (shadow_reference.py).
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@
 #include "Runtime/Interfaces/IShadowMaps.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "Tests/Support/GLDevice/GLTestDevice.h"
+#include "Tests/Support/GLScene/GLSceneTest.h"
 
 class Camera;
 class Shader;
@@ -47,20 +47,16 @@ public:
     Nerin::SceneNode node;
 };
 
-class ShadowGLTest : public GLDeviceTest
+class ShadowGLTest : public GLSceneTest
 {
 protected:
+    ShadowGLTest();
     void SetUp() override;
-    void TearDown() override;
 
-    QualitySettings::QualitySetting& Quality();
     Nerin::GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity);
     Light& MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity);
     // A 64 × 64 camera at `position` looking along the rotated +z axis.
     Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity);
-    // A parsed shader, registered with the script mapper under its name.
-    Shader& MakeShader(const std::string& text);
-    Nerin::Material& MakeMaterial(Shader& shader);
     // A mesh renderer drawing a size × size quad in its local xy plane (normal -z) with the material.
     Nerin::GameObject& MakeQuadCaster(Nerin::Material& material, const Vector3f& position, const Quaternionf& rotation, float size);
     // A shader of one unlit pass plus the shadow passes of the default shaders.
@@ -75,9 +71,6 @@ protected:
     ShadowCameraData m_Data;
 
 private:
-    std::vector<int> m_Objects;
-    QualitySettings* m_Quality = nullptr;
-    Object* m_ScriptMapper = nullptr;
     Shader* m_CasterShader = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -76,12 +77,9 @@ void SkinningTest::TearDown()
 
 Nerin::GameObject& SkinningTest::MakeGameObject(const char* name, const Vector3f& position, Transform* parent, bool active)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags(name, active, 0, "Transform", nullptr);
-    if (parent != nullptr)
-        go->QueryTransform()->SetParent(parent, Transform::kNoSetParentOption);
-    go->QueryTransform()->SetPosition(position);
-    Track(*go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .position = position, .parent = parent, .active = active });
+    Track(go);
+    return go;
 }
 
 SkinnedMeshRenderer& SkinningTest::MakeSkinnedRenderer(const char* name, Mesh* mesh, const std::vector<Transform*>& bones, int quality)

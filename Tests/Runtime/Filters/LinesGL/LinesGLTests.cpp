@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -85,9 +86,9 @@ protected:
     }
     Nerin::GameObject& Make(const char* name, const char* component)
     {
-        Nerin::GameObject* go = CreateGameObject(name, component, nullptr);
-        m_GameObjects.push_back(go);
-        return *go;
+        Nerin::GameObject& go = MakeGameObject({ .name = name, .components = { component } });
+        m_GameObjects.push_back(&go);
+        return go;
     }
 
     std::vector<Nerin::GameObject*> m_GameObjects;

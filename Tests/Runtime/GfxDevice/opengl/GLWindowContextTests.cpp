@@ -16,12 +16,6 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Tests/Support/Display/XvfbServer.h"
 
-// The session bus library that SDL starts on an X server keeps one buffer until process exit.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace
 {
 bool s_DeviceMade = false;

@@ -19,78 +19,31 @@
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
+#include "Tests/Support/Scripts/ScriptTestRuntime.h"
 
 namespace
 {
-MonoManager* s_Manager = nullptr;
-
-void GUINoOpConstructor(MonoObject*) {}
-
 class GUIScriptEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        Thread::mainThreadId = Thread::GetCurrentThreadID();
-        static const EngineModule* const kModules[] = {&kScriptingModule, &kIMGUIModule};
-        SetEngineModules(kModules);
-        StartObjectModel(kObjectModelWithMessageHandlers);
-        SetIsWorldPlaying(true);
-        DelayedCallManager* calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(calls);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
-        File::SetCurrentDirectory(NERIN_GUI_SCRIPT_TEST_DATA);
-        std::vector<std::string> paths = {"/usr/lib", std::string(NERIN_GUI_SCRIPT_TEST_DATA) + "/Managed"};
-        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
-        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&GUINoOpConstructor);
-        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Manager);
-        for (const char* name : {"NerinEngine.dll", "", "GUIScripts.dll"})
-            s_Manager->GetAssemblyNames().push_back(NerinStr(name));
-        ASSERT_EQ(0, (int)s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask()));
+        std::string error;
+        ASSERT_TRUE(testscript::Start({.dataFolder = NERIN_GUI_SCRIPT_TEST_DATA, .gameAssembly = "GUIScripts.dll"}, &error)) << error;
         InitGUIManager();
     }
 };
+const ::testing::Environment* const s_Engine = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment({&kScriptingModule, &kIMGUIModule}, EngineTestEnvironment::kWithMessageHandlers));
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GUIScriptEnvironment);
 
-std::string Take()
-{
-    MonoClass* trace = s_Manager->GetMonoClassWithAssemblyName("GUITrace", "", "GUIScripts.dll");
-    MonoMethod* take = mono_class_get_method_from_name(trace, "Take", 0);
-    return MonoStringToCpp((MonoString*)mono_runtime_invoke(take, nullptr, nullptr, nullptr));
-}
-
-MonoScript* GUIScript(const char* className)
-{
-    static std::map<std::string, MonoScript*> s_Scripts;
-    MonoScript*& script = s_Scripts[className];
-    if (script == nullptr)
-    {
-        script = NERIN_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(script);
-        script->Reset();
-        script->Init(NerinStr(), className, "", "GUIScripts.dll", false);
-        script->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    return script;
-}
+std::string Take() { return testscript::Take("GUITrace"); }
 
 RiduRerereviz* AddGUIScripted(const char* className)
 {
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags("Scripted", true, 0, nullptr);
-    RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-    Object::AllocateAndAssignInstanceID(behaviour);
-    behaviour->Reset();
-    behaviour->SetScript(PPtr<MonoScript>(GUIScript(className)));
-    Nerin::GameObject::AddComponentInternal(*go, *behaviour);
-    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return behaviour;
+    return testscript::AddScript(*CreateGameObjectWithHideFlags("Scripted", true, 0, nullptr), className);
 }
 
 TEST(ScriptGUI, ABehaviourWithOnGUIJoinsTheGUIAndStartsFirst)

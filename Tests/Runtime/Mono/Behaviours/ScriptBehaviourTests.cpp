@@ -30,27 +30,19 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
+#include "Tests/Support/Scripts/ScriptTestEnvironment.h"
 
 namespace
 {
-MonoManager* s_Manager = nullptr;
-DelayedCallManager* s_Calls = nullptr;
+using testscript::AddScript;
+using testscript::Calls;
+using testscript::Manager;
+using testscript::Script;
+using testscript::Take;
 
 // Game time for the delayed calls: 20 ms per frame, one fixed step per frame.
-class StepClock : public IDelayedCallClock
-{
-public:
-    double GetCurTime() override { return time; }
-    int GetFrameCount() override { return frame; }
-    double time = 0;
-    int frame = 0;
-};
 StepClock s_Clock;
 
 void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
@@ -59,81 +51,30 @@ void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
         native->SetEnabled(enabled != 0);
 }
 
-// Script behaviours are built here without the engine's bindings; their base constructor is an internal
-// call that does nothing.
-void NoOpBehaviourConstructor(MonoObject*) {}
 // The operation handles made here keep their operation; the test releases it.
 void NoOpOperationDestroy(MonoObject*) {}
-// The finalizer of coroutine handles, as the bindings register it.
-void ReleaseCoroutine(MonoObject* handle) { Coroutine::ReleaseCoroutineHandle(handle); }
 
-class BehaviourEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::mainThreadId = Thread::GetCurrentThreadID();
-        static const EngineModule* const kModules[] = {&kScriptingModule};
-        SetEngineModules(kModules);
-        StartObjectModel(kObjectModelWithMessageHandlers);
-        SetIsWorldPlaying(true);
-        SetDelayedCallClock(&s_Clock);
-        s_Calls = NERIN_NEW(DelayedCallManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Calls);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, s_Calls);
-
-        File::SetCurrentDirectory(NERIN_BEHAVIOUR_TEST_DATA);
-        std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_BEHAVIOUR_TEST_DATA) + "/Managed" };
-        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
-        mono_add_internal_call("TestEngine::SetEnabled", (const void*)&TestSetEnabled);
-        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
-        mono_add_internal_call("NerinEngine.AsyncOperation::InternalDestroy", (const void*)&NoOpOperationDestroy);
-        mono_add_internal_call("NerinEngine.Coroutine::ReleaseCoroutine", (const void*)&ReleaseCoroutine);
-        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Manager);
-        for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
-            s_Manager->GetAssemblyNames().push_back(NerinStr(name));
-        ASSERT_EQ(0, (int)s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask()));
-    }
-};
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment);
-
-// What the scripts traced since the last call.
-std::string Take()
-{
-    MonoClass* trace = s_Manager->GetMonoClassWithAssemblyName("Trace", "", "GameScripts.dll");
-    MonoMethod* take = mono_class_get_method_from_name(trace, "Take", 0);
-    return MonoStringToCpp((MonoString*)mono_runtime_invoke(take, nullptr, nullptr, nullptr));
-}
+const ::testing::Environment* const s_Engine =
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment({&kScriptingModule}, EngineTestEnvironment::kWithMessageHandlers));
+const ::testing::Environment* const s_Scripts = ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment({
+    .dataFolder = NERIN_BEHAVIOUR_TEST_DATA,
+    .internalCalls = {{"TestEngine::SetEnabled", (const void*)&TestSetEnabled},
+                      {"NerinEngine.AsyncOperation::InternalDestroy", (const void*)&NoOpOperationDestroy}},
+    .clock = &s_Clock,
+}));
 
 // One frame in the player loop's order of the passes that concern scripts.
 void Frame()
 {
-    s_Clock.frame++;
-    s_Clock.time += 0.02;
-    s_Calls->Update(DelayedCallManager::kRunStartupFrame);
+    s_Clock.Step();
+    Calls().Update(DelayedCallManager::kRunStartupFrame);
     GetFixedBehaviourManager().Update();
-    s_Calls->Update(DelayedCallManager::kRunFixedFrameRate);
+    Calls().Update(DelayedCallManager::kRunFixedFrameRate);
     GetBehaviourManager().Update();
-    s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
     GetLateBehaviourManager().Update();
-    s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    s_Calls->Update(DelayedCallManager::kEndOfFrame);
-}
-
-MonoScript* Script(const char* className)
-{
-    static std::map<std::string, MonoScript*> s_Scripts;
-    MonoScript*& script = s_Scripts[className];
-    if (script == nullptr)
-    {
-        script = NERIN_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(script);
-        script->Reset();
-        script->Init(NerinStr(), className, "", "GameScripts.dll", false);
-        script->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    return script;
+    Calls().Update(DelayedCallManager::kRunDynamicFrameRate);
+    Calls().Update(DelayedCallManager::kEndOfFrame);
 }
 
 // An active game object with one script behaviour (a missing script for a null class name).
@@ -143,21 +84,14 @@ RiduRerereviz* AddScriptedObject(const char* className, bool active = true, Tran
                                    : CreateGameObjectWithHideFlags("Scripted", active, 0, nullptr);
     if (parent)
         go->QueryTransform()->SetParent(parent);
-    RiduRerereviz* behaviour = NERIN_NEW(RiduRerereviz, kMemBaseObject)(kMemBaseObject, kObjectCreateDefault);
-    Object::AllocateAndAssignInstanceID(behaviour);
-    behaviour->Reset();
-    // A behaviour read with script reference 0 is told so, as loading does.
-    behaviour->SetScript(className ? PPtr<MonoScript>(Script(className)) : PPtr<MonoScript>());
-    Nerin::GameObject::AddComponentInternal(*go, *behaviour);
-    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return behaviour;
+    return AddScript(*go, className);
 }
 
 void DestroyAll(RiduRerereviz* behaviour)
 {
     Nerin::GameObject* go = behaviour->GetGameObjectPtr();
     DestroyObjectHighLevel(go, true);
-    s_Calls->ClearAll();
+    Calls().ClearAll();
     Take();
 }
 
@@ -476,7 +410,7 @@ TEST(ScriptBehaviourReload, ReleasesBehavioursWrappersAndCoroutinesAfterQueuedLo
     QueuedWork* work = new QueuedWork();
     GetPreloadManager().AddToQueue(work);
     LogCapture log;
-    EXPECT_EQ(0, int(s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask())));
+    EXPECT_EQ(0, int(Manager().ReloadAssembly(Manager().GetAvailableDllAssemblyMask())));
 
     // The queued operation was performed, on the loading thread, before anything changed; the thread is
     // stopped afterwards.
@@ -508,13 +442,13 @@ TEST(ScriptBehaviourReload, ReleasesBehavioursWrappersAndCoroutinesAfterQueuedLo
     // Instances built again come from the reloaded classes and are called every frame.
     lifeCycle->RebuildMonoInstance(nullptr);
     ASSERT_NE(nullptr, lifeCycle->GetInstance());
-    MonoClass* reloadedClass = s_Manager->GetMonoClassWithAssemblyName("LifeCycle", "", "GameScripts.dll");
+    MonoClass* reloadedClass = Manager().GetMonoClassWithAssemblyName("LifeCycle", "", "GameScripts.dll");
     EXPECT_EQ(reloadedClass, mono_object_get_class(lifeCycle->GetInstance()));
     Frame();
     EXPECT_EQ("FixedUpdate,Update,LateUpdate", Take());
     MonoObject* newWrapper = ObjectToScriptingObjectImpl(go);
     EXPECT_NE(oldWrapper, newWrapper);
-    EXPECT_EQ(s_Manager->ClassIDToScriptingClass(ClassID(GameObject)), mono_object_get_class(newWrapper));
+    EXPECT_EQ(Manager().ClassIDToScriptingClass(ClassID(GameObject)), mono_object_get_class(newWrapper));
     // A behaviour made after the reload from the same script asset runs its whole life cycle.
     RiduRerereviz* added = AddScriptedObject("LifeCycle");
     EXPECT_EQ("Awake,OnEnable", Take());
@@ -597,7 +531,7 @@ TEST(ScriptMessages, UpwardsAndBroadcastSkipInactiveObjects)
     EXPECT_EQ("", Take());
     (void)sibling;
     DestroyObjectHighLevel(root, true);
-    s_Calls->ClearAll();
+    Calls().ClearAll();
     Take();
 }
 
@@ -651,7 +585,7 @@ namespace
 {
 ScriptingSystemTypeObjectPtr TypeOf(const char* className, const char* nameSpace = "", const char* assembly = "GameScripts.dll")
 {
-    MonoClass* klass = s_Manager->GetMonoClassWithAssemblyName(className, nameSpace, assembly);
+    MonoClass* klass = Manager().GetMonoClassWithAssemblyName(className, nameSpace, assembly);
     return klass ? (ScriptingSystemTypeObjectPtr)mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)) : nullptr;
 }
 }
@@ -728,7 +662,7 @@ TEST(ScriptComponentQueries, RequiredComponentsComeFromTheScriptClassAndItsBases
     const Case cases[] = { { "NeedsCamera", 1 }, { "NeedsCameraToo", 1 }, { "Receiver", 0 } };
     for (const Case& c : cases)
     {
-        MonoArray* required = RequiredComponentsOf(s_Manager->GetMonoClassWithAssemblyName(c.script, "", "GameScripts.dll"));
+        MonoArray* required = RequiredComponentsOf(Manager().GetMonoClassWithAssemblyName(c.script, "", "GameScripts.dll"));
         int count = required ? (int)mono_array_length(required) : 0;
         EXPECT_EQ(c.count, count) << c.script;
         if (count)

@@ -23,6 +23,7 @@
 #include "Runtime/Wind/WindModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -72,9 +73,9 @@ void ParticleGLScene::TearDown()
 
 Nerin::GameObject& ParticleGLScene::MakeGameObject(const char* name, const char* component)
 {
-    Nerin::GameObject* go = CreateGameObject(name, "Transform", component, nullptr);
-    m_GameObjects.push_back(go);
-    return *go;
+    Nerin::GameObject& go = ::MakeGameObject({ .name = name, .components = { component } });
+    m_GameObjects.push_back(&go);
+    return go;
 }
 
 Nerin::Material& ParticleGLScene::MakeMaterial(const char* shaderText)

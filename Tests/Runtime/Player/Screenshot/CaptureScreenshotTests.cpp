@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <filesystem>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManager.h"
@@ -36,10 +37,10 @@ namespace
     bool DecodePNG(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb)
     {
         int status = 0;
-        const std::string size = RunCommandOutput("/usr/bin/identify -format '%w %h' '" + path + "'", &status);
+        const std::string size = RunProgramOutput({"/usr/bin/identify", "-format", "%w %h", path}, &status);
         if (status != 0 || std::sscanf(size.c_str(), "%d %d", &width, &height) != 2)
             return false;
-        const std::string pixels = RunCommandOutput("/usr/bin/convert '" + path + "' -depth 8 rgb:-", &status);
+        const std::string pixels = RunProgramOutput({"/usr/bin/convert", path, "-depth", "8", "rgb:-"}, &status);
         rgb.assign(pixels.begin(), pixels.end());
         return status == 0 && rgb.size() == size_t(width) * height * 3;
     }
@@ -161,7 +162,7 @@ TEST_F(CaptureScreenshotTest, APlainShotHoldsWhatWasDrawnAtTheWindowsSize)
     UpdateCaptureScreenshot();
     FinishAllCaptureScreenshot();
     EXPECT_FALSE(IsScreenshotQueued());
-    EXPECT_NE(0, system(("test -e '" + first + "'").c_str())) << "only the second request is written";
+    EXPECT_FALSE(std::filesystem::exists(first)) << "only the second request is written";
 
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;

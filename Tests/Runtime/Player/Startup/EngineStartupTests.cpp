@@ -41,6 +41,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Player/PlayerModule.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
@@ -192,25 +193,15 @@ namespace
     // written; true when it wrote it.
     bool WriteDataFolderInChildProcess(const std::string& folder)
     {
-        std::fflush(nullptr);
-        pid_t child = fork();
-        if (child < 0)
-            return false;
-        if (child == 0)
-        {
-            bool written = InitializeEngineNoGraphics();
-            if (written)
-            {
-                WriteDataFolder(folder);
-                written = !::testing::Test::HasFailure();
-            }
-            std::fflush(nullptr);
-            _exit(written ? 0 : 1);
-        }
-        int status = 0;
-        if (waitpid(child, &status, 0) != child)
-            return false;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return RunInChild([&folder] {
+                   bool written = InitializeEngineNoGraphics();
+                   if (written)
+                   {
+                       WriteDataFolder(folder);
+                       written = !::testing::Test::HasFailure();
+                   }
+                   return written ? 0 : 1;
+               }) == 0;
     }
 
     // Frames until the condition holds; false after the bound (a hang, not a timing).

@@ -24,39 +24,22 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/Engine/LogCapture.h"
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0\nleak:libmono-2.0\n";
-}
+#include "Tests/Support/Scripts/ScriptTestRuntime.h"
 
 namespace
 {
 typedef std::vector<uint8_t> Bytes;
-
-MonoManager* s_Manager = nullptr;
-
-// Script behaviours are built here without the engine's bindings; their base constructor is an internal
-// call that does nothing.
-void NoOpBehaviourConstructor(MonoObject*) {}
 
 class FieldEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        Thread::mainThreadId = Thread::GetCurrentThreadID();
         AddScriptingClassesToRegistry();
         StartObjectModel(kObjectModelWithMessageHandlers);
-        File::SetCurrentDirectory(NERIN_FIELD_TEST_DATA);
-        std::vector<std::string> paths = { "/usr/lib", std::string(NERIN_FIELD_TEST_DATA) + "/Managed" };
-        ASSERT_TRUE(InitializeMonoFromMain(paths, "/etc", 0, nullptr));
-        mono_add_internal_call("NerinEngine.RiduRerereviz::.ctor", (const void*)&NoOpBehaviourConstructor);
-        s_Manager = NERIN_NEW(MonoManager, kMemManager)(kMemManager, kObjectCreateDefault);
-        Object::AllocateAndAssignInstanceID(s_Manager);
-        for (const char* name : { "NerinEngine.dll", "", "GameScripts.dll" })
-            s_Manager->GetAssemblyNames().push_back(NerinStr(name));
-        ASSERT_EQ(0, (int)s_Manager->ReloadAssembly(s_Manager->GetAvailableDllAssemblyMask()));
+        std::string error;
+        ASSERT_TRUE(testscript::Start({.dataFolder = NERIN_FIELD_TEST_DATA, .worldPlaying = false, .delayedCalls = false}, &error))
+            << error;
     }
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FieldEnvironment);

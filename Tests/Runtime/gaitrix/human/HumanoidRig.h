@@ -19,6 +19,7 @@
 #include "Runtime/gaitrix/generic/Memory.h"
 #include "Runtime/gaitrix/human/Human.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 
 #ifndef NERIN_GAITRIX_TEST_SCRIPTS
 // Relative to the source folder, for programs that do not name it.
@@ -45,18 +46,11 @@ inline const std::vector<RigNode>& RigTable()
 {
     static const std::vector<RigNode> table = [] {
         std::vector<RigNode> rows;
-        const std::string command = "/usr/bin/python3 " + ScriptPath("human/humanoid_rig.py") + " table";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
+        const ChildResult result =
+            RunChildProgram({ .arguments = { "/usr/bin/python3", ScriptPath("human/humanoid_rig.py"), "table" }, .separateErrors = true });
+        if (!result.Succeeded())
             return rows;
-        std::string text;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            text.append(buffer, n);
-        if (pclose(pipe) != 0)
-            return rows;
-        std::istringstream in(text);
+        std::istringstream in(result.output);
         RigNode node;
         int optional;
         while (in >> node.name >> node.parent >> node.x >> node.y >> node.z >> node.bone >> node.leftHandBone >> node.rightHandBone >> optional)

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/Engine/TestGameObject.h"
 
 namespace
 {
@@ -65,13 +66,10 @@ protected:
     }
     Nerin::GameObject& Make(const char* name, const char* component, const Vector3f& position, Transform* parent)
     {
-        Nerin::GameObject* go = CreateGameObject(name, component, nullptr);
-        if (parent != nullptr)
-            go->QueryTransform()->SetParent(parent, Transform::kNoSetParentOption);
-        go->QueryTransform()->SetPosition(position);
+        Nerin::GameObject& go = MakeGameObject({ .name = name, .position = position, .parent = parent, .components = { component } });
         if (parent == nullptr)
-            m_GameObjects.push_back(go);
-        return *go;
+            m_GameObjects.push_back(&go);
+        return go;
     }
 
     std::vector<Nerin::GameObject*> m_GameObjects;

@@ -1,4 +1,4 @@
-#include "Tests/Runtime/Terrain/TerrainSceneTest.h"
+#include "Tests/Support/GLScene/GLSceneTest.h"
 
 #include "External/tintcraft/Library/TintcraftSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -10,13 +10,31 @@
 #include "Runtime/Camera/RenderLoops/RenderSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
-void TerrainSceneTest::SetUp()
+namespace
+{
+template<class T> T* ProduceManager(int classID, int slot)
+{
+    T* manager = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kObjectCreateDefault));
+    SetManagerPtrInContext(slot, manager);
+    return manager;
+}
+
+void DestroyManager(int slot, Object* manager)
+{
+    if (manager == nullptr)
+        return;
+    SetManagerPtrInContext(slot, nullptr);
+    DestroySingleObject(manager);
+}
+} // namespace
+
+void GLSceneTest::SetUp()
 {
     GLDeviceTest::SetUp();
     if (HasFatalFailure())
@@ -30,17 +48,17 @@ void TerrainSceneTest::SetUp()
     RenderManager::CleanupClass();
     InitializeCameraGraphics();
     GetRenderManagerPtr()->SetWindowRect(Rectf(0, 0, float(gltest::kSize), float(gltest::kSize)));
-    m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kObjectCreateDefault));
+    m_Quality = ProduceManager<QualitySettings>(ClassID(QualitySettings), ManagerContext::kQualitySettings);
     m_Quality->Reset();
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
-    m_RenderSettings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings), 0, kMemBaseObject, kObjectCreateDefault));
-    m_RenderSettings->Reset();
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, m_RenderSettings);
-    m_ScriptMapper = static_cast<ScriptMapper*>(Object::Produce(ClassID(ScriptMapper), 0, kMemBaseObject, kObjectCreateDefault));
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, m_ScriptMapper);
+    if (m_Desc.renderSettings)
+    {
+        m_RenderSettings = ProduceManager<RenderSettings>(ClassID(RenderSettings), ManagerContext::kRenderSettings);
+        m_RenderSettings->Reset();
+    }
+    m_ScriptMapper = ProduceManager<ScriptMapper>(ClassID(ScriptMapper), ManagerContext::kScriptMapper);
 }
 
-void TerrainSceneTest::TearDown()
+void GLSceneTest::TearDown()
 {
     ClearFrameIntermediateRenderers();
     RenderTexture::SetActive(nullptr);
@@ -55,12 +73,12 @@ void TerrainSceneTest::TearDown()
                 DestroySingleObject(object);
         }
     m_Objects.clear();
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-    DestroySingleObject(m_ScriptMapper);
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-    DestroySingleObject(m_RenderSettings);
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-    DestroySingleObject(m_Quality);
+    DestroyManager(ManagerContext::kScriptMapper, m_ScriptMapper);
+    DestroyManager(ManagerContext::kRenderSettings, m_RenderSettings);
+    DestroyManager(ManagerContext::kQualitySettings, m_Quality);
+    m_ScriptMapper = nullptr;
+    m_RenderSettings = nullptr;
+    m_Quality = nullptr;
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->Cleanup();
     Nerin::Scene::CleanupClass();
@@ -69,13 +87,26 @@ void TerrainSceneTest::TearDown()
     GLDeviceTest::TearDown();
 }
 
-Shader& TerrainSceneTest::MakeShader(const char* text)
+QualitySettings::QualitySetting& GLSceneTest::Quality()
+{
+    return m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())];
+}
+
+Shader& GLSceneTest::MakeShader(const std::string& text, bool builtin)
 {
     Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
     shader->Reset();
-    shader->SetScriptDontDirty(text);
+    shader->SetScriptDontDirty(text.c_str());
     shader->AwakeFromLoad(kDidLoadFromDisk);
-    Keep(*shader);
+    if (builtin)
+        shader->SetHideFlags(13);
+    else
+        Keep(*shader);
     m_ScriptMapper->AddShader(*shader);
     return *shader;
+}
+
+Nerin::Material& GLSceneTest::MakeMaterial(Shader& shader)
+{
+    return Keep(*Nerin::Material::CreateMaterial(&shader, 0));
 }

@@ -1,37 +1,16 @@
 #pragma once
-// Runs a function in a forked child so that process-wide state (standard streams, the open log, the
-// environment) starts fresh and dies with it. The child's exit status is the function's result.
+// Whole files read and written in one call, and a temporary folder that goes with its contents.
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testutil
 {
-    // -1 when the child did not exit normally.
-    inline int RunInChild(const std::function<int()>& body)
-    {
-        fflush(stdout);
-        fflush(stderr);
-        pid_t pid = fork();
-        if (pid == 0)
-        {
-            int status = body();
-            fflush(nullptr);
-            _exit(status);
-        }
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
-
     inline std::string ReadFile(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -58,8 +37,9 @@ namespace testutil
         }
         ~TempFolder()
         {
+            std::error_code error;
             if (!path.empty())
-                std::system(("rm -rf '" + path + "'").c_str());
+                std::filesystem::remove_all(path, error);
         }
         std::string operator/(const std::string& name) const { return path + "/" + name; }
     };
