@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 
 struct StreamingInfo;
 

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 class SafeBinaryRead : public TransferBase

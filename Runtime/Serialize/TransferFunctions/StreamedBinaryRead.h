@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 
 template<bool kSwap>
 class StreamedBinaryRead : public TransferBase

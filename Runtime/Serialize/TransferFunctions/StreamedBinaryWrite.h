@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 
 template<bool kSwap>
 class StreamedBinaryWrite : public TransferBase
