@@ -118,7 +118,7 @@ public:
     virtual bool LoadFiles(bool stillArriving) { return true; }
     bool IsInMemory() const { return GetType() == kCompressedMemory || GetType() == kUncompressedMemory; }
     // After a failure, before any reader was given the files: the memory kinds empty their directory and
-    // free their blocks. Decompression thread, with the web stream's global mutex held.
+    // free their blocks. With the web stream's global mutex held, once nothing feeds the stream any more.
     virtual void ReleaseMemory() {}
 
     // Re-reads the directory from scratch from [bytes, bytes + length); false, with the error text
