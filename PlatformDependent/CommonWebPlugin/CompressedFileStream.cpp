@@ -100,6 +100,10 @@ bool CompressedFileStream::Init(const uint8_t*& bytes, size_t& length)
                         int(kLzmaHeaderSize)));
         return false;
     }
+    const uint64_t total = uint64_t(bytes[5]) | uint64_t(bytes[6]) << 8 | uint64_t(bytes[7]) << 16 | uint64_t(bytes[8]) << 24;
+    m_TotalSize.store(total, std::memory_order_release);
+    if (!PrepareOutput(total))
+        return false;
     m_Decoder = std::make_unique<LzmaDecoder>();
     LzmaDec_Construct(&m_Decoder->state);
     const SRes result = LzmaDec_Allocate(&m_Decoder->state, bytes, LZMA_PROPS_SIZE, &s_LzmaAllocator);
@@ -111,8 +115,6 @@ bool CompressedFileStream::Init(const uint8_t*& bytes, size_t& length)
         return false;
     }
     LzmaDec_Init(&m_Decoder->state);
-    m_TotalSize.store(uint64_t(bytes[5]) | uint64_t(bytes[6]) << 8 | uint64_t(bytes[7]) << 16 | uint64_t(bytes[8]) << 24,
-                      std::memory_order_release);
     m_Output = static_cast<uint8_t*>(NERIN_MALLOC_NULL(kMemFile, kOutputBufferSize));
     if (m_Output == nullptr)
     {
@@ -176,15 +178,30 @@ void CompressedFileStreamMemory::AddFile(const std::string& name, uint32_t offse
         AppendEntry(name, offset, end, &m_Blocks);
 }
 
+bool CompressedFileStreamMemory::PrepareOutput(uint64_t totalSize)
+{
+    std::string refusal;
+    if (m_Blocks.Allocate(totalSize, &refusal))
+        return true;
+    SetError(!refusal.empty() ? refusal
+                              : Format("Could not allocate decompress buffer blocks array (size %d)", int(totalSize)));
+    return false;
+}
+
 void CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
 {
-    if (!m_Blocks.IsAllocated() && !m_Blocks.Allocate(GetTotalSize()))
-    {
-        SetError(Format("Could not allocate decompress buffer blocks array (size %d)", int(GetTotalSize())));
-        return;
-    }
     if (!m_Blocks.Write(GetProcessedBytes(), GetOutput(), count))
         SetError(Format("Could not allocate small decompress buffer block (size %d)", int(FileStreamBlocks::kBlockSize)));
+}
+
+void CompressedFileStreamMemory::ReleaseMemory()
+{
+    {
+        Mutex::AutoLock lock(GetMutex());
+        m_Directory.clear();
+    }
+    m_Blocks.Free();
+    ReleaseDecoder();
 }
 
 bool CompressedFileStreamMemory::LoadFiles(bool stillArriving)

@@ -36,6 +36,9 @@ public:
 protected:
     // The count new bytes at GetOutput(), which start at payload position GetProcessedBytes().
     virtual void ProcessDecompressedData(size_t count) = 0;
+    // Once the declared size is known, before the decoder allocates anything: false (with the error set)
+    // refuses the payload.
+    virtual bool PrepareOutput(uint64_t totalSize) { return true; }
     const uint8_t* GetOutput() const { return m_Output; }
     void ReleaseDecoder();
 
@@ -59,9 +62,12 @@ public:
     void Finish() override;
     Kind GetType() const override { return kCompressedMemory; }
     bool LoadFiles(bool stillArriving) override;
+    void ReleaseMemory() override;
 
 protected:
     void ProcessDecompressedData(size_t count) override;
+    // Reserves the declared size and makes the block array.
+    bool PrepareOutput(uint64_t totalSize) override;
 
 private:
     FileStreamBlocks m_Blocks;

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <set>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Caching/CachingManager.h"
 #include "Runtime/Caching/Checksums.h"
@@ -50,30 +53,94 @@ namespace
     }
 }
 
-FileStreamBlocks::~FileStreamBlocks()
+namespace
 {
-    uint8_t** blocks = m_Blocks.load(std::memory_order_relaxed);
-    if (blocks == nullptr)
-        return;
-    for (size_t i = 0; i < m_BlockCount; ++i)
+    std::atomic<uint64_t> s_MaximumDecompressedMemory{ 0 };
+    std::atomic<uint64_t> s_DecompressedMemoryInUse{ 0 };
+
+    uint64_t AutomaticDecompressedMemoryLimit()
     {
-        if (blocks[i] != nullptr)
-            NERIN_FREE(kMemFile, blocks[i]);
+        uint64_t available = UINT64_MAX;
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            available = uint64_t(pages) * uint64_t(pageSize);
+        rlimit limit;
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            available = std::min<uint64_t>(available, uint64_t(limit.rlim_cur));
+        return available / 2;
     }
-    NERIN_FREE(kMemFile, blocks);
+
+    // Takes size bytes of the budget unless that would pass the limit; the limit and the bytes in use
+    // for the refusal's text.
+    bool ReserveDecompressedMemory(uint64_t size, uint64_t& limit, uint64_t& inUse)
+    {
+        limit = GetMaximumDecompressedMemory();
+        inUse = s_DecompressedMemoryInUse.load(std::memory_order_relaxed);
+        do
+        {
+            if (inUse > limit || size > limit - inUse)
+                return false;
+        } while (!s_DecompressedMemoryInUse.compare_exchange_weak(inUse, inUse + size, std::memory_order_acq_rel));
+        return true;
+    }
 }
 
-bool FileStreamBlocks::Allocate(uint64_t totalSize)
+void SetMaximumDecompressedMemory(uint64_t bytes) { s_MaximumDecompressedMemory.store(bytes, std::memory_order_relaxed); }
+
+uint64_t GetMaximumDecompressedMemory()
 {
+    const uint64_t setting = s_MaximumDecompressedMemory.load(std::memory_order_relaxed);
+    if (setting != 0)
+        return setting;
+    static const uint64_t s_Automatic = AutomaticDecompressedMemoryLimit();
+    return s_Automatic;
+}
+
+uint64_t GetDecompressedMemoryInUse() { return s_DecompressedMemoryInUse.load(std::memory_order_acquire); }
+
+FileStreamBlocks::~FileStreamBlocks() { Free(); }
+
+void FileStreamBlocks::Free()
+{
+    uint8_t** blocks = m_Blocks.exchange(nullptr, std::memory_order_acq_rel);
+    if (blocks != nullptr)
+    {
+        for (size_t i = 0; i < m_BlockCount; ++i)
+        {
+            if (blocks[i] != nullptr)
+                NERIN_FREE(kMemFile, blocks[i]);
+        }
+        NERIN_FREE(kMemFile, blocks);
+    }
+    m_BlockCount = 0;
+    s_DecompressedMemoryInUse.fetch_sub(m_Reserved, std::memory_order_acq_rel);
+    m_Reserved = 0;
+}
+
+bool FileStreamBlocks::Allocate(uint64_t totalSize, std::string* refusal)
+{
+    uint64_t limit = 0;
+    uint64_t inUse = 0;
+    if (!ReserveDecompressedMemory(totalSize, limit, inUse))
+    {
+        if (refusal != nullptr)
+            *refusal = Format("Not enough memory to decompress the asset bundle: it unpacks to %llu bytes, and %llu of the "
+                              "%llu bytes that asset bundles may unpack into memory are in use.",
+                              (unsigned long long)totalSize, (unsigned long long)inUse, (unsigned long long)limit);
+        return false;
+    }
     const uint64_t count = totalSize / kBlockSize + 1;
     void* blocks = count > SIZE_MAX / sizeof(uint8_t*) ? nullptr
         : calloc_internal(size_t(count), sizeof(uint8_t*), kDefaultMemoryAlignment, kMemFile,
                           kAllocateOptionalMayFail, __FILE__, __LINE__);
     if (blocks == nullptr)
     {
+        s_DecompressedMemoryInUse.fetch_sub(totalSize, std::memory_order_acq_rel);
         printf_console("Could not allocate decompress buffer blocks array (size %d)\n", int(totalSize));
         return false;
     }
+    m_Reserved = totalSize;
     m_BlockCount = size_t(count);
     m_Blocks.store(static_cast<uint8_t**>(blocks), std::memory_order_release);
     return true;

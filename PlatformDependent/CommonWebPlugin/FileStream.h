@@ -23,6 +23,16 @@
 
 #include "Runtime/Threads/Mutex.h"
 
+// What the memory streams of all web streams together may decompress into memory, in bytes. Each memory
+// stream reserves its whole declared size before it allocates anything and gives it back when its blocks
+// are freed, so a payload that declares more than is left is refused up front, however the streams that
+// run at the same time share it. 0 (the default) is automatic: half of the smaller of the physical memory
+// and the process's address-space limit.
+void SetMaximumDecompressedMemory(uint64_t bytes);
+uint64_t GetMaximumDecompressedMemory();
+// The bytes reserved now by all memory streams.
+uint64_t GetDecompressedMemoryInUse();
+
 // The decompressed payload of a memory stream: payload byte k is byte k mod kBlockSize of block
 // k / kBlockSize. The block-pointer array is allocated for the whole payload at once; each block when
 // the payload first reaches it. One writer; readers read only bytes the writer has published.
@@ -39,8 +49,12 @@ public:
     FileStreamBlocks(const FileStreamBlocks&) = delete;
     FileStreamBlocks& operator=(const FileStreamBlocks&) = delete;
 
-    // Room for totalSize bytes; false (with the console message) when the array cannot be allocated.
-    bool Allocate(uint64_t totalSize);
+    // Room for totalSize bytes: reserves them from the shared decompression budget, then allocates the
+    // array. False when the budget cannot grant them (with *refusal set to the stream's error text) or
+    // when the array cannot be allocated (with the console message, and *refusal left empty).
+    bool Allocate(uint64_t totalSize, std::string* refusal = nullptr);
+    // Frees the blocks and the array and returns the reservation; no reader may hold the blocks.
+    void Free();
     bool IsAllocated() const { return m_Blocks.load(std::memory_order_acquire) != nullptr; }
     // Copies bytes in at a payload position, allocating the blocks it reaches; false (with the console
     // message) when a block cannot be allocated or the bytes reach past the array.
@@ -57,6 +71,7 @@ public:
 private:
     std::atomic<uint8_t**> m_Blocks{ nullptr };
     size_t m_BlockCount = 0;
+    uint64_t m_Reserved = 0;
 };
 
 class FileStream
@@ -102,6 +117,9 @@ public:
     // disk-cache kinds fix their directory on the first piece and answer true.
     virtual bool LoadFiles(bool stillArriving) { return true; }
     bool IsInMemory() const { return GetType() == kCompressedMemory || GetType() == kUncompressedMemory; }
+    // After a failure, before any reader was given the files: the memory kinds empty their directory and
+    // free their blocks. With the web stream's global mutex held, once nothing feeds the stream any more.
+    virtual void ReleaseMemory() {}
 
     // Re-reads the directory from scratch from [bytes, bytes + length); false, with the error text
     // "Invalid Nerin Web File (Can't read Directory).", when it is cut short or refused.

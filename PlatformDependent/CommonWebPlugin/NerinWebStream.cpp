@@ -236,6 +236,8 @@ void NerinWebStream::RunDecompression()
             }
             const bool decompressed = DecompressBuffer(buffer.bytes, buffer.fill);
             ReturnBuffer(buffer.bytes);
+            if (!decompressed)
+                ReleaseUnreadFileStreamMemory();
             if (!decompressed || m_StopRequested.load(std::memory_order_acquire))
                 return;
         }
@@ -247,6 +249,8 @@ void NerinWebStream::RunDecompression()
                 if (m_FileStream->HasError())
                     SetError(m_FileStream->GetError());
             }
+            if (HasError())
+                ReleaseUnreadFileStreamMemory();
             m_DecompressionFinished.store(true, std::memory_order_release);
             return;
         }
@@ -347,7 +351,24 @@ bool NerinWebStream::CheckCompletedStreamForError()
         SetError("Bad file length.");
         return false;
     }
+    // A level that ends past the payload could never become loadable; refused before a disk-cache
+    // stream moves the bundle into the cache.
+    for (const std::pair<uint32_t, uint32_t>& level : m_Header.levelEnds)
+    {
+        if (level.second > m_FileStream->GetTotalSize() && !HasError())
+        {
+            SetError("Bad file length.");
+            return false;
+        }
+    }
     return !HasError();
+}
+
+void NerinWebStream::ReleaseUnreadFileStreamMemory()
+{
+    Mutex::AutoLock lock(WebStreamsMutex());
+    if (m_FileStream && GetLoadableLevels() == 0 && !m_ReadyToPlay.load(std::memory_order_acquire))
+        m_FileStream->ReleaseMemory();
 }
 
 void NerinWebStream::UpdateProgress()
@@ -355,6 +376,21 @@ void NerinWebStream::UpdateProgress()
     Mutex::AutoLock lock(WebStreamsMutex());
     if (HasError() || !m_FileStream)
         return;
+    // Once every byte is in, the stream is ready or failed: a level that ends past the payload, or a
+    // directory that cannot be read from it, never becomes loadable.
+    const bool finished = IsDecompressionFinished();
+    auto failOrSettle = [&](const std::string& error) {
+        if (m_ReadyToPlay.load(std::memory_order_acquire))
+        {
+            Unlink();
+            return;
+        }
+        SetError(error);
+        // A bundle mounted from the stream reads its blocks; they go with the stream then.
+        if (m_AssetBundleInstanceID == 0)
+            ReleaseUnreadFileStreamMemory();
+        Unlink();
+    };
     const int levelCount = int(m_Header.levelEnds.size());
     const int loadable = GetLoadableLevels();
     if (loadable >= levelCount)
@@ -372,11 +408,22 @@ void NerinWebStream::UpdateProgress()
     while (count < levelCount && m_Header.levelEnds[size_t(count)].second <= processed)
         ++count;
     if (count == loadable)
+    {
+        if (finished)
+            failOrSettle("Bad file length.");
         return;
+    }
     if (m_FileStream->IsInMemory())
     {
         if (!m_FileStream->LoadFiles(true))
+        {
+            if (finished)
+            {
+                const std::string error = m_FileStream->GetError();
+                failOrSettle(!error.empty() ? error : std::string("Invalid Nerin Web File (Can't read Directory)."));
+            }
             return;
+        }
     }
     else if (!IsDecompressionFinished())
         return;

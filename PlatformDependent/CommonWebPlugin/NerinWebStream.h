@@ -110,6 +110,8 @@ private:
     // True when the payload's length is right; else the error "Bad file length.".
     bool CheckCompletedStreamForError();
     void SetError(const std::string& error);
+    // After an error: frees what a memory file stream holds unless its files were already made readable.
+    void ReleaseUnreadFileStreamMemory();
     void Unlink();
     void ReturnBuffer(uint8_t* bytes);
 

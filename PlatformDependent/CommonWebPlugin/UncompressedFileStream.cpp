@@ -16,9 +16,11 @@ void UncompressedFileStream::Feed(const uint8_t* bytes, size_t length)
 {
     if (HasError())
         return;
-    if (!m_Blocks.IsAllocated() && !m_Blocks.Allocate(m_TotalSize))
+    std::string refusal;
+    if (!m_Blocks.IsAllocated() && !m_Blocks.Allocate(m_TotalSize, &refusal))
     {
-        SetError(Format("Could not allocate decompress buffer blocks array (size %d)", int(m_TotalSize)));
+        SetError(!refusal.empty() ? refusal
+                                  : Format("Could not allocate decompress buffer blocks array (size %d)", int(m_TotalSize)));
         return;
     }
     const uint64_t position = GetProcessedBytes();
@@ -41,6 +43,15 @@ void UncompressedFileStream::Feed(const uint8_t* bytes, size_t length)
 bool UncompressedFileStream::LoadFiles(bool stillArriving)
 {
     return LoadFilesFromBlocks(m_Blocks, m_Stored.load(std::memory_order_acquire), stillArriving);
+}
+
+void UncompressedFileStream::ReleaseMemory()
+{
+    {
+        Mutex::AutoLock lock(GetMutex());
+        m_Directory.clear();
+    }
+    m_Blocks.Free();
 }
 
 void UncompressedFileStream::Finish()

@@ -24,6 +24,7 @@ public:
     uint64_t GetTotalSize() const override { return m_TotalSize; }
     uint64_t GetProcessedBytes() const override { return m_Processed.load(std::memory_order_acquire); }
     bool LoadFiles(bool stillArriving) override;
+    void ReleaseMemory() override;
 
 private:
     uint64_t m_TotalSize = 0;

@@ -328,6 +328,12 @@ AssetBundle* ExtractAssetBundle(NerinWebStream* stream, const std::string& name,
 {
     if (stream == nullptr)
         return nullptr;
+    if (stream->HasError())
+    {
+        // The stream's own error says what is wrong with the bytes; its partial directory would not.
+        ErrorString(Format("The asset bundle '%s' can't be loaded: %s", name.c_str(), stream->GetError().c_str()));
+        return nullptr;
+    }
     std::vector<FileStream::Data> directory;
     {
         Mutex::AutoLock lock(NerinWebStream::GetGlobalMutex());

@@ -70,6 +70,15 @@ bool WWWCached::IsDoneImpl()
         if (!m_Download->IsDone())
             return false;
         const char* error = m_Download->GetError();
+        if (error == nullptr && m_Download->GetNerinWebStream() == nullptr)
+        {
+            // The bytes were no bundle container: there is nothing to cache or to mount.
+            m_Error = Format("The data downloaded from '%s' is not an asset bundle.", m_URL.c_str());
+            ErrorString(m_Error);
+            m_Finished = true;
+            ReleaseDownload();
+            return true;
+        }
         if (!m_Download->IsCached())
         {
             // The bundle comes from this download's memory.

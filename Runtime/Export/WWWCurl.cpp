@@ -207,7 +207,7 @@ int WWWCurl::GetURL()
 
     CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK)
+    if (result != CURLE_OK && !m_OutOfMemory.load(std::memory_order_acquire))
     {
         // libcurl's own message replaces the text, as it would in its error buffer.
         SetErrorInternal(curlError[0] != '\0' ? curlError : curl_easy_strerror(result));
@@ -255,6 +255,8 @@ size_t WWWCurl::AppendBytes(const uint8_t* bytes, size_t count)
         if (!Reserve(capacity))
         {
             ErrorString("WWW: out of memory");
+            SetErrorInternal(Format("WWW: out of memory after %llu bytes received", (unsigned long long)m_Size));
+            m_OutOfMemory.store(true, std::memory_order_release);
             return 0;
         }
         std::memcpy(m_Data + m_Size, bytes, count);

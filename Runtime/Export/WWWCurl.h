@@ -84,6 +84,8 @@ private:
     std::string m_ErrorReturned;
 
     std::atomic<bool> m_Abort{ false };
+    // The body did not fit into memory: the error says so instead of libcurl's write error.
+    std::atomic<bool> m_OutOfMemory{ false };
     std::atomic<bool> m_TransferEnded{ false };
     std::atomic<float> m_Progress{ 0.0F };
     std::atomic<float> m_UploadProgress{ 0.0F };

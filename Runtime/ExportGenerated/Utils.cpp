@@ -170,7 +170,16 @@ static ScriptingArrayPtr WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
     if (!download.HasDownloadedOrMayBlock())
         return NewByteArray(nullptr, 0);
     const uint8_t* data = download.GetData();
-    return NewByteArray(data, size_t(ManagedSize(download)));
+    const size_t size = download.GetSize();
+    ScriptingArrayPtr array = size <= size_t(INT_MAX) ? NewByteArray(data, size) : nullptr;
+    if (array == nullptr && size != 0)
+    {
+        // The script would otherwise see no bytes and no error.
+        const std::string error = Format("WWW: the %llu bytes received do not fit into a byte array", (unsigned long long)size);
+        ErrorString(error + " URL: " + download.GetUrl());
+        download.SetError(error);
+    }
+    return array;
 }
 
 static int WWW_Get_Custom_PropSize(ScriptingObjectPtr self)

@@ -302,8 +302,13 @@ bool LoadMemoryBufferIntoTexture(ImageLoadTarget& texture, const uint8_t* data, 
 {
     const bool compress = texture.SupportsDXTCompression() && compression != kLoadImageUncompressed;
     uint8_t* rgba = nullptr;
-    bool decoded = LoadJpegIntoTexture(texture, data, size, compress, rgba);
-    if (!decoded)
+    // The file's signature picks the decoder, so that a PNG is not first tried (and complained about) as
+    // a JPEG; bytes without the PNG signature are tried as JPEG, then as PNG.
+    static const uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    const bool isPng = data != nullptr && size >= sizeof(kPngSignature) && std::memcmp(data, kPngSignature, sizeof(kPngSignature)) == 0;
+    bool decoded = isPng ? LoadPngIntoTexture(texture, data, size, compress, rgba)
+                         : LoadJpegIntoTexture(texture, data, size, compress, rgba);
+    if (!decoded && !isPng)
     {
         NERIN_FREE(kMemTexture, rgba);
         rgba = nullptr;

@@ -661,7 +661,9 @@ bool PersistentManager::LoadMemoryBlockStream(const std::string& path, uint8_t**
     DestroyStreamInternal(index);
     SerializedFile* file = NERIN_NEW(SerializedFile, kMemSerialization)();
     TransferInstructionFlags options = IsPathBuiltinResourceFile(path) ? (kFlagBuiltinResources | kFlagFileOptions) : kFlagFileOptions;
-    bool opened = file->InitializeMemoryBlocks(RemapToAbsolutePath(path), blocks, size_t(dataEnd), size_t(readOffset), options);
+    // Messages about a damaged file name it inside its source (the bundle's URL or "<unknown>").
+    const std::string shownName = sourceName != nullptr && *sourceName != '\0' ? std::string(sourceName) + "/" + path : path;
+    bool opened = file->InitializeMemoryBlocks(shownName, blocks, size_t(dataEnd), size_t(readOffset), options);
     return OpenStreamFromOtherSource(index, file, opened, path, false);
 }
 

@@ -133,7 +133,7 @@ bool SerializedFile::InitializeRead(const std::string& path, const ResourceImage
 bool SerializedFile::InitializeMemoryBlocks(const std::string& path, uint8_t** blocks, size_t length, size_t readOffset,
                                             TransferInstructionFlags options)
 {
-    m_ReadFile = NERIN_NEW(MemoryCacherReadBlocks, kMemFile)(blocks, length, kSerializedFileMemoryBlockSize);
+    m_ReadFile = NERIN_NEW(MemoryCacherReadBlocks, kMemFile)(blocks, length, kSerializedFileMemoryBlockSize, path);
     m_IsMemoryStream = true;
     m_ReadOffset = readOffset;
     m_Options = options | kFlagFileOptions;

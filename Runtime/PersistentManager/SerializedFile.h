@@ -79,7 +79,7 @@ public:
     bool InitializeRead(const std::string& path, const ResourceImageGroup& group, size_t cacheBlockSize,
                         size_t cacheBlockCount, TransferInstructionFlags options, size_t readOffset = 0);
     // The same over caller-owned memory blocks of kSerializedFileMemoryBlockSize bytes holding `length`
-    // bytes; the blocks must outlive this file. The path is not used (the file reports "none").
+    // bytes; the blocks must outlive this file. The path is only the name messages give the file.
     bool InitializeMemoryBlocks(const std::string& path, uint8_t** blocks, size_t length, size_t readOffset,
                                 TransferInstructionFlags options);
     // Stores the options and reads the header when a reader is attached; true when there is none.
@@ -126,7 +126,7 @@ public:
     bool HasTypeTrees() const { return !m_Types.empty(); }
     const TypeMap& GetTypes() const { return m_Types; }
     const ObjectMap& GetObjects() const { return m_Objects; }
-    // The reader's path ("none" for memory blocks; empty before initialisation).
+    // The reader's path (for memory blocks the name they were given; empty before initialisation).
     std::string GetPathName() const;
     // Why the header was refused, as a phrase ("format version 10 is not supported"); empty when the
     // header was accepted or the refusal came from the metadata, which is logged where it is found.

@@ -156,8 +156,8 @@ void FileCacherRead::DirectRead(void* dest, size_t position, size_t size)
 
 // ---------------------------------------------------------------------------------------------------
 
-MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, size_t length, size_t blockSize)
-    : m_Blocks(blocks), m_Length(length), m_BlockSize(blockSize)
+MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, size_t length, size_t blockSize, const std::string& name)
+    : m_Blocks(blocks), m_Length(length), m_BlockSize(blockSize), m_Name(name)
 {
 }
 

@@ -75,13 +75,14 @@ private:
 class MemoryCacherReadBlocks : public CacheReaderBase
 {
 public:
-    MemoryCacherReadBlocks(uint8_t** blocks, size_t length, size_t blockSize);
+    // `name` is what messages call the blocks ("none" when empty).
+    MemoryCacherReadBlocks(uint8_t** blocks, size_t length, size_t blockSize, const std::string& name = std::string());
 
     void DirectRead(void* dest, size_t position, size_t size) override;
     void LockCacheBlock(int block, uint8_t** start, uint8_t** end) override;
     void UnlockCacheBlock(int block) override {}
     int GetCacheSize() const override { return int(m_BlockSize); }
-    std::string GetPathName() const override { return "none"; }
+    std::string GetPathName() const override { return m_Name.empty() ? std::string("none") : m_Name; }
     size_t GetFileLength() const override { return m_Length; }
     void* GetAddressOfMemory() override { return m_Blocks != nullptr ? m_Blocks[0] : nullptr; }
 
@@ -89,4 +90,5 @@ private:
     uint8_t** m_Blocks;
     size_t m_Length;
     size_t m_BlockSize;
+    std::string m_Name;
 };

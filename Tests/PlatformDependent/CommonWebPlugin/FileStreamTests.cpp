@@ -194,6 +194,7 @@ TEST(CompressedFileStreamMemory, DecodesAPayloadOfExactlyOneChunk)
 // only when the payload reaches it.
 TEST(FileStreamBlocks, EachBlockIsAllocatedWhenThePayloadReachesIt)
 {
+    webtest::DecompressionLimit limit(UINT64_MAX);
     FileStreamBlocks blocks;
     const uint64_t claimed = 0xFFFFFFF0u;
     ASSERT_TRUE(blocks.Allocate(claimed));
@@ -218,9 +219,11 @@ TEST(FileStreamBlocks, EachBlockIsAllocatedWhenThePayloadReachesIt)
 
 TEST(FileStreamBlocks, AnArrayThatCannotBeMadeFailsWithItsMessage)
 {
+    webtest::DecompressionLimit limit(UINT64_MAX);
     LogCapture log(LogCapture::kConsoleLines);
     FileStreamBlocks blocks;
     EXPECT_FALSE(blocks.Allocate(UINT64_MAX));
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 0u);
     EXPECT_FALSE(blocks.IsAllocated());
     EXPECT_TRUE(log.Contains("Could not allocate decompress buffer blocks array (size "));
     EXPECT_FALSE(blocks.Write(0, Bytes("x"), 1));
@@ -230,6 +233,7 @@ TEST(FileStreamBlocks, AnArrayThatCannotBeMadeFailsWithItsMessage)
 TEST(CompressedFileStreamMemory, AClaimedSizeAllocatesOnlyTheBlocksThatArrive)
 {
     const webtest::ContainerFiles expected = webtest::LoadContainerFiles("small");
+    webtest::DecompressionLimit limit(UINT64_MAX);
     std::string payload = Payload("small.lzma_alone.nerinweb");
     const uint32_t claimed = 0xFFFFFFF0u;
     for (int i = 0; i < 4; ++i)
@@ -248,6 +252,67 @@ TEST(CompressedFileStreamMemory, AClaimedSizeAllocatesOnlyTheBlocksThatArrive)
     for (size_t i = 1; i < blocks.GetBlockCount(); ++i)
         ASSERT_EQ(blocks.GetBlock(i), nullptr) << i;
     stream.Finish();
+}
+
+// All memory streams draw their declared sizes from one budget: a size that does not fit what is left
+// is refused before its array exists, and what a stream held comes back when its blocks are freed.
+TEST(FileStreamBlocks, DeclaredSizesShareOneBudget)
+{
+    webtest::DecompressionLimit limit(1000000);
+    FileStreamBlocks first;
+    ASSERT_TRUE(first.Allocate(600000));
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 600000u);
+
+    FileStreamBlocks second;
+    std::string refusal;
+    EXPECT_FALSE(second.Allocate(400001, &refusal));
+    EXPECT_FALSE(second.IsAllocated());
+    EXPECT_EQ(refusal, "Not enough memory to decompress the asset bundle: it unpacks to 400001 bytes, and 600000 of "
+                       "the 1000000 bytes that asset bundles may unpack into memory are in use.");
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 600000u);
+    ASSERT_TRUE(second.Allocate(400000));
+    second.Free();
+
+    first.Free();
+    EXPECT_FALSE(first.IsAllocated());
+    EXPECT_EQ(first.GetBlock(0), nullptr);
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 0u);
+    ASSERT_TRUE(second.Allocate(1000000));
+}
+
+// A payload declaring more than the budget is refused on its first piece, before the decoder or any
+// block is allocated, whichever memory kind reads it.
+TEST(FileStream, AMemoryStreamRefusesADeclaredSizeAboveTheBudget)
+{
+    webtest::DecompressionLimit limit(16 << 20);
+    const std::string refusal = "Not enough memory to decompress the asset bundle: it unpacks to %llu bytes, and 0 of "
+                                "the 16777216 bytes that asset bundles may unpack into memory are in use.";
+    {
+        CompressedFileStreamMemory stream;
+        const std::string payload = Payload("bomb_declared.nerinweb");
+        stream.Feed(Bytes(payload), payload.size());
+        EXPECT_EQ(stream.GetError(), Format(refusal.c_str(), 0xE0000000ull));
+        EXPECT_EQ(stream.GetProcessedBytes(), 0u);
+        stream.Finish();
+    }
+    {
+        CompressedFileStreamMemory stream;
+        const std::string payload = Payload("bomb_zeros.nerinweb");
+        stream.Feed(Bytes(payload), payload.size());
+        EXPECT_EQ(stream.GetError(), Format(refusal.c_str(), 64ull << 20));
+        EXPECT_EQ(stream.GetProcessedBytes(), 0u);
+        stream.Finish();
+    }
+    {
+        UncompressedFileStream stream;
+        stream.SetTotalSize(0xE0000000ull);
+        const std::string payload = Payload("bomb_raw.nerinraw");
+        stream.Feed(Bytes(payload), payload.size());
+        EXPECT_EQ(stream.GetError(), Format(refusal.c_str(), 0xE0000000ull));
+        stream.Finish();
+        EXPECT_TRUE(stream.GetDirectory().empty());
+    }
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 0u);
 }
 
 TEST(UncompressedFileStream, BytesBeyondTheTotalAreLoggedAndNotKept)

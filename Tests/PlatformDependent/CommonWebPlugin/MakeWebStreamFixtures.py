@@ -240,6 +240,32 @@ def make_containers(out):
         compressed = f.read()
     write(os.path.join(folder, "web_truncated.nerinweb"), compressed[:-100])
 
+    # A level table whose only level ends past the payload (one flipped bit of its uncompressed end):
+    # every byte arrives, yet the level can never become loadable.
+    small, small_directory = layout([("CAB-small", b"z" * 1000)])
+    flipped = len(small) | 0x100000
+    for kind, signature, data in (("nerinweb", "NerinWeb", python_lzma(small)), ("nerinraw", "NerinRaw", small)):
+        probe = header(signature=signature, levels=((len(data), flipped),), trailing=small_directory)
+        write(os.path.join(folder, "level_past_payload." + kind),
+              header(signature=signature, levels=((len(data), flipped),), complete=len(probe) + len(data),
+                     trailing=small_directory) + data)
+
+    # Bombs. "bomb_declared": a small bundle whose LZMA header declares 3.5 GiB (the decoder stops at
+    # the declared size, so this is what would be held); "bomb_zeros": 64 MiB of real zeros behind a
+    # directory, compressed to a few KB; "bomb_raw": a stored container whose complete size claims 3.5 GiB.
+    declared = bytearray(python_lzma(small))
+    declared[5:13] = struct.pack("<Q", 0xE0000000)
+    write(os.path.join(folder, "bomb_declared.nerinweb"),
+          container("NerinWeb", bytes(declared), len(small), [len(small)], small_directory))
+    zeros_size = 64 << 20
+    zeros_directory = directory([("CAB-zeros", 4 + len("CAB-zeros") + 1 + 8, zeros_size - 22)])
+    zeros = zeros_directory + b"\0" * (zeros_size - len(zeros_directory))
+    write(os.path.join(folder, "bomb_zeros.nerinweb"),
+          container("NerinWeb", python_lzma(zeros), len(zeros), [len(zeros)], len(zeros_directory)))
+    raw_header = header(signature="NerinRaw", levels=((len(small), len(small)),), complete=0xE0000000,
+                        trailing=small_directory)
+    write(os.path.join(folder, "bomb_raw.nerinraw"), raw_header + small)
+
 
 def main(argv):
     if len(argv) != 2:

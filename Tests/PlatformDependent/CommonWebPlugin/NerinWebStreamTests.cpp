@@ -9,6 +9,7 @@
 #include "PlatformDependent/CommonWebPlugin/CacheDownloadBuffers.h"
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
+#include "PlatformDependent/CommonWebPlugin/NerinWebStreamHeader.h"
 #include "PlatformDependent/CommonWebPlugin/WebStreamModule.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Interfaces/IDownloadStream.h"
@@ -180,7 +181,18 @@ TEST(NerinWebStream, EachDamagedContainerEndsWithItsError)
                                            webtest::LoadContainerFiles("mixed").crc) },
         { "mixed.lzma_alone.nerinweb", 0x1234, Format("CRC Mismatch. Expected 1234, got %x. Will not load AssetBundle",
                                                       webtest::LoadContainerFiles("mixed").crc) },
+        { "level_past_payload.nerinweb", 0, "Bad file length." },
+        { "level_past_payload.nerinraw", 0, "Bad file length." },
+        { "bomb_declared.nerinweb", 0, "Not enough memory to decompress the asset bundle: it unpacks to 3758096384 "
+                                       "bytes, and 0 of the 16777216 bytes that asset bundles may unpack into memory are in use." },
+        { "bomb_zeros.nerinweb", 0, "Not enough memory to decompress the asset bundle: it unpacks to 67108864 "
+                                    "bytes, and 0 of the 16777216 bytes that asset bundles may unpack into memory are in use." },
+        { "bomb_raw.nerinraw", 0, Format("Not enough memory to decompress the asset bundle: it unpacks to %u bytes, and 0 "
+                                         "of the 16777216 bytes that asset bundles may unpack into memory are in use.",
+                                         0xE0000000u - unsigned(webtest::ReadFixture("containers/bomb_raw.nerinraw").size() - 1000 - 22)) },
     };
+    // Far below the bombs' sizes, far above the others'.
+    webtest::DecompressionLimit limit(16 << 20);
     for (const Case& c : cases)
     {
         LogCapture log;
@@ -191,7 +203,43 @@ TEST(NerinWebStream, EachDamagedContainerEndsWithItsError)
         EXPECT_EQ(stream->GetError(), c.error) << c.container;
         const bool tooLong = std::string(c.container) == "raw_long.nerinraw" || std::string(c.container) == "raw_version1.nerinraw";
         EXPECT_EQ(log.Count("Processing more than expected, "), tooLong ? 1 : 0) << c.container;
+        // A stream that failed before any level was readable holds no decompressed bytes any more.
+        if (stream->GetLoadableLevels() == 0)
+        {
+            EXPECT_EQ(GetDecompressedMemoryInUse(), 0u) << c.container;
+        }
     }
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 0u);
+}
+
+// Streams that decompress at the same time share the budget: while one holds most of it, a second is
+// refused with what is in use, and the first still completes.
+TEST(NerinWebStream, StreamsDecompressingAtOnceShareTheBudget)
+{
+    const webtest::ContainerFiles expected = webtest::LoadContainerFiles("mixed");
+    const std::string first = webtest::ReadFixture("containers/mixed.nerinraw");
+    NerinWebStreamHeader header;
+    ASSERT_EQ(ParseStreamHeader(header, Bytes(first), Bytes(first) + first.size()), kParseStreamHeaderDone);
+    const uint64_t firstSize = header.completeFileSize - header.headerSize;
+    webtest::DecompressionLimit limit(firstSize + 1000);
+
+    StreamRef holding;
+    holding->FeedDownloadData(Bytes(first), 300000, false);
+    ASSERT_TRUE(WaitUntil([&] { return GetDecompressedMemoryInUse() == firstSize; }));
+
+    StreamRef refused;
+    FeedAndFinish(*refused, webtest::ReadFixture("containers/mixed.lzma_alone.nerinweb"), Feeding::Whole);
+    EXPECT_EQ(refused->GetError(), Format("Not enough memory to decompress the asset bundle: it unpacks to %llu bytes, "
+                                          "and %llu of the %llu bytes that asset bundles may unpack into memory are in use.",
+                                          (unsigned long long)firstSize, (unsigned long long)firstSize,
+                                          (unsigned long long)(firstSize + 1000)));
+    EXPECT_EQ(GetDecompressedMemoryInUse(), firstSize);
+
+    holding->FeedDownloadData(Bytes(first) + 300000, first.size() - 300000, true);
+    holding->WaitForThreadDecompression();
+    ExpectFinishedWith(*holding, expected, "the stream holding the budget");
+    holding.Release();
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 0u);
 }
 
 // Level 0 of "mixed" ends long before its last byte: with the bytes up to there decoded the level is

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "Tests/Runtime/Utilities/TestFiles.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
 
@@ -63,6 +64,17 @@ namespace webtest
     private:
         ChildProcess m_Holder;
         bool m_Held = false;
+    };
+
+    // Sets what memory streams may decompress into memory for the scope, then restores the automatic
+    // limit.
+    class DecompressionLimit
+    {
+    public:
+        explicit DecompressionLimit(uint64_t bytes) { SetMaximumDecompressedMemory(bytes); }
+        ~DecompressionLimit() { SetMaximumDecompressedMemory(0); }
+        DecompressionLimit(const DecompressionLimit&) = delete;
+        DecompressionLimit& operator=(const DecompressionLimit&) = delete;
     };
 
     // Polls the condition until it holds, at most 30 seconds; whether it held.

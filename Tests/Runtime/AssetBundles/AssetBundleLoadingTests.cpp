@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -408,6 +409,94 @@ TEST_F(AssetBundleLoading, BytesFromMemoryMountInTheBackground)
     EXPECT_STREQ(main->GetName(), "Sphere");
     request->Release();
     UnloadAssetBundle(*bundle, true);
+}
+
+// Bytes from memory whose stream fails report the stream's own error, not a verdict on a directory that
+// never became complete. The containers are the sample bundle compressed by the script, then cut, garbled
+// (the LZMA data's first byte must be 0) or made to declare 3.5 GiB under a budget of 16 MiB.
+TEST_F(AssetBundleLoading, BytesFromMemoryWhoseStreamFailsShowItsError)
+{
+    const std::vector<uint8_t> web = ReadFile(WriteRawBundle(m_Run, "web.bundle", { MakeSampleBundleFile() }, "--web"));
+    const size_t lzmaData = 59 + 13;
+    std::vector<uint8_t> garbled = web;
+    garbled[lzmaData] = 0x01;
+    const std::vector<uint8_t> truncated(web.begin(), web.end() - 40);
+    const std::vector<uint8_t> bomb =
+        ReadFile(WriteRawBundle(m_Run, "bomb.bundle", { MakeSampleBundleFile() }, "--web --declare=3758096384"));
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "whole", web, "" },
+        { "garbled", garbled, "Invalid Nerin Web File (Decompression Failure)." },
+        { "truncated", truncated, "Bad file length." },
+        { "bomb", bomb, "Not enough memory to decompress the asset bundle: it unpacks to 3758096384 bytes, and 0 of the "
+                        "16777216 bytes that asset bundles may unpack into memory are in use." },
+    };
+    struct Limit
+    {
+        Limit() { SetMaximumDecompressedMemory(16 << 20); }
+        ~Limit() { SetMaximumDecompressedMemory(0); }
+    } limit;
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        AssetBundleCreateRequest* request = AssetBundleCreateRequest::Create(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(PumpUntil([&] { return request->IsDone(); })) << c.what;
+        AssetBundle* bundle = request->GetAssetBundle();
+        if (c.error.empty())
+        {
+            EXPECT_NE(bundle, nullptr) << c.what;
+            EXPECT_EQ(log.Messages(), std::vector<std::string>()) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(bundle, nullptr) << c.what;
+            EXPECT_EQ(log.Messages(), (std::vector<std::string>{ "The asset bundle '<unknown>' can't be loaded: " + c.error }))
+                << c.what;
+        }
+        // A failed stream gave back what it held even while its request still lives.
+        if (!c.error.empty())
+        {
+            EXPECT_EQ(GetDecompressedMemoryInUse(), 0u) << c.what;
+        }
+        request->Release();
+        if (bundle != nullptr)
+            UnloadAssetBundle(*bundle, true);
+    }
+    EXPECT_TRUE(PumpUntil([] { return GetDecompressedMemoryInUse() == 0; }));
+}
+
+// A damaged file inside a bundle mounted from a stream is named in its source: the bundle's name, then the
+// file's. Each byte of the file's last stretch (the objects) is set to 0xFF in turn.
+TEST_F(AssetBundleLoading, ADamagedFileFromAStreamIsNamedByItsSource)
+{
+    const std::vector<uint8_t> good = ReadFile(SampleBundle());
+    const std::string source = "http://127.0.0.1/damaged.bundle";
+    int named = 0;
+    for (size_t at = good.size() - 96; at < good.size(); ++at)
+    {
+        std::vector<uint8_t> bytes = good;
+        bytes[at] = 0xFF;
+        FedStream stream(bytes);
+        LogCapture log;
+        if (AssetBundle* bundle = ExtractAssetBundle(stream.Get(), source, true))
+        {
+            LoadMainObjectFromAssetBundle(*bundle);
+            UnloadAssetBundle(*bundle, true);
+        }
+        for (const std::string& message : log.Messages())
+        {
+            EXPECT_EQ(message.find("'none'"), std::string::npos) << at << ": " << message;
+            if (message.find("'" + source + "/CAB-test'") != std::string::npos)
+                ++named;
+        }
+        EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-test")) << at;
+    }
+    EXPECT_GT(named, 0);
 }
 
 TEST_F(AssetBundleLoading, BackgroundPreloadReadsAnAssetsRunOrFinishesAtOnce)

@@ -97,9 +97,10 @@ namespace BundleTest
         return out;
     }
 
-    std::string WriteRawBundle(PythonScriptRun& run, const std::string& containerName, const std::vector<BundleFile>& files)
+    std::string WriteRawBundle(PythonScriptRun& run, const std::string& containerName, const std::vector<BundleFile>& files,
+                               const std::string& options)
     {
-        std::string arguments = run.Argument(containerName);
+        std::string arguments = (options.empty() ? std::string() : options + " ") + run.Argument(containerName);
         for (size_t i = 0; i < files.size(); ++i)
         {
             std::string part = "part" + std::to_string(i);

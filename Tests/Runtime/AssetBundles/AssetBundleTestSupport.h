@@ -48,7 +48,9 @@ namespace BundleTest
     BundleFile MakeSampleBundleFile(const SampleBundleOptions& options = SampleBundleOptions());
 
     // Writes the container (through the Python script) into the run's folder and returns its path.
-    std::string WriteRawBundle(PythonScriptRun& run, const std::string& containerName, const std::vector<BundleFile>& files);
+    // `options` are make_raw_bundle.py's ("--web", "--web --declare=N").
+    std::string WriteRawBundle(PythonScriptRun& run, const std::string& containerName, const std::vector<BundleFile>& files,
+                               const std::string& options = std::string());
 
     // The loaded game object of that name, or null.
     Nerin::GameObject* FindGameObject(const std::string& name);

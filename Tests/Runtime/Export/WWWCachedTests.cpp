@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/Caching/Cache.h"
@@ -415,6 +416,38 @@ TEST_F(WWWCachedTest, ErrorsEndTheRequestAndTheBytesAreNeverExposed)
     EXPECT_EQ(missing->GetSize(), 0u);
     EXPECT_EQ(missing->GetType(), kWWWTypeCached);
     EXPECT_EQ(log.Count("WWWCached data can only be accessed using the assetBundle property!"), 2);
+}
+
+// A request for data that is no bundle container ends with an error saying so, logged once, and one for a
+// bundle that declares more than may be decompressed into memory ends with the stream's refusal: neither
+// is left done without a word.
+TEST_F(WWWCachedTest, WhatCanNeverBeABundleEndsTheRequestWithItsError)
+{
+    {
+        const std::string url = server.URL("/bytes/1000");
+        LogCapture log;
+        RequestHandle request(new WWWCached(url.c_str(), 1, 0));
+        ASSERT_TRUE(WaitUntilDone(*request));
+        const std::string error = "The data downloaded from '" + url + "' is not an asset bundle.";
+        EXPECT_EQ(ErrorOf(*request), error);
+        EXPECT_EQ(log.Count(error), 1);
+        EXPECT_EQ(request->GetAssetBundle(), nullptr);
+    }
+    const std::string bomb = BundleTest::WriteRawBundle(run, "bomb.nerinbundle", { BundleTest::MakeSampleBundleFile() },
+                                                        "--web --declare=3758096384");
+    BundleTest::WriteFile(server.GetFolder() + "/bomb.nerinbundle", BundleTest::ReadFile(bomb));
+    struct Limit
+    {
+        Limit() { SetMaximumDecompressedMemory(16 << 20); }
+        ~Limit() { SetMaximumDecompressedMemory(0); }
+    } limit;
+    const std::string url = server.URL("/file/bomb.nerinbundle");
+    RequestHandle request(new WWWCached(url.c_str(), 1, 0));
+    ASSERT_TRUE(WaitUntilDone(*request));
+    EXPECT_EQ(ErrorOf(*request), "Not enough memory to decompress the asset bundle: it unpacks to 3758096384 bytes, and 0 "
+                                 "of the 16777216 bytes that asset bundles may unpack into memory are in use. URL: " + url);
+    EXPECT_EQ(request->GetAssetBundle(), nullptr);
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 0u);
 }
 
 // Hostile or damaged cache entries: an "__info" that lists no file or names a file that is not there sends

@@ -15,6 +15,7 @@
 #include "Runtime/Caching/Cache.h"
 #include "Runtime/Caching/CachingManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 #include "Tests/Runtime/Export/DownloadTestSupport.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
@@ -442,6 +443,36 @@ TEST_F(WWWTest, FailsTheWebStreamOfACutContainer)
     cancelled->Cancel();
     EXPECT_TRUE(downloadtest::WaitUntilDone(*cancelled));
     EXPECT_EQ(ErrorOf(*cancelled).empty(), false);
+}
+
+// Every byte of these containers arrives, yet none can become ready: a level that ends past the payload,
+// or a payload that declares more than may be decompressed into memory (16 MiB here). The download is
+// done with the stream's error and its URL instead of waiting with progress 1 for ever, and what the
+// stream held is given back.
+TEST_F(WWWTest, AContainerThatCanNeverBeReadyEndsWithItsError)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    webtest::DecompressionLimit limit(16 << 20);
+    const std::string refusal = "Not enough memory to decompress the asset bundle: it unpacks to %llu bytes, and 0 of "
+                                "the 16777216 bytes that asset bundles may unpack into memory are in use.";
+    const std::pair<const char*, std::string> cases[] = {
+        { "level_past_payload.nerinweb", "Bad file length." },
+        { "level_past_payload.nerinraw", "Bad file length." },
+        { "bomb_declared.nerinweb", Format(refusal.c_str(), 0xE0000000ull) },
+        { "bomb_zeros.nerinweb", Format(refusal.c_str(), 64ull << 20) },
+    };
+    for (const auto& [name, error] : cases)
+    {
+        testutil::WriteFile(server.GetFolder() + "/" + name, webtest::ReadFixture(std::string("containers/") + name));
+        const std::string url = server.URL(std::string("/file/") + name);
+        DownloadHandle download(Get(url));
+        ASSERT_TRUE(downloadtest::WaitUntilDone(*download)) << name;
+        ASSERT_NE(download->GetNerinWebStream(), nullptr) << name;
+        EXPECT_EQ(download->GetNerinWebStream()->GetError(), error) << name;
+        EXPECT_EQ(ErrorOf(*download), error + " URL: " + url) << name;
+        EXPECT_EQ(GetDecompressedMemoryInUse(), 0u) << name;
+    }
 }
 
 // Plain bytes that merely start like a container are not one.

@@ -200,6 +200,29 @@ TEST(ImageConversion, GreyPngBecomesOpaqueARGB32BottomRowFirst)
     EXPECT_FALSE(texture.uploadKeptMips);
 }
 
+// The signature picks the decoder: a PNG never goes through the JPEG decoder (whose complaint, "Not a
+// JPEG file", would reach the console before every PNG), also when the PNG is damaged.
+TEST(ImageConversion, TheSignaturePicksTheDecoder)
+{
+    const std::vector<uint8_t> png = WritePng(2, 2, PNG_COLOR_TYPE_GRAY, 8, {{10, 20}, {30, 40}});
+    testing::internal::CaptureStderr();
+    FakeTexture texture(true, false);
+    const bool decoded = LoadMemoryBufferIntoTexture(texture, png.data(), png.size(), kLoadImageUncompressed, false);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(printed.find("JPEG"), std::string::npos) << printed;
+
+    std::vector<uint8_t> damaged = png;
+    damaged.resize(20);
+    testing::internal::CaptureStderr();
+    FakeTexture placeholder(true, false);
+    LogCapture log;
+    EXPECT_FALSE(LoadMemoryBufferIntoTexture(placeholder, damaged.data(), damaged.size(), kLoadImageUncompressed, false));
+    const std::string damagedPrinted = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(damagedPrinted.find("JPEG"), std::string::npos) << damagedPrinted;
+    EXPECT_TRUE(log.Contains("placeholder"));
+}
+
 TEST(ImageConversion, PalettePngWithTransparencyKeepsPerPixelAlpha)
 {
     const std::vector<png_color> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};

@@ -449,9 +449,10 @@ TEST(SerializedFile, ReadsFromMemoryBlocksAtAnOffset)
     bytes.resize(2 * kSerializedFileMemoryBlockSize + 10, 0);
     uint8_t* blocks[3] = { bytes.data(), bytes.data() + kSerializedFileMemoryBlockSize, bytes.data() + 2 * kSerializedFileMemoryBlockSize };
     SerializedFile serialized;
-    ASSERT_TRUE(serialized.InitializeMemoryBlocks("ignored", blocks, bytes.size(), 12, kNoTransferInstructionFlags));
+    ASSERT_TRUE(serialized.InitializeMemoryBlocks("CAB-blocks", blocks, bytes.size(), 12, kNoTransferInstructionFlags));
     EXPECT_TRUE(serialized.IsMemoryStream());
-    EXPECT_EQ("none", serialized.GetPathName());
+    // Messages about the file give the name it was opened under.
+    EXPECT_EQ("CAB-blocks", serialized.GetPathName());
     TestAsset* asset = ReadAsset(serialized, 5);
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(42, asset->m_Value);
