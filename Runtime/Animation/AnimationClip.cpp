@@ -367,7 +367,9 @@ void AnimationClip::AddRuntimeEvent(const AnimationEvent& event)
     // A time that is not a number has no place in the sorted list.
     if (!std::isfinite(event.time))
     {
-        ErrorStringObject(std::string("Animation clip '") + GetName() + "': the event '" + event.functionName + "' is not added, its time is not a finite number.", this);
+        ErrorStringObject(std::string("Animation clip '") + GetName() + "': the event '" + event.functionName
+                              + "' is not added, its time is not a finite number.",
+                          this);
         return;
     }
     Events::iterator at = std::lower_bound(m_Events.begin(), m_Events.end(), event);
@@ -395,7 +397,8 @@ void AnimationClip::DropDamagedValues()
                               + " keys whose time or value is not a finite number are left out (the first in the curve '" + *first + "').",
                           this);
     const size_t eventsBefore = m_Events.size();
-    m_Events.erase(std::remove_if(m_Events.begin(), m_Events.end(), [](const AnimationEvent& e) { return !std::isfinite(e.time); }), m_Events.end());
+    const auto damaged = [](const AnimationEvent& e) { return !std::isfinite(e.time); };
+    m_Events.erase(std::remove_if(m_Events.begin(), m_Events.end(), damaged), m_Events.end());
     if (m_Events.size() != eventsBefore)
         ErrorStringObject(std::string("Animation clip '") + GetName() + "': " + std::to_string(eventsBefore - m_Events.size())
                               + " events whose time is not a finite number are left out.",

@@ -361,7 +361,8 @@ void AudioClip::ReportRefusedData(const AudioManager& manager)
     if (m_Sound || m_RefusalLogged)
         return;
     m_RefusalLogged = true;
-    ErrorStringObject(Format("The audio clip '%s' could not be decoded (%s); it has no sound.", GetName(), manager.GetLastError().c_str()), this);
+    ErrorStringObject(Format("The audio clip '%s' could not be decoded (%s); it has no sound.", GetName(), manager.GetLastError().c_str()),
+                      this);
 }
 
 void AudioClip::DropAllSounds()
