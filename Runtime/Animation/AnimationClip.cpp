@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -89,6 +90,51 @@ template<class Records>
 typename Records::const_iterator FindByPath(const Records& records, const std::string& path)
 {
     return std::find_if(records.begin(), records.end(), [&](const typename Records::value_type& r) { return r.path.size() == path.size() && r.path == path; });
+}
+
+// Keys whose time or value is not a finite number, or whose slope is not a number, would spread NaN
+// into every pose sampled near them; infinite slopes are the stepped keys and stay.
+template<class T>
+bool IsDamagedKey(const KeyframeTpl<T>& key)
+{
+    if (!std::isfinite(key.time))
+        return true;
+    for (int i = 0; i < TToArray<T>::CoordinateCount; ++i)
+    {
+        if (!std::isfinite(TToArray<T>::Index(key.value, i)) || std::isnan(TToArray<T>::Index(key.inSlope, i))
+            || std::isnan(TToArray<T>::Index(key.outSlope, i)))
+            return true;
+    }
+    return false;
+}
+
+// Leaves the damaged keys out of every curve of the records; the count left out, and the path of the
+// first curve that had one.
+template<class Records>
+size_t DropDamagedKeys(Records& records, std::string& firstPath)
+{
+    size_t dropped = 0;
+    for (typename Records::value_type& record : records)
+    {
+        auto& keys = record.curve.GetKeys();
+        size_t kept = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            if (IsDamagedKey(keys[i]))
+                continue;
+            if (kept != i)
+                keys[kept] = keys[i];
+            ++kept;
+        }
+        if (kept == keys.size())
+            continue;
+        if (dropped == 0)
+            firstPath = record.path;
+        dropped += keys.size() - kept;
+        keys.resize_uninitialized(kept);
+        record.curve.InvalidateCache();
+    }
+    return dropped;
 }
 
 template<class Curve>
@@ -318,9 +364,45 @@ void AnimationClip::EnsureQuaternionContinuity()
 
 void AnimationClip::AddRuntimeEvent(const AnimationEvent& event)
 {
+    // A time that is not a number has no place in the sorted list.
+    if (!std::isfinite(event.time))
+    {
+        ErrorStringObject(std::string("Animation clip '") + GetName() + "': the event '" + event.functionName
+                              + "' is not added, its time is not a finite number.",
+                          this);
+        return;
+    }
     Events::iterator at = std::lower_bound(m_Events.begin(), m_Events.end(), event);
-    m_Events.insert(at, event);
+    at = m_Events.insert(at, event);
+    at->addedStamp = ++m_AddedEventStamp;
+    at->stateSender = nullptr;
     ClipWasModified();
+}
+
+void AnimationClip::DropDamagedValues()
+{
+    std::string paths[4];
+    const size_t counts[4] = {DropDamagedKeys(m_RotationCurves, paths[0]), DropDamagedKeys(m_PositionCurves, paths[1]),
+                              DropDamagedKeys(m_ScaleCurves, paths[2]), DropDamagedKeys(m_FloatCurves, paths[3])};
+    size_t keys = 0;
+    const std::string* first = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (counts[i] != 0 && first == nullptr)
+            first = &paths[i];
+        keys += counts[i];
+    }
+    if (keys != 0)
+        ErrorStringObject(std::string("Animation clip '") + GetName() + "': " + std::to_string(keys)
+                              + " keys whose time or value is not a finite number are left out (the first in the curve '" + *first + "').",
+                          this);
+    const size_t eventsBefore = m_Events.size();
+    const auto damaged = [](const AnimationEvent& e) { return !std::isfinite(e.time); };
+    m_Events.erase(std::remove_if(m_Events.begin(), m_Events.end(), damaged), m_Events.end());
+    if (m_Events.size() != eventsBefore)
+        ErrorStringObject(std::string("Animation clip '") + GetName() + "': " + std::to_string(eventsBefore - m_Events.size())
+                              + " events whose time is not a finite number are left out.",
+                          this);
 }
 
 std::pair<float, float> AnimationClip::GetRange()
@@ -504,6 +586,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
     TransferMuscleClip(transfer);
     transfer.Transfer(m_Events, "m_Events", kHideInEditorMask);
+    if constexpr (TransferFunction::IsReading())
+        DropDamagedValues();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)

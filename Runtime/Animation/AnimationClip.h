@@ -118,8 +118,11 @@ public:
     void ClearCurves();
     // Keeps consecutive rotation keys on the short path and recomputes their slopes; calls the hook only.
     void EnsureQuaternionContinuity();
-    // Inserts before the events of the same time, then notifies.
+    // Inserts before the events of the same time, stamped with the next count of added events, then
+    // notifies.
     void AddRuntimeEvent(const AnimationEvent& event);
+    // How many events were added at run time so far: the stamp of the last one added.
+    uint64_t GetAddedEventStamp() const { return m_AddedEventStamp; }
     // (start, stop) over every curve and event; (0, 1) for a clip without either. Cached.
     std::pair<float, float> GetRange();
     // The modification notice, for changes made to the curves or events from outside.
@@ -161,6 +164,9 @@ private:
     template<class TransferFunction>
     void TransferMuscleClip(TransferFunction& transfer);
     void CallModificationHook();
+    // After reading: leaves out the keys and events that a damaged file gives times or values that are
+    // not finite numbers, with one error for each kind.
+    void DropDamagedValues();
 
     AnimationStateList m_AnimationStates;
     float m_SampleRate;
@@ -177,6 +183,7 @@ private:
     uint32_t m_MuscleClipSize;
     std::pair<float, float> m_CachedRange;
     AABB m_Bounds;
+    uint64_t m_AddedEventStamp = 0;
 };
 
 void RegisterClass_Motion();

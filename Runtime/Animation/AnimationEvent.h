@@ -21,6 +21,9 @@ struct AnimationEvent
     int32_t messageOptions = 0;
     // The state firing the event while its method runs; null otherwise. Not stored.
     AnimationState* stateSender = nullptr;
+    // The clip's count of added events when this one was added at run time; 0 for stored events. A sweep
+    // leaves the events added while it runs to the next sweep. Not stored.
+    uint64_t addedStamp = 0;
 
     bool operator<(const AnimationEvent& other) const { return time < other.time; }
 

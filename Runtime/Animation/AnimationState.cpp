@@ -21,6 +21,31 @@ const float kInfinity = std::numeric_limits<float>::infinity();
 
 int SignOf(float value) { return value > 0.0F ? 1 : (value < 0.0F ? -1 : 0); }
 
+// How many of the events before `index` were there when the sweep stamped `sweepStamp` began.
+int OrdinalAmongOlder(const AnimationClip::Events& events, int index, uint64_t sweepStamp)
+{
+    int ordinal = 0;
+    for (int i = 0; i < index; ++i)
+        ordinal += events[i].addedStamp <= sweepStamp ? 1 : 0;
+    return ordinal;
+}
+
+// The index of the event the sweep began with at that ordinal. Added events keep the order of the older
+// ones, so this is the event the sweep fired; when it is gone, an index past the end of the sweep.
+int IndexOfOlder(const AnimationClip::Events& events, int ordinal, uint64_t sweepStamp, bool forward)
+{
+    int seen = 0;
+    for (int i = 0; i < int(events.size()); ++i)
+    {
+        if (events[i].addedStamp > sweepStamp)
+            continue;
+        if (seen == ordinal)
+            return i;
+        ++seen;
+    }
+    return forward ? int(events.size()) : -1;
+}
+
 bool StopsByItself(int wrapMode) { return wrapMode == kWrapModeDefault || wrapMode == kWrapModeOnce; }
 }  // namespace
 
@@ -334,6 +359,10 @@ bool AnimationState::FireEvents(float, float target, bool forward, Animation& ow
 
     const int startSign = SignOf(m_SyncedSpeed);
     const int step = forward ? 1 : -1;
+    // Events that handlers add while this sweep runs carry a later stamp: they are passed over here and
+    // fire from the next sweep on, so a handler that adds an earlier event cannot refire itself.
+    const uint64_t sweepStamp = m_Clip->GetAddedEventStamp();
+    bool listGrew = false;
     for (;;)
     {
         // The clip (and its event list) is read again after every handler: a handler may add events or
@@ -345,12 +374,26 @@ bool AnimationState::FireEvents(float, float target, bool forward, Animation& ow
             return true;
         if (forward ? events[m_EventIndex].time > target : events[m_EventIndex].time < target)
             return true;
+        if (events[m_EventIndex].addedStamp > sweepStamp)
+        {
+            m_EventIndex += step;
+            continue;
+        }
 
         // The handler gets its own copy, which adding events to the clip cannot move.
         AnimationEvent event = events[m_EventIndex];
-        const int firedIndex = m_EventIndex;
+        int firedIndex = m_EventIndex;
+        const size_t countBefore = events.size();
+        // The fired event's place among the events this sweep started with, to find it again when a
+        // handler inserts events before it.
+        const int ordinal = listGrew ? OrdinalAmongOlder(events, firedIndex, sweepStamp) : firedIndex;
         const float wrappedBefore = m_WrappedTime;
         FireEvent(event, *this, owner);
+        if (m_Clip != nullptr && m_Clip->GetEvents().size() != countBefore)
+        {
+            listGrew = true;
+            firedIndex = IndexOfOlder(m_Clip->GetEvents(), ordinal, sweepStamp, forward);
+        }
         m_EventIndex = firedIndex + step;
 
         if (m_EventPosition == kEventResync)

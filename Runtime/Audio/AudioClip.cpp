@@ -337,18 +337,32 @@ AudioKitSound AudioClip::CreateSound()
     if (!m_StreamingInfo.path.empty())
     {
         m_Sound = manager->CreateKitSound(m_StreamingInfo.path.c_str(), GetExInfo(), mode, m_UseHardware);
+        ReportRefusedData(*manager);
         return m_Sound;
     }
     if (m_AudioData.empty())
         return AudioKitSound();
-    if (m_Type == kAudioKitTypeGcadpcm || m_Type == kAudioKitTypeXma)
+    const bool unsupported = m_Type == kAudioKitTypeGcadpcm || m_Type == kAudioKitTypeXma;
+    if (unsupported)
         ErrorStringObject(Format("The audio clip '%s' is %s audio, which is not supported on this platform; it has no sound.", GetName(),
                                  m_Type == kAudioKitTypeXma ? "XMA" : "GCADPCM"),
                           this);
     m_Sound = manager->CreateKitSound(m_AudioData.data(), GetExInfo(), mode, m_UseHardware);
+    if (!unsupported)
+        ReportRefusedData(*manager);
     if (m_Sound && (mode & kAudioKitCreateStream) == 0)
         m_AudioData.clear_dealloc();
     return m_Sound;
+}
+
+// Stored bytes that the kit cannot decode leave the clip silent; that is said once, naming the clip.
+void AudioClip::ReportRefusedData(const AudioManager& manager)
+{
+    if (m_Sound || m_RefusalLogged)
+        return;
+    m_RefusalLogged = true;
+    ErrorStringObject(Format("The audio clip '%s' could not be decoded (%s); it has no sound.", GetName(), manager.GetLastError().c_str()),
+                      this);
 }
 
 void AudioClip::DropAllSounds()
@@ -608,6 +622,7 @@ void AudioClip::ReleaseSound()
 bool AudioClip::SetAudioData(const uint8_t* bytes, size_t size, bool threeD, bool hardware, int streamMode, bool external, int type, int format)
 {
     m_AudioData.assign(bytes, bytes + size);
+    m_RefusalLogged = false;
     m_3D = threeD;
     m_UseHardware = hardware;
     m_Stream = streamMode;

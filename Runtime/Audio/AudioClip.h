@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct AudioKitCreateInfo;
+class AudioManager;
 class IDownloadStream;
 class MoviePlayback;
 
@@ -160,6 +161,7 @@ private:
     template<class TransferFunction>
     void TransferOldVersion(TransferFunction& transfer);
     void DropAllSounds();
+    void ReportRefusedData(const AudioManager& manager);
     void ReadSoundProperties();
     AudioKitChannel GetCachedChannel();
     AudioKitSound CreateSoundFromDownload();
@@ -187,6 +189,8 @@ private:
     bool m_ScriptCallbacks = false;
     int m_ScriptLength = 0;
     bool m_OwnsForeignSound = false;
+    // The kit refused the clip's stored bytes and that was logged; set again only by new bytes.
+    bool m_RefusalLogged = false;
     std::recursive_mutex m_QueueMutex;
     std::vector<uint8_t> m_MovieAudioQueue;
 };

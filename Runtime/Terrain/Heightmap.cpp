@@ -176,6 +176,22 @@ Vector3f Heightmap::GetSize() const
     return Vector3f(float(m_Width - 1) * m_Scale.x, m_Scale.y, float(m_Height - 1) * m_Scale.z);
 }
 
+bool Heightmap::RepairStoredScale()
+{
+    bool changed = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        float& value = m_Scale[i];
+        if (std::isfinite(value) && value > 0.0F)
+            continue;
+        value = std::isfinite(value) && value != 0.0F ? std::fabs(value) : 1.0F;
+        changed = true;
+    }
+    if (changed)
+        PrecomputeError(0, 0, m_Width, m_Height, false);
+    return changed;
+}
+
 void Heightmap::SetSize(const Vector3f& size)
 {
     m_Scale.x = size.x / float(m_Width - 1);

@@ -51,6 +51,10 @@ public:
     Vector3f GetSize() const;
     void SetSize(const Vector3f& size);
     const Vector3f& GetScale() const { return m_Scale; }
+    // After reading: a sample spacing or full height that is not a positive finite number (a damaged
+    // file) takes its magnitude when that is one, else 1, and the patches' errors are computed anew.
+    // Whether anything changed.
+    bool RepairStoredScale();
 
     // World height of the sample, indices clamped to the grid.
     float GetHeight(int x, int z) const;

@@ -10,6 +10,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 NERIN_IMPLEMENT_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
@@ -46,16 +47,27 @@ void TerrainData::CleanupClass()
 
 void TerrainData::CheckStoredHeightmap()
 {
-    if (m_Heightmap.IsConsistent())
-        return;
-    ErrorStringObject(std::string("Terrain data \"") + GetName() +
-                          "\": the stored heightmap's sizes do not agree (width " + std::to_string(m_Heightmap.GetWidth()) +
-                          ", height " + std::to_string(m_Heightmap.GetHeight()) + ", levels " +
-                          std::to_string(m_Heightmap.GetMipLevels()) + ", " + std::to_string(m_Heightmap.GetRawHeights().size()) +
-                          " samples, " + std::to_string(m_Heightmap.GetPrecomputedErrors().size()) + " errors, " +
-                          std::to_string(m_Heightmap.GetMinMaxPatchHeights().size()) + " bounds); it is loaded empty",
-                      this);
-    m_Heightmap.ResetToSmallestEmpty();
+    if (!m_Heightmap.IsConsistent())
+    {
+        ErrorStringObject(std::string("Terrain data \"") + GetName() +
+                              "\": the stored heightmap's sizes do not agree (width " + std::to_string(m_Heightmap.GetWidth()) +
+                              ", height " + std::to_string(m_Heightmap.GetHeight()) + ", levels " +
+                              std::to_string(m_Heightmap.GetMipLevels()) + ", " + std::to_string(m_Heightmap.GetRawHeights().size()) +
+                              " samples, " + std::to_string(m_Heightmap.GetPrecomputedErrors().size()) + " errors, " +
+                              std::to_string(m_Heightmap.GetMinMaxPatchHeights().size()) + " bounds); it is loaded empty",
+                          this);
+        m_Heightmap.ResetToSmallestEmpty();
+    }
+    // A size of 0, not a number or negative along an axis would give normals and heights that are not
+    // numbers, or a mirrored collider.
+    const Vector3f stored = m_Heightmap.GetSize();
+    if (m_Heightmap.RepairStoredScale())
+    {
+        const Vector3f size = m_Heightmap.GetSize();
+        ErrorStringObject(std::string("Terrain data \"") + GetName() + "\": the stored size " + Format("(%g, %g, %g)", stored.x, stored.y, stored.z)
+                              + " is not a positive size along every axis; it is loaded as " + Format("(%g, %g, %g)", size.x, size.y, size.z),
+                          this);
+    }
 }
 
 void TerrainData::AddUser(Nerin::GameObject* user)

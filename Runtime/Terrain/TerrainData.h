@@ -59,7 +59,8 @@ public:
     static void CleanupClass();
 
 private:
-    // After reading: a heightmap whose sizes disagree is logged and replaced by the smallest empty one.
+    // After reading: a heightmap whose sizes disagree is logged and replaced by the smallest empty one; a
+    // size that is not positive and finite along an axis is logged and repaired.
     void CheckStoredHeightmap();
 
     // Member order is construction order.

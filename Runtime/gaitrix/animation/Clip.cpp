@@ -306,6 +306,7 @@ namespace animation
             "the clip has curves but no binding",
             "the binding does not have one value per curve",
             "a binding value is not a float",
+            "a key, sample, rate or time is not a finite number",
         };
         static_assert(sizeof(kDescriptions) / sizeof(kDescriptions[0]) == size_t(ClipFault::Count), "one description per fault");
         size_t i = size_t(fault);
@@ -343,9 +344,14 @@ namespace animation
                     return Fault(ClipFault::TimeDecreasing, offset);
                 for (int32_t k = 0; k < keyCount; ++k)
                 {
-                    const int32_t curve = Load<int32_t>(bytes + offset + kFrameHeaderBytes + uint64_t(k) * kKeyBytes);
+                    const uint8_t* key = bytes + offset + kFrameHeaderBytes + uint64_t(k) * kKeyBytes;
+                    const int32_t curve = Load<int32_t>(key);
                     if (curve < 0 || uint32_t(curve) >= clip.curveCount)
                         return Fault(ClipFault::CurveIndexOutOfRange, offset);
+                    // A coefficient that is no finite number makes every sample of the segment none.
+                    for (int c = 0; c < 4; ++c)
+                        if (!std::isfinite(Load<float>(key + 4 + 4 * c)))
+                            return Fault(ClipFault::ValueNotFinite, offset);
                 }
                 terminal = keyCount == 0 && time == std::numeric_limits<float>::infinity();
                 previous = time;
@@ -372,6 +378,14 @@ namespace animation
             return Fault(ClipFault::TooManyCurves, 0);
         if (dense.m_CurveCount != 0 && dense.m_FrameCount == 0 && clip.m_StreamedClip.dataSize == 0)
             return Fault(ClipFault::DenseWithoutFrames, 0);
+        if (dense.m_SampleArraySize != 0)
+        {
+            if (!std::isfinite(dense.m_SampleRate) || !std::isfinite(dense.m_BeginTime))
+                return Fault(ClipFault::ValueNotFinite, 0);
+            for (uint32_t i = 0; i < dense.m_SampleArraySize; ++i)
+                if (!std::isfinite(dense.m_SampleArray[i]))
+                    return Fault(ClipFault::ValueNotFinite, i);
+        }
         const uint32_t curves = GetClipCurveCount(clip);
         if (curves == 0)
             return ClipValidation();

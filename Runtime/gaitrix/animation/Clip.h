@@ -163,6 +163,7 @@ namespace animation
         MissingBinding,
         BindingCountMismatch,
         BindingValueNotFloat,
+        ValueNotFinite,
         Count
     };
     struct ClipValidation

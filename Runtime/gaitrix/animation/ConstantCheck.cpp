@@ -1,5 +1,6 @@
 #include "Runtime/gaitrix/animation/ConstantCheck.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "Runtime/gaitrix/animation/Avatar.h"
@@ -136,14 +137,24 @@ namespace
             const BlendTreeNodeConstant& node = *tree.m_NodeArray[i];
             if (!Linked(node.m_ChildIndices, node.m_ChildCount))
                 return "a blend tree node has no child storage";
+            // A duration that is no number would make the state's time and length none either.
+            if (!std::isfinite(node.m_Duration) || !std::isfinite(node.m_CycleOffset))
+                return "a blend tree leaf's duration or cycle offset is not a finite number";
             for (uint32_t c = 0; c < node.m_ChildCount; ++c)
             {
                 const uint32_t child = node.m_ChildIndices[c];
                 if (child <= i || child >= tree.m_NodeCount)
                     return "a blend tree child does not follow its node inside the tree";
             }
-            if (!node.m_Blend1dData.IsNull() && !Linked(node.m_Blend1dData->m_ChildThresholdArray, node.m_Blend1dData->m_ChildCount))
-                return "a blend tree threshold array has no storage";
+            if (!node.m_Blend1dData.IsNull())
+            {
+                const Blend1dDataConstant& data = *node.m_Blend1dData;
+                if (!Linked(data.m_ChildThresholdArray, data.m_ChildCount))
+                    return "a blend tree threshold array has no storage";
+                for (uint32_t c = 0; c < data.m_ChildCount; ++c)
+                    if (!std::isfinite(data.m_ChildThresholdArray[c]))
+                        return "a blend tree threshold is not a finite number";
+            }
             if (!node.m_Blend2dData.IsNull())
             {
                 const Blend2dDataConstant& data = *node.m_Blend2dData;
@@ -180,6 +191,8 @@ namespace
                 return "a condition is missing";
         if (t.m_DestinationState >= stateCount)
             return "a transition's destination state is out of range";
+        if (!std::isfinite(t.m_TransitionDuration) || !std::isfinite(t.m_TransitionOffset))
+            return "a transition's duration or offset is not a finite number";
         return nullptr;
     }
 
@@ -203,6 +216,8 @@ namespace
             if (machine.m_StateConstantArray[s].IsNull())
                 return "a state is missing";
             const statemachine::StateConstant& state = *machine.m_StateConstantArray[s];
+            if (!std::isfinite(state.m_Speed) || !std::isfinite(state.m_CycleOffset))
+                return "a state's speed or cycle offset is not a finite number";
             if (state.m_MotionSetCount != machine.m_MotionSetCount || !Linked(state.m_BlendTreeConstantIndexArray, state.m_MotionSetCount)
                 || !Linked(state.m_LeafInfoArray, state.m_MotionSetCount))
                 return "a state's per-motion-set arrays do not match the motion sets";

@@ -40,6 +40,10 @@ namespace animation
         }
         if (constant.m_ValueArrayDeltaCount != valueCount || (valueCount != 0 && constant.m_ValueArrayDelta.IsNull()))
             return "the value deltas do not match the clip's values";
+        // Times that are no finite numbers would make the animator's normalized time and length none.
+        if (!std::isfinite(constant.m_StartTime) || !std::isfinite(constant.m_StopTime) || !std::isfinite(constant.m_CycleOffset)
+            || !std::isfinite(constant.m_Level) || !std::isfinite(constant.m_OrientationOffsetY))
+            return "the clip's start, stop, cycle offset, level or orientation offset is not a finite number";
         return nullptr;
     }
 

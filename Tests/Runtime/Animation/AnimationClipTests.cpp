@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipSampling.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
@@ -530,6 +534,56 @@ TEST(AnimationClip, DamagedClipsGiveClearErrors)
             }
         }
     }
+}
+
+TEST(AnimationClip, KeysAndEventsThatAreNotFiniteNumbersAreLeftOutAtLoad)
+{
+    // "Broken": a rotation key at a NaN time and a position key of infinite value on "Arm", and an event
+    // at a NaN time, each beside sound ones.
+    for (bool big : {false, true})
+    {
+        LogCapture log;
+        ClipScope clip;
+        ASSERT_TRUE(ReadAllObjectBytes(*clip.clip, Fixture("nonfinite", big), big)) << big;
+        ASSERT_EQ(1u, clip->GetRotationCurves().size());
+        ASSERT_EQ(1u, clip->GetPositionCurves().size());
+        EXPECT_EQ(2, clip->GetRotationCurves()[0].curve.GetKeyCount());
+        EXPECT_EQ(1.0F, clip->GetRotationCurves()[0].curve.GetKey(1).time);
+        EXPECT_EQ(2, clip->GetPositionCurves()[0].curve.GetKeyCount());
+        EXPECT_EQ(1.0F, clip->GetPositionCurves()[0].curve.GetKey(1).time);
+        ASSERT_EQ(1u, clip->GetEvents().size());
+        EXPECT_EQ("Land", clip->GetEvents()[0].functionName);
+        EXPECT_EQ(1, log.Count("Animation clip 'Broken': 2 keys whose time or value is not a finite number are left out (the first in the curve 'Arm')."));
+        EXPECT_EQ(1, log.Count("Animation clip 'Broken': 1 events whose time is not a finite number are left out."));
+        clip->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(std::make_pair(0.0F, 1.0F), clip->GetRange());
+
+        // What the clip writes to the transforms it animates is a number throughout.
+        Nerin::GameObject* root = CreateGameObject("Root", "Transform", nullptr);
+        Nerin::GameObject* arm = CreateGameObject("Arm", "Transform", nullptr);
+        arm->QueryTransform()->SetParent(root->QueryTransform());
+        for (float time : {0.0F, 0.25F, 0.5F, 0.75F, 1.0F})
+        {
+            SampleAnimation(*root, *clip.clip, time, 0);
+            const Quaternionf q = arm->QueryTransform()->GetLocalRotation();
+            const Vector3f p = arm->QueryTransform()->GetLocalPosition();
+            for (float v : {q.x, q.y, q.z, q.w, p.x, p.y, p.z})
+                EXPECT_TRUE(std::isfinite(v)) << "at " << time;
+        }
+        EXPECT_EQ(Vector3f(1, 2, 3), arm->QueryTransform()->GetLocalPosition());
+        DestroyObjectHighLevel(root);
+    }
+
+    // Adding an event at a time that is not a number is refused with an error.
+    LogCapture log;
+    ClipScope clip;
+    clip->SetName("Walk");
+    AnimationEvent event;
+    event.time = std::nanf("");
+    event.functionName = "Step";
+    clip->AddRuntimeEvent(event);
+    EXPECT_TRUE(clip->GetEvents().empty());
+    EXPECT_EQ(1, log.Count("Animation clip 'Walk': the event 'Step' is not added, its time is not a finite number."));
 }
 
 TEST(AnimationClip, MutatedFixturesNeverCrash)

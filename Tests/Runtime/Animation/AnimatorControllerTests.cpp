@@ -356,7 +356,8 @@ TEST(AnimatorController, ClearAssetAndDestruction)
 TEST(AnimatorController, DamagedControllersLoadWithoutAConstantAndAnError)
 {
     const char* cases[] = {"bad_layer_machine", "bad_motion_set", "bad_default", "bad_destination", "motion_counts", "bad_tree_index",
-                           "child_before", "child_outside", "bad_leaf_offset", "bad_value_index", "bad_default_slot", "many_motion_sets", "huge_layers"};
+                           "child_before", "child_outside", "bad_leaf_offset", "bad_value_index", "bad_default_slot", "many_motion_sets", "nan_duration", "inf_duration",
+                           "nan_speed", "huge_layers"};
     for (const char* name : cases)
     {
         for (bool big : {false, true})

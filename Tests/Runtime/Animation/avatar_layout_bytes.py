@@ -15,7 +15,8 @@ two leaves in the first state, three parameters and their defaults), "empty_cont
 the damaged "bad_layer_machine", "bad_motion_set", "bad_default", "bad_destination", "motion_counts",
 "bad_tree_index", "child_before", "child_outside", "bad_leaf_offset", "bad_value_index",
 "bad_default_slot", "many_motion_sets" (a state machine without states but with more motion sets than
-layers), "huge_layers", "huge_csize".
+layers), "nan_duration", "inf_duration" (a blend-tree leaf lasting NaN or infinite seconds), "nan_speed"
+(a state's speed), "huge_layers", "huge_csize".
 
 "controller_stripped" is "controller" without the conditions' m_ConditionMode, the transitions'
 m_Atomic, the states' m_Speed and m_IKOnFeet and the nodes' m_BlendEventID, m_BlendEventYID and m_ClipID.
@@ -202,7 +203,7 @@ def controller_constant(**f):
     to_a = transition([condition(4, speed, 0.5), condition(1, crc("Jump"))], 0, crc("Stop"), 8, 0.25)
     s_a = state([to_b], [f.get("tree_index", 0)], [([walk, run], 0)], [tree], crc("Locomotion"), loop=True,
                 leaf_count=f.get("leaf_count"))
-    s_b = state([to_a], [-1], [([], f.get("leaf_offset", 2))], [], crc("Idle"), speed=-1.0)
+    s_b = state([to_a], [-1], [([], f.get("leaf_offset", 2))], [], crc("Idle"), speed=f.get("idle_speed", -1.0))
     machine = state_machine([s_a, s_b], [], f.get("default", 0), 1)
     if "motion_sets" in f:
         machine = state_machine([], [], 0, f["motion_sets"])
@@ -251,6 +252,9 @@ def main():
         "bad_value_index": {"int_slot": 1},
         "bad_default_slot": {"default_ints": []},
         "many_motion_sets": {"motion_sets": 0x7B000000},
+        "nan_duration": {"run_duration": float("nan")},
+        "inf_duration": {"run_duration": float("inf")},
+        "nan_speed": {"idle_speed": float("nan")},
     }
     if what in ("avatar", "generic"):
         out = avatar_object(what)

@@ -6,7 +6,9 @@ Clips: "empty" (a new clip: no curves, the default muscle clip), "plain" (one cu
 two events, one with an object reference; references as instance IDs, the
 form outside serialized files), "compressed" (two rotation curves keyed at -0.5, 0 and 1 with
 identity values and zero slopes, packed), "muscle" (a muscle clip with one streamed curve, its binding,
-an index and a value delta) and "identity" (the packed bytes of the identity rotation alone, native)."""
+an index and a value delta), "nonfinite" (a rotation key at a time that is not a number, a position key
+of infinite value, an event at a time that is not a number, each beside sound ones) and "identity" (the
+packed bytes of the identity rotation alone, native)."""
 import math
 import struct
 import sys
@@ -155,6 +157,13 @@ def build(which):
                     [(value, "m_Intensity", "Lamp", 108, (0, 0)), (value, "speed", "", 114, (7, 0))],
                     muscle_clip(), [(0.5, "Step", "left", (5, 0), 1.5, 7, 1), (1.5, "Land", "", (0, 0), 0.0, 0, 0)],
                     sample_rate=30.0, wrap=2, bounds=(1, 2, 3, 0.5, 0.5, 0.5))
+    if which == "nonfinite":
+        nan = float("nan")
+        turn = (0, 0.6, 0, 0.8)
+        rotation = [(0.0, (0, 0, 0, 1), (0, 0, 0, 0), (0, 0, 0, 0)), (nan, turn, (0, 0, 0, 0), (0, 0, 0, 0)), (1.0, turn, (0, 0, 0, 0), (0, 0, 0, 0))]
+        position = [(0.0, (1, 2, 3), (0, 0, 0), (0, 0, 0)), (0.5, (INF, 0, 0), (0, 0, 0), (0, 0, 0)), (1.0, (1, 2, 3), (0, 0, 0), (0, 0, 0))]
+        return clip("Broken", False, [(rotation, 2, 2, "Arm")], [], [(position, "Arm")], [], [], muscle_clip(),
+                    [(nan, "Step", "", (0, 0), 0.0, 0, 0), (0.5, "Land", "", (0, 0), 0.0, 0, 0)])
     if which == "compressed":
         identity = (0.0, 0.0, 0.0, 1.0)
         packed = [packed_rotation_curve("A", [-0.5, 0.0, 1.0], [identity] * 3), packed_rotation_curve("B", [-0.25, 1.0, 2.0], [identity] * 3, 0, 1)]

@@ -48,6 +48,18 @@ std::vector<uint8_t> StoredClip(bool big, int stream, bool inResourceFile)
 }
 
 
+// Name "clip", 2D, then the given bytes inline.
+std::vector<uint8_t> StoredClipWithAudio(const std::vector<uint8_t>& audio, int type, int stream)
+{
+    ByteTable t;
+    t.At(0, 4, 4).Size(8);
+    std::memcpy(&t.out[4], "clip", 4);
+    t.At(8, 2, 4).At(12, uint64_t(type), 4).At(16, 0, 1).At(17, 0, 1).At(20, uint64_t(stream), 4).At(24, audio.size(), 4);
+    t.Size(28 + audio.size());
+    std::memcpy(&t.out[28], audio.data(), audio.size());
+    return t.Size((t.out.size() + 3) / 4 * 4).out;
+}
+
 class RecordingReloads : public IPersistentManager
 {
 public:
@@ -412,6 +424,52 @@ TEST_F(AudioManagerTest, ChannelsOfAStreamedClipOwnASoundEachAndReuseAnEndedOne)
     kit.ChannelGetPaused(next, &paused);
     EXPECT_TRUE(paused) << "the source starts the channel";
     DestroySingleObject(clip);
+}
+
+TEST_F(AudioManagerTest, StoredBytesTheKitRefusesLeaveTheClipSilentWithOneErrorNamingIt)
+{
+    StartManager();
+    // A WAV header by hand: PCM, 0 channels, 22050 Hz, 16 bits, then 4 data bytes.
+    ByteTable noChannels;
+    std::memcpy(noChannels.Size(48).out.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
+    noChannels.At(4, 40, 4).At(16, 16, 4).At(20, 1, 2).At(22, 0, 2).At(24, 22050, 4).At(28, 0, 4).At(32, 0, 2).At(34, 16, 2);
+    std::memcpy(&noChannels.out[36], "data", 4);
+    noChannels.At(40, 4, 4);
+    const std::vector<uint8_t> cutWav(noChannels.out.begin(), noChannels.out.begin() + 20);
+    PythonScriptRun run;
+    const std::vector<uint8_t> ogg = OggBytes(run, 1);
+    const std::vector<uint8_t> cutOgg(ogg.begin(), ogg.begin() + 40);
+    const std::vector<uint8_t> notOgg(64, 0x11);
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        int type;
+    };
+    const Case cases[] = {
+        {"a WAV of no channels", noChannels.out, kAudioKitTypeWav},
+        {"a WAV cut in its header", cutWav, kAudioKitTypeWav},
+        {"an Ogg cut in its first page", cutOgg, kAudioKitTypeOggVorbis},
+        {"bytes that are no Ogg", notOgg, kAudioKitTypeOggVorbis},
+    };
+    for (const Case& c : cases)
+        for (int stream : {AudioClip::kDecompressOnLoad, AudioClip::kCompressedInMemory})
+        {
+            SCOPED_TRACE(std::string(c.name) + " stream mode " + std::to_string(stream));
+            LogCapture log;
+            AudioClip* clip = NewClip();
+            ASSERT_TRUE(ReadAllObjectBytes(*clip, StoredClipWithAudio(c.bytes, c.type, stream), false));
+            clip->AwakeFromLoad(kDidLoadFromDisk);
+            EXPECT_FALSE(clip->GetSound());
+            EXPECT_EQ(log.Count("The audio clip 'clip' could not be decoded ("), 1) << ::testing::PrintToString(log.Messages());
+            // A stored clip counts as ready: it plays its silence. Trying again says nothing more.
+            EXPECT_TRUE(clip->ReadyToPlay());
+            EXPECT_EQ(clip->GetAudioData().size(), c.bytes.size());
+            EXPECT_FALSE(clip->LoadSound());
+            EXPECT_FALSE(clip->CreateChannel());
+            EXPECT_EQ(log.Count("The audio clip 'clip' could not be decoded ("), 1);
+            DestroySingleObject(clip);
+        }
 }
 
 TEST_F(AudioManagerTest, ClipsWithoutDataOrWithUnsupportedFormatsHaveNoSound)

@@ -15,6 +15,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
@@ -374,6 +375,20 @@ TEST(ParticleSystemLayout, DamagedDataFailsWithoutACrash)
         EXPECT_GE(read->GetLengthInSec(), 0.1F);
         DestroySingleObject(read);
     }
+}
+
+// A curve that claims more keys than the bytes left fails the read with the reader's error, before
+// anything is allocated for the keys.
+TEST(ParticleSystemLayout, ACurveClaimingMoreKeysThanTheDataHoldsFailsTheReadWithAnError)
+{
+    PythonScriptRun run;
+    ASSERT_TRUE(run.Run(std::string(NERIN_PARTICLE_TEST_SCRIPTS) + "/make_particle_system.py", run.Argument("system.bin") + " '<' hugekeys"));
+    const std::vector<uint8_t> bytes = run.ReadBytes("system.bin");
+    LogCapture log;
+    ParticleSystem* read = NewSystem();
+    EXPECT_FALSE(ReadAllObjectBytes(*read, bytes, false));
+    EXPECT_EQ(log.Count("is corrupted!"), 1) << ::testing::PrintToString(log.Messages());
+    DestroySingleObject(read);
 }
 
 // A cone stored by the first shape version always spread its directions: it reads with randomDirection.

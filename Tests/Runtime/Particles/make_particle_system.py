@@ -1,6 +1,7 @@
 # Writes the stored bytes of a particle system (class 198) with Python's struct module, independently of
-# the engine's transfer code. Arguments: the output file and "<" or ">" for the byte order. The values
-# are the ones ParticleSystemLayoutTests sets.
+# the engine's transfer code. Arguments: the output file and "<" or ">" for the byte order, and optionally
+# "hugekeys" (the emission rate's curve claims 0x7FFFFFF0 keys and holds two). The values are the ones
+# ParticleSystemLayoutTests sets.
 import struct
 import sys
 
@@ -15,15 +16,15 @@ def flag(value):
     return pack("B3x", value)
 
 
-def curve(keys):
-    out = pack("I", len(keys))
+def curve(keys, count=None):
+    out = pack("I", len(keys) if count is None else count)
     for key in keys:
         out += pack("4f", *key)
     return out + pack("ii", 2, 2)
 
 
-def min_max_curve(scalar, state=0):
-    return (pack("f", scalar) + curve([(0, 1, 0, 0), (1, 1, 0, 0)]) + curve([(0, 0, 0, 0), (1, 0, 0, 0)])
+def min_max_curve(scalar, state=0, max_count=None):
+    return (pack("f", scalar) + curve([(0, 1, 0, 0), (1, 1, 0, 0)], max_count) + curve([(0, 0, 0, 0), (1, 0, 0, 0)])
             + pack("h2x", state))
 
 
@@ -56,7 +57,8 @@ data += min_max_curve(0.5) + min_max_curve(0.25) + pack("ffi", 0.5, 0.125, 250)
 # ShapeModule
 data += flag(1) + pack("i6fi", 5, 2.0, 30.0, 6.0, 1.5, 2.5, 3.5, 1) + pptr() + pack("B3x", 1)
 # EmissionModule
-data += flag(1) + pack("i", 0) + min_max_curve(12.0) + pack("4H", 5, 6, 7, 8) + pack("4f", 0.5, 1.0, 1.5, 2.0) + pack("B3x", 2)
+huge = 0x7FFFFFF0 if len(sys.argv) > 3 and sys.argv[3] == "hugekeys" else None
+data += flag(1) + pack("i", 0) + min_max_curve(12.0, max_count=huge) + pack("4H", 5, 6, 7, 8) + pack("4f", 0.5, 1.0, 1.5, 2.0) + pack("B3x", 2)
 # SizeModule, RotationModule, ColorModule
 data += flag(1) + min_max_curve(1.5)
 data += flag(0) + min_max_curve(2.5)

@@ -1,10 +1,12 @@
 // The stored form of terrain data: every record against bytes Python's struct writes
 // (terrain_reference.py) in both byte orders, through the streamed readers, the writer and the safe
 // reader; the type tree's names, versions, sizes and flags; the version-1 detail prototype; and damaged
-// heightmaps, which load as the smallest empty heightmap with an error.
+// heightmaps, which load as the smallest empty heightmap with an error, or with a size that is no
+// positive number along an axis, which is repaired with an error.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 #include <string>
@@ -14,6 +16,7 @@
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/Runtime/Terrain/TerrainTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
@@ -300,6 +303,50 @@ TEST_F(TerrainDataStored, DamagedHeightmapsLoadAsTheSmallestEmptyOneWithAnError)
             EXPECT_EQ(heightmap.GetInterpolatedHeight(0.5F, 0.5F), 0.0F);
             // The other records still load.
             EXPECT_EQ(data.GetTreeDatabase().GetInstances().size(), 1U);
+        }
+}
+
+TEST_F(TerrainDataStored, SizesThatAreNoPositiveNumbersAreRepairedWithAnError)
+{
+    // The fixture's sample spacings and full height are (2, 50, 3) over 33 x 33 samples: a size of
+    // (64, 50, 96).
+    struct Case
+    {
+        const char* options;
+        const char* stored;
+        Vector3f size;
+    };
+    const Case cases[] = {
+        {"scale=0,50,3", "(0, 50, 96)", Vector3f(32, 50, 96)},
+        {"scale=2,nan,3", "(64, nan, 96)", Vector3f(64, 1, 96)},
+        {"scale=-2,50,-3", "(-64, 50, -96)", Vector3f(64, 50, 96)},
+        {"scale=inf,-50,3", "(inf, -50, 96)", Vector3f(32, 50, 96)},
+    };
+    for (const Case& c : cases)
+        for (const char* order : {"<", ">"})
+        {
+            SCOPED_TRACE(std::string(c.options) + " " + order);
+            TerrainData& data = Make<TerrainData>();
+            LogCapture log;
+            EXPECT_TRUE(ReadAllObjectBytes(data, Stored(order, c.options), order[0] == '>'));
+            EXPECT_EQ(log.Count(std::string("Terrain data \"Hills\": the stored size ") + c.stored +
+                                " is not a positive size along every axis; it is loaded as (" + Format("%g, %g, %g", c.size.x, c.size.y, c.size.z) + ")"),
+                      1)
+                << ::testing::PrintToString(log.Messages());
+            const Heightmap& heightmap = data.GetHeightmap();
+            EXPECT_EQ(heightmap.GetSize(), c.size);
+            // The stored samples stay, and every height and normal read from them is a number.
+            EXPECT_EQ(heightmap.GetRawHeight(1, 2), (1 * 37 + 2 * 11) % 32767);
+            for (float u : {0.0F, 0.3F, 0.77F, 1.0F})
+                for (float v : {0.0F, 0.5F, 1.0F})
+                {
+                    const Vector3f normal = heightmap.GetInterpolatedNormal(u, v);
+                    EXPECT_TRUE(std::isfinite(heightmap.GetInterpolatedHeight(u, v))) << u << " " << v;
+                    EXPECT_TRUE(std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z)) << u << " " << v;
+                    EXPECT_GT(normal.y, 0.0F) << "facing up, not mirrored";
+                }
+            for (float error : heightmap.GetPrecomputedErrors())
+                EXPECT_TRUE(std::isfinite(error));
         }
 }
 

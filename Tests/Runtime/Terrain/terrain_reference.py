@@ -4,6 +4,8 @@
                                      the keys change the fixture: empty=1, prototype=<id>,
                                      usemesh=<0|1>, nopreload=1 (no preload atlas field), and the
                                      damaged heightmaps width=, levels=, dropsamples=, errors=, bounds=
+                                     and scale=<x>,<y>,<z> (the sample spacings and full height;
+                                     "nan" and "inf" allowed)
     heightmap <levels> <scale y>     standard input: the samples (int16, little-endian, x slow); prints
                                      per patch, in patch order, its error, lowest and highest value
     interp <side> <scale y> <points> standard input: the samples; <points>: float32 (u, v) pairs;
@@ -140,7 +142,7 @@ def stored(order, options):
     s.put("%df" % bounds, *[0.25 * k for k in range(bounds)])
     s.pptr(23)
     s.put("iii", int(options.get("width", str(side))), side, levels)
-    s.put("fff", 2.0, 50.0, 3.0)
+    s.put("fff", *[float(v) for v in options.get("scale", "2,50,3").split(",")])
     return s.data
 
 

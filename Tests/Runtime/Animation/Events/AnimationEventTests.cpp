@@ -61,6 +61,15 @@ void TestAddEventToClip(float time)
     added.floatParameter = time;
     s_State->GetClip()->AddRuntimeEvent(added);
 }
+// An event calling "Echo" at that time: its handler adds another one beside itself.
+void TestAddEchoToClip(float time)
+{
+    AnimationEvent added;
+    added.time = time;
+    added.functionName = "Echo";
+    added.floatParameter = time;
+    s_State->GetClip()->AddRuntimeEvent(added);
+}
 void TestSetSecondEnabled(MonoBoolean enabled) { s_Second->SetEnabled(enabled != 0); }
 AnimationEvent* EventOf(MonoObject* wrapper)
 {
@@ -107,6 +116,7 @@ const ::testing::Environment* const s_Scripts = ::testing::AddGlobalTestEnvironm
                       {"TestAnimation::SetTime", (const void*)&TestSetTime},
                       {"TestAnimation::RemoveFiringClip", (const void*)&TestRemoveFiringClip},
                       {"TestAnimation::AddEventToClip", (const void*)&TestAddEventToClip},
+                      {"TestAnimation::AddEchoToClip", (const void*)&TestAddEchoToClip},
                       {"TestAnimation::SetSecondEnabled", (const void*)&TestSetSecondEnabled},
                       {"TestAnimation::SentByFiringState", (const void*)&TestSentByFiringState},
                       {"TestAnimation::RefersToAnEvent", (const void*)&TestRefersToAnEvent}},
@@ -284,6 +294,50 @@ TEST_F(AnimationEventTest, HandlersMayRemoveOrGrowWhatFiresThem)
     EXPECT_EQ("Grow 0.1,Mark 0.5", Advance(0.6));
     EXPECT_EQ(10u, s_State->GetClip()->GetEvents().size());
     EXPECT_EQ("Mark 0.95,Mark 0.95,Mark 0.95,Mark 0.95,Mark 0.95,Mark 0.95,Mark 0.95,Mark 0.95", Advance(0.97));
+}
+
+TEST_F(AnimationEventTest, EventsAHandlerAddsWaitForTheNextSweep)
+{
+    // A handler that adds an event before the one firing, or at its own time (placed before it), moves
+    // the firing event along the list; it still fires once per sweep and the added ones from the next.
+    struct Step
+    {
+        double time;
+        const char* trace;
+    };
+    struct Case
+    {
+        const char* name;
+        EventSpec event;
+        std::vector<Step> steps;
+        size_t eventsAtEnd;
+    };
+    const Case cases[] = {
+        {"an earlier event", {0.5F, "Before"},
+         {{0.6, "Before 0.5"}, {1.3, "Mark 0.25"}, {1.7, "Before 0.5"}, {2.3, "Mark 0.25,Mark 0.25"}}, 3},
+        {"an event at the same time that adds itself again", {0.5F, "Echo"},
+         {{0.6, "Echo 0.5"}, {0.9, ""}, {1.6, "Echo 0.5,Echo 0.5"}, {2.6, "Echo 0.5,Echo 0.5,Echo 0.5,Echo 0.5"}}, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Animated(kWrapModeLoop, {c.event});
+        for (const Step& step : c.steps)
+            EXPECT_EQ(step.trace, Advance(step.time)) << "at " << step.time;
+        EXPECT_EQ(c.eventsAtEnd, s_State->GetClip()->GetEvents().size());
+        TearDown();
+    }
+
+    // Backwards, the event added at 0.25 lies in what the sweep still passes over: the sweep passes it
+    // over, and it fires when the time next comes down to it.
+    SetUp();
+    Animated(kWrapModeLoop, {{0.5F, "Before"}, {0.8F, "Mark"}});
+    s_State->SetTime(0.9F);
+    s_State->SetSpeed(-1.0F);
+    const Step backwards[] = {{0.9, "Mark 0.8,Before 0.5"}, {1.2, "Mark 0.8"}, {1.6, "Before 0.5"}, {2.0, "Mark 0.25,Mark 0.25"}};
+    for (const Step& step : backwards)
+        EXPECT_EQ(step.trace, Advance(step.time)) << "at " << step.time;
 }
 
 TEST_F(AnimationEventTest, EveryParameterKindArrives)

@@ -254,6 +254,10 @@ TEST(ClipValidation, RefusesEveryMalformedClip)
     keyedInfinity.Frame(0.0F, 1).Key(0, 0, 0, 0, 1).Frame(kInf, 1).Key(1, 0, 0, 0, 1);
     StreamBuilder headerOnly;
     headerOnly.Frame(0.0F, 0).Word(0);
+    StreamBuilder infiniteValue;
+    infiniteValue.Frame(0.0F, 1).Key(0, 0, 0, 0, 1).Frame(1.0F, 1).Key(1, 0, 0, 0, kInf).Frame(kInf, 0);
+    StreamBuilder slopeNotANumber;
+    slopeNotANumber.Frame(0.0F, 1).Key(0, 0, 0, std::nanf(""), 1).Frame(kInf, 0);
     const Case cases[] = {
         { "the builder's layout", base().bytes, 2, ClipFault::None, 0 },
         { "no terminal frame", truncated, 2, ClipFault::MissingTerminalFrame, uint32_t(truncated.size()) },
@@ -267,6 +271,8 @@ TEST(ClipValidation, RefusesEveryMalformedClip)
         { "frames after the terminal frame", afterTerminal.bytes, 2, ClipFault::DataAfterTerminalFrame, uint32_t(base().bytes.size()) },
         { "a keyed last frame", keyedInfinity.bytes, 2, ClipFault::MissingTerminalFrame, 56 },
         { "a header running past the end", headerOnly.bytes, 2, ClipFault::FrameOutsideData, 8 },
+        { "an infinite key value", infiniteValue.bytes, 2, ClipFault::ValueNotFinite, 28 },
+        { "a key slope that is not a number", slopeNotANumber.bytes, 2, ClipFault::ValueNotFinite, 0 },
         { "fewer binding values than curves", base().bytes, 3, ClipFault::BindingCountMismatch, 2 },
     };
     for (const Case& c : cases)
@@ -299,6 +305,12 @@ TEST(ClipValidation, RefusesEveryMalformedClip)
         f.SetDense(c.frames, c.curves, 30.0F, 0.0F, std::vector<float>(c.samples, 1.0F));
         EXPECT_EQ(c.fault, ValidateClip(*f.clip).fault) << c.name;
     }
+    ClipFixture damagedDense(2);
+    damagedDense.SetDense(2, 2, 30.0F, 0.0F, { 1, 2, std::nanf(""), 4 });
+    EXPECT_EQ(ClipFault::ValueNotFinite, ValidateClip(*damagedDense.clip).fault);
+    EXPECT_EQ(2u, ValidateClip(*damagedDense.clip).position);
+    damagedDense.SetDense(1, 2, kInf, 0.0F, { 1, 2 });
+    EXPECT_EQ(ClipFault::ValueNotFinite, ValidateClip(*damagedDense.clip).fault) << "an infinite sample rate";
     ClipFixture unbound(2);
     unbound.SetDense(1, 2, 30.0F, 0.0F, { 1, 2 });
     unbound.clip->m_Binding->m_ValueArray[1].m_Type = kInt32Type;

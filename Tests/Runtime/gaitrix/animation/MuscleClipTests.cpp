@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "Runtime/gaitrix/animation/MuscleClip.h"
@@ -264,6 +265,9 @@ TEST(MuscleClipValidation, StoredIndicesMustFallInsideTheClip)
         { "fewer value deltas than values", [](ClipMuscleConstant& c) { c.m_ValueArrayDeltaCount = 1; } },
         { "no value deltas", [](ClipMuscleConstant& c) { c.m_ValueArrayDeltaCount = 0; } },
         { "value deltas without their array", [](ClipMuscleConstant& c) { c.m_ValueArrayDelta = nullptr; } },
+        { "a stop time that is not a number", [](ClipMuscleConstant& c) { c.m_StopTime = std::nanf(""); } },
+        { "an infinite start time", [](ClipMuscleConstant& c) { c.m_StartTime = -std::numeric_limits<float>::infinity(); } },
+        { "a cycle offset that is not a number", [](ClipMuscleConstant& c) { c.m_CycleOffset = std::nanf(""); } },
     };
     for (auto& c : cases)
     {

@@ -23,6 +23,7 @@ public static class TestAnimation
     [MethodImpl(MethodImplOptions.InternalCall)] public extern static void SetTime(float time);
     [MethodImpl(MethodImplOptions.InternalCall)] public extern static void RemoveFiringClip();
     [MethodImpl(MethodImplOptions.InternalCall)] public extern static void AddEventToClip(float time);
+    [MethodImpl(MethodImplOptions.InternalCall)] public extern static void AddEchoToClip(float time);
     [MethodImpl(MethodImplOptions.InternalCall)] public extern static void SetSecondEnabled(bool enabled);
     [MethodImpl(MethodImplOptions.InternalCall)] public extern static bool SentByFiringState(AnimationEvent e);
     [MethodImpl(MethodImplOptions.InternalCall)] public extern static bool RefersToAnEvent(AnimationEvent e);
@@ -50,6 +51,8 @@ public class Receiver : RiduRerereviz
     void Reverse(float f) { Trace.Add("Reverse " + f); TestAnimation.SetSpeed(-1); }
     void Jump(float f) { Trace.Add("Jump " + f); TestAnimation.SetTime(f + 0.5f); }
     void Remove() { Trace.Add("Remove"); TestAnimation.RemoveFiringClip(); }
+    void Echo(float f) { Trace.Add("Echo " + f); TestAnimation.AddEchoToClip(f); }
+    void Before(float f) { Trace.Add("Before " + f); TestAnimation.AddEventToClip(f - 0.25f); }
     void Grow(float f) { Trace.Add("Grow " + f); for (int i = 0; i < 8; ++i) TestAnimation.AddEventToClip(0.95f); }
     void Throw() { Trace.Add("Throw"); throw new System.InvalidOperationException("handler failed"); }
     void StopSecond() { Trace.Add("StopSecond"); TestAnimation.SetSecondEnabled(false); }
