@@ -1,8 +1,10 @@
 #include "PlatformDependent/LinuxPlayer/LinuxPlayer.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +23,9 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Player/PreloadManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/PhysicalCores.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/Argv.h"
@@ -45,14 +50,41 @@ namespace
         std::exit(1);
     }
 
-    // 0 when a thread with the default stack starts (and is joined at once), else the system's error.
-    int TryDefaultThread()
+    // Threads the player cannot do without at start-up, each with the default stack: the script
+    // runtime's collector worker and finalizer, which it aborts without, and the loading thread of the
+    // first level (the display's start-up thread, made beside them, only goes without).
+    const int kThreadsNeededAtStart = 3;
+    // Room for the threads the driver and the engine's subsystems start besides (the mixer's, the
+    // procedural materials', the driver's queues).
+    const int kOtherThreads = 8;
+
+    std::atomic<bool> s_ProbesReleased{false};
+    void* HoldProbe(void*)
     {
-        Thread probe;
-        const int error = probe.TryRun([](void*) -> void* { return nullptr; }, nullptr);
-        if (error == 0)
-            probe.WaitForExit(false);
-        return error;
+        while (!s_ProbesReleased.load(std::memory_order_acquire))
+            Thread::Sleep(0.001);
+        return nullptr;
+    }
+
+    // How many threads with the default stack can exist at once, up to `wanted` (all are joined before
+    // it returns); `error` gets the system's reason when fewer could start.
+    int CountThreadsThatCanStart(int wanted, int& error)
+    {
+        std::vector<std::unique_ptr<Thread>> probes;
+        error = 0;
+        s_ProbesReleased.store(false, std::memory_order_release);
+        while (int(probes.size()) < wanted)
+        {
+            auto probe = std::make_unique<Thread>();
+            error = probe->TryRun(&HoldProbe, nullptr);
+            if (error != 0)
+                break;
+            probes.push_back(std::move(probe));
+        }
+        s_ProbesReleased.store(true, std::memory_order_release);
+        for (auto& probe : probes)
+            probe->WaitForExit(false);
+        return int(probes.size());
     }
 
     // Ends the process after a completed quit: the graphics contexts go before the runtime.
@@ -106,6 +138,9 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
         DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
+    // The loading thread starts before the graphics phase, whose job workers take as many threads as
+    // they can get: where their number is limited, the first level still has its loading thread.
+    GetPreloadManager().StartLoadingThread();
     if (!PlayerInitEngineGraphics(batchMode))
         FailStartup("Failed to initialize engine graphics\n");
     // The device took what the background start made; when it made no context the start is joined here.
@@ -117,7 +152,8 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
         FailStartup("Nerin could not switch resolutions\n");
 
     GetScreenManager().SetAllowCursorLock(true);
-    PlayerLoadFirstLevel();
+    if (!PlayerLoadFirstLevel())
+        FailStartup("Failed to load the first level: no loading thread could be started\n");
     PlayerInitState();
 }
 
@@ -146,10 +182,26 @@ int PlayerMain(int argc, const char** argv)
         const std::string path = GetFirstValueForARGV("cleanedLogFile");
         InitializeCleanedLogFile(path.empty() ? nullptr : std::fopen(path.c_str(), "w"));
     }
-    // The script runtime's own threads take the default stack, and its collector waits for them for
-    // ever when they cannot start: a player that cannot create such a thread says why and ends.
-    if (const int error = TryDefaultThread())
-        FailStartup(Format("Could not create a thread (%s): the player cannot run without threads\n", std::strerror(error)).c_str());
+    // The script runtime's own threads take the default stack, and it aborts or waits for ever when they
+    // cannot start: a player that cannot have the threads it needs at start-up says why and ends. When
+    // threads are scarce (a limit on their number), the software rasteriser, which waits for ever for
+    // threads of its own that never started, draws on the calling thread, and the display is opened
+    // when the device is made.
+    // Wanted: those, the display's start-up thread, one rasteriser thread and one job worker per core.
+    const int cores = GetNumberOfPhysicalCores();
+    int threadError = 0;
+    const int threadsThatCanStart =
+        CountThreadsThatCanStart(kThreadsNeededAtStart + 1 + cores + JobSchedulerWorkerCount(cores) + kOtherThreads, threadError);
+    if (threadsThatCanStart < kThreadsNeededAtStart)
+        FailStartup(Format("Could not create a thread (%s): the player cannot run without threads\n", std::strerror(threadError)).c_str());
+    const bool threadsAreScarce = threadError != 0;
+    if (threadsAreScarce)
+    {
+        printf_console("Only %d threads can be created at once (%s): the software rasteriser draws on the calling thread\n",
+                       threadsThatCanStart, std::strerror(threadError));
+        if (std::getenv("LP_NUM_THREADS") == nullptr)
+            setenv("LP_NUM_THREADS", "0", 1);
+    }
     // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
     // and the master context are made on a thread of their own while the engine's registration, the
     // script runtime and the engine's first phase start, and the device takes them. The runtime's
@@ -160,7 +212,8 @@ int PlayerMain(int argc, const char** argv)
     if (IsBatchmode() && !SelectDataFolder().empty())
     {
         SetScriptRuntimeEnvironment();
-        StartEGLDisplayInBackground();
+        if (!threadsAreScarce)
+            StartEGLDisplayInBackground();
     }
     RegisterAvailableModules();
     ParseGfxDeviceArgs();

@@ -77,6 +77,38 @@ void RecursiveOnNetworkInstantiate(Transform& transform, uint64_t timestampMs, c
         RecursiveOnNetworkInstantiate(*transform.GetChild(i), timestampMs, sender);
 }
 
+// The fields of an instantiation message, read from the payload's start.
+struct InstantiateMessage
+{
+    uint32_t group = 0;
+    NerinGUID guid;
+    uint8_t componentIndex = 0;
+    Vector3f position = Vector3f(0, 0, 0);
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    std::vector<NetworkViewID> ids;
+};
+
+bool ReadInstantiateMessage(BitStream& payload, InstantiateMessage& message)
+{
+    uint32_t count = 0;
+    bool read = payload.Read(message.group);
+    for (uint32_t& word : message.guid.data)
+        read = read && payload.Read(word);
+    read = read && payload.Read(message.componentIndex);
+    BitstreamPacker packer(payload, true);
+    packer.Serialize(message.position, 0.0f);
+    packer.Serialize(message.rotation, 0.0f);
+    read = read && packer.IsReadOK() && payload.Read(count);
+    // Every ID takes at least 16 bits: a count the payload cannot hold is a lie.
+    if (!read || uint64_t(count) * 16 > payload.GetNumberOfUnreadBits())
+        return false;
+    message.ids.resize(count);
+    for (NetworkViewID& id : message.ids)
+        if (!id.Read(payload))
+            return false;
+    return true;
+}
+
 Transform* TransformOf(Object& clone)
 {
     if (clone.IsDerivedFrom(ClassID(GameObject)))
@@ -143,34 +175,16 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
 
 Object* NetworkManager::NetworkInstantiateImpl(BitStream& payload, const SystemAddress& sender, uint64_t timestampMs)
 {
-    uint32_t group = 0, count = 0;
-    NerinGUID guid;
-    uint8_t componentIndex = 0;
-    Vector3f position(0, 0, 0);
-    Quaternionf rotation(0, 0, 0, 1);
-    bool read = payload.Read(group);
-    for (uint32_t& word : guid.data)
-        read = read && payload.Read(word);
-    read = read && payload.Read(componentIndex);
-    BitstreamPacker packer(payload, true);
-    packer.Serialize(position, 0.0f);
-    packer.Serialize(rotation, 0.0f);
-    read = read && packer.IsReadOK() && payload.Read(count);
-    // Every ID takes at least 16 bits: a count the payload cannot hold is a lie.
-    if (!read || uint64_t(count) * 16 > payload.GetNumberOfUnreadBits())
+    InstantiateMessage message;
+    if (!ReadInstantiateMessage(payload, message))
     {
         NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
         return nullptr;
     }
-    std::vector<NetworkViewID> ids(count);
-    for (NetworkViewID& id : ids)
-    {
-        if (!id.Read(payload))
-        {
-            NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
-            return nullptr;
-        }
-    }
+    const NerinGUID& guid = message.guid;
+    const uint8_t componentIndex = message.componentIndex;
+    const std::vector<NetworkViewID>& ids = message.ids;
+    const uint32_t count = uint32_t(ids.size());
 
     const auto found = m_AssetToPrefab.find(guid);
     if (found == m_AssetToPrefab.end())
@@ -196,7 +210,7 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& payload, const SystemA
     }
 
     TempRemapTable cloned;
-    Object* clone = InstantiateObject(*source, position, rotation, cloned);
+    Object* clone = InstantiateObject(*source, message.position, message.rotation, cloned);
     if (!clone)
         return nullptr;
     Transform* transform = TransformOf(*clone);
@@ -232,6 +246,29 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
     {
         manager->NetworkInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
+    }
+    // A client instantiates with view IDs of its own batches only, so that it cannot take over the
+    // views of the server or of other players.
+    if (manager->IsServer())
+    {
+        (void)payload.SetReadOffset(0);
+        InstantiateMessage message;
+        if (!ReadInstantiateMessage(payload, message))
+        {
+            manager->NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
+            return;
+        }
+        const int sender = manager->GetIndexFromSystemAddress(parameters->sender);
+        for (const NetworkViewID& id : message.ids)
+        {
+            const int owner = manager->GetNetworkViewIDOwner(id);
+            if (owner != sender)
+            {
+                manager->NetworkError(nullptr, "Network.Instantiate from player %d refused: view ID '%s' belongs to player %d; nothing was created.",
+                                      sender, id.ToString().c_str(), owner);
+                return;
+            }
+        }
     }
     (void)payload.SetReadOffset(0);
     manager->NetworkInstantiateImpl(payload, parameters->sender, parameters->remoteTimestamp);

@@ -453,6 +453,13 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& sender)
         return;
     const PlayerTable* player = GetPlayerEntry(sender);
     info.sender = player ? player->playerIndex : -1;
+    // A server takes the state of a view from the view's owner alone: a client sends only its own.
+    if (IsServer() && (!player || GetNetworkViewIDOwner(info.viewID) != player->playerIndex))
+    {
+        NetworkError(nullptr, "State update for view '%s' from %s refused: the view belongs to player %d.",
+                     info.viewID.ToString().c_str(), sender.ToString().c_str(), GetNetworkViewIDOwner(info.viewID));
+        return;
+    }
     NetworkView* view = ViewIDToNetworkView(info.viewID);
     if (!view)
     {
@@ -493,12 +500,27 @@ void NetworkManager::MsgRemoveRPCs()
                      packet.systemAddress.ToString().c_str());
         return;
     }
+    // A client removes its own calls only: "any player" means the sender, and the server's calls and
+    // other players' stay whatever view or groups are named.
+    const PlayerTable* sender = GetPlayerEntry(packet.systemAddress);
+    if (!sender || sender->playerIndex == -1)
+    {
+        NetworkError(nullptr, "Remove RPCs request from %s refused because it is not a connected player.",
+                     packet.systemAddress.ToString().c_str());
+        return;
+    }
     m_BitStream = BitStream(packet.data, packet.length);
     (void)SkipMessageHeader(m_BitStream);
     int32_t player = 0, mask = 0;
     NetworkViewID viewID;
     (void)(m_BitStream.Read(player) && viewID.Read(m_BitStream) && m_BitStream.Read(mask));
-    RemoveRPCs(player, viewID, uint32_t(mask));
+    if (player != -1 && player != sender->playerIndex)
+    {
+        NetworkError(nullptr, "Remove RPCs request from player %d for the calls of player %d refused: a client may remove only its own calls.",
+                     sender->playerIndex, int(player));
+        return;
+    }
+    RemoveRPCs(sender->playerIndex, viewID, uint32_t(mask));
 }
 
 void NetworkManager::MsgRelayedByProxy()

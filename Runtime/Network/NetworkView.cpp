@@ -432,6 +432,13 @@ void NetworkView::NetworkViewRPCCallScript(RPCParameters* parameters)
         (void)stream.ReadBit(relay);
         if (relay)
         {
+            // Only a server relays, and only the calls of its connected players.
+            if (!manager->IsServer() || manager->GetIndexFromSystemAddress(parameters->sender) == -1)
+            {
+                manager->NetworkError(nullptr, "RPC '%s' to relay from %s refused: only a server relays, and only for a connected player.",
+                                      name.c_str(), parameters->sender.ToString().c_str());
+                return;
+            }
             int32_t target = 0;
             if (!stream.Read(target))
             {

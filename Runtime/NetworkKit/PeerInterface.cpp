@@ -86,6 +86,9 @@ const size_t kSparePackets = 1024;
 const size_t kMaxSparePacketBytes = 1024;
 // Caller messages handed to ENet in one service round.
 const size_t kMessagesPerRound = 256;
+// Dropped messages: at most this many lines in full per interval, the others summed up in one.
+const uint64_t kDropLogIntervalMs = 5000;
+const size_t kDropLinesPerInterval = 16;
 const uint32_t kDefaultTimeoutMs = 10000;
 
 struct OwnedPacket : Packet
@@ -343,6 +346,12 @@ struct PeerInterface::Impl
     std::map<std::string, RPCFunction, std::less<>> functions;
     std::string lastRPCError;
     std::atomic<unsigned> dropped { 0 };
+    // The drop log's interval (Drop): when it began, the kinds logged in it, what was only counted.
+    uint64_t dropIntervalStart = 0;
+    std::vector<std::string> dropKindsLogged;
+    unsigned dropsUnlogged = 0;
+    std::string lastUnloggedDrop;
+    SystemAddress lastUnloggedFrom;
     bool occasionalPing = false;
     bool securityOn = false;
     std::vector<PeerPlugin*> plugins;
@@ -403,10 +412,53 @@ struct PeerInterface::Impl
         spare.resize(std::min(spare.size(), kSparePackets));
     }
 
+    // Drops are logged at a bounded rate, whoever sends them and however fast: within one interval each
+    // kind of drop is logged once, up to kDropLinesPerInterval lines; the rest are counted and summed up
+    // in one line when the interval is over (by the next drop or service round, or at shutdown). The
+    // mutex is held.
     void Drop(const std::string& what, const SystemAddress& from)
     {
         ++dropped;
-        ErrorString(Format("Network peer: dropped %s from %s", what.c_str(), from.ToString().c_str()));
+        const uint64_t now = PeerGetTime();
+        if (now - dropIntervalStart >= kDropLogIntervalMs)
+        {
+            LogDropSummary(now);
+            dropIntervalStart = now;
+            dropKindsLogged.clear();
+        }
+        const bool seen = std::find(dropKindsLogged.begin(), dropKindsLogged.end(), what) != dropKindsLogged.end();
+        if (!seen && dropKindsLogged.size() < kDropLinesPerInterval)
+        {
+            dropKindsLogged.push_back(what);
+            ErrorString(Format("Network peer: dropped %s from %s", what.c_str(), from.ToString().c_str()));
+            return;
+        }
+        ++dropsUnlogged;
+        lastUnloggedDrop = what;
+        lastUnloggedFrom = from;
+    }
+
+    // The line for the drops of the current interval that were counted, not logged; the mutex is held.
+    void LogDropSummary(uint64_t now)
+    {
+        if (dropsUnlogged == 0)
+            return;
+        const uint64_t seconds = std::max<uint64_t>(1, (now - dropIntervalStart + 999) / 1000);
+        ErrorString(Format("Network peer: dropped %u more in the last %u s, the last %s from %s",
+                           dropsUnlogged, static_cast<unsigned>(seconds), lastUnloggedDrop.c_str(),
+                           lastUnloggedFrom.ToString().c_str()));
+        dropsUnlogged = 0;
+    }
+
+    void LogDropSummaryIfDue()
+    {
+        const uint64_t now = PeerGetTime();
+        if (dropsUnlogged != 0 && now - dropIntervalStart >= kDropLogIntervalMs)
+        {
+            LogDropSummary(now);
+            dropIntervalStart = now;
+            dropKindsLogged.clear();
+        }
     }
 
     void Queue(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& fromGuid)
@@ -889,6 +941,7 @@ struct PeerInterface::Impl
         PublishConnections();
         if (spare.size() > kSparePackets)
             TrimSpare();
+        LogDropSummaryIfDue();
         s_Servicing = nullptr;
     }
 
@@ -1092,6 +1145,7 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, uint8_t, PacketPriority
         m.stopping = false;
     }
     Mutex::AutoLock lock(m.mutex);
+    m.LogDropSummary(PeerGetTime());
     if (!m.host)
         return;
     if (blockMilliseconds > 0)

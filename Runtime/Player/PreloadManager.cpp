@@ -104,15 +104,7 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
     // would take the next operation and wait for more with nobody to stop it.
     if (!m_Thread.IsRunning() && !queueEmpty && !m_Stopping)
     {
-        // A thread that ran before has returned; join it before starting it again.
-        m_Thread.WaitForExit(false);
-        m_QuitRequested.store(false);
-        m_RunEnded.store(false);
-        m_Thread.SetPriority(kBelowNormalPriority);
-        if (PersistentManager* persistentManager = GetPersistentManagerPtr())
-            persistentManager->SetIntegrationRequestSignal(&m_MainThreadSignal);
-        const int error = m_Thread.TryRun(&PreloadManager::LoadingThreadEntry, this, m_LoadingThreadStackBytes, kLoadingThreadProcessor);
-        if (error != 0)
+        if (const int error = TryStartLoadingThread())
             AbandonQueuedOperations(error);
     }
 
@@ -131,6 +123,27 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
     }
 
     InvokeCoroutineCallbacks();
+}
+
+int PreloadManager::TryStartLoadingThread()
+{
+    // A thread that ran before has returned; join it before starting it again.
+    m_Thread.WaitForExit(false);
+    m_QuitRequested.store(false);
+    m_RunEnded.store(false);
+    m_Thread.SetPriority(kBelowNormalPriority);
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        persistentManager->SetIntegrationRequestSignal(&m_MainThreadSignal);
+    return m_Thread.TryRun(&PreloadManager::LoadingThreadEntry, this, m_LoadingThreadStackBytes, kLoadingThreadProcessor);
+}
+
+bool PreloadManager::StartLoadingThread()
+{
+    if (m_Thread.IsRunning())
+        return true;
+    if (m_Stopping)
+        return false;
+    return TryStartLoadingThread() == 0;
 }
 
 void PreloadManager::AbandonQueuedOperations(int error)

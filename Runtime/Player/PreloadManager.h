@@ -46,7 +46,13 @@ public:
     virtual bool MustCompleteNextFrame() { return false; }
     // Ends an operation that is never performed (the loading thread could not start): done, and nothing
     // loaded. Main thread.
-    void Abandon() { MarkDone(1.0f); }
+    void Abandon()
+    {
+        m_Abandoned = true;
+        MarkDone(1.0f);
+    }
+    // True once Abandon ended the operation. Main thread.
+    bool WasAbandoned() const { return m_Abandoned; }
 
 protected:
     void SetProgress(float progress) { m_Progress = progress; }
@@ -58,6 +64,7 @@ protected:
 private:
     std::atomic<int> m_Priority;
     std::atomic<bool> m_Done;
+    bool m_Abandoned = false;
     float m_Progress;
 };
 
@@ -79,6 +86,10 @@ public:
     // One main-thread step; with forceIntegration an operation at the hand-over is integrated even when
     // it holds its scene activation back.
     void UpdatePreloadingSingleStep(bool forceIntegration);
+    // Starts the loading thread ahead of the first operation, so that it holds its place where the
+    // number of threads is limited; it then waits for operations. False (nothing logged) when it cannot
+    // start; operations queued later try again. Main thread.
+    bool StartLoadingThread();
     // Returns once nothing is queued, performed or awaiting integration. An operation at the hand-over
     // that holds its activation back is integrated anyway: nothing else could let it finish while the
     // main thread waits here.
@@ -122,6 +133,8 @@ private:
     void WaitForLoadingThread(double longestSeconds);
     // The loading thread could not start (error is the system's number): fails the queued operations.
     void AbandonQueuedOperations(int error);
+    // Starts the loading thread (joining one that returned): 0, else the system's error.
+    int TryStartLoadingThread();
 
     Thread m_Thread;
     uint32_t m_LoadingThreadStackBytes;

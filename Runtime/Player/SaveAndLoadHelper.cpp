@@ -239,7 +239,7 @@ bool LevelLoadingLoop(Semaphore& loadingThreadSignal, double timeScale)
     return loadingThreadSignal.WaitForSignal(0.02 * timeScale);
 }
 
-void PlayerLoadFirstLevel()
+bool PlayerLoadFirstLevel()
 {
     s_LoadLevel.ResetLoadLevel(0);
     {
@@ -249,9 +249,11 @@ void PlayerLoadFirstLevel()
     PreloadLevelOperation* operation =
         PreloadLevelOperation::LoadLevel(kMainData, "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    const bool loaded = !operation->WasAbandoned();
     operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
+    return loaded;
 }
 
 void CompletePreloadMainData(AwakeFromLoadQueue& queue)

@@ -33,8 +33,9 @@ public:
 };
 LevelLoading& GetLevelLoading();
 
-// Loads level 0 synchronously at start-up.
-void PlayerLoadFirstLevel();
+// Loads level 0 synchronously at start-up; false when it could not be loaded at all because the loading
+// thread could not start (logged).
+bool PlayerLoadFirstLevel();
 void PlayerLoadLevelFromThread(int levelIndex, const std::string& levelPath, AwakeFromLoadQueue& queue);
 // False (with an error) when the level is not in the build; a bundle level resolves by name.
 bool GetLevelAndAssetPath(const std::string& levelName, int levelIndex, std::string* levelPath, std::string* assetPath,

@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 SocketStream::SocketStream(int descriptor, bool block) : Socket(descriptor), m_IsBlocking(block), m_IsConnected(true)
 {
@@ -209,8 +210,19 @@ ThreadedSocketStream::ThreadedSocketStream(int descriptor, size_t sendBufferMaxS
 {
     m_Reader.SetName("NerinSocketReader");
     m_Writer.SetName("NerinSocketWriter");
-    m_Reader.Run(&ReaderLoop, this);
-    m_Writer.Run(&WriterLoop, this);
+    // Without both threads nothing would move the bytes and a caller's SendAll or RecvAll would wait
+    // for ever: the stream is closed instead.
+    for (Thread* thread : { &m_Reader, &m_Writer })
+    {
+        const int error = thread == &m_Reader ? m_Reader.TryRun(&ReaderLoop, this) : m_Writer.TryRun(&WriterLoop, this);
+        if (error != 0)
+        {
+            ErrorString(Format("Could not create thread '%s' (%s): the socket stream is closed", thread->GetName(),
+                               std::strerror(error)));
+            Shutdown();
+            break;
+        }
+    }
 }
 
 ThreadedSocketStream::~ThreadedSocketStream()

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Tests/EndToEnd/PlayerRun.h"
 #include "Tests/Support/Display/XvfbServer.h"
 
@@ -189,6 +191,46 @@ TEST(PlayerProgram, WithoutThreadsTheStartEndsWithOneAndItsReason)
         EXPECT_EQ(1, run.exitStatus) << text << run.output;
         EXPECT_TRUE(Contains(text, "Could not create a thread (Resource temporarily unavailable): the player cannot run without threads\n"))
             << text << run.output;
+    }
+}
+
+// With a limit on the number of threads (a user's or a container's), the player plays the sample game on
+// the threads it gets and exits with 0, or, when it cannot have the few it needs at start-up, ends with
+// 1 and its reason; never a signal or a hang. The limit is set for an unused user, which needs root.
+TEST(PlayerProgram, WithFewThreadsTheSampleGamePlaysOrTheStartEndsWithItsReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the thread limit is set for another user, which needs root";
+    PlayerSandbox sandbox;
+    std::error_code error;
+    fs::copy(NERIN_SAMPLE_DATA_FOLDER, sandbox.AppFolder() + "/Data", fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    const struct
+    {
+        int threads;
+        int exitStatus;
+        std::vector<std::string> logLines;
+    } cases[] = {
+        { 3, 1, { "Could not create a thread (Resource temporarily unavailable): the player cannot run without threads\n" } },
+        { 4, 0, { "threads can be created at once (Resource temporarily unavailable): the software rasteriser draws on the calling thread\n",
+                  "[audio kit] no stream thread", "PlayerController: played 3 frames, quitting\n", "PlayerController: OnApplicationQuit\n" } },
+        { 20, 0, { "threads can be created at once", "PlayerController: played 3 frames, quitting\n" } },
+    };
+    for (const auto& c : cases)
+    {
+        const std::string log = sandbox.Root() + "/threads" + std::to_string(c.threads) + ".log";
+        fs::permissions(sandbox.Root(), fs::perms::all, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator(sandbox.Root()))
+            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add, error);
+        ChildResult run = sandbox.Run({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash", "-c",
+                                        "ulimit -u " + std::to_string(c.threads) + " && exec \"$0\" \"$@\"",
+                                        sandbox.AppFolder() + "/NerinPlayer", "-batchmode", "-logfile", log },
+                                      120);
+        const std::string text = ReadTextFile(log);
+        EXPECT_FALSE(run.timedOut) << c.threads << text;
+        EXPECT_EQ(0, run.signal) << c.threads << text << run.output;
+        EXPECT_EQ(c.exitStatus, run.exitStatus) << c.threads << text << run.output;
+        EXPECT_TRUE(ContainsInOrder(text, c.logLines)) << c.threads << text;
     }
 }
 

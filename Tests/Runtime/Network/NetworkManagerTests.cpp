@@ -461,23 +461,40 @@ TEST_F(NetworkManagerTest, RemoveRPCsFromTheBuffer)
     m_Manager->AddRPC("Two", 2, b, 1, payload);
     m_Manager->AddRPC("Three", 2, a, 3, payload);
     m_Manager->AddRPC("Four", 0, b, 33, payload);
-    ASSERT_EQ(4u, m_Manager->GetRPCBuffer().size());
+    m_Manager->AddRPC("Five", 1, a, 1, payload);
+    ASSERT_EQ(5u, m_Manager->GetRPCBuffer().size());
     EXPECT_EQ(4u, m_Manager->GetRPCBuffer()[0].payload.size());
 
     // Player 2, any view, group 1: only "Two" (group 33 is group 1 too, but player 0's).
     m_Manager->RemoveRPCs(2, NetworkViewID(), 1u << 1);
-    ASSERT_EQ(3u, m_Manager->GetRPCBuffer().size());
+    ASSERT_EQ(4u, m_Manager->GetRPCBuffer().size());
     EXPECT_EQ("One", m_Manager->GetRPCBuffer()[0].name);
     EXPECT_EQ("Three", m_Manager->GetRPCBuffer()[1].name);
 
-    // From the wire: any player, view 5, every group.
+    // From the wire: any player, view 5, every group. A sender that is no player removes nothing; player
+    // 1 removes its own call on view 5 alone, the server's and player 2's stay.
+    const std::vector<uint8_t> anyPlayerView5 = BuildBits("u8 130\nu32 4294967295\nbits 1 2\nbits 5 8\nbits 0 6\nu32 4294967295");
     m_Manager->SetDebugLevel(1);
     LogCapture log;
-    Receive(BuildBits("u8 130\nu32 4294967295\nbits 1 2\nbits 5 8\nbits 0 6\nu32 4294967295"));
-    EXPECT_TRUE(log.Contains("RPC One with AllocatedID: 5, player ID 0 and group 1, removed from RPC buffer."));
-    EXPECT_TRUE(log.Contains("2 RPC function were removed with RemoveRPC"));
-    ASSERT_EQ(1u, m_Manager->GetRPCBuffer().size());
-    EXPECT_EQ("Four", m_Manager->GetRPCBuffer()[0].name);
+    Receive(anyPlayerView5);
+    EXPECT_TRUE(log.Contains("Remove RPCs request from 127.0.0.1|" + std::to_string(kSenderPort) + " refused because it is not a connected player."));
+    ASSERT_EQ(4u, m_Manager->GetRPCBuffer().size());
+    {
+        LogCapture quiet;
+        Receive(BuildBits("u8 131\nu32 1"));
+    }
+    ASSERT_EQ(1, m_Manager->GetIndexFromSystemAddress(Loopback(kSenderPort)));
+    Receive(anyPlayerView5);
+    EXPECT_TRUE(log.Contains("RPC Five with AllocatedID: 5, player ID 1 and group 1, removed from RPC buffer."));
+    EXPECT_TRUE(log.Contains("1 RPC function were removed with RemoveRPC"));
+    ASSERT_EQ(3u, m_Manager->GetRPCBuffer().size());
+    EXPECT_EQ("One", m_Manager->GetRPCBuffer()[0].name);
+    EXPECT_EQ("Three", m_Manager->GetRPCBuffer()[1].name);
+    EXPECT_EQ("Four", m_Manager->GetRPCBuffer()[2].name);
+    // Player 1 naming the server's calls: refused.
+    Receive(BuildBits("u8 130\nu32 0\nbits 1 2\nbits 5 8\nbits 0 6\nu32 4294967295"));
+    EXPECT_TRUE(log.Contains("Remove RPCs request from player 1 for the calls of player 0 refused: a client may remove only its own calls."));
+    EXPECT_EQ(3u, m_Manager->GetRPCBuffer().size());
 
     m_Manager->RemoveRPCs(-1, NetworkViewID(), ~0u);
     EXPECT_TRUE(m_Manager->GetRPCBuffer().empty());
@@ -521,13 +538,14 @@ TEST_F(NetworkManagerTest, StateMessagesReachTheirViewFromConnectedPlayersOnly)
     }
     ASSERT_EQ(1, m_Manager->GetConnectionCount());
 
-    // The sender's view packs before the manager is installed, so only the receiver is registered.
+    // The sender's view packs before the manager is installed, so only the receiver is registered. Its
+    // ID is of batch 1, which the server handed to player 1.
     auto makeView = [](const char* name) {
         Nerin::GameObject* object = CreateGameObject(name, "Transform", "NetworkView", nullptr);
         NetworkView* view = object->QueryComponent<NetworkView>();
         view->SetObserved(PPtr<Nerin::Component>(object->QueryTransform()));
         NetworkViewID id;
-        id.SetAllocatedID(300);
+        id.SetAllocatedID(60);
         view->SetViewID(id);
         return object;
     };
@@ -562,7 +580,7 @@ TEST_F(NetworkManagerTest, StateMessagesReachTheirViewFromConnectedPlayersOnly)
         m_Manager->SetReceivingGroupEnabled(1, 0, false);
         LogCapture log;
         Receive(relayed("10.1.2.3 4567"));
-        EXPECT_TRUE(log.Contains("Received state update for view 'AllocatedID: 300' and ignored it because the channel 0 is disabled."));
+        EXPECT_TRUE(log.Contains("Received state update for view 'AllocatedID: 60' and ignored it because the channel 0 is disabled."));
         EXPECT_FALSE(view->HasReceivedInitialState());
         m_Manager->SetReceivingGroupEnabled(1, 0, true);
         m_Manager->SetDebugLevel(0);
@@ -576,7 +594,7 @@ TEST_F(NetworkManagerTest, StateMessagesReachTheirViewFromConnectedPlayersOnly)
         EXPECT_TRUE(view->SetPlayerScope(1, true));
         EXPECT_TRUE(view->CheckScope(initIndex));
         EXPECT_FALSE(view->SetPlayerScope(7, true));
-        EXPECT_TRUE(log.Contains("Player index 7 not found when setting scope in network view AllocatedID: 300"));
+        EXPECT_TRUE(log.Contains("Player index 7 not found when setting scope in network view AllocatedID: 60"));
     }
     Receive(relayed("10.1.2.3 4567"));
     EXPECT_TRUE(view->HasReceivedInitialState());
@@ -586,13 +604,13 @@ TEST_F(NetworkManagerTest, StateMessagesReachTheirViewFromConnectedPlayersOnly)
         // A view ID no view has.
         LogCapture log;
         NetworkViewID other;
-        other.SetAllocatedID(301);
+        other.SetAllocatedID(61);
         sender->QueryComponent<NetworkView>()->SetViewID(other);
         sender->QueryComponent<NetworkView>()->Pack(initial, &state, nullptr, refSize, 128);
         std::vector<uint8_t> bytes = BuildBits("u8 135\naddr 10.1.2.3 4567");
         bytes.insert(bytes.end(), initial.GetData(), initial.GetData() + initial.GetNumberOfBytesUsed());
         Receive(bytes);
-        EXPECT_TRUE(log.Contains("Received state update for view id' AllocatedID: 301' but the NetworkView doesn't exist"));
+        EXPECT_TRUE(log.Contains("Received state update for view id' AllocatedID: 61' but the NetworkView doesn't exist"));
     }
 
     {

@@ -22,11 +22,15 @@
 #include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/NetworkKit/PeerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRPC.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/NetworkingModule.h"
 #include "Runtime/Network/Utility/NetworkUtility.h"
 #include "Tests/Runtime/Network/NetworkTestSupport.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 namespace
@@ -361,6 +365,172 @@ TEST_F(NetworkSessionTest, HostileClientLeavesTheServerAndItsTableIntact)
 
 namespace
 {
+std::vector<std::string> BufferedNames(const NetworkManager& manager)
+{
+    std::vector<std::string> names;
+    for (const BufferedRPC& call : manager.GetRPCBuffer())
+        names.push_back(call.name + ":" + std::to_string(call.player));
+    return names;
+}
+
+NetworkViewID SceneID(uint32_t id)
+{
+    NetworkViewID v;
+    v.SetSceneID(id);
+    return v;
+}
+
+NetworkViewID AllocatedID(uint32_t id)
+{
+    NetworkViewID v;
+    v.SetAllocatedID(id);
+    return v;
+}
+
+// An instantiation message for one view ID (group 0, a GUID nobody knows, the prefab's game object).
+BitStream InstantiationOf(const NetworkViewID& id)
+{
+    BitStream payload;
+    payload.Write(uint32_t(0));
+    for (uint32_t word : { 1u, 2u, 3u, 4u })
+        payload.Write(word);
+    payload.Write(uint8_t(255));
+    for (float f : { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f })
+        payload.Write(f);
+    payload.Write(uint32_t(1));
+    id.Write(payload);
+    return payload;
+}
+}
+
+// A client acts on the server only for its own player and views: it removes its own buffered calls
+// and no others, sends the state only of views it owns, instantiates only with view IDs of its own
+// batches, and only a connected player's call is relayed. Every refusal says so in the log.
+TEST_F(NetworkSessionTest, AClientActsOnTheServerOnlyForItsOwnPlayerAndViews)
+{
+    const uint16_t port = StartServer();
+    NetworkManager* client = Join(port);
+    ASSERT_EQ(1, client->GetPlayerID());
+    const SystemAddress server = Loopback(port);
+    LogCapture log;
+    auto pump = [&](const std::function<bool()>& done) {
+        return PumpUntil({ { m_Server, "server" }, { client, "client" } }, done);
+    };
+
+    // Buffered calls of the server, of the client on the same view, and of some other player.
+    BitStream one;
+    one.Write(int32_t(1));
+    m_Server->AddRPC("Server", 0, SceneID(5), 0, one);
+    m_Server->AddRPC("Mine", 1, SceneID(5), 0, one);
+    m_Server->AddRPC("MineToo", 1, NetworkViewID(), 3, one);
+    m_Server->AddRPC("Theirs", 2, SceneID(5), 0, one);
+    const struct
+    {
+        int player;
+        NetworkViewID view;
+        const char* refusal;
+        std::vector<std::string> left;
+    } removals[] = {
+        { 0, NetworkViewID(), "Remove RPCs request from player 1 for the calls of player 0 refused: a client may remove only its own calls.",
+          { "Server:0", "Mine:1", "MineToo:1", "Theirs:2" } },
+        { 2, SceneID(5), "Remove RPCs request from player 1 for the calls of player 2 refused",
+          { "Server:0", "Mine:1", "MineToo:1", "Theirs:2" } },
+        // Network.RemoveRPCs(viewID) on the client: its own call on the view goes, the server's stays.
+        { -1, SceneID(5), nullptr, { "Server:0", "MineToo:1", "Theirs:2" } },
+        { 1, NetworkViewID(), nullptr, { "Server:0", "Theirs:2" } },
+    };
+    for (const auto& r : removals)
+    {
+        const int refusedBefore = log.Count("Remove RPCs request from");
+        client->RemoveRPCs(r.player, r.view, ~0u);
+        EXPECT_TRUE(pump([&] {
+            return r.refusal ? log.Contains(r.refusal) : BufferedNames(*m_Server) == r.left;
+        })) << r.player;
+        EXPECT_EQ(r.left, BufferedNames(*m_Server)) << r.player;
+        EXPECT_EQ(refusedBefore + (r.refusal ? 1 : 0), log.Count("Remove RPCs request from")) << r.player;
+    }
+
+    // State: the client owns batches 1 and 2 (IDs 50 to 149); the server owns batch 0 and scene views.
+    const struct
+    {
+        NetworkViewID view;
+        bool refused;
+    } states[] = {
+        { SceneID(5), true },
+        { AllocatedID(10), true },
+        { AllocatedID(60), false },
+    };
+    for (const auto& c : states)
+    {
+        BitStream update;
+        update.Write(uint8_t(kNetMsgStateUpdate));
+        c.view.Write(update);
+        update.Write(uint32_t(0));
+        const std::string refusal = "State update for view '" + c.view.ToString() + "' from 127.0.0.1|" +
+                                    std::to_string(client->GetPort()) + " refused: the view belongs to player 0.";
+        const std::string missing = "Received state update for view id' " + c.view.ToString() + "' but the NetworkView doesn't exist";
+        ASSERT_TRUE(client->GetPeer()->Send(&update, HIGH_PRIORITY, RELIABLE_ORDERED, 0, server, false));
+        EXPECT_TRUE(pump([&] { return log.Contains(refusal) || log.Contains(missing); })) << c.view.ToString();
+        EXPECT_EQ(c.refused, log.Contains(refusal)) << c.view.ToString();
+        EXPECT_EQ(!c.refused, log.Contains(missing)) << c.view.ToString() << ": an owned view goes on to the lookup";
+    }
+
+    // Instantiation: with a view ID of the server nothing is made, relayed or buffered; with its own
+    // the call goes on (the asset is unknown here) and is buffered under the client.
+    const struct
+    {
+        NetworkViewID view;
+        const char* refusal;
+    } instantiations[] = {
+        { SceneID(5), "Network.Instantiate from player 1 refused: view ID 'SceneID: 5 Level Prefix: 0' belongs to player 0; nothing was created." },
+        { AllocatedID(10), "Network.Instantiate from player 1 refused: view ID 'AllocatedID: 10' belongs to player 0" },
+        { AllocatedID(61), nullptr },
+    };
+    for (const auto& c : instantiations)
+    {
+        const size_t buffered = m_Server->GetRPCBuffer().size();
+        const int unknown = log.Count("Network.Instantiate on the receiving client failed because the asset couldn't be found");
+        BitStream payload = InstantiationOf(c.view);
+        const uint64_t now = PeerGetTime();
+        ASSERT_TRUE(client->GetPeer()->RPC("__RPCNetworkInstantiate", &payload, HIGH_PRIORITY, RELIABLE_ORDERED, 0, server, false, &now));
+        EXPECT_TRUE(pump([&] { return c.refusal ? log.Contains(c.refusal) : m_Server->GetRPCBuffer().size() == buffered + 1; }))
+            << c.view.ToString();
+        EXPECT_EQ(buffered + (c.refusal ? 0 : 1), m_Server->GetRPCBuffer().size()) << c.view.ToString();
+        EXPECT_EQ(unknown + (c.refusal ? 0 : 1),
+                  log.Count("Network.Instantiate on the receiving client failed because the asset couldn't be found"))
+            << c.view.ToString();
+    }
+    EXPECT_EQ("__RPCNetworkInstantiate:1", BufferedNames(*m_Server).back());
+
+    // A call to relay to player 1: taken from the client itself, refused from a peer that is connected
+    // but never became a player.
+    m_Server->RegisterRPC("Relayed", &NetworkView::NetworkViewRPCCallScript);
+    client->RegisterRPC("Relayed", &RecordBufferedCall);
+    s_BufferedCalls.clear();
+    BitStream relay;
+    SceneID(5).Write(relay);
+    relay.WriteBits(uint64_t(kRPCTargetSpecific), kRPCModeBits);
+    relay.Write(true);
+    relay.Write(int32_t(1));
+    PeerInterface stranger;
+    SocketDescriptor socket;
+    socket.hostAddress = "127.0.0.1";
+    ASSERT_TRUE(stranger.Startup(1, 1, &socket, 1));
+    ASSERT_TRUE(stranger.Connect("127.0.0.1", port, nullptr, 0));
+    ASSERT_TRUE(pump([&] { return stranger.IsConnected(server); }));
+    const uint64_t now = PeerGetTime();
+    ASSERT_TRUE(stranger.RPC("Relayed", &relay, HIGH_PRIORITY, RELIABLE_ORDERED, 0, server, false, &now));
+    EXPECT_TRUE(pump([&] { return log.Contains("RPC 'Relayed' to relay from 127.0.0.1|" + std::to_string(stranger.GetInternalID().port) +
+                                               " refused: only a server relays, and only for a connected player."); }));
+    ASSERT_TRUE(client->GetPeer()->RPC("Relayed", &relay, HIGH_PRIORITY, RELIABLE_ORDERED, 0, server, false, &now));
+    EXPECT_TRUE(pump([&] { return !s_BufferedCalls.empty(); }));
+    EXPECT_EQ(1u, s_BufferedCalls.size()) << "only the player's call is relayed";
+    EXPECT_EQ(1, log.Count("to relay from"));
+    stranger.Shutdown(0);
+}
+
+namespace
+{
 bool CanOpenIcmpSocket()
 {
     for (int type : { SOCK_DGRAM, SOCK_RAW })
@@ -446,6 +616,29 @@ int PingWithoutAnIcmpSocket()
         return 106;
     return PingResult("127.0.0.1");
 }
+}
+
+// The peer's service thread cannot start: the server and the client fail to start with the thread's
+// reason and -2, nothing is left running, and the next start with threads to be had works.
+TEST_F(NetworkSessionTest, APeerWhoseThreadCannotStartFailsToStartAndSaysWhy)
+{
+    NetworkManager* client = MakeManager();
+    m_Clients.push_back(client);
+    LogCapture log;
+    {
+        NoDefaultStackThreads noThreads;
+        EXPECT_EQ(-2, m_Server->InitializeServer(4, 0, false));
+        EXPECT_EQ(-2, client->Connect("127.0.0.1", 9, 0, ""));
+    }
+    EXPECT_EQ(2, log.Count("Could not create thread 'NerinNetPeer': Resource temporarily unavailable"));
+    EXPECT_TRUE(log.Contains("Failed to initialize network interface. Is the listen port already in use?"));
+    EXPECT_TRUE(log.Contains("Failed to initialize network connection before connecting."));
+    EXPECT_EQ(0, m_Server->GetPeerType());
+    EXPECT_FALSE(m_Server->GetPeer()->IsActive());
+    EXPECT_FALSE(client->GetPeer()->IsActive());
+    const uint16_t port = StartServer();
+    Join(port);
+    EXPECT_EQ(1, m_Server->GetConnectionCount());
 }
 
 TEST_F(NetworkSessionTest, TwoPingsRunInOrder)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <netinet/in.h>
@@ -650,6 +651,65 @@ TEST(PeerInterface, AnswersAnUnconnectedPingAndDropsBadDatagrams)
     EXPECT_TRUE(log.Contains("Network peer: dropped an unconnected datagram"));
     pinger->Ping("127.0.0.1", PortOf(*server));
     EXPECT_EQ(IdOf(WaitFor(*pinger, kIDPong)), kIDPong);
+}
+
+// A flood of datagrams that are not peer traffic writes a few lines, not one per datagram: each kind of
+// drop is logged once per interval (up to a limit) and the rest are summed up, so that every drop is
+// accounted for in the log. The peer still answers a ping after it.
+TEST(PeerInterface, AFloodOfBadDatagramsWritesAFewLinesThatAccountForEveryDrop)
+{
+    auto server = StartPeer(1, 1);
+    auto pinger = StartPeer(1, 0);
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(PortOf(*server));
+    // The peer's prefix, then 0 to 39 bytes of an unknown kind: 40 kinds of drop.
+    std::vector<uint8_t> datagram = { 0xFF, 0xFF, 'N', 'P', 'U', 'N' };
+    datagram.resize(datagram.size() + 39, 0x55);
+    const int kDatagrams = 200000;
+    LogCapture log;
+    const uint64_t start = PeerGetTime();
+    for (int i = 0; i < kDatagrams; ++i)
+        sendto(s, datagram.data(), 6 + size_t(i % 40), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(s);
+    // Loopback may lose datagrams when the socket's buffer is full: wait until the count stands still.
+    unsigned seen = 0;
+    for (uint64_t still = PeerGetTime(); PeerGetTime() < still + 300;)
+    {
+        PeerSleep(20);
+        if (server->GetDroppedMessageCount() != seen)
+        {
+            seen = server->GetDroppedMessageCount();
+            still = PeerGetTime();
+        }
+    }
+    pinger->Ping("127.0.0.1", PortOf(*server));
+    EXPECT_EQ(IdOf(WaitFor(*pinger, kIDPong)), kIDPong);
+    const unsigned dropped = server->GetDroppedMessageCount();
+    const uint64_t seconds = (PeerGetTime() - start) / 1000 + 1;
+    server->Shutdown(0);
+    ASSERT_GT(dropped, 1000u) << "the flood did not reach the peer";
+
+    unsigned full = 0, summed = 0, summaries = 0;
+    for (const std::string& line : log.Messages())
+    {
+        unsigned more = 0;
+        if (std::sscanf(line.c_str(), "Network peer: dropped %u more in the last", &more) == 1)
+        {
+            summed += more;
+            ++summaries;
+        }
+        else if (line.rfind("Network peer: dropped an unconnected datagram of ", 0) == 0)
+            ++full;
+    }
+    EXPECT_EQ(full + summed, dropped);
+    EXPECT_GE(summaries, 1u);
+    // At most 16 full lines and one summary per 5 s interval the flood lasted.
+    EXPECT_LE(full + summaries, 17 * (seconds / 5 + 1)) << "over " << seconds << " s";
+    EXPECT_EQ(size_t(full + summaries), log.Messages().size());
 }
 
 // A hostile client speaking ENet directly: its handshake messages are short, long, out of order or

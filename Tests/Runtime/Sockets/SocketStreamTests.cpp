@@ -13,6 +13,7 @@
 #include "Runtime/Sockets/Socket.h"
 #include "Runtime/Sockets/SocketStream.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tests/Support/Engine/NoDefaultStackThreads.h"
 
 namespace
 {
@@ -142,6 +143,26 @@ TEST(SocketStream, DestroyingAThreadedStreamReleasesItsWaitingThreads)
     uint8_t byte;
     EXPECT_EQ(other.Recv(&byte, 1), 0);
     EXPECT_FALSE(other.IsConnected());
+}
+
+// A threaded stream whose threads cannot start is closed with one line that says why: its callers
+// fail at once instead of waiting for threads that never run.
+TEST(SocketStream, AThreadedStreamWithoutThreadsIsClosedAndSaysWhy)
+{
+    const Pair p = ConnectedPair();
+    LogCapture log;
+    {
+        NoDefaultStackThreads noThreads;
+        ThreadedSocketStream a(p.client, 4096, 4096);
+        EXPECT_FALSE(a.IsConnected());
+        const uint8_t byte = 1;
+        EXPECT_FALSE(a.SendAll(&byte, 1));
+        uint8_t got = 0;
+        EXPECT_FALSE(a.RecvAll(&got, 1));
+    }
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{
+        "Could not create thread 'NerinSocketReader' (Resource temporarily unavailable): the socket stream is closed" });
+    close(p.server);
 }
 
 TEST(Socket, ReportsRefusedConnectionsAndASecondListen)

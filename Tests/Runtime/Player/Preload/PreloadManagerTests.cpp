@@ -220,6 +220,40 @@ TEST(PreloadManager, ALoadingThreadThatCannotStartFailsTheQueuedOperations)
         operation->Release();
 }
 
+// A loading thread started ahead of the first load holds its place: later loads run on it even when no
+// thread could be started by then. One that cannot start says nothing; the load queued later fails as
+// abandoned, which its owner can tell from one that completed.
+TEST(PreloadManager, ALoadingThreadStartedAheadRunsTheLaterLoads)
+{
+    GetEventLog().Clear();
+    PreloadManager manager(0);
+    {
+        LogCapture log;
+        NoDefaultStackThreads noThreads;
+        EXPECT_FALSE(manager.StartLoadingThread());
+        EXPECT_TRUE(log.Messages().empty());
+        ScriptedOperation* refused = new ScriptedOperation("refused", false);
+        manager.AddToQueue(refused);
+        manager.UpdatePreloadingSingleStep(false);
+        EXPECT_TRUE(refused->IsDone());
+        EXPECT_TRUE(refused->WasAbandoned());
+        refused->Release();
+    }
+    ASSERT_TRUE(manager.StartLoadingThread());
+    EXPECT_TRUE(manager.StartLoadingThread()) << "already running";
+    {
+        NoDefaultStackThreads noThreads;
+        ScriptedOperation* a = new ScriptedOperation("a", false);
+        manager.AddToQueue(a);
+        manager.WaitForAllAsyncOperationsToComplete();
+        EXPECT_TRUE(a->IsDone());
+        EXPECT_FALSE(a->WasAbandoned());
+        a->Release();
+    }
+    EXPECT_EQ(GetEventLog().Events(), std::vector<std::string>{"perform a"});
+    manager.Stop();
+}
+
 namespace
 {
     // Performed until the test opens it, from a thread of the test's own.
