@@ -463,7 +463,7 @@ def thread_stacks(pid):
     thread); None without gdb."""
     try:
         out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 40"], capture_output=True,
-                             text=True, timeout=120).stdout
+                             text=True, timeout=60).stdout
     except (OSError, subprocess.TimeoutExpired):
         return None
     stacks, current = {}, None
@@ -478,7 +478,8 @@ def thread_stacks(pid):
     return stacks or None
 
 
-SAMPLING = threading.Lock()
+# Two players are sampled at a time at most: gdb is slow on a busy machine.
+SAMPLING = threading.Semaphore(2)
 
 
 def is_playing_frames(pid):
@@ -491,7 +492,7 @@ def is_playing_frames(pid):
 
 def sample_frames(pid):
     steps = set()
-    for _ in range(8):
+    for _ in range(4):
         stacks = thread_stacks(pid) or thread_stacks(pid)
         stack = stacks.get(1) if stacks else None
         if not stack:
@@ -1082,7 +1083,8 @@ def main():
     parser.add_argument("--writer", help="the data-folder writer, for --write-seed and the fuzz game")
     parser.add_argument("--engine-dll", help="NerinEngine.dll the fuzz game compiles against (default: beside the player's folder)")
     parser.add_argument("--write-seed", help="writes the seed of the drawing classes into this folder and stops")
-    parser.add_argument("--minutes", type=float, default=10.0, help="how long to fuzz")
+    parser.add_argument("--minutes", type=float, default=None, help="how long to fuzz at most (default: 10 without --runs, "
+                        "no limit with it)")
     parser.add_argument("--runs", type=int, default=0, help="stop after this many runs (0: no limit)")
     parser.add_argument("--jobs", type=int, default=2, help="players running at the same time")
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds before a run counts as hung")
@@ -1156,12 +1158,13 @@ def main():
                  "log": (0, None, None)}
         lock = threading.Lock()
         began = time.monotonic()
-        deadline = began + args.minutes * 60
+        minutes = args.minutes if args.minutes is not None else (10.0 if not args.runs else 1e9)
+        deadline = began + minutes * 60
         started = 0
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             pending = set()
             while True:
-                while len(pending) < args.jobs and (args.runs or time.monotonic() < deadline) and \
+                while len(pending) < args.jobs and time.monotonic() < deadline and \
                         (args.runs == 0 or started < args.runs):
                     pending.add(pool.submit(one_run, args, started, first_seed + started, stats, lock))
                     started += 1
