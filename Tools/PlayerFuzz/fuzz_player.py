@@ -491,8 +491,11 @@ def is_playing_frames(pid):
 
 
 def sample_frames(pid):
+    """Up to twelve samples, half a second apart; a player seen in two steps plays on. A busy machine
+    (or a frame whose time goes to one step, such as the animators' jobs) may show one step several
+    times in a row, hence the many samples before the player counts as stuck."""
     steps = set()
-    for _ in range(4):
+    for _ in range(12):
         stacks = thread_stacks(pid) or thread_stacks(pid)
         stack = stacks.get(1) if stacks else None
         if not stack:
@@ -518,8 +521,10 @@ def sample_frames(pid):
                     loop = worker.index("GfxDeviceWorker::RunLoop")
                     step += " | device worker: " + " < ".join(worker[max(0, loop - 3):loop])
             steps.add(step)
-        time.sleep(0.25)
-    return len(steps) > 1
+        if len(steps) > 1:
+            return True
+        time.sleep(0.5)
+    return False
 
 
 def copy_contents(player, app, link=False):
