@@ -635,7 +635,11 @@ def run_player(player, run_folder, timeout, windowed=False, extra_env=None, duri
     still_playing = hung = False
     status, usage = None, None
     while True:
-        pid, raw, usage = os.wait4(process.pid, os.WNOHANG)
+        try:
+            pid, raw, usage = os.wait4(process.pid, os.WNOHANG)
+        except ChildProcessError:
+            status = process.returncode if process.returncode is not None else -1
+            break
         if pid:
             status = os.waitstatus_to_exitcode(raw)
             break
@@ -774,21 +778,27 @@ def prepare(args, kind, rng, index, seed, run_folder):
         return case
     link_game(args, run_folder)
     case.env["NERIN_FUZZ_SECONDS"] = str(args.game_seconds)
+    # A case given whole (--case) names its body file, its mode, its server behaviour or datagram plan.
+    forced = args.case or {}
+    if "file" in forced:
+        with open(forced["file"], "rb") as f:
+            forced_body = (f.read(), "the file %s" % forced["file"])
     if kind == "bundle":
-        body, what = bundle_cases.make_bundle(rng, args.seed_bundle, args.cache)
+        body, what = forced_body if "file" in forced else bundle_cases.make_bundle(rng, args.seed_bundle, args.cache)
         path = os.path.join(run_folder, "case.nerinbundle")
         with open(path, "wb") as f:
             f.write(body)
         # A compressed container is mounted from memory (from a file only stored ones are).
         compressed = not what.startswith("stored")
         mode = "bundle-memory" if rng.random() < (0.8 if compressed else 0.4) else "bundle-file"
+        mode = forced.get("mode", mode)
         case.env.update({"NERIN_FUZZ_MODE": mode, "NERIN_FUZZ_TARGET": path})
         case.keep = [(path, "case.nerinbundle")]
         case.description = {"mode": mode, "bundle": what, "bytes": len(body)}
     elif kind in ("web", "download"):
-        body, what, name = web_body(args, rng, kind)
-        behaviour = rng.choice(loopback.BEHAVIOURS)
-        variant = rng.randrange(64)
+        body, what, name = forced_body + (forced.get("name", "case.nerinbundle"),) if "file" in forced else web_body(args, rng, kind)
+        behaviour = forced.get("behaviour", rng.choice(loopback.BEHAVIOURS))
+        variant = forced.get("variant", rng.randrange(64))
         token = "r%d" % seed
         plan = {"body": body, "behaviour": behaviour, "variant": variant, "token": token,
                 "deadline": time.monotonic() + args.game_seconds + 15}
@@ -807,7 +817,7 @@ def prepare(args, kind, rng, index, seed, run_folder):
         case.cleanup = cleanup
     else:
         port = loopback.free_udp_port()
-        plan = rng.choice(loopback.DATAGRAM_PLANS)
+        plan = forced.get("plan", rng.choice(loopback.DATAGRAM_PLANS))
         sender_seed = rng.randrange(1 << 30)
         case.env.update({"NERIN_FUZZ_MODE": "server", "NERIN_FUZZ_PORT": str(port)})
         case.description = {"plan": plan, "port": port}
@@ -815,7 +825,7 @@ def prepare(args, kind, rng, index, seed, run_folder):
         def during(process, log_path):
             started = time.monotonic()
             # The server listens once its log says so (or a few seconds have passed).
-            while time.monotonic() < started + 4 and process.poll() is None:
+            while time.monotonic() < started + 4:
                 if "FuzzGame: server running" in read_log(log_path)[-200000:]:
                     break
                 time.sleep(0.1)
@@ -1099,6 +1109,9 @@ def main():
     parser.add_argument("--keep-exit0", action="store_true", help="also keep runs that exit 0 after an error")
     parser.add_argument("--self-check", action="store_true", help="ten quick cases of each kind")
     parser.add_argument("--replay", help="a findings folder to play again")
+    parser.add_argument("--case", help="plays one case given whole, as JSON: kind (bundle, web, download, datagram) and "
+                        "file (the bundle or body), mode (bundle-file or bundle-memory), behaviour and variant (of the "
+                        "server), name (the URL's last part), plan (of the datagrams)")
     args = parser.parse_args()
     args.player = os.path.abspath(args.player)
     if args.write_seed:
@@ -1132,6 +1145,11 @@ def main():
             for gigabytes in bundle_cases.BOMB_SIZES:
                 bundle_cases.bomb_path(args.cache, gigabytes)
             args.server = loopback.BadServer()
+        if args.case:
+            args.case = json.loads(args.case)
+            args.replay = tempfile.mkdtemp(prefix="case-", dir=args.work)
+            with open(os.path.join(args.replay, "description.json"), "w") as f:
+                json.dump({"seed": args.seed or 0, "kind": args.case["kind"]}, f)
         if args.replay:
             if "datagram" in args.kinds:
                 args.captured, args.replies = capture(args)
