@@ -301,6 +301,33 @@ namespace AssemblyImageCheckDetail
             return m_Blob.present && index < m_Blob.size && HeapEntryFits(m_Blob, index);
         }
 
+        // The first byte of a blob that fits (BlobFits), -1 for an empty one.
+        int BlobFirstByte(uint32_t index) const
+        {
+            if (index == 0)
+                return -1;
+            const uint8_t* p = m_Blob.data + index;
+            const uint32_t header = (p[0] & 0x80) == 0 ? 1 : (p[0] & 0xC0) == 0x80 ? 2 : 4;
+            const uint32_t length = header == 1 ? p[0] : header == 2 ? (uint32_t(p[0] & 0x3F) << 8) | p[1]
+                                                                     : (uint32_t(p[0] & 0x1F) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+            return length == 0 ? -1 : p[header];
+        }
+
+        // The loader takes a field's, a method's or a property's signature for what its row says it is
+        // and stops at an assertion when the blob starts as another kind: a field's starts with 0x06, a
+        // property's with 0x08 (0x28 with an instance), a method's with a calling convention (0 to 5, with
+        // the generic, instance and explicit-instance flags).
+        static bool SignatureKindFits(int table, int column, int first)
+        {
+            if (table == kField && column == 2)
+                return first == 0x06;
+            if (table == kProperty && column == 2)
+                return first == 0x08 || first == 0x28;
+            if (table == kMethodDef && column == 4)
+                return first >= 0 && (first & 0x80) == 0 && (first & 0x0F) <= 5;
+            return true;
+        }
+
         // A token of the code or a method header: a row of a table, or an entry of the user-string heap.
         bool TokenFits(uint32_t token) const
         {
@@ -560,6 +587,8 @@ namespace AssemblyImageCheckDetail
                         p += size;
                         if (!CheckValue(column, value, previousList[size_t(c)]))
                             return Fail(Format("row %u of its table %s has a bad value in column %d", row + 1, schema.name, c + 1));
+                        if (column.kind == kBlob && !SignatureKindFits(table, c, BlobFirstByte(value)))
+                            return Fail(Format("row %u of its table %s has a signature of another kind", row + 1, schema.name));
                         if (table == kMethodDef && c == 0 && value != 0 && !CheckMethodBody(value))
                             return Fail(Format("the body of method %u is damaged", row + 1));
                         if (table == kFieldRVA && c == 0 && value != 0 && Map(value, 1) == nullptr)

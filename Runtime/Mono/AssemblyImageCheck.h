@@ -7,8 +7,9 @@
 // stream (row counts, every table inside the stream, every index of every row inside its heap or
 // table, every blob's length inside the blob heap), the headers and extents of method bodies, and the
 // instructions of the code (known opcodes, operands inside the code, tokens naming rows and strings
-// that exist, branches inside the method). Whether signatures and code make sense beyond that is left
-// to the runtime, which refuses bad ones itself.
+// that exist, branches inside the method), and that each field's, method's and property's signature
+// starts as one of its kind (the runtime asserts on that). Whether signatures and code make sense beyond
+// that is left to the runtime, which refuses bad ones itself.
 // Pure function of the bytes; any thread.
 
 #include <cstddef>

@@ -1,53 +1,80 @@
 #!/usr/bin/env python3
-"""Player-level fuzzing: damages a built data folder and runs the release player on it.
+"""Player-level fuzzing: damaged data folders, bundles, web streams, downloads and datagrams against the
+release player.
 
-Every run copies the data folder into a fresh folder of its own, damages one to three of its files
-(truncation, bit flips, byte replacements, header fields, structural attacks on the serialized files'
-metadata and object data, broken assemblies), links the player program beside it and plays it in batch
-mode with a time limit, with the working directory, HOME and the XDG folders inside the run folder.
-Each run is classified:
+Kinds of case (--kinds, all by default):
+
+  stored     copies a data folder into a fresh folder of its own, damages one to three of its files
+             (truncation, bit flips, byte replacements, header fields, structural attacks on the serialized
+             files' metadata and object data, broken assemblies) and plays it in batch mode
+  bundle     the fuzz game (Game/FuzzGame.cs, written with the data-folder writer and compiled with mcs into
+             <out>/game) mounts a damaged bundle with AssetBundle.CreateFromFile or CreateFromMemory:
+             stored or LZMA-compressed containers damaged in their header, directory, stream or the
+             serialized file inside, and decompression bombs (a stream that inflates to 1 or 3.5 GB, or one
+             that declares gigabytes in its LZMA header or level table)
+  web        the fuzz game fetches with WWW from the tool's bad HTTP server on 127.0.0.1 (damaged bundles,
+  download   images and random bodies; wrong, missing and huge Content-Length, cut short, stalled then
+             closed, endless slow or fast bodies ended at the run's time limit, redirects, bad status lines,
+             chunks, gzip) and reads bytes, text, texture and bundle; download fetches the same way with
+             WWW.LoadFromCacheOrDownload
+  datagram   the fuzz game runs a server (Network.InitializeServer on a 127.0.0.1 port) while the tool sends
+             it random datagrams, floods, unconnected-traffic look-alikes and damaged copies of a real
+             client's datagrams (captured once per output folder by relaying a client player's traffic to a
+             server player, kept in <out>/captured.json)
+
+Every player runs niced, with its working directory, HOME and the XDG folders inside its run folder and an
+address space of 4 GB. Each run is classified:
 
   crash           ended by a signal, or left a runtime crash dump (mono_crash*) or a native crash report
   hang            stuck at the time limit: samples of its main thread (taken with gdb) find it in the
                   same place every time (stopped)
   still playing at the limit
                   still playing frames at the time limit: a game whose damaged script never quits
+  fetch not done at the limit
+                  the fuzz game's fetch or mount was not done at the game's own time limit although the
+                  server had sent the whole answer (an endless or stalled answer is counted apart)
   exit 0 after error
-                  exited with 0 although the log holds an entry the undamaged game does not write
-                  (other than the scripts' own)
+                  (stored cases) exited with 0 although the log holds an entry the undamaged game does not
+                  write (other than the scripts' own)
   exit N          any other exit status (1 is the usual refusal of a damaged data folder)
 
-The seeds are data folders (--data, repeatable; each run damages one of them) and the player's built-in
-resources ("Contents" beside the player program, copied into each run, where the primitive meshes, the
-default shaders and the font live). --write-seed makes a seed of the drawing classes with the data-folder
-writer: a level of cameras, lights, meshes under uniform and non-uniform scales, materials, textures,
-shaders and GUI text, and meshes stored whole and packed. Structural damage to object data goes to the
-objects of these classes (meshes, textures, materials, shaders, cameras, lights, fonts, renderers, GUI
-elements) more often than to the others. With --windowed every other run plays in a window under SDL's
-offscreen video driver instead of in batch mode.
+and, beside that, a process whose peak resident size passed 1.5 GB and a log that grew past 10 MB are
+findings of their own. The summary at the end (also in <out>/summary.txt) gives the runs per kind, the
+outcomes per class, the largest peak resident size and log, the wall time and the first seed;
+<out>/runs.jsonl has a line per run.
 
-Crashes and hangs are kept under <out>/findings/<run>/ with the damaged files, the log and a
-description.json naming the seed and the damage, so that a finding can be replayed and cut down to a
-small fixture. Not part of CI; the machine is shared, so runs are niced and two run at a time by default.
+The seeds of stored cases are data folders (--data, repeatable; each run damages one of them) and the
+player's built-in resources ("Contents" beside the player program, copied into each run, where the
+primitive meshes, the default shaders and the font live). --write-seed makes a seed of the drawing classes
+with the data-folder writer: a level of cameras, lights, meshes under uniform and non-uniform scales,
+materials, textures, shaders and GUI text, and meshes stored whole and packed. Structural damage to object
+data goes to the objects of these classes more often than to the others. With --windowed every other
+stored run plays in a window under SDL's offscreen video driver instead of in batch mode.
 
-  python3 Tools/PlayerFuzz/fuzz_player.py --player build/release/Player/NerinPlayer \\
-      --data build/release/Player/Data --minutes 60 --out /tmp/player-fuzz
+Findings are kept under <out>/findings/<run>/ with the damaged files (or the bundle or the body served),
+the log and a description.json naming the kind, the seed and the damage, so that a finding can be replayed
+(--replay, with the same --data and --out) and cut down to a small fixture. Not part of CI; the machine is
+shared, so runs are niced and two run at a time by default.
 
   python3 Tools/PlayerFuzz/fuzz_player.py --player build/release/Player/NerinPlayer \\
       --writer build/release/Tools/SerializedFileWriter/SerializedFileWriter --write-seed /tmp/drawing-seed
   python3 Tools/PlayerFuzz/fuzz_player.py --player build/release/Player/NerinPlayer \\
-      --data build/release/Player/Data --data /tmp/drawing-seed --runs 1000 --out /tmp/player-fuzz
+      --writer build/release/Tools/SerializedFileWriter/SerializedFileWriter \\
+      --data build/release/Player/Data --data /tmp/drawing-seed --runs 2000 --seed 1 --jobs 6 --out /tmp/player-fuzz
 
+  --self-check              ten quick cases of each kind
   --replay <findings/NNN>   runs the player once on a kept finding and prints its classification.
 """
 
 import argparse
+import collections
 import concurrent.futures
 import copy
 import json
 import os
 import random
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -55,6 +82,9 @@ import sys
 import tempfile
 import threading
 import time
+
+import bundle_cases
+import loopback
 
 INTERESTING_32 = [0, 1, 2, 3, 4, 7, 8, 16, 255, 256, 1000, 65535, 65536, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE,
                   0x7FFFFFFE, 0x40000000, 0x10000000, 1000000]
@@ -433,7 +463,7 @@ def thread_stacks(pid):
     thread); None without gdb."""
     try:
         out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 40"], capture_output=True,
-                             text=True, timeout=120).stdout
+                             text=True, timeout=60).stdout
     except (OSError, subprocess.TimeoutExpired):
         return None
     stacks, current = {}, None
@@ -448,7 +478,8 @@ def thread_stacks(pid):
     return stacks or None
 
 
-SAMPLING = threading.Lock()
+# Two players are sampled at a time at most: gdb is slow on a busy machine.
+SAMPLING = threading.Semaphore(2)
 
 
 def is_playing_frames(pid):
@@ -460,8 +491,11 @@ def is_playing_frames(pid):
 
 
 def sample_frames(pid):
+    """Up to twelve samples, half a second apart; a player seen in two steps plays on. A busy machine
+    (or a frame whose time goes to one step, such as the animators' jobs) may show one step several
+    times in a row, hence the many samples before the player counts as stuck."""
     steps = set()
-    for _ in range(8):
+    for _ in range(12):
         stacks = thread_stacks(pid) or thread_stacks(pid)
         stack = stacks.get(1) if stacks else None
         if not stack:
@@ -487,64 +521,158 @@ def sample_frames(pid):
                     loop = worker.index("GfxDeviceWorker::RunLoop")
                     step += " | device worker: " + " < ".join(worker[max(0, loop - 3):loop])
             steps.add(step)
-        time.sleep(0.25)
-    return len(steps) > 1
+        if len(steps) > 1:
+            return True
+        time.sleep(0.5)
+    return False
 
 
-def copy_contents(player, app):
-    """The built-in resources beside the player, copied (they may be damaged) into the run's program folder."""
+def copy_contents(player, app, link=False):
+    """The built-in resources beside the player, copied (they may be damaged) into the run's program folder;
+    linked for the cases that leave them whole."""
     contents = os.path.join(os.path.dirname(player), "Contents")
     if os.path.isdir(contents) and not os.path.exists(os.path.join(app, "Contents")):
-        shutil.copytree(contents, os.path.join(app, "Contents"))
+        shutil.copytree(contents, os.path.join(app, "Contents"), copy_function=os.link if link else shutil.copy2)
 
 
-def run_player(player, run_folder, timeout, windowed=False):
-    """Plays the data folder in run_folder/app/Data; returns (classification, exit status, log text)."""
-    app = os.path.join(run_folder, "app")
+# Findings beside the classification: a process that held more than this, a log that grew past that.
+RSS_LIMIT = 1536 << 20
+LOG_LIMIT = 10 << 20
+# Each player's address space; a log this large stops the run (it is a finding already).
+ADDRESS_SPACE = 4 << 30
+LOG_STOP = 256 << 20
+READ_HEAD, READ_TAIL = 16 << 20, 1 << 20
+
+
+def player_environment(run_folder, windowed=False, extra=None):
     home = os.path.join(run_folder, "home")
     os.makedirs(home, exist_ok=True)
-    program = os.path.join(app, "NerinPlayer")
-    if not os.path.exists(program):
-        link_or_copy(player, program)
-    copy_contents(player, app)
-    log_path = os.path.join(run_folder, "player.log")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    # The bad server is on 127.0.0.1: no proxy may stand between.
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and "proxy" not in k.lower()}
     env["HOME"] = home
     for name, sub in (("XDG_STATE_HOME", "state"), ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
                       ("XDG_DATA_HOME", "share")):
         env[name] = os.path.join(home, sub)
     env["TMPDIR"] = os.path.join(run_folder, "tmp")
     os.makedirs(env["TMPDIR"], exist_ok=True)
+    if windowed:
+        env["SDL_VIDEODRIVER"] = "offscreen"
+    env.update(extra or {})
+    return env
+
+
+def limit_child():
+    os.nice(10)
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+
+
+def start_player(player, run_folder, windowed=False, extra_env=None, link_contents=False):
+    """Starts the player on run_folder/app/Data; returns the process and its log's path."""
+    app = os.path.join(run_folder, "app")
+    program = os.path.join(app, "NerinPlayer")
+    if not os.path.exists(program):
+        link_or_copy(player, program)
+    copy_contents(player, app, link_contents)
+    log_path = os.path.join(run_folder, "player.log")
+    env = player_environment(run_folder, windowed, extra_env)
+    mode = [] if windowed else ["-batchmode"]
     with open(os.path.join(run_folder, "output.txt"), "wb") as output:
-        if windowed:
-            env["SDL_VIDEODRIVER"] = "offscreen"
-        mode = [] if windowed else ["-batchmode"]
         process = subprocess.Popen([program] + mode + ["-logfile", log_path], cwd=run_folder, env=env, stdout=output,
-                                   stderr=subprocess.STDOUT, preexec_fn=lambda: os.nice(10), start_new_session=True)
-        still_playing = False
+                                   stderr=subprocess.STDOUT, preexec_fn=limit_child, start_new_session=True)
+    return process, log_path
+
+
+def file_size(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return 0
+
+
+def read_log(path):
+    """The log's text; of a huge log its head and its tail."""
+    try:
+        with open(path, "rb") as f:
+            head = f.read(READ_HEAD)
+            tail = b""
+            if len(head) == READ_HEAD:
+                f.seek(max(READ_HEAD, file_size(path) - READ_TAIL))
+                tail = b"\n[...]\n" + f.read(READ_TAIL)
+        return (head + tail).decode("utf-8", "replace")
+    except OSError:
+        return ""
+
+
+class RunResult:
+    def __init__(self, classification, status, text, peak_rss, log_bytes):
+        self.classification = classification
+        self.status = status
+        self.text = text
+        self.peak_rss = peak_rss
+        self.log_bytes = log_bytes
+
+    def findings(self):
+        out = []
+        if self.peak_rss > RSS_LIMIT:
+            out.append("above 1.5 GB")
+        if self.log_bytes > LOG_LIMIT:
+            out.append("log above 10 MB")
+        return out
+
+
+def run_player(player, run_folder, timeout, windowed=False, extra_env=None, during=None, scripted=False, link_contents=False,
+               complete_body=True):
+    """Plays the data folder in run_folder/app/Data; during(process, log path) runs beside it on a thread of
+    its own. A scripted game (the fuzz game) logs its own errors, so exiting 0 after an error is no finding
+    there, and a fetch still going at the game's time limit is a finding only when the server sent the
+    whole body (complete_body). Returns a RunResult with the peak resident size (bytes) and the log's size."""
+    process, log_path = start_player(player, run_folder, windowed, extra_env, link_contents)
+    helper = None
+    if during:
+        helper = threading.Thread(target=during, args=(process, log_path), daemon=True)
+        helper.start()
+    deadline = time.monotonic() + timeout
+    still_playing = hung = False
+    status, usage = None, None
+    while True:
         try:
-            status = process.wait(timeout=timeout)
-            hung = False
-        except subprocess.TimeoutExpired:
-            still_playing = is_playing_frames(process.pid)
-            os.killpg(process.pid, 9)
-            status = process.wait()
-            hung = True
-    text = ""
-    for name in ("player.log", "output.txt"):
-        try:
-            with open(os.path.join(run_folder, name), "rb") as f:
-                text += f.read().decode("utf-8", "replace")
-        except OSError:
-            pass
+            pid, raw, usage = os.wait4(process.pid, os.WNOHANG)
+        except ChildProcessError:
+            status = process.returncode if process.returncode is not None else -1
+            break
+        if pid:
+            status = os.waitstatus_to_exitcode(raw)
+            break
+        if time.monotonic() > deadline or file_size(log_path) > LOG_STOP:
+            hung = time.monotonic() > deadline
+            if hung:
+                still_playing = is_playing_frames(process.pid)
+            try:
+                os.killpg(process.pid, 9)
+            except OSError:
+                pass
+            _, raw, usage = os.wait4(process.pid, 0)
+            status = os.waitstatus_to_exitcode(raw)
+            break
+        time.sleep(0.05)
+    process.returncode = status
+    if helper:
+        helper.join(timeout=30)
+    text = read_log(log_path) + read_log(os.path.join(run_folder, "output.txt"))
+    log_bytes = max(file_size(log_path), file_size(os.path.join(run_folder, "output.txt")))
+    peak = usage.ru_maxrss * 1024 if usage else 0
     dumps = [n for root, _, files in os.walk(run_folder) for n in files if n.startswith("mono_crash")]
     if hung:
-        return ("still playing at the limit" if still_playing else "hang"), status, text
-    if status < 0 or dumps or any(marker in text for marker in CRASH_MARKERS):
-        return "crash", status, text
-    if status == 0 and has_error(text):
-        return "exit 0 after error", status, text
-    return "exit %d" % status, status, text
+        classification = "still playing at the limit" if still_playing else "hang"
+    elif status < 0 or dumps or any(marker in text for marker in CRASH_MARKERS):
+        classification = "crash"
+    elif scripted and "FuzzGame: not done after" in text:
+        classification = "fetch not done at the limit" if complete_body else "fetch of an endless body cut at the limit"
+    elif status == 0 and not scripted and has_error(text):
+        classification = "exit 0 after error"
+    else:
+        classification = "exit %d" % status
+    return RunResult(classification, status, text, peak, log_bytes)
 
 
 LOG_ENTRY = re.compile(r"\((?:Error: -?\d+ )?Filename: (.*?) Line: (-?\d+)\)")
@@ -565,36 +693,231 @@ def has_error(text):
     return False
 
 
-def one_run(args, index, seed, counts, lock):
-    rng = random.Random(seed)
-    run_folder = tempfile.mkdtemp(prefix="run%05d-" % index, dir=args.work)
-    try:
+# ---------------------------------------------------------------------------------------------------
+# Kinds of case. "stored" damages a data folder's files; the others play the fuzz game (Game/FuzzGame.cs)
+# with an undamaged data folder: "bundle" mounts a damaged bundle file, "web" and "download" fetch from
+# the bad loopback server with WWW and WWW.LoadFromCacheOrDownload, "datagram" runs a server player that
+# the tool sends damaged and random datagrams.
+
+KINDS = ["stored", "bundle", "web", "download", "datagram"]
+WEIGHTS = {"stored": 35, "bundle": 25, "web": 15, "download": 10, "datagram": 15}
+CLASSES_KEPT = ("crash", "hang", "still playing at the limit", "fetch not done at the limit")
+
+
+def pick_kind(args, index, seed):
+    if args.self_check:
+        return args.kinds[index % len(args.kinds)]
+    chooser = random.Random("kind %d" % seed)
+    return chooser.choices(args.kinds, weights=[WEIGHTS[k] for k in args.kinds])[0]
+
+
+class Case:
+    """What one run plays: its kind, the environment the fuzz game reads, what runs beside the player,
+    the files a finding keeps and the description."""
+    def __init__(self, kind):
+        self.kind = kind
+        self.env = {}
+        self.during = None
+        self.windowed = False
+        self.keep = []
+        self.description = {}
+        self.cleanup = None
+        self.timeout = None
+        self.complete_body = True
+
+
+def link_game(args, run_folder):
+    shutil.copytree(args.game, os.path.join(run_folder, "app", "Data"), copy_function=os.link)
+
+
+def png_bytes(rng):
+    """A small PNG (written here with zlib), whole or damaged."""
+    import zlib
+    width, height = rng.choice([(1, 1), (2, 2), (16, 8), (64, 64)])
+    raw = b"".join(b"\0" + rng.randbytes(width * 4) for _ in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    if rng.random() < 0.3:
+        ihdr = struct.pack(">IIBBBBB", rng.choice([0, 1, 0x7FFFFFFF, 0xFFFFFFFF, 100000]),
+                           rng.choice([0, 1, 0x7FFFFFFF, 100000]), rng.choice([1, 8, 16, 3]), rng.choice([0, 2, 6, 7]), 0, 0, 0)
+    data = bytearray(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    what = "png %dx%d" % (width, height)
+    if rng.random() < 0.6:
+        for _ in range(rng.randint(1, 6)):
+            data[rng.randrange(8, len(data))] ^= 1 << rng.randrange(8)
+        what += " bits flipped"
+    if rng.random() < 0.2:
+        data = data[:rng.randrange(len(data))]
+        what += " cut to %d" % len(data)
+    return bytes(data), what
+
+
+def web_body(args, rng, kind):
+    choice = rng.random()
+    if kind == "download" or choice < 0.55:
+        return bundle_cases.make_bundle(rng, args.seed_bundle, args.cache) + ("case.nerinbundle",)
+    if choice < 0.8:
+        return png_bytes(rng) + ("image.png",)
+    if choice < 0.93:
+        return rng.randbytes(rng.choice([1, 10, 1000, 100000])), "random bytes", "random.bin"
+    return b"", "empty", "empty.bin"
+
+
+def prepare(args, kind, rng, index, seed, run_folder):
+    case = Case(kind)
+    if kind == "stored":
         data = os.path.join(run_folder, "app", "Data")
-        seed_folder, windowed = pick_seed(args, rng)
+        seed_folder, case.windowed = pick_seed(args, rng)
         shutil.copytree(seed_folder, data)
         copy_contents(args.player, os.path.join(run_folder, "app"))
         damage = damage_folder(data, rng)
-        classification, status, text = run_player(args.player, run_folder, args.timeout, windowed)
+        case.keep = [(os.path.join(data, d["file"]), d["file"].replace("/", "_")) for d in damage]
+        case.description = {"damage": damage, "data": seed_folder, "windowed": case.windowed}
+        return case
+    link_game(args, run_folder)
+    case.env["NERIN_FUZZ_SECONDS"] = str(args.game_seconds)
+    # A case given whole (--case) names its body file, its mode, its server behaviour or datagram plan.
+    forced = args.case or {}
+    if "file" in forced:
+        with open(forced["file"], "rb") as f:
+            forced_body = (f.read(), "the file %s" % forced["file"])
+    if kind == "bundle":
+        body, what = forced_body if "file" in forced else bundle_cases.make_bundle(rng, args.seed_bundle, args.cache)
+        path = os.path.join(run_folder, "case.nerinbundle")
+        with open(path, "wb") as f:
+            f.write(body)
+        # A compressed container is mounted from memory (from a file only stored ones are).
+        compressed = not what.startswith("stored")
+        mode = "bundle-memory" if rng.random() < (0.8 if compressed else 0.4) else "bundle-file"
+        mode = forced.get("mode", mode)
+        case.env.update({"NERIN_FUZZ_MODE": mode, "NERIN_FUZZ_TARGET": path})
+        case.keep = [(path, "case.nerinbundle")]
+        case.description = {"mode": mode, "bundle": what, "bytes": len(body)}
+    elif kind in ("web", "download"):
+        body, what, name = forced_body + (forced.get("name", "case.nerinbundle"),) if "file" in forced else web_body(args, rng, kind)
+        behaviour = forced.get("behaviour", rng.choice(loopback.BEHAVIOURS))
+        variant = forced.get("variant", rng.randrange(64))
+        token = "r%d" % seed
+        plan = {"body": body, "behaviour": behaviour, "variant": variant, "token": token,
+                "deadline": time.monotonic() + args.game_seconds + 15}
+        args.server.plans.add(token, plan)
+        path = os.path.join(run_folder, "body.bin")
+        with open(path, "wb") as f:
+            f.write(body)
+        mode = "www" if kind == "web" else "cache"
+        case.env.update({"NERIN_FUZZ_MODE": mode, "NERIN_FUZZ_TARGET": args.server.url(token, name)})
+        case.keep = [(path, "body.bin")]
+        case.complete_body = behaviour not in loopback.UNENDING
+        case.description = {"mode": mode, "body": what, "bytes": len(body), "behaviour": behaviour, "variant": variant}
+
+        def cleanup():
+            case.description["requests"] = args.server.plans.remove(token)[:10]
+        case.cleanup = cleanup
+    else:
+        port = loopback.free_udp_port()
+        plan = forced.get("plan", rng.choice(loopback.DATAGRAM_PLANS))
+        sender_seed = rng.randrange(1 << 30)
+        case.env.update({"NERIN_FUZZ_MODE": "server", "NERIN_FUZZ_PORT": str(port)})
+        case.description = {"plan": plan, "port": port}
+
+        def during(process, log_path):
+            started = time.monotonic()
+            # The server listens once its log says so (or a few seconds have passed).
+            while time.monotonic() < started + 4:
+                if "FuzzGame: server running" in read_log(log_path)[-200000:]:
+                    break
+                time.sleep(0.1)
+            until = started + args.game_seconds - 1.5
+            case.description["sent"] = loopback.send_datagrams(random.Random(sender_seed), plan, port, args.captured,
+                                                               args.replies, until)
+        case.during = during
+    return case
+
+
+def keep_finding(args, index, seed, kind, case, result, text):
+    kept = os.path.join(args.out, "findings", "%05d" % index)
+    os.makedirs(kept, exist_ok=True)
+    for source, name in case.keep:
+        try:
+            shutil.copy2(source, os.path.join(kept, name))
+        except OSError:
+            pass
+    with open(os.path.join(kept, "player.log"), "w") as f:
+        f.write(text[:1 << 20] + ("\n[...]\n" + text[-(256 << 10):] if len(text) > 1 << 20 else ""))
+    description = {"seed": seed, "kind": kind, "classification": result.classification, "status": result.status,
+                   "findings": result.findings(), "peak_rss": result.peak_rss, "log_bytes": result.log_bytes}
+    description.update(case.description)
+    with open(os.path.join(kept, "description.json"), "w") as f:
+        json.dump(description, f, indent=1, default=str)
+
+
+def outcome_of(kind, text):
+    """What the fuzz game saw, in a word: the bundle mounted, a null bundle, a script exception."""
+    if kind == "stored":
+        return None
+    if "FuzzGame: bundle main asset" in text:
+        return "bundle mounted"
+    if kind == "datagram":
+        return "server ran" if "FuzzGame: server running" in text else "server did not start"
+    if "FuzzGame: bundle null bundle" in text:
+        return "null bundle"
+    if "FuzzGame: bundle exception" in text:
+        return "bundle exception"
+    return "no bundle line"
+
+
+def one_run(args, index, seed, stats, lock):
+    kind = pick_kind(args, index, seed)
+    rng = random.Random(seed)
+    run_folder = tempfile.mkdtemp(prefix="run%05d-" % index, dir=args.work)
+    try:
+        try:
+            case = prepare(args, kind, rng, index, seed, run_folder)
+        except Exception:
+            import traceback
+            print("run %d: %s (seed %d): the case could not be made:\n%s" % (index, kind, seed, traceback.format_exc()), flush=True)
+            with lock:
+                stats["runs"][kind] += 1
+                stats["classes"][(kind, "not made (tool error)")] += 1
+            return None
+        result = run_player(args.player, run_folder, case.timeout or args.timeout, case.windowed, case.env, case.during,
+                            scripted=kind != "stored", link_contents=kind != "stored",
+                            complete_body=case.complete_body)
+        if case.cleanup:
+            case.cleanup()
+        text = result.text
+        findings = result.findings()
         with lock:
-            counts[classification] = counts.get(classification, 0) + 1
-            for d in damage:
-                kind = d["damage"].split(":")[0] if d["damage"].startswith("structure") else d["damage"].split(" ")[0]
-                counts.setdefault("damage", {})
-                counts["damage"][kind] = counts["damage"].get(kind, 0) + 1
-        if classification in ("crash", "hang") or (classification == "exit 0 after error" and args.keep_exit0):
-            kept = os.path.join(args.out, "findings", "%05d" % index)
-            os.makedirs(kept, exist_ok=True)
-            for d in damage:
-                target = os.path.join(kept, d["file"].replace("/", "_"))
-                shutil.copy2(os.path.join(data, d["file"]), target)
-            with open(os.path.join(kept, "player.log"), "w") as f:
-                f.write(text)
-            with open(os.path.join(kept, "description.json"), "w") as f:
-                json.dump({"seed": seed, "classification": classification, "status": status, "damage": damage,
-                           "data": seed_folder, "windowed": windowed}, f, indent=1)
-            print("run %d: %s (seed %d): %s" % (index, classification, seed, "; ".join(d["file"] + ": " + d["damage"] for d in damage)),
-                  flush=True)
-        return classification
+            stats["runs"][kind] += 1
+            stats["classes"][(kind, result.classification)] += 1
+            for finding in findings:
+                stats["findings"][(kind, finding)] += 1
+            outcome = outcome_of(kind, text)
+            if outcome:
+                stats["outcomes"][(kind, outcome)] += 1
+            if result.peak_rss > stats["peak"][0]:
+                stats["peak"] = (result.peak_rss, index, kind)
+            if result.log_bytes > stats["log"][0]:
+                stats["log"] = (result.log_bytes, index, kind)
+            with open(os.path.join(args.out, "runs.jsonl"), "a") as f:
+                f.write(json.dumps({"run": index, "seed": seed, "kind": kind, "class": result.classification,
+                                    "findings": findings, "peak_rss": result.peak_rss, "log_bytes": result.log_bytes,
+                                    "outcome": outcome, "case": case.description}, default=str)[:2000] + "\n")
+            if kind == "stored":
+                for d in case.description["damage"]:
+                    damage_kind = d["damage"].split(":")[0] if d["damage"].startswith("structure") else d["damage"].split(" ")[0]
+                    stats["damage"][damage_kind] += 1
+        kept = (result.classification in CLASSES_KEPT and not (kind == "stored" and result.classification.startswith("still"))) or \
+            findings or \
+            (result.classification == "exit 0 after error" and args.keep_exit0)
+        if kept:
+            keep_finding(args, index, seed, kind, case, result, text)
+            print("run %d: %s %s%s (seed %d): %s" % (index, kind, result.classification,
+                                                    "".join(", " + f for f in findings), seed,
+                                                    json.dumps(case.description, default=str)[:400]), flush=True)
+        return result.classification
     finally:
         shutil.rmtree(run_folder, ignore_errors=True)
 
@@ -608,74 +931,265 @@ def pick_seed(args, rng):
 
 
 def replay(args):
+    """Plays a kept finding again from its seed (with the same --data, --out and game) and prints the result."""
     with open(os.path.join(args.replay, "description.json")) as f:
         description = json.load(f)
-    run_folder = tempfile.mkdtemp(prefix="replay-", dir=args.work)
-    data = os.path.join(run_folder, "app", "Data")
-    rng = random.Random(description["seed"])
-    args.windowed = description.get("windowed", False)
-    seed_folder, windowed = pick_seed(args, rng)
-    shutil.copytree(seed_folder, data)
-    copy_contents(args.player, os.path.join(run_folder, "app"))
-    damage_folder(data, rng)
-    baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
-    shutil.copytree(seed_folder, os.path.join(baseline, "app", "Data"))
-    BASELINE_PLACES.update(log_places(run_player(args.player, baseline, args.timeout, windowed)[2]))
-    classification, status, text = run_player(args.player, run_folder, args.timeout, windowed)
-    print(text)
-    print("replay: %s (status %d), data folder kept in %s" % (classification, status, data))
+    kind = description.get("kind", "stored")
+    seed = description["seed"]
+    rng = random.Random(seed)
+    run_folder = tempfile.mkdtemp(prefix="replay-", dir=os.path.abspath(args.out))
+    if kind == "stored":
+        args.windowed = description.get("windowed", False)
+        baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
+        shutil.copytree(pick_seed(args, random.Random(seed))[0], os.path.join(baseline, "app", "Data"))
+        BASELINE_PLACES.update(log_places(run_player(args.player, baseline, args.timeout, args.windowed).text))
+    case = prepare(args, kind, rng, 0, seed, run_folder)
+    result = run_player(args.player, run_folder, args.timeout, case.windowed, case.env, case.during,
+                        scripted=kind != "stored", link_contents=kind != "stored",
+                            complete_body=case.complete_body)
+    if case.cleanup:
+        case.cleanup()
+    print(result.text[-20000:])
+    print("replay: %s %s (status %d), peak %.0f MB, log %d bytes, %s; run folder kept in %s" % (
+        kind, result.classification, result.status, result.peak_rss / 1048576.0, result.log_bytes,
+        json.dumps(case.description, default=str)[:400], run_folder))
+    if case.env:
+        print("environment: %s" % " ".join("%s=%s" % kv for kv in sorted(case.env.items())))
+
+
+# ---------------------------------------------------------------------------------------------------
+# The fuzz game: its data folder (a level of one game object running FuzzGame with a network view, and a
+# bundle of a textured sphere and a cube as the bundles' seed) and the client traffic the datagrams copy.
+
+GAME_MANAGERS = "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13"
+GAME_SCENE = """gameobject Game
+  script FuzzGame.dll FuzzGame
+  networkview 1 sync reliable observe script
+"""
+GAME_BUNDLE = """texture Checks
+  size 4 4
+  color 200 60 40 255
+  checker 40 60 200 255
+material Painted
+  shader Shaders/Diffuse.shader
+  texture _MainTex Checks
+gameobject Sphere
+  meshfilter sphere
+  meshrenderer Painted
+  spherecollider radius 0.5
+gameobject Cube
+  position 2 0 0
+  meshfilter cube
+  meshrenderer Painted
+  boxcollider size 1 1 1
+"""
+
+
+def write_game(args):
+    """Writes the fuzz game into <out>/game (the data folder) once; returns an error text or None."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    target = os.path.join(args.out, "game")
+    if os.path.isfile(os.path.join(target, "Managed", "FuzzGame.dll")):
+        return None
+    if not args.writer:
+        return "the fuzz game needs --writer (the data-folder writer)"
+    engine = args.engine_dll or os.path.join(os.path.dirname(os.path.dirname(args.player)), "Managed", "NerinEngine.dll")
+    work = tempfile.mkdtemp(prefix="game-", dir=args.work)
+    for name, text in (("game.scene", GAME_SCENE), ("bundle.scene", GAME_BUNDLE)):
+        with open(os.path.join(work, name), "w") as f:
+            f.write(text)
+    # The bundle's shader path is relative to the sample game's folder.
+    shutil.copytree(os.path.join(here, "..", "..", "SampleGame", "Shaders"), os.path.join(work, "Shaders"))
+    if os.path.exists(target):
+        shutil.rmtree(target)
+    command = [os.path.abspath(args.writer), target, "mainData=" + GAME_MANAGERS, "--player-names", "Nerin", "Fuzz Game",
+               "--scene", "mainData=" + os.path.join(work, "game.scene"), "sharedassets0.assets=",
+               "--bundle", "StreamingAssets/seed.nerinbundle=" + os.path.join(work, "bundle.scene")]
+    result = subprocess.run(command, cwd=work, capture_output=True, text=True)
+    if result.returncode != 0:
+        return "the writer failed: %s\n%s%s" % (" ".join(command), result.stdout, result.stderr)
+    managed = os.path.join(target, "Managed")
+    os.makedirs(managed, exist_ok=True)
+    shutil.copy2(engine, os.path.join(managed, "NerinEngine.dll"))
+    compile_command = ["mcs", "-nologo", "-target:library", "-r:" + engine, "-out:" + os.path.join(managed, "FuzzGame.dll"),
+                       os.path.join(here, "Game", "FuzzGame.cs")]
+    result = subprocess.run(compile_command, capture_output=True, text=True)
+    if result.returncode != 0:
+        return "the fuzz game does not compile: %s\n%s%s" % (" ".join(compile_command), result.stdout, result.stderr)
+    return None
+
+
+def capture(args):
+    """The datagrams of a real client (a client player connecting to a server player through the tool's
+    relay), kept in <out>/captured.json; read back from there on later runs."""
+    path = os.path.join(args.out, "captured.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            saved = json.load(f)
+        return [(t, bytes.fromhex(d)) for t, d in saved["to_server"]], [(t, bytes.fromhex(d)) for t, d in saved["to_client"]]
+    folders = []
+
+    def start(mode, env):
+        folder = tempfile.mkdtemp(prefix="capture-%s-" % mode, dir=args.work)
+        folders.append(folder)
+        link_game(args, folder)
+        env = dict(env, NERIN_FUZZ_MODE=mode)
+        return start_player(args.player, folder, False, env, link_contents=True)
+    to_server, to_client, server_log, client_log = loopback.capture_client_traffic(start)
+    logs = read_log(server_log) + read_log(client_log)
+    print("captured %d datagrams from the client and %d from the server%s" % (
+        len(to_server), len(to_client), "" if "FuzzGame: connected as" in logs else " (the client did not connect)"), flush=True)
+    if not to_server:
+        print(logs[-4000:])
+    with open(path, "w") as f:
+        json.dump({"to_server": [(t, d.hex()) for t, d in to_server], "to_client": [(t, d.hex()) for t, d in to_client]}, f)
+    return to_server, to_client
+
+
+def check_game(args):
+    """The undamaged bundle must mount in the fuzz game, from file and from memory."""
+    for mode in ("bundle-file", "bundle-memory"):
+        folder = tempfile.mkdtemp(prefix="baseline-game-", dir=args.work)
+        link_game(args, folder)
+        env = {"NERIN_FUZZ_MODE": mode, "NERIN_FUZZ_TARGET": os.path.join(args.game, "StreamingAssets", "seed.nerinbundle"),
+               "NERIN_FUZZ_SECONDS": str(args.game_seconds)}
+        result = run_player(args.player, folder, args.timeout, extra_env=env, scripted=True, link_contents=True)
+        if result.status != 0 or "FuzzGame: bundle main asset Sphere" not in result.text:
+            return "the fuzz game does not mount its undamaged bundle (%s, %s):\n%s" % (mode, result.classification, result.text[-6000:])
+    return None
+
+
+def print_summary(args, stats, wall, first_seed, out):
+    runs = sum(stats["runs"].values())
+    lines = ["runs: %d in %.0f s (%.2f runs/s), first seed %d, %d jobs, time limit %g s" % (
+        runs, wall, runs / wall if wall else 0, first_seed, args.jobs, args.timeout)]
+    lines.append("runs per kind: " + ", ".join("%s %d" % (k, stats["runs"][k]) for k in args.kinds))
+    classes = sorted({c for _, c in stats["classes"]})
+    lines.append("outcomes per class:")
+    for c in classes:
+        lines.append("  %-42s %5d   (%s)" % (c, sum(v for (k, cc), v in stats["classes"].items() if cc == c),
+                                             ", ".join("%s %d" % (k, stats["classes"][(k, c)]) for k in args.kinds
+                                                       if stats["classes"][(k, c)])))
+    lines.append("crashes: %d, hangs: %d" % (sum(v for (k, c), v in stats["classes"].items() if c == "crash"),
+                                             sum(v for (k, c), v in stats["classes"].items() if c == "hang")))
+    for name in ("above 1.5 GB", "log above 10 MB"):
+        lines.append("%s: %d (%s)" % (name, sum(v for (k, f), v in stats["findings"].items() if f == name),
+                                      ", ".join("%s %d" % (k, stats["findings"][(k, name)]) for k in args.kinds
+                                                if stats["findings"][(k, name)]) or "none"))
+    lines.append("peak RSS max: %.1f MB (run %s, %s)" % (stats["peak"][0] / 1048576.0, stats["peak"][1], stats["peak"][2]))
+    lines.append("largest log: %d bytes (run %s, %s)" % stats["log"])
+    if stats["outcomes"]:
+        lines.append("what the fuzz game saw: " + ", ".join("%s %s %d" % (k, o, v) for (k, o), v in sorted(stats["outcomes"].items())))
+    if stats["damage"]:
+        lines.append("damage applied: " + ", ".join("%s %d" % kv for kv in sorted(stats["damage"].items())))
+    text = "\n".join(lines)
+    print(text, flush=True)
+    with open(os.path.join(out, "summary.txt"), "w") as f:
+        f.write(text + "\n")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--player", required=True, help="the release player program")
     parser.add_argument("--data", action="append", help="a built data folder (for example build/release/Player/Data); "
-                        "repeated, each run damages one of them")
-    parser.add_argument("--windowed", action="store_true", help="play every other run in a window (offscreen driver)")
-    parser.add_argument("--writer", help="the data-folder writer, for --write-seed")
+                        "repeated, each stored case damages one of them")
+    parser.add_argument("--kinds", default=",".join(KINDS), help="the kinds of case, comma-separated (default: %(default)s)")
+    parser.add_argument("--windowed", action="store_true", help="play every other stored case in a window (offscreen driver)")
+    parser.add_argument("--writer", help="the data-folder writer, for --write-seed and the fuzz game")
+    parser.add_argument("--engine-dll", help="NerinEngine.dll the fuzz game compiles against (default: beside the player's folder)")
     parser.add_argument("--write-seed", help="writes the seed of the drawing classes into this folder and stops")
-    parser.add_argument("--minutes", type=float, default=10.0, help="how long to fuzz")
+    parser.add_argument("--minutes", type=float, default=None, help="how long to fuzz at most (default: 10 without --runs, "
+                        "no limit with it)")
     parser.add_argument("--runs", type=int, default=0, help="stop after this many runs (0: no limit)")
     parser.add_argument("--jobs", type=int, default=2, help="players running at the same time")
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds before a run counts as hung")
+    parser.add_argument("--game-seconds", type=float, default=8.0, help="how long the fuzz game plays at most")
     parser.add_argument("--seed", type=int, default=None, help="seed of the first run (runs use seed, seed+1, ...)")
-    parser.add_argument("--out", default="player-fuzz", help="where findings are kept")
+    parser.add_argument("--out", default="player-fuzz", help="where findings, the fuzz game and the bombs are kept")
     parser.add_argument("--keep-exit0", action="store_true", help="also keep runs that exit 0 after an error")
+    parser.add_argument("--self-check", action="store_true", help="ten quick cases of each kind")
     parser.add_argument("--replay", help="a findings folder to play again")
+    parser.add_argument("--case", help="plays one case given whole, as JSON: kind (bundle, web, download, datagram) and "
+                        "file (the bundle or body), mode (bundle-file or bundle-memory), behaviour and variant (of the "
+                        "server), name (the URL's last part), plan (of the datagrams)")
     args = parser.parse_args()
     args.player = os.path.abspath(args.player)
     if args.write_seed:
         return write_drawing_seed(args)
-    if not args.data:
-        parser.error("--data is needed")
-    args.data = [os.path.abspath(d) for d in args.data]
+    args.kinds = [k.strip() for k in args.kinds.split(",") if k.strip()]
+    if any(k not in KINDS for k in args.kinds):
+        parser.error("--kinds takes %s" % ", ".join(KINDS))
+    if "stored" in args.kinds and not args.data:
+        parser.error("stored cases need --data")
+    if args.self_check:
+        args.runs = 10 * len(args.kinds)
+        args.timeout = min(args.timeout, 30.0)
+        args.game_seconds = min(args.game_seconds, 5.0)
+    args.data = [os.path.abspath(d) for d in args.data or []]
+    args.out = os.path.abspath(args.out)
     os.makedirs(args.out, exist_ok=True)
-    args.work = tempfile.mkdtemp(prefix="work-", dir=os.path.abspath(args.out))
+    args.work = tempfile.mkdtemp(prefix="work-", dir=args.out)
+    args.cache = os.path.join(args.out, "cache")
+    args.game = os.path.join(args.out, "game")
+    bundle_cases.MUTATORS = (structural_damage, byte_damage, Damage)
+    args.server = None
+    args.captured, args.replies = [], []
     try:
+        if set(args.kinds) - {"stored"}:
+            error = write_game(args)
+            if error:
+                print(error)
+                return 2
+            with open(os.path.join(args.game, "StreamingAssets", "seed.nerinbundle"), "rb") as f:
+                args.seed_bundle = f.read()
+            for gigabytes in bundle_cases.BOMB_SIZES:
+                bundle_cases.bomb_path(args.cache, gigabytes)
+            args.server = loopback.BadServer()
+        if args.case:
+            args.case = json.loads(args.case)
+            args.replay = tempfile.mkdtemp(prefix="case-", dir=args.work)
+            with open(os.path.join(args.replay, "description.json"), "w") as f:
+                json.dump({"seed": args.seed or 0, "kind": args.case["kind"]}, f)
         if args.replay:
+            if "datagram" in args.kinds:
+                args.captured, args.replies = capture(args)
             replay(args)
             return 0
         # The undamaged games first: each must play and exit 0, and their log entries are not errors.
-        for seed_folder in args.data:
-            for windowed in ([False, True] if args.windowed else [False]):
-                baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
-                shutil.copytree(seed_folder, os.path.join(baseline, "app", "Data"))
-                classification, status, text = run_player(args.player, baseline, args.timeout, windowed)
-                if status != 0:
-                    print("the undamaged data folder %s does not play (%s):\n%s" % (seed_folder, classification, text))
-                    return 2
-                BASELINE_PLACES.update(log_places(text))
+        if "stored" in args.kinds:
+            for seed_folder in args.data:
+                for windowed in ([False, True] if args.windowed else [False]):
+                    baseline = tempfile.mkdtemp(prefix="baseline-", dir=args.work)
+                    shutil.copytree(seed_folder, os.path.join(baseline, "app", "Data"))
+                    result = run_player(args.player, baseline, args.timeout, windowed)
+                    if result.status != 0:
+                        print("the undamaged data folder %s does not play (%s):\n%s" % (seed_folder, result.classification, result.text))
+                        return 2
+                    BASELINE_PLACES.update(log_places(result.text))
+        if set(args.kinds) - {"stored"}:
+            error = check_game(args)
+            if error:
+                print(error)
+                return 2
+        if "datagram" in args.kinds:
+            args.captured, args.replies = capture(args)
         first_seed = args.seed if args.seed is not None else random.randrange(1 << 30)
-        print("player %s, data %s, first seed %d, %d jobs" % (args.player, args.data, first_seed, args.jobs), flush=True)
-        counts = {}
+        print("player %s, kinds %s, data %s, first seed %d, %d jobs" % (args.player, ",".join(args.kinds), args.data,
+                                                                       first_seed, args.jobs), flush=True)
+        stats = {"runs": collections.Counter(), "classes": collections.Counter(), "findings": collections.Counter(),
+                 "outcomes": collections.Counter(), "damage": collections.Counter(), "peak": (0, None, None),
+                 "log": (0, None, None)}
         lock = threading.Lock()
-        deadline = time.monotonic() + args.minutes * 60
+        began = time.monotonic()
+        minutes = args.minutes if args.minutes is not None else (10.0 if not args.runs else 1e9)
+        deadline = began + minutes * 60
         started = 0
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             pending = set()
             while True:
-                while len(pending) < args.jobs and time.monotonic() < deadline and (args.runs == 0 or started < args.runs):
-                    pending.add(pool.submit(one_run, args, started, first_seed + started, counts, lock))
+                while len(pending) < args.jobs and time.monotonic() < deadline and \
+                        (args.runs == 0 or started < args.runs):
+                    pending.add(pool.submit(one_run, args, started, first_seed + started, stats, lock))
                     started += 1
                 if not pending:
                     break
@@ -684,19 +1198,15 @@ def main():
                     future.result()
                 if started % 50 == 0 and done:
                     with lock:
-                        print("%d runs: %s" % (sum(v for k, v in counts.items() if k != "damage"),
-                                               ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()) if k != "damage")), flush=True)
-        runs = sum(v for k, v in counts.items() if k != "damage")
-        print("runs: %d" % runs)
-        print("crashes: %d" % counts.get("crash", 0))
-        print("hangs: %d" % counts.get("hang", 0))
-        print("exit 0 after an error: %d" % counts.get("exit 0 after error", 0))
-        for k, v in sorted(counts.items()):
-            if k not in ("damage", "crash", "hang", "exit 0 after error"):
-                print("%s: %d" % (k, v))
-        print("damage applied: %s" % ", ".join("%s %d" % kv for kv in sorted(counts.get("damage", {}).items())))
-        return 1 if counts.get("crash", 0) or counts.get("hang", 0) else 0
+                        print("%d runs (%.0f s): %s" % (sum(stats["runs"].values()), time.monotonic() - began,
+                                                        ", ".join("%s/%s %d" % (k, c, v) for (k, c), v in sorted(stats["classes"].items()))),
+                              flush=True)
+        print_summary(args, stats, time.monotonic() - began, first_seed, args.out)
+        bad = sum(v for (k, c), v in stats["classes"].items() if c in ("crash", "hang")) + sum(stats["findings"].values())
+        return 1 if bad else 0
     finally:
+        if args.server:
+            args.server.shutdown()
         shutil.rmtree(args.work, ignore_errors=True)
 
 

@@ -25,9 +25,9 @@ namespace
 
     uint32_t U32(const std::vector<uint8_t>& d, size_t at) { return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (uint32_t(d[at + 3]) << 24); }
 
-    // The file position of the first row count of the table stream (the Module table's), found by
-    // walking the PE and metadata headers as the file format lays them out.
-    size_t ModuleRowCountPosition(const std::vector<uint8_t>& d)
+    // The file position and size of a metadata stream ("#~", "#Blob"), found by walking the PE and
+    // metadata headers as the file format lays them out; 0 when there is none.
+    size_t StreamPosition(const std::vector<uint8_t>& d, const char* wanted, size_t* size)
     {
         const size_t pe = U32(d, 0x3C);
         const size_t sections = d[pe + 6] | (d[pe + 7] << 8);
@@ -53,11 +53,22 @@ namespace
         {
             const size_t offset = U32(d, at);
             const char* name = reinterpret_cast<const char*>(&d[at + 8]);
-            if (std::strcmp(name, "#~") == 0)
-                return metadata + offset + 24;
+            if (std::strcmp(name, wanted) == 0)
+            {
+                if (size != nullptr)
+                    *size = U32(d, at + 4);
+                return metadata + offset;
+            }
             at = (at + 8 + std::strlen(name) + 4) & ~size_t(3);
         }
         return 0;
+    }
+
+    // The file position of the first row count of the table stream (the Module table's).
+    size_t ModuleRowCountPosition(const std::vector<uint8_t>& d)
+    {
+        const size_t tables = StreamPosition(d, "#~", nullptr);
+        return tables == 0 ? 0 : tables + 24;
     }
 
     // The bytes copied so that they end where an unreadable page begins.
@@ -153,6 +164,37 @@ TEST(AssemblyImageCheck, CodeNamingAStringThatDoesNotExistIsRefused)
     EXPECT_FALSE(CheckAssemblyImage(bytes.data(), bytes.size(), &error));
     EXPECT_NE(std::string::npos, error.find("the body of method ")) << error;
     EXPECT_NE(std::string::npos, error.find(" is damaged")) << error;
+}
+
+TEST(AssemblyImageCheck, FieldSignatureOfAnotherKindIsRefused)
+{
+    // The player fuzz tool's third crasher: two flipped bits in the engine assembly made a field's
+    // signature start as another kind of signature, and the runtime stopped at an assertion while it
+    // loaded the field's class. Here every blob of the game assembly that starts as a field's signature
+    // (0x06) starts as a local variables' one (0x07); the blobs lie one after another from index 1.
+    LoadedMonoManager();
+    std::vector<uint8_t> bytes = ReadAssembly("GameScripts.dll");
+    size_t size = 0;
+    const size_t blobs = StreamPosition(bytes, "#Blob", &size);
+    ASSERT_NE(0u, blobs);
+    int changed = 0;
+    for (size_t at = 1; at < size;)
+    {
+        const uint8_t b = bytes[blobs + at];
+        const size_t header = (b & 0x80) == 0 ? 1 : (b & 0xC0) == 0x80 ? 2 : 4;
+        const size_t length = header == 1 ? b : header == 2 ? ((b & 0x3F) << 8) | bytes[blobs + at + 1]
+                                                            : ((b & 0x1F) << 24) | (bytes[blobs + at + 1] << 16) | (bytes[blobs + at + 2] << 8) | bytes[blobs + at + 3];
+        if (length > 0 && bytes[blobs + at + header] == 0x06)
+        {
+            bytes[blobs + at + header] = 0x07;
+            ++changed;
+        }
+        at += header + length;
+    }
+    ASSERT_GT(changed, 0);
+    std::string error;
+    EXPECT_FALSE(CheckAssemblyImage(bytes.data(), bytes.size(), &error));
+    EXPECT_EQ("row 1 of its table Field has a signature of another kind", error);
 }
 
 TEST(AssemblyImageCheck, TruncationsAreRefused)
