@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogRepeatBound.h"
 
 #include "Runtime/Utilities/IPlayerInfo.h"
 
@@ -6,7 +7,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,119 @@ namespace
         va_end(args);
     }
 
+    // The repeat bound: entries seen in the current interval, by a hash of what makes them the same.
+    struct RepeatedEntry
+    {
+        int written = 0;
+        uint32_t leftOut = 0;
+        LogType writerType = LogType_Log;
+        std::string preview;
+        std::string file;
+        long line = 0;
+    };
+
+    struct RepeatTable
+    {
+        Mutex mutex;
+        std::unordered_map<uint64_t, RepeatedEntry> entries;
+        std::chrono::steady_clock::time_point intervalStart = std::chrono::steady_clock::now();
+        bool anyLeftOut = false;
+    };
+
+    // The table tracks at most this many distinct entries an interval; entries beyond them are written.
+    constexpr size_t kMaxTrackedLogEntries = 512;
+
+    RepeatTable& Repeats()
+    {
+        static RepeatTable* s_Table = new RepeatTable();
+        return *s_Table;
+    }
+
+    uint64_t HashBytes(uint64_t hash, const char* text, size_t length)
+    {
+        for (size_t i = 0; i < length; ++i)
+        {
+            hash ^= static_cast<unsigned char>(text[i]);
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    }
+
+    uint64_t EntryHash(const std::string& text, const char* file, long line, int mode, int errorNum)
+    {
+        const int64_t numbers[3] = { line, mode, errorNum };
+        uint64_t hash = HashBytes(14695981039346656037ull, text.data(), text.size() + 1);
+        hash = HashBytes(hash, file, strlen(file) + 1);
+        return HashBytes(hash, reinterpret_cast<const char*>(numbers), sizeof(numbers));
+    }
+
+    // Takes the pending summaries out of the table (under its lock) and starts a new interval.
+    std::vector<RepeatedEntry> TakeLeftOut(RepeatTable& table, std::chrono::steady_clock::time_point now)
+    {
+        std::vector<RepeatedEntry> leftOut;
+        if (table.anyLeftOut)
+            for (auto& [hash, entry] : table.entries)
+                if (entry.leftOut != 0)
+                    leftOut.push_back(std::move(entry));
+        table.entries.clear();
+        table.anyLeftOut = false;
+        table.intervalStart = now;
+        return leftOut;
+    }
+
+    void WriteLeftOut(const std::vector<RepeatedEntry>& leftOut, double seconds)
+    {
+        for (const RepeatedEntry& entry : leftOut)
+            WriteToConsole(entry.writerType,
+                           "The entry \"%s\" (Filename: %s Line: %li) was logged %u more times in the last %.0f s, "
+                           "left out of the log\n",
+                           entry.preview.c_str(), entry.file.c_str(), entry.line, entry.leftOut, seconds);
+    }
+
+    // True when this entry goes into the log; false when the repeat bound leaves it out.
+    bool PassesRepeatBound(const std::string& text, const char* file, long line, int mode, int errorNum,
+                           LogType writerType)
+    {
+        RepeatTable& table = Repeats();
+        const auto now = std::chrono::steady_clock::now();
+        const uint64_t hash = EntryHash(text, file, line, mode, errorNum);
+        std::vector<RepeatedEntry> leftOut;
+        double seconds = 0.0;
+        bool pass = true;
+        {
+            Mutex::AutoLock lock(table.mutex);
+            seconds = std::chrono::duration<double>(now - table.intervalStart).count();
+            if (seconds >= kRepeatedLogInterval)
+                leftOut = TakeLeftOut(table, now);
+            auto it = table.entries.find(hash);
+            if (it == table.entries.end() && table.entries.size() < kMaxTrackedLogEntries)
+                it = table.entries.emplace(hash, RepeatedEntry()).first;
+            if (it != table.entries.end())
+            {
+                RepeatedEntry& entry = it->second;
+                if (entry.written < kMaxRepeatedLogEntries)
+                {
+                    ++entry.written;
+                }
+                else
+                {
+                    if (entry.leftOut++ == 0)
+                    {
+                        const size_t end = std::min(text.find('\n'), size_t(160));
+                        entry.preview.assign(text, 0, end);
+                        entry.file = file;
+                        entry.line = line;
+                        entry.writerType = writerType;
+                    }
+                    table.anyLeftOut = true;
+                    pass = false;
+                }
+            }
+        }
+        WriteLeftOut(leftOut, seconds);
+        return pass;
+    }
+
     void SaveStdout()
     {
         if (gStdoutSaved)
@@ -163,8 +280,23 @@ void InitializeCleanedLogFile(FILE* file)
     AddCleanLogEntryHandler(DefaultCleanLogHandlerv);
 }
 
+void FlushRepeatedLogEntries()
+{
+    RepeatTable& table = Repeats();
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<RepeatedEntry> leftOut;
+    double seconds = 0.0;
+    {
+        Mutex::AutoLock lock(table.mutex);
+        seconds = std::chrono::duration<double>(now - table.intervalStart).count();
+        leftOut = TakeLeftOut(table, now);
+    }
+    WriteLeftOut(leftOut, seconds);
+}
+
 void ReleaseLogHandlers()
 {
+    FlushRepeatedLogEntries();
     delete gCleanLogEntryHandlers;
     gCleanLogEntryHandlers = nullptr;
 }
@@ -332,11 +464,6 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
         consoleText += strippedStacktrace;
     }
 
-    if (errorNum != 0)
-        CallCleanLogHandlers(logType, "%s (Error: %d)\n\n", message, errorNum);
-    else
-        CallCleanLogHandlers(logType, "%s\n\n", message);
-
     LogType writerType;
     if (mode & 0x404)
         writerType = LogType_Log;
@@ -346,6 +473,17 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
         writerType = LogType_Assert;
     else
         writerType = LogType_Error;
+
+    if (!PassesRepeatBound(fullText, file, line, mode, errorNum, writerType))
+    {
+        gRecursionLock = 0;
+        return;
+    }
+
+    if (errorNum != 0)
+        CallCleanLogHandlers(logType, "%s (Error: %d)\n\n", message, errorNum);
+    else
+        CallCleanLogHandlers(logType, "%s\n\n", message);
 
     const bool multiLine = fullText.find('\n') != std::string::npos;
     const long lineNumber = line;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogRepeatBound.h"
 #include "Tests/Runtime/Utilities/TestFiles.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/TestPlayerInfo.h"
@@ -142,6 +143,49 @@ TEST_F(LogHooksTest, EntryTextsAndCleanedLogTakeTheDocumentedForms)
     EXPECT_EQ(seen.callbackStacks[0], "");
     EXPECT_EQ(seen.callbackTypes[0], LogType_Error);
     EXPECT_EQ(seen.callbackStacks[5], "short");
+}
+
+TEST_F(LogHooksTest, AnEntryRepeatedPastTheBoundIsSummedUpInOneLine)
+{
+    FlushRepeatedLogEntries();
+    seen.entryTexts.clear();
+    const int repeats = kMaxRepeatedLogEntries + 150;
+    for (int i = 0; i < repeats; ++i)
+    {
+        DebugStringToFile("Same", 0, "Foo.cpp", 12, kError);
+        if (i % 100 == 0)
+            DebugStringToFile("Same", 0, "Foo.cpp", 13, kError); // another line is another entry
+    }
+    FlushRepeatedLogEntries();
+
+    int same12 = 0;
+    int same13 = 0;
+    std::vector<std::string> summaries;
+    for (const std::string& text : seen.entryTexts)
+    {
+        if (text.find("Line: 12)") != std::string::npos && text.rfind("Same", 0) == 0)
+            ++same12;
+        else if (text.find("Line: 13)") != std::string::npos)
+            ++same13;
+        else
+            summaries.push_back(text);
+    }
+    EXPECT_EQ(same12, kMaxRepeatedLogEntries);
+    EXPECT_EQ(same13, 3);
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_NE(summaries[0].find("The entry \"Same\" (Filename: Foo.cpp Line: 12) was logged 150 more times"),
+              std::string::npos)
+        << summaries[0];
+    EXPECT_EQ(seen.cleanTexts.size(), size_t(kMaxRepeatedLogEntries + 3));
+    // Script callbacks still hear every entry.
+    EXPECT_EQ(seen.callbackMessages.size(), size_t(repeats + 3));
+
+    // Nothing is left to sum up, and the next interval writes the entry again.
+    seen.entryTexts.clear();
+    FlushRepeatedLogEntries();
+    DebugStringToFile("Same", 0, "Foo.cpp", 12, kError);
+    ASSERT_EQ(seen.entryTexts.size(), 1u);
+    EXPECT_EQ(seen.entryTexts[0].rfind("Same", 0), 0u);
 }
 
 namespace

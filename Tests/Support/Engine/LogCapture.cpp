@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Runtime/Utilities/LogRepeatBound.h"
+
 namespace
 {
     std::mutex s_CurrentMutex;
@@ -11,6 +13,9 @@ namespace
 
 LogCapture::LogCapture(int options) : m_Options(options)
 {
+    // A capture starts a fresh interval of the log's repeat bound, so that what earlier tests logged does
+    // not keep this one's entries out.
+    FlushRepeatedLogEntries();
     std::lock_guard<std::mutex> lock(s_CurrentMutex);
     m_Previous = s_Current;
     s_Current = this;
