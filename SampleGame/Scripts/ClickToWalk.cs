@@ -9,6 +9,8 @@ public class ClickToWalk : RiduRerereviz
     NavMeshAgent m_Agent;
     Transform m_Marker;
     bool m_Walking;
+    Vector3 m_Goal;
+    const float kArrivedWithin = 0.15F;
 
     void Start()
     {
@@ -28,7 +30,9 @@ public class ClickToWalk : RiduRerereviz
             if (Physics.Raycast(ShowcasePanel.View.ScreenPointToRay(Input.mousePosition), out hit, 200.0F))
                 SendTo(hit.point);
         }
-        if (m_Walking && !m_Agent.pathPending && m_Agent.remainingDistance <= m_Agent.stoppingDistance + 0.05F)
+        Vector3 left = m_Goal - transform.position;
+        left.y = 0.0F;
+        if (m_Walking && left.magnitude <= kArrivedWithin)
         {
             m_Walking = false;
             Debug.Log("ClickToWalk: arrived at " + Format(transform.position));
@@ -42,6 +46,7 @@ public class ClickToWalk : RiduRerereviz
         if (!accepted)
             return;
         m_Walking = true;
+        m_Goal = point;
         if (m_Marker != null)
             m_Marker.position = new Vector3(point.x, 0.01F, point.z);
     }

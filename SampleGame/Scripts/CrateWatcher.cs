@@ -38,10 +38,22 @@ public class CrateWatcher : RiduRerereviz
             lid.SwingOpenSlowly();
     }
 
-    // Lifts the crate back into the air, from where it falls again.
+    // Lifts the crate back into the air, upright and still, from where it falls again.
     public void Drop()
     {
-        transform.position = new Vector3(transform.position.x, 3.0F, transform.position.z);
+        Rigidbody body = GetComponent<Rigidbody>();
+        Vector3 raised = new Vector3(transform.position.x, 3.0F, transform.position.z);
+        if (body != null)
+        {
+            body.position = raised;
+            body.rotation = Quaternion.identity;
+            body.velocity = Vector3.zero;
+            body.angularVelocity = Vector3.zero;
+            body.WakeUp();
+        }
+        else
+            transform.position = raised;
+        m_Landed = false;
         LidWatcher lid = GetComponentInChildren<LidWatcher>();
         if (lid != null)
             lid.Close();
