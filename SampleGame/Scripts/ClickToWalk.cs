@@ -35,12 +35,15 @@ public class ClickToWalk : RiduRerereviz
         if (m_Walking && left.magnitude <= kArrivedWithin)
         {
             m_Walking = false;
+            // Standing still at the goal rather than coasting past it.
+            m_Agent.Stop();
             Debug.Log("ClickToWalk: arrived at " + Format(transform.position));
         }
     }
 
     void SendTo(Vector3 point)
     {
+        m_Agent.Resume();
         bool accepted = m_Agent.SetDestination(point);
         Debug.Log("ClickToWalk: clicked " + Format(point) + (accepted ? ", walking there" : ", which the walker cannot reach"));
         if (!accepted)

@@ -130,7 +130,10 @@ TEST(SampleGameShowcase, PlaysInAWindowWalksToTheClickAndEndsWhenTheWindowIsClos
             stopped = "the click did not reach the game";
         else if (!WaitForFileText(logFile, "ClickToWalk: arrived at ", 120))
             stopped = "the walker did not arrive";
-        else if (!sample_showcase::Grab(late))
+        // It stands at the goal from then on.
+        if (stopped.empty())
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (stopped.empty() && !sample_showcase::Grab(late))
             stopped = "the second frame could not be grabbed";
     }
     bool closed = false;
