@@ -13,6 +13,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -279,12 +280,10 @@ static int Mathf_CUSTOM_NextPowerOfTwo(int value)
     return int(MathfNextPowerOfTwo(unsigned(value)));
 }
 
-static float Mathf_CUSTOM_PerlinNoise(float, float)
+// The terrain's gradient noise in its normalised form, the one grass uses.
+static float Mathf_CUSTOM_PerlinNoise(float x, float y)
 {
-    // The gradient noise belongs to the terrain library, which this player does not build: the noise
-    // field is flat.
-    const float noise = 0.0F;
-    return (noise + 0.69F) / 1.483F;
+    return PerlinNoise::NoiseNormalized(x, y);
 }
 
 NERIN_BINDING_FILE(Math)

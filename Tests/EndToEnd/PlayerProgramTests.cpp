@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include <filesystem>
@@ -264,7 +265,10 @@ TEST(PlayerProgram, DamagedMainDataIsRefusedWithItsReason)
     }
 }
 
-TEST(PlayerProgram, TheSampleGamePlaysInAWindowUntilItQuits)
+// Without -batchmode the sample game does not quit by itself: it plays on past its first frames until it
+// is ended (here by SIGTERM, which the player takes as a request to quit: it runs its quit sequence and
+// exits with 0; closing the window is SampleGameShowcaseTests' part).
+TEST(PlayerProgram, TheSampleGamePlaysInAWindowUntilItIsEnded)
 {
     XvfbServer server;
     std::string error;
@@ -289,14 +293,29 @@ TEST(PlayerProgram, TheSampleGamePlaysInAWindowUntilItQuits)
         // The default resources, with the shader that stretches an off-screen frame.
         fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
         ASSERT_FALSE(copyError) << copyError.message();
-        ChildResult run = sandbox.RunPlayer({}, 120, environments[i]);
+        const std::string logFile = sandbox.Root() + "/home/.local/state/Nerin/Player.log";
+        // Ended once the signal's watcher has logged its tenth frame (and the grounds are in).
+        bool ended = false;
+        ChildResult run = sandbox.RunPlayer({}, 240, environments[i], [&](pid_t player) {
+            if (ended || !fs::exists(logFile))
+                return;
+            const std::string log = ReadTextFile(logFile);
+            if (Contains(log, "SignalWatcher: frame 10 ") && Contains(log, "ShowcasePanel: the grounds are loaded\n"))
+            {
+                kill(player, SIGTERM);
+                ended = true;
+            }
+        });
         EXPECT_FALSE(run.timedOut);
+        EXPECT_TRUE(ended) << run.output;
         EXPECT_EQ(0, run.exitStatus) << run.output;
-        const std::string log = ReadTextFile(sandbox.Root() + "/home/.local/state/Nerin/Player.log");
-        EXPECT_TRUE(ContainsInOrder(log, {"PlayerController: Start\n", "PlayerController: Update 3\n", "PlayerController: OnApplicationQuit\n"}))
+        const std::string log = ReadTextFile(logFile);
+        EXPECT_TRUE(ContainsInOrder(log, {"PlayerController: Start\n", "PlayerController: playing until the window is closed\n",
+                                          "PlayerController: Update 3\n", "SignalWatcher: frame 10 ", "PlayerController: OnApplicationQuit\n"}))
             << log;
-        EXPECT_FALSE(Contains(log, "Update 4")) << log;
+        EXPECT_FALSE(Contains(log, "played 3 frames, quitting")) << log;
         EXPECT_FALSE(Contains(log, "could not be loaded")) << log;
+        EXPECT_FALSE(Contains(log, "asset bundle did not load")) << log;
     }
 }
 

@@ -37,25 +37,45 @@ add_custom_command(OUTPUT ${NERIN_SAMPLE_GAME_DLL}
   VERBATIM)
 add_custom_target(SampleGameAssembly DEPENDS ${NERIN_SAMPLE_GAME_DLL})
 
-# The sample game's data folder, <build>/Player/Data beside the program: the global managers and the
-# first level (SampleGame/Level0.scene, with its script assets) in "mainData", the asset bundle
-# "StreamingAssets/sample.nerinbundle" (SampleGame/Bundle.scene), the engine's and the game's assemblies
-# in "Managed". The configuration dialog shows only while Alt is held at start. "mainData" lists the
-# managers this build can make; the others are made
-# with their defaults at start-up. The shader registry holds the terrain's shaders.
-set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
 file(GLOB NERIN_SAMPLE_GAME_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Shaders/*.shader)
+# The yard of the sample game's first level (SampleGame/Yard.scene), copied with the game's shaders into
+# <build>/SampleGame beside what the build makes for it: the navigation tiles baked from
+# SampleGame/Navigation/Yard.json and the landing thump written by SampleGame/MakeThud.py.
+set(NERIN_SAMPLE_YARD ${CMAKE_BINARY_DIR}/SampleGame)
+add_custom_command(OUTPUT ${NERIN_SAMPLE_YARD}/Yard.scene ${NERIN_SAMPLE_YARD}/Yard.tiles ${NERIN_SAMPLE_YARD}/Thud.wav
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_SAMPLE_YARD}/Shaders
+  COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_SAMPLE_GAME_SHADERS} ${NERIN_SAMPLE_YARD}/Shaders/
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/NavTileBaker.py ${CMAKE_SOURCE_DIR}/SampleGame/Navigation/Yard.json
+          ${NERIN_SAMPLE_YARD}/Yard.tiles
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/SampleGame/MakeThud.py ${NERIN_SAMPLE_YARD}/Thud.wav
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/SampleGame/Yard.scene ${NERIN_SAMPLE_YARD}/Yard.scene
+  DEPENDS ${CMAKE_SOURCE_DIR}/SampleGame/Yard.scene ${CMAKE_SOURCE_DIR}/SampleGame/Navigation/Yard.json
+          ${CMAKE_SOURCE_DIR}/SampleGame/MakeThud.py ${CMAKE_SOURCE_DIR}/Tools/NavTileBaker.py ${NERIN_SAMPLE_GAME_SHADERS}
+  COMMENT "Baking the sample game's yard"
+  VERBATIM)
+
+# The sample game's data folder, <build>/Player/Data beside the program: the global managers and the
+# first level (SampleGame/Level0.scene and the yard, with their script assets) in "mainData", the
+# grounds (SampleGame/Grounds.scene, the terrain the game loads into the first level in a window) as the
+# second level, the asset bundle "StreamingAssets/sample.nerinbundle" (SampleGame/Bundle.scene), the
+# engine's and the game's assemblies in "Managed". The configuration dialog shows only while Alt is held
+# at start. "mainData" lists the managers this build can make; the others are made with their defaults
+# at start-up. The shader registry holds the terrain's shaders.
+set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
 set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13")
 add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
   COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS} --player-names Nerin "Sample Game" --resolution-dialog 2
-          --scene mainData=${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene sharedassets0.assets=
+          --levels Assets/Level0.scene,Assets/Grounds.scene
+          --scene mainData=${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene --scene mainData=${NERIN_SAMPLE_YARD}/Yard.scene sharedassets0.assets=
+          level0= --scene level0=${CMAKE_SOURCE_DIR}/SampleGame/Grounds.scene sharedassets1.assets=
           --bundle StreamingAssets/sample.nerinbundle=${CMAKE_SOURCE_DIR}/SampleGame/Bundle.scene
   COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_SAMPLE_DATA}/Managed
   COMMAND ${CMAKE_COMMAND} -E copy ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL} ${NERIN_SAMPLE_DATA}/Managed/
   DEPENDS SerializedFileWriter NerinEngineAssembly SampleGameAssembly ${NERIN_ENGINE_DLL} ${NERIN_SAMPLE_GAME_DLL}
           ${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene ${CMAKE_SOURCE_DIR}/SampleGame/Bundle.scene ${NERIN_SAMPLE_GAME_SHADERS}
-          ${CMAKE_SOURCE_DIR}/SampleGame/Ground.procedural
+          ${CMAKE_SOURCE_DIR}/SampleGame/Ground.procedural ${CMAKE_SOURCE_DIR}/SampleGame/Grounds.scene
+          ${NERIN_SAMPLE_YARD}/Yard.scene ${NERIN_SAMPLE_YARD}/Yard.tiles ${NERIN_SAMPLE_YARD}/Thud.wav
   COMMENT "Building the sample game's data folder"
   VERBATIM)
 add_custom_target(SampleGameData ALL DEPENDS ${NERIN_SAMPLE_DATA}/mainData)

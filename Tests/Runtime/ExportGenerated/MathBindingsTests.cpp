@@ -49,13 +49,20 @@ TEST(MathBindings, GammaConversions)
     }
 }
 
-TEST(MathBindings, PerlinNoiseIsFlatWithoutTheTerrainNoise)
+// The terrain's gradient noise, normalised as (noise + 0.69) / 1.483; the noise values are those of
+// Tests/Runtime/Terrain/detail_reference.py ("noise"), and they differ from point to point.
+TEST(MathBindings, PerlinNoiseIsTheTerrainsGradientNoiseNormalised)
 {
-    const float points[][2] = { { 1.5F, 2.0F }, { -3.25F, 0.0F }, { 100.0F, -7.5F } };
-    for (const auto& point : points)
+    const struct
     {
-        float x = point[0], y = point[1];
-        EXPECT_NEAR(0.69 / 1.483, CallScriptFloat("MathScripts", "PerlinNoise", { &x, &y }), 1e-6) << x << ", " << y;
+        float x, y;
+        double noise;
+    } cases[] = { { 1.5F, 2.0F, 0.5 }, { -3.25F, 0.0F, -0.22412109375 }, { 100.0F, -7.5F, -0.25 }, { 0.3F, 0.7F, -0.11415602266788483 },
+                  { 4.0F, -7.0F, 0.0 } };
+    for (const auto& c : cases)
+    {
+        float x = c.x, y = c.y;
+        EXPECT_NEAR((c.noise + 0.69) / 1.483, CallScriptFloat("MathScripts", "PerlinNoise", { &x, &y }), 1e-6) << x << ", " << y;
     }
 }
 
