@@ -65,10 +65,14 @@ namespace
         const long pageSize = sysconf(_SC_PAGESIZE);
         if (pages > 0 && pageSize > 0)
             available = uint64_t(pages) * uint64_t(pageSize);
+        available /= 2;
+        // Under an address-space limit the script runtime, the drivers and the heap reserve most of the
+        // space for themselves as they start (a player under 4 GB reserves 3.9 GB), so a payload may take
+        // an eighth of it: one that exhausted the heap left the runtime's next allocation failing.
         rlimit limit;
         if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            available = std::min<uint64_t>(available, uint64_t(limit.rlim_cur));
-        return available / 2;
+            available = std::min<uint64_t>(available, uint64_t(limit.rlim_cur) / 8);
+        return available;
     }
 
     // Takes size bytes of the budget unless that would pass the limit; the limit and the bytes in use

@@ -26,8 +26,8 @@
 // What the memory streams of all web streams together may decompress into memory, in bytes. Each memory
 // stream reserves its whole declared size before it allocates anything and gives it back when its blocks
 // are freed, so a payload that declares more than is left is refused up front, however the streams that
-// run at the same time share it. 0 (the default) is automatic: half of the smaller of the physical memory
-// and the process's address-space limit.
+// run at the same time share it. 0 (the default) is automatic: half of the physical memory, and at most an
+// eighth of the process's address-space limit when it has one.
 void SetMaximumDecompressedMemory(uint64_t bytes);
 uint64_t GetMaximumDecompressedMemory();
 // The bytes reserved now by all memory streams.
