@@ -537,13 +537,20 @@ namespace
 
 // A coroutine's wait: the callback runs once, on a pass after the download is done, and the record (with
 // its reference) goes with the cleanup; a destroyed object drops the wait through the same cleanup.
+// The server is started inside the child: the server's output reader is a thread, and a child forked from
+// a process with threads may not start threads of its own under ThreadSanitizer.
 TEST_F(WWWTest, CallsBackOnceWhenDone)
 {
-    LoopbackServer server;
-    ASSERT_TRUE(server.IsRunning());
-    const std::string url = server.URL("/drip/20000/5");
-    EXPECT_EQ(RunInChild([&] { return WaitWithDelayedCalls(url, false); }), 0);
-    EXPECT_EQ(RunInChild([&] { return WaitWithDelayedCalls(url, true); }), 0);
+    for (bool destroyTarget : { false, true })
+    {
+        const int status = RunInChild([&] {
+            LoopbackServer server;
+            if (!server.IsRunning())
+                return 99;
+            return WaitWithDelayedCalls(server.URL("/drip/20000/5"), destroyTarget);
+        });
+        EXPECT_EQ(status, 0) << (destroyTarget ? "destroyed target" : "live target");
+    }
 }
 
 namespace
