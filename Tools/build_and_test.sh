@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build and every test, in a sanitizer build (address and undefined behaviour), benchmarks
-# included so that they keep compiling; then the threaded-loading tests under ThreadSanitizer. Ends with
-# where the time went (Tools/build_timings.py).
+# included so that they keep compiling; then the threaded-loading tests under ThreadSanitizer, whose build
+# runs beside the sanitizer tests. Ends with where the time went (Tools/build_timings.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,12 +19,6 @@ configured=$SECONDS
 cmake --build "$BUILD_DIR" -j "$JOBS"
 built=$SECONDS
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure --no-label-summary -j "$JOBS" --timeout 600 || status=$?
-tested=$SECONDS
-
 # The threaded-loading tests (the persistent manager's threaded load, the preload manager and its
 # loading thread, asynchronous operations), the web stream tests (producers, decompression threads and
 # cache index readers), the core tests (threads, job scheduler, the memory manager and its
@@ -37,10 +31,35 @@ tested=$SECONDS
 # suppressing.
 TSAN_DIR=${NERIN_TSAN_BUILD_DIR:-build/tsan}
 TSAN_PROGRAMS=(PersistentStorageTests PreloadTests WebStreamTests CoreTests AllocatorTearDownTests AudioKitTests AudioTests GameCenterTests GfxDeviceThreadedTests AudioEffectsRecordingTests AudioMicrophoneDiskTests SubstanceSystemTests ProceduralKitTests ParticleSystemTests ParticleCollisionTests)
-cmake -S . -B "$TSAN_DIR" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DNERIN_SANITIZE=thread
-cmake --build "$TSAN_DIR" -j "$JOBS" --target "${TSAN_PROGRAMS[@]}" || status=1
+# Their build runs beside the sanitizer tests, below them in priority: it takes the processors the tests
+# leave idle while they wait for the programs, windows and servers they start. Its output follows the
+# tests'.
+mkdir -p "$TSAN_DIR"
+TSAN_LOG=$TSAN_DIR/build_and_test.log
+(
+  set -e
+  renice -n 10 -p "$BASHPID" > /dev/null || true
+  cmake -S . -B "$TSAN_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DNERIN_SANITIZE=thread
+  cmake --build "$TSAN_DIR" -j "$JOBS" --target "${TSAN_PROGRAMS[@]}"
+) > "$TSAN_LOG" 2>&1 &
+tsan_build=$!
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-label-summary -j "$JOBS" --timeout 600 || status=$?
+tested=$SECONDS
+
+tsan_status=0
+wait "$tsan_build" || tsan_status=$?
+cat "$TSAN_LOG"
+if [ "$tsan_status" -ne 0 ]; then
+  echo "The ThreadSanitizer build failed ($tsan_status)"
+  status=1
+fi
+tsan_built=$SECONDS
 labels=$(IFS='|'; echo "^(${TSAN_PROGRAMS[*]})\$")
 TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   ctest --test-dir "$TSAN_DIR" -L "$labels" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
@@ -48,6 +67,8 @@ TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
 PYTHON=/usr/bin/python3
 [ -x "$PYTHON" ] || PYTHON=python3
 "$PYTHON" Tools/build_timings.py "$BUILD_DIR" -n 10 || true
-echo "configure ${configured}s, build $((built - configured))s, tests $((tested - built))s," \
-     "threaded-loading tests under ThreadSanitizer $((SECONDS - tested))s, ${JOBS} jobs"
+"$PYTHON" Tools/build_timings.py "$TSAN_DIR" -n 5 || true
+echo "configure ${configured}s, build $((built - configured))s, tests $((tested - built))s" \
+     "(the ThreadSanitizer build beside them, done $((tsan_built - built))s after the build)," \
+     "threaded-loading tests under ThreadSanitizer $((SECONDS - tsan_built))s, ${JOBS} jobs, ${SECONDS}s in all"
 exit $status

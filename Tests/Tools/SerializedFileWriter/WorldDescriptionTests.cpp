@@ -34,6 +34,7 @@
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/NetworkDescription.h"
@@ -219,11 +220,14 @@ std::map<std::vector<uint32_t>, std::string> PrefabTable(const NetworkManager& m
     return table;
 }
 
-bool RunWriter(const TestFolder& folder, const std::string& arguments)
+// The writer tool on the folder's Data, its output in writer.log.
+bool RunWriter(const TestFolder& folder, const std::vector<std::string>& arguments)
 {
-    const std::string command = std::string(NERIN_WRITER_TOOL) + " " + ShellQuote(folder.Path("Data")) + " " + arguments + " > " +
-                                ShellQuote(folder.Path("writer.log")) + " 2>&1";
-    return std::system(command.c_str()) == 0;
+    ChildProgram writer{ .arguments = { NERIN_WRITER_TOOL, folder.Path("Data") } };
+    writer.arguments.insert(writer.arguments.end(), arguments.begin(), arguments.end());
+    const ChildResult result = RunChildProgram(writer);
+    std::ofstream(folder.Path("writer.log")) << result.output << (result.Succeeded() ? "" : "\nThe writer " + result.Describe() + "\n");
+    return result.Succeeded();
 }
 
 std::string ReadWhole(const std::string& path)
@@ -243,8 +247,8 @@ TEST(NetworkPrefabLines, PrefabsOfTheSharedAssetsAreListedInManagersMadeAtTheirS
     std::ofstream(folder.Path("prefabs.scene")) << "gameobject Ball\n  networkprefab\n  resource Prefabs/Ball\n  networkview 1\n"
                                                    "gameobject Crate\n  networkprefab\n"
                                                    "gameobject Shell\n  parent Crate\n";
-    ASSERT_TRUE(RunWriter(folder, "mainData=129@1,13@2,78@3 --scene " + ShellQuote("mainData=" + folder.Path("level.scene")) + " --scene " +
-                                      ShellQuote("sharedassets0.assets=" + folder.Path("prefabs.scene"))))
+    ASSERT_TRUE(RunWriter(folder, { "mainData=129@1,13@2,78@3", "--scene", "mainData=" + folder.Path("level.scene"), "--scene",
+                                      "sharedassets0.assets=" + folder.Path("prefabs.scene") }))
         << ReadWhole(folder.Path("writer.log"));
     ReadBackLevel back(folder.Path("Data"), {{ClassID(NetworkManager), "", 15}, {ClassID(ResourceManager), "", 14}}, "mainData");
     NetworkManager* manager = back.Find<NetworkManager>();
@@ -274,8 +278,8 @@ TEST(NetworkPrefabLines, TheListedManagerTakesThePrefabsAndSetLines)
     TestFolder folder("network-prefab-files");
     std::ofstream(folder.Path("level.scene")) << "object NetworkManager\n  set m_Sendrate 30\ngameobject Spawner\n";
     std::ofstream(folder.Path("prefabs.scene")) << "gameobject Rocket\n  networkprefab\n";
-    ASSERT_TRUE(RunWriter(folder, "mainData=129@1,13@2,78@3,149@15 --scene " + ShellQuote("mainData=" + folder.Path("level.scene")) +
-                                      " --scene " + ShellQuote("sharedassets0.assets=" + folder.Path("prefabs.scene"))))
+    ASSERT_TRUE(RunWriter(folder, { "mainData=129@1,13@2,78@3,149@15", "--scene", "mainData=" + folder.Path("level.scene"), "--scene",
+                                      "sharedassets0.assets=" + folder.Path("prefabs.scene") }))
         << ReadWhole(folder.Path("writer.log"));
     ReadBackLevel back(folder.Path("Data"), {{ClassID(NetworkManager), "", 15}, {ClassID(NetworkManager), "second", 16}}, "mainData");
     NetworkManager* manager = back.Find<NetworkManager>();
@@ -323,8 +327,8 @@ TEST(NetworkPrefabLines, PrefabsWithoutAManagersFileOrInALevelAreRefused)
     TestFolder folder("network-prefab-slot");
     std::ofstream(folder.Path("first.scene")) << "gameobject A\ngameobject B\ngameobject C\ngameobject D\ngameobject E\ngameobject F\n";
     std::ofstream(folder.Path("second.scene")) << "gameobject Ball\n  networkprefab\n";
-    EXPECT_FALSE(RunWriter(folder, "mainData=129@1,13@2,78@3 --scene " + ShellQuote("mainData=" + folder.Path("first.scene")) + " --scene " +
-                                       ShellQuote("sharedassets0.assets=" + folder.Path("second.scene"))));
+    EXPECT_FALSE(RunWriter(folder, { "mainData=129@1,13@2,78@3", "--scene", "mainData=" + folder.Path("first.scene"), "--scene",
+                                       "sharedassets0.assets=" + folder.Path("second.scene") }));
     EXPECT_NE(std::string::npos, ReadWhole(folder.Path("writer.log"))
                                      .find("the NetworkManager is loaded from mainData's local ID 15, which holds another object: list 149@15 "
                                            "among mainData's managers or write this description before the ones that fill mainData"))
