@@ -19,6 +19,7 @@
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/MurmurHash64.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformFolders.h"
 
@@ -129,22 +130,12 @@ namespace
         return *s_Table;
     }
 
-    uint64_t HashBytes(uint64_t hash, const char* text, size_t length)
-    {
-        for (size_t i = 0; i < length; ++i)
-        {
-            hash ^= static_cast<unsigned char>(text[i]);
-            hash *= 1099511628211ull;
-        }
-        return hash;
-    }
-
     uint64_t EntryHash(const std::string& text, const char* file, long line, int mode, int errorNum)
     {
         const int64_t numbers[3] = { line, mode, errorNum };
-        uint64_t hash = HashBytes(14695981039346656037ull, text.data(), text.size() + 1);
-        hash = HashBytes(hash, file, strlen(file) + 1);
-        return HashBytes(hash, reinterpret_cast<const char*>(numbers), sizeof(numbers));
+        uint64_t hash = MurmurHash64A(text.data(), int(text.size()), 0);
+        hash = MurmurHash64A(file, int(strlen(file)), hash);
+        return MurmurHash64A(numbers, int(sizeof(numbers)), hash);
     }
 
     // Takes the pending summaries out of the table (under its lock) and starts a new interval.
