@@ -77,7 +77,7 @@ public class NetworkSpawn : RiduRerereviz
         }
         if (role == "client" && !m_Leaving && balls == 2)
             foreach (NetworkBall ball in FindObjectsOfType(typeof(NetworkBall)))
-                if (ball.networkView != null && ball.networkView.owner.ToString() == "0" && ball.transform.position.y > 2.9f)
+                if (ball.networkView != null && ball.networkView.owner.ToString() == "0" && ball.transform.position.y > 2.99f)
                 {
                     Log("saw the server's ball rise to " + ball.transform.position.y.ToString("0.0", System.Globalization.CultureInfo.InvariantCulture));
                     m_Leaving = true;
