@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build and every test, in a sanitizer build (address and undefined behaviour), benchmarks
-# included so that they keep compiling; then the threaded-loading tests under ThreadSanitizer, whose build
+# Set-up, build and every test, in a sanitizer build (address and undefined behaviour), the benchmarks
+# compiled for errors only (-fsyntax-only: they keep compiling, and are neither generated nor linked); then the threaded-loading tests under ThreadSanitizer, whose build
 # runs beside the sanitizer tests. Ends with where the time went (Tools/build_timings.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ SECONDS=0
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DNERIN_SANITIZE=address,undefined \
-  -DNERIN_BUILD_BENCHMARKS=ON
+  -DNERIN_BUILD_BENCHMARKS=ON -DNERIN_BENCHMARKS_SYNTAX_ONLY=ON
 configured=$SECONDS
 cmake --build "$BUILD_DIR" -j "$JOBS"
 built=$SECONDS

@@ -528,7 +528,10 @@ function(nerin_write_test_programs)
 endfunction()
 
 # nerin_add_benchmark(<name> SOURCES <file>... DEPS <target>... [MODULE_TABLE]): built, never run by CI.
-# MODULE_TABLE as for nerin_add_test.
+# MODULE_TABLE as for nerin_add_test. With NERIN_BENCHMARKS_SYNTAX_ONLY the benchmark is a set of
+# objects compiled with -fsyntax-only, neither generated nor linked: what CI needs to know is that every
+# benchmark still compiles against today's headers, at a quarter of the cost of building it.
+option(NERIN_BENCHMARKS_SYNTAX_ONLY "Only check that the benchmarks compile (-fsyntax-only, no link)" OFF)
 function(nerin_add_benchmark name)
   if(NOT NERIN_BUILD_BENCHMARKS)
     return()
@@ -537,6 +540,14 @@ function(nerin_add_benchmark name)
   cmake_parse_arguments(A "MODULE_TABLE" "" "SOURCES;DEPS" ${ARGN})
   nerin_existing_sources(A_SOURCES ${A_SOURCES})
   if(NOT A_SOURCES)
+    return()
+  endif()
+  if(NERIN_BENCHMARKS_SYNTAX_ONLY)
+    add_library(${name} OBJECT ${A_SOURCES})
+    target_compile_options(${name} PRIVATE -fsyntax-only)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+    nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
     return()
   endif()
   add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/Support/Sanitizer/LeakSuppressions.cpp)
