@@ -764,6 +764,9 @@ def check_pointlight(path):
 
 
 def read_png(path):
+    """An 8-bit RGB or RGBA PNG as a height x width x 3 array of floats in 0..1. Rows filtered with none,
+    sub or up are undone with numpy over the whole row; average and Paeth, whose bytes depend on the byte
+    just undone, one byte at a time."""
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
     pos, chunks, idat = 8, {}, b""
@@ -778,32 +781,34 @@ def read_png(path):
     width, height, depth, color_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks["IHDR"])
     assert depth == 8 and interlace == 0 and color_type in (2, 6), "8-bit RGB or RGBA PNG expected"
     channels = 4 if color_type == 6 else 3
-    raw = zlib.decompress(idat)
     stride = width * channels
+    raw = np.frombuffer(zlib.decompress(idat), dtype=np.uint8)
+    assert raw.size >= height * (stride + 1), "PNG data shorter than its rows"
+    rows = raw[:height * (stride + 1)].reshape(height, stride + 1)
     image = np.zeros((height, stride), dtype=np.int32)
     previous = np.zeros(stride, dtype=np.int32)
     for y in range(height):
-        start = y * (stride + 1)
-        kind = raw[start]
-        row = np.frombuffer(raw[start + 1:start + 1 + stride], dtype=np.uint8).astype(np.int32)
-        out = np.zeros(stride, dtype=np.int32)
-        for x in range(stride):
-            left = out[x - channels] if x >= channels else 0
-            up = previous[x]
-            upleft = previous[x - channels] if x >= channels else 0
-            if kind == 0:
-                predictor = 0
-            elif kind == 1:
-                predictor = left
-            elif kind == 2:
-                predictor = up
-            elif kind == 3:
-                predictor = (left + up) // 2
-            else:
-                p = left + up - upleft
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upleft)
-                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else upleft)
-            out[x] = (row[x] + predictor) & 0xFF
+        kind = int(rows[y, 0])
+        row = rows[y, 1:].astype(np.int32)
+        if kind == 0:
+            out = row
+        elif kind == 1:
+            out = np.cumsum(row.reshape(width, channels), axis=0).reshape(stride) & 0xFF
+        elif kind == 2:
+            out = (row + previous) & 0xFF
+        else:
+            r, up, out = row.tolist(), previous.tolist(), [0] * stride
+            for x in range(stride):
+                left = out[x - channels] if x >= channels else 0
+                if kind == 3:
+                    predictor = (left + up[x]) // 2
+                else:
+                    upleft = up[x - channels] if x >= channels else 0
+                    p = left + up[x] - upleft
+                    pa, pb, pc = abs(p - left), abs(p - up[x]), abs(p - upleft)
+                    predictor = left if pa <= pb and pa <= pc else (up[x] if pb <= pc else upleft)
+                out[x] = (r[x] + predictor) & 0xFF
+            out = np.array(out, dtype=np.int32)
         image[y] = out
         previous = out
     return image.reshape(height, width, channels)[:, :, :3] / 255.0
