@@ -441,6 +441,19 @@ function(nerin_existing_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The objects linked into every test program (the per-user folders in a temporary folder) and into every
+# test and benchmark program (the leak checker's list), each compiled once for all of them.
+function(nerin_add_program_support_objects)
+  if(TARGET nerin_leak_suppressions)
+    return()
+  endif()
+  add_library(nerin_test_user_folders OBJECT ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp)
+  add_library(nerin_leak_suppressions OBJECT ${CMAKE_SOURCE_DIR}/Tests/Support/Sanitizer/LeakSuppressions.cpp)
+  foreach(t nerin_test_user_folders nerin_leak_suppressions)
+    target_compile_options(${t} PRIVATE ${NERIN_WARNINGS})
+  endforeach()
+endfunction()
+
 function(nerin_add_test name)
   cmake_parse_arguments(A "ONE_PROCESS_PER_CASE;MODULE_TABLE" "" "SOURCES;DEPS;COMPILE_ALONE" ${ARGN})
   nerin_existing_sources(A_SOURCES ${A_SOURCES})
@@ -477,9 +490,11 @@ function(nerin_add_test name)
   else()
     # The per-user folders the engine writes (the player log, preferences) lie in a temporary folder of
     # the test program's own, never in the user's (Tests/Support/TestUserFolders); the leak checker
-    # passes over the libraries that keep allocations until exit (Tests/Support/Sanitizer).
-    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/Tests/Support/TestUserFolders/TestUserFolders.cpp
-                   ${CMAKE_SOURCE_DIR}/Tests/Support/Sanitizer/LeakSuppressions.cpp)
+    # passes over the libraries that keep allocations until exit (Tests/Support/Sanitizer). Both are
+    # compiled once and their objects linked into every program.
+    nerin_add_program_support_objects()
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE nerin_test_user_folders nerin_leak_suppressions)
     set_target_properties(${name} PROPERTIES NERIN_TEST_SPLIT ${split})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${NERIN_WARNINGS})
@@ -550,9 +565,10 @@ function(nerin_add_benchmark name)
     nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
     return()
   endif()
-  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/Tests/Support/Sanitizer/LeakSuppressions.cpp)
+  nerin_add_program_support_objects()
+  add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark nerin_leak_suppressions)
   nerin_layer_map_add(program ${name} FILES ${A_SOURCES} DEPS ${A_DEPS})
   if(A_MODULE_TABLE)
     nerin_program_module_table(${name})
