@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and every test, in a sanitizer build (address and undefined behaviour), the benchmarks
-# compiled for errors only (-fsyntax-only: they keep compiling, and are neither generated nor linked); then the threaded-loading tests under ThreadSanitizer, whose build
+# compiled for errors only (-fsyntax-only: they keep compiling, and are neither generated nor linked),
+# sixteen sources to a batch (each batch of eight lies inside one of sixteen, so a clash of file-local names
+# in the default batches shows here too); then the threaded-loading tests under ThreadSanitizer, whose build
 # runs beside the sanitizer tests. Ends with where the time went (Tools/build_timings.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +16,7 @@ SECONDS=0
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DNERIN_SANITIZE=address,undefined \
-  -DNERIN_BUILD_BENCHMARKS=ON -DNERIN_BENCHMARKS_SYNTAX_ONLY=ON
+  -DNERIN_BUILD_BENCHMARKS=ON -DNERIN_BENCHMARKS_SYNTAX_ONLY=ON -DNERIN_BATCH_SIZE=${NERIN_BATCH_SIZE:-16}
 configured=$SECONDS
 cmake --build "$BUILD_DIR" -j "$JOBS"
 built=$SECONDS
@@ -41,7 +43,7 @@ TSAN_LOG=$TSAN_DIR/build_and_test.log
   renice -n 10 -p "$BASHPID" > /dev/null || true
   cmake -S . -B "$TSAN_DIR" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
-    -DNERIN_SANITIZE=thread
+    -DNERIN_SANITIZE=thread -DNERIN_BATCH_SIZE=${NERIN_BATCH_SIZE:-16}
   cmake --build "$TSAN_DIR" -j "$JOBS" --target "${TSAN_PROGRAMS[@]}"
 ) > "$TSAN_LOG" 2>&1 &
 tsan_build=$!

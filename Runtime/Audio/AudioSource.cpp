@@ -43,7 +43,7 @@ namespace
         curve.Assign(&key, &key + 1);
     }
 
-    void LogKitFailure(int result)
+    void LogSourceKitFailure(int result)
     {
         if (result != kAudioKitOk)
             ErrorString(AudioKitErrorString(result));
@@ -521,9 +521,9 @@ void AudioSource::SetupGroups()
     if (system == nullptr)
         return;
     if (!m_DryGroup)
-        LogKitFailure(system->CreateChannelGroup("Dry Group", &m_DryGroup));
+        LogSourceKitFailure(system->CreateChannelGroup("Dry Group", &m_DryGroup));
     if (!m_WetGroup)
-        LogKitFailure(system->CreateChannelGroup("Wet Group", &m_WetGroup));
+        LogSourceKitFailure(system->CreateChannelGroup("Wet Group", &m_WetGroup));
     if (!m_DryGroup || !m_WetGroup)
         return;
 
@@ -542,14 +542,14 @@ void AudioSource::SetupGroups()
     if (m_BypassEffects)
     {
         if (dryParent != target)
-            LogKitFailure(system->ChannelGroupAddGroup(target, m_DryGroup));
-        LogKitFailure(system->ChannelGroupDisconnect(m_WetGroup));
+            LogSourceKitFailure(system->ChannelGroupAddGroup(target, m_DryGroup));
+        LogSourceKitFailure(system->ChannelGroupDisconnect(m_WetGroup));
     }
     else
     {
         if (dryParent != m_WetGroup)
-            LogKitFailure(system->ChannelGroupAddGroup(m_WetGroup, m_DryGroup));
-        LogKitFailure(system->ChannelGroupAddGroup(target, m_WetGroup));
+            LogSourceKitFailure(system->ChannelGroupAddGroup(m_WetGroup, m_DryGroup));
+        LogSourceKitFailure(system->ChannelGroupAddGroup(target, m_WetGroup));
     }
 
     // The reverb send: none at all (room -10000) while the source bypasses the reverb zones.
@@ -565,9 +565,9 @@ void AudioSource::TearDownGroups()
     if (system != nullptr)
     {
         if (m_DryGroup)
-            LogKitFailure(system->ChannelGroupRelease(m_DryGroup));
+            LogSourceKitFailure(system->ChannelGroupRelease(m_DryGroup));
         if (m_WetGroup)
-            LogKitFailure(system->ChannelGroupRelease(m_WetGroup));
+            LogSourceKitFailure(system->ChannelGroupRelease(m_WetGroup));
     }
     m_DryGroup = AudioKitChannelGroup();
     m_WetGroup = AudioKitChannelGroup();
@@ -604,8 +604,8 @@ void AudioSource::ApplyFilters()
     {
         if (unit == m_PlayedDSP)
             continue;
-        LogKitFailure(system->DSPRemove(unit));
-        LogKitFailure(system->ChannelGroupAddDSP(m_WetGroup, unit));
+        LogSourceKitFailure(system->DSPRemove(unit));
+        LogSourceKitFailure(system->ChannelGroupAddDSP(m_WetGroup, unit));
     }
 }
 
@@ -617,7 +617,7 @@ void AudioSource::RemoveFilters()
     std::vector<AudioKitDSP> units;
     GetFilterComponents(units, false);
     for (AudioKitDSP unit : units)
-        LogKitFailure(system->DSPRemove(unit));
+        LogSourceKitFailure(system->DSPRemove(unit));
 }
 
 namespace
@@ -683,14 +683,14 @@ void AudioSource::Play(double delay)
         }
         filter->SetPlayingSource(this);
         m_PlayedDSP = units[0];
-        LogKitFailure(system->DSPRemove(m_PlayedDSP));
-        LogKitFailure(system->PlayDSP(m_PlayedDSP, true, &m_Channel));
+        LogSourceKitFailure(system->DSPRemove(m_PlayedDSP));
+        LogSourceKitFailure(system->PlayDSP(m_PlayedDSP, true, &m_Channel));
         if (!m_Channel)
         {
             ForgetPlayedDSP();
             return;
         }
-        LogKitFailure(system->ChannelSetMode(m_Channel, kAudioKit3D));
+        LogSourceKitFailure(system->ChannelSetMode(m_Channel, kAudioKit3D));
     }
     else
     {

@@ -20,7 +20,7 @@ std::string gMaskToString[kNumLayers];
 
 RegisterRuntimeInitializeAndCleanup s_LayerTagManagerCallbacks(&LayerTagManager::StaticInitialize, &LayerTagManager::StaticDestroy);
 
-const std::string& EmptyString()
+const std::string& EmptyTagString()
 {
     static const std::string s_Empty;
     return s_Empty;
@@ -105,9 +105,9 @@ void RegisterDefaultTagsAndLayerMasks()
 const std::string& TagToString(uint32_t tag)
 {
     if (gTagToString == nullptr)
-        return EmptyString();
+        return EmptyTagString();
     NumberToString::iterator it = gTagToString->find(tag);
-    return it != gTagToString->end() ? it->second : EmptyString();
+    return it != gTagToString->end() ? it->second : EmptyTagString();
 }
 
 uint32_t StringToTag(const std::string& name)
@@ -123,7 +123,7 @@ const std::string& LayerToString(uint32_t layer)
     if (layer >= kNumLayers)
     {
         ErrorString("Layer index out of bounds");
-        return EmptyString();
+        return EmptyTagString();
     }
     return gMaskToString[layer];
 }
@@ -145,7 +145,7 @@ uint32_t StringToLayerMask(const std::string& name)
 const std::string& LayerMaskToString(uint32_t mask)
 {
     if (mask == 0)
-        return EmptyString();
+        return EmptyTagString();
     int highest = 31;
     while (((mask >> highest) & 1u) == 0)
         --highest;

@@ -11,7 +11,7 @@ const char* const kInvokeRepeatRateError = "Invoke repeat rate has to be larger 
 
 namespace
 {
-DelayedCallManager* DelayedCalls()
+DelayedCallManager* MessageDelayedCalls()
 {
     return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
 }
@@ -89,7 +89,7 @@ bool InvokeDelayed(RiduRerereviz& behaviour, const char* methodName, float delay
 {
     if (repeatSeconds != 0.0F && !(repeatSeconds > 0.00001F))
         return false;
-    DelayedCallManager* calls = DelayedCalls();
+    DelayedCallManager* calls = MessageDelayedCalls();
     if (calls == nullptr || methodName == nullptr)
         return true;
     size_t length = std::strlen(methodName) + 1;
@@ -102,24 +102,24 @@ bool InvokeDelayed(RiduRerereviz& behaviour, const char* methodName, float delay
 
 bool IsInvoking(RiduRerereviz& behaviour)
 {
-    DelayedCallManager* calls = DelayedCalls();
+    DelayedCallManager* calls = MessageDelayedCalls();
     return calls && calls->HasDelayedCall(PPtr<Object>(&behaviour), &ForwardInvokeDelayed, &AlwaysCancel, nullptr);
 }
 
 bool IsInvoking(RiduRerereviz& behaviour, const char* methodName)
 {
-    DelayedCallManager* calls = DelayedCalls();
+    DelayedCallManager* calls = MessageDelayedCalls();
     return calls && calls->HasDelayedCall(PPtr<Object>(&behaviour), &ForwardInvokeDelayed, &ShouldCancelInvoke, (void*)methodName);
 }
 
 void CancelInvoke(RiduRerereviz& behaviour)
 {
-    if (DelayedCallManager* calls = DelayedCalls())
+    if (DelayedCallManager* calls = MessageDelayedCalls())
         calls->CancelCallDelayed(PPtr<Object>(&behaviour), &ForwardInvokeDelayed, nullptr, nullptr);
 }
 
 void CancelInvoke(RiduRerereviz& behaviour, const char* methodName)
 {
-    if (DelayedCallManager* calls = DelayedCalls())
+    if (DelayedCallManager* calls = MessageDelayedCalls())
         calls->CancelCallDelayed(PPtr<Object>(&behaviour), &ForwardInvokeDelayed, &ShouldCancelInvoke, (void*)methodName);
 }

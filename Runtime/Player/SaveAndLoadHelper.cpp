@@ -32,12 +32,12 @@ namespace
 {
     LevelLoading s_LoadLevel;
 
-    const int kDontSaveHideFlag = 4;
-    const char* const kMainData = "mainData";
+    const int kDontSaveFlag = 4;
+    const char* const kMainDataName = "mainData";
 
-    bool IsDontSave(const Object& object)
+    bool HasDontSaveFlag(const Object& object)
     {
-        return (object.GetHideFlags() & kDontSaveHideFlag) != 0;
+        return (object.GetHideFlags() & kDontSaveFlag) != 0;
     }
 
     void RunDelayedCallsAfterLevelLoad()
@@ -123,9 +123,9 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
     for (int id : survivors)
     {
         Object* object = Object::IDToPointerNoThreadCheck(id);
-        if (object != nullptr && !IsDontSave(*object))
+        if (object != nullptr && !HasDontSaveFlag(*object))
         {
-            object->SetHideFlags(object->GetHideFlags() | kDontSaveHideFlag);
+            object->SetHideFlags(object->GetHideFlags() | kDontSaveFlag);
             marked.push_back(id);
         }
     }
@@ -135,7 +135,7 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
 
     for (int id : marked)
         if (Object* object = Object::IDToPointerNoThreadCheck(id))
-            object->SetHideFlags(object->GetHideFlags() & ~kDontSaveHideFlag);
+            object->SetHideFlags(object->GetHideFlags() & ~kDontSaveFlag);
 
     m_LoadedLevelIndex = levelIndex;
     m_LoadedLevelIsFromBundle = false;
@@ -247,7 +247,8 @@ bool PlayerLoadFirstLevel()
         LoadManagers(emptyQueue);
     }
     PreloadLevelOperation* operation =
-        PreloadLevelOperation::LoadLevel(kMainData, "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData, true);
+        PreloadLevelOperation::LoadLevel(kMainDataName, "sharedassets0.assets", 0, PreloadLevelOperation::kLoadMainData,
+                                         true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     const bool loaded = !operation->WasAbandoned();
     operation->Release();
@@ -267,7 +268,7 @@ void CompletePreloadMainData(AwakeFromLoadQueue& queue)
     }
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);
-    UnloadStreamUnlessMemoryOrCached(kMainData);
+    UnloadStreamUnlessMemoryOrCached(kMainDataName);
     IntegrateRemaining(queue);
     AwakePhysicsManager();
     RunDelayedCallsAfterLevelLoad();
@@ -353,7 +354,7 @@ void CollectSceneGameObjects(std::vector<int>& instanceIDs)
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(ClassID(GameObject), &gameObjects, true);
     for (Object* object : gameObjects)
-        if (!object->IsPersistent() && !IsDontSave(*object))
+        if (!object->IsPersistent() && !HasDontSaveFlag(*object))
             instanceIDs.push_back(object->GetInstanceID());
 }
 

@@ -34,7 +34,7 @@ namespace
 {
 const int kTreeMaterialHideFlags = 13;
 
-void DestroyMaterial(Nerin::Material*& material)
+void DestroyPrototypeMaterial(Nerin::Material*& material)
 {
     if (material != nullptr)
         DestroySingleObject(material);
@@ -45,9 +45,9 @@ void DestroyMaterial(Nerin::Material*& material)
 void TreeDatabase::Prototype::DestroyMaterials()
 {
     for (Nerin::Material*& material : meshMaterials)
-        DestroyMaterial(material);
+        DestroyPrototypeMaterial(material);
     for (Nerin::Material*& material : imposterMaterials)
-        DestroyMaterial(material);
+        DestroyPrototypeMaterial(material);
 }
 
 bool TreeDatabase::Prototype::SetMaterial(size_t i, Nerin::Material& material)
@@ -60,9 +60,9 @@ bool TreeDatabase::Prototype::SetMaterial(size_t i, Nerin::Material& material)
     halfOverCutoff[i] = 1.0F;
     if (material.HasProperty(s_Cutoff))
         halfOverCutoff[i] = 0.5F / material.GetFloat(s_Cutoff);
-    DestroyMaterial(meshMaterials[i]);
+    DestroyPrototypeMaterial(meshMaterials[i]);
     meshMaterials[i] = Nerin::Material::CreateMaterial(material, kTreeMaterialHideFlags);
-    DestroyMaterial(imposterMaterials[i]);
+    DestroyPrototypeMaterial(imposterMaterials[i]);
     imposterMaterials[i] = Nerin::Material::CreateMaterial(material, kTreeMaterialHideFlags);
     Shader* shader = imposterMaterials[i] != nullptr ? imposterMaterials[i]->GetShader() : nullptr;
     Shader* billboard = shader != nullptr ? shader->GetDependency(NerinStr("BillboardShader")) : nullptr;

@@ -11,7 +11,7 @@
 
 namespace
 {
-bool StartsWith(const std::string& text, const char* prefix)
+bool SourceStartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -30,15 +30,15 @@ void AddProgramError(ShaderErrors& errors, const std::string& message)
 
 GpuProgram* CreateGpuProgramGL(Tintcraft::SubProgram* subProgram, const std::string& source, ShaderErrors& errors, PropertyNamesSet* names)
 {
-    if (StartsWith(source, "!!ARBvp1.0") || StartsWith(source, "3.0-!!ARBvp1.0"))
+    if (SourceStartsWith(source, "!!ARBvp1.0") || SourceStartsWith(source, "3.0-!!ARBvp1.0"))
         return CreateArbProgram(source, kShaderVertex);
-    if (StartsWith(source, "!!ARBfp1.0") || StartsWith(source, "3.0-!!ARBfp1.0"))
+    if (SourceStartsWith(source, "!!ARBfp1.0") || SourceStartsWith(source, "3.0-!!ARBfp1.0"))
         return CreateArbProgram(source, kShaderFragment);
-    if (StartsWith(source, "!!GLSL"))
+    if (SourceStartsWith(source, "!!GLSL"))
         return NERIN_NEW(GlslGpuProgram, kMemShader)(subProgram, source.substr(6), errors, names);
-    if (StartsWith(source, "!!GLES3") || StartsWith(source, "!!GLES"))
+    if (SourceStartsWith(source, "!!GLES3") || SourceStartsWith(source, "!!GLES"))
         return nullptr;
-    if (StartsWith(source, "!!ATIfs1.0"))
+    if (SourceStartsWith(source, "!!ATIfs1.0"))
     {
         printf_console("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
         return nullptr;

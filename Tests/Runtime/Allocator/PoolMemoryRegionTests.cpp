@@ -13,13 +13,16 @@
 
 namespace
 {
-    const size_t kMB = 1024 * 1024;
+    const size_t kMegabyte = 1024 * 1024;
     const size_t kPiece = PoolMemoryRange::kPieceAlignment;
 
     // A range of the test's own, so that nothing else in the process has pieces in it.
     struct TestRange
     {
-        explicit TestRange(size_t reserved, size_t kept = 256 * kMB) : range(new PoolMemoryRange(reserved, kept)) {}
+        explicit TestRange(size_t reserved, size_t kept = 256 * kMegabyte)
+            : range(new PoolMemoryRange(reserved, kept))
+        {
+        }
         ~TestRange()
         {
             range->Unreserve();
@@ -59,10 +62,10 @@ namespace
 
 TEST(PoolMemoryRegion, PiecesAreAlignedReusedLowestFirstAndMergedWhenFreed)
 {
-    TestRange region(64 * kMB);
-    char* a = (char*)region->Allocate(kMB);
-    char* b = (char*)region->Allocate(kMB + 1);
-    char* c = (char*)region->Allocate(kMB);
+    TestRange region(64 * kMegabyte);
+    char* a = (char*)region->Allocate(kMegabyte);
+    char* b = (char*)region->Allocate(kMegabyte + 1);
+    char* c = (char*)region->Allocate(kMegabyte);
     ASSERT_TRUE(a && b && c);
     for (char* p : {a, b, c})
     {
@@ -70,29 +73,29 @@ TEST(PoolMemoryRegion, PiecesAreAlignedReusedLowestFirstAndMergedWhenFreed)
         EXPECT_TRUE(region->Contains(p));
     }
     // One byte over a megabyte takes one more piece.
-    EXPECT_EQ(a + kMB, b);
-    EXPECT_EQ(b + kMB + kPiece, c);
+    EXPECT_EQ(a + kMegabyte, b);
+    EXPECT_EQ(b + kMegabyte + kPiece, c);
     size_t freeBefore = region->GetFreeBytes();
     EXPECT_EQ(0u, freeBefore);
 
-    region->Free(b, kMB + 1);
-    EXPECT_EQ(freeBefore + kMB + kPiece, region->GetFreeBytes());
-    char* again = (char*)region->Allocate(kMB);
+    region->Free(b, kMegabyte + 1);
+    EXPECT_EQ(freeBefore + kMegabyte + kPiece, region->GetFreeBytes());
+    char* again = (char*)region->Allocate(kMegabyte);
     EXPECT_EQ(b, again);
     EXPECT_EQ(freeBefore + kPiece, region->GetFreeBytes());
 
     // a, the reused piece and its one-piece remainder merge into one run that serves a request of all three.
-    region->Free(again, kMB);
-    region->Free(a, kMB);
-    EXPECT_EQ(freeBefore + 2 * kMB + kPiece, region->GetFreeBytes());
-    char* joined = (char*)region->Allocate(2 * kMB + kPiece);
+    region->Free(again, kMegabyte);
+    region->Free(a, kMegabyte);
+    EXPECT_EQ(freeBefore + 2 * kMegabyte + kPiece, region->GetFreeBytes());
+    char* joined = (char*)region->Allocate(2 * kMegabyte + kPiece);
     EXPECT_EQ(a, joined);
     EXPECT_EQ(freeBefore, region->GetFreeBytes());
 
     size_t usedBefore = region->GetUsedBytes();
-    region->Free(joined, 2 * kMB + kPiece);
-    region->Free(c, kMB);
-    EXPECT_EQ(usedBefore - 3 * kMB - kPiece, region->GetUsedBytes());
+    region->Free(joined, 2 * kMegabyte + kPiece);
+    region->Free(c, kMegabyte);
+    EXPECT_EQ(usedBefore - 3 * kMegabyte - kPiece, region->GetUsedBytes());
 
     EXPECT_EQ(0u, region->GetUsedBytes());
     // Everything came back down to the top: the next piece starts the range again.
@@ -100,21 +103,21 @@ TEST(PoolMemoryRegion, PiecesAreAlignedReusedLowestFirstAndMergedWhenFreed)
     EXPECT_EQ(a, region->Allocate(kPiece));
 
     EXPECT_FALSE(region->Contains(&usedBefore));
-    EXPECT_FALSE(region->Contains(a + 64 * kMB));
+    EXPECT_FALSE(region->Contains(a + 64 * kMegabyte));
     EXPECT_EQ(nullptr, region->Allocate(0));
-    EXPECT_EQ(nullptr, region->Allocate(64 * kMB + 1));
+    EXPECT_EQ(nullptr, region->Allocate(64 * kMegabyte + 1));
     // Full: what is left is one piece short of the request.
-    EXPECT_EQ(nullptr, region->Allocate(64 * kMB));
-    EXPECT_TRUE(region->Allocate(64 * kMB - kPiece) != nullptr);
+    EXPECT_EQ(nullptr, region->Allocate(64 * kMegabyte));
+    EXPECT_TRUE(region->Allocate(64 * kMegabyte - kPiece) != nullptr);
 }
 
 TEST(PoolMemoryRegion, FreeMemoryBeyondWhatIsKeptGoesBackToTheSystem)
 {
-    TestRange region(64 * kMB, 16 * kMB);
-    const size_t big = 8 * kMB + kPiece;
+    TestRange region(64 * kMegabyte, 16 * kMegabyte);
+    const size_t big = 8 * kMegabyte + kPiece;
     char* first = (char*)region->Allocate(big);
     char* second = (char*)region->Allocate(big);
-    char* guard = (char*)region->Allocate(kMB);
+    char* guard = (char*)region->Allocate(kMegabyte);
     ASSERT_TRUE(first && second && guard);
     first[0] = 1;
     second[0] = 1;
@@ -132,7 +135,7 @@ TEST(PoolMemoryRegion, FreeMemoryBeyondWhatIsKeptGoesBackToTheSystem)
     char* reused = (char*)region->Allocate(big);
     EXPECT_EQ(first, reused);
     region->Free(reused, big);
-    region->Free(guard, kMB);
+    region->Free(guard, kMegabyte);
 }
 
 TEST(PoolMemoryRegion, IsOfferedHugePagesWhereTheSystemHasThem)
@@ -142,12 +145,12 @@ TEST(PoolMemoryRegion, IsOfferedHugePagesWhereTheSystemHasThem)
     std::getline(setting, modes);
     if (modes.empty() || modes.find("[never]") != std::string::npos)
         GTEST_SKIP() << "no transparent huge pages here";
-    TestRange region(16 * kMB);
-    char* p = (char*)region->Allocate(4 * kMB);
+    TestRange region(16 * kMegabyte);
+    char* p = (char*)region->Allocate(4 * kMegabyte);
     ASSERT_TRUE(p != nullptr);
     p[0] = 1;
     EXPECT_EQ(1, HugePageEligibility(p));
-    region->Free(p, 4 * kMB);
+    region->Free(p, 4 * kMegabyte);
 }
 
 TEST(PoolMemoryRegion, LowLevelBlocksOfPoolSizeLiveInTheRegionAndKeepTheirBytesWhenResized)
@@ -159,9 +162,9 @@ TEST(PoolMemoryRegion, LowLevelBlocksOfPoolSizeLiveInTheRegionAndKeepTheirBytesW
     };
     const Case cases[] = {
         {64, 4096, false, false},
-        {600 * 1024, 2 * kMB, true, true},
-        {2 * kMB, 1024, true, false},
-        {1024, kMB, false, false}, // glibc resizes its own blocks in place or moves them itself
+        {600 * 1024, 2 * kMegabyte, true, true},
+        {2 * kMegabyte, 1024, true, false},
+        {1024, kMegabyte, false, false}, // glibc resizes its own blocks in place or moves them itself
     };
     for (const Case& c : cases)
     {

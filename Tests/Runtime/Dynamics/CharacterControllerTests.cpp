@@ -36,12 +36,12 @@ using namespace physkit;
 namespace
 {
 constexpr float kDt = 0.02F;
-constexpr float kTolerance = 2e-3F;
+constexpr float kMoveTolerance = 2e-3F;
 // A newly added controller (radius 0.5 and height 2 from its smart reset, skin 0.08) resting on the
 // ground at y = 0.
 constexpr float kRestY = 0.08F + 1.0F;
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = kTolerance)
+void ExpectVectorNear(const Vector3f& a, const Vector3f& b, float tolerance = kMoveTolerance)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -166,8 +166,8 @@ TEST_F(ControllerTest, BoundsStayUprightWhateverTheRotation)
     controller.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1.0F, 0.0F, 0.0F), 3.1415927F * 0.5F));
     const AABB bounds = controller.GetBounds();
     // The centre turns with the Transform (0.5 up becomes 0.5 along +z); the box does not.
-    ExpectNear(bounds.GetCenter(), Vector3f(1.0F, 5.0F, 2.5F), 1e-5F);
-    ExpectNear(bounds.GetExtent(), Vector3f(0.5F, 0.5F + 0.5F, 0.5F), 1e-5F); // radius 0.5 after the smart reset
+    ExpectVectorNear(bounds.GetCenter(), Vector3f(1.0F, 5.0F, 2.5F), 1e-5F);
+    ExpectVectorNear(bounds.GetExtent(), Vector3f(0.5F, 0.5F + 0.5F, 0.5F), 1e-5F); // radius 0.5 after the smart reset
 }
 
 TEST_F(ControllerTest, AMoveWritesTheTransformAndTheVelocityItAchieved)
@@ -179,9 +179,9 @@ TEST_F(ControllerTest, AMoveWritesTheTransformAndTheVelocityItAchieved)
     EXPECT_EQ(controller.GetCollisionFlags(), flags);
     EXPECT_TRUE(controller.IsGrounded());
     const Vector3f p = controller.GetTransform().GetPosition();
-    ExpectNear(p, Vector3f(0.5F, kRestY, 0.0F));
-    ExpectNear(controller.GetVelocity(), (p - Vector3f(0.0F, 3.0F, 0.0F)) / kDt, 0.1F);
-    ExpectNear(KitPosition(controller), p, 1e-5F);
+    ExpectVectorNear(p, Vector3f(0.5F, kRestY, 0.0F));
+    ExpectVectorNear(controller.GetVelocity(), (p - Vector3f(0.0F, 3.0F, 0.0F)) / kDt, 0.1F);
+    ExpectVectorNear(KitPosition(controller), p, 1e-5F);
 }
 
 TEST_F(ControllerTest, SimpleMoveFallsLandsAndKeepsTheGroundSpeedInTheAir)
@@ -201,7 +201,7 @@ TEST_F(ControllerTest, SimpleMoveFallsLandsAndKeepsTheGroundSpeedInTheAir)
     int frames = 0;
     while (!controller.SimpleMove(Vector3f(0.0F, 0.0F, 0.0F)) && ++frames < 100) {}
     EXPECT_EQ(controller.GetFallSpeed(), 0.0F);
-    EXPECT_NEAR(controller.GetTransform().GetPosition().y, kRestY, kTolerance);
+    EXPECT_NEAR(controller.GetTransform().GetPosition().y, kRestY, kMoveTolerance);
     // Grounded: the given horizontal speed is taken; walk off the edge.
     float x = controller.GetTransform().GetPosition().x;
     for (int i = 0; i < 100 && controller.IsGrounded(); ++i)
@@ -234,7 +234,7 @@ TEST_F(ControllerTest, AScriptMovingTheTransformTeleportsTheController)
     controller.SimpleMove(Vector3f(0.0F, 0.0F, 0.0F));
     ASSERT_LT(controller.GetFallSpeed(), 0.0F);
     controller.GetTransform().SetPosition(Vector3f(5.0F, 7.0F, -1.0F));
-    ExpectNear(KitPosition(controller), Vector3f(5.0F, 8.0F, -1.0F), 1e-5F);
+    ExpectVectorNear(KitPosition(controller), Vector3f(5.0F, 8.0F, -1.0F), 1e-5F);
     EXPECT_EQ(controller.GetFallSpeed(), 0.0F);
 }
 
@@ -258,10 +258,10 @@ TEST_F(ControllerTest, HitMessagesReachTheControllersObjectBeforeItMoves)
     {
         EXPECT_EQ(hit.receiver, "walker");
         EXPECT_TRUE(hit.immediateDestructionRefused);
-        ExpectNear(hit.position, before, 1e-6F);
+        ExpectVectorNear(hit.position, before, 1e-6F);
     }
     EXPECT_FALSE(GetDisableImmediateDestruction());
-    EXPECT_NEAR(controller.GetTransform().GetPosition().x, 2.0F - 0.5F - 0.08F, kTolerance);
+    EXPECT_NEAR(controller.GetTransform().GetPosition().x, 2.0F - 0.5F - 0.08F, kMoveTolerance);
 }
 
 TEST_F(ControllerTest, AHandlerThatDisablesTheControllerEndsTheDelivery)
@@ -276,8 +276,8 @@ TEST_F(ControllerTest, AHandlerThatDisablesTheControllerEndsTheDelivery)
     EXPECT_FALSE(controller.GetKitController());
     // Flags, velocity and Transform keep their earlier values.
     EXPECT_EQ(controller.GetCollisionFlags(), 0u);
-    ExpectNear(controller.GetVelocity(), Vector3f(0.0F, 0.0F, 0.0F), 0.0F);
-    ExpectNear(controller.GetTransform().GetPosition(), Vector3f(0.0F, kRestY, 0.0F), 0.0F);
+    ExpectVectorNear(controller.GetVelocity(), Vector3f(0.0F, 0.0F, 0.0F), 0.0F);
+    ExpectVectorNear(controller.GetTransform().GetPosition(), Vector3f(0.0F, kRestY, 0.0F), 0.0F);
     EXPECT_FALSE(GetDisableImmediateDestruction());
     // Without a controller a move answers 0.
     EXPECT_EQ(controller.Move(Vector3f(1.0F, 0.0F, 0.0F)), 0u);
@@ -340,7 +340,7 @@ TEST_F(ControllerTest, StoredLayoutMatchesBytesPackedByPython)
         EXPECT_FLOAT_EQ(controller.GetStepOffset(), 0.4F);
         EXPECT_FLOAT_EQ(controller.GetSkinWidth(), 0.125F);
         EXPECT_FLOAT_EQ(controller.GetMinMoveDistance(), 0.01F);
-        ExpectNear(controller.GetCenter(), Vector3f(0.0F, 0.75F, -0.5F), 0.0F);
+        ExpectVectorNear(controller.GetCenter(), Vector3f(0.0F, 0.75F, -0.5F), 0.0F);
         if (order == "little")
         {
             EXPECT_EQ(WriteObjectBytes(controller), bytes);
@@ -393,7 +393,7 @@ TEST_F(ControllerTest, SmartResetWithoutContentGivesTheDefaults)
     controller.SmartReset();
     EXPECT_FLOAT_EQ(controller.GetRadius(), 0.5F);
     EXPECT_FLOAT_EQ(controller.GetHeight(), 2.0F);
-    ExpectNear(controller.GetCenter(), Vector3f(0.0F, 1.0F, 0.0F), 0.0F);
+    ExpectVectorNear(controller.GetCenter(), Vector3f(0.0F, 1.0F, 0.0F), 0.0F);
     EXPECT_NEAR(KitDesc(controller).radius, 0.5F, 1e-6F);
 }
 
@@ -435,8 +435,8 @@ TEST_F(ConstantForceTest, ForcesAndTorquesFollowTheWorldAndTheBodysAxes)
     Vector3f velocity, angular;
     words >> velocity.x >> velocity.y >> velocity.z >> angular.x >> angular.y >> angular.z;
     ASSERT_FALSE(words.fail());
-    ExpectNear(body.GetVelocity(), velocity, 1e-4F);
-    ExpectNear(body.GetAngularVelocity(), angular, 1e-4F);
+    ExpectVectorNear(body.GetVelocity(), velocity, 1e-4F);
+    ExpectVectorNear(body.GetAngularVelocity(), angular, 1e-4F);
 }
 
 TEST_F(ConstantForceTest, WithoutABodyEveryStepLogsTheError)
@@ -465,7 +465,7 @@ TEST_F(ConstantForceTest, ADisabledConstantForceDoesNothing)
     force.m_Force = Vector3f(10.0F, 0.0F, 0.0F);
     force.SetEnabled(false);
     Steps(5);
-    ExpectNear(body.GetVelocity(), Vector3f(0.0F, 0.0F, 0.0F), 0.0F);
+    ExpectVectorNear(body.GetVelocity(), Vector3f(0.0F, 0.0F, 0.0F), 0.0F);
     force.SetEnabled(true);
     Steps(1);
     EXPECT_GT(body.GetVelocity().x, 0.0F);

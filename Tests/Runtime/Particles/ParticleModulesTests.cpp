@@ -133,7 +133,7 @@ std::vector<double> Numbers(const std::string& text)
     return out;
 }
 
-std::vector<double> Reference(const std::string& commands)
+std::vector<double> ModuleReference(const std::string& commands)
 {
     PythonScriptRun run;
     EXPECT_TRUE(run.Run(std::string(NERIN_PARTICLE_TEST_SCRIPTS) + "/modules_model.py", "",
@@ -362,7 +362,7 @@ TEST(ParticleVelocityModule, EvaluationModesFollowTheThreeCurves)
 {
     // Random draws of the particle's velocity generator, from the Python generator.
     const uint32_t seed = 77;
-    const std::vector<double> r = Reference("draws 77 0xE0FBD834 3\n");
+    const std::vector<double> r = ModuleReference("draws 77 0xE0FBD834 3\n");
     ASSERT_EQ(r.size(), 3U);
     struct Case
     {
@@ -492,7 +492,7 @@ TEST(ParticleClampVelocityModule, WorldLimitsOnATurnedLocalSystemEqualNumpy)
             std::snprintf(line, sizeof(line), "clamp %g %.9g %.9g %.9g 1 2 0.5 0.75\n", a, v.x, v.y, v.z);
             commands += line;
         }
-    const std::vector<double> expected = Reference(commands);
+    const std::vector<double> expected = ModuleReference(commands);
     ASSERT_EQ(expected.size(), 27U);
     size_t k = 0;
     for (float a : angles)
@@ -530,7 +530,7 @@ TEST(ParticleExternalForcesModule, DirectionalAndSphericalZones)
     EXPECT_NEAR(s.ps.velocity[0].z, 0.2F, 1e-7F);
 
     // A local system turned about y sees the wind in its own axes (numpy), a scaled zone axis pushes harder.
-    const std::vector<double> turned = Reference("wind 90 0 0 2 2 0.1\n");
+    const std::vector<double> turned = ModuleReference("wind 90 0 0 2 2 0.1\n");
     ASSERT_EQ(turned.size(), 3U);
     OneStep t;
     t.state.localToWorld = RotationY(90.0F);
@@ -611,7 +611,7 @@ TEST(ParticleExternalForcesModule, ASphericalZoneOnManyParticlesEqualsNumpy)
                       double(s.ps.position[i].z), double(centre.x), double(centre.y), double(centre.z), double(radius), double(strength), double(dt));
         commands += line;
     }
-    const std::vector<double> expected = Reference(commands);
+    const std::vector<double> expected = ModuleReference(commands);
     ASSERT_EQ(expected.size(), 3 * kCount);
 
     struct Restore
@@ -653,7 +653,7 @@ TEST(ParticleColorModules, EightBitProductsEqualTheIntegerReference)
                 std::snprintf(line, sizeof(line), "colour %u 0x591BC05C 0x%08x 0x%08x 0x%08x %d\n", unsigned(100 + i), colours[i], g[0], g[1], mode);
                 commands += line;
             }
-    const std::vector<double> expected = Reference(commands);
+    const std::vector<double> expected = ModuleReference(commands);
     ASSERT_EQ(expected.size(), 30U);
     size_t k = 0;
     for (int mode : {0, 2})
